@@ -1,0 +1,56 @@
+// base/EngineGlobals.h - the engine's process-wide state: message and trace hooks, the stop
+// request, console state and the engine switches that are not part of the option records.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+// The engine's message hook: kind 1 error, 2 warning, 3 note. Its result is ignored.
+using MessageCallbackFn = int (*)(int kind, const char* text);
+// Set once by start-up (the viewer installs onEngineMessage); none on a console host.
+extern MessageCallbackFn MessageCallback;
+
+// 1 asks every running engine operation to stop at its next poll.
+extern std::atomic<uint8_t> stopRequest;
+
+// The viewer's trace mode ("-trace"): diagnostic "[blue] " lines and engine notes reach the log.
+extern std::atomic<bool> traceMode;
+
+// Hooks into the command chain, which lives above this library. While they are unset no chain
+// collects output, which is always the case in this program.
+struct ChainHooks {
+  bool (*collectsText)() = nullptr;  // the running command passes its printed text on
+  // Adds text and its attribute letters as chain lines (flags as the chain's addLine takes them).
+  void (*addLine)(const char* text, const char* attributes, int flags) = nullptr;
+};
+
+struct EngineGlobals {
+  ChainHooks chain;                     // command chain output
+  void (*traceCallback)(const char*) = nullptr; // receives engine trace texts
+
+  // Console state; the viewer never sets up a console, so all of it stays off there.
+  bool consolePresent = false;          // standard output is a console
+  bool cursorAtTopLeft = false;         // the cursor stood at the top-left corner at set-up
+  void* consoleOutput = nullptr;        // console output handle
+  uint16_t consoleAttributes = 7;       // text attributes found at set-up
+  int consoleWidth = 0;                 // known console width in columns
+  bool consoleWidthKnown = false;       // consoleWidth was set
+  int consoleHeight = 0;                // console rows, 0 = unknown
+  int pagerLines = 0;                   // line feeds counted on the current page
+  unsigned pageNumber = 0;              // pages shown
+
+  // Engine switches set by the option parser.
+  bool waitOnError = false;             // "-waitonerr": wait for ENTER after an error
+  bool extendedErrors = false;          // "-exterr", "-detail"
+  bool rawHelp = false;                 // "-rawhelp": printx prints without tag conversion
+  bool htmlMode = false;                // "-html": console output as HTML
+  bool debugProgress = false;           // report out-of-range progress values
+
+  // The command whose errors "-echoonerr" echoes.
+  int argCount = 0;
+  char** args = nullptr;
+
+  char* numberText = nullptr;           // loaded number text of lookupLineNumber, owned
+};
+
+extern EngineGlobals engine;

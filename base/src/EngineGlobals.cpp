@@ -1,0 +1,7 @@
+// base/EngineGlobals.cpp - the engine's process-wide state.
+#include "base/EngineGlobals.h"
+
+MessageCallbackFn MessageCallback = nullptr;
+std::atomic<uint8_t> stopRequest{0};
+std::atomic<bool> traceMode{false};
+EngineGlobals engine;

@@ -1,0 +1,122 @@
+// base/SmallHelpers.cpp - clamping, rectangles, byte readers, file copy, crash counters.
+#include "base/SmallHelpers.h"
+
+#include <cinttypes>
+#include <csignal>
+#include <cstdio>
+
+#include "base/EngineGlobals.h"
+#include "base/MessageLog.h"
+#include "base/Strings.h"
+
+std::atomic<int> crashSignalCount{0};
+
+int clampIndex(int value, int low, int count) {
+  if (low < 0 || count <= 0) return 0;
+  if (value < low) value = low;
+  if (value >= count) value = count - 1;
+  return value;
+}
+
+int clampIndexInPlace(int* value, int low, int count) {
+  *value = clampIndex(*value, low, count);
+  return *value;
+}
+
+void setRectSize(RECT* rect, int x, int y, int width, int height) {
+  rect->left = x;
+  rect->top = y;
+  rect->right = x + width;
+  rect->bottom = y + height;
+}
+
+void setRect(RECT* rect, int left, int top, int right, int bottom) {
+  rect->left = left;
+  rect->top = top;
+  rect->right = right;
+  rect->bottom = bottom;
+}
+
+uint16_t readLE16(const void* bytes) {
+  const unsigned char* b = static_cast<const unsigned char*>(bytes);
+  return static_cast<uint16_t>(b[0] | (b[1] << 8));
+}
+
+uint32_t readLE32(const void* bytes) {
+  const unsigned char* b = static_cast<const unsigned char*>(bytes);
+  return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
+}
+
+int hexPairValue(const char* text) {
+  int value = 0;
+  for (int i = 0; i < 2 && isHexChar(text[i]); ++i) {
+    char c = text[i];
+    value = value * 16 + (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+  }
+  return value;
+}
+
+int copyFile(const char* source, const char* target, int quiet) {
+  static char buffer[100000];  // user-interface thread only
+  FILE* in = std::fopen(source, "rb");
+  if (!in) {
+    if (quiet == 0) {
+      logError(0, "cannot open input file:");
+      logMessage("[error] %s", source);
+    }
+    return 9;
+  }
+  FILE* out = std::fopen(target, "wb");
+  if (!out) {
+    if (quiet < 2) {
+      logError(0, "cannot open output file:");
+      logMessage("[error] %s", target);
+    }
+    std::fclose(in);
+    return 9;
+  }
+  int64_t copied = 0;
+  const char* failure = nullptr;
+  const char* failedName = target;
+  for (;;) {
+    size_t n = std::fread(buffer, 1, sizeof buffer, in);
+    if (n > 0 && std::fwrite(buffer, 1, n, out) != n) {
+      failure = "write error, probably disk full:";
+      break;
+    }
+    copied += static_cast<int64_t>(n);
+    if (n < sizeof buffer) {
+      // A short read is the end only when the stream says so; otherwise the copy is partial.
+      if (std::ferror(in)) {
+        failure = "read error:";
+        failedName = source;
+      }
+      break;
+    }
+  }
+  std::fclose(in);
+  // A failed close can lose the last buffered bytes: the target is then incomplete.
+  if (std::fclose(out) != 0 && !failure) failure = "write error, probably disk full:";
+  if (failure) {
+    logError(0, "%s", failure);
+    logMessage("[error] %s", failedName);
+    std::remove(target);
+    return 9;
+  }
+  if (traceMode) {
+    logMessage("[blue] copied %" PRId64 " bytes:", copied);
+    logMessage("[blue] %s", target);
+  }
+  return 0;
+}
+
+namespace {
+void countCrashSignal(int signalNumber) {
+  ++crashSignalCount;
+  std::signal(signalNumber, countCrashSignal);
+}
+}  // namespace
+
+void installCrashCounters() {
+  for (int s : {SIGSEGV, SIGFPE, SIGILL, SIGABRT}) std::signal(s, countCrashSignal);
+}

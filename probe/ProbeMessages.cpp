@@ -1,0 +1,78 @@
+// probe/ProbeMessages.cpp - kvprobe log and printx.
+#include <cinttypes>
+#include <cstdio>
+#include <string>
+
+#include "ProbeCommand.h"
+#include "base/Clock.h"
+#include "base/EngineGlobals.h"
+#include "base/EnginePrint.h"
+#include "base/MessageLog.h"
+
+namespace {
+// Reads messages from stdin, one per line, logs each, prints the slots newest first as
+// slot<TAB>stamp offset from now in ms<TAB>text.
+int runLog(int, char**) {
+  std::string line;
+  int c;
+  bool pending = false;
+  auto flush = [&]() {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    logMessage("%s", decodeProbeEscapes(line).c_str());
+    line.clear();
+  };
+  while ((c = std::getchar()) != EOF) {
+    if (c == '\n') {
+      flush();
+      pending = false;
+    } else {
+      line += static_cast<char>(c);
+      pending = true;
+    }
+  }
+  if (pending) flush();
+  int64_t now = getTickMs();
+  MessageLogLock lock;
+  for (int slot = 0; slot < MessageLog::kSlots; ++slot) {
+    const char* text = messageLogLine(slot);
+    if (!text[0]) break;
+    std::printf("%d\t%" PRId64 "\t%s\n", slot, messageLogStamp(slot) - now, text);
+  }
+  return 0;
+}
+
+// printx's output captured from the chain hook: text and attribute letters, line by line.
+std::string capturedText, capturedAttributes;
+
+bool captureCollects() { return true; }
+
+void captureLine(const char* text, const char* attributes, int) {
+  capturedText += text;
+  capturedAttributes += attributes;
+}
+
+int runPrintx(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: kvprobe printx TEXT\n");
+    return 1;
+  }
+  engine.chain.collectsText = captureCollects;
+  engine.chain.addLine = captureLine;
+  printx("%s", decodeProbeEscapes(argv[1]).c_str());
+  engine.chain = ChainHooks{};
+  size_t start = 0;
+  while (start <= capturedText.size()) {
+    if (start == capturedText.size() && start > 0) break;
+    size_t end = capturedText.find('\n', start);
+    if (end == std::string::npos) end = capturedText.size();
+    std::printf("%s\n%s\n", capturedText.substr(start, end - start).c_str(),
+                capturedAttributes.substr(start, end - start).c_str());
+    if (end == capturedText.size()) break;
+    start = end + 1;
+  }
+  return 0;
+}
+
+ProbeRegistrar logCommand({"log", "< lines: logs each line, prints slot, stamp offset ms, text", runLog});
+ProbeRegistrar printxCommand({"printx", "TEXT: the text and attribute lines printx makes of TEXT", runPrintx});
+}  // namespace

@@ -1,0 +1,60 @@
+// probe/kvprobe.cpp - the engine probe: dispatches its subcommands; output is plain text with LF
+// line ends.
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "ProbeCommand.h"
+#include "base/EngineGlobals.h"
+#include "base/MessageLog.h"
+
+namespace {
+std::vector<ProbeCommand>& commands() {
+  static std::vector<ProbeCommand> list;
+  return list;
+}
+
+int usage() {
+  std::fprintf(stderr, "usage: kvprobe COMMAND [ARGS]\n");
+  for (const ProbeCommand& c : commands()) std::fprintf(stderr, "  %s %s\n", c.name, c.usage);
+  return 1;
+}
+}  // namespace
+
+void registerProbeCommand(const ProbeCommand& command) { commands().push_back(command); }
+
+std::string decodeProbeEscapes(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size()) {
+      char next = text[i + 1];
+      char decoded = next == 't' ? '\t' : next == 'n' ? '\n' : next == 'r' ? '\r' : next == '\\' ? '\\' : 0;
+      if (decoded) {
+        out += decoded;
+        ++i;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+int main(int argc, char** argv) {
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stdin), _O_BINARY);
+  clearMessageLog();
+  MessageCallback = onEngineMessage;
+  if (argc < 2) return usage();
+  for (const ProbeCommand& c : commands()) {
+    if (std::strcmp(c.name, argv[1]) == 0) {
+      int rc = c.run(argc - 1, argv + 1);
+      std::fflush(stdout);
+      return rc;
+    }
+  }
+  return usage();
+}

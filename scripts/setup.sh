@@ -1,0 +1,42 @@
+#!/bin/bash
+# scripts/setup.sh - installs every Debian package the build, the tests and the program need.
+# Idempotent: quiet when everything is already there.
+set -euo pipefail
+
+PACKAGES=(
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
+  wine wine64
+  xvfb xdotool xclip imagemagick x11-utils
+  fonts-liberation fonts-dejavu-core
+  nasm cmake ninja-build googletest python3 dpkg-dev
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+SUDO=""
+if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
+
+# deb-src entries are needed to fetch the dependency sources with apt-get source
+need_src=0
+if ! grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/ 2>/dev/null; then
+  need_src=1
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    $SUDO sed -i 's/^Types: deb$/Types: deb deb-src/' /etc/apt/sources.list.d/debian.sources
+  elif [ -f /etc/apt/sources.list ]; then
+    $SUDO sed -n 's/^deb /deb-src /p' /etc/apt/sources.list | $SUDO tee -a /etc/apt/sources.list >/dev/null
+  fi
+fi
+
+if [ ${#missing[@]} -gt 0 ] || [ $need_src = 1 ]; then
+  echo "setup: installing ${missing[*]:-(source lists only)}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  if [ ${#missing[@]} -gt 0 ]; then
+    $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  fi
+fi
