@@ -27,3 +27,11 @@ int compareNocaseN(const char* a, const char* b, int n) {
   }
   return 0;
 }
+
+int compareNocase(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    int x = lowerChar(static_cast<unsigned char>(*a));
+    int y = lowerChar(static_cast<unsigned char>(*b));
+    if (x != y || !x) return x - y;
+  }
+}

@@ -8,3 +8,5 @@ bool isAlphaChar(int c);
 bool isAlnumChar(int c);
 // 0 when the first n characters are equal ignoring case, or both texts end together before n.
 int compareNocaseN(const char* a, const char* b, int n);
+// Difference of the first lower-cased pair that differs; 0 when equal ignoring case.
+int compareNocase(const char* a, const char* b);
