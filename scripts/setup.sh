@@ -7,7 +7,7 @@ PACKAGES=(
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
   wine wine64
   xvfb xdotool xclip imagemagick x11-utils
-  fonts-liberation fonts-dejavu-core
+  fonts-liberation fonts-dejavu-core fonts-wine
   nasm cmake ninja-build googletest python3 dpkg-dev
 )
 

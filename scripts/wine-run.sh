@@ -9,6 +9,12 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export TZ=${KAVRIN_TZ:-UTC}
 
 prepare_prefix() {
+  # Only an empty folder or a wine prefix left unfinished may be replaced: a wrong argument must
+  # never wipe someone's folder.
+  if [ -d "$WINEPREFIX" ] && [ -n "$(ls -A "$WINEPREFIX")" ] && [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "wine-run: $WINEPREFIX is not a wine prefix; not touching it" >&2
+    return 1
+  fi
   rm -rf "$WINEPREFIX"
   wineboot --init </dev/null >/dev/null 2>&1
   local reg="wine reg add"
@@ -26,10 +32,14 @@ prepare_prefix() {
   touch "$WINEPREFIX/.kavrin-prefix-ready"
 }
 
+mkdir -p "$(dirname "$WINEPREFIX")"
 {
   flock 9
   if [ ! -f "$WINEPREFIX/.kavrin-prefix-ready" ]; then
-    prepare_prefix </dev/null >/dev/null 2>&1 9>&-
+    prepare_prefix </dev/null >/dev/null 2>"$WINEPREFIX.setup.log" 9>&- || {
+      cat "$WINEPREFIX.setup.log" >&2
+      exit 1
+    }
   fi
   # Start the server and wine's services detached: a service started by a test would keep the
   # test's output pipe open and ctest would wait for it.
