@@ -4,4 +4,5 @@
 MessageCallbackFn MessageCallback = nullptr;
 std::atomic<uint8_t> stopRequest{0};
 std::atomic<bool> traceMode{false};
+std::atomic<bool> startupComplete{false};
 EngineGlobals engine;

@@ -16,6 +16,9 @@ extern std::atomic<uint8_t> stopRequest;
 // The viewer's trace mode ("-trace"): diagnostic "[blue] " lines and engine notes reach the log.
 extern std::atomic<bool> traceMode;
 
+// Set once the viewer's start-up has completed; some internal checks report only afterwards.
+extern std::atomic<bool> startupComplete;
+
 // Hooks into the command chain, which lives above this library. While they are unset no chain
 // collects output, which is always the case in this program.
 struct ChainHooks {
