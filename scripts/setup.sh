@@ -8,7 +8,7 @@ PACKAGES=(
   wine wine64
   xvfb xdotool xclip imagemagick x11-utils
   fonts-liberation fonts-dejavu-core fonts-wine
-  nasm cmake ninja-build googletest python3 dpkg-dev
+  nasm cmake ninja-build googletest python3 dpkg-dev locales
 )
 
 missing=()
@@ -39,4 +39,14 @@ if [ ${#missing[@]} -gt 0 ] || [ $need_src = 1 ]; then
   if [ ${#missing[@]} -gt 0 ]; then
     $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
   fi
+fi
+
+# wine takes the Windows code pages from the locale and decodes arguments and file names with it:
+# the locales the tests pin (1252 and 1250) must exist on the host.
+if ! locale -a 2>/dev/null | grep -qx 'en_US.utf8' || ! locale -a 2>/dev/null | grep -qx 'pl_PL.utf8'; then
+  echo "setup: generating locales en_US.UTF-8 and pl_PL.UTF-8"
+  $SUDO sed -i 's/^# *\(en_US.UTF-8 UTF-8\)/\1/; s/^# *\(pl_PL.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -qx 'en_US.UTF-8 UTF-8' /etc/locale.gen || echo 'en_US.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  grep -qx 'pl_PL.UTF-8 UTF-8' /etc/locale.gen || echo 'pl_PL.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  $SUDO locale-gen >/dev/null
 fi

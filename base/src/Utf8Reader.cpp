@@ -1,4 +1,4 @@
-// base/Utf8Reader.cpp - reads code points from UTF-8 text.
+// base/Utf8Reader.cpp - reads and writes UTF-8.
 #include "base/Utf8Reader.h"
 
 #include <cstring>
@@ -8,32 +8,139 @@ Utf8Reader::Utf8Reader(const char* text, int length) {
 }
 
 void Utf8Reader::init(const char* text, int length) {
-  data_ = reinterpret_cast<const unsigned char*>(text);
-  pos_ = 0;
-  len_ = length < 0 ? static_cast<int>(std::strlen(text)) : length;
+  data = reinterpret_cast<const unsigned char*>(text);
+  pos = 0;
+  len = !text ? 0 : length < 0 ? static_cast<int>(std::strlen(text)) : length;
+  sawMultiByte = false;
+  sawInvalid = false;
+}
+
+int Utf8Reader::nextByte() {
+  if (pos >= len) return 0;
+  return data[pos++];
+}
+
+int Utf8Reader::nextTailBits() {
+  if (pos >= len || (data[pos] & 0xC0) != 0x80) return -1;
+  return data[pos++] & 0x3F;
+}
+
+bool Utf8Reader::decodeEntity(uint32_t* result) {
+  struct Entity {
+    const char* text;
+    int length;
+    char value;
+  };
+  static const Entity kEntities[] = {
+      {"&quot;", 6, '"'}, {"&apos;", 6, '\''}, {"&amp;", 5, '&'}, {"&lt;", 4, '<'}, {"&gt;", 4, '>'},
+  };
+  for (const Entity& e : kEntities) {
+    if (len - pos >= e.length && std::memcmp(data + pos, e.text, e.length) == 0) {
+      pos += e.length;
+      *result = static_cast<unsigned char>(e.value);
+      return true;
+    }
+  }
+  return false;
 }
 
 uint32_t Utf8Reader::nextChar() {
-  if (pos_ >= len_) return 0;
-  unsigned c = data_[pos_];
-  int tail = c >= 0xF0 && c < 0xF8 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-  if (c >= 0xF8) tail = 0;
-  if (tail && pos_ + tail < len_ + 0) {
-    uint32_t cp = c & (0x3F >> tail);
-    bool ok = true;
-    for (int i = 1; i <= tail; ++i) {
-      unsigned t = data_[pos_ + i];
-      if ((t & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (t & 0x3F);
-    }
-    if (ok) {
-      pos_ += tail + 1;
-      return cp;
-    }
+  if (pos >= len) return 0;
+  uint32_t entity = 0;
+  if (decodeEntities && data[pos] == '&') {
+    if (decodeEntity(&entity)) return entity;
+    ++pos;
+    return '&';
   }
-  ++pos_;
-  return c;
+  int lead = data[pos++];
+  if (rawBytes || lead < 0x80) return static_cast<uint32_t>(lead);
+  sawMultiByte = true;
+  int start = pos;
+  int tails = lead >= 0xF0 && lead < 0xF8 ? 3 : lead >= 0xE0 && lead < 0xF0 ? 2 : lead >= 0xC0 && lead < 0xE0 ? 1 : 0;
+  if (tails) {
+    uint32_t code = static_cast<uint32_t>(lead) & (0x3Fu >> tails);
+    bool complete = true;
+    for (int i = 0; i < tails && complete; ++i) {
+      int bits = nextTailBits();
+      if (bits < 0) complete = false;
+      else code = (code << 6) | static_cast<uint32_t>(bits);
+    }
+    // The smallest code of each length rules out overlong forms.
+    static const uint32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
+    if (complete && code >= kMinimum[tails] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF))
+      return code;
+  }
+  sawInvalid = true;
+  pos = start;
+  return static_cast<uint32_t>(lead);
+}
+
+int Utf8Reader::sequenceLength(const char* bytes, int length) {
+  if (!bytes || length <= 1) return 0;
+  bool raw = rawBytes, entities = decodeEntities;
+  rawBytes = decodeEntities = false;
+  init(bytes, length);
+  nextChar();
+  rawBytes = raw;
+  decodeEntities = entities;
+  return sawInvalid || pos < 2 ? 0 : pos;
+}
+
+int utf8SequenceLength(const char* bytes, int length) {
+  Utf8Reader reader;
+  return reader.sequenceLength(bytes, length);
+}
+
+bool isUtf8Text(const char* text) {
+  Utf8Reader reader(text, -1);
+  while (reader.hasMore()) {
+    if (reader.nextChar() == 0) break;
+    if (reader.sawInvalid) return false;
+  }
+  return reader.sawMultiByte && !reader.sawInvalid;
+}
+
+int encodeUtf8(char* target, int targetSize, uint32_t codePoint) {
+  if (!target) return 0;
+  int count = codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3
+              : codePoint < 0x200000 ? 4 : codePoint < 0x4000000 ? 5 : 6;
+  if (count >= targetSize) return 0;
+  if (count == 1) {
+    target[0] = static_cast<char>(codePoint);
+    return 1;
+  }
+  // Lead byte: count high bits set, then the top bits of the code.
+  static const unsigned kLeadMark[] = {0, 0, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
+  for (int i = count - 1; i > 0; --i) {
+    target[i] = static_cast<char>(0x80 | (codePoint & 0x3F));
+    codePoint >>= 6;
+  }
+  target[0] = static_cast<char>(kLeadMark[count] | codePoint);
+  return count;
+}
+
+int bytesToUtf8(char* target, int targetSize, const char* text, bool keepValid) {
+  if (!target || targetSize < 2) {
+    if (target && targetSize == 1) target[0] = '\0';
+    return 0;
+  }
+  int out = 0;
+  int length = text ? static_cast<int>(std::strlen(text)) : 0;
+  Utf8Reader reader;
+  for (int i = 0; i < length;) {
+    int valid = keepValid ? reader.sequenceLength(text + i, length - i) : 0;
+    if (valid) {
+      if (out + valid >= targetSize) break;
+      std::memcpy(target + out, text + i, valid);
+      out += valid;
+      i += valid;
+      continue;
+    }
+    int written = encodeUtf8(target + out, targetSize - out, static_cast<unsigned char>(text[i]));
+    if (!written) break;
+    out += written;
+    ++i;
+  }
+  target[out] = '\0';
+  return out;
 }

@@ -135,6 +135,8 @@ struct ToolOptions {
   uint8_t unixPaths;          // rendered target names use '/'
   uint8_t utf8Names;          // file names pass the wide-character interface
   uint8_t wideNames;
+  uint8_t ansiWideNames;      // 8-bit names pass the wide interface in the ANSI page (zip writer)
+  int32_t traceCase;          // case-map trace: 1 "-tracecase", 2 "-tracecase2"
   uint8_t variables;          // variables in command masks
   int32_t strict;             // strict command masks
 
