@@ -28,5 +28,13 @@ expect "1250 c caron folds to c" "630a" "$(probe fold case=0,accent=0,punct=1 "�
 expect "1250 l stroke" "6c0a" "$(probe fold case=0,accent=0,punct=1 "ł")"
 expect "1250 signature c caron = c" "$(probe signature c)" "$(probe signature č)"
 
+# utf8dec: the loaders' UTF-8 decoding tables.
+dec() { printf "$2" | "$WINE_RUN" "$PREFIX" "$PROBE" utf8dec "$1" | od -An -tx1 | tr -d ' \n'; }
+expect "utf8dec 1252 a umlaut" "e4" "$(dec 1252 '\xc3\xa4')"
+expect "utf8dec 1252 euro" "80" "$(dec 1252 '\xe2\x82\xac')"
+expect "utf8dec 1251 euro" "88" "$(dec 1251 '\xe2\x82\xac')"
+expect "utf8dec 1253 greek" "e1e2" "$(dec 1253 '\xce\xb1\xce\xb2')"
+expect "utf8dec undecodable passes" "e282ad" "$(dec 1252 '\xe2\x82\xad')"
+
 [ $failures -eq 0 ] && echo "kvprobe search: all checks passed"
 exit $failures
