@@ -57,9 +57,6 @@ void printToStderr(int color, const char* format, const char* text) {
   setTextColor(-1);
 }
 
-bool isNoCaseTag(const char* p, const char* tag) {
-  return compareNocaseN(p, tag, static_cast<int>(std::strlen(tag))) == 0;
-}
 }  // namespace
 
 EnginePrintLock::EnginePrintLock() { printMutex().lock(); }
@@ -240,19 +237,78 @@ int printMessage(const char* format, ...) {
   return 0;
 }
 
-void convertPrintTags(const char* input, char* text, char* attributes, int room) {
-  struct Tag {
-    const char* tag;
-    char attribute;
-  };
-  static const Tag kAttributeTags[] = {
-      {"<file>", 'f'}, {"<head>", 'h'}, {"<prefix>", 'p'}, {"<examp>", 'x'},
-  };
-  static const Tag kLateAttributeTags[] = {
-      {"<hit>", 'i'}, {"<rep>", 'a'}, {"<err>", 'e'}, {"<warn>", 'w'}, {"<time>", 't'}, {"<def>", ' '},
-  };
-  static const char* const kColorTags[] = {"[red]", "[green]", "[blue]", "[yellow]", "[cyan]", "[magenta]"};
+namespace {
+// Stand-ins in the tag table for the engine's special characters.
+constexpr char kNegationCode = 1;
+constexpr char kPlaceholderCode = 2;
+constexpr char kWildcardCode = 3;
 
+enum class TagAction : char {
+  kAttribute,      // the current attribute becomes value
+  kLineAttribute,  // value until the next line feed
+  kLiteral,        // value is copied as a character
+  kColorName,      // attribute = the letter after "[" as written; matched in any case
+  kSet,            // the three characters "set"
+  kRemove,         // the tag is dropped
+  kNoMoreTags,     // everything after it is copied unchanged
+  kHelp,           // colour output on when allowed for help
+};
+
+struct TagRule {
+  const char* tag;
+  TagAction action;
+  char value;
+};
+
+// Tested in this order at every position.
+const TagRule kTagRules[] = {
+    {"<nocol>", TagAction::kNoMoreTags, 0}, {"\\<", TagAction::kLiteral, '<'},
+    {"<help>", TagAction::kHelp, 0},        {"<file>", TagAction::kAttribute, 'f'},
+    {"<head>", TagAction::kAttribute, 'h'}, {"<prefix>", TagAction::kAttribute, 'p'},
+    {"<examp>", TagAction::kAttribute, 'x'}, {"$$", TagAction::kLiteral, '$'},
+    {"$", TagAction::kLineAttribute, 'h'},  {"##", TagAction::kLiteral, '#'},
+    {"\\*", TagAction::kLiteral, '*'},     {"\\\x03", TagAction::kLiteral, kWildcardCode},
+    {"#", TagAction::kLineAttribute, 'x'},  {"<hit>", TagAction::kAttribute, 'i'},
+    {"<rep>", TagAction::kAttribute, 'a'},  {"<err>", TagAction::kAttribute, 'e'},
+    {"<warn>", TagAction::kAttribute, 'w'}, {"<time>", TagAction::kAttribute, 't'},
+    {"<def>", TagAction::kAttribute, ' '},  {"[[", TagAction::kLiteral, '['},
+    {"]]", TagAction::kLiteral, ']'},       {"[red]", TagAction::kColorName, 0},
+    {"[green]", TagAction::kColorName, 0},  {"[blue]", TagAction::kColorName, 0},
+    {"[yellow]", TagAction::kColorName, 0}, {"[cyan]", TagAction::kColorName, 0},
+    {"[magenta]", TagAction::kColorName, 0}, {"[def]", TagAction::kAttribute, ' '},
+    {"[CR]", TagAction::kLiteral, '\r'},    {"[LF]", TagAction::kLiteral, '\n'},
+    {"<not>", TagAction::kLiteral, kNegationCode}, {"<run>", TagAction::kLiteral, kPlaceholderCode},
+    {"<wild>", TagAction::kLiteral, kWildcardCode}, {"<sla>", TagAction::kLiteral, '\\'},
+    {"<exp>", TagAction::kSet, 0},          {"<nofo>", TagAction::kRemove, 0},
+};
+
+char resolveSpecial(char c) {
+  switch (c) {
+    case kNegationCode: return specialChars.negation;
+    case kPlaceholderCode: return specialChars.placeholder;
+    case kWildcardCode: return specialChars.wildcard;
+    default: return c;
+  }
+}
+
+// The length of the tag when it stands at p, else 0.
+int matchTag(const char* p, const TagRule& rule) {
+  int n = 0;
+  for (const char* t = rule.tag; *t; ++t, ++n) {
+    char want = resolveSpecial(*t);
+    char have = p[n];
+    if (!have) return 0;
+    if (rule.action == TagAction::kColorName) {
+      if (lowerChar(static_cast<unsigned char>(have)) != lowerChar(static_cast<unsigned char>(want))) return 0;
+    } else if (have != want) {
+      return 0;
+    }
+  }
+  return n;
+}
+}  // namespace
+
+void convertPrintTags(const char* input, char* text, char* attributes, int room) {
   const char* p = input;
   int n = 0;
   char current = ' ';
@@ -266,133 +322,45 @@ void convertPrintTags(const char* input, char* text, char* attributes, int room)
     }
   };
   while (*p && n < room) {
-    if (noTags) {
+    const TagRule* rule = nullptr;
+    int length = 0;
+    if (!noTags) {
+      for (const TagRule& r : kTagRules) {
+        length = matchTag(p, r);
+        if (length) {
+          rule = &r;
+          break;
+        }
+      }
+    }
+    if (!rule) {
+      if (*p == '\n' && lineTag) {
+        current = ' ';
+        lineTag = false;
+      }
       emit(*p++);
       continue;
     }
-    if (strBegins(p, "<nocol>")) {
-      p += 7;
-      noTags = true;
-      continue;
-    }
-    if (p[0] == '\\' && p[1] == '<') {
-      emit('<');
-      p += 2;
-      continue;
-    }
-    if (strBegins(p, "<help>")) {
-      p += 6;
-      if (currentToolOptions.colorsAuto) currentToolOptions.colors = 1;
-      continue;
-    }
-    bool matched = false;
-    for (const Tag& t : kAttributeTags) {
-      if (strBegins(p, t.tag)) {
-        current = t.attribute;
-        p += std::strlen(t.tag);
-        matched = true;
+    switch (rule->action) {
+      case TagAction::kAttribute: current = rule->value; break;
+      case TagAction::kLineAttribute:
+        current = rule->value;
+        lineTag = true;
         break;
-      }
-    }
-    if (matched) continue;
-    if (p[0] == '$' && p[1] == '$') {
-      emit('$');
-      p += 2;
-      continue;
-    }
-    if (p[0] == '$') {
-      current = 'h';
-      lineTag = true;
-      ++p;
-      continue;
-    }
-    if (p[0] == '#' && p[1] == '#') {
-      emit('#');
-      p += 2;
-      continue;
-    }
-    if (p[0] == '\\' && p[1] == '*') {
-      emit('*');
-      p += 2;
-      continue;
-    }
-    if (p[0] == '\\' && p[1] && p[1] == specialChars.wildcard) {
-      emit(specialChars.wildcard);
-      p += 2;
-      continue;
-    }
-    if (p[0] == '#') {
-      current = 'x';
-      lineTag = true;
-      ++p;
-      continue;
-    }
-    for (const Tag& t : kLateAttributeTags) {
-      if (strBegins(p, t.tag)) {
-        current = t.attribute;
-        p += std::strlen(t.tag);
-        matched = true;
+      case TagAction::kLiteral: emit(resolveSpecial(rule->value)); break;
+      case TagAction::kColorName: current = p[1]; break;
+      case TagAction::kSet:
+        emit('s');
+        emit('e');
+        emit('t');
         break;
-      }
-    }
-    if (matched) continue;
-    if (p[0] == '[' && p[1] == '[') {
-      emit('[');
-      p += 2;
-      continue;
-    }
-    if (p[0] == ']' && p[1] == ']') {
-      emit(']');
-      p += 2;
-      continue;
-    }
-    for (const char* tag : kColorTags) {
-      if (isNoCaseTag(p, tag)) {
-        current = p[1];
-        p += std::strlen(tag);
-        matched = true;
+      case TagAction::kRemove: break;
+      case TagAction::kNoMoreTags: noTags = true; break;
+      case TagAction::kHelp:
+        if (currentToolOptions.colorsAuto) currentToolOptions.colors = 1;
         break;
-      }
     }
-    if (matched) continue;
-    struct Replacement {
-      const char* tag;
-      char c;
-    };
-    const Replacement replacements[] = {
-        {"[CR]", '\r'}, {"[LF]", '\n'}, {"<not>", specialChars.negation},
-        {"<run>", specialChars.placeholder}, {"<wild>", specialChars.wildcard}, {"<sla>", '\\'},
-    };
-    if (strBegins(p, "[def]")) {
-      current = ' ';
-      p += 5;
-      continue;
-    }
-    for (const Replacement& r : replacements) {
-      if (strBegins(p, r.tag)) {
-        emit(r.c);
-        p += std::strlen(r.tag);
-        matched = true;
-        break;
-      }
-    }
-    if (matched) continue;
-    if (strBegins(p, "<exp>")) {
-      emit('s');
-      emit('e');
-      emit('t');
-      p += 5;
-      continue;
-    }
-    if (strBegins(p, "<nofo>")) {
-      p += 6;
-      continue;
-    }
-    if (*p == '\n' && lineTag) {
-      current = ' ';
-      lineTag = false;
-    }
-    emit(*p++);
+    p += length;
   }
   text[n] = '\0';
   attributes[n] = '\0';

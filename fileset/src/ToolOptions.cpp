@@ -68,30 +68,20 @@ void setArchiveLevel(int level) {
   }
 }
 
-void setOfficeOnly(int value) {
-  globalToolOptions.officeOnly = value;
-  currentToolOptions.officeOnly = value;
+namespace {
+// The viewer's setters write the global and the current record alike.
+template <typename Field, typename Value>
+void setInBoth(Field ToolOptions::*field, Value value) {
+  globalToolOptions.*field = static_cast<Field>(value);
+  currentToolOptions.*field = static_cast<Field>(value);
 }
+}  // namespace
 
-void setRecursion(bool recursive) {
-  globalToolOptions.recursive = recursive;
-  currentToolOptions.recursive = recursive;
-}
-
-void setIncludeHidden(bool include) {
-  globalToolOptions.includeHidden = include;
-  currentToolOptions.includeHidden = include;
-}
-
-void setIncludeAllBinaries(bool include) {
-  globalToolOptions.includeAllBinaries = include;
-  currentToolOptions.includeAllBinaries = include;
-}
-
-void setUtf16Detection(bool detect) {
-  globalToolOptions.utf16Detect = detect;
-  currentToolOptions.utf16Detect = detect;
-}
+void setOfficeOnly(int value) { setInBoth(&ToolOptions::officeOnly, value); }
+void setRecursion(bool recursive) { setInBoth(&ToolOptions::recursive, recursive); }
+void setIncludeHidden(bool include) { setInBoth(&ToolOptions::includeHidden, include); }
+void setIncludeAllBinaries(bool include) { setInBoth(&ToolOptions::includeAllBinaries, include); }
+void setUtf16Detection(bool detect) { setInBoth(&ToolOptions::utf16Detect, detect); }
 
 int getWrapSettings(bool* rewrap) {
   if (rewrap) *rewrap = currentToolOptions.rewrap != 0;
