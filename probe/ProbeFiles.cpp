@@ -71,5 +71,6 @@ int runSizeValue(int argc, char** argv) {
 ProbeRegistrar md5Command({"md5", "FILE: the MD5 of the file as 32 hex digits", runMd5});
 ProbeRegistrar crc32Command({"crc32", "FILE: the CRC-32 of the file as 8 hex digits", runCrc32});
 ProbeRegistrar timeTextCommand({"timetext", "SECONDS [FLAGS]: timeAsText of the time", runTimeText});
-ProbeRegistrar sizeValueCommand({"sizevalue", "TEXT: the size parseSizeValue reads, or its message", runSizeValue});
+ProbeRegistrar sizeValueCommand({"sizevalue", "TEXT: the size parseSizeValue reads, or its message",
+                                 runSizeValue});
 }  // namespace

@@ -68,7 +68,9 @@ int getFileStat(const char* name, int32_t* isDir, int32_t* isReadable, int32_t* 
     if (isDir) *isDir = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     if (isReadable) *isReadable = 1;
     if (isWritable) *isWritable = (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
-    if (size) *size = static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+    if (size) {
+      *size = static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+    }
     if (mtime) *mtime = fileTimeToTimeOf(data.ftLastWriteTime);
     if (ctime) *ctime = fileTimeToTimeOf(data.ftCreationTime);
     if (atime) *atime = fileTimeToTimeOf(data.ftLastAccessTime);

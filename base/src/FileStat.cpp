@@ -55,7 +55,9 @@ int compareTimes(int64_t difference, int64_t ageDays, bool newerMode, int* older
     return statdiff::kNone;
   }
   if (newerMode) {
-    if (currentToolOptions.verbose > 1) printMessage("wft diff %d [%d]\n", static_cast<int>(difference), traceNumber);
+    if (currentToolOptions.verbose > 1) {
+      printMessage("wft diff %d [%d]\n", static_cast<int>(difference), traceNumber);
+    }
     if (difference > 0) {
       std::snprintf(detail, detailSize, "%s by %" PRId64 " sec", newerText, difference);
       return newerCode;
@@ -63,7 +65,9 @@ int compareTimes(int64_t difference, int64_t ageDays, bool newerMode, int* older
     if (older) *older = isDstHourDiff(magnitude) ? 2 : 1;
     return statdiff::kNone;
   }
-  if (currentToolOptions.verbose > 1) printMessage("wft diff %d [%d]\n", static_cast<int>(difference), traceNumber + 1);
+  if (currentToolOptions.verbose > 1) {
+    printMessage("wft diff %d [%d]\n", static_cast<int>(difference), traceNumber + 1);
+  }
   std::snprintf(detail, detailSize, "%s by %" PRId64 " sec", plainText, difference);
   if (difference < 0 && older) *older = 1;
   return plainCode;
@@ -167,7 +171,9 @@ int FileStat::compare(const FileStat& other, bool newerMode, int* older) {
     found = statdiff::kWritable;
   } else if ((attributes & 0x1F) != (other.attributes & 0x1F)) {
     found = statdiff::kAttributes;
-    if (currentToolOptions.verbose > 1) printMessage("[win_attributes differ, %x %x]\n", attributes, other.attributes);
+    if (currentToolOptions.verbose > 1) {
+      printMessage("[win_attributes differ, %x %x]\n", attributes, other.attributes);
+    }
   } else if (currentToolOptions.verbose > 2) {
     printMessage("[win_attributes match, %x %x]\n", attributes, other.attributes);
   }
@@ -243,7 +249,8 @@ int FileStat::writeTo(const char* name, int traceNumber, bool timesOnly) {
   }
   if (!setFileAttributesByName(name, attributes)) {
     error = GetLastError();
-    printError("failed to set attributes (rc=%u): %s %X\n", static_cast<unsigned>(error), name, attributes);
+    printError("failed to set attributes (rc=%u): %s %X\n", static_cast<unsigned>(error), name,
+               attributes);
     return 9;
   }
   return 0;
@@ -375,7 +382,8 @@ void FileStat::dumpTimeDiff(const FileStat& other) const {
     int64_t seconds;
     int64_t ticks;
   } pairs[] = {
-      {"diff: mtime", ", wft mtime", mtime - other.mtime, static_cast<int64_t>(writeTime - other.writeTime)},
+      {"diff: mtime", ", wft mtime", mtime - other.mtime,
+       static_cast<int64_t>(writeTime - other.writeTime)},
       {"      ctime", ", wft ctime", ctime - other.ctime,
        static_cast<int64_t>(creationTime - other.creationTime)},
   };

@@ -19,11 +19,7 @@ namespace {
 constexpr uint32_t kInitialState[4] = {0x67452301u, 0xefcdab89u, 0x98badcfeu, 0x10325476u};
 constexpr int kFileBlock = 100090;  // bytes read from a file at a time
 
-// Per-round shift amounts and the sine-derived constants of RFC 1321.
-constexpr int kShift[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
-                            5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
-                            4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
-                            6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
+// The sine-derived constants of RFC 1321, one per step.
 constexpr uint32_t kSine[64] = {
     0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
     0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821,
@@ -36,6 +32,19 @@ constexpr uint32_t kSine[64] = {
 
 inline uint32_t rotateLeft(uint32_t value, int bits) {
   return (value << bits) | (value >> (32 - bits));
+}
+
+// The round functions of RFC 1321.
+inline uint32_t roundF(uint32_t b, uint32_t c, uint32_t d) { return d ^ (b & (c ^ d)); }
+inline uint32_t roundG(uint32_t b, uint32_t c, uint32_t d) { return c ^ (d & (b ^ c)); }
+inline uint32_t roundH(uint32_t b, uint32_t c, uint32_t d) { return b ^ c ^ d; }
+inline uint32_t roundI(uint32_t b, uint32_t c, uint32_t d) { return c ^ (b | ~d); }
+
+// One step of a round: a = b + ((a + round(b, c, d) + word + constant) <<< shift).
+template <uint32_t (*Round)(uint32_t, uint32_t, uint32_t)>
+inline void step(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t word, uint32_t constant,
+                 int shift) {
+  a = rotateLeft(a + Round(b, c, d) + word + constant, shift) + b;
 }
 }  // namespace
 
@@ -57,28 +66,32 @@ void ZMTMD5::transform() {
     words_[i] = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
                 static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
   }
+  const uint32_t* x = words_;
   uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
-  for (int i = 0; i < 64; ++i) {
-    uint32_t f;
-    int g;
-    if (i < 16) {
-      f = (b & c) | (~b & d);
-      g = i;
-    } else if (i < 32) {
-      f = (d & b) | (~d & c);
-      g = (5 * i + 1) & 15;
-    } else if (i < 48) {
-      f = b ^ c ^ d;
-      g = (3 * i + 5) & 15;
-    } else {
-      f = c ^ (b | ~d);
-      g = (7 * i) & 15;
-    }
-    uint32_t next = b + rotateLeft(a + f + kSine[i] + words_[g], kShift[i]);
-    a = d;
-    d = c;
-    c = b;
-    b = next;
+  // The four rounds of sixteen steps, each with its function and its order of the words.
+  for (int i = 0; i < 16; i += 4) {
+    step<roundF>(a, b, c, d, x[i], kSine[i], 7);
+    step<roundF>(d, a, b, c, x[i + 1], kSine[i + 1], 12);
+    step<roundF>(c, d, a, b, x[i + 2], kSine[i + 2], 17);
+    step<roundF>(b, c, d, a, x[i + 3], kSine[i + 3], 22);
+  }
+  for (int i = 16; i < 32; i += 4) {
+    step<roundG>(a, b, c, d, x[(5 * i + 1) & 15], kSine[i], 5);
+    step<roundG>(d, a, b, c, x[(5 * i + 6) & 15], kSine[i + 1], 9);
+    step<roundG>(c, d, a, b, x[(5 * i + 11) & 15], kSine[i + 2], 14);
+    step<roundG>(b, c, d, a, x[(5 * i + 16) & 15], kSine[i + 3], 20);
+  }
+  for (int i = 32; i < 48; i += 4) {
+    step<roundH>(a, b, c, d, x[(3 * i + 5) & 15], kSine[i], 4);
+    step<roundH>(d, a, b, c, x[(3 * i + 8) & 15], kSine[i + 1], 11);
+    step<roundH>(c, d, a, b, x[(3 * i + 11) & 15], kSine[i + 2], 16);
+    step<roundH>(b, c, d, a, x[(3 * i + 14) & 15], kSine[i + 3], 23);
+  }
+  for (int i = 48; i < 64; i += 4) {
+    step<roundI>(a, b, c, d, x[(7 * i) & 15], kSine[i], 6);
+    step<roundI>(d, a, b, c, x[(7 * i + 7) & 15], kSine[i + 1], 10);
+    step<roundI>(c, d, a, b, x[(7 * i + 14) & 15], kSine[i + 2], 15);
+    step<roundI>(b, c, d, a, x[(7 * i + 21) & 15], kSine[i + 3], 21);
   }
   state_[0] += a;
   state_[1] += b;

@@ -11,6 +11,7 @@
 #include "base/Strings.h"
 #include "base/ZMTMD5.h"
 #include "fileset/ToolOptions.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -52,13 +53,6 @@ protected:
     stopRequest = 0;
   }
 };
-
-void writeFile(const char* name, const std::string& data) {
-  FILE* f = std::fopen(name, "wb");
-  ASSERT_NE(f, nullptr);
-  ASSERT_EQ(std::fwrite(data.data(), 1, data.size(), f), data.size());
-  std::fclose(f);
-}
 
 TEST_F(DigestTest, VectorsInAnyPiecesAndModes) {
   struct Case {
@@ -146,7 +140,7 @@ TEST_F(DigestTest, FileDigestAcrossBlockBoundaries) {
   for (size_t size : sizes) {
     SCOPED_TRACE(size);
     std::string data = patternBytes(size);
-    writeFile("digest_file.bin", data);
+    writeTestFile("digest_file.bin", data);
     int64_t before = currentToolOptions.bytesDone;
     unsigned char out[16];
     ASSERT_EQ(md5OfFile("digest_file.bin", out), 0);
@@ -154,7 +148,7 @@ TEST_F(DigestTest, FileDigestAcrossBlockBoundaries) {
     EXPECT_EQ(currentToolOptions.bytesDone - before, static_cast<int64_t>(size));
   }
   md5CrcMode = 1;
-  writeFile("digest_file.bin", "123456789");
+  writeTestFile("digest_file.bin", "123456789");
   unsigned char out[16];
   ASSERT_EQ(md5OfFile("digest_file.bin", out), 0);
   EXPECT_EQ(hexOf(out, 4), "cbf43926");
@@ -162,8 +156,8 @@ TEST_F(DigestTest, FileDigestAcrossBlockBoundaries) {
 }
 
 TEST_F(DigestTest, UnreadableFilesGiveNoDigest) {
-  writeFile("digest_a.bin", "first content");
-  writeFile("digest_b.bin", "other content");
+  writeTestFile("digest_a.bin", "first content");
+  writeTestFile("digest_b.bin", "other content");
   unsigned char out[16];
   EXPECT_EQ(md5OfFile("digest_missing.bin", out), 9);
   // A read cut short by a stop request must not pass for the digest of the file.
@@ -177,9 +171,9 @@ TEST_F(DigestTest, UnreadableFilesGiveNoDigest) {
 }
 
 TEST_F(DigestTest, SameFileContent) {
-  writeFile("same_a.bin", "abc");
-  writeFile("same_b.bin", "abc");
-  writeFile("same_c.bin", "abd");
+  writeTestFile("same_a.bin", "abc");
+  writeTestFile("same_b.bin", "abc");
+  writeTestFile("same_c.bin", "abd");
   const std::string zero(32, '0');
   const std::string abc = "900150983cd24fb0d6963f7d28e17f72";
   struct Case {

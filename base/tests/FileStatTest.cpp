@@ -15,30 +15,11 @@
 #include "base/FileQueries.h"
 #include "base/FileStat.h"
 #include "fileset/ToolOptions.h"
+#include "TestSupport.h"
 
 namespace {
 
 constexpr uint64_t kTicks = 10000000;  // system time units per second
-
-std::vector<std::string> messages;  // "kind:text" of every engine message
-
-int recordMessage(int kind, const char* text) {
-  messages.push_back(std::to_string(kind) + ":" + text);
-  return 0;
-}
-
-std::string joined() {
-  std::string all;
-  for (const std::string& m : messages) all += (all.empty() ? "" : "|") + m;
-  return all;
-}
-
-void writeFile(const char* name, const std::string& data) {
-  FILE* f = std::fopen(name, "wb");
-  ASSERT_NE(f, nullptr);
-  std::fwrite(data.data(), 1, data.size(), f);
-  std::fclose(f);
-}
 
 std::string fullPath(const char* name) {
   char path[MAX_PATH];
@@ -55,12 +36,12 @@ uint64_t systemTimeOf(int64_t seconds) {
 class FileStatTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    messages.clear();
+    recordedMessages().clear();
     currentToolOptions.reset();
     fileStatSwitches = FileStatSwitches{};
     simulateDirChecks = false;
     MessageCallback = recordMessage;
-    writeFile(kFile, "0123456789");
+    writeTestFile(kFile, "0123456789");
     CreateDirectoryA(kFolder, nullptr);
   }
   void TearDown() override {
@@ -145,7 +126,7 @@ TEST_F(FileStatTest, StatusOfFilesAndNetworkNames) {
   EXPECT_EQ(rawSize, 10);
   EXPECT_EQ(raw[60], 0) << "the rest of the buffer is cleared";
   EXPECT_EQ(getFileStat(kFile, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, raw, 55), 9);
-  EXPECT_EQ(joined(), "1:internal #1090: statbuf too small");
+  EXPECT_EQ(joinedMessages(), "1:internal #1090: statbuf too small");
 
   // A share root goes through the attribute query, which leaves the raw buffer cleared.
   std::memset(raw, 0xEE, sizeof raw);
@@ -203,7 +184,7 @@ TEST_F(FileStatTest, ReadFromFillsTheRecord) {
   FileStat missing;
   EXPECT_EQ(missing.readFrom(kMissing, false, false), 10);
   EXPECT_EQ(missing.timeSource, 0);
-  EXPECT_EQ(joined(), "") << "a missing file is no message";
+  EXPECT_EQ(joinedMessages(), "") << "a missing file is no message";
 }
 
 // Runs the scope in the temporary folder, which lies on a drive of its own under wine too
@@ -224,7 +205,7 @@ private:
 
 TEST_F(FileStatTest, ReadFromWithVolume) {
   TempFolderScope temp;
-  writeFile("filestat_volume.txt", "v");
+  writeTestFile("filestat_volume.txt", "v");
   std::string path = fullPath("filestat_volume.txt");
   ASSERT_FALSE(path.empty());
   FileStat s;
@@ -244,7 +225,7 @@ TEST_F(FileStatTest, ReadFromWithVolume) {
   EXPECT_EQ(network.readFrom("\\\\?\\C:\\", true, false), 11) << "no volume data of a network root";
   EXPECT_STREQ(network.root, "\\\\?\\C:\\");
   std::remove("filestat_volume.txt");
-  EXPECT_EQ(joined(), "");
+  EXPECT_EQ(joinedMessages(), "");
 }
 
 TEST_F(FileStatTest, VolumeQueries) {
@@ -264,12 +245,12 @@ TEST_F(FileStatTest, VolumeQueries) {
   EXPECT_EQ(getPathVolumeInfo("\\\\server\\share", &total, &available, nullptr, 0, nullptr, 0, nullptr), -1);
   EXPECT_GE(getFreeSpace("x"), 0);
   EXPECT_EQ(getFreeSpace("\\\\server\\share\\x"), -1);
-  EXPECT_EQ(joined(), "");
+  EXPECT_EQ(joinedMessages(), "");
 
   EXPECT_EQ(getVolumeInfo("Q:\\nowhere\\", &total, &available, system, sizeof system, text, sizeof text, &serial), 9);
   EXPECT_EQ(total, -1);
   EXPECT_STREQ(text, "");
-  EXPECT_EQ(joined(), "1:unable to get volume information for Q:\\nowhere\\");
+  EXPECT_EQ(joinedMessages(), "1:unable to get volume information for Q:\\nowhere\\");
 }
 
 // Times and the read-only attribute go onto the file and come back through read and compare.
@@ -309,7 +290,7 @@ TEST_F(FileStatTest, TimesAndReadOnlyRoundTrip) {
   EXPECT_EQ(again.compare(wanted, false, &older), statdiff::kWritable);
   EXPECT_EQ(again.compare(wanted, true, &older), statdiff::kNewerSystem);
   EXPECT_STREQ(again.differenceName(statdiff::kNewerSystem), "newer, wft by 99 sec");
-  EXPECT_EQ(joined(), "");
+  EXPECT_EQ(joinedMessages(), "");
 }
 
 TEST_F(FileStatTest, FolderTimesRoundTrip) {
@@ -405,7 +386,7 @@ TEST_F(FileStatTest, WriteFailures) {
   s.attributes = 0;
   EXPECT_EQ(s.writeTo(kFile, 5, false), 9);
   EXPECT_EQ(getFileTime(kFile), 1300000000) << "the times are set before the attributes fail";
-  EXPECT_EQ(joined(), std::string("1:no attributes to set for ") + kFile);
+  EXPECT_EQ(joinedMessages(), std::string("1:no attributes to set for ") + kFile);
 
   struct Case {
     const char* name;
@@ -417,17 +398,17 @@ TEST_F(FileStatTest, WriteFailures) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    messages.clear();
+    recordedMessages().clear();
     EXPECT_EQ(s.writeTo(c.target, 5, false), 9);
-    EXPECT_EQ(joined(), c.message);
+    EXPECT_EQ(joinedMessages(), c.message);
   }
 
-  messages.clear();
+  recordedMessages().clear();
   FileStat unnamed;
   EXPECT_EQ(unnamed.writeTimes(6), 9);
   unnamed.setName(kFile);
   EXPECT_EQ(unnamed.writeTimes(6), 10);
-  EXPECT_EQ(joined(), "1:missing stat filename, cannot write filetime (6)|"
+  EXPECT_EQ(joinedMessages(), "1:missing stat filename, cannot write filetime (6)|"
                       "1:missing stat data, cannot write filetime (6)");
 }
 
@@ -445,22 +426,22 @@ TEST_F(FileStatTest, SetFileTime) {
   EXPECT_EQ(after.mtime, 1200000000);
   EXPECT_EQ(after.ctime, 1200000000);
   EXPECT_EQ(after.atime, before.atime);
-  EXPECT_EQ(joined(), "");
+  EXPECT_EQ(joinedMessages(), "");
 
   EXPECT_EQ(setFileTime(kMissing, 0), 0);
   EXPECT_EQ(setFileTime(kMissing, 1200000000), 9);
-  EXPECT_EQ(joined(), "3:cannot read file time: filestat_missing.txt|"
+  EXPECT_EQ(joinedMessages(), "3:cannot read file time: filestat_missing.txt|"
                       "3:cannot read file time: filestat_missing.txt");
 
   // A time the calendar cannot hold fails the write, and that is no success.
-  messages.clear();
+  recordedMessages().clear();
   EXPECT_EQ(setFileTime(kFile, 40000000000LL), 9);
-  EXPECT_EQ(joined().rfind("1:cannot convert time 40000000000 (", 0), 0u) << joined();
+  EXPECT_EQ(joinedMessages().rfind("1:cannot convert time 40000000000 (", 0), 0u) << joinedMessages();
   EXPECT_EQ(getFileTime(kFile), 1200000000);
 }
 
 TEST_F(FileStatTest, CopyFileTimes) {
-  writeFile("filestat_target.txt", "x");
+  writeTestFile("filestat_target.txt", "x");
   FileStat source;
   ASSERT_EQ(source.readFrom(kFile, false, false), 0);
   source.writeTime = systemTimeOf(1100000000);
@@ -468,7 +449,7 @@ TEST_F(FileStatTest, CopyFileTimes) {
   EXPECT_EQ(copyFileTimes(kFile, "filestat_target.txt", 7), 0);
   EXPECT_EQ(getFileTime("filestat_target.txt"), 1100000000);
   EXPECT_EQ(copyFileTimes(kMissing, "filestat_target.txt", 7), 9);
-  EXPECT_EQ(joined(), "1:cannot read file time: filestat_missing.txt");
+  EXPECT_EQ(joinedMessages(), "1:cannot read file time: filestat_missing.txt");
   std::remove("filestat_target.txt");
 }
 
@@ -486,7 +467,7 @@ TEST_F(FileStatTest, RawStatusBlock) {
   EXPECT_EQ(copy.attributes, s.attributes);
   EXPECT_EQ(copy.setRawData(block, 87), 9);
   EXPECT_EQ(copy.setRawData(block, 89), 9);
-  EXPECT_EQ(joined(), "1:internal 612112005|1:internal 612112005");
+  EXPECT_EQ(joinedMessages(), "1:internal 612112005|1:internal 612112005");
 }
 
 TEST_F(FileStatTest, AttributeText) {
@@ -578,19 +559,6 @@ TEST_F(FileStatTest, PrintTimes) {
   }
 }
 
-// Switches the C library to a zone with daylight saving for the scope.
-class ZoneScope {
-public:
-  explicit ZoneScope(const char* zone) {
-    _putenv_s("TZ", zone);
-    _tzset();
-  }
-  ~ZoneScope() {
-    _putenv_s("TZ", "UTC");
-    _tzset();
-  }
-};
-
 TEST_F(FileStatTest, MakeFileTimeKeepsTheInstant) {
   ZoneScope zone("CET-1CEST");
   struct Case {
@@ -611,7 +579,7 @@ TEST_F(FileStatTest, MakeFileTimeKeepsTheInstant) {
   }
   uint64_t out = 0;
   EXPECT_EQ(makeFileTime(40000000000LL, &out, true), 9);
-  EXPECT_EQ(joined().rfind("1:cannot convert time 40000000000 (", 0), 0u) << joined();
+  EXPECT_EQ(joinedMessages().rfind("1:cannot convert time 40000000000 (", 0), 0u) << joinedMessages();
 }
 
 TEST_F(FileStatTest, DaylightSavingHelpers) {

@@ -16,39 +16,9 @@
 #include "base/SizeValue.h"
 #include "base/TimeTexts.h"
 #include "fileset/ToolOptions.h"
+#include "TestSupport.h"
 
 namespace {
-
-std::vector<std::string> messages;  // "kind:text" of every engine message
-
-int recordMessage(int kind, const char* text) {
-  messages.push_back(std::to_string(kind) + ":" + text);
-  return 0;
-}
-
-std::string joined() {
-  std::string all;
-  for (const std::string& m : messages) all += (all.empty() ? "" : "|") + m;
-  return all;
-}
-
-// Sets the C library's time zone for the scope (the time zone of the system stays).
-class ZoneScope {
-public:
-  explicit ZoneScope(const char* zone) {
-    const char* old = std::getenv("TZ");
-    previous_ = old ? old : "UTC";
-    _putenv_s("TZ", zone);
-    _tzset();
-  }
-  ~ZoneScope() {
-    _putenv_s("TZ", previous_.c_str());
-    _tzset();
-  }
-
-private:
-  std::string previous_;
-};
 
 int64_t utcSeconds(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
   struct tm f = {};
@@ -64,7 +34,7 @@ int64_t utcSeconds(int year, int month, int day, int hour = 0, int minute = 0, i
 class TimeTextsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    messages.clear();
+    recordedMessages().clear();
     currentToolOptions.reset();
     MessageCallback = recordMessage;
   }
@@ -142,7 +112,7 @@ TEST_F(TimeTextsTest, RelativeTimeWords) {
     EXPECT_EQ(parseRelativeTime(c.name, &out), c.expected);
     EXPECT_NEAR(static_cast<double>(out), static_cast<double>(c.time), 2.0);
   }
-  EXPECT_EQ(joined(), "");
+  EXPECT_EQ(joinedMessages(), "");
 }
 
 TEST_F(TimeTextsTest, DateTextForms) {
@@ -193,11 +163,11 @@ TEST_F(TimeTextsTest, DateTextForms) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    messages.clear();
+    recordedMessages().clear();
     int64_t out = 4711;
     EXPECT_EQ(parseDateTime(c.text, &out, false, false), c.rc);
     EXPECT_EQ(out, c.rc == 0 ? c.time : 4711) << "a failure leaves the time unchanged";
-    EXPECT_EQ(joined(), c.messages);
+    EXPECT_EQ(joinedMessages(), c.messages);
   }
 }
 
@@ -205,7 +175,7 @@ TEST_F(TimeTextsTest, QuietLeavesOutTheNotesOfTheZoneForm) {
   int64_t out = 0;
   EXPECT_EQ(parseDateTime("15 Foo 2024 10:20:30 GMT", &out, true, false), 9);
   EXPECT_EQ(parseDateTime("15 Jan 2024 10-20-30 GMT", &out, true, false), 9);
-  EXPECT_EQ(joined(), "");
+  EXPECT_EQ(joinedMessages(), "");
 }
 
 TEST_F(TimeTextsTest, UtcFieldsInDaylightSavingTime) {
@@ -270,14 +240,14 @@ TEST_F(TimeTextsTest, SizeValues) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << '"' << c.text << '"' << (c.lenient ? " lenient" : ""));
-    messages.clear();
+    recordedMessages().clear();
     EXPECT_EQ(parseSizeValue(c.text, "-minsize=", c.lenient), c.expected);
     char expected[300] = "";
     if (c.reported) std::snprintf(expected, sizeof expected, kRefused, c.text);
-    EXPECT_EQ(joined(), expected);
-    messages.clear();
+    EXPECT_EQ(joinedMessages(), expected);
+    recordedMessages().clear();
     parseSizeValue(c.text, nullptr, c.lenient);
-    EXPECT_EQ(joined(), "") << "no option name, no message";
+    EXPECT_EQ(joinedMessages(), "") << "no option name, no message";
   }
 }
 
