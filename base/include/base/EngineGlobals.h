@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "fileset/ToolOptions.h"
+
 // The engine's message hook: kind 1 error, 2 warning, 3 note. Its result is ignored.
 using MessageCallbackFn = int (*)(int kind, const char* text);
 // Set once by start-up (the viewer installs onEngineMessage); none on a console host.
@@ -57,3 +59,10 @@ struct EngineGlobals {
 };
 
 extern EngineGlobals engine;
+
+// True when engine file names go through WideName: UTF-8 names ("-uname") or escape names
+// ("-tname") in the current options. The zip writer's ANSI-through-wide switch joins them once
+// that writer exists.
+inline bool useWideFileNames() {
+  return currentToolOptions.utf8Names != 0 || currentToolOptions.wideNames != 0;
+}

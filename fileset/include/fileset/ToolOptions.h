@@ -143,6 +143,10 @@ struct ToolOptions {
   // Per-file commands
   const char* outLineEnd;     // output line end of the per-file commands
   char quoteMode;             // quote mode of parameters: 'f', or 'r' for "-qraw"
+  int32_t statFlags;          // stat command output: 1 mtime, 2 atime, 4 ctime, 0x08 labels, 0x10 date,
+                              // 0x20 utc, 0x40 seconds, 0x80 system time, 0x100 name, 0x200 one line
+  uint8_t statTabMode;        // stat command: TAB-separated pieces without unit words
+  int32_t statCompact;        // stat command: 1 compact dates and times, 2 also date and time joined
 
   ToolOptions() { reset(); }
 

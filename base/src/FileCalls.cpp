@@ -1,0 +1,65 @@
+// base/src/FileCalls.cpp - file calls through the 8-bit or the wide form of a name.
+#include "FileCalls.h"
+
+#include <cwchar>
+
+#include "base/EngineGlobals.h"
+#include "base/WideName.h"
+
+namespace {
+// The wide form of a name, or none when it has none (the system error is then set).
+const wchar_t* wideOf(WideName& holder, const char* name) {
+  holder.fromNarrow(name);
+  const wchar_t* wide = holder.wide();
+  if (!wide) SetLastError(ERROR_INVALID_NAME);
+  return wide;
+}
+}  // namespace
+
+FILE* openFileByName(const char* name, const char* mode) {
+  if (!useWideFileNames()) return std::fopen(name, mode);
+  WideName holder;
+  const wchar_t* wide = wideOf(holder, name);
+  if (!wide) return nullptr;
+  wchar_t wideMode[8] = {};
+  for (int i = 0; i < 7 && mode[i]; ++i) wideMode[i] = static_cast<unsigned char>(mode[i]);
+  return _wfopen(wide, wideMode);
+}
+
+bool queryFileAttributes(const char* name, WIN32_FILE_ATTRIBUTE_DATA* data, DWORD* error) {
+  BOOL ok;
+  if (useWideFileNames()) {
+    WideName holder;
+    const wchar_t* wide = wideOf(holder, name);
+    ok = wide && GetFileAttributesExW(wide, GetFileExInfoStandard, data);
+  } else {
+    ok = GetFileAttributesExA(name, GetFileExInfoStandard, data);
+  }
+  if (!ok && error) *error = GetLastError();
+  return ok != 0;
+}
+
+HANDLE openForAttributes(const char* name, bool folder) {
+  DWORD flags = folder ? FILE_FLAG_BACKUP_SEMANTICS : FILE_ATTRIBUTE_NORMAL;
+  if (!useWideFileNames()) {
+    return CreateFileA(name, FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, flags, nullptr);
+  }
+  WideName holder;
+  const wchar_t* wide = wideOf(holder, name);
+  if (!wide) return INVALID_HANDLE_VALUE;
+  return CreateFileW(wide, FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, flags, nullptr);
+}
+
+bool setFileAttributesByName(const char* name, DWORD attributes) {
+  if (!useWideFileNames()) return SetFileAttributesA(name, attributes) != 0;
+  WideName holder;
+  const wchar_t* wide = wideOf(holder, name);
+  return wide && SetFileAttributesW(wide, attributes) != 0;
+}
+
+int statByName(const char* name, struct _stat64* status) {
+  if (!useWideFileNames()) return _stat64(name, status);
+  WideName holder;
+  const wchar_t* wide = wideOf(holder, name);
+  return wide ? _wstat64(wide, status) : -1;
+}

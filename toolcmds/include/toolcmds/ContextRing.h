@@ -1,0 +1,24 @@
+// toolcmds/ContextRing.h - the filter command's ring of the most recent dropped lines.
+#pragma once
+
+class ContextRing {
+public:
+  static constexpr int kSlots = 105;
+  static constexpr int kSlotSize = 4196;  // one line of up to 4096 characters
+
+  ContextRing() = default;  // all zero
+  ~ContextRing() { release(); }
+  ContextRing(const ContextRing&) = delete;
+  ContextRing& operator=(const ContextRing&) = delete;
+
+  // Frees every allocated slot buffer (unallocated slots are skipped) and leaves the ring
+  // empty, so that a second release or the destructor after it frees nothing. Cannot fail.
+  void release();
+
+  char* slots[kSlots] = {};  // line buffers, allocated with new char[kSlotSize] on first use
+  bool used[kSlots] = {};    // the slot holds a line
+  int writeIndex = 0;        // next slot to write, 0..104
+};
+
+// The one process-wide ring; the engine shutdown releases it.
+extern ContextRing contextRing;
