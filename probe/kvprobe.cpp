@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "ProbeCommand.h"
+#include "base/CaseMap.h"
+#include "base/CharTables.h"
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
 
@@ -47,6 +49,9 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stdin), _O_BINARY);
   clearMessageLog();
+  initCharsetTables();
+  separatorChars.init();
+  wordChars.init();
   MessageCallback = onEngineMessage;
   if (argc < 2) return usage();
   for (const ProbeCommand& c : commands()) {

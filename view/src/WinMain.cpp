@@ -8,8 +8,12 @@
 #include <windows.h>
 #include <zlib.h>
 
+#include "base/CaseMap.h"
+#include "base/CharTables.h"
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
+#include "search/CodePage.h"
+#include "textstore/Utf8Decoder.h"
 
 namespace {
 constexpr const char* kWindowClass = "Kavrin";
@@ -51,6 +55,14 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   clearMessageLog();
+  // Code page, UTF-8 and character tables are built before any worker thread can run; after
+  // that they are only read.
+  int systemPage = static_cast<int>(GetACP());
+  codePage.select(systemPage);
+  utfdec.init(systemPage, systemPage);
+  initCharsetTables();
+  separatorChars.init();
+  wordChars.init();
   MessageCallback = onEngineMessage;
   logMessage("%s starting", kProductName);
   unzFile probe = unzOpen64("");
