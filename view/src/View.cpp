@@ -94,27 +94,27 @@ void View::msg(const char* text, bool repaintNow, bool noLog) {
   }
 }
 
+// Formats into the format buffer; the printf-style messages share it.
+#define KV_FORMAT_MESSAGE(format)                              \
+  do {                                                         \
+    va_list args;                                              \
+    va_start(args, format);                                    \
+    std::vsnprintf(formatBuffer, kMessageSize, format, args);  \
+    va_end(args);                                              \
+  } while (0)
+
 void View::msgf(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(formatBuffer, kMessageSize, format, args);
-  va_end(args);
+  KV_FORMAT_MESSAGE(format);
   msg(formatBuffer, true, false);
 }
 
 void View::msgfNoLog(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(formatBuffer, kMessageSize, format, args);
-  va_end(args);
+  KV_FORMAT_MESSAGE(format);
   msg(formatBuffer, true, true);
 }
 
 void View::msgfQuiet(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(formatBuffer, kMessageSize, format, args);
-  va_end(args);
+  KV_FORMAT_MESSAGE(format);
   msg(formatBuffer, false, false);
 }
 
@@ -128,14 +128,13 @@ void View::blueMsg(const char* text, bool repaintNow, bool noLog) {
 }
 
 void View::blueMsgf(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(formatBuffer, kMessageSize, format, args);
-  va_end(args);
+  KV_FORMAT_MESSAGE(format);
   logMessage("[blue] %s", formatBuffer);
   msg(formatBuffer, true, true);
   setMessageExpiry(1500);
 }
+
+#undef KV_FORMAT_MESSAGE
 
 int View::errorf(const char* format, ...) {
   char text[kErrorChars + 1];
