@@ -1,0 +1,12 @@
+// bookmarks/HistoryRing.h - the back and forward steps of a view.
+#pragma once
+
+class View;
+
+// Declared only: a view holds its ring by pointer.
+class HistoryRing;
+
+// Stores the view's current state as a step unless the step before has the same top line;
+// every step ahead is discarded. The reason appears only in the trace line. Least form until
+// the ring exists: nothing is stored.
+void undoSet(View* view, const char* reason);

@@ -1,0 +1,54 @@
+// controls/Clipboard.h - the single access point to the system clipboard, and the count of the
+// program's own clipboard operations.
+#pragma once
+
+#include <cstdint>
+
+// Read statuses: 0 done; 1 neither text nor a file drop; 2 another program holds the
+// clipboard; 3 no data of the format; 4 the data cannot be locked; 5 out of memory; 10 snapshot
+// mode without a remembered text; 11 a file drop of more or fewer than one file.
+class Clipboard {
+public:
+  ~Clipboard() { reset(); }
+
+  // A new copy that the caller frees, or none. Mode 2: the internal text; mode 0: in snapshot
+  // mode the remembered text, else the system clipboard; mode 1: the system clipboard afresh.
+  // Least form until the system clipboard is read: no system text, status 1.
+  char* takeText(int mode, int* status);
+  // Counts the lines of takeText's text: every line feed ends a line, a last line without one
+  // counts too, an empty text has none. Without a text the read status is returned and the
+  // count is left as it was; else 0.
+  int lineCount(int mode, int64_t* count);
+  // In snapshot mode the captured availability, else whether text or a file drop is offered.
+  bool hasContent();
+  // Replaces the internal text by a copy; 0, or 9 when it cannot be copied.
+  int setInternalText(const char* text);
+  // Snapshot mode freezes what the clipboard offered while one change is handled.
+  void snapshotFormats();
+  void endSnapshot();
+  // Frees both owned texts and zeroes the object.
+  void reset();
+
+  bool snapshotMode = false;       // set by snapshotFormats, cleared by endSnapshot
+  char* rememberedText = nullptr;  // last text read in snapshot mode, owned
+  bool textAvailable = false;      // CF_TEXT offered when the snapshot began
+  bool dropAvailable = false;      // CF_HDROP offered when the snapshot began
+  char* internalText = nullptr;    // text kept in place of the system clipboard, owned
+  int32_t internalLength = 0;
+  int32_t copyBytes = 0;           // figures of the last copy
+  int32_t copyLines = 0;
+  int32_t copyWords = 0;
+  char shortened[100] = {};        // work area of a shortened text
+  char lastNote[200] = {};         // "copied %d lines" or "copied %d chars"
+  char head[1024] = {};            // first characters of the last copy
+};
+
+extern Clipboard clip;
+
+extern int32_t clipBusyCount;     // own clipboard operations in progress
+extern int32_t clipWriteDelay;    // ms after an own write during which change notices are ignored
+extern int64_t clipOwnWriteUntil; // tick until which change notices came from an own write
+
+void clipBusyEnter();
+// Leaving below 0 logs "int. #81292" and sets the count to 0.
+void clipBusyLeave();

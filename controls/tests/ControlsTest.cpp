@@ -1,0 +1,214 @@
+// controls/tests/ControlsTest.cpp - message box control, clipboard object, clipboard URL menu,
+// hover bar and the Explorer registration queries.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include "base/MessageLog.h"
+#include "controls/ClipUrlMenu.h"
+#include "controls/Clipboard.h"
+#include "controls/ControlSeams.h"
+#include "controls/HoverBar.h"
+#include "controls/MessageBox.h"
+#include "controls/ShellIntegration.h"
+#include "view/View.h"
+#include "view/ViewSeams.h"
+
+namespace {
+
+TEST(MessageBox, AnAnswerSetReplacesTheBoxAndTheBoxIsRecorded) {
+  messageBoxSettings = MessageBoxSettings{};
+  messageBoxSettings.answer = IDYES;
+  EXPECT_EQ(messageBox(nullptr, "Remove all bookmarks\nfrom bookmark set no. 2?", "Please confirm:",
+                       MB_YESNO),
+            IDYES);
+  EXPECT_EQ(messageBoxSettings.boxesAsked, 1);
+  EXPECT_STREQ(messageBoxSettings.lastText, "Remove all bookmarks\nfrom bookmark set no. 2?");
+  EXPECT_STREQ(messageBoxSettings.lastCaption, "Please confirm:");
+  EXPECT_EQ(messageBoxSettings.lastType, static_cast<unsigned>(MB_YESNO));
+  std::string longText(3000, 't');
+  messageBox(nullptr, longText.c_str(), nullptr, MB_OK);
+  EXPECT_EQ(std::strlen(messageBoxSettings.lastText), sizeof messageBoxSettings.lastText - 1);
+  EXPECT_STREQ(messageBoxSettings.lastCaption, "");
+  messageBoxSettings = MessageBoxSettings{};
+}
+
+TEST(Clipboard, LineCountOfTheInternalText) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int64_t lines;
+  } cases[] = {
+      {"empty", "", 0},
+      {"one line without line feed", "abc", 1},
+      {"one line with line feed", "a\n", 1},
+      {"two lines without final line feed", "a\nb", 2},
+      {"character, two line feeds, character", "a\n\nb", 3},
+      {"CR LF lines", "a\r\nb\r\n", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Clipboard board;
+    ASSERT_EQ(board.setInternalText(c.text), 0);
+    int64_t count = -1;
+    EXPECT_EQ(board.lineCount(2, &count), 0);
+    EXPECT_EQ(count, c.lines);
+  }
+}
+
+TEST(Clipboard, WithoutTextTheCountStays) {
+  Clipboard board;
+  int64_t count = 42;
+  EXPECT_EQ(board.lineCount(2, &count), 1);
+  EXPECT_EQ(count, 42);
+  board.snapshotFormats();
+  EXPECT_EQ(board.lineCount(0, &count), 10);  // snapshot without a remembered text
+  EXPECT_EQ(count, 42);
+  board.endSnapshot();
+  EXPECT_FALSE(board.snapshotMode);
+}
+
+TEST(Clipboard, TakeTextGivesACopy) {
+  Clipboard board;
+  board.setInternalText("kept");
+  int status = -1;
+  char* text = board.takeText(2, &status);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(status, 0);
+  EXPECT_STREQ(text, "kept");
+  EXPECT_NE(text, board.internalText);
+  std::free(text);
+  EXPECT_EQ(board.internalLength, 4);
+  board.reset();
+  EXPECT_EQ(board.internalText, nullptr);
+  EXPECT_EQ(board.internalLength, 0);
+}
+
+TEST(Clipboard, SnapshotAnswersFromTheCapture) {
+  Clipboard board;
+  board.snapshotFormats();
+  board.textAvailable = true;
+  EXPECT_TRUE(board.hasContent());
+  board.textAvailable = false;
+  board.dropAvailable = false;
+  EXPECT_FALSE(board.hasContent());
+  board.endSnapshot();
+}
+
+TEST(Clipboard, BusyCountNeverGoesBelowZero) {
+  clearMessageLog();
+  clipBusyCount = 0;
+  clipBusyEnter();
+  clipBusyEnter();
+  clipBusyLeave();
+  EXPECT_EQ(clipBusyCount, 1);
+  clipBusyLeave();
+  EXPECT_EQ(clipBusyCount, 0);
+  EXPECT_STREQ(messageLogLine(0), "");
+  clipBusyLeave();
+  EXPECT_EQ(clipBusyCount, 0);
+  EXPECT_STREQ(messageLogLine(0), "[error] error: int. #81292");
+  EXPECT_EQ(clipWriteDelay, 750);
+}
+
+TEST(ClipUrlMenu, EntriesPointAtTheirTexts) {
+  ClipUrlMenu menu;
+  const char* expected[] = {"open from clip URLs", "append from clip URLs", "close menu",
+                            "stop asking"};
+  for (int i = 0; i < ClipUrlMenu::kEntries; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_STREQ(menu.entries[i].text, expected[i]);
+    EXPECT_EQ(menu.entries[i].text, menu.texts[i]);
+    EXPECT_EQ(menu.entries[i].rect.left, -1);
+  }
+  EXPECT_FALSE(menu.visible);
+  std::snprintf(menu.texts[0], ClipUrlMenu::kTextChars + 1, "open %ld clip URLs", 12L);
+  EXPECT_STREQ(menu.entries[0].text, "open 12 clip URLs");
+}
+
+TEST(HoverBar, ModeFromWhatWasClicked) {
+  auto view = std::make_unique<View>();
+  HoverBar bar;
+  bar.setOwner(view.get());
+  bar.open(100, 50, 70, true, 4 | 3);
+  EXPECT_EQ(bar.mode, 1);
+  EXPECT_EQ(bar.subFlags, 3);
+  EXPECT_EQ(bar.code(), 103);
+  EXPECT_EQ(bar.anchorX, 100);
+  EXPECT_EQ(bar.referenceX, 100);
+  EXPECT_EQ(bar.anchorY, 50);
+  EXPECT_EQ(bar.secondY, 70);
+  EXPECT_EQ(bar.keepOpen, 1);
+  EXPECT_EQ(bar.notDrawn, 1);
+  EXPECT_GT(bar.openTime, 0);
+
+  view->selection.startLine = 12;
+  bar.open(10, 10, 10, false, 0);
+  EXPECT_EQ(bar.code(), 200);
+  bar.close();
+  EXPECT_EQ(bar.code(), 0);
+}
+
+TEST(ShellIntegration, SpecialFolders) {
+  ShellIntegration shell;
+  char small[100] = "old";
+  EXPECT_EQ(shell.specialFolder(CSIDL_PERSONAL, small, sizeof small), 10);
+  EXPECT_STREQ(small, "");
+  char path[MAX_PATH];
+  EXPECT_EQ(shell.specialFolder(CSIDL_PERSONAL, path, sizeof path), 0);
+  EXPECT_NE(path[0], 0);
+  char* own = shell.programFilesDir(nullptr, 0);
+  EXPECT_EQ(own, shell.programFiles);
+  EXPECT_NE(own[0], 0);
+  char tooSmall[50];
+  EXPECT_STREQ(shell.programFilesDir(tooSmall, sizeof tooSmall), "");
+}
+
+TEST(ShellIntegration, ExtensionBinding) {
+  const char* extension = ".kvtestext";
+  struct Case {
+    const char* name;
+    const char* defaultValue;  // none: not written
+    const char* backupValue;
+    bool bound;
+  } cases[] = {
+      {"bound by default value", "KavrinArchive", nullptr, true},
+      {"bound by backup value", "WinZip", "KavrinArchive", true},
+      {"other type", "WinZip", nullptr, false},
+      {"comparison is exact", "kavrinarchive", nullptr, false},
+  };
+  ShellIntegration shell;
+  EXPECT_FALSE(shell.isExtensionAssociated(extension));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, extension, 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(c.defaultValue),
+                   static_cast<DWORD>(std::strlen(c.defaultValue) + 1));
+    if (c.backupValue)
+      RegSetValueExA(key, "KavrinBackupEntry", 0, REG_SZ,
+                     reinterpret_cast<const BYTE*>(c.backupValue),
+                     static_cast<DWORD>(std::strlen(c.backupValue) + 1));
+    RegCloseKey(key);
+    EXPECT_EQ(shell.isExtensionAssociated(extension), c.bound);
+    RegDeleteKeyA(HKEY_CLASSES_ROOT, extension);
+  }
+  EXPECT_FALSE(shell.isArchiveTypeRegistered());
+}
+
+TEST(ControlSeams, CommandsOfAllViewsReachTheDispatcher) {
+  viewSeams.onCommand = nullptr;
+  installControlSeams();
+  EXPECT_NE(viewSeams.onCommand, nullptr);
+  viewSeams.onCommand = nullptr;
+}
+
+}  // namespace

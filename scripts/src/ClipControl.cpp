@@ -1,0 +1,13 @@
+// scripts/ClipControl.cpp - the clipboard automation switches.
+#include "scripts/ClipControl.h"
+
+bool ClipControl::anyActive() const {
+  return autoReload || autoAppend || fileNameMonitoring || searchInView[0] || searchInView[1] ||
+         searchInView[2];
+}
+
+void ClipControl::clear() {
+  autoReload = autoAppend = 0;
+  fileNameMonitoring = 0;
+  searchInView[0] = searchInView[1] = searchInView[2] = 0;
+}

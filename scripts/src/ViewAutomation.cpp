@@ -1,0 +1,117 @@
+// scripts/ViewAutomation.cpp - user commands, external programs and network-log following of a
+// view.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <windows.h>
+
+#include "base/Clock.h"
+#include "base/EngineGlobals.h"
+#include "base/MessageLog.h"
+#include "base/Strings.h"
+#include "controls/MessageBox.h"
+#include "view/HandlerNesting.h"
+#include "view/View.h"
+
+namespace {
+
+constexpr DWORD kWaitStepMs = 250;
+constexpr int64_t kWaitNoticeMs = 2000;
+
+void reportNotStarted(HWND owner, const char* command) {
+  const char* path = std::getenv("PATH");
+  std::string text = command;
+  text += "\n\n";
+  if (std::strchr(command, '"'))
+    text += "Make sure that application name and parameters are not within the same \"\" quotes.\n";
+  text += "If the executable is an absolute filename, it cannot be found.\n"
+          "If the executable is a relative filename, make sure that it exists in a directory\n"
+          "listed in the PATH, or in the Kavrin start directory.\n\nPATH=";
+  text += path ? path : "";
+  messageBox(owner, text.c_str(), "cannot run this command:", MB_OK);
+}
+
+}  // namespace
+
+// Least form until the user command executor exists: every command is refused.
+int View::execUserCommand(const char* text, int kind, int selector, int* delayed, int flags,
+                          const char* options) {
+  (void)text, (void)kind, (void)selector, (void)flags, (void)options;
+  if (delayed) *delayed = 0;
+  return 9;
+}
+
+bool View::runCommandLine(const char* commandLine, int* exitCode, bool wait, bool quiet) {
+  const char* command = commandLine ? commandLine : "";
+  bool minimized = false;
+  if (strBegins(command, "-min ")) {
+    command += 5;
+    minimized = true;
+  } else if (strBegins(command, "-minimized ")) {
+    command += 11;
+    minimized = true;
+  }
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  if (minimized) {
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_MINIMIZE;
+  }
+  PROCESS_INFORMATION process = {};
+  std::string line = command;  // the system may write into the command line
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    if (!quiet) reportNotStarted(hwnd, command);
+    return false;
+  }
+  if (exitCode) *exitCode = -1;
+  if (wait) {
+    int64_t start = getTickMs();
+    bool noticeShown = false;
+    bool ended = false;
+    while (!stopRequest) {
+      if (WaitForSingleObject(process.hProcess, kWaitStepMs) == WAIT_OBJECT_0) {
+        ended = true;
+        break;
+      }
+      pumpMessages();
+      if (!noticeShown && getTickMs() - start >= kWaitNoticeMs) {
+        msgf("waiting for %.20s%s", command, std::strlen(command) > 20 ? "..." : "");
+        noticeShown = true;
+      }
+    }
+    if (ended) {
+      DWORD code = 0;
+      if (exitCode && GetExitCodeProcess(process.hProcess, &code)) *exitCode = static_cast<int>(code);
+    } else {
+      logMessage("[error] wait for user command stopped");
+    }
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
+}
+
+// Least forms until the network-text receiver is in the store: the ring is never visible or
+// loaded, and nothing is polled or imported.
+bool View::isNetlogVisible(TextBlock* ring) {
+  (void)ring;
+  return false;
+}
+
+int View::jumpToNetlog(TextBlock* ring, bool force) {
+  (void)ring;
+  (void)force;
+  return 5;
+}
+
+bool View::pollNetlogFollow() { return false; }
+
+void View::importOnKeyStatements() {}
+
+void View::scrollToEnd(bool redraw) {
+  int64_t end = lineCount(2) + bottomRows;
+  if (rows < end) state.topline = static_cast<int32_t>(clampLine(end - rows));
+  if (redraw) refresh(0);
+}

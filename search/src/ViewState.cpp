@@ -1,0 +1,27 @@
+// search/ViewState.cpp - the small operations of a view state.
+#include "search/ViewState.h"
+
+#include <cstring>
+
+TextBlock* ViewState::textOfSpot(TextStore* store, bool useCache) {
+  (void)store;
+  if (useCache && spottext) return spottext;
+  return nullptr;
+}
+
+bool ViewState::hasMasks() const { return findQuery.maskText[0] != 0 || pathMask[0] != 0; }
+
+bool ViewState::hasActiveSearch() const { return hasMasks() && contextOff == 0; }
+
+void ViewState::copyLocation(const ViewState& from) {
+  std::memcpy(clipText, from.clipText, sizeof clipText);
+  tabSize = from.tabSize;
+  horizontalOffset = from.horizontalOffset;
+  resultFocus = from.resultFocus;
+  focusRows = from.focusRows;
+  topline = from.topline;
+  spotline = from.spotline;
+  valid = from.valid;
+  // The result line is unsigned with 0 for none; a state without a spot line gives none.
+  resultLine = from.spotline > 0 ? static_cast<uint32_t>(from.spotline) : 0;
+}

@@ -1,0 +1,32 @@
+// view/HandlerNesting.h - how many message handlers of each view are running, and the message
+// pump used while waiting.
+#pragma once
+
+class View;
+
+// Counts one more running handler of the view.
+void enterHandler(const View* view);
+// Counts one less; a count of 1 removes the view's entry; a view without entry logs
+// "int. #2156606" and nothing changes.
+void leaveHandler(const View* view);
+// Views that have a running handler.
+int handlerNestingEntries();
+// Running handlers of one view.
+int handlerNestingDepth(const View* view);
+
+// Counts a handler for its lifetime.
+class HandlerScope {
+public:
+  explicit HandlerScope(const View* view) : view_(view) { enterHandler(view_); }
+  ~HandlerScope() { leaveHandler(view_); }
+  HandlerScope(const HandlerScope&) = delete;
+  HandlerScope& operator=(const HandlerScope&) = delete;
+
+private:
+  const View* view_;
+};
+
+// Dispatches every waiting window message; a quit message is posted again so that the main
+// loop still sees it. Least form until the loader thread and the key translation exist: it
+// always pumps and translates every key.
+void pumpMessages();

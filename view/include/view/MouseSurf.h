@@ -1,0 +1,36 @@
+// view/MouseSurf.h - the mouse surf record of a view: dragging the text along with the mouse.
+#pragma once
+
+#include <cstdint>
+
+class View;
+struct ViewState;
+
+struct MouseSurf {
+  // Motion filter of one axis: the last one-pixel move.
+  struct AxisMove {
+    int64_t time = 0;       // tick of the move
+    int32_t difference = 0; // its difference
+  };
+
+  int32_t state = 0;             // 0 idle, 10 armed, 1 vertical surf, 2 horizontal surf
+  int32_t startX = 0;            // start point of the current drag evaluation
+  int32_t startY = 0;
+  int32_t sumX = 0;              // accumulated differences while surfing
+  int32_t sumY = 0;
+  int64_t lastMoveTime = 0;      // tick of the last effective surf movement
+  int32_t horizontalDirection = 0; // -1 left, 0 none, 1 right
+  double horizontalSpeed = 0;
+  int32_t verticalDirection = 0; // -1 up, 0 none, 1 down
+  double verticalSpeed = 0;      // lines per step
+  double verticalIncrement = 0;
+  AxisMove filterX;              // motion filter record
+  AxisMove filterY;
+  int64_t lastFilteredMove = 0;  // tick of the last filtered move
+  View* boundView = nullptr;     // the view whose top line and offset the surf changes
+
+  void bind(View* owner) { boundView = owner; }
+  View* view() const { return boundView; }
+  // The bound view's state; none before binding.
+  ViewState* viewState() const;
+};

@@ -1,0 +1,558 @@
+// view/View.h - one tiled view window over the global text store: its window and geometry,
+// screen rows, search and position state, filter, editors, history and overlay controls.
+#pragma once
+
+#include <cstdint>
+
+#include <windows.h>
+
+#include "base/FormatAttr.h"
+#include "search/FilterView.h"
+#include "search/FoldTable.h"
+#include "search/ViewState.h"
+#include "textstore/TextBlock.h"
+#include "textstore/TextStore.h"
+#include "view/ButtonRect.h"
+#include "view/MouseSurf.h"
+
+// The load menu type takes the name that windows.h gives to its resource loader; that loader
+// is called as LoadMenuA.
+#ifdef LoadMenu
+#undef LoadMenu
+#endif
+
+// Records of the libraries above this one, held by pointer and created by their owners.
+class TextEditor;   // the editor of a view
+class HistoryRing;  // back and forward steps of a view
+struct LoadMenu;    // popup of the open button
+struct ClipUrlMenu; // popup offered for clipboard file names and URLs
+struct SwitchPanel; // panel of the search switches
+struct HoverBar;    // assistance popup around the mouse
+struct Balloon;     // tooltip balloon
+// Records of this library and below that are not built yet.
+struct DrawCache;   // cached line bitmaps
+class StringTable;  // growable table of owned texts
+
+// A view has no virtual functions and no base class. Views are created by the frame's view
+// insertion and destroyed by closing or by the shutdown; all of them live on the user-interface
+// thread. Constructed zero-filled with the defaults given at the fields.
+class View {
+public:
+  static constexpr int kScreenRows = 600;   // rows of the screen buffer
+  static constexpr int kRowChars = 800;     // characters of a screen row
+  static constexpr int kRowBytes = 802;     // a leading byte, the characters and a NUL
+  static constexpr int kTitleChars = 200;
+  static constexpr int kMessageSize = 4096; // message line and format buffer
+  static constexpr int kFileNameSize = 552; // edited-file record and file monitor
+  static constexpr int kSingleButtons = 100;
+  static constexpr int kControlButtons = 55;
+
+  // Font metrics of one bookmark font.
+  struct RowMetric {
+    int32_t width = 0;
+    int32_t height = 0;
+  };
+  // The file last left in the editor.
+  struct EditedFile {
+    char name[kFileNameSize] = {};
+    int64_t value = 0;
+  };
+  // Top position kept across a relayout.
+  struct SavedTop {
+    int64_t line = 0;        // remembered line
+    int32_t filterOffset = 0; // filter lead rows when it was kept
+  };
+  // The mouse selection: "none" has every field 0 and the four line and column fields -1.
+  struct Selection {
+    int32_t editor = 0;       // 1: a stream selection in editor coordinates
+    int64_t startLine = -1;   // global line
+    int64_t endLine = -1;     // -1 for a selection within one line
+    int32_t startColumn = -1; // display columns
+    int32_t endColumn = -1;
+    int32_t mode = 0;         // how it was started
+    int32_t nonBlanks = 0;    // characters covered (single-line selections)
+    int32_t blanks = 0;
+    int32_t endExclusive = 0; // editor selections
+    int32_t direction = 0;    // -1 backwards, 0 undecided, 1 forwards
+    int32_t modifier = 0;     // started with Ctrl, Shift or Alt and the modifier request
+  };
+  // Text picked under the mouse, highlighted until its timer clears it.
+  struct Reselection {
+    int64_t line = -1;        // -1 none
+    int32_t startColumn = -1;
+    int32_t endColumn = -1;
+    char text[501] = {};
+  };
+  // Mouse presses of the view.
+  struct PressRecord {
+    POINT left = {-1, -1};        // last left press
+    int64_t leftTime = 0;
+    int64_t leftTimeBefore = 0;   // the press before it
+    int64_t leftTopLine = 0;      // top line at the press
+    int64_t surfPressTime = 0;    // copies for the mouse surf
+    int32_t surfPressY = -1;
+    POINT right = {-1, -1};       // last right press
+    POINT middle = {-1, -1};      // last middle press
+    int64_t leftUpTime = -1;      // all ones when cleared
+    int64_t rightUpTime = -1;
+    uint8_t leftDownHere = 0;     // the left button went down in this view
+    int64_t ctrlDownTime = 0;     // double-Ctrl record: last Ctrl press (0 when Alt was held)
+    POINT ctrlTapPoint = {-1, -1}; // position and time of a completed Ctrl tap
+    int64_t ctrlTapTime = 0;
+    uint8_t scrollbarDrag = 0;
+    uint8_t maskInsertMode = 0;   // insert from the clipboard into the mask, or replace it
+    int64_t contextLine = -1;     // enclosing block shown in the block-context row
+    int32_t contextRows = 0;      // block-context rows shown
+  };
+  // Where a picture of a marked-up line is drawn, relative to the text area.
+  struct PicturePlacement {
+    int32_t picture = 0;
+    RECT rect = {};
+  };
+  // Geometry of the bookmark bar as the painter last placed it, and its drag state.
+  struct BookmarkBar {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;          // where the row text ends
+    int32_t rowHeight = 0;
+    int32_t lowerLimit = 0;     // 0: no limit
+    int32_t firstShown = 0;     // entry shown in the top row
+    int32_t tabsLeft = 0;       // set tabs; 0 when none are drawn
+    int32_t tabsTop = 0;
+    uint32_t shownSets = 0;     // bit k - 1 for set k
+    uint8_t dragging = 0;
+    int32_t dragX = 0;          // last mouse position of the drag
+    int32_t dragY = 0;
+    int32_t dragSteps = 0;      // horizontal step counter
+    uint8_t dragToView = 0;     // a bookmark is dragged to another view
+    int32_t draggedEntry = -1;
+    int32_t dragStartX = 0;
+  };
+  // The fly-over scrolling plan.
+  struct FlyOver {
+    double speed = 0;               // lines per step; its sign is the direction
+    int32_t pixelOffset = 0;        // pixels of the top line already scrolled out
+    int32_t stepsLeft = 0;
+    uint8_t towardsEnd = 0;
+    int32_t planMode = 0;
+    int16_t stepPixels[1100] = {};
+    int16_t stepSpeeds[1100] = {};  // speed of each step x 100
+    int64_t timerStamp = 0;         // last start of the fly timer
+  };
+  // The file monitor of the view.
+  struct FileMonitor {
+    char name[kFileNameSize] = {}; // not empty: monitoring
+    int32_t interval = 0;          // at least 300 ms
+    int64_t startTick = 0;
+    uint8_t pollState[20] = {};
+  };
+  // The info box of the button bar.
+  struct InfoBox {
+    char text[791] = {};
+    char topic[51] = {};
+    int64_t setAt = 0;
+    int32_t kind = 0;              // 0 a help text, 2 the statistics of the last copy
+  };
+  // Header row of the edited text on screen; all zero when none.
+  struct EditedHeader {
+    int32_t row = 0;
+    int32_t nameLength = 0;        // name length plus 1
+    int32_t kind = 0;
+  };
+
+  View();
+  ~View();
+  View(const View&) = delete;
+  View& operator=(const View&) = delete;
+
+  // Window.
+  HWND windowHandle() const { return hwnd; }
+  // Clears the window's user data, destroys the window and forgets it.
+  void destroyWindow();
+
+  // Neighbours (see also lview and rview).
+  View* lviewOrLast();   // the left neighbour, else the last view; none with one view
+  View* rviewOrFirst();  // the right neighbour, else the first view; none with one view
+  // The view that scrolls together with this one. Least form until the unique line match
+  // exists: the right neighbour, else the first view of several.
+  View* partnerView();
+
+  // Message line. The message line expires 500 ms after a message unless said otherwise.
+  // Drops one leading "#" (one more for the logged copy), logs unless noLog, drops a leading
+  // "!" and a leading "[blue] ", "[info] " or "[note] ", keeps the rest (4,095 characters);
+  // with repaint composes the status lines and repaints.
+  void msg(const char* text, bool repaint, bool noLog);
+  void msgf(const char* format, ...) KV_PRINTF(2, 3);       // logged and repainted
+  void msgfNoLog(const char* format, ...) KV_PRINTF(2, 3);  // repainted, not logged
+  void msgfQuiet(const char* format, ...) KV_PRINTF(2, 3);  // logged, not repainted
+  // "[blue] " and the text through msg with both switches; stays 1.5 s.
+  void blueMsg(const char* text, bool repaint, bool noLog);
+  // Logs "[blue] " and the text, shows it repainted; stays 1.5 s.
+  void blueMsgf(const char* format, ...) KV_PRINTF(2, 3);
+  // At most 190 characters as "#" and the text, logged as an error, 5 s, refreshed. Returns 0.
+  int errorf(const char* format, ...) KV_PRINTF(2, 3);
+  void setMessageExpiry(int64_t milliseconds);
+
+  // Title. Without a format the title stays; without update or window nothing more happens.
+  void setTitle(bool update);
+  void setTitle(bool update, const char* format, ...) KV_PRINTF(3, 4);
+  // Where the view sits among its neighbours: "< ", "| ", "> " side by side, "/\ ", "= ",
+  // "\/ " stacked, empty for a lone first view.
+  const char* titlePrefix() const;
+
+  // Screen rows. Rows outside 0..599 are ignored.
+  void setScreenLine(int row, const char* text, bool trim, int unused, int padColumn);
+  void setScreenColors(int row, const char* colors, int rowKind);
+  // Least form until status composition exists: counts the requests.
+  void composeStatusLines();
+  // Least form until screen composition exists: counts the requests.
+  void recompose(int traceNumber);
+  // Nothing for a hidden view; else stamps the repaint, invalidates and updates the window.
+  void repaint(int traceNumber);
+  void refresh(int traceNumber);  // recompose, then repaint
+  // Keeps both mask cursors visible and stores the free widths right of the masks: 1 without
+  // a character width, 9 when fewer than 9 columns fit, else 0.
+  int scrollMasks();
+  // Least form until the cursors are loaded: nothing.
+  void setBarCursor(int traceNumber);
+
+  // Store flags copied from the text store; a multi-text store is remembered as seen.
+  // Least form until the tab guesser exists: the tab size stays.
+  void setStoreInfo(bool moreThanOneText, bool namesOnPrefixLine);
+
+  // Line access. Least form until the text store exists: no lines; a bad line gives the fixed
+  // texts "[null3]" (lineText) and "[null4]" with length 0 (rawLineText).
+  int64_t lineCount(int flags);
+  const char* lineText(int64_t line, int flags);
+  const char* rawLineText(int64_t line, int* length, bool raw);
+  int textIndexOfLine(int64_t line, bool* missing);  // -1 and missing set when no text holds it
+  int64_t clampLine(int64_t line);  // into 0 .. count - 1; 0 for a negative line or no lines
+  // Rows kept above the current line: the state's focus rows side by side or before the rows
+  // are known; stacked by the result focus: 6, rows / 2, rows - 8 or none.
+  int focusOffset() const;
+  // (client width - 50 when wide, else - 30) / character width; 80 without a font.
+  int textColumns() const;
+  // Stacked layout, solo, or at least three quarters of the frame width.
+  bool isWide() const;
+  // Moves a top line that lies beyond the end back so that the last line is on the bottom row.
+  void clampTopToEnd();
+  void makeButtonRect(ButtonRect* rect, int32_t x, int32_t y, int32_t width, int32_t height);
+
+  // File selection map. Least form until the filter record exists: no map; every text counts
+  // as selected and a rebuild does nothing.
+  int fsmBuild(bool reparse, int unused);
+  bool fsmSelected(int textIndex);
+
+  // Masks. While only the intro text is loaded nothing changes and the result is true.
+  bool setFindMask(const char* text, bool noSearch, int unused = 0);
+  bool setPathMask(const char* text, bool noSearch);
+  void setPendingFindMask(const char* text, int value);
+  void setCurrentFileName(const char* name);
+
+  // Selection.
+  // Least form until screen composition exists: 1, the position lies beyond the lines.
+  int pickWordAt(int row, int column, int mode);
+  void resetSelection(int traceNumber);
+  void clearReselection();
+  // Least form until phrase sending exists: none.
+  View* selectInView(const char* phrase, int64_t topLine, int column, int64_t line, int column2,
+                     char letter, int flags, int traceNumber, View* target);
+  View* selectInRightView(const char* phrase, int64_t topLine, int column, int64_t line,
+                          int column2, char letter, int flags, int traceNumber);
+  // The word highlight list of the view. Least form until text tables exist: none.
+  StringTable* highlightList();
+  // Least form until the configuration exists: the global list is used.
+  bool usesLocalHighlights() const;
+
+  // File monitor (timer 16). The interval is at least 300 ms.
+  void startFileMonitor(const char* path, int interval);
+  void stopFileMonitor();
+  bool isMonitoring() const { return fileMonitor.name[0] != 0; }
+
+  // Timers. Least form until the timer handlers exist: the timer is stopped.
+  void onTimer(UINT_PTR id);
+  // Least form until the fade upkeep exists: nothing.
+  void armFadeTimer();
+
+  // Hover bar. Least form until the hover bar is created by the controls: nothing.
+  void closeHoverBar(int traceNumber, bool onlyMode3);
+
+  // Services of the loader and the search on the view. Least forms until those exist.
+  bool introOnly();                 // false: not only the intro text
+  void startSearch(int flag);       // marks the search as requested
+  void markFilterDirty();           // nothing
+  int filterMode(bool listAsNormal); // 0: normal view
+  int stopNetTextFollow(const char* reason); // 0, nothing followed
+
+  // Menu command dispatcher (controls library).
+  void onCommand(int commandId, int detail, int value);
+
+  // Bookmarks and history (bookmarks library).
+  int openBookmarkSet(int32_t setNumber);
+  int saveBookmarkSet(int32_t setNumber, int traceNumber, int flag);
+  int saveBookmarksNow();
+  void keepBookmarkSpot(ViewState* bookmark, int index);
+  void restoreBookmarkSpot(ViewState* bookmark, int index, int flag);
+  void rememberSpot(ViewState* target);
+  void restoreSpot(ViewState* target);
+  void setMaskOrigin(int32_t origin);  // 1 by a search, 2 by a bookmark or history step
+  int32_t maskOrigin() const;
+
+  // Scripts and automation (scripts library).
+  int execUserCommand(const char* text, int kind, int selector, int* delayed, int flags,
+                      const char* options);
+  bool runCommandLine(const char* commandLine, int* exitCode, bool wait, bool quiet);
+  bool isNetlogVisible(TextBlock* ring);
+  int jumpToNetlog(TextBlock* ring, bool force);
+  bool pollNetlogFollow();
+  void importOnKeyStatements();
+  void scrollToEnd(bool redraw);
+
+  // 1. Window.
+  HWND hwnd = nullptr;              // none before creation and after destruction
+
+  // 2. Screen buffer: text from the second byte of a row, colour codes parallel to it.
+  char screenRows[kScreenRows][kRowBytes] = {};
+  char colorRows[kScreenRows][kRowBytes] = {};
+  uint8_t rowKinds[kScreenRows] = {};
+
+  // 3. Panel rectangles of the button handling.
+  ButtonRect panelRects[3];
+
+  // 4. Font metrics.
+  int32_t charWidth = 0;            // pixels
+  int32_t lineHeight = 0;
+  RowMetric bookFontMetrics[2];     // the bookmark font in use and the small one
+  int32_t visibleColumns = 790;     // text columns that fit
+  int32_t rows = 590;               // text rows that fit
+
+  // 5. Flags returned for rows that do not exist.
+  uint32_t spareFlags[2] = {};
+
+  // 6. Text.
+  TextStore* store = nullptr;       // the global store
+  DrawCache* drawCache = nullptr;   // none unless the display cache is enabled
+  FilterView* filter = nullptr;     // filtered result view with the file selection map
+  int32_t rememberedFilterMode = 0; // kept by closeAllFilters
+
+  // 7. Marks.
+  int64_t selectedLine = -1;        // a line selected from another view
+  uint8_t showFileNames = 1;        // file names in the filtered result view
+  int64_t markedLine = -1;          // position highlight and "goto line"
+  uint8_t highResultLine = 0;       // whole result lines highlighted
+  uint8_t hitsInFilter = 1;         // word hits highlighted in the filtered view
+  int32_t filterLeadRows = 0;       // blank rows in front of the first filter row
+  uint8_t oneClickSearch = 0;
+  uint8_t barCursor = 0;            // a special cursor is shown
+  int64_t focusMarkLine = -1;       // the line marked for 1 s by the result focus
+  int64_t focusMarkUntil = 0;
+
+  // 8. Editing.
+  TextEditor* editor = nullptr;     // the active editor
+  TextEditor* pausedEditor = nullptr;
+  EditedFile lastEditedFile;
+
+  // 9. Layout.
+  int32_t bottomRows = 3;           // rows kept below the last line at the end
+  int32_t nextHitText = 0;          // text of the path selection to search next
+  int64_t relPos[4] = {};           // x, y, width, height in 1/100,000 of the frame area
+  int64_t weight = 1000;            // tiling weight
+  uint8_t solo = 0;                 // fills the frame area
+  uint8_t hidden = 0;               // not repainted
+  SavedTop savedTop;
+  int32_t textLeft = 10;            // text area origin in pixels
+  int32_t textTop = 8;
+  int32_t x = 0;                    // window rectangle in pixels
+  int32_t y = 0;
+  int32_t width = 100;              // at least 100
+  int32_t height = 100;
+  int32_t clientWidth = 100;        // at least 10
+  int32_t clientHeight = 100;
+  uint8_t selfMoving = 0;           // the program moves the window itself
+  uint8_t sizing = 0;               // between the start and the end of a user's move or size
+
+  // 10. The current search and position state.
+  ViewState state;
+
+  // 11. Fold switches and tables.
+  uint8_t accentSearch = 0;         // accents significant
+  uint8_t punctSearch = 0;          // punctuation significant
+  FoldTable* foldTables[2] = {};    // find mask, path mask
+
+  // 12. Search input.
+  int64_t singleHitLine = -1;
+  char pendingFindMask[SearchQuery::kMaskChars] = {}; // applied when the search timer fires
+  char parseBuffer[4097] = {};      // the mask cut into terms by the parser
+
+  // 13. Texts.
+  char title[kTitleChars + 1] = {};
+  char windowText[kTitleChars] = {};
+  char messageLine[kMessageSize] = {}; // a first "#" changes how the status line shows it
+  char formatBuffer[kMessageSize] = {};
+  char selectedWord[510] = {};      // phrase of the last selection
+  char mouseText[510] = {};         // word picked under the mouse
+  char contextText[801] = {};       // block-context header
+  char displayLineBuffer[4096] = {}; // a marked-up line as drawn
+  char linkTarget[201] = {};        // web link of the last link test
+  char tabScratch[4096] = {};       // tab expansion of composition
+
+  // 14. Messages, search pass and identity.
+  int64_t messageExpiry = 0;        // tick; 0 none
+  uint8_t searchState = 0;          // 1 requested, 2 running, 0 ended
+  int32_t index = 0;                // position in viewList
+  char numberText[100] = {};        // index + 1 as text
+  int32_t focusRows[3] = {3, 3, 3}; // top, middle and bottom result-focus offsets
+  uint8_t multiText = 0;            // the store holds more than one text
+  uint8_t commonPrefix = 0;         // names stand on the record prefix line
+  char currentFileName[260] = {};
+  int64_t contextLine = -1;         // line the block-context header was found on
+  uint8_t contextRowShown = 0;
+  int64_t contextSearchMs = 0;
+  uint8_t titleRowShown = 0;
+  EditedHeader editedHeader;
+  int32_t maskOriginKind = 0;       // how the masks were last set: 1 search, 2 bookmark or step
+  uint8_t topLineBlock = 0;         // remembered top line across reloads: block index
+  int32_t topLineOffset = 0;        // and offset in the block; both 0 = none
+  uint8_t pathSelection = 0;        // the path mask selects texts
+  uint8_t markCase = 0;             // word highlights compare with case
+
+  // 15. Activation.
+  uint8_t active = 0;
+  uint8_t activeCarry = 0;          // the active flag travelling with the contents
+
+  // 16. Painting and overlay geometry.
+  uint8_t contentsChanged = 0;      // raised by the contents setters, cleared by painting
+  int32_t scrollbarLeft = 0;
+  int32_t scrollbarTop = 0;
+  int32_t scrollbarBottom = 0;
+  ButtonRect scrollbarThumb;
+  int32_t pendingSearch = 0;        // value given to setPendingFindMask
+  Selection selection;
+  Selection savedSelection;         // kept by the editor
+  HDC backDC = nullptr;
+  HDC cacheDC = nullptr;
+  HBITMAP backBitmap = nullptr;
+  HBITMAP displayCacheBitmap = nullptr;
+  HGDIOBJ displayCacheReplaced = nullptr; // the object the cache bitmap replaced
+  int32_t backWidth = 0;
+  int32_t backHeight = 0;
+  HDC pictureDC = nullptr;
+  BookmarkBar bookmarkBar;
+  int32_t buttonBarLeft = 0;        // geometry of the last paint
+  int32_t optionBarLeft = 0;
+  int32_t bookmarkScroll = 0;
+  int32_t messageTop = 0;
+  int32_t messageLeft = 0;
+  int32_t sideIconsBottom = 0;
+  uint8_t sidebarBesideBookmarks = 0;
+  uint8_t lineColShown = 0;
+  uint8_t searchHadHits = 0;
+  HistoryRing* history = nullptr;
+  ViewState savedState;             // kept while a filtered view is open
+
+  // 17. Search switches and flags.
+  uint8_t searchSeq = 0;
+  uint8_t allowOps = 0;
+  uint8_t showTabs = 0;             // TAB and blank highlighting
+  uint8_t autoFilter = 0;
+  uint8_t keptAutoFilter = 0;       // values kept by the one-click toggle
+  uint8_t keptOneClickSearch = 0;
+  uint8_t pasteIntoMask = 0;
+  uint8_t escapePressed = 0;        // set on Escape down, consumed on Escape up
+  uint8_t allBlankRows = 0;         // no row with a non-blank character stored since set
+  uint8_t allBlankRowsShown = 0;    // the same as composition left it for painting
+  uint8_t positionHighlight = 0;
+  uint8_t positionHighlightShift = 0; // Shift was held when it was switched on
+  uint8_t bookmarkTextMode = 2;     // 0 text may overlap bookmarks, 2 it may not
+  int64_t mouseLine = -1;           // text line under the mouse
+  int32_t mouseColumn = -1;
+  Reselection reselection;
+  int64_t flashLine = -1;
+  char flashText[501] = {};         // copied-line text
+
+  // 18. Mouse state.
+  PressRecord press;
+  int32_t dragOriginX = -1;
+  int32_t dragOriginY = -1;
+  int32_t dragTargetX = -1;
+  int32_t dragTargetY = -1;
+  int32_t mouseX = -1;
+  int32_t mouseY = -1;
+  int32_t previousMouseX = -1;
+  int32_t previousMouseY = -1;
+  int32_t hoveredItem = -1;         // bookmark row under the pointer
+  int32_t bookmarkDisplay = 0;      // 0 hidden, 1 shown while over the bookmarks, 2 kept
+  int64_t lastActivity = 0;
+  char* clipWordGroup = nullptr;    // clipboard word group text, or none
+  uint8_t findMaskExpired = 0;
+  uint8_t reloadSkipped = 0;
+  int32_t skippedReloads = 0;       // reloads skipped by size
+  int64_t skippedReloadMb = 0;
+  uint8_t buttonsHeld = 0;
+  int32_t wheelUnits = 0;           // wheel accumulator
+  uint8_t handCursor = 0;
+  uint32_t pointerState = 0;
+  int64_t repeatEditBlockUntil = 0;
+  int64_t leftReleaseTime = 0;
+
+  // 19. Hit rectangles of the single buttons, then of the user controls.
+  ButtonRect closeButton, stopButton, minimizeButton, fullscreenButton, tilingButton,
+      frameModeButton, cycleButton, newViewButton, caseButton, bookmarksButton, eventLogButton,
+      openButton, openButton2, officeButton, loadSettingsButton, plainTextButton,
+      loadFilterButton, clipButton, clipButton2, assistButton, sequenceButton, operatorsButton,
+      filterButton, filterToggleButton, fileListButton, fileListButton2, narrowButton, upButton,
+      everywhereButton, fileEndButton, fileTopButton, resultLineButton, tabsButton,
+      reloadButton, postponedReloadButton, largeReloadButton, setPathButton, clearFindButton,
+      clearPathButton, pathUpButton, focusButton, helpButton, findDialogButton,
+      bookmarkHelpButton, copyHelpButton, optionsButton, emptySetsButton, bookmarkScrollButton,
+      setSelectorButton, searchSettingsButton, userKeysButton, statsButton, nextButton,
+      prevButton, prevButton2, nextButton2, backButton, forwardButton, autoResetButton,
+      bookmarkContextButton, scriptCallButton, addScriptCallButton, addRemarkButton, saveButton,
+      revertButton, saveAllButton, dropAllButton, reeditFirstButton, reeditNextButton,
+      stopEditButton, stopShiftButton, stopMonitorButton, netTextButton, editHotkeysButton,
+      addHotkeyButton, importOnKeyButton, addActionButton, addScopeButton, lineEndButton;
+  ButtonRect spareButtons[kSingleButtons - 81];
+  ButtonRect controlButtons[kControlButtons]; // the first 50 are used
+
+  // 20. Overlays, timings and the rest.
+  int64_t activatedAt = 0;
+  LoadMenu* loadMenu = nullptr;
+  ClipUrlMenu* clipUrlMenu = nullptr;
+  SwitchPanel* switchPanel = nullptr;
+  HoverBar* hoverBar = nullptr;
+  StringTable* localHighlights = nullptr; // word highlights with "localhighlight"
+  uint8_t markExcluded = 0;
+  MouseSurf mouseSurf;
+  FlyOver flyOver;
+  Balloon* balloon = nullptr;
+  ButtonRect infoRect;
+  InfoBox infoBox;
+  FileMonitor fileMonitor;
+  int64_t paintStart = 0;           // performance counter at the last paint
+  int64_t msBetweenPaints = 0;
+  int64_t paintDurationMs = 0;
+  int64_t paintStamps[10] = {};
+  int32_t paintsLastSecond = 0;
+  uint8_t multiTextSeen = 1;
+  int64_t composeMs = 0;            // duration of the last composition
+  int32_t maskFreeWidths[2] = {999, 999}; // pixels free right of the find and path masks
+  uint32_t heldKeys = 0;            // bit n: navigation key n held
+  int64_t heldKeysChanged = 0;
+  int32_t pictureCount = 0;         // pictures placed on the shown rows
+  PicturePlacement pictures[10];
+  int64_t repaintedAt = 0;
+  char jumpFormat[4186] = {};       // format applied to a path under the mouse
+  int32_t tabClickState = 0;
+  int32_t scriptParamCount = 0;     // parameters of the running control script
+  char scriptParams[10][191] = {};
+  char scriptParamText[191] = {};   // the whole parameter text
+
+  // Requests counted until composition and painting exist; read by tests.
+  int32_t recomposeCount = 0;
+  int32_t statusComposeCount = 0;
+  int32_t repaintCount = 0;
+};
+
+// Automatic reset of the find mask, from "autoresetfind".
+extern bool findMaskAutoReset;
+extern int32_t findMaskResetInterval; // milliseconds: 0, 1,000, 2,000, 3,000, 5,000 or 8,000

@@ -1,0 +1,43 @@
+// view/ViewList.h - the views in tiling order, their neighbours and the operations on all
+// views.
+#pragma once
+
+#include <cstdint>
+
+class View;
+
+constexpr int kMaxViews = 100;
+
+// The views in tiling order; a view's index equals its position.
+extern View* viewList[kMaxViews];
+extern int viewCount;
+
+// The left neighbour, or none for view 0. Index faults are logged ("lview index error %d %d",
+// "int. #21560622", "int. #21560623") and yield none.
+View* lview(View* view);
+// The right neighbour, or none for the last view. A missing entry logs "int. #21560624" and
+// yields none; a neighbour whose index is wrong logs "rview index error %d %d" and is returned.
+View* rview(View* view);
+// The view with a 1-based number; none outside 1..count ("int. #217150539" for a gap).
+View* viewByNumber(int number);
+
+// Recomposes (unless switched off) and repaints every view.
+void refreshAllViews(bool noRecompose);
+void clampAllViewsToEnd();
+// Every view remembers its filter mode when asked (else forgets it) and closes its filter.
+void closeAllFilters(bool remember);
+// Every view that remembered a mode and has no open filter reopens it; the modes are cleared.
+// Least form until filtered views exist: only the remembered modes are cleared.
+void reopenFilters(int value);
+// Some view has an active editor.
+bool anyViewEditing();
+// The command dispatcher on every view in tiling order.
+void sendCommandToAllViews(int commandId, int detail, int value);
+void stopAllFileMonitors();
+// Shows "workdir changed: %s" in every view when the working directory differs from the one
+// seen last; the first call only takes note of it.
+void checkWorkDirChange();
+// Steps the network-text sender prefix. Least form until the receiver exists: nothing.
+void cycleSenderPrefix(View* view);
+// The "mousebookdelay" when enabled, else 0. Least form until the configuration exists: 0.
+int mouseBookDelay();

@@ -1,0 +1,6 @@
+// view/FontSet.cpp - the fonts of the program.
+#include "view/FontSet.h"
+
+FontSet fontSet;
+
+void createFonts() {}

@@ -1,0 +1,70 @@
+// view/HandlerNesting.cpp - the count of running message handlers per view, and the pump.
+#include "view/HandlerNesting.h"
+
+#include <vector>
+
+#include <windows.h>
+
+#include "base/MessageLog.h"
+
+namespace {
+
+struct Entry {
+  const View* view;
+  int count;
+};
+
+// One entry per view with a running handler; a few views at most.
+std::vector<Entry>& handlerNesting() {
+  static std::vector<Entry> entries;
+  return entries;
+}
+
+Entry* find(const View* view) {
+  for (Entry& e : handlerNesting())
+    if (e.view == view) return &e;
+  return nullptr;
+}
+
+}  // namespace
+
+void enterHandler(const View* view) {
+  if (Entry* e = find(view))
+    ++e->count;
+  else
+    handlerNesting().push_back({view, 1});
+}
+
+void leaveHandler(const View* view) {
+  Entry* e = find(view);
+  if (!e) {
+    logError(0, "int. #2156606");
+    return;
+  }
+  if (e->count > 1) {
+    --e->count;
+    return;
+  }
+  std::vector<Entry>& entries = handlerNesting();
+  entries.erase(entries.begin() + (e - entries.data()));
+}
+
+int handlerNestingEntries() { return static_cast<int>(handlerNesting().size()); }
+
+int handlerNestingDepth(const View* view) {
+  Entry* e = find(view);
+  return e ? e->count : 0;
+}
+
+void pumpMessages() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      // The main loop must still end: hand the quit on instead of swallowing it.
+      PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}

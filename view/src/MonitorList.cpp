@@ -1,0 +1,4 @@
+// view/MonitorList.cpp - the display monitors.
+#include "view/MonitorList.h"
+
+void refreshMonitors() {}

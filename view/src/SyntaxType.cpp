@@ -1,0 +1,61 @@
+// view/SyntaxType.cpp - the syntax class of a text from its name and first bytes.
+#include "view/SyntaxType.h"
+
+#include <cstring>
+
+#include <windows.h>
+
+#include "base/Strings.h"
+
+namespace {
+
+constexpr int kMaxExtension = 40;  // characters with the dot
+
+bool isExtensionChar(char c) { return c == '_' || IsCharAlphaNumericA(c); }
+
+// The lists hold extensions with a leading dot and a trailing blank each, so a plain search
+// for ".ext " finds whole entries only.
+bool inList(const char* list, const char* extension) { return std::strstr(list, extension); }
+
+uint8_t typeFromName(const char* name, const char* firstBytes) {
+  const char* dot = std::strrchr(name, '.');
+  if (!dot) return 0;
+  char extension[kMaxExtension + 2];
+  int n = 0;
+  extension[n++] = '.';
+  for (const char* p = dot + 1; *p && n < kMaxExtension && isExtensionChar(*p); ++p)
+    extension[n++] = *p;
+  CharLowerBuffA(extension, n);
+  extension[n++] = ' ';
+  extension[n] = 0;
+
+  uint8_t type = 0;
+  if (inList(".h .hpp .hxx .c .cpp .cc .cxx .c++ .m .mm ", extension)) type = 1;
+  if (inList(".jav .java .jsp ", extension)) type = 2;
+  if (inList(".sql ", extension)) type = 3;
+  if (inList(".css ", extension)) type = 4;
+  if (inList(".js .htm .html .shtml ", extension)) type = 5;
+  bool xml = std::strcmp(extension, ".xml ") == 0;
+  // An .xml entry inside a container whose text is no XML gets no markup colouring.
+  bool foreignEntry = xml && std::strstr(name, "\\\\") && firstBytes && !strBegins(firstBytes, "<?xml");
+  if (!foreignEntry) {
+    if (xml) type |= 0x20;
+    if (inList(".htm .html .xml .dtd .php .shtml .jsp ", extension)) type |= 0x40;
+  }
+  return type;
+}
+
+}  // namespace
+
+uint8_t syntaxTypeOfFile(const char* name, const char* firstBytes) {
+  uint8_t type = 0;
+  if (name) {
+    type = typeFromName(name, firstBytes);
+    if (strBegins(name, "// help")) type = 8;
+  }
+  if (type || !firstBytes) return type;
+  if (strBegins(firstBytes, "<?xml ")) return 0x60;
+  if (_strnicmp(firstBytes, "<!doctype html", 14) == 0 || _strnicmp(firstBytes, "<html", 5) == 0)
+    return 0x40;
+  return 0;
+}

@@ -1,0 +1,495 @@
+// view/View.cpp - the view record: construction, neighbours, message line, title, screen rows,
+// masks, geometry answers and the file monitor.
+#include "view/View.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "base/Clock.h"
+#include "base/MessageLog.h"
+#include "base/Strings.h"
+#include "view/MasterFrame.h"
+#include "view/ViewList.h"
+
+bool findMaskAutoReset = false;
+int32_t findMaskResetInterval = 0;
+
+namespace {
+
+constexpr UINT_PTR kFindMaskResetTimer = 14;
+constexpr UINT_PTR kFileMonitorTimer = 16;
+constexpr int kMinMonitorInterval = 300;
+constexpr int kErrorChars = 190;
+
+// Copies at most size - 1 characters; the source may overlap the target.
+void moveText(char* target, const char* source, int size) {
+  size_t length = std::strlen(source);
+  if (length > static_cast<size_t>(size - 1)) length = size - 1;
+  std::memmove(target, source, length);
+  target[length] = 0;
+}
+
+bool beginsWithColourTag(const char* text) {
+  return strBegins(text, "[blue] ") || strBegins(text, "[info] ") || strBegins(text, "[note] ");
+}
+
+}  // namespace
+
+View::View() {
+  state.fewHitsCursor = 1;
+  mouseSurf.bind(this);
+}
+
+View::~View() {
+  destroyWindow();
+  if (cacheDC && displayCacheReplaced) SelectObject(cacheDC, displayCacheReplaced);
+  if (displayCacheBitmap) DeleteObject(displayCacheBitmap);
+  if (cacheDC) DeleteDC(cacheDC);
+  if (backBitmap) DeleteObject(backBitmap);
+  if (backDC) DeleteDC(backDC);
+  if (pictureDC) DeleteDC(pictureDC);
+}
+
+void View::destroyWindow() {
+  if (!hwnd) return;
+  SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+  DestroyWindow(hwnd);
+  hwnd = nullptr;
+}
+
+View* View::lviewOrLast() {
+  if (View* left = lview(this)) return left;
+  if (viewCount < 2) return nullptr;
+  View* last = viewList[viewCount - 1];
+  if (!last) logError(0, "int. #217150537");
+  return last;
+}
+
+View* View::rviewOrFirst() {
+  if (View* right = rview(this)) return right;
+  if (viewCount < 2) return nullptr;
+  View* first = viewList[0];
+  if (!first) logError(0, "int. #217150538");
+  return first;
+}
+
+View* View::partnerView() { return rviewOrFirst(); }
+
+// Message line.
+
+void View::setMessageExpiry(int64_t milliseconds) { messageExpiry = getTickMs() + milliseconds; }
+
+void View::msg(const char* text, bool repaintNow, bool noLog) {
+  if (!text) text = "";
+  if (*text == '#') ++text;
+  if (!noLog) logMessage("%s", *text == '#' ? text + 1 : text);
+  if (*text == '!') ++text;
+  if (beginsWithColourTag(text)) text += 7;
+  moveText(messageLine, text, kMessageSize);
+  setMessageExpiry(500);
+  if (repaintNow) {
+    composeStatusLines();
+    repaint(0);
+  }
+}
+
+// Formats into the format buffer; the printf-style messages share it.
+#define KV_FORMAT_MESSAGE(format)                              \
+  do {                                                         \
+    va_list args;                                              \
+    va_start(args, format);                                    \
+    std::vsnprintf(formatBuffer, kMessageSize, format, args);  \
+    va_end(args);                                              \
+  } while (0)
+
+void View::msgf(const char* format, ...) {
+  KV_FORMAT_MESSAGE(format);
+  msg(formatBuffer, true, false);
+}
+
+void View::msgfNoLog(const char* format, ...) {
+  KV_FORMAT_MESSAGE(format);
+  msg(formatBuffer, true, true);
+}
+
+void View::msgfQuiet(const char* format, ...) {
+  KV_FORMAT_MESSAGE(format);
+  msg(formatBuffer, false, false);
+}
+
+void View::blueMsg(const char* text, bool repaintNow, bool noLog) {
+  // The text may lie in the format buffer itself.
+  static thread_local char tagged[kMessageSize];
+  std::snprintf(tagged, sizeof tagged, "[blue] %s", text ? text : "");
+  moveText(formatBuffer, tagged, kMessageSize);
+  msg(formatBuffer, repaintNow, noLog);
+  setMessageExpiry(1500);
+}
+
+void View::blueMsgf(const char* format, ...) {
+  KV_FORMAT_MESSAGE(format);
+  logMessage("[blue] %s", formatBuffer);
+  msg(formatBuffer, true, true);
+  setMessageExpiry(1500);
+}
+
+#undef KV_FORMAT_MESSAGE
+
+int View::errorf(const char* format, ...) {
+  char text[kErrorChars + 1];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  std::snprintf(messageLine, kMessageSize, "#%s", text);
+  logError(0, "%s", text);
+  setMessageExpiry(5000);
+  refresh(0);
+  return 0;
+}
+
+// Title.
+
+void View::setTitle(bool update) {
+  if (!update || !hwnd) return;
+  std::snprintf(windowText, sizeof windowText, "%s%s", titlePrefix(), title);
+  SetWindowTextA(hwnd, windowText);
+  if (masterFrame.isMaster()) masterFrame.setTitleText(title);
+}
+
+void View::setTitle(bool update, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(title, sizeof title, format, args);
+  va_end(args);
+  setTitle(update);
+}
+
+const char* View::titlePrefix() const {
+  bool stacked = masterFrame.stacked != 0;
+  bool right = rview(const_cast<View*>(this)) != nullptr;
+  switch (index % 3) {
+    case 0:
+      if (!right) return "";
+      return stacked ? "/\\ " : "< ";
+    case 1:
+      if (!right) return stacked ? "\\/ " : "> ";
+      return stacked ? "= " : "| ";
+    default:
+      return stacked ? "\\/ " : "> ";
+  }
+}
+
+// Screen rows.
+
+void View::setScreenLine(int row, const char* text, bool trim, int unused, int padColumn) {
+  (void)unused;
+  if (row < 0 || row >= kScreenRows) return;
+  char* target = screenRows[row] + 1;
+  copyString(target, text ? text : "", kRowChars + 1);
+  int length = static_cast<int>(std::strlen(target));
+  if (trim && row == 0) {
+    while (length > 1 && target[length - 1] == ' ') target[--length] = 0;
+  }
+  if (padColumn > 0) {
+    while (length <= padColumn && length < 795) target[length++] = ' ';
+    target[length] = 0;
+  }
+  if (allBlankRows) {
+    for (const char* p = target; *p; ++p) {
+      if (*p != ' ') {
+        allBlankRows = 0;
+        break;
+      }
+    }
+  }
+}
+
+void View::setScreenColors(int row, const char* colors, int rowKind) {
+  if (row < 0 || row >= kScreenRows) return;
+  std::memset(colorRows[row], 0, kRowBytes);
+  if (colors) std::strncpy(colorRows[row], colors, kRowChars);
+  rowKinds[row] = static_cast<uint8_t>(rowKind);
+}
+
+void View::composeStatusLines() { ++statusComposeCount; }
+
+void View::recompose(int traceNumber) {
+  (void)traceNumber;
+  ++recomposeCount;
+}
+
+void View::repaint(int traceNumber) {
+  (void)traceNumber;
+  if (hidden) return;
+  ++repaintCount;
+  repaintedAt = getTickMs();
+  if (hwnd) {
+    InvalidateRect(hwnd, nullptr, FALSE);
+    UpdateWindow(hwnd);
+  }
+  armFadeTimer();
+}
+
+void View::refresh(int traceNumber) {
+  recompose(traceNumber);
+  repaint(traceNumber);
+}
+
+int View::scrollMasks() {
+  if (charWidth <= 0) return 1;
+  int columns = (clientWidth - textLeft) / charWidth;
+  if (columns < 9) return 9;
+  int w = columns - 9;
+  struct Mask {
+    const char* text;
+    int32_t* cursor;
+    int32_t* scroll;
+    int32_t* freeWidth;
+  } masks[] = {
+      {state.findQuery.maskText, &state.findCursor, &state.findScroll, &maskFreeWidths[0]},
+      {state.pathMask, &state.pathCursor, &state.pathScroll, &maskFreeWidths[1]},
+  };
+  for (Mask& m : masks) {
+    int length = static_cast<int>(std::strlen(m.text));
+    int lastStart = length > 0 ? length - 1 : 0;
+    int c = *m.cursor < 0 ? 0 : (*m.cursor > length ? length : *m.cursor);
+    int s = *m.scroll < 0 ? 0 : (*m.scroll > lastStart ? lastStart : *m.scroll);
+    if (w >= length) {
+      s = 0;
+    } else if (c < s) {
+      s = c;
+    } else {
+      int lastVisible = c < length ? s + w - 1 : s + w;
+      if (lastVisible < c) s += c - lastVisible;
+    }
+    if (s > lastStart) s = lastStart;
+    if (s < 0) s = 0;
+    *m.scroll = s;
+    int shown = length - s < w ? length - s : w;
+    *m.freeWidth = (w - shown) * charWidth;
+  }
+  return 0;
+}
+
+void View::setBarCursor(int traceNumber) { (void)traceNumber; }
+
+void View::setStoreInfo(bool moreThanOneText, bool namesOnPrefixLine) {
+  multiText = moreThanOneText;
+  commonPrefix = namesOnPrefixLine;
+  if (moreThanOneText) multiTextSeen = 1;
+}
+
+// Line access.
+
+int64_t View::lineCount(int flags) {
+  (void)flags;
+  return 0;
+}
+
+const char* View::lineText(int64_t line, int flags) {
+  (void)line;
+  (void)flags;
+  return "[null3]";
+}
+
+const char* View::rawLineText(int64_t line, int* length, bool raw) {
+  (void)line;
+  (void)raw;
+  if (length) *length = 0;
+  return "[null4]";
+}
+
+int View::textIndexOfLine(int64_t line, bool* missing) {
+  (void)line;
+  if (missing) *missing = true;
+  return -1;
+}
+
+int64_t View::clampLine(int64_t line) {
+  if (line < 0) return 0;
+  int64_t count = lineCount(0);
+  if (line < count) return line;
+  return count > 0 ? count - 1 : 0;
+}
+
+int View::focusOffset() const {
+  if (!masterFrame.stacked || rows == 0) return state.focusRows;
+  switch (state.resultFocus) {
+    case 0: return 6;
+    case 1: return rows / 2;
+    case 2: return rows - 8;
+    default: return 0;
+  }
+}
+
+int View::textColumns() const {
+  if (charWidth <= 0) return 80;
+  return (clientWidth - (isWide() ? 50 : 30)) / charWidth;
+}
+
+bool View::isWide() const {
+  return masterFrame.stacked || solo || width >= masterFrame.width * 3 / 4;
+}
+
+void View::clampTopToEnd() {
+  int64_t visible = lineHeight > 0 ? (clientHeight - textTop) / lineHeight - bottomRows - 1 : 600;
+  int64_t end = lineCount(2) + bottomRows;
+  if (state.topline + visible < end) return;
+  state.topline = static_cast<int32_t>(clampLine(end - visible));
+  flyOver.speed = 0;
+  flyOver.stepsLeft = 0;
+  flyOver.pixelOffset = 0;
+}
+
+void View::makeButtonRect(ButtonRect* rect, int32_t x0, int32_t y0, int32_t w, int32_t h) {
+  rect->set(x0, y0, w, h);
+}
+
+int View::fsmBuild(bool reparse, int unused) {
+  (void)reparse;
+  (void)unused;
+  return 0;
+}
+
+bool View::fsmSelected(int textIndex) {
+  (void)textIndex;
+  return true;
+}
+
+// Masks.
+
+bool View::setFindMask(const char* text, bool noSearch, int unused) {
+  (void)unused;
+  if (introOnly()) return true;
+  copyString(state.findQuery.maskText, text ? text : "", SearchQuery::kMaskChars);
+  state.findCursor = static_cast<int32_t>(std::strlen(state.findQuery.maskText));
+  pendingFindMask[0] = 0;
+  if (findMaskAutoReset && findMaskResetInterval > 0) {
+    if (hwnd) KillTimer(hwnd, kFindMaskResetTimer);
+    findMaskExpired = 0;
+  }
+  scrollMasks();
+  if (noSearch)
+    repaint(0);
+  else
+    startSearch(0);
+  return false;
+}
+
+bool View::setPathMask(const char* text, bool noSearch) {
+  if (introOnly()) return true;
+  copyString(state.pathMask, text ? text : "", ViewState::kPathMaskChars);
+  markFilterDirty();
+  state.pathCursor = static_cast<int32_t>(std::strlen(state.pathMask));
+  state.matchedFileCount = 255;
+  state.firstMatchedLine = -1;
+  state.matchedLineTotal = -1;
+  scrollMasks();
+  if (!noSearch) startSearch(0);
+  return false;
+}
+
+void View::setPendingFindMask(const char* text, int value) {
+  pendingSearch = value;
+  copyString(pendingFindMask, text ? text : "", sizeof pendingFindMask);
+  if (findMaskAutoReset && findMaskResetInterval > 0) {
+    if (hwnd) KillTimer(hwnd, kFindMaskResetTimer);
+    findMaskExpired = 0;
+  }
+  startSearch(0);
+}
+
+void View::setCurrentFileName(const char* name) {
+  copyString(currentFileName, name ? name : "", sizeof currentFileName);
+}
+
+// Selection.
+
+int View::pickWordAt(int row, int column, int mode) {
+  (void)row;
+  (void)column;
+  (void)mode;
+  return 1;
+}
+
+void View::resetSelection(int traceNumber) {
+  (void)traceNumber;
+  selection = Selection{};
+}
+
+void View::clearReselection() {
+  reselection.line = -1;
+  reselection.startColumn = -1;
+  reselection.endColumn = -1;
+}
+
+View* View::selectInView(const char* phrase, int64_t topLine, int column, int64_t line,
+                         int column2, char letter, int flags, int traceNumber, View* target) {
+  (void)phrase, (void)topLine, (void)column, (void)line, (void)column2, (void)letter;
+  (void)flags, (void)traceNumber, (void)target;
+  return nullptr;
+}
+
+View* View::selectInRightView(const char* phrase, int64_t topLine, int column, int64_t line,
+                              int column2, char letter, int flags, int traceNumber) {
+  (void)phrase, (void)topLine, (void)column, (void)line, (void)column2, (void)letter;
+  (void)flags, (void)traceNumber;
+  return nullptr;
+}
+
+StringTable* View::highlightList() { return usesLocalHighlights() ? localHighlights : nullptr; }
+
+bool View::usesLocalHighlights() const { return false; }
+
+// File monitor.
+
+void View::startFileMonitor(const char* path, int interval) {
+  if (hwnd) KillTimer(hwnd, kFileMonitorTimer);
+  copyString(fileMonitor.name, path ? path : "", kFileNameSize);
+  fileMonitor.interval = interval < kMinMonitorInterval ? kMinMonitorInterval : interval;
+  std::memset(fileMonitor.pollState, 0, sizeof fileMonitor.pollState);
+  fileMonitor.startTick = getTickMs();
+  if (hwnd) SetTimer(hwnd, kFileMonitorTimer, static_cast<UINT>(fileMonitor.interval), nullptr);
+}
+
+void View::stopFileMonitor() {
+  if (hwnd) KillTimer(hwnd, kFileMonitorTimer);
+  fileMonitor.name[0] = 0;
+  if (stopMonitorButton.left != -1) repaint(0);
+}
+
+// Timers and overlays.
+
+void View::onTimer(UINT_PTR id) {
+  if (hwnd) KillTimer(hwnd, id);
+}
+
+void View::armFadeTimer() {}
+
+void View::closeHoverBar(int traceNumber, bool onlyMode3) {
+  (void)traceNumber;
+  (void)onlyMode3;
+}
+
+// Services of the loader and the search.
+
+bool View::introOnly() { return false; }
+
+void View::startSearch(int flag) {
+  (void)flag;
+  searchState = 1;
+}
+
+void View::markFilterDirty() {}
+
+int View::filterMode(bool listAsNormal) {
+  (void)listAsNormal;
+  return 0;
+}
+
+int View::stopNetTextFollow(const char* reason) {
+  (void)reason;
+  return 0;
+}

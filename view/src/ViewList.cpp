@@ -1,0 +1,109 @@
+// view/ViewList.cpp - the view list, the neighbour lookups and the operations on all views.
+#include "view/ViewList.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include <windows.h>
+
+#include "base/MessageLog.h"
+#include "base/Strings.h"
+#include "view/View.h"
+#include "view/ViewSeams.h"
+
+View* viewList[kMaxViews];
+int viewCount = 0;
+
+View* lview(View* view) {
+  int i = view->index;
+  if (i <= 0) return nullptr;
+  if (i >= viewCount) {
+    logError(0, "int. #21560622");
+    return nullptr;
+  }
+  View* left = viewList[i - 1];
+  if (!left) {
+    logError(0, "int. #21560623");
+    return nullptr;
+  }
+  if (left->index != i - 1) logError(0, "lview index error %d %d", left->index, i - 1);
+  return left;
+}
+
+View* rview(View* view) {
+  int i = view->index;
+  if (i < 0 || i + 1 >= viewCount) return nullptr;
+  View* right = viewList[i + 1];
+  if (!right) {
+    logError(0, "int. #21560624");
+    return nullptr;
+  }
+  if (right->index != i + 1) logError(0, "rview index error %d %d", right->index, i + 1);
+  return right;
+}
+
+View* viewByNumber(int number) {
+  if (number < 1 || number > viewCount) return nullptr;
+  View* view = viewList[number - 1];
+  if (!view) logError(0, "int. #217150539");
+  return view;
+}
+
+void refreshAllViews(bool noRecompose) {
+  for (int i = 0; i < viewCount && viewList[i]; ++i) {
+    if (!noRecompose) viewList[i]->recompose(0);
+    viewList[i]->repaint(0);
+  }
+}
+
+void clampAllViewsToEnd() {
+  for (int i = 0; i < viewCount && viewList[i]; ++i) viewList[i]->clampTopToEnd();
+}
+
+void closeAllFilters(bool remember) {
+  // No view can have a filter open before filtered views exist, so nothing is closed here.
+  for (int i = 0; i < viewCount && viewList[i]; ++i)
+    viewList[i]->rememberedFilterMode = remember ? viewList[i]->filterMode(false) : 0;
+}
+
+void reopenFilters(int value) {
+  (void)value;
+  for (int i = 0; i < viewCount && viewList[i]; ++i) viewList[i]->rememberedFilterMode = 0;
+}
+
+bool anyViewEditing() {
+  for (int i = 0; i < viewCount && viewList[i]; ++i)
+    if (viewList[i]->editor) return true;
+  return false;
+}
+
+void sendCommandToAllViews(int commandId, int detail, int value) {
+  if (!viewSeams.onCommand) return;
+  for (int i = 0; i < viewCount && viewList[i]; ++i)
+    viewSeams.onCommand(viewList[i], commandId, detail, value);
+}
+
+void stopAllFileMonitors() {
+  for (int i = 0; i < viewCount && viewList[i]; ++i)
+    if (viewList[i]->isMonitoring()) viewList[i]->stopFileMonitor();
+}
+
+void checkWorkDirChange() {
+  static char lastSeen[MAX_PATH + 1];
+  static bool seen = false;
+  char current[MAX_PATH + 1];
+  DWORD length = GetCurrentDirectoryA(sizeof current, current);
+  if (length == 0 || length >= sizeof current) return;
+  if (seen && std::strcmp(current, lastSeen) == 0) return;
+  bool first = !seen;
+  copyString(lastSeen, current, sizeof lastSeen);
+  seen = true;
+  if (first) return;
+  char text[MAX_PATH + 40];
+  std::snprintf(text, sizeof text, "workdir changed: %s", current);
+  for (int i = 0; i < viewCount && viewList[i]; ++i) viewList[i]->blueMsg(text, true, false);
+}
+
+void cycleSenderPrefix(View* view) { (void)view; }
+
+int mouseBookDelay() { return 0; }
