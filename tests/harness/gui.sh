@@ -14,7 +14,7 @@
 #
 # Environment:
 #   KAVRIN_DISPLAY   use this X display instead of starting Xvfb (to watch a run)
-#   KAVRIN_WINE_RUN  wine launcher, default scripts/wine-run.sh of this tree
+#   KAVRIN_WINE_RUN  wine launcher, default tools/wine-run.sh of this tree
 #   GUI_DIR          scratch folder for logs (display.num, xvfb.log, app.log); default a
 #                    fresh folder under TMPDIR, removed by gui_cleanup
 #   GUI_SCREEN       Xvfb screen geometry, default 1600x1000x24
@@ -29,7 +29,7 @@ GUI_CLIP_PID=""     # xclip offering text
 GUI_WATCHDOG_PID="" # cleans up if the test itself is killed
 GUI_DIR_OWNED=0
 GUI_DIR=${GUI_DIR:-}
-KAVRIN_WINE_RUN=${KAVRIN_WINE_RUN:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/scripts/wine-run.sh}
+KAVRIN_WINE_RUN=${KAVRIN_WINE_RUN:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/tools/wine-run.sh}
 
 gui_fail() {
   echo "gui: $*" >&2

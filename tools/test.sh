@@ -1,5 +1,5 @@
 #!/bin/bash
-# scripts/test.sh [BUILD_DIR] - installs what is missing, builds the dependencies, the program and
+# tools/test.sh [BUILD_DIR] - installs what is missing, builds the dependencies, the program and
 # its tests, and runs every test under wine. Exits non-zero on any failure.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,8 +11,8 @@ stage() { stage_start=$(date +%s); echo "== $1"; }
 stage_end() { echo "   $1 took $(( $(date +%s) - stage_start )) s"; }
 total_start=$(date +%s)
 
-stage "setup"; "$ROOT/scripts/setup.sh"; stage_end "setup"
-stage "dependencies"; "$ROOT/scripts/deps.sh" "$BUILD"; stage_end "dependencies"
+stage "setup"; "$ROOT/tools/setup.sh"; stage_end "setup"
+stage "dependencies"; "$ROOT/tools/deps.sh" "$BUILD"; stage_end "dependencies"
 stage "configure"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw64.cmake" \
   -DKAVRIN_DEPS_PREFIX="$BUILD/deps/prefix" >/dev/null

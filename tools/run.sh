@@ -1,12 +1,12 @@
 #!/bin/bash
-# scripts/run.sh [ARGS...] - builds kavrin.exe when needed and starts it under wine with the given
+# tools/run.sh [ARGS...] - builds kavrin.exe when needed and starts it under wine with the given
 # arguments; starts a virtual display (Xvfb) when no DISPLAY is set.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(realpath -m "${KAVRIN_BUILD:-$ROOT/build}")
 
-"$ROOT/scripts/setup.sh"
-"$ROOT/scripts/deps.sh" "$BUILD"
+"$ROOT/tools/setup.sh"
+"$ROOT/tools/deps.sh" "$BUILD"
 if [ ! -f "$BUILD/build.ninja" ]; then
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw64.cmake" \
     -DKAVRIN_DEPS_PREFIX="$BUILD/deps/prefix" >/dev/null
@@ -25,4 +25,4 @@ if [ -z "${DISPLAY:-}" ]; then
   rm -f "$numfile"
   echo "run: started Xvfb on $DISPLAY (pid $xvfb_pid)"
 fi
-"$ROOT/scripts/wine-run.sh" "$BUILD/wineprefix-run" "$BUILD/view/kavrin.exe" "$@"
+"$ROOT/tools/wine-run.sh" "$BUILD/wineprefix-run" "$BUILD/view/kavrin.exe" "$@"

@@ -1,5 +1,5 @@
 #!/bin/bash
-# scripts/deps.sh BUILD_DIR - builds libpng, libjpeg-turbo and minizip for mingw-w64 into
+# tools/deps.sh BUILD_DIR - builds libpng, libjpeg-turbo and minizip for mingw-w64 into
 # BUILD_DIR/deps/prefix (static). zlib is Debian's libz-mingw-w64-dev. Sources come from
 # Debian's source packages; nothing of them is committed.
 set -euo pipefail

@@ -1,5 +1,5 @@
 #!/bin/bash
-# scripts/wine-run.sh PREFIX EXE [ARGS...] - runs a Windows executable under wine64 in a private
+# tools/wine-run.sh PREFIX EXE [ARGS...] - runs a Windows executable under wine64 in a private
 # prefix, creating and preparing the prefix once. Used as the tests' emulator and by run.sh.
 set -uo pipefail
 export WINEPREFIX=$(realpath -m "${1:?prefix}"); shift

@@ -1,5 +1,5 @@
 #!/bin/bash
-# scripts/setup.sh - installs every Debian package the build, the tests and the program need.
+# tools/setup.sh - installs every Debian package the build, the tests and the program need.
 # Idempotent: quiet when everything is already there.
 set -euo pipefail
 
