@@ -29,9 +29,9 @@ struct ClipUrlMenu; // popup offered for clipboard file names and URLs
 struct SwitchPanel; // panel of the search switches
 struct HoverBar;    // assistance popup around the mouse
 struct Balloon;     // tooltip balloon
-// Records of this library and below that are not built yet.
-struct DrawCache;   // cached line bitmaps
-class StringTable;  // growable table of owned texts
+// Records held by pointer from this library and below.
+struct DrawCache;   // cached line bitmaps, not built yet
+class StringTable;  // growable table of owned texts (base)
 
 // A view has no virtual functions and no base class. Views are created by the frame's view
 // insertion and destroyed by closing or by the shutdown; all of them live on the user-interface
