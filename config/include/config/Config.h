@@ -204,7 +204,7 @@ private:
   void setDefaultColours();
 };
 
-extern Config config;         // the configuration every part reads
+extern Config config;         // the configuration every subsystem reads
 extern Config previousConfig; // text parts of config before a reload, for change reports
 
 // Logs prefix and text as "%s%.40s" with TAB, CR and LF as blanks and runs of blanks folded,
