@@ -8,7 +8,11 @@
 #include "base/MessageLog.h"
 #include "base/Strings.h"
 
-ControlVariables controlVariables;
+namespace {
+void setConfigVariable(int id, const char* text) { (void)KNConfig::setvar(id, text); }
+}  // namespace
+
+ControlVariables controlVariables = {KNConfig::getvar, setConfigVariable};
 char scriptIdLists[2100];
 
 namespace {
@@ -33,10 +37,6 @@ void addToList(char* list, const char* id) {
 }
 
 }  // namespace
-
-bool isControlId(int id) { return id >= 1000 && id <= 1255; }
-
-bool isScriptId(int id) { return id >= 1265 && id <= 1418; }
 
 bool isScriptReferenced(const char* scriptId) {
   if (!scriptId || !scriptId[0]) return false;

@@ -77,7 +77,8 @@ protected:
     controlVariables.get = [](int id) { return vars()[id].c_str(); };
     controlVariables.set = [](int id, const char* text) { vars()[id] = text; };
   }
-  void TearDown() override { controlVariables = ControlVariables{}; }
+  void TearDown() override { controlVariables = saved_; }
+  ControlVariables saved_ = controlVariables;
   static void script(int slot, const char* id, const char* code, const char* cnt) {
     vars()[ScriptSlot::varId(slot, ScriptSlot::kId)] = id;
     vars()[ScriptSlot::varId(slot, ScriptSlot::kCode)] = code;

@@ -5,6 +5,7 @@
 
 struct ClipControl {
   static constexpr int kTextSize = 200;  // texts of at most 189 characters
+  static constexpr int kTextChars = 189;
 
   uint8_t autoReload = 0;                // reload "// clip" on every clipboard change
   uint8_t autoAppend = 0;                // append to "// clip" on every change
@@ -16,8 +17,9 @@ struct ClipControl {
   uint8_t jumpToStart = 1;               // "clipreloadtop"
   uint8_t jumpToEnd = 0;                 // "clipreloadbottom"
   uint32_t fileNameMonitoring = 0;       // "scanclipurl": 0 off, 1 offer to open, 2 to append
-  uint8_t readDelay = 0;                 // current clipboard read delay in ms
-  uint8_t readDelays[3] = {0, 200, 244}; // initial, fallback and maximum read delay
+  // Read delays are timer periods in milliseconds: wide enough for the configured 500.
+  uint32_t readDelay = 0;                // current clipboard read delay
+  uint32_t readDelays[3] = {0, 200, 500}; // initial, fallback and maximum read delay
   char separator[kTextSize] =
       "===============================================================-=-=-=-=-";
   char configuredFindMasks[3][kTextSize] = {"$clipline", "class *$clipline NOT ;",

@@ -2,6 +2,8 @@
 // choice of script ids.
 #pragma once
 
+#include "config/KNConfig.h"  // isControlId, isScriptId
+
 // Control i: five strings at ids 1000 + 5i: type ("1" action button, "2" scope button, "3"
 // hotkey, "4" bookmark script; empty: free), parms, views, script id, title.
 struct UserControl {
@@ -20,12 +22,9 @@ struct ScriptSlot {
   static constexpr int varId(int slot, int field) { return kFirstId + kFields * slot + field; }
 };
 
-bool isControlId(int id);  // 1000..1255
-bool isScriptId(int id);   // 1265..1418
 
-// Access to the configuration's control and script strings. Least form until the
-// configuration exists: start-up (or a test) sets them; unset, every string reads empty and
-// writes are dropped.
+// Access to the configuration's control and script strings: KNConfig::getvar and setvar; a
+// test may point them elsewhere. Unset, every string reads empty and writes are dropped.
 struct ControlVariables {
   const char* (*get)(int id) = nullptr;
   void (*set)(int id, const char* text) = nullptr;

@@ -1,0 +1,496 @@
+// config/tests/KNConfigTest.cpp - the accessors by id, the readers, applyKey, cstore, the
+// digest of a row range and the reset of the Explorer boxes and font radios.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ConfigTestSupport.h"
+#include "base/KeyMap.h"
+
+namespace {
+
+using KNConfigTest = ConfigFixture;
+
+TEST_F(KNConfigTest, WrongIdsAndKindsYieldFallbacksAndReports) {
+  struct Case {
+    const char* name;
+    std::function<std::string()> call;
+    std::string result;
+    std::string log;
+  } cases[] = {
+      {"index of a bad id", [] { return std::to_string(KNConfig::indexOf(100)); }, "-1",
+       "[error] error: conf.wrong.id 100"},
+      {"type of a bad id", [] { return std::to_string(int(KNConfig::typeOf(408))); }, "0",
+       "[error] error: conf.wrong.id 408"},
+      {"string of a bool", [] { return std::string(KNConfig::getString(126)); }, "",
+       "[error] error: conf.no.string 126"},
+      {"string of a bad id", [] { return std::string(KNConfig::getString(5)); }, "",
+       "[error] error: conf.wrong.id 5"},
+      {"int of a string", [] { return std::to_string(KNConfig::getInt(146)); }, "0",
+       "[error] error: int. #21120902 146 1"},
+      {"set int of a string", [] { return std::to_string(KNConfig::setInt(146, 7)); }, "9",
+       "[error] error: int. #21120901 146 7"},
+      {"set string of an int", [] { return std::to_string(KNConfig::setString(178, "x")); },
+       "9", "[error] error: conf.no.string 178"},
+      {"array item of a string", [] { return std::to_string(KNConfig::getArrayItem(146, 2)); },
+       "9", "[error] error: int. #2112703 146 2"},
+      {"set array item of a bool",
+       [] { return std::to_string(KNConfig::setArrayItem(126, 0, 1)); }, "9",
+       "[error] error: int. #2112702"},
+      {"array list of an int", [] { return std::to_string(KNConfig::setArrayFromList(178, "1")); },
+       "9", "[error] error: int. #2112701"},
+      {"digest over a bad id", [] { return std::to_string(KNConfig::digestRange(100, 110)); },
+       "0", "[error] error: int. #21121101"},
+      {"font number 5", [] { return std::string(KNConfig::fontName(5)); }, "",
+       "[error] error: wrong fnum 5"},
+      {"set font number -1", [] { return std::to_string(KNConfig::setFontName(-1, "Arial")); },
+       "9", "[error] error: wrong fnum -1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearMessageLog();
+    EXPECT_EQ(c.call(), c.result);
+    EXPECT_EQ(lastLog(), c.log);
+  }
+  clearMessageLog();
+  EXPECT_EQ(KNConfig::indexOf(99, true), -1);
+  EXPECT_TRUE(logLines().empty());
+}
+
+TEST_F(KNConfigTest, StringLongerThanCapacityIsRefusedAndKept) {
+  ASSERT_EQ(KNConfig::setString(146, ".h .c"), 0);
+  EXPECT_EQ(KNConfig::setString(146, std::string(513, 'x').c_str()), 9);
+  EXPECT_EQ(lastLog(), "[error] error: string too long for id=146");
+  EXPECT_STREQ(KNConfig::getString(146), ".h .c");
+  EXPECT_EQ(KNConfig::setString(146, std::string(512, 'y').c_str()), 0);
+  EXPECT_EQ(std::strlen(KNConfig::getString(146)), 512u);
+  int capacity = 0;
+  EXPECT_NE(KNConfig::stringBuffer(146, &capacity), nullptr);
+  EXPECT_EQ(capacity, 512);
+  EXPECT_EQ(KNConfig::stringBuffer(126, &capacity), nullptr);
+  EXPECT_EQ(capacity, 0);
+}
+
+TEST_F(KNConfigTest, SettersTouchOnlyStoredRows) {
+  EXPECT_EQ(KNConfig::setInt(126, 1), 0);
+  EXPECT_EQ(config.isTouched(126), 1);
+  EXPECT_EQ(KNConfig::setInt(194, 3), 0);  // line spacing: no key
+  EXPECT_EQ(config.isTouched(194), 0);
+  EXPECT_EQ(KNConfig::touchIfStored(128), 1);
+  EXPECT_EQ(KNConfig::touchIfStored(600), 9);
+  EXPECT_EQ(KNConfig::toggle(126), 0);
+  EXPECT_EQ(KNConfig::toggle(126), 1);
+  EXPECT_EQ(KNConfig::setNumberString(298, -42), 0);
+  EXPECT_STREQ(KNConfig::getString(298), "-42");
+}
+
+TEST_F(KNConfigTest, ResetTouchesNothingButDefaultFontsDoes) {
+  config.clearTouched();
+  KNConfig::resetToDefaults();
+  for (int id = 101; id <= 407; ++id) EXPECT_EQ(config.isTouched(id), 0) << id;
+  KNConfig::defaultFonts();
+  for (int n = 0; n < kFontGroups; ++n) EXPECT_EQ(config.isTouched(fontNameId(n)), 1) << n;
+}
+
+TEST_F(KNConfigTest, ResetKeepsOrdinaryStringsAndRestoresPatterns) {
+  KNConfig::setString(146, ".java");
+  KNConfig::setString(331, "/other/");
+  KNConfig::setString(346, "x");
+  KNConfig::setInt(161, 1);
+  KNConfig::resetToDefaults();
+  EXPECT_STREQ(KNConfig::getString(146), ".java");
+  EXPECT_STREQ(KNConfig::getString(331), KNConfig::item(331)->text);
+  EXPECT_STREQ(KNConfig::getString(346), "");
+  EXPECT_EQ(KNConfig::getInt(161), 0);
+}
+
+TEST_F(KNConfigTest, NumbersOfStringRows) {
+  struct Case {
+    const char* text;
+    int32_t fallback;
+    int32_t number;
+  } cases[] = {{"12", 3, 12}, {"0", 3, 3}, {"", 3, 3}, {"abc", 3, 3},
+               {"-2", 3, -2}, {"7mb", 0, 7}, {"0", 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    KNConfig::setString(298, c.text);
+    EXPECT_EQ(KNConfig::getNumber(298, c.fallback), c.number);
+  }
+  KNConfig::setInt(178, 0);
+  EXPECT_EQ(KNConfig::getNumber(178, 100), 100);
+}
+
+TEST_F(KNConfigTest, Readers) {
+  struct Case {
+    const char* text;
+    int value;
+  };
+  const Case history[] = {{"1", 3}, {"2", 3}, {"15", 16}, {"16", 16}, {"40", 16}, {"0", 0}, {"-3", 0}};
+  for (const Case& c : history) {
+    SCOPED_TRACE(std::string("historymaxsteps ") + c.text);
+    KNConfig::setString(289, c.text);
+    EXPECT_EQ(KNConfig::historyMaxSteps(), c.value);
+    EXPECT_EQ(KNConfig::historyEnabled(), c.value > 1);
+  }
+  const Case lines[] = {{"99", 1000}, {"10001", 1000}, {"100", 100}, {"10000", 10000}, {"", 1000}};
+  for (const Case& c : lines) {
+    SCOPED_TRACE(std::string("usectxlines ") + c.text);
+    KNConfig::setString(326, c.text);
+    EXPECT_EQ(KNConfig::blockContextLines(), c.value);
+  }
+  const Case factors[] = {{"0", 3}, {"", 3}, {"fast", 3}, {"-2", 1}, {"9", 5}, {"2", 2}};
+  for (const Case& c : factors) {
+    SCOPED_TRACE(std::string("scrollfactor ") + c.text);
+    KNConfig::setString(177, c.text);
+    EXPECT_EQ(KNConfig::scrollFactor(), c.value);
+    EXPECT_EQ(KNConfig::softScrollSteps(), 4 * c.value);
+  }
+  KNConfig::setString(177, "4");
+  EXPECT_DOUBLE_EQ(KNConfig::scrollAcceleration(), 1.15);
+  const int32_t speeds[] = {0, 10, 150, 500};
+  const double dragged[] = {1.0, 0.2, 1.5, 2.0};
+  for (int i = 0; i < 4; ++i) {
+    KNConfig::setInt(178, speeds[i]);
+    EXPECT_DOUBLE_EQ(KNConfig::dragSpeed(), dragged[i]) << speeds[i];
+  }
+  KNConfig::setString(167, "25");
+  EXPECT_EQ(KNConfig::reloadDelaySizeMb(), 0);
+  KNConfig::setInt(166, 1);
+  EXPECT_EQ(KNConfig::reloadDelaySizeMb(), 25);
+  EXPECT_FALSE(KNConfig::fileMaskActive());
+  KNConfig::setInt(144, 1);
+  EXPECT_TRUE(KNConfig::fileMaskActive());
+  KNConfig::setString(146, " \t ");
+  EXPECT_FALSE(KNConfig::fileMaskActive());
+  KNConfig::setInt(147, 1);
+  EXPECT_TRUE(KNConfig::dirMaskActive());
+  KNConfig::setInt(163, 1);
+  EXPECT_TRUE(KNConfig::reloadLimitActive());
+  EXPECT_STREQ(KNConfig::reloadLimitMask(), "mywork\\core mywork\\gui");
+  EXPECT_TRUE(KNConfig::blockContextOn());
+}
+
+TEST_F(KNConfigTest, IntArrays) {
+  EXPECT_EQ(KNConfig::setArrayFromList(184, "1,-2, 3"), 0);
+  EXPECT_EQ(KNConfig::getArrayItem(184, 1), -2);
+  EXPECT_EQ(KNConfig::getArrayItem(184, 2), 3);
+  EXPECT_EQ(KNConfig::getArrayItem(184, 3), 0);
+  EXPECT_EQ(KNConfig::getArrayItem(184, 8), 0);
+  EXPECT_EQ(KNConfig::getArrayItem(184, -1), 0);
+  EXPECT_EQ(KNConfig::setArrayItem(184, 8, 5), 1);
+  EXPECT_EQ(KNConfig::setArrayFromList(184, "1,2,3,4,5,6,7,8,"), 0);  // a trailing comma adds nothing
+  EXPECT_EQ(KNConfig::getArrayItem(184, 7), 8);
+  EXPECT_EQ(KNConfig::setArrayFromList(184, "1,2,3,4,5,6,7,8,9"), 9);
+  EXPECT_EQ(lastLog(), "[error] error: config overflow 184 8");
+  EXPECT_EQ(KNConfig::getArrayItem(184, 7), 8);
+  EXPECT_EQ(KNConfig::setArrayFromList(184, "4"), 0);  // cleared first
+  EXPECT_EQ(KNConfig::getArrayItem(184, 1), 0);
+}
+
+TEST_F(KNConfigTest, FontParamsRoundTrip) {
+  LOGFONTA font = {};
+  font.lfWidth = 9;
+  font.lfHeight = -14;
+  font.lfWeight = 700;
+  font.lfPitchAndFamily = 49;
+  font.lfQuality = 5;
+  font.lfOutPrecision = 3;
+  font.lfCharSet = 238;
+  ASSERT_EQ(KNConfig::setFontParams(2, &font, 4), 0);
+  EXPECT_EQ(KNConfig::getArrayItem(210, 1), 14);
+  EXPECT_EQ(KNConfig::getInt(212), 4);
+  LOGFONTA back;
+  std::memset(&back, 0x55, sizeof back);
+  int32_t spacing = 0;
+  ASSERT_EQ(KNConfig::fontParams(2, &back, &spacing), 0);
+  EXPECT_EQ(back.lfWidth, 9);
+  EXPECT_EQ(back.lfHeight, -14);
+  EXPECT_EQ(back.lfWeight, 700);
+  EXPECT_EQ(back.lfPitchAndFamily, 49);
+  EXPECT_EQ(back.lfQuality, 5);
+  EXPECT_EQ(back.lfOutPrecision, 3);
+  EXPECT_EQ(back.lfCharSet, 238);
+  EXPECT_EQ(back.lfItalic, 0);
+  EXPECT_EQ(spacing, 4);
+  EXPECT_EQ(KNConfig::fontParams(7, &back, &spacing), 9);
+}
+
+TEST_F(KNConfigTest, WorkspaceAndBookmarkPaths) {
+  EXPECT_FALSE(KNConfig::hasWorkspacePath());
+  EXPECT_EQ(KNConfig::setWorkspacePath("c:/work/a", true), 0);
+  EXPECT_STREQ(KNConfig::workspacePath(), "c:/work/a");
+  EXPECT_STREQ(KNConfig::bookmarkDir(), "c:/work/a");
+  EXPECT_EQ(KNConfig::dashBookmarkDir(), 0);
+  EXPECT_STREQ(KNConfig::bookmarkDir(), "c:-work-a");
+  std::string tooLong(600, 'p');
+  EXPECT_EQ(KNConfig::setWorkspacePath(tooLong.c_str(), false), 9);
+  EXPECT_FALSE(KNConfig::hasWorkspacePath());
+  EXPECT_EQ(KNConfig::setBookmarkDir(tooLong.c_str()), 9);
+  EXPECT_STREQ(KNConfig::bookmarkDir(), "zz-bookmarks");
+  KNConfig::setBookmarkDir("");
+  EXPECT_FALSE(KNConfig::hasBookmarkDir());
+  EXPECT_EQ(KNConfig::dashBookmarkDir(), 9);
+}
+
+TEST_F(KNConfigTest, DialogStateOfRows) {
+  KNConfig::enableItem(131);
+  EXPECT_FALSE(KNConfig::item(131)->flags & kConfItemDisabled);
+  KNConfig::setDisabled(131, true);
+  EXPECT_TRUE(KNConfig::item(131)->flags & kConfItemDisabled);
+  const char* help = KNConfig::item(177)->help;
+  KNConfig::setHelpText(177, "faster");
+  EXPECT_STREQ(KNConfig::item(177)->help, "faster");
+  KNConfig::setHelpText(177, help);
+  KNConfig::setLabelText(113, "create");
+  EXPECT_STREQ(KNConfig::item(113)->text, "create");
+  KNConfig::setLabelText(113, "edit");
+}
+
+TEST_F(KNConfigTest, ApplyKeyStoresByKind) {
+  struct Case {
+    const char* key;
+    const char* value;
+    int32_t number;
+    int id;
+    std::string stored;
+  } cases[] = {
+      {"filemask", ".java .jsp", 0, 146, ".java .jsp"},
+      {"FileMask", ".c", 0, 146, ".c"},
+      {"casesearch", "yes", 1, 242, "1"},
+      {"dragspeed", "150", 150, 178, "150"},
+      {"MainFont", "Courier New,9,16,700,2", 0, 191, "Courier New"},
+      {"menufont", "Tahoma,8,18,800,0,34,5,0,1", 0, 227, "Tahoma"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(KNConfig::applyKey(c.key, c.value, c.number), 1);
+    ConfItemType type = KNConfig::typeOf(c.id);
+    std::string stored = type == ConfItemType::String ? KNConfig::getString(c.id)
+                                                      : std::to_string(KNConfig::getInt(c.id));
+    EXPECT_EQ(stored, c.stored);
+  }
+  EXPECT_EQ(KNConfig::getArrayItem(192, 1), 16);
+  EXPECT_EQ(KNConfig::getInt(194), 2);
+  EXPECT_EQ(KNConfig::getArrayItem(228, 7), 1);
+  EXPECT_EQ(KNConfig::applyKey("nosuchkey", "1", 1), 0);
+  EXPECT_EQ(KNConfig::applyKey("", "1", 1), 0);
+}
+
+TEST_F(KNConfigTest, ApplyKeyFontValues) {
+  struct Case {
+    const char* name;
+    const char* value;
+    int result;
+    const char* font;
+    const char* log;
+  } cases[] = {
+      {"default keeps the font", "default", 1, "Fixedsys", ""},
+      {"no comma", "Consolas", 0, "Fixedsys", "[error] error: wrong font syntax: mainfont Consolas"},
+      {"name of 191 characters", nullptr, 0, "Fixedsys", nullptr},
+      {"name of 190 characters", nullptr, 1, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KNConfig::resetToDefaults();
+    clearMessageLog();
+    std::string value = c.value ? c.value : "";
+    std::string name;
+    if (!c.value) {
+      name = std::string(c.result ? 190 : 191, 'n');
+      value = name + ",8,12,400,0";
+    }
+    EXPECT_EQ(KNConfig::applyKey("mainfont", value.c_str(), 0), c.result);
+    EXPECT_STREQ(KNConfig::fontName(0), c.font ? c.font : name.c_str());
+    std::string expectedLog = c.log ? c.log : "[error] error: font name too long: mainfont " + value;
+    if (expectedLog.size() > MessageLog::kMaxLine)  // the log keeps the tail of a long line
+      expectedLog = expectedLog.substr(expectedLog.size() - MessageLog::kMaxLine);
+    EXPECT_EQ(lastLog(), expectedLog);
+  }
+}
+
+TEST_F(KNConfigTest, OneClickSearchAndEditExcludeEachOther) {
+  EXPECT_EQ(KNConfig::applyKey("oneclickedit", "yes", 1), 1);
+  EXPECT_EQ(KNConfig::applyKey("oneclicksearch", "yes", 1), 1);
+  EXPECT_EQ(lastLog(), "config: oneclickedit excludes oneclicksearch");
+  EXPECT_FALSE(KNConfig::getBool(248));
+  EXPECT_EQ(KNConfig::applyKey("oneclicksearch", "no", 0), 1);  // switching off is allowed
+  KNConfig::setInt(252, 0);
+  EXPECT_EQ(KNConfig::applyKey("oneclicksearch", "on", 1), 1);
+  EXPECT_TRUE(KNConfig::getBool(248));
+  clearMessageLog();
+  EXPECT_EQ(KNConfig::applyKey("oneclickedit", "yes", 1), 1);
+  EXPECT_EQ(lastLog(), "config: oneclicksearch excludes oneclickedit");
+  EXPECT_FALSE(KNConfig::getBool(252));
+}
+
+// Applied in order: each step shows the engine's current option record afterwards.
+TEST_F(KNConfigTest, ApplyKeyPassesLoadSwitchesToTheEngine) {
+  struct Step {
+    const char* key;
+    const char* value;
+    int32_t number;
+    std::function<int()> field;
+    int expected;
+  } steps[] = {
+      {"loadsub", "no", 0, [] { return int(currentToolOptions.recursive); }, 0},
+      {"loadsub", "yes", 1, [] { return int(globalToolOptions.recursive); }, 1},
+      {"loadhidden", "yes", 1, [] { return int(currentToolOptions.includeHidden); }, 1},
+      {"loadbin", "yes", 1, [] { return int(currentToolOptions.includeAllBinaries); }, 1},
+      {"loadwchar", "yes", 1, [] { return int(currentToolOptions.utf16Detect); }, 1},
+      {"loadzips", "yes", 1, [] { return int(currentToolOptions.archives); }, 1},
+      {"loadzips", "no", 0, [] { return int(currentToolOptions.archives); }, 0},
+      {"loadxzips", "yes", 1, [] { return int(currentToolOptions.probeArchives); }, 1},
+      // plain-text loading stays on while office loading is off
+      {"loadplaintext", "no", 0, [] { return int(currentToolOptions.officeOnly); }, 0},
+      {"loadoffice", "yes", 1, [] { return int(currentToolOptions.archiveLevel); }, 1},
+      {"loadplaintext", "no", 0, [] { return int(currentToolOptions.officeOnly); }, 1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.key) + " " + step.value);
+    EXPECT_EQ(KNConfig::applyKey(step.key, step.value, step.number), 1);
+    EXPECT_EQ(step.field(), step.expected);
+  }
+}
+
+std::vector<std::string> netOptions;
+void recordNetOption(int item, const char* text) {
+  netOptions.push_back(std::to_string(item) + "=" + text);
+}
+
+TEST_F(KNConfigTest, ApplyKeyPassesWebSettingsToTheNetwork) {
+  netOptions.clear();
+  configServices.setNetOption = recordNetOption;
+  KNConfig::applyKey("webproxy", "proxy:8080", 0);
+  KNConfig::applyKey("webtimeout", "900", 900);
+  KNConfig::applyKey("webdllimit", "20", 20);
+  EXPECT_EQ(netOptions, (std::vector<std::string>{"3=proxy:8080", "1=900", "2=20"}));
+}
+
+TEST_F(KNConfigTest, SecondFontSwitchesFollowTheKeysBothWays) {
+  KNConfig::applyKey("usemainfont2", "yes", 1);
+  EXPECT_TRUE(configServices.isSecondMainFont());
+  EXPECT_EQ(KNConfig::getInt(189), 0);
+  EXPECT_EQ(KNConfig::getInt(198), 1);
+  // a reload keeps the switch through the reset; the file then switches it off again
+  KNConfig::resetToDefaults();
+  EXPECT_EQ(KNConfig::getInt(198), 1);
+  KNConfig::applyKey("usemainfont2", "no", 0);
+  EXPECT_FALSE(configServices.isSecondMainFont());
+  EXPECT_EQ(KNConfig::getInt(189), 1);
+  KNConfig::applyKey("usebookfont2", "on", 1);
+  EXPECT_TRUE(configServices.isSecondBookFont());
+  EXPECT_EQ(KNConfig::getInt(207), 0);
+  KNConfig::applyKey("usebookfont2", "off", 0);
+  EXPECT_EQ(KNConfig::getInt(207), 1);
+}
+
+TEST_F(KNConfigTest, ApplyKeyRecordsTheKeyLine) {
+  char text[] = "config-version 170\nfilemask .txt\nmainfont default\n";
+  config.workingText = text;
+  config.workingTextLength = static_cast<int64_t>(std::strlen(text));
+  config.lineToId = new KeyMap;
+  config.lineEnds = new KeyMap;
+  int line = 1;
+  for (int i = 0; text[i]; ++i) {
+    if (text[i] == '\n') {
+      ASSERT_EQ(config.lineEnds->putNum(i, reinterpret_cast<void*>(intptr_t(line++))), 0);
+    }
+  }
+  text[27] = text[41] = 0;  // the reader cuts the key off its value
+  KNConfig::applyKey(text + 19, ".txt", 0);
+  KNConfig::applyKey(text + 33, "default", 0);
+  KNConfig::applyKey("filemask", ".h", 0);  // from the environment: no line
+  EXPECT_EQ(config.lineToId->size(), 2);
+  EXPECT_EQ(reinterpret_cast<intptr_t>(config.lineToId->getNum(2)), 146);
+  EXPECT_EQ(reinterpret_cast<intptr_t>(config.lineToId->getNum(3)), 191);
+  config.workingText = nullptr;
+}
+
+TEST_F(KNConfigTest, CstoreLines) {
+  struct Case {
+    const char* name;
+    int id;
+    bool inPlace;
+    int result;
+    std::string text;
+  } cases[] = {
+      {"main font", 191, true, 1, "mainfont Fixedsys,8,12,400,0,0,0,0,0\r\n"},
+      {"bool appended", 198, false, 1, "\r\nusemainfont2 no\r\n"},
+      {"bool in place", 241, true, 1, "autofilter yes\r\n"},
+      {"string", 146, true, 1, "filemask .cpp .hpp .txt\r\n"},
+      {"int", 178, true, 1, "dragspeed 100\r\n"},
+      {"context pattern", 334, true, 1, ""},
+      {"context match of slot 1", 331, true, 1, ""},
+      {"no key", 128, true, 9, ""},
+      {"special id", 3, true, 0, ""},
+      {"beyond the table", 500, false, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int result = -1;
+    EXPECT_EQ(written([&](FILE* f) { result = cstore(c.inPlace, f, c.id); }), c.text);
+    EXPECT_EQ(result, c.result);
+  }
+  EXPECT_TRUE(logged("[error] error: missing cstore key for 128"));
+  KNConfig::setInt(198, 1);
+  EXPECT_EQ(written([](FILE* f) { cstore(true, f, 198); }), "usemainfont2 yes\r\n");
+}
+
+TEST_F(KNConfigTest, DigestRangeSeesEveryKindOfTheFontRows) {
+  const uint64_t base = KNConfig::digestRange(189, 229);
+  EXPECT_EQ(KNConfig::digestRange(189, 229), base);
+  KNConfig::setInt(198, 1);  // the second main font switched on
+  uint64_t switched = KNConfig::digestRange(189, 229);
+  EXPECT_NE(switched, base);
+  KNConfig::setInt(198, 0);
+  EXPECT_EQ(KNConfig::digestRange(189, 229), base);
+  KNConfig::setArrayItem(192, 1, 13);
+  EXPECT_NE(KNConfig::digestRange(189, 229), base);
+  KNConfig::setArrayItem(192, 1, 12);
+  KNConfig::setFontName(4, "Tahoma");
+  EXPECT_NE(KNConfig::digestRange(189, 229), base);
+  KNConfig::setFontName(4, "Arial");
+  EXPECT_EQ(KNConfig::digestRange(189, 229), base);
+  EXPECT_EQ(KNConfig::digestRange(229, 189), 0u);
+}
+
+bool registered() { return true; }
+bool zipAndXpiBound(const char* extension) {
+  return std::strcmp(extension, ".zip") == 0 || std::strcmp(extension, ".xpi") == 0;
+}
+
+TEST_F(KNConfigTest, ResetFollowsTheExplorerRegistration) {
+  configServices.isArchiveTypeRegistered = registered;
+  configServices.isExtensionAssociated = zipAndXpiBound;
+  KNConfig::resetToDefaults();
+  const int expected[] = {0, 1, 0, 0, 1};
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(130 + i);
+    EXPECT_FALSE(KNConfig::item(130 + i)->flags & kConfItemDisabled);
+    EXPECT_EQ(KNConfig::getInt(130 + i), expected[i]);
+  }
+  EXPECT_EQ(KNConfig::getInt(128), 1);
+  resetConfigServices();
+  KNConfig::resetToDefaults();
+  EXPECT_EQ(KNConfig::getInt(128), 0);
+  for (int id = 130; id <= 134; ++id) EXPECT_TRUE(KNConfig::item(id)->flags & kConfItemDisabled);
+}
+
+TEST_F(KNConfigTest, ResetSetsTheFontRadiosFromTheSwitches) {
+  configServices.setSecondBookFont(true);
+  KNConfig::resetToDefaults();
+  EXPECT_EQ(KNConfig::getInt(189), 1);
+  EXPECT_EQ(KNConfig::getInt(198), 0);
+  EXPECT_EQ(KNConfig::getInt(207), 0);
+  EXPECT_EQ(KNConfig::getInt(216), 1);
+}
+
+TEST_F(KNConfigTest, Variables) {
+  EXPECT_EQ(KNConfig::setvar(1004, "my title"), 0);
+  EXPECT_STREQ(KNConfig::getvar(1004), "my title");
+  char buffer[4];
+  EXPECT_STREQ(KNConfig::copyVar(1004, buffer, sizeof buffer), "my ");
+  EXPECT_STREQ(KNConfig::getvar(1005), "");
+}
+
+}  // namespace
