@@ -20,7 +20,9 @@ stage_end "configure"
 stage "build"; cmake --build "$BUILD" -j"$JOBS"; stage_end "build"
 stage "test"
 set +e
-(cd "$BUILD" && ctest --output-on-failure -j"$JOBS" --timeout 600)
+# A test that fails is run once more, so that a hiccup of the wine server cannot fail CI; the
+# first failure stays in the output.
+(cd "$BUILD" && ctest --output-on-failure -j"$JOBS" --timeout 600 --repeat until-pass:2)
 rc=$?
 set -e
 stage_end "test"

@@ -3,17 +3,9 @@
 # values of kvprobe against md5sum and known values. Files are made at test time.
 set -uo pipefail
 PROBE=$(realpath "$1") WINE_RUN=$(realpath "$2") PREFIX=$(realpath -m "$3")
-failures=0
 probe() { "$WINE_RUN" "$PREFIX" "$PROBE" "$@"; }
 
-expect() { # expect NAME EXPECTED ACTUAL
-  if [ "$2" != "$3" ]; then
-    echo "FAIL: $1"
-    echo "  expected: $(printf '%q' "$2")"
-    echo "  actual:   $(printf '%q' "$3")"
-    failures=$((failures + 1))
-  fi
-}
+. "$(dirname "$0")/expect.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

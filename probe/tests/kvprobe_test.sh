@@ -3,17 +3,9 @@
 # the probe would, and compares its output.
 set -uo pipefail
 PROBE=$1 WINE_RUN=$2 PREFIX=$3
-failures=0
 probe() { "$WINE_RUN" "$PREFIX" "$PROBE" "$@"; }
 
-expect() { # expect NAME EXPECTED ACTUAL
-  if [ "$2" != "$3" ]; then
-    echo "FAIL: $1"
-    echo "  expected: $(printf '%q' "$2")"
-    echo "  actual:   $(printf '%q' "$3")"
-    failures=$((failures + 1))
-  fi
-}
+. "$(dirname "$0")/expect.sh"
 
 # Log: texts newest first, with their slots; stamps near 0 for plain lines.
 out=$(printf 'a\tb\nc\n' | probe log)
