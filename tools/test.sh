@@ -19,11 +19,15 @@ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolch
 stage_end "configure"
 stage "build"; cmake --build "$BUILD" -j"$JOBS"; stage_end "build"
 stage "test"
+# One wine server lives through the whole test run instead of ending between tests; it is ended
+# after the run.
+export KAVRIN_WINESERVER_PERSIST=900
 set +e
-# A test that fails is run once more, so that a hiccup of the wine server cannot fail CI; the
-# first failure stays in the output.
+# A test that fails is run once more: one test start failed once without a trace and never
+# again; the first failure stays in the output.
 (cd "$BUILD" && ctest --output-on-failure -j"$JOBS" --timeout 600 --repeat until-pass:2)
 rc=$?
+WINEPREFIX="$BUILD/wineprefix" wineserver -k </dev/null >/dev/null 2>&1 || true
 set -e
 stage_end "test"
 echo "== total $(( $(date +%s) - total_start )) s"

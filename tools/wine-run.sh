@@ -43,7 +43,8 @@ mkdir -p "$(dirname "$WINEPREFIX")"
   fi
   # Start the server and wine's services detached: a service started by a test would keep the
   # test's output pipe open and ctest would wait for it.
-  if wineserver -p30 </dev/null >/dev/null 2>&1 9>&-; then
+  # The server stays KAVRIN_WINESERVER_PERSIST seconds (30 by default) after its last client.
+  if wineserver -p"${KAVRIN_WINESERVER_PERSIST:-30}" </dev/null >/dev/null 2>&1 9>&-; then
     wine cmd /c exit </dev/null >/dev/null 2>&1 9>&-
   fi
 } 9>"$WINEPREFIX.lock"

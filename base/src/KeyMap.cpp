@@ -179,9 +179,7 @@ void* KeyMap::igetNum(int index, int64_t* number) const {
 
 int64_t KeyMap::decodeHex(const char* digits) {
   uint64_t value = 0;
-  for (int i = 0; i < 16 && isHexChar(static_cast<unsigned char>(digits[i])); ++i) {
-    int c = digits[i];
-    int digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+  for (int i = 0, digit; i < 16 && (digit = hexDigitValue(digits[i])) >= 0; ++i) {
     value = value << 4 | static_cast<uint64_t>(digit);
   }
   return static_cast<int64_t>(value);

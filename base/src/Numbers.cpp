@@ -14,13 +14,6 @@ thread_local char numberBuffer[kNumberRoom];
 thread_local char paddedBuffer[kNumberRoom];
 
 int clampWidth(int width) { return width < 0 ? 0 : (width > 100 ? 100 : width); }
-
-int hexDigitValue(int c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 }  // namespace
 
 const char* int64ToText(int64_t value, int width, char* target, int base) {

@@ -49,10 +49,7 @@ uint32_t readLE32(const void* bytes) {
 
 int hexPairValue(const char* text) {
   int value = 0;
-  for (int i = 0; i < 2 && isHexChar(text[i]); ++i) {
-    char c = text[i];
-    value = value * 16 + (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
-  }
+  for (int i = 0, digit; i < 2 && (digit = hexDigitValue(text[i])) >= 0; ++i) value = value * 16 + digit;
   return value;
 }
 

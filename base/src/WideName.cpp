@@ -14,19 +14,12 @@
 static_assert(sizeof(wchar_t) == 2, "the wide form is UTF-16");
 
 namespace {
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // The unit of "<XXXX>" at text, or -1.
 int escapedUnit(const char* text) {
   if (text[0] != '<') return -1;
   int value = 0;
   for (int i = 1; i <= 4; ++i) {
-    int digit = hexValue(text[i]);
+    int digit = hexDigitValue(text[i]);
     if (digit < 0) return -1;
     value = value * 16 + digit;
   }

@@ -1,6 +1,10 @@
 // controls/ViewCommands.cpp - the menu command dispatcher of a view.
 #include "controls/ControlSeams.h"
 
+#include "config/ConfigServices.h"
+#include "controls/ShellIntegration.h"
+#include "view/FontSet.h"
+#include "view/MasterFrame.h"
 #include "view/View.h"
 #include "view/ViewSeams.h"
 
@@ -15,4 +19,17 @@ void installControlSeams() {
   viewSeams.onCommand = [](View* view, int commandId, int detail, int value) {
     view->onCommand(commandId, detail, value);
   };
+  // The configuration lies below the controls and the frame and reaches them through these.
+  configServices.isArchiveTypeRegistered = [] { return shellIntegration.isArchiveTypeRegistered(); };
+  configServices.isExtensionAssociated = [](const char* extension) {
+    return shellIntegration.isExtensionAssociated(extension);
+  };
+  configServices.isSecondMainFont = [] { return fontSet.mainFont2Selected != 0; };
+  configServices.setSecondMainFont = [](bool on) { fontSet.mainFont2Selected = on; };
+  configServices.isSecondBookFont = [] { return (fontSet.bookFontSize & 2) != 0; };
+  configServices.setSecondBookFont = [](bool on) {
+    fontSet.bookFontSize = on ? (fontSet.bookFontSize | 2) : (fontSet.bookFontSize & ~2);
+  };
+  configServices.isMasterFrame = [] { return masterFrameMode; };
+  configServices.isIsolatedFrame = [] { return isolatedWindows; };
 }

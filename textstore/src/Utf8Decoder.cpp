@@ -40,10 +40,11 @@ Utf8Decoder utfdec;
 
 Utf8Decoder::Utf8Decoder()
     : ansiCodePage(0), systemCodePage(0), codePagesDiffer(0), table(emptyTable), reverse(),
-      emptyTable(), ownTable_(false) {}
+      emptyTable(), ownTable_(false), threeByteChars_() {}
 
 void Utf8Decoder::init(int codePage, int systemPage) {
   std::memset(reverse, 0, sizeof reverse);
+  std::memset(threeByteChars_, 0, sizeof threeByteChars_);
   ansiCodePage = codePage;
   systemCodePage = systemPage;
   codePagesDiffer = codePage != systemPage ? 1 : 0;
@@ -60,6 +61,7 @@ void Utf8Decoder::init(int codePage, int systemPage) {
       reverse[u[0] * 256 + u[1]] = static_cast<uint16_t>(i);
     } else if (n == 3) {
       reverse[u[0] * 256 + u[1]] = static_cast<uint16_t>(i + 0x300);
+      if (ownTable_) threeByteChars_[table[i]] = static_cast<unsigned char>(i);
     } else {
       logError(0, "utfdec.init error %d\n", n);
     }
@@ -70,14 +72,8 @@ unsigned char Utf8Decoder::toCodePage(uint32_t threeBytes) const {
   if (!ownTable_) return 0;
   unsigned b0 = (threeBytes >> 16) & 0xFF, b1 = (threeBytes >> 8) & 0xFF, b2 = threeBytes & 0xFF;
   if ((b0 & 0xF0) != 0xE0 || (b1 & 0xC0) != 0x80 || (b2 & 0xC0) != 0x80) return 0;
-  // Several characters can share their first two bytes, so the reverse map only tells that one
-  // of the page's characters starts so; the table is asked for the exact code.
-  if (reverse[b0 * 256 + b1] < 0x300) return 0;
   uint32_t codePoint = ((b0 & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (b2 & 0x3F);
-  for (int i = 128; i < 256; ++i) {
-    if (table[i] == codePoint) return static_cast<unsigned char>(i);
-  }
-  return 0;
+  return threeByteChars_[codePoint];
 }
 
 char* Utf8Decoder::decode(const char* utf8, int64_t* length, bool* hadByteOrderMark, bool* error) const {

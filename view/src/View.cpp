@@ -5,10 +5,13 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "base/Clock.h"
 #include "base/MessageLog.h"
+#include "base/StringTable.h"
 #include "base/Strings.h"
+#include "config/KNConfig.h"
 #include "view/MasterFrame.h"
 #include "view/ViewList.h"
 
@@ -43,6 +46,7 @@ View::View() {
 
 View::~View() {
   destroyWindow();
+  delete localHighlights;
   if (cacheDC && displayCacheReplaced) SelectObject(cacheDC, displayCacheReplaced);
   if (displayCacheBitmap) DeleteObject(displayCacheBitmap);
   if (cacheDC) DeleteDC(cacheDC);
@@ -439,9 +443,20 @@ View* View::selectInRightView(const char* phrase, int64_t topLine, int column, i
   return nullptr;
 }
 
-StringTable* View::highlightList() { return usesLocalHighlights() ? localHighlights : nullptr; }
+namespace {
+StringTable* globalHighlights = nullptr;  // word highlights shared by the views
 
-bool View::usesLocalHighlights() const { return false; }
+StringTable* createdOnFirstUse(StringTable*& list) {
+  if (!list) list = new (std::nothrow) StringTable();
+  return list;
+}
+}  // namespace
+
+StringTable* View::highlightList() {
+  return createdOnFirstUse(usesLocalHighlights() ? localHighlights : globalHighlights);
+}
+
+bool View::usesLocalHighlights() const { return KNConfig::getBool(ConfId::kLocalHighlight); }
 
 // File monitor.
 

@@ -8,6 +8,8 @@
 
 #include "base/MessageLog.h"
 #include "base/Strings.h"
+#include "config/Config.h"
+#include "config/KNConfig.h"
 #include "view/View.h"
 #include "view/ViewSeams.h"
 
@@ -106,4 +108,6 @@ void checkWorkDirChange() {
 
 void cycleSenderPrefix(View* view) { (void)view; }
 
-int mouseBookDelay() { return 0; }
+int mouseBookDelay() {
+  return KNConfig::getBool(ConfId::kEnableMouseBookDelay) ? config.mouseBookDelay : 0;
+}

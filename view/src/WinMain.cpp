@@ -12,6 +12,7 @@
 #include "base/CharTables.h"
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
+#include "controls/ControlSeams.h"
 #include "search/CodePage.h"
 #include "textstore/Utf8Decoder.h"
 
@@ -64,6 +65,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   separatorChars.init();
   wordChars.init();
   MessageCallback = onEngineMessage;
+  installControlSeams();
   logMessage("%s starting", kProductName);
   unzFile probe = unzOpen64("");
   if (probe) unzClose(probe);

@@ -48,6 +48,7 @@ int nextToken(const char** cursor, char* target, int room, const char* delimiter
 void reverseBytes(char* bytes, int length);
 bool isAllDigits(const char* text);                          // true for an empty text
 bool isHexChar(int c);
+int hexDigitValue(int c);                                    // 0..15, or -1 for no hex digit
 bool isIdentChar(int c);
 bool isVarNameChar(int c, bool noDot);
 const char* skipDotBackslash(const char* path);

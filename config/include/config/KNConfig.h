@@ -12,6 +12,8 @@
 // Item ids that the accessors and readers address.
 namespace ConfId {
 constexpr int kConfigPath = 112;
+constexpr int kLocalHighlight = 278;
+constexpr int kEnableMouseBookDelay = 284;
 constexpr int kBookmarkDir = 119;
 constexpr int kRegisterExplorer = 128;
 constexpr int kRegisterAll = 130;

@@ -35,6 +35,9 @@ public:
 
 private:
   bool ownTable_;                // the page has a table of its own
+  // The page's byte of each character whose UTF-8 form has 3 bytes (0 = none): several
+  // characters share their first two bytes, so the reverse map cannot tell them apart.
+  unsigned char threeByteChars_[65536];
 };
 
 extern Utf8Decoder utfdec;

@@ -259,9 +259,10 @@ public:
                      char letter, int flags, int traceNumber, View* target);
   View* selectInRightView(const char* phrase, int64_t topLine, int column, int64_t line,
                           int column2, char letter, int flags, int traceNumber);
-  // The word highlight list of the view. Least form until text tables exist: none.
+  // The word highlight list of the view: its own with "localhighlight", else the global one;
+  // each created on first use (none when memory runs out).
   StringTable* highlightList();
-  // Least form until the configuration exists: the global list is used.
+  // "localhighlight" is on.
   bool usesLocalHighlights() const;
 
   // File monitor (timer 16). The interval is at least 300 ms.

@@ -39,5 +39,5 @@ void stopAllFileMonitors();
 void checkWorkDirChange();
 // Steps the network-text sender prefix. Least form until the receiver exists: nothing.
 void cycleSenderPrefix(View* view);
-// The "mousebookdelay" when enabled, else 0. Least form until the configuration exists: 0.
+// The "mousebookdelay" when "enableMouseBookDelay" is on, else 0.
 int mouseBookDelay();
