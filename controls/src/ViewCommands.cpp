@@ -2,9 +2,14 @@
 #include "controls/ControlSeams.h"
 
 #include "config/ConfigServices.h"
+#include "controls/MessageBox.h"
 #include "controls/ShellIntegration.h"
+#include "textstore/TextBlock.h"
+#include "textstore/TextStoreSeams.h"
+#include "view/BusyScope.h"
 #include "view/FontSet.h"
 #include "view/MasterFrame.h"
+#include "view/SyntaxType.h"
 #include "view/View.h"
 #include "view/ViewSeams.h"
 
@@ -32,4 +37,13 @@ void installControlSeams() {
   };
   configServices.isMasterFrame = [] { return masterFrameMode; };
   configServices.isIsolatedFrame = [] { return isolatedWindows; };
+  configServices.reportOutOfMemory = [](int32_t site, int32_t sizeLow, int32_t sizeHigh) {
+    reportOutOfMemory(site, sizeLow, sizeHigh);
+  };
+  // The text store lies below the frame and the controls as well.
+  textStoreSeams.syntaxTypeOfFile = syntaxTypeOfFile;
+  textStoreSeams.isBusy = [] { return busyKind != 0; };
+  textStoreSeams.showError = [](const char* text, const char* caption) {
+    messageBox(nullptr, text, caption, MB_OK);
+  };
 }

@@ -151,9 +151,10 @@ public:
   uint8_t loadLimitGiven = 0;            // "maxload" gave 20 or more
   uint8_t noDictionary = 0;              // "-nodict"
   uint8_t fastLoad = 0;                  // "fastload", "-fastload"
-  uint8_t fastAddressLookup = 1;         // text store switches: fast lookup by address,
-  uint8_t sortedBlockIndex = 1;          // the address-sorted block index,
-  uint8_t binaryLineSearch = 1;          // binary search for the block of a line
+  // Text store lookup switches; an internal-error report switches one off for the run.
+  uint8_t useAddressIndex = 1;           // build and use the address-sorted block index
+  uint8_t useQuickSort = 1;              // sort that index with a general sort, not by insertion
+  uint8_t useLineBinarySearch = 1;       // binary search for the block of a line
   int64_t reloadScanLimitMs = 15000;     // reload scan time limit
   uint8_t exitFilterOnSingleHit = 1;
   uint8_t extraHighlightSingleHit = 1;

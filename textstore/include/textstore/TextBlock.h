@@ -1,5 +1,167 @@
 // textstore/TextBlock.h - one loaded text: its name, bytes, line starts and attribute words.
 #pragma once
 
-// Declared only: view states and the view services refer to blocks by pointer.
-class TextBlock;
+#include <cstdint>
+
+class EditBuffer;
+class TextStore;
+
+// The text is one buffer filled by appending while the block is open; closing indexes it: every
+// LF becomes a NUL, and the line starts and one 32-bit attribute word per line point into it
+// (bits 0..7 the syntax class of the record, bits 8..31 the line's character signature).
+// Line getters never fail: a bad line number yields a fixed text.
+class TextBlock {
+public:
+  static constexpr int kRingSlack = 4;        // characters per ring slot beyond its width
+  static constexpr int kColourRunNeeded = 810; // colour codes colorsAt wants behind an address
+
+  explicit TextBlock(TextStore* owningStore = nullptr);
+  ~TextBlock();
+  TextBlock(const TextBlock&) = delete;
+  TextBlock& operator=(const TextBlock&) = delete;
+
+  // Binds the block to its store and nothing else.
+  void init(TextStore* owningStore);
+  // Frees the line arrays, owned data, the colour buffer and the shadow copy, then clears the
+  // block. Level 0 also frees the name (keeps store and editBuffer); level 1 keeps name,
+  // store, wrapColumn, streamWrap and editBuffer; level 2 and above also keep mtime, size and
+  // checkedSize.
+  void reset(int level);
+  // Replaces the name with a copy: 0; 9 after reporting the failed allocation.
+  [[nodiscard]] int setName(const char* text);
+
+  // Adding and closing.
+  // Opens for adding (an indexed text gets its LFs back): 0; 9 when already open.
+  [[nodiscard]] int open();
+  bool isOpen() const { return openForAdding; }
+  // Appends one line or a piece of several lines; length below 0: up to the NUL. With blankEnd
+  // every stored line ends with one blank before its LF. 0; 9 when not open or out of memory.
+  [[nodiscard]] int addText(const char* text, bool blankEnd, int64_t length = -1);
+  // A block of fewer than 2 pieces gets a record frame: a blank content is dropped, then the
+  // prefix, the name (or "// tmp") and a blank line are added. 0 or the failing add's result.
+  [[nodiscard]] int addHeaderIfEmpty();
+  // Ends adding, shrinks the buffer, builds the index and, when the prefix line gave no time
+  // and size, reads them from the file: 0; 9 when not open or when indexing failed.
+  [[nodiscard]] int close();
+  // Reallocates data to the capacity (at least used + 6) and drops the colour buffer: 0; 9.
+  [[nodiscard]] int reserve(int64_t capacity);
+  // Builds the line arrays and attribute words (and decodes UTF-8 added since the last open);
+  // timeAndSizeGiven, when given, is set to 1 when a prefix line carried both. 0; 9.
+  [[nodiscard]] int buildLineIndex(int* timeAndSizeGiven = nullptr);
+  // Maps UTF-8 to the active code page; detect mode (convert false) only sets encodingFlags.
+  // Returns the bytes output (counted also in detect mode).
+  int64_t decodeUtf8(const char* input, int64_t length, char* output, char* outputEnd,
+                     bool convert);
+
+  // Whole-file fast load: 0; -1 larger than the limit (0 = none); 1 no such file; 2 no file or
+  // empty; 3 cannot read; 4 out of memory for the data; 5 incomplete read; 9 out of memory.
+  int loadFile(const char* path, int64_t sizeLimit);
+  // Takes over a buffer that begins with ":file:" (the block frees it): 0; 9.
+  [[nodiscard]] int adoptSnapText(const char* newName, char* buffer, int64_t usedSize,
+                                  int64_t allocatedSize);
+  // Rebuilds the index after the data was replaced; "[failed to reload]" when there is none.
+  [[nodiscard]] int refresh();
+
+  // File status. Names of texts from a network stream are never asked; network and device
+  // names ("\\server", "\\?\", "\\.\", "//") only when the user asked (userAsked).
+  // statFile: 0, or 1 when there is no name or the file cannot (or may not) be asked.
+  int statFile(bool userAsked = false);
+  // 1 when the file or its container changed since load, else 0; reason as documented.
+  int fileChanged(int* reason, bool userAsked = false);
+  bool mayStatName(bool userAsked) const;
+  bool isFileText() const;
+  bool isNewFile();
+  // 0 no edit buffer; 1 attached; 2 attached with unsaved changes.
+  int editState() const;
+
+  // Line access, local line numbers.
+  const char* line(int32_t n) const;                        // "[null2]" out of range
+  const char* lineWithAttr(int32_t n, uint32_t* attr) const; // "[null9]" and 0 out of range
+  const uint32_t& lineAttr(int32_t n) const;                // spareAttr[0] out of range
+  uint32_t& lineAttrSlot(int32_t n);                        // spareAttr[1] out of range
+  // The global line that starts at the address; -1 when it is no line start of this block.
+  int32_t globalLineOf(const char* lineStart) const;
+  // Global numbers of the record's prefix line and of its name line (0 without a prefix).
+  int32_t headerLine(const char* traceName = nullptr) const;
+  int32_t titleLine(const char* traceName = nullptr) const;
+  int32_t textLineCount() const { return lineCount > 3 ? static_cast<int32_t>(lineCount) - 3 : 0; }
+
+  // Network-text ring.
+  // Builds a ring of slotCount slots of width characters: 0; 4 no buffers; 9.
+  [[nodiscard]] int makeRing(int32_t slotCount, int32_t width);
+  void clearRing();
+  int32_t ringLineToSlot(int32_t n) const;
+  int32_t ringSlotToLine(int32_t position) const;
+  // Writes the lines of text into the next slots; colours (one letter per text character) and
+  // senderPrefix may be none. 0; 9 on a refusal.
+  [[nodiscard]] int ringAppend(const char* text, const char* colours, const char* senderPrefix);
+  // The colour codes of a data address in the ring's colour buffer; none when fewer than 810
+  // codes follow it.
+  const char* colorsAt(const char* address) const;
+
+  // Fields, in their documented order.
+  TextStore* store = nullptr;       // the owning store, not owned
+  char* name = nullptr;             // owned: path, URL or "// ..." pseudo name; may be none
+  int64_t mtime = 0;                // file modification time; 0 none; 123 a new file
+  int64_t size = 0;                 // file size at load
+  int64_t checkedSize = 0;          // file size found by the last stat or change check
+  int64_t containerMtime = 0;       // "otime" of the enclosing archive or document; 0 none
+  int64_t containerSize = 0;        // "osize" of it; 0 none
+  uint64_t lastCheckTick = 0;       // tick of the last change check
+  char* data = nullptr;             // the text buffer
+  bool ownsData = false;            // the block frees data
+  int64_t used = 0;                 // characters in use (a NUL follows them)
+  int64_t allocated = 0;            // capacity of data
+  bool openForAdding = false;       // being filled
+  bool interleavedColour = false;   // every text line is followed by a colour line
+  bool isHelp = false;              // the built-in help text
+  bool isClip = false;              // the clipboard text
+  int32_t wrapColumn = -1;          // -1 never wrapped, 0 not wrapped, above 0 wrapped there
+  bool streamWrap = false;          // paragraphs joined before wrapping
+  uint32_t encodingFlags = 0;       // 1 byte-order mark, 2 valid UTF-8, 4 invalid UTF-8 seen
+  uint32_t firstUtf8Offset = 0;     // offset of the piece that first set bit 2; 0 none
+  uint32_t firstBadOffset = 0;      // offset of the piece that first set bit 4; 0 none
+  int32_t firstUtf8Line = 0;        // line index - 1 of the first line with valid UTF-8
+  int32_t firstBadLine = 0;         // the same for invalid UTF-8
+  bool isRing = false;              // fixed ring of line slots (network text)
+  int32_t ringWidth = 0;            // characters per ring slot
+  int32_t ringWriteSlot = 0;        // slot of the next line
+  int32_t ringFill = 0;             // slots filled, at most the slot count
+  char* colourBuffer = nullptr;     // ring only: one colour code per data character, owned
+  int64_t colourLength = 0;         // valid length of colourBuffer
+  EditBuffer* editBuffer = nullptr; // the shared edit buffer while edited, not owned
+  char* shadowData = nullptr;       // owned unwrapped copy while wrapped
+  int64_t shadowUsed = 0;
+  int64_t shadowAllocated = 0;
+  uint32_t lineCount = 0;           // open: pieces added; indexed: lines
+  int32_t lineCapacity = 0;         // slots of the two line arrays
+  char** lineStarts = nullptr;      // owned: start of each line inside data
+  uint32_t* lineAttrs = nullptr;    // owned: attribute word of each line
+  uint32_t spareAttr[2] = {};       // out-of-range attribute words (read, write)
+  int32_t firstLine = 0;            // global number of line 0
+  int32_t endLine = 0;              // global number one past the last line
+  int32_t languageIndex = -1;       // cached language definition of the name; -1 not looked up
+  // Names in this text came inside a stream read from an http or ftp URL: never asked on the
+  // local file system.
+  bool nameFromNetwork = false;
+  // Offset from which data has not been decoded from UTF-8 yet; -1 nothing left to decode.
+  // Keeps an index rebuild from decoding decoded text a second time.
+  int64_t decodeFrom = -1;
+
+private:
+  void freeBuffers();
+  void indexAttributes(int* timeAndSizeGiven);
+  int growFor(int64_t length);
+};
+
+// Writes the fast loader's header "\n:file:\n<path>\n" into buffer (at least 501 bytes), cut at
+// 500 characters so that a long path still ends its line; returns its length.
+int writeFastLoadHeader(char* buffer, const char* path);
+
+// The allocation-failure report of the program: logs "out of memory. (...)" and shows it in a
+// box for the first 3 reports of the run. sizeHigh below 0 leaves the size out. Returns 0.
+int reportOutOfMemory(int32_t site, int32_t sizeLow, int32_t sizeHigh);
+// Set by the first reportOutOfMemory of the run; blocks then keep their buffers on close.
+extern bool allocationFailed;
+// Number of reportOutOfMemory calls so far.
+extern int outOfMemoryReports;

@@ -1,0 +1,1082 @@
+// textstore/TextBlock.cpp - filling, indexing and reading one loaded text.
+#include "textstore/TextBlock.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/ConsoleStatus.h"
+#include "base/EngineGlobals.h"
+#include "base/FileQueries.h"
+#include "base/MessageLog.h"
+#include "base/Numbers.h"
+#include "base/Strings.h"
+#include "config/Config.h"
+#include "config/KNConfig.h"
+#include "search/CodePage.h"
+#include "textstore/TextStore.h"
+#include "textstore/TextStoreSeams.h"
+#include "textstore/Utf8Decoder.h"
+
+bool allocationFailed = false;
+int outOfMemoryReports = 0;
+
+namespace {
+constexpr int kItemUtf8Decode = 156;
+constexpr int kWidenColumns = 80;      // a first prefix line is widened to this column
+constexpr int kFastHeaderChars = 500;  // longest header of the fast loader
+constexpr int kNameTailChars = 40;     // characters of an archive member name in the trace
+
+bool utf8DecodeOn() { return KNConfig::getBool(kItemUtf8Decode); }
+
+char* copyText(const char* text) {
+  size_t n = std::strlen(text);
+  char* copy = static_cast<char*>(std::malloc(n + 1));
+  if (copy) std::memcpy(copy, text, n + 1);
+  return copy;
+}
+
+// Colour letter of an interleaved colour line to its colour code; other bytes stay.
+char colourCode(char c) {
+  switch (c) {
+    case 'r': return '0';
+    case 'g': return '1';
+    case 'b': return '2';
+    case 'y': return '3';
+    case 'c': return '4';
+    case 'm': return '5';
+    case 'R': return '6';
+    case 'G': return '7';
+    case 'B': return '8';
+    case 'Y': return '9';
+    case 'C': return 'a';
+    case 'M': return 'A';
+    default: return c;
+  }
+}
+
+// Network shares and device names: "\\server\...", "\\?\...", "\\.\..." and the same with '/'.
+bool isShareOrDeviceName(const char* text) {
+  return (text[0] == '\\' || text[0] == '/') && (text[1] == '\\' || text[1] == '/');
+}
+
+// The value of "key" (such as "mtime=") in a prefix line: its start, or none; valueEnd receives
+// the end of the value (the next blank, TAB or end).
+char* findAttribute(char* lineText, const char* key, char** valueEnd) {
+  char* at = std::strstr(lineText, key);
+  if (!at) return nullptr;
+  char* end = at + std::strlen(key);
+  while (*end && *end != ' ' && *end != '\t') ++end;
+  *valueEnd = end;
+  return at;
+}
+
+// OR of the signature bits of the characters from begin to end; four chains keep the table
+// lookups independent.
+uint32_t signatureOfRange(const uint32_t* bits, const char* begin, const char* end) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(begin);
+  const unsigned char* e = reinterpret_cast<const unsigned char*>(end);
+  uint32_t a = 0, b = 0, c = 0, d = 0;
+  for (; e - p >= 4; p += 4) {
+    a |= bits[p[0]];
+    b |= bits[p[1]];
+    c |= bits[p[2]];
+    d |= bits[p[3]];
+  }
+  for (; p < e; ++p) a |= bits[*p];
+  return a | b | c | d;
+}
+
+// Marks with 0x80 exactly the bytes of word that equal the byte c repeated in pattern.
+inline uint64_t bytesEqual(uint64_t word, uint64_t pattern) {
+  uint64_t x = word ^ pattern;
+  return ~(((x & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | x | 0x7F7F7F7F7F7F7F7Full);
+}
+constexpr uint64_t kLineFeeds = 0x0A0A0A0A0A0A0A0Aull;
+
+// The first LF from p up to end, or end. The C library's memchr is byte by byte on some hosts.
+char* findLineFeed(char* p, char* end) {
+  for (; end - p >= 8; p += 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    uint64_t hits = bytesEqual(word, kLineFeeds);
+    if (hits) return p + (__builtin_ctzll(hits) >> 3);
+  }
+  while (p < end && *p != '\n') ++p;
+  return p;
+}
+
+int64_t countLineFeeds(const char* p, const char* end) {
+  int64_t n = 0;
+  for (; end - p >= 8; p += 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    n += __builtin_popcountll(bytesEqual(word, kLineFeeds));
+  }
+  for (; p < end; ++p) n += *p == '\n';
+  return n;
+}
+
+// Bytes from p on, at most n, that are below 128.
+int64_t asciiRun(const unsigned char* p, int64_t n) {
+  int64_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    if (word & 0x8080808080808080ull) break;
+  }
+  while (i < n && p[i] < 128) ++i;
+  return i;
+}
+
+const char* lastChars(const char* text, size_t n) {
+  size_t len = std::strlen(text);
+  return len > n ? text + len - n : text;
+}
+}  // namespace
+
+int writeFastLoadHeader(char* buffer, const char* path) {
+  int n = std::snprintf(buffer, kFastHeaderChars + 1, "\n:file:\n%s\n", path);
+  if (n < 0) n = 0;
+  if (n > kFastHeaderChars) {
+    n = kFastHeaderChars;
+    buffer[n - 1] = '\n';
+    buffer[n] = 0;
+  }
+  return n;
+}
+
+int reportOutOfMemory(int32_t site, int32_t sizeLow, int32_t sizeHigh) {
+  allocationFailed = true;
+  char text[300];
+  int n = sizeHigh < 0 ? std::snprintf(text, sizeof text, "out of memory. (%ld)", static_cast<long>(site))
+                       : std::snprintf(text, sizeof text, "out of memory. (%ld, %ld)",
+                                       static_cast<long>(site), static_cast<long>(sizeLow));
+  if (n < 0) n = 0;
+  std::snprintf(text + n, sizeof text - n, "%s",
+                "\n\nthe application may be unstable,\na restart is recommended.");
+  if (++outOfMemoryReports <= 3) textStoreSeams.showError(text, "error:");
+  logError(0, "%s", text);
+  return 0;
+}
+
+TextBlock::TextBlock(TextStore* owningStore) : store(owningStore) {}
+
+TextBlock::~TextBlock() { reset(0); }
+
+void TextBlock::init(TextStore* owningStore) { store = owningStore; }
+
+void TextBlock::freeBuffers() {
+  std::free(lineStarts);
+  std::free(lineAttrs);
+  lineStarts = nullptr;
+  lineAttrs = nullptr;
+  if (ownsData) std::free(data);
+  data = nullptr;
+  std::free(colourBuffer);
+  colourBuffer = nullptr;
+  std::free(shadowData);
+  shadowData = nullptr;
+}
+
+void TextBlock::reset(int level) {
+  freeBuffers();
+  TextStore* keptStore = store;
+  EditBuffer* keptEdit = editBuffer;
+  char* keptName = level >= 1 ? name : nullptr;
+  if (level < 1) std::free(name);
+  int32_t keptWrap = wrapColumn;
+  bool keptStreamWrap = streamWrap;
+  int64_t keptMtime = mtime, keptSize = size, keptChecked = checkedSize;
+
+  mtime = size = checkedSize = containerMtime = containerSize = 0;
+  lastCheckTick = 0;
+  ownsData = false;
+  used = allocated = 0;
+  openForAdding = interleavedColour = isHelp = isClip = false;
+  wrapColumn = 0;
+  streamWrap = false;
+  isRing = false;
+  ringWidth = ringWriteSlot = ringFill = 0;
+  colourLength = 0;
+  shadowUsed = shadowAllocated = 0;
+  lineCount = 0;
+  lineCapacity = 0;
+  spareAttr[0] = spareAttr[1] = 0;
+  firstLine = endLine = 0;
+  nameFromNetwork = false;
+  decodeFrom = -1;
+
+  store = keptStore;
+  editBuffer = keptEdit;
+  name = keptName;
+  if (level >= 1) {
+    wrapColumn = keptWrap;
+    streamWrap = keptStreamWrap;
+  }
+  if (level >= 2) {
+    mtime = keptMtime;
+    size = keptSize;
+    checkedSize = keptChecked;
+  }
+  languageIndex = -1;
+  encodingFlags = 0;
+  firstUtf8Offset = firstBadOffset = 0;
+  firstUtf8Line = firstBadLine = 0;
+}
+
+int TextBlock::setName(const char* text) {
+  char* copy = copyText(text ? text : "");
+  if (!copy) {
+    reportOutOfMemory(2912101, static_cast<int32_t>(std::strlen(text ? text : "")), 0);
+    return 9;
+  }
+  std::free(name);
+  name = copy;
+  return 0;
+}
+
+int TextBlock::open() {
+  if (openForAdding) {
+    logError(2, "text block opened twice for adding");
+    return 9;
+  }
+  if (data) {
+    for (int64_t i = 0; i < used; ++i) {
+      if (data[i] == 0) data[i] = '\n';
+    }
+  }
+  encodingFlags = 0;
+  firstUtf8Offset = firstBadOffset = 0;
+  firstUtf8Line = firstBadLine = 0;
+  // Everything stored so far is in the code page already; only what is added now may be decoded.
+  decodeFrom = used;
+  openForAdding = true;
+  return 0;
+}
+
+int TextBlock::growFor(int64_t length) {
+  if (allocated != 0 && used + length <= allocated - 20) return 0;
+  int64_t grow = used == 0 ? 4096 : (allocated > 299999999 ? allocated * 15 / 10 : allocated * 2);
+  return reserve(used + length + grow + 10);
+}
+
+int TextBlock::addText(const char* text, bool blankEnd, int64_t length) {
+  if (!openForAdding) {
+    logError(2, "add on non-open textblock");
+    return 9;
+  }
+  if (length < 0) length = static_cast<int64_t>(std::strlen(text));
+  if (text[0] == '<' && isAttributeText(text)) {
+    interleavedColour = true;
+    return 0;
+  }
+  // The first prefix line is widened to column 80 to leave room for the encoding tag.
+  char widened[200];
+  const char* prefix = store ? store->prefixText() : "";
+  if (lineCount == 0 && length < kWidenColumns && prefix[0] && strBegins(text, prefix) &&
+      utf8DecodeOn()) {
+    int64_t head = 0;
+    while (head < length && text[head] != '\r' && text[head] != '\n') ++head;
+    std::memcpy(widened, text, static_cast<size_t>(head));
+    int64_t n = head;
+    while (n < kWidenColumns) widened[n++] = ' ';
+    std::memcpy(widened + n, text + head, static_cast<size_t>(length - head));
+    n += length - head;
+    widened[n] = 0;
+    text = widened;
+    length = n;
+  }
+  ++lineCount;
+  if (growFor(length) != 0) return 9;
+  if (used + length + 3 > allocated) {
+    logError(0, "internal #79272301");
+    return 9;
+  }
+  if (utf8DecodeOn() && length > 0) {
+    uint32_t before = encodingFlags;
+    decodeUtf8(text, length, nullptr, nullptr, false);
+    if (!(before & 2) && (encodingFlags & 2) && firstUtf8Offset == 0)
+      firstUtf8Offset = static_cast<uint32_t>(used);
+    if (!(before & 4) && (encodingFlags & 4) && firstBadOffset == 0)
+      firstBadOffset = static_cast<uint32_t>(used);
+  }
+  char* piece = data + used;
+  std::memcpy(piece, text, static_cast<size_t>(length));
+  used += length;
+
+  // With blankEnd every stored line ends with one blank before its LF; only an empty piece in
+  // an empty block stays a bare line end.
+  bool endsWithLf = length > 0 && piece[length - 1] == '\n';
+  bool placeLf = length == 0 || !endsWithLf;
+  if (blankEnd) {
+    int64_t k = length - 1;
+    while (k >= 0 && piece[k] == '\n') --k;
+    bool endsWithBlank = k >= 0 && piece[k] == ' ';
+    if (!endsWithBlank && used > 0) {
+      if (endsWithLf) {
+        piece[length - 1] = ' ';
+      } else {
+        data[used++] = ' ';
+      }
+      placeLf = true;
+    }
+  }
+  if (placeLf) data[used++] = '\n';
+  data[used] = 0;
+  return 0;
+}
+
+int TextBlock::addHeaderIfEmpty() {
+  if (lineCount >= 2) return 0;
+  if (lineCount == 1 && data) {
+    bool blank = true;
+    for (int64_t i = 0; i < used && blank; ++i) {
+      char c = data[i];
+      blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    }
+    if (blank) {
+      used = 0;
+      data[0] = 0;
+      lineCount = 0;
+    }
+  }
+  const char* pieces[3] = {store ? store->prefixText() : "", name ? name : "// tmp", " "};
+  for (const char* piece : pieces) {
+    int rc = addText(piece, true);
+    if (rc != 0) return rc;
+  }
+  return 0;
+}
+
+int TextBlock::close() {
+  if (!openForAdding) {
+    logError(2, "close on closed text block");
+    return 9;
+  }
+  if (interleavedColour && (lineCount % 2) == 0) {
+    if (addText(" \n", false, 2) != 0) return 9;
+  }
+  openForAdding = false;
+  if (!allocationFailed && data && reserve(used + 10) != 0) return 9;
+  if (!data && reserve(10) != 0) return 9;
+  if (store && store->isStreamFromNetwork()) nameFromNetwork = true;
+  int given = 0;
+  if (buildLineIndex(&given) != 0) return 9;
+  if (!given && !isClip) statFile();
+  if (traceMode && name && std::strstr(name, "\\\\"))
+    logMessage("[note] readfs: %s", lastChars(name, kNameTailChars));
+  return 0;
+}
+
+int TextBlock::reserve(int64_t capacity) {
+  if (capacity < used + 6) {
+    logError(0, "int. #2912281");
+    return 9;
+  }
+  char* fresh;
+  if (ownsData && data) {
+    fresh = static_cast<char*>(std::realloc(data, static_cast<size_t>(capacity)));
+  } else {
+    fresh = static_cast<char*>(std::malloc(static_cast<size_t>(capacity)));
+    if (fresh && data && used > 0) std::memcpy(fresh, data, static_cast<size_t>(used));
+  }
+  if (!fresh) {
+    reportOutOfMemory(2912282, static_cast<int32_t>(capacity & 0x7fffffff),
+                      static_cast<int32_t>(capacity >> 31));
+    return 9;
+  }
+  fresh[used] = 0;
+  // Line starts of an indexed text follow the data to its new place.
+  if (lineStarts && data && fresh != data) {
+    for (int32_t i = 0; i < lineCapacity; ++i) {
+      if (lineStarts[i]) lineStarts[i] = fresh + (lineStarts[i] - data);
+    }
+  }
+  data = fresh;
+  allocated = capacity;
+  ownsData = true;
+  std::free(colourBuffer);
+  colourBuffer = nullptr;
+  colourLength = 0;
+  return 0;
+}
+
+int64_t TextBlock::decodeUtf8(const char* input, int64_t length, char* output, char* outputEnd,
+                              bool convert) {
+  const unsigned char* in = reinterpret_cast<const unsigned char*>(input);
+  int64_t i = 0, out = 0;
+  auto room = [&](int64_t n) { return !convert || output + out + n <= outputEnd; };
+  auto put = [&](unsigned char c) {
+    if (convert && room(1)) output[out] = static_cast<char>(c);
+    ++out;
+  };
+  if (length > 2 && in[0] == 0xEF && in[1] == 0xBB && in[2] == 0xBF) {
+    encodingFlags |= 1;
+    i = 3;
+  }
+  unsigned pending = 0;
+  for (; i < length; ++i) {
+    if (pending == 0 && in[i] < 128) {
+      // A run of ASCII passes unchanged.
+      int64_t run = asciiRun(in + i, length - i);
+      if (convert) {
+        int64_t fit = outputEnd - (output + out);
+        int64_t n = run < fit ? run : (fit > 0 ? fit : 0);
+        if (output + out != input + i) std::memmove(output + out, in + i, static_cast<size_t>(n));
+      }
+      out += run;
+      i += run - 1;
+      continue;
+    }
+    unsigned b = in[i];
+    uint16_t entry = utfdec.reverse[pending * 256 + b];
+    if (entry != 0 && entry < 0x300) {
+      put(static_cast<unsigned char>(entry));
+      encodingFlags |= 2;
+      pending = 0;
+    } else if (entry != 0 && pending != 0) {
+      // The first two bytes of a 3-byte sequence.
+      unsigned char c = 0;
+      if (i + 1 < length) c = utfdec.toCodePage((pending << 16) | (b << 8) | in[i + 1]);
+      if (c) {
+        put(c);
+        encodingFlags |= 2;
+        ++i;
+      } else {
+        encodingFlags |= 4;
+        if (room(2)) {
+          put(static_cast<unsigned char>(pending));
+          put(static_cast<unsigned char>(b));
+        }
+      }
+      pending = 0;
+    } else if (pending == 0) {
+      if (b < 128) {
+        put(static_cast<unsigned char>(b));
+      } else {
+        pending = b;
+      }
+    } else {
+      if (pending >= 128) encodingFlags |= 4;
+      if (room(2)) {
+        put(static_cast<unsigned char>(pending));
+        put(static_cast<unsigned char>(b));
+      }
+      pending = 0;
+    }
+  }
+  if (pending) put(static_cast<unsigned char>(pending));
+  return out;
+}
+
+int TextBlock::buildLineIndex(int* timeAndSizeGiven) {
+  if (timeAndSizeGiven) *timeAndSizeGiven = 0;
+  const char* prefix = store ? store->prefixText() : "";
+  int prefixLen = static_cast<int>(std::strlen(prefix));
+  bool decoding = utf8DecodeOn();
+
+  // Encoding tag in the free columns of the prefix line.
+  char* tagClose = nullptr;
+  bool tagChosen = false;
+  if (decoding && used > 100 && prefixLen > 0 && prefixLen < 21 && strBegins(data, prefix) &&
+      data[prefixLen] == ' ') {
+    int blanks = 0;
+    for (int c = prefixLen + 1; c < 80 && c < used && data[c] != '\n'; ++c) {
+      if (data[c] == ' ') ++blanks;
+    }
+    const char* tag = nullptr;
+    switch (encodingFlags & 7) {
+      case 1: case 3: tag = "[utf8]"; break;
+      case 2: tag = "[utf8 nobom]"; break;
+      case 5: case 6: case 7: tag = "[iso/any]"; break;
+      default: break;
+    }
+    if (blanks >= 30 && tag) {
+      // A tag of an earlier index goes first, so that the new one stands alone.
+      if (data[prefixLen + 1] == '[') {
+        for (int c = prefixLen + 1; c < 80 && data[c] != '\n' && data[c] != 0; ++c) {
+          bool closing = data[c] == ']';
+          data[c] = ' ';
+          if (closing) break;
+        }
+      }
+      size_t n = std::strlen(tag);
+      std::memcpy(data + prefixLen + 1, tag, n);
+      tagClose = data + prefixLen + n;
+      tagChosen = true;
+    }
+  }
+
+  // Decoding, line by line in place, of what was added since the last open.
+  uint32_t kind = encodingFlags & 7;
+  if (decodeFrom >= 0 && decodeFrom < used && (kind == 1 || kind == 2 || kind == 3)) {
+    char* read = data + decodeFrom;
+    char* write = read;
+    char* end = data + used;
+    while (read < end) {
+      char* lf = findLineFeed(read, end);
+      char* lineEnd = lf < end ? lf + 1 : end;
+      int64_t n = decodeUtf8(read, lineEnd - read, write, lineEnd, true);
+      if (write + n > lineEnd) {
+        logError(0, "int. #2149131 %d", static_cast<int>(read - data));
+        break;
+      }
+      write += n;
+      read = lineEnd;
+    }
+    if (read < end) {
+      std::memmove(write, read, static_cast<size_t>(end - read));
+      write += end - read;
+    }
+    used = write - data;
+    data[used] = 0;
+  }
+  decodeFrom = -1;
+
+  // Line count: LFs, plus a last line without LF.
+  int64_t lines = 0;
+  if (data && used > 0) {
+    lines = countLineFeeds(data, data + used);
+    if (data[used - 1] != '\n') ++lines;
+  }
+  std::free(lineStarts);
+  std::free(lineAttrs);
+  lineStarts = nullptr;
+  lineAttrs = nullptr;
+  lineCount = 0;
+  lineCapacity = 0;
+  if (lines > INT32_MAX - 20) {
+    reportOutOfMemory(2912283, static_cast<int32_t>(lines & 0x7fffffff), 0);
+    return 9;
+  }
+  int32_t slots = static_cast<int32_t>(lines) + 10;
+  lineStarts = static_cast<char**>(std::calloc(static_cast<size_t>(slots), sizeof(char*)));
+  lineAttrs = static_cast<uint32_t*>(std::calloc(static_cast<size_t>(slots), sizeof(uint32_t)));
+  if (!lineStarts || !lineAttrs) {
+    std::free(lineStarts);
+    std::free(lineAttrs);
+    lineStarts = nullptr;
+    lineAttrs = nullptr;
+    reportOutOfMemory(2912284, slots, 0);
+    return 9;
+  }
+  lineCapacity = slots;
+
+  // Walk the lines: LFs become NULs; colour lines of interleaved text are translated and get
+  // no entry. The signature of each line is taken on the way.
+  uint32_t index = 0;
+  // Signatures go into the attribute words only when records have a prefix.
+  bool signatures = prefixLen > 0;
+  const uint32_t* bits = codePage.signatureBits;
+  char* p = data;
+  char* end = data ? data + used : nullptr;
+  int64_t physical = 0;
+  auto noteFirstLines = [&](const char* lineEnd) {
+    int64_t endOffset = lineEnd - data;
+    if (firstUtf8Offset && firstUtf8Offset < endOffset) {
+      firstUtf8Line = static_cast<int32_t>(index) - 2;
+      firstUtf8Offset = 0;
+    }
+    if (firstBadOffset && firstBadOffset < endOffset) {
+      firstBadLine = static_cast<int32_t>(index) - 2;
+      firstBadOffset = 0;
+    }
+  };
+  while (p && p < end) {
+    char* q = p;
+    bool colourLine = interleavedColour && physical > 2 && (physical & 1);
+    if (colourLine) {
+      while (q < end && *q != '\n') {
+        *q = colourCode(*q);
+        ++q;
+      }
+      bool complete = q < end;
+      if (!complete) {
+        logMessage("[info] wrong color text ending");
+        break;
+      }
+      *q = 0;
+    } else {
+      q = findLineFeed(p, end);
+      uint32_t sig = signatures ? signatureOfRange(bits, p, q) : 0;
+      if (q >= end && interleavedColour) {
+        logMessage("[info] wrong color text ending");
+        break;
+      }
+      lineStarts[index] = p;
+      lineAttrs[index] = sig;
+      ++index;
+      if (q < end) *q = 0;
+      noteFirstLines(q);
+    }
+    p = q + 1;
+    ++physical;
+  }
+  lineCount = index;
+  indexAttributes(timeAndSizeGiven);
+
+  // The tag names the first line with (bad) UTF-8 when there is room behind it.
+  if (tagClose && used - (tagClose - data) > 30) {
+    int32_t lineNo = 0;
+    if (firstBadLine && tagChosen) {
+      lineNo = firstBadLine;
+    } else if (firstUtf8Line) {
+      lineNo = firstUtf8Line;
+    }
+    if (lineNo) {
+      char mark[20];
+      int n = std::snprintf(mark, sizeof mark, "@%u]", static_cast<unsigned>(lineNo));
+      // Only the blanks behind the tag are written over, never the line's end or its attributes.
+      bool fits = true;
+      for (int k = 1; k < n && fits; ++k) fits = tagClose[k] == ' ';
+      if (fits) std::memcpy(tagClose, mark, static_cast<size_t>(n));
+    }
+  }
+  return 0;
+}
+
+// Record headers set the block's times and sizes and the syntax class of their record's lines.
+void TextBlock::indexAttributes(int* timeAndSizeGiven) {
+  const char* prefix = store ? store->prefixText() : "";
+  size_t prefixLen = std::strlen(prefix);
+  if (prefixLen == 0) return;
+  bool nameOnPrefix = store && store->nameOnPrefixLine;
+  uint32_t syntaxClass = 0;
+  bool gotTime = false, gotSize = false;
+  for (uint32_t k = 0; k < lineCount; ++k) {
+    char* text = lineStarts[k];
+    if (text[0] == prefix[0] && std::strncmp(text, prefix, prefixLen) == 0) {
+      struct Attribute {
+        const char* key;
+        int64_t* field;
+      } attributes[] = {{"mtime=", &mtime}, {"size=", &size}, {"otime=", &containerMtime},
+                        {"osize=", &containerSize}};
+      for (const Attribute& a : attributes) {
+        char* valueEnd = nullptr;
+        char* at = findAttribute(text + prefixLen, a.key, &valueEnd);
+        if (!at) continue;
+        char saved = *valueEnd;
+        *valueEnd = 0;
+        *a.field = parseInt64(at + std::strlen(a.key));
+        *valueEnd = saved;
+        if (a.field == &mtime && mtime > 0) gotTime = true;
+        if (a.field == &size) {
+          checkedSize = size;
+          gotSize = true;
+        }
+        if (ownsData) std::memset(at, ' ', static_cast<size_t>(valueEnd - at));
+      }
+      if (k + 2 < lineCount) {
+        const char* recordName = nameOnPrefix ? text + prefixLen : lineStarts[k + 1];
+        const char* next = nameOnPrefix ? lineStarts[k + 1] : lineStarts[k + 2];
+        if (!name) {
+          char* copy = copyText(recordName);
+          if (copy) {
+            size_t n = std::strlen(copy);
+            while (n > 0 && (copy[n - 1] == ' ' || copy[n - 1] == '\t')) copy[--n] = 0;
+            name = copy;
+          } else {
+            reportOutOfMemory(2912285, static_cast<int32_t>(std::strlen(recordName)), 0);
+          }
+        }
+        syntaxClass = textStoreSeams.syntaxTypeOfFile(recordName, next);
+      }
+      lineAttrs[k] = textSignature(text);
+    }
+    lineAttrs[k] |= syntaxClass;
+  }
+  if (timeAndSizeGiven && gotTime && gotSize) *timeAndSizeGiven = 1;
+}
+
+int TextBlock::loadFile(const char* path, int64_t sizeLimit) {
+  // The path may be this block's own name, which the reset frees.
+  char* pathCopy = copyText(path);
+  if (!pathCopy) {
+    reportOutOfMemory(2912286, static_cast<int32_t>(std::strlen(path)), 0);
+    return 9;
+  }
+  if (path == name) logError(2, "own fname passed");
+  reset(0);
+  name = pathCopy;
+  if (statFile(true) != 0) {
+    logError(2, "no such file: %s", name);
+    return 1;
+  }
+  if (size < 0) {
+    logError(2, "no file, or empty: %s", name);
+    return 2;
+  }
+  if (sizeLimit != 0 && sizeLimit < size) return -1;
+  FILE* file = std::fopen(name, "rb");
+  if (!file) {
+    logError(2, "cannot read: %s", name);
+    return 3;
+  }
+  int64_t fileSize = size;
+  used = fileSize;
+  allocated = fileSize + 1000;
+  data = static_cast<char*>(std::malloc(static_cast<size_t>(allocated)));
+  if (!data) {
+    std::fclose(file);
+    reportOutOfMemory(2912287, static_cast<int32_t>(allocated & 0x7fffffff),
+                      static_cast<int32_t>(allocated >> 31));
+    used = allocated = 0;
+    return 4;
+  }
+  ownsData = true;
+  int header = writeFastLoadHeader(data, name);
+  int64_t got = fileSize > 0 ? freadProgress(data + header, fileSize, file, fileSize, 0, nullptr) : 0;
+  std::fclose(file);
+  used = header + (got > 0 ? got : 0);
+  data[used] = 0;
+  if (got == fileSize) {
+    for (char* p = data; (p = static_cast<char*>(std::memchr(p, '\r', static_cast<size_t>(data + used - p)))); ++p)
+      *p = ' ';
+    const char* content = data + header;
+    if (config.fastLoad && isSnapfileHeader(content)) {
+      logMessage("[note] snapfile loaded incorrectly due to fastload:");
+      logMessage("[blue] %s", name);
+      logMessage("[note] disable fastload to enable correct load.");
+    }
+    decodeFrom = -1;
+    return buildLineIndex();
+  }
+  logError(2, "incomplete read: %s", name);
+  reset(1);
+  return 5;
+}
+
+int TextBlock::adoptSnapText(const char* newName, char* buffer, int64_t usedSize,
+                             int64_t allocatedSize) {
+  (void)allocatedSize;
+  if (!strBegins(buffer, ":file:")) {
+    logError(2, "wrong text format while loading");
+    return 9;
+  }
+  int64_t bare = 0;
+  for (int64_t i = 0; i < usedSize; ++i) {
+    if (buffer[i] == '\n' && (i == 0 || buffer[i - 1] != '\r')) ++bare;
+  }
+  int64_t capacity = usedSize + bare + 10;
+  char* fresh = static_cast<char*>(std::malloc(static_cast<size_t>(capacity)));
+  if (!fresh) {
+    logError(2, "out of mem while loading (%ld)", static_cast<long>(capacity));
+    return 9;
+  }
+  int64_t n = 0;
+  for (int64_t i = 0; i < usedSize; ++i) {
+    if (buffer[i] == '\n' && (i == 0 || buffer[i - 1] != '\r')) fresh[n++] = ' ';
+    fresh[n++] = buffer[i] == '\r' ? ' ' : buffer[i];
+  }
+  fresh[n] = 0;
+  std::free(buffer);
+  reset(0);
+  if (setName(newName) != 0) {
+    std::free(fresh);
+    return 9;
+  }
+  data = fresh;
+  used = n;
+  allocated = capacity;
+  ownsData = true;
+  return buildLineIndex();
+}
+
+int TextBlock::refresh() {
+  if (!data) {
+    if (open() != 0) return 9;
+    if (addText("[failed to reload]", true) != 0) return 9;
+    openForAdding = false;
+  }
+  statFile();
+  return buildLineIndex();
+}
+
+bool TextBlock::mayStatName(bool userAsked) const {
+  if (!name || !name[0] || nameFromNetwork) return false;
+  return userAsked || !isShareOrDeviceName(name);
+}
+
+int TextBlock::statFile(bool userAsked) {
+  if (!mayStatName(userAsked)) return 1;
+  int64_t fileTime = 0, fileSize = 0;
+  if (getFileStat(name, nullptr, nullptr, nullptr, &fileTime, &fileSize) != 0) return 1;
+  mtime = fileTime;
+  size = fileSize;
+  checkedSize = fileSize;
+  return 0;
+}
+
+int TextBlock::fileChanged(int* reason, bool userAsked) {
+  int dummy = 0;
+  if (!reason) reason = &dummy;
+  if (!name || !name[0] || !mayStatName(userAsked)) {
+    *reason = 1;
+    return 0;
+  }
+  if (mtime <= 0) {
+    *reason = 2;
+    return 0;
+  }
+  checkedSize = size;
+  const char* member = containerMtime != 0 && containerSize != 0 ? std::strstr(name + 1, "\\\\") : nullptr;
+  if (member) {
+    char container[1100];
+    size_t n = static_cast<size_t>(member - name);
+    if (n >= sizeof container) return 0;
+    std::memcpy(container, name, n);
+    container[n] = 0;
+    int64_t t = 0, s = 0;
+    if (getFileStat(container, nullptr, nullptr, nullptr, &t, &s) != 0) return 0;
+    if (s != containerSize) {
+      *reason = 11;
+      return 1;
+    }
+    if (t != containerMtime) {
+      *reason = 10;
+      return 1;
+    }
+    *reason = 6;
+    return 0;
+  }
+  int64_t t = 0, s = 0;
+  if (getFileStat(name, nullptr, nullptr, nullptr, &t, &s) != 0) return 0;
+  checkedSize = s;
+  if (t > 0 && t != mtime) {
+    *reason = 4;
+    return 1;
+  }
+  if (t > 0 && s != size) {
+    *reason = 5;
+    return 1;
+  }
+  *reason = t > 0 ? 6 : 3;
+  return 0;
+}
+
+bool TextBlock::isFileText() const { return name && name[0] && !isHelp && !isClip && !isRing; }
+
+bool TextBlock::isNewFile() {
+  return mtime == 123 && name && statFile() != 0 && strBegins(line(2), "[new file]");
+}
+
+int TextBlock::editState() const {
+  if (!editBuffer) return 0;
+  return textStoreSeams.editBufferModified(editBuffer) ? 2 : 1;
+}
+
+const char* TextBlock::line(int32_t n) const {
+  if (n < 0 || static_cast<uint32_t>(n) >= lineCount || !lineStarts) return "[null2]";
+  if (isRing) n = ringLineToSlot(n);
+  const char* text = lineStarts[n];
+  return text ? text : "[null2]";
+}
+
+const char* TextBlock::lineWithAttr(int32_t n, uint32_t* attr) const {
+  if (n < 0 || static_cast<uint32_t>(n) >= lineCount || !lineStarts || !lineStarts[n]) {
+    if (attr) *attr = 0;
+    return "[null9]";
+  }
+  if (isRing) n = ringLineToSlot(n);
+  if (attr) *attr = lineAttrs[n];
+  return lineStarts[n] ? lineStarts[n] : "[null9]";
+}
+
+const uint32_t& TextBlock::lineAttr(int32_t n) const {
+  if (n < 0 || static_cast<uint32_t>(n) >= lineCount || !lineAttrs) return spareAttr[0];
+  if (isRing) n = ringLineToSlot(n);
+  return lineAttrs[n];
+}
+
+uint32_t& TextBlock::lineAttrSlot(int32_t n) {
+  if (n < 0 || static_cast<uint32_t>(n) >= lineCount || !lineAttrs) return spareAttr[1];
+  if (isRing) n = ringLineToSlot(n);
+  return lineAttrs[n];
+}
+
+int32_t TextBlock::globalLineOf(const char* lineStart) const {
+  if (!data || !lineStarts || lineStart < data || lineStart >= data + (isRing ? allocated : used)) {
+    return -1;
+  }
+  // Line starts rise with their index, in rings as well.
+  int32_t lo = 0, hi = static_cast<int32_t>(lineCount) - 1;
+  while (lo <= hi) {
+    int32_t mid = lo + (hi - lo) / 2;
+    const char* at = lineStarts[mid];
+    if (at == lineStart) return firstLine + (isRing ? ringSlotToLine(mid) : mid);
+    if (at && at < lineStart) {
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  if (traceMode) logMessage("[blue] optim.2 tmis");
+  return -1;
+}
+
+int32_t TextBlock::headerLine(const char* traceName) const {
+  if (!store || store->prefixChars() == 0) return 0;
+  if (store->hasPrefix(line(0))) return firstLine;
+  if (traceName && !store->hasPrefix(line(1))) logMessage("[blue] no prefix on %s", traceName);
+  return firstLine + 1;
+}
+
+int32_t TextBlock::titleLine(const char* traceName) const {
+  if (!store || store->prefixChars() == 0) return 0;
+  int32_t s = store->hasPrefix(line(0)) ? 0 : 1;
+  if (s == 1 && traceName && !store->hasPrefix(line(1)))
+    logMessage("[blue] no prefix on %s ll=%ld", traceName, static_cast<long>(firstLine));
+  if (store->nameOnPrefixLine) return firstLine + s;
+  return firstLine + s + (static_cast<uint32_t>(s + 1) < lineCount ? 1 : 0);
+}
+
+int TextBlock::makeRing(int32_t slotCount, int32_t width) {
+  freeBuffers();
+  std::free(name);
+  name = nullptr;
+  lineCount = 0;
+  lineCapacity = 0;
+  if (setName("// netlog.nlog") != 0) return 9;
+  int64_t w = width + kRingSlack;
+  int64_t fullUsed = slotCount * w + 1000;
+  allocated = (slotCount + 13) * w + 1000;
+  data = static_cast<char*>(std::calloc(static_cast<size_t>(allocated), 1));
+  colourBuffer = static_cast<char*>(std::calloc(static_cast<size_t>(allocated), 1));
+  if (!data || !colourBuffer) {
+    std::free(data);
+    std::free(colourBuffer);
+    data = colourBuffer = nullptr;
+    used = allocated = 0;
+    return 4;
+  }
+  colourLength = fullUsed;
+  ownsData = false;
+  static const char kHead[] = ":file:\0// netlog.nlog";
+  std::memcpy(data, kHead, sizeof kHead);
+  int64_t headerLength = static_cast<int64_t>(sizeof kHead);
+  used = headerLength;
+  isRing = true;
+  ringWidth = width;
+  ringWriteSlot = ringFill = 0;
+  lineCount = static_cast<uint32_t>(slotCount + 3);
+  lineCapacity = slotCount + 13;
+  lineStarts = static_cast<char**>(std::calloc(static_cast<size_t>(lineCapacity), sizeof(char*)));
+  lineAttrs = static_cast<uint32_t*>(std::calloc(static_cast<size_t>(lineCapacity), sizeof(uint32_t)));
+  if (!lineStarts || !lineAttrs) {
+    reportOutOfMemory(2912288, lineCapacity, 0);
+    return 9;
+  }
+  lineStarts[0] = data;
+  lineStarts[1] = data + 7;
+  lineAttrs[0] = textSignature(lineStarts[0]);
+  lineAttrs[1] = textSignature(lineStarts[1]);
+  for (int32_t i = 0; i < slotCount; ++i) {
+    char* slot = data + headerLength + i * w;
+    if (slot + w > data + allocated - 1000) {
+      logError(0, "int. #2129201");
+      return 9;
+    }
+    std::memset(slot, 0, static_cast<size_t>(w));
+    lineStarts[i + 2] = slot;
+  }
+  lineStarts[slotCount + 2] = data + headerLength + slotCount * w;
+  return 0;
+}
+
+void TextBlock::clearRing() {
+  if (!isRing || !lineStarts) return;
+  uint32_t empty = textSignature("");
+  for (uint32_t i = 2; i + 1 < lineCount; ++i) {
+    if (lineStarts[i]) lineStarts[i][0] = 0;
+    lineAttrs[i] = empty;
+  }
+  ringWriteSlot = ringFill = 0;
+}
+
+int32_t TextBlock::ringLineToSlot(int32_t n) const {
+  if (n < 2 || n >= static_cast<int32_t>(lineCount) - 1) return n;
+  int32_t slots = static_cast<int32_t>(lineCount) - 3;
+  if (slots > 0 && lineCapacity >= slots && ringFill >= slots)
+    return (n + ringWriteSlot - 2) % slots + 2;
+  return n;
+}
+
+int32_t TextBlock::ringSlotToLine(int32_t position) const {
+  int32_t slots = static_cast<int32_t>(lineCount) - 3;
+  if (position < 2 || position > slots + 1 || slots <= 0 || ringFill < slots) return position;
+  int32_t c = position - ringWriteSlot - 2;
+  if (c < 0) c += slots;
+  if (c < 0 || c >= slots) return 2;
+  return c + 2;
+}
+
+int TextBlock::ringAppend(const char* text, const char* colours, const char* senderPrefix) {
+  if (!isRing || ringWidth <= 0 || !data) {
+    logError(0, "int. #2129202");
+    return 9;
+  }
+  if (lineCount < 4) {
+    logError(0, "int. #2129211");
+    return 9;
+  }
+  const char* prefix = senderPrefix ? senderPrefix : "";
+  int32_t prefixLen = static_cast<int32_t>(std::strlen(prefix));
+  if (prefixLen > ringWidth / 2) {
+    prefix = "";
+    prefixLen = 0;
+  }
+  int32_t slots = static_cast<int32_t>(lineCount) - 3;
+  size_t colourCount = colours ? std::strlen(colours) : 0;
+  size_t textLength = std::strlen(text);
+  size_t pos = 0;
+  while (pos < textLength) {
+    if (ringWriteSlot < 0 || ringWriteSlot >= static_cast<int32_t>(lineCount) - 2) {
+      logError(0, "int. #2129203");
+      return 9;
+    }
+    char* slot = lineStarts[ringWriteSlot + 2];
+    if (!slot) {
+      logError(0, "int. #2129204");
+      return 9;
+    }
+    size_t segmentEnd = pos;
+    while (segmentEnd < textLength && text[segmentEnd] != '\r' && text[segmentEnd] != '\n') ++segmentEnd;
+    int32_t c = static_cast<int32_t>(segmentEnd - pos);
+    if (prefixLen + c > ringWidth) c = ringWidth - prefixLen > 0 ? ringWidth - prefixLen : 0;
+    std::memcpy(slot, prefix, static_cast<size_t>(prefixLen));
+    std::memcpy(slot + prefixLen, text + pos, static_cast<size_t>(c));
+    slot[prefixLen + c] = 0;
+    int64_t offset = slot - data;
+    if (colourBuffer && colours && colourCount >= segmentEnd &&
+        offset + ringWidth + kRingSlack <= colourLength) {
+      char* codes = colourBuffer + offset;
+      std::memset(codes, 'g', static_cast<size_t>(prefixLen));
+      std::memcpy(codes + prefixLen, colours + pos, static_cast<size_t>(c));
+      codes[prefixLen + c] = 0;
+    }
+    lineAttrs[ringWriteSlot + 2] = textSignature(slot);
+    size_t next = segmentEnd;
+    bool sawCr = false;
+    while (next < textLength && text[next] == '\r') {
+      ++next;
+      sawCr = true;
+    }
+    bool sawLf = next < textLength && text[next] == '\n';
+    if (sawLf) ++next;
+    pos = next;
+    // A carriage return without line feed rewrites the same line.
+    if (sawCr && !sawLf) continue;
+    ringWriteSlot = (ringWriteSlot + 1) % slots;
+    if (ringFill < slots) ++ringFill;
+  }
+  return 0;
+}
+
+const char* TextBlock::colorsAt(const char* address) const {
+  if (!colourBuffer || !data || address < data) return nullptr;
+  int64_t offset = address - data;
+  if (offset + kColourRunNeeded > colourLength) return nullptr;
+  return colourBuffer + offset;
+}

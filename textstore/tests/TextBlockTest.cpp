@@ -1,0 +1,476 @@
+// textstore/tests/TextBlockTest.cpp - appending, indexing, attributes, decoding, rings and the
+// fast loader of one text block.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "StoreTestSupport.h"
+#include "base/EngineGlobals.h"
+#include "config/Config.h"
+#include "config/KNConfig.h"
+#include "search/CodePage.h"
+#include "textstore/TextStoreSeams.h"
+#include "textstore/Utf8Decoder.h"
+
+namespace {
+
+constexpr int kItemUtf8Decode = 156;
+
+class CodePageEnvironment : public ::testing::Environment {
+public:
+  void SetUp() override {
+    codePage.select(1252);
+    utfdec.init(1252, 1252);
+  }
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new CodePageEnvironment);
+
+// A store whose prefix is ":file:" with names on the next line, and UTF-8 decoding as given.
+struct BlockFixture : ::testing::Test {
+  void SetUp() override {
+    store.parseSnapHeader(kDefaultSnapHeader);
+    KNConfig::setInt(kItemUtf8Decode, 0);
+    config.fastLoad = 0;
+  }
+  void TearDown() override {
+    KNConfig::setInt(kItemUtf8Decode, 0);
+    resetTextStoreSeams();
+  }
+  TextStore store;
+};
+
+using TextBlockTest = BlockFixture;
+
+TEST_F(TextBlockTest, LineEndsOfAddedPieces) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;
+    bool blankEnd;
+    const char* stored;  // used bytes, LF as '|'
+  } cases[] = {
+      {"three spellings of one line", {"x", "abc", "abc\n", "abc "}, true, "x |abc |abc |abc |"},
+      {"empty piece in an empty block", {""}, true, "|"},
+      {"empty piece in a filled block", {"x", ""}, true, "x | |"},
+      {"lone LF", {"x", "\n"}, true, "x | |"},
+      {"several lines in one piece", {"a\nb"}, true, "a|b |"},
+      {"CR is no blank", {"a\r\n"}, true, "a\r |"},
+      {"no blank end", {"abc", "abc\n", ""}, false, "abc|abc||"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextBlock block(&store);
+    ASSERT_EQ(block.open(), 0);
+    for (const std::string& piece : c.pieces) ASSERT_EQ(block.addText(piece.c_str(), c.blankEnd), 0);
+    EXPECT_EQ(rawText(block), c.stored);
+    EXPECT_EQ(block.data[block.used], 0);
+    EXPECT_EQ(block.lineCount, c.pieces.size());
+  }
+}
+
+TEST_F(TextBlockTest, RefusalsLeaveTheBlockAlone) {
+  TextBlock block(&store);
+  EXPECT_EQ(block.addText("a", true), 9);
+  EXPECT_STREQ(messageLogLine(0), "[error] add on non-open textblock");
+  EXPECT_EQ(block.close(), 9);
+  EXPECT_STREQ(messageLogLine(0), "[error] close on closed text block");
+  ASSERT_EQ(block.open(), 0);
+  EXPECT_EQ(block.open(), 9);
+  EXPECT_STREQ(messageLogLine(0), "[error] text block opened twice for adding");
+  EXPECT_EQ(block.used, 0);
+}
+
+TEST_F(TextBlockTest, IndexTurnsLinesIntoTextsWithSignatures) {
+  TextBlock block(&store);
+  ASSERT_EQ(block.open(), 0);
+  for (const char* piece : {":file:", "name.txt", "first line", "", "last"}) {
+    ASSERT_EQ(block.addText(piece, true), 0);
+  }
+  ASSERT_EQ(block.close(), 0);
+  EXPECT_EQ(blockText(block), ":file: |name.txt |first line | |last ");
+  EXPECT_STREQ(block.name, "name.txt");
+  EXPECT_EQ(block.textLineCount(), 2);
+  for (uint32_t i = 0; i < block.lineCount; ++i) {
+    EXPECT_EQ(block.lineAttr(i) & ~0xFFu, textSignature(block.line(i)));
+  }
+  // Out of range: fixed texts and spare words.
+  uint32_t attr = 77;
+  EXPECT_STREQ(block.line(5), "[null2]");
+  EXPECT_STREQ(block.line(-1), "[null2]");
+  EXPECT_STREQ(block.lineWithAttr(5, &attr), "[null9]");
+  EXPECT_EQ(attr, 0u);
+  EXPECT_EQ(&block.lineAttr(99), &block.spareAttr[0]);
+  EXPECT_EQ(&block.lineAttrSlot(99), &block.spareAttr[1]);
+  // Reopening gives the LFs back; more lines join the index.
+  ASSERT_EQ(block.open(), 0);
+  ASSERT_EQ(block.addText("more", true), 0);
+  ASSERT_EQ(block.close(), 0);
+  EXPECT_EQ(blockText(block), ":file: |name.txt |first line | |last |more ");
+}
+
+TEST_F(TextBlockTest, PrefixLineAttributesSetFieldsAndAreBlanked) {
+  TextBlock block(&store);
+  ASSERT_EQ(block.open(), 0);
+  // The name exists: a stat on close would replace the times the prefix line gave.
+  TempFile file("12345678");
+  ASSERT_EQ(block.addText(":file: mtime=1000 size=42 otime=7 osize=9", true), 0);
+  ASSERT_EQ(block.addText(file.path.c_str(), true), 0);
+  ASSERT_EQ(block.addText("int main();", true), 0);
+  ASSERT_EQ(block.close(), 0);
+  EXPECT_EQ(block.mtime, 1000);
+  EXPECT_EQ(block.size, 42);
+  EXPECT_EQ(block.checkedSize, 42);
+  EXPECT_EQ(block.containerMtime, 7);
+  EXPECT_EQ(block.containerSize, 9);
+  EXPECT_STREQ(block.line(0), ":file:                                    ");
+}
+
+TEST_F(TextBlockTest, SyntaxClassComesFromTheRecordName) {
+  textStoreSeams.syntaxTypeOfFile = [](const char* name, const char*) -> uint8_t {
+    return std::strstr(name, ".cpp") ? 1 : 0;
+  };
+  TextBlock block(&store);
+  ASSERT_EQ(block.open(), 0);
+  for (const char* piece : {"before", ":file:", "x.cpp", "int a;"}) ASSERT_EQ(block.addText(piece, true), 0);
+  ASSERT_EQ(block.close(), 0);
+  EXPECT_EQ(block.lineAttr(0) & 0xFF, 0u);
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(block.lineAttr(i) & 0xFF, 1u) << i;
+}
+
+TEST_F(TextBlockTest, WithoutPrefixNoAttributeWords) {
+  store.parseSnapHeader(nullptr);
+  TextBlock block(&store);
+  ASSERT_EQ(block.open(), 0);
+  ASSERT_EQ(block.addText("abc", true), 0);
+  ASSERT_EQ(block.close(), 0);
+  EXPECT_EQ(block.lineAttr(0), 0u);
+}
+
+TEST_F(TextBlockTest, Utf8DecodingAndTags) {
+  KNConfig::setInt(kItemUtf8Decode, 1);
+  const std::string filler(40, 'x');
+  struct Case {
+    const char* name;
+    std::vector<std::string> content;
+    const char* prefixLine;  // the first 21 characters of line 0
+    std::vector<std::string> stored;
+  } cases[] = {
+      {"valid UTF-8", {filler, "k\xC3\xA4se"}, ":file: [utf8 nobom@2]", {filler + " ", "k\xE4se "}},
+      {"byte-order mark", {"\xEF\xBB\xBF" "a\xC3\xA4", filler}, ":file: [utf8@1]      ", {"a\xE4 ", filler + " "}},
+      {"mixed stays unchanged", {"\xC3\xA4", "\xE4\xE4", filler}, ":file: [iso/any@2]   ",
+       {"\xC3\xA4 ", "\xE4\xE4 ", filler + " "}},
+      {"single-byte text only", {"\xE4\xE4", filler}, ":file:               ", {"\xE4\xE4 ", filler + " "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextBlock block(&store);
+    ASSERT_EQ(block.open(), 0);
+    ASSERT_EQ(block.addText(":file:", true), 0);
+    ASSERT_EQ(block.addText("name.txt", true), 0);
+    for (const std::string& line : c.content) ASSERT_EQ(block.addText(line.c_str(), true), 0);
+    ASSERT_EQ(block.close(), 0);
+    EXPECT_EQ(std::string(block.line(0)).substr(0, 21), c.prefixLine);
+    EXPECT_EQ(std::strlen(block.line(0)), 80u);  // widened to column 80
+    for (size_t i = 0; i < c.stored.size(); ++i) EXPECT_EQ(block.line(2 + i), c.stored[i]) << i;
+  }
+}
+
+TEST_F(TextBlockTest, DecodedTextIsNotDecodedAgain) {
+  KNConfig::setInt(kItemUtf8Decode, 1);
+  TextBlock block(&store);
+  ASSERT_EQ(block.open(), 0);
+  // UTF-8 of the two characters A-tilde and currency sign; decoded once they are the bytes C3 A4,
+  // which a second decoding would turn into one a-umlaut.
+  for (const char* piece : {":file:", "n", "\xC3\x83\xC2\xA4"}) ASSERT_EQ(block.addText(piece, true), 0);
+  ASSERT_EQ(block.close(), 0);
+  EXPECT_STREQ(block.line(2), "\xC3\xA4 ");
+  // A rebuild of the same text, as wrapping does it: line ends back, index again.
+  for (int64_t i = 0; i < block.used; ++i) {
+    if (block.data[i] == 0) block.data[i] = '\n';
+  }
+  ASSERT_EQ(block.buildLineIndex(), 0);
+  EXPECT_STREQ(block.line(2), "\xC3\xA4 ");
+  ASSERT_EQ(block.open(), 0);
+  ASSERT_EQ(block.addText("\xC3\xA4", true), 0);
+  ASSERT_EQ(block.close(), 0);
+  EXPECT_STREQ(block.line(2), "\xC3\xA4 ");
+  EXPECT_STREQ(block.line(3), "\xE4 ");
+}
+
+TEST_F(TextBlockTest, DecodeUtf8Rules) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string output;
+    uint32_t flags;
+  } cases[] = {
+      {"ascii", "abc", "abc", 0},
+      {"two-byte", "a\xC3\xA4", "a\xE4", 2},
+      {"three-byte euro", "\xE2\x82\xAC", "\x80", 2},
+      {"byte-order mark skipped", "\xEF\xBB\xBFx", "x", 1},
+      {"lone high byte", "\xE4\xE4", "\xE4\xE4", 4},
+      {"pending byte at the end", "a\xC3", "a\xC3", 0},
+      {"three-byte start without its end", "\xE2\x82", "\xE2\x82", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextBlock block(&store);
+    char out[32] = {};
+    int64_t n = block.decodeUtf8(c.input.data(), static_cast<int64_t>(c.input.size()), out, out + sizeof out, true);
+    EXPECT_EQ(std::string(out, static_cast<size_t>(n)), c.output);
+    EXPECT_EQ(block.encodingFlags, c.flags);
+    TextBlock detect(&store);
+    EXPECT_EQ(detect.decodeUtf8(c.input.data(), static_cast<int64_t>(c.input.size()), nullptr, nullptr, false), n);
+    EXPECT_EQ(detect.encodingFlags, c.flags);
+  }
+}
+
+TEST_F(TextBlockTest, InterleavedColourText) {
+  TextBlock block(&store);
+  ASSERT_EQ(block.open(), 0);
+  for (const char* piece : {":file:", "colours", "<interleaved-attributes-text version=\"1.0\" prefix=\"\">",
+                            "red", "rrr", "mix", "gBx"}) {
+    ASSERT_EQ(block.addText(piece, false), 0);
+  }
+  EXPECT_TRUE(block.interleavedColour);
+  EXPECT_EQ(block.lineCount, 6u);  // the header line is not stored
+  ASSERT_EQ(block.close(), 0);
+  // Six pieces are even: a closing " " line was added; colour lines have no entry.
+  EXPECT_EQ(blockText(block), ":file:|colours|red|mix| ");
+  const char* red = block.line(2);
+  EXPECT_STREQ(red + std::strlen(red) + 1, "000");
+  const char* mix = block.line(3);
+  EXPECT_STREQ(mix + std::strlen(mix) + 1, "18x");
+}
+
+TEST_F(TextBlockTest, HeaderIfEmpty) {
+  struct Case {
+    const char* name;
+    const char* content;  // none: no piece
+    const char* blockName;
+    const char* lines;
+  } cases[] = {
+      {"no piece", nullptr, "a.txt", ":file: |a.txt | "},
+      {"blank piece dropped", " \t", nullptr, ":file: |// tmp | "},
+      {"content kept", "text", "b", "text |:file: |b | "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextBlock block(&store);
+    if (c.blockName) {
+      ASSERT_EQ(block.setName(c.blockName), 0);
+    }
+    ASSERT_EQ(block.open(), 0);
+    if (c.content) {
+      ASSERT_EQ(block.addText(c.content, true), 0);
+    }
+    ASSERT_EQ(block.addHeaderIfEmpty(), 0);
+    ASSERT_EQ(block.close(), 0);
+    EXPECT_EQ(blockText(block), c.lines);
+  }
+}
+
+TEST_F(TextBlockTest, HeaderAndTitleLines) {
+  TextBlock block(&store);
+  ASSERT_EQ(block.open(), 0);
+  for (const char* piece : {":file:", "n", "c"}) ASSERT_EQ(block.addText(piece, true), 0);
+  ASSERT_EQ(block.close(), 0);
+  block.firstLine = 10;
+  EXPECT_EQ(block.headerLine(), 10);
+  EXPECT_EQ(block.titleLine(), 11);
+  store.parseSnapHeader(":snapfile zmt,1.0.7,prefix=#");
+  TextBlock named(&store);
+  ASSERT_EQ(named.open(), 0);
+  for (const char* piece : {"", "#n", "c"}) ASSERT_EQ(named.addText(piece, true), 0);
+  ASSERT_EQ(named.close(), 0);
+  named.firstLine = 20;
+  EXPECT_EQ(named.headerLine("n"), 21);
+  EXPECT_EQ(named.titleLine("n"), 21);
+  store.parseSnapHeader(nullptr);
+  EXPECT_EQ(named.headerLine(), 0);
+}
+
+TEST_F(TextBlockTest, RingKeepsTheNewestLines) {
+  TextBlock ring(&store);
+  ASSERT_EQ(ring.makeRing(3, 20), 0);
+  EXPECT_STREQ(ring.name, "// netlog.nlog");
+  EXPECT_EQ(blockText(ring), ":file:|// netlog.nlog||||");
+  for (const char* text : {"a\n", "b\n", "c\n", "d\n"}) ASSERT_EQ(ring.ringAppend(text, nullptr, nullptr), 0);
+  EXPECT_EQ(blockText(ring), ":file:|// netlog.nlog|b|c|d|");
+  EXPECT_EQ(ring.ringFill, 3);
+  // A carriage return without line feed rewrites the line.
+  ASSERT_EQ(ring.ringAppend("x\r", nullptr, nullptr), 0);
+  const char* slotOfX = ring.lineStarts[ring.ringWriteSlot + 2];
+  ASSERT_EQ(ring.ringAppend("y\n", nullptr, nullptr), 0);
+  EXPECT_STREQ(slotOfX, "y");
+  EXPECT_EQ(blockText(ring), ":file:|// netlog.nlog|c|d|y|");
+  // Logical lines and line starts map both ways.
+  for (int32_t n = 0; n < 5; ++n) {
+    EXPECT_EQ(ring.globalLineOf(ring.line(n)), n) << n;
+    EXPECT_EQ(ring.ringSlotToLine(ring.ringLineToSlot(n)), n) << n;
+  }
+  // A sender prefix, colour codes behind it, and the cut at the width.
+  ASSERT_EQ(ring.ringAppend("0123456789abcdefghij\n", "rrrrrrrrrrrrrrrrrrrr", "[p] "), 0);
+  EXPECT_STREQ(ring.line(4), "[p] 0123456789abcdef");
+  const char* codes = ring.colourBuffer + (ring.line(4) - ring.data);
+  EXPECT_EQ(std::string(codes, 6), "ggggrr");
+  EXPECT_EQ(ring.lineAttr(4), textSignature(ring.line(4)));
+  ring.clearRing();
+  EXPECT_EQ(blockText(ring), ":file:|// netlog.nlog||||");
+  EXPECT_EQ(ring.ringWriteSlot, 0);
+  // colorsAt wants 810 codes behind the address.
+  EXPECT_EQ(ring.colorsAt(ring.data), ring.colourBuffer);
+  EXPECT_EQ(ring.colorsAt(ring.data + ring.colourLength - 100), nullptr);
+  TextBlock plain(&store);
+  EXPECT_EQ(plain.ringAppend("a", nullptr, nullptr), 9);
+  EXPECT_STREQ(messageLogLine(0), "[error] error: int. #2129202");
+}
+
+TEST_F(TextBlockTest, FastLoadFile) {
+  TempFile file("line one\r\nline two\n\nend");
+  TextBlock block(&store);
+  ASSERT_EQ(block.loadFile(file.path.c_str(), 0), 0);
+  EXPECT_EQ(blockText(block), "|:file:|" + file.path + "|line one |line two||end");
+  EXPECT_EQ(block.size, 23);
+  EXPECT_GT(block.mtime, 0);
+  EXPECT_EQ(block.headerLine(), 1);
+  EXPECT_EQ(block.titleLine(), 2);
+  EXPECT_EQ(block.textLineCount(), 4);
+  // Its own name is copied before the reset frees it.
+  ASSERT_EQ(block.loadFile(block.name, 0), 0);
+  EXPECT_EQ(block.lineCount, 7u);
+  EXPECT_EQ(block.loadFile(file.path.c_str(), 10), -1);
+
+  TempFile empty("", "kv-textstore-empty.txt");
+  ASSERT_EQ(block.loadFile(empty.path.c_str(), 0), 0);
+  EXPECT_EQ(blockText(block), "|:file:|" + empty.path);
+
+  EXPECT_EQ(block.loadFile("C:\\no\\such\\file.txt", 0), 1);
+  EXPECT_STREQ(messageLogLine(0), "[error] no such file: C:\\no\\such\\file.txt");
+}
+
+TEST_F(TextBlockTest, FastLoadOfASnapfileWarns) {
+  config.fastLoad = 1;
+  TempFile file(":snapfile zmt,1.0.7\n:file:\nx\n");
+  TextBlock block(&store);
+  ASSERT_EQ(block.loadFile(file.path.c_str(), 0), 0);
+  EXPECT_STREQ(messageLogLine(2), "[note] snapfile loaded incorrectly due to fastload:");
+  EXPECT_STREQ(messageLogLine(0), "[note] disable fastload to enable correct load.");
+}
+
+TEST_F(TextBlockTest, FastLoadHeaderKeepsItsLineEndWhenCut) {
+  char buffer[600];
+  std::string longPath = "C:\\" + std::string(600, 'p');
+  int n = writeFastLoadHeader(buffer, longPath.c_str());
+  ASSERT_EQ(n, 500);
+  EXPECT_EQ(buffer[n - 1], '\n');
+  EXPECT_EQ(std::string(buffer, 8), "\n:file:\n");
+  EXPECT_EQ(writeFastLoadHeader(buffer, "a.txt"), 14);
+  EXPECT_STREQ(buffer, "\n:file:\na.txt\n");
+}
+
+TEST_F(TextBlockTest, FileChangeReasons) {
+  TempFile file("12345");
+  TextBlock block(&store);
+  int reason = 0;
+  EXPECT_EQ(block.fileChanged(&reason), 0);
+  EXPECT_EQ(reason, 1);
+  ASSERT_EQ(block.setName(file.path.c_str()), 0);
+  EXPECT_EQ(block.fileChanged(&reason), 0);
+  EXPECT_EQ(reason, 2);
+  ASSERT_EQ(block.statFile(), 0);
+  EXPECT_EQ(block.size, 5);
+  EXPECT_EQ(block.fileChanged(&reason), 0);
+  EXPECT_EQ(reason, 6);
+  block.size = 4;
+  EXPECT_EQ(block.fileChanged(&reason), 1);
+  EXPECT_EQ(reason, 5);
+  EXPECT_EQ(block.checkedSize, 5);
+  block.size = 5;
+  block.mtime -= 10;
+  EXPECT_EQ(block.fileChanged(&reason), 1);
+  EXPECT_EQ(reason, 4);
+  // A member of a container compares the container's time and size.
+  std::string member = file.path + "\\\\inner.txt";
+  ASSERT_EQ(block.setName(member.c_str()), 0);
+  block.containerMtime = block.mtime + 10;
+  block.containerSize = 99;
+  EXPECT_EQ(block.fileChanged(&reason), 1);
+  EXPECT_EQ(reason, 11);
+  block.containerSize = 5;
+  EXPECT_EQ(block.fileChanged(&reason), 0);
+  EXPECT_EQ(reason, 6);
+  block.containerMtime += 3;
+  EXPECT_EQ(block.fileChanged(&reason), 1);
+  EXPECT_EQ(reason, 10);
+}
+
+TEST_F(TextBlockTest, NamesThatAreNotAskedOnTheFileSystem) {
+  TempFile file("abc");
+  struct Case {
+    const char* name;
+    std::string blockName;
+    bool fromNetwork;
+    bool userAsked;
+    int statResult;
+  } cases[] = {
+      {"local file", file.path, false, false, 0},
+      {"name from a network stream", file.path, true, false, 1},
+      {"network stream, user asked", file.path, true, true, 1},
+      {"device name", "\\\\?\\" + file.path, false, false, 1},
+      {"device name, user asked", "\\\\?\\" + file.path, false, true, 0},
+      {"share name", "\\\\server\\share\\x.txt", false, false, 1},
+      {"pseudo name", "// intro", false, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextBlock block(&store);
+    ASSERT_EQ(block.setName(c.blockName.c_str()), 0);
+    block.nameFromNetwork = c.fromNetwork;
+    EXPECT_EQ(block.statFile(c.userAsked), c.statResult);
+    EXPECT_EQ(block.mtime > 0, c.statResult == 0);
+  }
+  // Closing a record of a network stream does not stat its name.
+  store.setStreamFromNetwork(true);
+  TextBlock block(&store);
+  ASSERT_EQ(block.open(), 0);
+  for (const char* piece : {":file:", file.path.c_str(), "abc"}) ASSERT_EQ(block.addText(piece, true), 0);
+  ASSERT_EQ(block.close(), 0);
+  EXPECT_EQ(block.mtime, 0);
+  int reason = 0;
+  EXPECT_EQ(block.fileChanged(&reason), 0);
+  EXPECT_EQ(reason, 1);
+}
+
+TEST_F(TextBlockTest, EditStateReadsTheEditBuffer) {
+  TextBlock block(&store);
+  EXPECT_EQ(block.editState(), 0);
+  block.editBuffer = reinterpret_cast<EditBuffer*>(&block);
+  EXPECT_EQ(block.editState(), 1);
+  textStoreSeams.editBufferModified = [](const EditBuffer*) { return true; };
+  EXPECT_EQ(block.editState(), 2);
+  block.editBuffer = nullptr;
+}
+
+TEST_F(TextBlockTest, OutOfMemoryReportShowsThreeBoxes) {
+  static int boxes;
+  static std::string lastText;
+  boxes = 0;
+  textStoreSeams.showError = [](const char* text, const char* caption) {
+    ++boxes;
+    lastText = text;
+    EXPECT_STREQ(caption, "error:");
+  };
+  int before = outOfMemoryReports;
+  for (int i = 0; i < 5; ++i) reportOutOfMemory(4711, 100, 0);
+  EXPECT_EQ(boxes, before >= 3 ? 0 : 3 - before);
+  EXPECT_TRUE(allocationFailed);
+  EXPECT_STREQ(messageLogLine(0),
+               "[error] error: out of memory. (4711, 100)  the application may be unstable, a restart is recommended.");
+  reportOutOfMemory(4712, 0, -1);
+  EXPECT_STREQ(messageLogLine(0),
+               "[error] error: out of memory. (4712)  the application may be unstable, a restart is recommended.");
+  allocationFailed = false;
+}
+
+}  // namespace
