@@ -474,3 +474,39 @@ TEST_F(TextBlockTest, OutOfMemoryReportShowsThreeBoxes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextBlockTest, AdoptedSnapTextAndRefresh) {
+  const char text[] = ":file:\r\nname\nline\r\n";
+  char* buffer = static_cast<char*>(std::malloc(sizeof text));
+  std::memcpy(buffer, text, sizeof text);
+  TextBlock block(&store);
+  ASSERT_EQ(block.adoptSnapText("adopted", buffer, sizeof text - 1, sizeof text), 0);
+  EXPECT_STREQ(block.name, "adopted");
+  EXPECT_EQ(blockText(block), ":file: |name |line ");
+
+  char* wrong = static_cast<char*>(std::malloc(8));
+  std::memcpy(wrong, "x\nyz\n", 6);
+  EXPECT_EQ(block.adoptSnapText("w", wrong, 5, 8), 9);
+  EXPECT_STREQ(messageLogLine(0), "[error] wrong text format while loading");
+  std::free(wrong);
+
+  TextBlock empty(&store);
+  ASSERT_EQ(empty.refresh(), 0);
+  EXPECT_EQ(blockText(empty), "[failed to reload] ");
+}
+
+TEST_F(TextBlockTest, HeaderOptionsOfALineArray) {
+  const char* lines[] = {":snapfile zmt,1.0,prefix=#", "#a.cpp", "x", "", "#b.txt", "y", ""};
+  textStoreSeams.syntaxTypeOfFile = [](const char* name, const char*) -> uint8_t {
+    return std::strstr(name, ".cpp") ? 1 : 0;
+  };
+  uint8_t classes[7] = {};
+  TextStore other;
+  parseSnapHeaderOptions(&other, lines, 7, classes);
+  EXPECT_STREQ(other.prefixText(), "#");
+  EXPECT_EQ(std::string(classes, classes + 7), std::string("\0\1\1\1\0\0\0", 7));
+}
+
+}  // namespace

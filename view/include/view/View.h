@@ -288,6 +288,20 @@ public:
   // Menu command dispatcher (controls library).
   void onCommand(int commandId, int detail, int value);
 
+  // Editing (editor library). Least forms until the editor exists.
+  bool isEditing() const;                   // the view has an active editor
+  // Writes the edit buffers back into the store and parks the active editor; logs "commit
+  // failed" on failure.
+  void commitEdit(int traceNumber);
+  // Writes every edit buffer back and parks all active editors: 0; 9 after "commit failed".
+  int commitAllEdits(int traceNumber);
+  // Asks to save or discard unsaved edits: 1 cancelled; 0 done (or nothing to ask).
+  int confirmUnsavedEdits();
+  // 5 no paused editor; 9 it holds unsaved changes; 11, 12 buffer or text missing; 0 dropped.
+  int dropPausedEditor();
+  // Destroys every editor of the block in all views and detaches its edit buffer: 0.
+  int dropTextEditors(TextBlock* block);
+
   // Bookmarks and history (bookmarks library).
   int openBookmarkSet(int32_t setNumber);
   int saveBookmarkSet(int32_t setNumber, int traceNumber, int flag);
@@ -412,7 +426,7 @@ public:
   uint8_t titleRowShown = 0;
   EditedHeader editedHeader;
   int32_t maskOriginKind = 0;       // how the masks were last set: 1 search, 2 bookmark or step
-  uint8_t topLineBlock = 0;         // remembered top line across reloads: block index
+  int32_t topLineBlock = 0;         // remembered top line across reloads: block index
   int32_t topLineOffset = 0;        // and offset in the block; both 0 = none
   uint8_t pathSelection = 0;        // the path mask selects texts
   uint8_t markCase = 0;             // word highlights compare with case

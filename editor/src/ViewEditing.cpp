@@ -1,0 +1,34 @@
+// editor/ViewEditing.cpp - what the text store, the search and the loaders ask of the editor.
+// Least forms until the editor exists: no view ever has an editor, so nothing is pending.
+#include "editor/TextEditor.h"
+#include "textstore/TextStore.h"
+#include "view/View.h"
+
+bool View::isEditing() const { return editor != nullptr; }
+
+void View::commitEdit(int traceNumber) { (void)traceNumber; }
+
+int View::commitAllEdits(int traceNumber) {
+  (void)traceNumber;
+  return 0;
+}
+
+int View::confirmUnsavedEdits() { return 0; }
+
+int View::dropPausedEditor() { return 5; }
+
+int View::dropTextEditors(TextBlock* block) {
+  (void)block;
+  return 0;
+}
+
+int TextEditor::findPrevNext(bool backward, bool useSearchText) {
+  (void)backward;
+  (void)useSearchText;
+  return 1;
+}
+
+void efc(View* view, bool wideMargin) {
+  (void)view;
+  (void)wideMargin;
+}
