@@ -41,6 +41,8 @@ bool beginsWithColourTag(const char* text) {
 
 View::View() {
   state.fewHitsCursor = 1;
+  makeCaseFoldTable(foldTables[0]);
+  makeCaseFoldTable(foldTables[1]);
   mouseSurf.bind(this);
 }
 

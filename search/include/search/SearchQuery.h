@@ -35,3 +35,25 @@ struct SearchQuery {
 };
 
 static_assert(std::is_trivially_copyable_v<SearchQuery>);
+
+struct FoldTable;
+
+// A syntax error of a parse: the message and the rest of the mask from the offending operator on
+// (a pointer into the work buffer).
+struct MaskError {
+  const char* message = nullptr;
+  const char* rest = nullptr;
+};
+
+constexpr int kParseBufferChars = 4096; // the work buffer holds this many characters and a NUL
+
+// Parses mask into query with the fold table: operators (when allowed), keywords, escapes, "*"
+// sequences and "TAB ". caseSensitive and maskText are left alone. work holds at least 4097
+// characters. 0; 1 with error set for an operator that is not allowed after NOT (the terms before
+// it stay); more than 30 terms are logged here and keep the first 30 (result 0).
+int parseSearchMask(const char* mask, bool pathMask, SearchQuery* query, const FoldTable& fold,
+                    bool operators, char* work, MaskError* error);
+// The signature the must-terms of a parsed query ask of a raw line: for each folded character the
+// bits that every raw character folding to it carries (a TAB counts as a blank unless the query
+// uses TAB), so the prefilter never rejects a line the matcher would accept.
+uint32_t querySignature(const SearchQuery& query, const FoldTable& fold);

@@ -278,6 +278,18 @@ public:
   // Hover bar. Least form until the hover bar is created by the controls: nothing.
   void closeHoverBar(int traceNumber, bool onlyMode3);
 
+  // Search masks and the line matcher (view/src/ViewQueries.cpp over the search engine).
+  // Rebuilds both fold tables and both queries from the masks; trace logs the parsed terms.
+  void prepareQueries(bool trace);
+  // Parses one mask into the query; a syntax error is reported and ends the parse early.
+  void parseQuery(const char* mask, bool pathMask, SearchQuery* query, const FoldTable* fold);
+  void reportSearchError(const char* message, const char* rest);
+  // True when the line satisfies the query; the hit span where asked (see matchQuery).
+  bool matchLine(const char* line, uint32_t attr, const SearchQuery* query, const FoldTable* fold,
+                 int32_t* hitStart, int32_t* hitLength, int32_t startOffset);
+  // True when the name passes the path mask (always without path selection or path terms).
+  bool pathSelects(const char* name);
+
   // Services of the loader and the search on the view. Least forms until those exist.
   bool introOnly();                 // false: not only the intro text
   void startSearch(int flag);       // marks the search as requested
@@ -392,7 +404,9 @@ public:
   // 11. Fold switches and tables.
   uint8_t accentSearch = 0;         // accents significant
   uint8_t punctSearch = 0;          // punctuation significant
-  FoldTable* foldTables[2] = {};    // find mask, path mask
+  FoldTable foldTables[2] = {};     // find mask, path mask
+  SearchQuery pathQuery;            // the parsed path mask, rebuilt by every parse
+  char matchBuffer[4096] = {};      // the folded copy of the line being matched
 
   // 12. Search input.
   int64_t singleHitLine = -1;

@@ -1,0 +1,40 @@
+// search/LineMatcher.h - whether one line or text name satisfies a parsed query, and where the
+// hit lies; the whole-word and word-sequence search of WORD terms.
+#pragma once
+
+#include <cstdint>
+
+struct FoldTable;
+struct SearchQuery;
+
+constexpr int kMatchBufferChars = 4096; // a line is matched on its first 4095 characters
+
+// What a match needs besides the line and the query: the caller's buffer for the folded copy and
+// the sequence switch. internalError receives the term index when a kind is broken (the call
+// then gives false).
+struct MatchContext {
+  char* buffer = nullptr;       // kMatchBufferChars characters
+  bool sequenceMode = false;    // must-terms follow each other; WORD terms match whole words
+  int32_t badKindTerm = -1;     // set to the term index of a broken kind, else left alone
+  uint32_t badKind = 0;         // the low part of that kind
+};
+
+// True when the line satisfies the query; hitStart and hitLength (each may be none) receive the
+// span when there is one. startOffset > 0 searches behind an earlier hit; an offset at or beyond
+// the line's end gives no match. attr: the line's attribute word, or 0 to skip the prefilter.
+bool matchQuery(MatchContext& context, const char* line, uint32_t attr, const SearchQuery& query,
+                const FoldTable& fold, int32_t* hitStart, int32_t* hitLength, int32_t startOffset);
+
+// The first hit of a term in text (marks: the term's kind AND 0xF0); lineStart is the start of
+// the whole folded line, so that a word start is judged there. hitLength receives the length.
+const char* findTerm(uint8_t marks, const char* lineStart, const char* text, const char* term,
+                     int32_t* hitLength);
+// The first whole-word match of the term ("*" joins pieces inside one word) at or behind text.
+const char* findWordSequence(const char* lineStart, const char* text, const char* term,
+                             int32_t* hitLength);
+// The position when the term matches there as a word sequence, else none; furthestEnd moves to
+// the end of the furthest piece matched.
+const char* matchWordSequenceAt(const char* position, const char* term, const char** furthestEnd,
+                                int depth);
+// The first occurrence of a term of length n in text, or none.
+const char* findSubstring(const char* text, const char* term, size_t n);

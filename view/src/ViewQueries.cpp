@@ -1,0 +1,68 @@
+// view/ViewQueries.cpp - a view's masks parsed into queries, and lines matched against them,
+// with the view's switches, fold tables and buffers.
+#include <cstdio>
+#include <cstring>
+
+#include "base/EngineGlobals.h"
+#include "base/MessageLog.h"
+#include "search/LineMatcher.h"
+#include "search/SearchQuery.h"
+#include "view/View.h"
+
+void View::prepareQueries(bool trace) {
+  buildFoldTable(foldTables[0], state.findQuery.caseSensitive != 0, accentSearch != 0, punctSearch != 0);
+  buildFoldTable(foldTables[1], false, accentSearch != 0, punctSearch != 0);
+  parseQuery(state.findQuery.maskText, false, &state.findQuery, &foldTables[0]);
+  pathQuery = SearchQuery{};
+  if (state.pathMask[0]) parseQuery(state.pathMask, true, &pathQuery, &foldTables[1]);
+  if (!trace || !traceMode) return;
+  char line[501] = {};
+  size_t used = 0;
+  const SearchQuery& q = state.findQuery;
+  for (uint32_t i = 0; i < q.termCount; ++i) {
+    if (sizeof line - 1 - used < 10) break;
+    uint8_t kind = q.kinds[i];
+    const char* op = kind == SearchQuery::kMust ? "AND"
+                     : kind == SearchQuery::kAlternative ? "OR"
+                     : kind == SearchQuery::kExcluded ? "NOT" : "";
+    int n = std::snprintf(line + used, sizeof line - used, "%s %s\"%s\" ", op, "", q.terms[i]);
+    if (n < 0) break;
+    used += static_cast<size_t>(n);
+    if (used >= sizeof line - 1) {
+      used = sizeof line - 1;
+      break;
+    }
+  }
+  line[used] = 0;
+  logMessage("[blue] using: %s", line);
+}
+
+void View::parseQuery(const char* mask, bool pathMask, SearchQuery* query, const FoldTable* fold) {
+  MaskError error;
+  if (parseSearchMask(mask, pathMask, query, *fold, allowOps != 0, parseBuffer, &error) != 0)
+    reportSearchError(error.message, error.rest);
+}
+
+void View::reportSearchError(const char* message, const char* rest) {
+  logError(0, "%s", message);
+  logMessage("[error] ignoring: \"%s\"", rest ? rest : "");
+  msg(message, true, false);
+  setMessageExpiry(1500);
+}
+
+bool View::matchLine(const char* line, uint32_t attr, const SearchQuery* query, const FoldTable* fold,
+                     int32_t* hitStart, int32_t* hitLength, int32_t startOffset) {
+  MatchContext context;
+  context.buffer = matchBuffer;
+  context.sequenceMode = searchSeq != 0;
+  bool matched = matchQuery(context, line, attr, *query, *fold, hitStart, hitLength, startOffset);
+  if (context.badKindTerm >= 0)
+    msgf("int. error #950, %lu @%lu", static_cast<unsigned long>(context.badKind),
+         static_cast<unsigned long>(context.badKindTerm));
+  return matched;
+}
+
+bool View::pathSelects(const char* name) {
+  if (!pathSelection || pathQuery.termCount == 0) return true;
+  return matchLine(name, 0, &pathQuery, &foldTables[1], nullptr, nullptr, 0);
+}
