@@ -1,0 +1,142 @@
+// search/tests/LineMatcherTest.cpp - lines against parsed queries: chains, alternatives,
+// exclusions, anchors, sequences, whole words and the prefilter.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "search/CodePage.h"
+#include "search/FoldTable.h"
+#include "search/LineMatcher.h"
+#include "search/SearchQuery.h"
+
+namespace {
+
+struct Matcher {
+  explicit Matcher(const char* mask, bool sequence = true, bool accents = true, bool caseSig = false) {
+    codePage.select(1252);
+    buildFoldTable(fold, caseSig, accents, true);
+    static char work[kParseBufferChars + 1];
+    MaskError error;
+    parseSearchMask(mask, false, &query, fold, true, work, &error);
+    context.buffer = buffer;
+    context.sequenceMode = sequence;
+  }
+  // "start,length" of the hit, "match" without a span, or "-" without a match.
+  std::string operator()(const char* line, int32_t offset = 0, bool useSignature = true) {
+    int32_t start = -1, length = -1;
+    uint32_t attr = useSignature ? textSignature(line) : 0;
+    if (!matchQuery(context, line, attr, query, fold, &start, &length, offset)) return "-";
+    if (start < 0) return "match";
+    return std::to_string(start) + "," + std::to_string(length);
+  }
+  FoldTable fold;
+  SearchQuery query;
+  MatchContext context;
+  char buffer[kMatchBufferChars];
+};
+
+TEST(LineMatcher, MasksAgainstLines) {
+  struct Case {
+    const char* mask;
+    bool sequence;
+    const char* line;
+    const char* result;
+  } cases[] = {
+      {"foo", true, "a foo b", "2,3"},
+      {"FOO", true, "a foo b", "2,3"},
+      {"foo AND bar", true, "bar then foo", "-"},
+      {"foo AND bar", false, "bar then foo", "0,12"},
+      {"foo AND bar", true, "foo then bar", "0,12"},
+      {"foo*bar", true, "xx foo-bar", "3,7"},
+      {"foo OR bar", true, "only bar", "5,3"},
+      {"foo OR bar", true, "bar and foo", "8,3"},
+      {"NOT foo", true, "nothing here", "match"},
+      {"NOT foo", true, "a foo", "-"},
+      {"foo NOT bar", true, "foo and bar", "-"},
+      {"foo NOT bar", true, "foo alone", "0,3"},
+      {"LSTART foo", true, "foo at start", "0,3"},
+      {"LSTART foo", true, "not foo", "-"},
+      {"LEND foo", true, "ends in foo ", "8,3"},
+      {"LEND foo", true, "ends in foo", "8,3"},
+      {"LEND foo", true, "foo in front", "-"},
+      {"a b", true, "a\tb", "0,3"},
+      {"TAB b", true, "a\tb", "1,2"},
+      {"TAB b", true, "a b", "-"},
+      {"", true, "anything", "-"},
+      {"WORD foo", true, "a foo b", "2,3"},
+      {"WORD foo", true, "foobar", "-"},
+      {"WORD foo", true, "xfoo", "-"},
+      {"WORD foo*bar", true, "a fooXbar b", "2,7"},
+      {"WORD foo*bar", true, "foo bar", "-"},
+      {"WORD foo*", true, "foo", "0,3"},
+      {"WORD foo*", true, "food", "-"},
+      // A whole-word term behind a chain hit inside a word does not match the word's rest.
+      {"x AND WORD foo", true, "xfoo", "-"},
+      {"x AND WORD foo", true, "x foo", "0,5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mask) + " / " + c.line);
+    Matcher m(c.mask, c.sequence);
+    EXPECT_EQ(m(c.line), c.result);
+  }
+}
+
+TEST(LineMatcher, StartOffsets) {
+  Matcher m("ab");
+  EXPECT_EQ(m("ab ab", 0), "0,2");
+  EXPECT_EQ(m("ab ab", 1), "3,2");
+  EXPECT_EQ(m("ab ab", 4), "-");
+  // At or beyond the end: no match, nothing read behind the line.
+  EXPECT_EQ(m("ab ab", 5), "-");
+  EXPECT_EQ(m("ab ab", 500), "-");
+  Matcher anchored("LSTART ab");
+  EXPECT_EQ(anchored("ab ab", 1), "-");
+  Matcher excluded("NOT zz");
+  EXPECT_EQ(excluded("", 0), "match");
+}
+
+TEST(LineMatcher, PrefilterNeverRejectsAMatch) {
+  struct Case {
+    const char* mask;
+    bool accents;
+    const char* line;
+  } cases[] = {
+      {"a b", true, "a\tb"},    // a blank of the mask stands for a TAB of the line
+      {"s", false, "\xDF"},     // the sharp s folds to s without its bit
+      {"strase", false, "Stra\xDF" "e"},
+      {"\xE4", false, "A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mask);
+    Matcher m(c.mask, true, c.accents);
+    EXPECT_TRUE(m.query.prefilter);
+    EXPECT_NE(m(c.line, 0, false), "-");
+    EXPECT_EQ(m(c.line, 0, true), m(c.line, 0, false));
+  }
+  // And it still rejects lines that lack a needed character.
+  Matcher m("xyz");
+  uint32_t attr = textSignature("abc");
+  int32_t start = 0, length = 0;
+  EXPECT_FALSE(matchQuery(m.context, "abc", attr, m.query, m.fold, &start, &length, 0));
+}
+
+TEST(LineMatcher, BrokenKindIsReported) {
+  Matcher m("foo");
+  m.query.kinds[0] = 0;
+  EXPECT_EQ(m("foo"), "-");
+  EXPECT_EQ(m.context.badKindTerm, 0);
+}
+
+TEST(LineMatcher, WordSequenceLimits) {
+  std::string deep = "a";
+  for (int i = 0; i < 25; ++i) deep += "*a";
+  const char* furthest = nullptr;
+  std::string line(30, 'a');
+  furthest = line.c_str();
+  EXPECT_EQ(matchWordSequenceAt(line.c_str(), deep.c_str(), &furthest, 0), nullptr);
+  std::string longPiece(100, 'b');
+  furthest = longPiece.c_str();
+  EXPECT_EQ(matchWordSequenceAt(longPiece.c_str(), longPiece.c_str(), &furthest, 0), nullptr);
+}
+
+}  // namespace
