@@ -1,6 +1,11 @@
 // search/LineMatcher.cpp - the innermost loop of every search.
+//
+// A line is compared in its folded form, but the folded copy is never written out: every
+// comparison reads the raw character through the fold table (and a TAB as a blank unless the
+// query uses TAB), which gives the same positions as a folded copy without a second pass.
 #include "search/LineMatcher.h"
 
+#include <climits>
 #include <cstring>
 
 #include "base/MessageLog.h"
@@ -12,78 +17,161 @@ namespace {
 constexpr int kMaxSequenceDepth = 20;
 constexpr int kMaxPieceChars = 90;
 
-bool wordChar(const char* p) { return isWordChar(static_cast<unsigned char>(*p)); }
+// A line as the matcher sees it: its characters up to the terminator, at most limit of them,
+// each through the fold table. The length is found only when a line-end term or a start offset
+// asks for it, so a plain search reads the line once.
+struct FoldedLine {
+  const unsigned char* s;
+  int32_t limit;
+  const unsigned char* map;
+  unsigned char tabAs;  // what a folded TAB reads as
+
+  unsigned char at(int32_t i) const {
+    unsigned char c = map[s[i]];
+    return c == '\t' ? tabAs : c;
+  }
+  bool present(int32_t i) const { return i >= 0 && i < limit && s[i] != 0; }
+  int32_t length() const {
+    int32_t n = 0;
+    while (n < limit && s[n]) ++n;
+    return n;
+  }
+  bool wordCharAt(int32_t i) const { return present(i) && isWordChar(at(i)); }
+  // The term's first m characters stand at position i (no term character is a terminator).
+  bool equalsAt(int32_t i, const char* term, int32_t m) const {
+    if (i < 0 || i + m > limit) return false;
+    for (int32_t k = 0; k < m; ++k) {
+      if (s[i + k] == 0 || at(i + k) != static_cast<unsigned char>(term[k])) return false;
+    }
+    return true;
+  }
+  // The first position from `from` on where the term's first m characters stand, or -1.
+  int32_t find(int32_t from, const char* term, int32_t m) const {
+    if (m == 0) return from;
+    const unsigned char first = static_cast<unsigned char>(term[0]);
+    const int32_t last = limit - m;
+    if (first == tabAs || first == '\t') {
+      for (int32_t i = from; i <= last && s[i]; ++i) {
+        if (equalsAt(i, term, m)) return i;
+      }
+      return -1;
+    }
+    // The first character is neither a blank nor a TAB: one table lookup decides.
+    for (int32_t i = from;; ++i) {
+      unsigned char c = s[i];
+      if (c == 0 || i > last) return -1;
+      if (map[c] != first) continue;
+      int32_t k = 1;
+      while (k < m && s[i + k] && at(i + k) == static_cast<unsigned char>(term[k])) ++k;
+      if (k == m) return i;
+    }
+  }
+};
+
+const unsigned char* identityMap() {
+  static const struct Identity {
+    unsigned char map[256];
+    Identity() {
+      for (int c = 0; c < 256; ++c) map[c] = static_cast<unsigned char>(c);
+    }
+  } identity;
+  return identity.map;
+}
+
+FoldedLine plainLine(const char* text) {
+  return FoldedLine{reinterpret_cast<const unsigned char*>(text), INT32_MAX - kMaxPieceChars, identityMap(), '\t'};
+}
+
+int32_t pieceLength(const char* term) {
+  int32_t n = 0;
+  while (term[n] && term[n] != '*' && n < kMaxPieceChars) ++n;
+  return n;
+}
+
+// Word-sequence match of term at position; -1 when it does not match there. furthest moves to
+// the end of the furthest piece matched.
+int32_t wordSequenceAt(const FoldedLine& line, int32_t position, const char* term, int32_t* furthest,
+                       int depth) {
+  if (depth > kMaxSequenceDepth) {
+    logError(0, "too many elements in search expression");
+    return -1;
+  }
+  int32_t m = pieceLength(term);
+  int32_t piece;
+  if (depth == 0) {
+    if (!line.equalsAt(position, term, m)) return -1;
+    piece = position;
+  } else {
+    piece = line.find(position, term, m);
+    if (piece < 0) return -1;
+    for (int32_t q = position; q < piece; ++q) {
+      if (!line.wordCharAt(q)) return -1;
+    }
+  }
+  int32_t pieceEnd = piece + m;
+  if (pieceEnd > *furthest) *furthest = pieceEnd;
+  if (term[m] == 0) return line.wordCharAt(pieceEnd) ? -1 : position;
+  if (term[m] == '*') return wordSequenceAt(line, pieceEnd, term + m + 1, furthest, depth + 1) >= 0 ? position : -1;
+  logError(0, "int. #219191851\n");
+  return -1;
+}
+
+// The first whole-word match of term at or behind `from`; a word start is judged in the whole
+// line, so a search that begins inside a word does not make the rest of that word a word.
+int32_t wordSequence(const FoldedLine& line, int32_t from, const char* term, int32_t* hitLength) {
+  int32_t furthest = from;
+  for (int32_t q = from; line.present(q); ++q) {
+    if (line.wordCharAt(q - 1) || !line.wordCharAt(q)) continue;
+    if (wordSequenceAt(line, q, term, &furthest, 0) >= 0) {
+      *hitLength = furthest - q;
+      return q;
+    }
+  }
+  return -1;
+}
+
+int32_t termAt(uint8_t marks, const FoldedLine& line, int32_t from, const char* term, int32_t* hitLength) {
+  *hitLength = 0;
+  int32_t m = static_cast<int32_t>(std::strlen(term));
+  if (marks == SearchQuery::kWholeWords) {
+    if (std::strchr(term, '*') || line.find(from, term, m) >= 0) return wordSequence(line, from, term, hitLength);
+    return -1;
+  }
+  int32_t hit = line.find(from, term, m);
+  if (hit >= 0) *hitLength = m;
+  return hit;
+}
+
 }  // namespace
 
 const char* findSubstring(const char* text, const char* term, size_t n) {
-  if (n == 0) return text;
-  const char first = term[0];
-  for (const char* p = text; *p; ++p) {
-    if (*p != first) continue;
-    size_t k = 1;
-    while (k < n && p[k] == term[k]) ++k;
-    if (k == n) return p;
-  }
-  return nullptr;
+  FoldedLine line = plainLine(text);
+  int32_t hit = line.find(0, term, static_cast<int32_t>(n));
+  return hit >= 0 ? text + hit : nullptr;
 }
 
 const char* matchWordSequenceAt(const char* position, const char* term, const char** furthestEnd,
                                 int depth) {
-  if (depth > kMaxSequenceDepth) {
-    logError(0, "too many elements in search expression");
-    return nullptr;
-  }
-  size_t n = 0;
-  while (term[n] && term[n] != '*' && n < kMaxPieceChars) ++n;
-  const char* piece;
-  if (depth == 0) {
-    if (std::strncmp(position, term, n) != 0) return nullptr;
-    piece = position;
-  } else {
-    piece = findSubstring(position, term, n);
-    if (!piece) return nullptr;
-    for (const char* q = position; q < piece; ++q) {
-      if (!wordChar(q)) return nullptr;
-    }
-  }
-  const char* pieceEnd = piece + n;
-  if (pieceEnd > *furthestEnd) *furthestEnd = pieceEnd;
-  if (term[n] == 0) return wordChar(pieceEnd) ? nullptr : position;
-  if (term[n] == '*') {
-    return matchWordSequenceAt(pieceEnd, term + n + 1, furthestEnd, depth + 1) ? position : nullptr;
-  }
-  logError(0, "int. #219191851\n");
-  return nullptr;
+  FoldedLine line = plainLine(position);
+  int32_t furthest = static_cast<int32_t>(*furthestEnd - position);
+  if (furthest < 0) furthest = 0;
+  int32_t hit = wordSequenceAt(line, 0, term, &furthest, depth);
+  if (position + furthest > *furthestEnd) *furthestEnd = position + furthest;
+  return hit >= 0 ? position : nullptr;
 }
 
 const char* findWordSequence(const char* lineStart, const char* text, const char* term,
                              int32_t* hitLength) {
-  const char* furthest = text;
-  for (const char* q = text; *q; ++q) {
-    // A word start is judged in the whole line: a search that begins inside a word does not make
-    // the rest of that word a word.
-    bool wordStart = q == lineStart || !wordChar(q - 1);
-    if (!wordStart || !wordChar(q)) continue;
-    if (matchWordSequenceAt(q, term, &furthest, 0)) {
-      *hitLength = static_cast<int32_t>(furthest - q);
-      return q;
-    }
-  }
-  return nullptr;
+  FoldedLine line = plainLine(lineStart);
+  int32_t hit = wordSequence(line, static_cast<int32_t>(text - lineStart), term, hitLength);
+  return hit >= 0 ? lineStart + hit : nullptr;
 }
 
 const char* findTerm(uint8_t marks, const char* lineStart, const char* text, const char* term,
                      int32_t* hitLength) {
-  *hitLength = 0;
-  size_t n = std::strlen(term);
-  if (marks == SearchQuery::kWholeWords) {
-    if (std::strchr(term, '*') || findSubstring(text, term, n))
-      return findWordSequence(lineStart, text, term, hitLength);
-    return nullptr;
-  }
-  const char* hit = findSubstring(text, term, n);
-  if (hit) *hitLength = static_cast<int32_t>(n);
-  return hit;
+  FoldedLine line = plainLine(lineStart);
+  int32_t hit = termAt(marks, line, static_cast<int32_t>(text - lineStart), term, hitLength);
+  return hit >= 0 ? lineStart + hit : nullptr;
 }
 
 bool matchQuery(MatchContext& context, const char* line, uint32_t attr, const SearchQuery& query,
@@ -91,35 +179,18 @@ bool matchQuery(MatchContext& context, const char* line, uint32_t attr, const Se
   // Prefilter: lines that carry signature bits but lack one the must-terms need.
   if (query.prefilter && (attr & 0xFFFFFF00u) && (attr & query.signature) != query.signature) return false;
 
-  char* buffer = context.buffer;
-  const unsigned char* in = reinterpret_cast<const unsigned char*>(line);
-  int32_t length = 0;
-  const unsigned char* map = fold.map;
-  if (query.tabUsed) {
-    while (length < kMatchBufferChars - 1 && in[length]) {
-      buffer[length] = static_cast<char>(map[in[length]]);
-      ++length;
-    }
-  } else {
-    while (length < kMatchBufferChars - 1 && in[length]) {
-      unsigned char c = map[in[length]];
-      buffer[length] = static_cast<char>(c == '\t' ? ' ' : c);
-      ++length;
-    }
-  }
-  buffer[length] = 0;
+  const FoldedLine text{reinterpret_cast<const unsigned char*>(line), kMatchBufferChars - 1, fold.map,
+                        static_cast<unsigned char>(query.tabUsed ? '\t' : ' ')};
   if (startOffset < 0) startOffset = 0;
-  if (startOffset > 0 && startOffset >= length) return false;
+  if (startOffset > 0 && startOffset >= text.length()) return false;
 
-  const char* text = buffer + startOffset;
+  const int32_t a = startOffset;
   const uint32_t count = query.termCount;
   bool satisfied = false, sawExcluded = false;
   bool firstIsExcluded = count > 0 && (query.kinds[0] & 0x0F) == SearchQuery::kExcluded;
   if (firstIsExcluded) satisfied = true;
-  const char* spanStart = nullptr;
-  const char* chainHit = nullptr;
-  int32_t chainLength = 0;
-  int32_t sequencePosition = 0;
+  int32_t spanStart = -1, chainHit = -1, chainLength = 0;
+  int32_t sequencePosition = 0;  // behind a, like every position of this loop but the span
   const bool nearOn = query.nearDistance > 0;
 
   for (uint32_t i = 0; i < count; ++i) {
@@ -135,32 +206,32 @@ bool matchQuery(MatchContext& context, const char* line, uint32_t attr, const Se
     }
     if (low == SearchQuery::kExcluded) sawExcluded = true;
 
-    const char* h = nullptr;
+    int32_t h = -1;
     if (marks & (SearchQuery::kAtLineStart | SearchQuery::kAtLineEnd)) {
-      size_t n = std::strlen(term);
-      if (startOffset != 0) {
-        h = nullptr;
+      int32_t m = static_cast<int32_t>(std::strlen(term));
+      if (a != 0) {
+        h = -1;
       } else if (marks == SearchQuery::kAtLineStart) {
-        if (std::strncmp(buffer, term, n) == 0) h = buffer;
+        if (text.equalsAt(0, term, m)) h = 0;
       } else if (marks == SearchQuery::kAtLineEnd) {
         // The true line end: with or without the blank that the snap intake puts behind a line.
-        int32_t p = length - static_cast<int32_t>(n);
-        if (p >= 0 && std::memcmp(buffer + p, term, n) == 0) {
-          h = buffer + p;
-        } else if (length > 0 && buffer[length - 1] == ' ' && --p >= 0 &&
-                   std::memcmp(buffer + p, term, n) == 0) {
-          h = buffer + p;
+        int32_t n = text.length();
+        int32_t p = n - m;
+        if (text.equalsAt(p, term, m)) {
+          h = p;
+        } else if (n > 0 && text.at(n - 1) == ' ' && text.equalsAt(p - 1, term, m)) {
+          h = p - 1;
         }
       }
     } else if (context.sequenceMode && low == SearchQuery::kMust) {
-      h = findTerm(marks, buffer, text + sequencePosition, term, &v);
+      h = termAt(marks, text, a + sequencePosition, term, &v);
     } else {
-      h = findSubstring(text, term, std::strlen(term));
+      h = text.find(a, term, static_cast<int32_t>(std::strlen(term)));
     }
 
-    if (!h) {
+    if (h < 0) {
       if (!satisfied) {
-        spanStart = chainHit = nullptr;
+        spanStart = chainHit = -1;
         chainLength = 0;
       }
       if ((query.kindMask & 0x0C) == 0) return false;
@@ -175,25 +246,22 @@ bool matchQuery(MatchContext& context, const char* line, uint32_t attr, const Se
     }
     if (v == 0) v = static_cast<int32_t>(std::strlen(term));
     if (!nearOn && (prevSatisfied || low == SearchQuery::kExcluded)) {
-      if (h >= text) sequencePosition = static_cast<int32_t>(h - text) + v;
+      if (h >= a) sequencePosition = h - a + v;
       continue;
     }
-    if (!spanStart || h < spanStart) spanStart = h;
-    if (context.sequenceMode && chainHit && h < chainHit + chainLength) return false;
-    if (!chainHit || h + v > chainHit + chainLength) {
+    if (spanStart < 0 || h < spanStart) spanStart = h;
+    if (context.sequenceMode && chainHit >= 0 && h < chainHit + chainLength) return false;
+    if (chainHit < 0 || h + v > chainHit + chainLength) {
       chainHit = h;
       chainLength = v;
-      sequencePosition = static_cast<int32_t>(h - text) + v;
+      sequencePosition = h - a + v;
     }
   }
 
-  int32_t start = 0, span = 0;
-  if (spanStart && chainHit) {
-    start = static_cast<int32_t>(spanStart - buffer);
-    span = static_cast<int32_t>(chainHit + chainLength - spanStart);
-  }
+  int32_t span = 0;
+  if (spanStart >= 0 && chainHit >= 0) span = chainHit + chainLength - spanStart;
   if (span <= 0) return satisfied && firstIsExcluded;
-  if (hitStart) *hitStart = start;
+  if (hitStart) *hitStart = spanStart;
   if (hitLength) *hitLength = span;
   return satisfied;
 }

@@ -18,7 +18,6 @@ struct Matcher {
     static char work[kParseBufferChars + 1];
     MaskError error;
     parseSearchMask(mask, false, &query, fold, true, work, &error);
-    context.buffer = buffer;
     context.sequenceMode = sequence;
   }
   // "start,length" of the hit, "match" without a span, or "-" without a match.
@@ -32,7 +31,6 @@ struct Matcher {
   FoldTable fold;
   SearchQuery query;
   MatchContext context;
-  char buffer[kMatchBufferChars];
 };
 
 TEST(LineMatcher, MasksAgainstLines) {

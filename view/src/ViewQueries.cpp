@@ -53,7 +53,6 @@ void View::reportSearchError(const char* message, const char* rest) {
 bool View::matchLine(const char* line, uint32_t attr, const SearchQuery* query, const FoldTable* fold,
                      int32_t* hitStart, int32_t* hitLength, int32_t startOffset) {
   MatchContext context;
-  context.buffer = matchBuffer;
   context.sequenceMode = searchSeq != 0;
   bool matched = matchQuery(context, line, attr, *query, *fold, hitStart, hitLength, startOffset);
   if (context.badKindTerm >= 0)

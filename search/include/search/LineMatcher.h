@@ -9,11 +9,10 @@ struct SearchQuery;
 
 constexpr int kMatchBufferChars = 4096; // a line is matched on its first 4095 characters
 
-// What a match needs besides the line and the query: the caller's buffer for the folded copy and
-// the sequence switch. internalError receives the term index when a kind is broken (the call
-// then gives false).
+// What a match needs besides the line and the query: the sequence switch, and where a broken
+// term kind is reported (the call then gives false). The line is read through the fold table in
+// place; no folded copy is made.
 struct MatchContext {
-  char* buffer = nullptr;       // kMatchBufferChars characters
   bool sequenceMode = false;    // must-terms follow each other; WORD terms match whole words
   int32_t badKindTerm = -1;     // set to the term index of a broken kind, else left alone
   uint32_t badKind = 0;         // the low part of that kind

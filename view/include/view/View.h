@@ -406,7 +406,6 @@ public:
   uint8_t punctSearch = 0;          // punctuation significant
   FoldTable foldTables[2] = {};     // find mask, path mask
   SearchQuery pathQuery;            // the parsed path mask, rebuilt by every parse
-  char matchBuffer[4096] = {};      // the folded copy of the line being matched
 
   // 12. Search input.
   int64_t singleHitLine = -1;
