@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ProbeCommand.h"
+#include "ProbeStoreLoad.h"
 #include "base/MessageLog.h"
 #include "base/Strings.h"
 #include "config/KNConfig.h"
@@ -74,20 +75,9 @@ int feedPlainText(LineReader& reader, std::string first, const char* name) {
   return rc;
 }
 
-int runStore(int argc, char** argv) {
-  const char* name = nullptr;
-  bool attributes = false;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--attr") == 0) {
-      attributes = true;
-    } else {
-      name = argv[i];
-    }
-  }
-  if (!name) {
-    std::fprintf(stderr, "usage: kvprobe store FILE [--attr]\n");
-    return 1;
-  }
+}  // namespace
+
+int loadProbeStore(const char* name) {
   FILE* file = std::fopen(name, "rb");
   if (!file) {
     std::fprintf(stderr, "cannot read: %s\n", name);
@@ -111,14 +101,33 @@ int runStore(int argc, char** argv) {
     if (isSnapfileHeader(line.c_str())) {
       // Single-text mode: every line to the store until the end or a non-zero result.
       do {
-        if (textStore.addSnapLine(line.c_str(), true) != 0) break;
+        if (textStore.addSnapLine(line.c_str(), true, static_cast<int64_t>(line.size())) != 0) break;
       } while (reader.next(&line));
     } else {
       feedPlainText(reader, line, name);
     }
   }
   std::fclose(file);
-  int rc = textStore.finishLoad();
+  return textStore.finishLoad();
+}
+
+namespace {
+int runStore(int argc, char** argv) {
+  const char* name = nullptr;
+  bool attributes = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--attr") == 0) {
+      attributes = true;
+    } else {
+      name = argv[i];
+    }
+  }
+  if (!name) {
+    std::fprintf(stderr, "usage: kvprobe store FILE [--attr]\n");
+    return 1;
+  }
+  int rc = loadProbeStore(name);
+  if (rc == 9 && textStore.blockCount() == 0) return 9;
 
   std::printf("blocks=%d lines=%ld\n", textStore.blockCount(), static_cast<long>(textStore.lineCount()));
   // One line past the end shows the fixed text of a line no block holds.
