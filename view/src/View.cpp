@@ -13,6 +13,7 @@
 #include "base/Strings.h"
 #include "config/KNConfig.h"
 #include "view/MasterFrame.h"
+#include "view/SearchTrigger.h"
 #include "view/ViewList.h"
 
 bool findMaskAutoReset = false;
@@ -20,7 +21,6 @@ int32_t findMaskResetInterval = 0;
 
 namespace {
 
-constexpr UINT_PTR kFindMaskResetTimer = 14;
 constexpr UINT_PTR kFileMonitorTimer = 16;
 constexpr int kMinMonitorInterval = 300;
 constexpr int kErrorChars = 190;
@@ -291,7 +291,7 @@ void View::setStoreInfo(bool moreThanOneText, bool namesOnPrefixLine) {
 
 int64_t View::lineCount(int flags) {
   (void)flags;
-  return 0;
+  return store ? store->lineCount() : 0;
 }
 
 const char* View::lineText(int64_t line, int flags) {
@@ -354,14 +354,15 @@ void View::makeButtonRect(ButtonRect* rect, int32_t x0, int32_t y0, int32_t w, i
 }
 
 int View::fsmBuild(bool reparse, int unused) {
-  (void)reparse;
   (void)unused;
+  if (reparse) prepareQueries(false);
   return 0;
 }
 
 bool View::fsmSelected(int textIndex) {
-  (void)textIndex;
-  return true;
+  if (!store || textIndex < 1 || textIndex > store->lastBlockIndex()) return false;
+  const char* name = store->blockAt(textIndex)->name;
+  return state.pathMask[0] == 0 || pathSelects(name ? name : "");
 }
 
 // Masks.
@@ -480,6 +481,10 @@ void View::stopFileMonitor() {
 // Timers and overlays.
 
 void View::onTimer(UINT_PTR id) {
+  if (id == kSearchTimer) {
+    onSearchTimer();
+    return;
+  }
   if (hwnd) KillTimer(hwnd, id);
 }
 
@@ -493,11 +498,6 @@ void View::closeHoverBar(int traceNumber, bool onlyMode3) {
 // Services of the loader and the search.
 
 bool View::introOnly() { return false; }
-
-void View::startSearch(int flag) {
-  (void)flag;
-  searchState = 1;
-}
 
 void View::markFilterDirty() {}
 

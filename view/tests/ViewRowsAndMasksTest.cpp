@@ -89,7 +89,7 @@ TEST_F(ViewRows, FindMaskSetter) {
 
   v.setFindMask("word", false);
   EXPECT_EQ(v.searchState, 1);   // the search was asked for
-  EXPECT_EQ(v.repaintCount, 1);
+  EXPECT_EQ(v.repaintCount, 2);  // by the search start
 }
 
 TEST_F(ViewRows, PathMaskSetterResetsTheSelectionFigures) {
@@ -120,7 +120,8 @@ TEST_F(ViewRows, PendingFindMask) {
   findMaskAutoReset = false;
   findMaskResetInterval = 0;
   EXPECT_EQ(std::string(v.pendingFindMask), std::string(303, 'q'));
-  EXPECT_EQ(v.pendingSearch, 7);
+  EXPECT_EQ(v.pendingSearch, 0);  // the search start used it as its delay
+  EXPECT_EQ(v.armedTimers[1], 7);
   EXPECT_EQ(v.findMaskExpired, 0);
   EXPECT_EQ(v.searchState, 1);
 }

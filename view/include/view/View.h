@@ -220,8 +220,9 @@ public:
   // Least form until the tab guesser exists: the tab size stays.
   void setStoreInfo(bool moreThanOneText, bool namesOnPrefixLine);
 
-  // Line access. Least form until the text store exists: no lines; a bad line gives the fixed
-  // texts "[null3]" (lineText) and "[null4]" with length 0 (rawLineText).
+  // Line access. Least form until filtered rows and the editor's lines exist: lineCount is the
+  // store's line count (none without a store); the texts are not read yet: a line gives the
+  // fixed texts "[null3]" (lineText) and "[null4]" with length 0 (rawLineText).
   int64_t lineCount(int flags);
   const char* lineText(int64_t line, int flags);
   const char* rawLineText(int64_t line, int* length, bool raw);
@@ -238,8 +239,9 @@ public:
   void clampTopToEnd();
   void makeButtonRect(ButtonRect* rect, int32_t x, int32_t y, int32_t width, int32_t height);
 
-  // File selection map. Least form until the filter record exists: no map; every text counts
-  // as selected and a rebuild does nothing.
+  // File selection map. Least form until the filter record exists: no map; a text (block 1 and
+  // above) counts as selected when the path mask is empty or its name passes pathSelects, and a
+  // rebuild only re-parses the masks when asked.
   int fsmBuild(bool reparse, int unused);
   bool fsmSelected(int textIndex);
 
@@ -270,7 +272,8 @@ public:
   void stopFileMonitor();
   bool isMonitoring() const { return fileMonitor.name[0] != 0; }
 
-  // Timers. Least form until the timer handlers exist: the timer is stopped.
+  // Timers. Timer 1 runs the delayed search; least form for the others until their handlers
+  // exist: the timer is stopped.
   void onTimer(UINT_PTR id);
   // Least form until the fade upkeep exists: nothing.
   void armFadeTimer();
@@ -290,9 +293,57 @@ public:
   // True when the name passes the path mask (always without path selection or path terms).
   bool pathSelects(const char* name);
 
-  // Services of the loader and the search on the view. Least forms until those exist.
+  // Search pass and hit navigation.
+  // Edits the mask that has the focus with a key code (8 Backspace, 13 Enter, 27 Escape, 1046
+  // Delete, 1..255 a character; Shift+Backspace clears the mask) and starts the typed search.
+  // Keys that cannot be applied and other codes change nothing; nothing happens while only the
+  // intro text is loaded. Returns 0.
+  int editMask(int key);
+  // Records a keystroke and its code (45: a mask cleared by command) for the adaptive delay.
+  void noteKeystroke(int code);
+  // The adaptive search delay in ms, at least 10.
+  int32_t searchDelay();
+  // Tells the Find dialog of this view that its masks or its filter state changed.
+  void refreshFindDialog();
+  // Searches every selected text: counts the hits, marks the hit density bar and goes to the
+  // first hit. Unless noAbort, input waiting after 50 ms ends the pass and re-arms the search.
+  void searchPass(bool noAbort);
+  // Makes the line the result line (and the marked line with highResultLine); lines outside
+  // the view's lines are ignored.
+  void setCursorLine(int64_t line);
+  // With path selection and a known first matching line, scrolls there (file-jump margin kept).
+  void jumpToSingleFile(bool redraw);
+  // Timer 1 fired: the filter is built or the search pass runs.
+  void onSearchTimer();
+  // Arms or kills a timer of the view; the delay of an armed id below 22 stays in armedTimers.
+  void armTimer(UINT_PTR id, int32_t milliseconds);
+  void stopTimer(UINT_PTR id);
+  // Steps to the next or previous hit (the editor's find hits while editing); a filtered view
+  // is left first.
+  void nextResult();
+  void previousResult();
+  // Scans forward from start (-1: behind the result line) through the selected texts: 0 found;
+  // 1 no further hit (also past the last line); 5 refused in a filtered view; 9 internal error.
+  int nextHit(int64_t start, bool skipHeaders);
+  // Scans backward from the line before the result line through the selected texts.
+  void previousHit();
+  // Scroll to the start of the next selected text, to the start of the current or previous
+  // one, and to the end of the current or next one. Only the top line changes.
+  void toNextFile();
+  void toPreviousFile();
+  void toFileEnd();
+  // First = top line; last = top line + rows, at most the last line (0 without lines).
+  void visibleLineRange(int64_t* first, int64_t* last);
+  // Filtered view services. Least forms until filtered views exist: a list of files stays,
+  // no filter opens (5) and closing does nothing.
+  void fileListToFiltered();
+  int openFilter(int mode, bool quiet);
+  void closeFilter(bool quiet);
+
+  // Services of the loader and the search on the view. Least forms, except startSearch, until
+  // those exist.
   bool introOnly();                 // false: not only the intro text
-  void startSearch(int flag);       // marks the search as requested
+  void startSearch(int flag);       // (re)arms the delayed search; flag: started by typing
   void markFilterDirty();           // nothing
   int filterMode(bool listAsNormal); // 0: normal view
   int stopNetTextFollow(const char* reason); // 0, nothing followed
@@ -477,6 +528,18 @@ public:
   uint8_t searchHadHits = 0;
   HistoryRing* history = nullptr;
   ViewState savedState;             // kept while a filtered view is open
+
+  // Search pass state.
+  int64_t keyTimes[10] = {};        // ticks of the last ten mask keystrokes, newest first; 0 never
+  int32_t keyCodes[10] = {};        // the code recorded with each
+  int64_t lastEditTime = 0;         // tick of the last find mask edit
+  uint8_t searchTimerArmed = 0;     // timer 1 is armed
+  int64_t searchStartMs = 0;        // stamps of the scheduled or running search; 0 none
+  int64_t searchStartCounter = 0;   // the same from the performance counter
+  uint8_t resultLineMoved = 0;      // the result line moved since the last composition
+  int32_t fileJumpMargin = 3;       // rows kept above a file's first line
+  int64_t firstHitLine = -1;        // first hit of the last filter composition; -1 none
+  int32_t armedTimers[22] = {};     // delay of each armed timer id; 0 not armed
 
   // 17. Search switches and flags.
   uint8_t searchSeq = 0;

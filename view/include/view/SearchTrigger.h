@@ -1,0 +1,25 @@
+// view/SearchTrigger.h - the process-wide values of the delayed search, the pointer test of the
+// views, and the filtered view's builder that the search calls.
+#pragma once
+
+#include <cstdint>
+
+#include <windows.h>
+
+class View;
+
+// Timer ids of a view that the search arms.
+constexpr UINT_PTR kSearchTimer = 1;        // the delayed search
+constexpr UINT_PTR kFindMaskResetTimer = 14; // automatic reset of the find mask
+
+extern int32_t searchDelayBase;      // ms, "searchdelay"; 800 at start
+extern int32_t searchDelayOverride;  // ms for the next search; 0 none; cleared when timer 1 fires
+extern int64_t firstMaskKeystroke;   // tick of the first mask edit of the run; 0 none yet
+
+// True when the mouse pointer lies inside the window rectangle (edges included), and when the
+// pointer position or the rectangle cannot be read.
+bool cursorInWindow(HWND window);
+
+// Marks and composes the rows of the view's open filter: 0 done; 1 aborted by input or an
+// internal error; 9 refused (no filter open). Least form until filtered views exist: 9.
+int fvupdate(View* view, bool quiet, bool reuseMarks, int tag);
