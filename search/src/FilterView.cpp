@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "base/MessageLog.h"
 #include "base/Strings.h"

@@ -321,6 +321,21 @@ TEST_F(FilterViewTest, RowClickChecksTheColumnUnlessAnyPosition) {
   EXPECT_STREQ(v.messageLine, "int. error #901");
 }
 
+TEST_F(FilterViewTest, RowShownInAnotherViewKeepsTheFilter) {
+  load(kThreeTexts, 2);
+  View& v = view(1);
+  v.openFilteredRowIn(4, 0, 'm', true);
+  EXPECT_STREQ(v.messageLine, "int. error #903");
+  setFindMask(v, "foo");
+  ASSERT_EQ(openAndBuild(v, 1), 0);
+  v.openFilteredRowIn(4, 0, 'm', true);
+  EXPECT_EQ(v.filterMode(false), 1);
+  EXPECT_EQ(v.markedLine, 4);
+  v.openFilteredRowIn(0, 0, 'm', true);  // the title row holds no line
+  EXPECT_STREQ(v.messageLine, "no selectable line.");
+  EXPECT_EQ(v.markedLine, 4);
+}
+
 TEST_F(FilterViewTest, InputDuringTheBuildKeepsTheOldRows) {
   load(oneLongText(3000));
   View& v = view(0);
