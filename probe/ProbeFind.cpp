@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "ProbeCommand.h"
-#include "ProbeStoreLoad.h"
+#include "ProbeLoad.h"
 #include "base/Strings.h"
 #include "config/KNConfig.h"
 #include "textstore/TextStore.h"
@@ -50,7 +50,8 @@ int runFind(int argc, char** argv) {
     }
   }
   if (positionals != 2) return usage();
-  if (loadProbeStore(positional[1]) == 9 && textStore.blockCount() == 0) return 9;
+  int loadResult = 0;
+  if (loadProbeFile(positional[1], &loadResult) != 0) return 9;
 
   // A view as a new one starts from the configuration, then the switches asked for.
   static View view;

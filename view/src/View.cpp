@@ -48,6 +48,7 @@ View::View() {
 
 View::~View() {
   destroyWindow();
+  delete filter;
   delete localHighlights;
   if (cacheDC && displayCacheReplaced) SelectObject(cacheDC, displayCacheReplaced);
   if (displayCacheBitmap) DeleteObject(displayCacheBitmap);
@@ -289,28 +290,55 @@ void View::setStoreInfo(bool moreThanOneText, bool namesOnPrefixLine) {
 
 // Line access.
 
+// While a filter is open the view's lines are its rows (flag 1 asks for the store's lines).
+
 int64_t View::lineCount(int flags) {
-  (void)flags;
+  if ((flags & 1) == 0 && filterMode(false) != 0) return filter->rowCount;
   return store ? store->lineCount() : 0;
 }
 
 const char* View::lineText(int64_t line, int flags) {
-  (void)line;
-  (void)flags;
-  return "[null3]";
+  if ((flags & 1) == 0 && filterMode(false) != 0) {
+    if (line < 0 || line >= filter->rowCount) return "[null5]";
+    return filter->rows[line];
+  }
+  if (!store || line < 0 || line >= store->lineCount()) return "[null3]";
+  return store->lineText(static_cast<int32_t>(line));
 }
 
 const char* View::rawLineText(int64_t line, int* length, bool raw) {
-  (void)line;
-  (void)raw;
   if (length) *length = 0;
-  return "[null4]";
+  if (!raw && filterMode(false) != 0) {
+    if (line < 0 || line >= filter->rowCount) return "[null6]";
+    return filter->rows[line];
+  }
+  if (!store || line < 0 || line >= store->lineCount()) return "[null4]";
+  const char* text = store->lineText(static_cast<int32_t>(line));
+  if (length) *length = static_cast<int>(std::strlen(text));
+  return text;
 }
 
 int View::textIndexOfLine(int64_t line, bool* missing) {
-  (void)line;
   if (missing) *missing = true;
-  return -1;
+  if (!store || line < 0) return -1;
+  if (filterMode(false) != 0) {
+    if (line >= filter->rowCount) return -1;
+    const char* row = filter->rows[line];
+    for (int i = 0; i < store->blockCount(); ++i) {
+      const TextBlock* block = store->blockAt(i);
+      if (block->data && row >= block->data && row < block->data + block->used) {
+        if (missing) *missing = false;
+        return i;
+      }
+    }
+    return -1;
+  }
+  if (line >= store->lineCount()) return -1;
+  bool failed = false;
+  int text = store->blockIndexForLine(static_cast<int32_t>(line), &failed);
+  if (failed) return -1;
+  if (missing) *missing = false;
+  return text;
 }
 
 int64_t View::clampLine(int64_t line) {
@@ -351,18 +379,6 @@ void View::clampTopToEnd() {
 
 void View::makeButtonRect(ButtonRect* rect, int32_t x0, int32_t y0, int32_t w, int32_t h) {
   rect->set(x0, y0, w, h);
-}
-
-int View::fsmBuild(bool reparse, int unused) {
-  (void)unused;
-  if (reparse) prepareQueries(false);
-  return 0;
-}
-
-bool View::fsmSelected(int textIndex) {
-  if (!store || textIndex < 1 || textIndex > store->lastBlockIndex()) return false;
-  const char* name = store->blockAt(textIndex)->name;
-  return state.pathMask[0] == 0 || pathSelects(name ? name : "");
 }
 
 // Masks.
@@ -498,13 +514,6 @@ void View::closeHoverBar(int traceNumber, bool onlyMode3) {
 // Services of the loader and the search.
 
 bool View::introOnly() { return false; }
-
-void View::markFilterDirty() {}
-
-int View::filterMode(bool listAsNormal) {
-  (void)listAsNormal;
-  return 0;
-}
 
 int View::stopNetTextFollow(const char* reason) {
   (void)reason;

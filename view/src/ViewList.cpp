@@ -10,6 +10,7 @@
 #include "base/Strings.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
+#include "view/FilterSeams.h"
 #include "view/View.h"
 #include "view/ViewSeams.h"
 
@@ -63,14 +64,27 @@ void clampAllViewsToEnd() {
 }
 
 void closeAllFilters(bool remember) {
-  // No view can have a filter open before filtered views exist, so nothing is closed here.
-  for (int i = 0; i < viewCount && viewList[i]; ++i)
-    viewList[i]->rememberedFilterMode = remember ? viewList[i]->filterMode(false) : 0;
+  for (int i = 0; i < viewCount && viewList[i]; ++i) {
+    View* view = viewList[i];
+    view->rememberedFilterMode = remember ? view->filterMode(false) : 0;
+    view->closeFilter(remember);
+  }
 }
 
 void reopenFilters(int value) {
-  (void)value;
-  for (int i = 0; i < viewCount && viewList[i]; ++i) viewList[i]->rememberedFilterMode = 0;
+  for (int i = 0; i < viewCount && viewList[i]; ++i) {
+    View* view = viewList[i];
+    int mode = view->rememberedFilterMode;
+    view->rememberedFilterMode = 0;
+    if (mode == 0 || view->filterMode(false) != 0) continue;
+    int following = filterSeams.netTextFollowing();
+    if (i == 0 && following != 0) {
+      view->setFilter(1, true, 0);
+      if (following == 1) filterSeams.scrollToEnd(view);
+    } else {
+      view->setFilter(mode, value != 0, 0);
+    }
+  }
 }
 
 bool anyViewEditing() {

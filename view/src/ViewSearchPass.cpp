@@ -10,6 +10,7 @@
 #include "config/Config.h"
 #include "view/BusyScope.h"
 #include "view/SearchTrigger.h"
+#include "view/ViewFilter.h"
 #include "view/ViewList.h"
 #include "view/ViewSeams.h"
 
@@ -390,24 +391,4 @@ void View::searchPass(bool noAbort) {
   searchStartCounter = 0;
   recompose(0);
   repaint(0);
-}
-
-// Filtered view services, until filtered views exist.
-
-void View::fileListToFiltered() {}
-
-int View::openFilter(int mode, bool quiet) {
-  (void)mode;
-  (void)quiet;
-  return 5;
-}
-
-void View::closeFilter(bool quiet) { (void)quiet; }
-
-int fvupdate(View* view, bool quiet, bool reuseMarks, int tag) {
-  (void)view;
-  (void)quiet;
-  (void)reuseMarks;
-  (void)tag;
-  return 9;
 }

@@ -539,7 +539,7 @@ TEST_F(SearchPass, SearchTimerRunsThePass) {
        [](View& v) {
          v.autoFilter = 1;
          v.pathSelection = 1;
-         v.state.matchedFileCount = 0;
+         std::strcpy(v.state.pathMask, "no such text");
        },
        "mask= hits=0 top=40 state=1 armed=0 override=0 oneshot=0 reset=0 steps=1"},
   };
@@ -569,5 +569,32 @@ TEST_F(SearchPass, SearchTimerRunsThePass) {
 
 // Top-level windows cannot be made without a display; the failure rule can be checked.
 TEST_F(SearchPass, CursorInWindowWithoutARectangle) { EXPECT_TRUE(cursorInWindow(nullptr)); }
+
+}  // namespace
+
+namespace {
+
+// The timer with the automatic filter over the real filtered view.
+TEST_F(SearchPass, SearchTimerBuildsTheFilter) {
+  load(kThreeTexts);
+  View& v = freshView();
+  v.autoFilter = 1;
+  setFindMask(v, "needle");
+  v.startSearch(1);
+  v.onTimer(kSearchTimer);
+  EXPECT_EQ(v.filterMode(false), 1);
+  EXPECT_EQ(v.state.hitCount, 3u);
+  EXPECT_STREQ(v.lineText(0, 0), "Filtered Result View. Click Any Line To Enter Text.");
+  EXPECT_EQ(v.searchState, 0);
+  // One hit with "exitfilteronsinglehit": the filter closes on the hit line.
+  View& single = freshView();
+  single.autoFilter = 1;
+  setFindMask(single, "delta");
+  single.startSearch(1);
+  single.onTimer(kSearchTimer);
+  EXPECT_EQ(single.filterMode(false), 0);
+  EXPECT_STREQ(single.messageLine, "straight match.");
+  EXPECT_STREQ(single.lineText(single.state.resultLine, 0), "delta ");
+}
 
 }  // namespace

@@ -1,5 +1,130 @@
-// search/FilterView.h - the filtered result view and list of files of one view.
+// search/FilterView.h - the filtered result view and list of files of one view: row pointers
+// into the text blocks, the line marks and row colour classes, and the file selection map.
 #pragma once
 
-// Declared only: a view holds its filter record by pointer.
-struct FilterView;
+#include <cstdint>
+
+class TextStore;
+
+// Counts of one marking pass or one tally of the marks.
+struct FilterTally {
+  int32_t rows = 0;          // rows that are neither title nor header rows
+  int32_t headers = 0;       // file header groups
+  uint32_t hits = 0;         // lines that matched
+  int32_t firstHitLine = -1; // first line marked, -1 none
+};
+
+// What a marking pass asks of its caller. match gets the global line with its text and
+// attribute word; pollAbort is asked after every 1,024th line examined and ends the pass when
+// it answers true.
+struct FilterMarkSink {
+  bool (*match)(void* context, int32_t line, const char* text, uint32_t attr) = nullptr;
+  bool (*pollAbort)(void* context) = nullptr;
+  void* context = nullptr;
+};
+
+// How the rows are laid out (the record's mode chooses between the two kinds).
+struct FilterLayout {
+  bool fileNames = true;       // hits grouped under their file header
+  bool assist = false;         // one more empty row under the title
+  bool namesOnPrefix = false;  // names stand behind the prefix on the prefix line
+  int32_t prefixLength = 0;    // of the record prefix; 0 without file records
+  int32_t centringRows = 0;    // empty rows in front of the first result row
+};
+
+// Texts a selection map was built over, and what it selected.
+struct FileSelectionStats {
+  int32_t count = 0;       // selected texts
+  int32_t firstLine = -1;  // first global line of the first selected text, -1 none
+  int64_t lineTotal = 0;   // text lines of the selected texts
+};
+
+// One per view. flags is used two ways at once: indexed by global line its high byte holds the
+// marks kShown, kHeader and kHit; indexed by row its low byte holds the row's colour class.
+// Marking writes only high bytes and composing only low bytes. Rows point into the blocks or
+// at the fixed texts below and own nothing.
+struct FilterView {
+  static constexpr int32_t kMinCapacity = 1000;
+  static constexpr int32_t kExtraRows = 100;    // capacity beyond the store's lines
+  static constexpr int32_t kSlack = 16;         // entries allocated beyond the capacity
+  static constexpr int32_t kMaskChars = 300;
+  static constexpr int32_t kMaxCentringRows = 600;
+  static constexpr int32_t kPollLines = 1024;   // lines between two abort polls
+  static constexpr uint16_t kShown = 0x100;
+  static constexpr uint16_t kHeader = 0x200;
+  static constexpr uint16_t kHit = 0x400;
+  static constexpr const char* kFilteredTitle =
+      "Filtered Result View. Click Any Line To Enter Text.";
+  static constexpr const char* kFileListTitle = "List Of Files. Click Any Line To Enter Text.";
+  static constexpr const char* kEmptyRow = "";
+  static constexpr const char* kSeparatorRow = " ";
+
+  FilterView() = default;
+  ~FilterView();
+  FilterView(const FilterView&) = delete;
+  FilterView& operator=(const FilterView&) = delete;
+
+  // The store's total line count plus 100, at least 1,000.
+  static int32_t capacityFor(int32_t totalLines);
+  // Empty rows in front of the first result row: ((height / rowHeight) - 4 - (rows + 3 x
+  // headers)) / 2 - 1, one less with assist, within 0..600; 0 without a row height.
+  static int32_t centringRowsFor(int32_t height, int32_t rowHeight, int32_t rows,
+                                 int32_t headers, bool assist);
+
+  // Allocates rows and flags for capacity entries, both cleared; the mode is left to the
+  // caller. 0; 5 out of memory (nothing is kept). The selection map is not touched.
+  [[nodiscard]] int openRows(int32_t newCapacity);
+  // Frees rows and flags; capacity, row count and mode become 0.
+  void closeRows();
+  void clearFlags();
+
+  // Marks the lines of the selected texts up to end (exclusive): the title lines in a list of
+  // files, else the hits and, with fileNames, their file headers. 0 done; 1 a line at or beyond
+  // end ("ufview: wrong glnum" logged); 2 ended by pollAbort. examined counts the lines looked
+  // at.
+  int markLines(TextStore& store, int32_t end, bool fileNames, const FilterMarkSink& sink,
+                FilterTally* tally, int64_t* examined);
+  // Counts the marks below end as marking would have counted them.
+  FilterTally tally(int32_t end, bool fileNames) const;
+  // Composes the rows from the marks: title, empty rows, centring rows, then the shown lines
+  // of the selected texts; rowCount becomes the rows composed and the entries up to end are
+  // set to the empty text. 0; 1 a line at or beyond end (logged).
+  int composeRows(TextStore& store, int32_t end, const FilterLayout& layout);
+
+  // Rebuilds the map over the store's texts for the path mask; selects (given a name) decides
+  // for named texts. 0; 9 out of memory (reported). The map is then valid for the mask.
+  [[nodiscard]] int buildSelectionMap(TextStore& store, const char* pathMask,
+                                      bool (*selects)(void* context, const char* name),
+                                      void* context, FileSelectionStats* stats);
+  // The map was built for this mask and is still valid (the text count is not compared).
+  bool selectionMapMatches(const char* pathMask) const;
+  // The map must be rebuilt before its next use.
+  void markSelectionMapDirty();
+  // The map's flag of a text; false outside the map.
+  bool isSelected(int textIndex) const {
+    return selectionMap && textIndex >= 0 && textIndex < selectionMapTexts &&
+           selectionMap[textIndex] != 0;
+  }
+
+  // 0 when rows, flags, capacity and row count agree, else the number of the broken rule.
+  int check() const;
+
+  // Fields, in their documented order.
+  const char** rows = nullptr;       // owned array of capacity row pointers (texts not owned)
+  uint16_t* flags = nullptr;         // owned array of capacity marks and colour classes
+  int32_t rowCount = 0;              // rows composed; the view's line count while open
+  int32_t capacity = 0;              // entries of rows and flags
+  uint8_t* selectionMap = nullptr;   // owned: one flag per loaded text
+  int32_t selectionMapTexts = 0;     // texts the map was built for
+  uint8_t selectionMapValid = 0;     // the map matches the store and the path mask
+  char selectionMapMask[kMaskChars + 1] = {}; // the path mask the map was built for
+  int32_t savedLineCount = 0;        // the store's lines when the filter was opened
+  uint8_t savedHasPrefix = 0;        // the view's file-prefix flag then
+  uint8_t savedNamesOnPrefix = 0;    // the view's names-on-prefix-line flag then
+  int32_t mode = 0;                  // 0 normal view, 1 filtered result view, 2 list of files
+  int32_t selectionMapCapacity = 0;  // bytes allocated for selectionMap
+
+private:
+  // Appends a row and its colour class while the row index stays below capacity.
+  bool pushRow(int32_t* row, const char* text, uint8_t colourClass);
+};

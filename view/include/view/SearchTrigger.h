@@ -20,6 +20,3 @@ extern int64_t firstMaskKeystroke;   // tick of the first mask edit of the run; 
 // pointer position or the rectangle cannot be read.
 bool cursorInWindow(HWND window);
 
-// Marks and composes the rows of the view's open filter: 0 done; 1 aborted by input or an
-// internal error; 9 refused (no filter open). Least form until filtered views exist: 9.
-int fvupdate(View* view, bool quiet, bool reuseMarks, int tag);

@@ -220,9 +220,10 @@ public:
   // Least form until the tab guesser exists: the tab size stays.
   void setStoreInfo(bool moreThanOneText, bool namesOnPrefixLine);
 
-  // Line access. Least form until filtered rows and the editor's lines exist: lineCount is the
-  // store's line count (none without a store); the texts are not read yet: a line gives the
-  // fixed texts "[null3]" (lineText) and "[null4]" with length 0 (rawLineText).
+  // Line access: the store's lines, or the filtered rows while a filter is open (flag 1 and
+  // raw ask for the store). Without a store no lines. A bad line gives "[null3]" (lineText)
+  // and "[null4]" with length 0 (rawLineText), a bad row "[null5]" and "[null6]". Least form
+  // until the editor exists: its lines are not counted.
   int64_t lineCount(int flags);
   const char* lineText(int64_t line, int flags);
   const char* rawLineText(int64_t line, int* length, bool raw);
@@ -239,9 +240,9 @@ public:
   void clampTopToEnd();
   void makeButtonRect(ButtonRect* rect, int32_t x, int32_t y, int32_t width, int32_t height);
 
-  // File selection map. Least form until the filter record exists: no map; a text (block 1 and
-  // above) counts as selected when the path mask is empty or its name passes pathSelects, and a
-  // rebuild only re-parses the masks when asked.
+  // File selection map. Rebuilds it when the store's text count or the path mask changed
+  // (reparse first re-parses the masks): 0; 9 out of memory. fsmSelected answers true for an
+  // invalid map or an index outside it.
   int fsmBuild(bool reparse, int unused);
   bool fsmSelected(int textIndex);
 
@@ -334,18 +335,48 @@ public:
   void toFileEnd();
   // First = top line; last = top line + rows, at most the last line (0 without lines).
   void visibleLineRange(int64_t* first, int64_t* last);
-  // Filtered view services. Least forms until filtered views exist: a list of files stays,
-  // no filter opens (5) and closing does nothing.
-  void fileListToFiltered();
+  // Filtered result view and word highlights.
+  // The filter record with the file selection map, created on first use; none when memory
+  // runs out (reported).
+  FilterView* filterRecord();
+  bool isFileList();                 // the list of files is shown
+  bool hasFilePrefix() const;        // the text consists of file records: files can be selected
+  // Opens mode 1 (filtered result view) or 2 (list of files) with no rows yet; remembers the
+  // normal view's state for closeFilter. 0; 5 out of memory (logged); 9 a filter is open
+  // ("wrong filter mode (2)").
   int openFilter(int mode, bool quiet);
+  // Frees the rows and returns to the position of the normal view, keeping the masks typed
+  // meanwhile. Nothing when no filter is open.
   void closeFilter(bool quiet);
+  // Closes an open filter, else opens type 1 or 2 and composes it.
+  void setFilter(int type, bool quiet, int tag);
+  void toggleFilterView();           // the filter key
+  void toggleFileList();
+  void fileListToFiltered();         // a list of files becomes the filtered result view
+  // Makes the current file the path mask (setOnly: without starting a search), or clears the
+  // path mask when it is that file already.
+  void selectCurrentFile(bool setOnly);
+  void selectFileAt(int32_t mouseX, int32_t mouseY);  // the file under the mouse
+  // Leaves the filter and shows the line of a screen row: 0; 1 row 600 or beyond; 2 column
+  // beyond the row's text; 3 blank or TAB there; 4 no such row; 5 no line for it; 9 no filter.
+  int openFilteredRow(int row, int column, bool anyPosition);
+  // Shows the line of a screen row in another view ('m' the left one), staying filtered.
+  void openFilteredRowIn(int row, int column, char target, bool anyPosition);
+  // Adds the entry "kind word" (20 and 200 characters at most), or removes an entry with the
+  // same word when toggling; the kind is not compared. report shows what happened.
+  void addHighlight(const char* word, const char* kind, bool toggle, bool report);
+  // Appends the entry as it is; redraw refreshes this view (own list) or all views.
+  void appendHighlight(const char* entry, bool redraw);
+  // The double-Ctrl gesture: the word there is toggled, no word resets the highlights.
+  void toggleWordHighlight(int row, int column, bool allViews);
+  int countAnyHighlights();          // entries of kind "any"
 
   // Services of the loader and the search on the view. Least forms, except startSearch, until
   // those exist.
   bool introOnly();                 // false: not only the intro text
   void startSearch(int flag);       // (re)arms the delayed search; flag: started by typing
-  void markFilterDirty();           // nothing
-  int filterMode(bool listAsNormal); // 0: normal view
+  void markFilterDirty();           // the file selection map is rebuilt on its next use
+  int filterMode(bool listAsNormal); // 0 normal, 1 filtered, 2 list of files (0 with the flag)
   int stopNetTextFollow(const char* reason); // 0, nothing followed
 
   // Menu command dispatcher (controls library).
@@ -540,6 +571,17 @@ public:
   int32_t fileJumpMargin = 3;       // rows kept above a file's first line
   int64_t firstHitLine = -1;        // first hit of the last filter composition; -1 none
   int32_t armedTimers[22] = {};     // delay of each armed timer id; 0 not armed
+
+  // Filter and highlight state.
+  // The filter's find mask at its last close with its position, restored when it is opened
+  // again with the same mask.
+  struct LastFilter {
+    char findMask[SearchQuery::kMaskChars + 1] = {}; // the whole find mask
+    int32_t topLine = 0;
+    uint8_t hasMarkedLine = 0;
+    int64_t markedLine = -1;
+  };
+  LastFilter lastFilter;
 
   // 17. Search switches and flags.
   uint8_t searchSeq = 0;

@@ -26,8 +26,9 @@ void refreshAllViews(bool noRecompose);
 void clampAllViewsToEnd();
 // Every view remembers its filter mode when asked (else forgets it) and closes its filter.
 void closeAllFilters(bool remember);
-// Every view that remembered a mode and has no open filter reopens it; the modes are cleared.
-// Least form until filtered views exist: only the remembered modes are cleared.
+// Every view that remembered a mode and has no open filter reopens it (value: quietly); the
+// first view while network text is followed reopens the filtered result view, scrolled to its
+// end unless following is paused. The modes are cleared.
 void reopenFilters(int value);
 // Some view has an active editor.
 bool anyViewEditing();

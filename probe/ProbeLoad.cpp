@@ -1,0 +1,99 @@
+// probe/ProbeLoad.cpp - reading a file into the text store for the probe subcommands.
+#include "ProbeLoad.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "base/MessageLog.h"
+#include "base/Strings.h"
+#include "config/KNConfig.h"
+#include "search/CodePage.h"
+#include "textstore/TextStore.h"
+#include "textstore/TextStoreSeams.h"
+#include "textstore/Utf8Decoder.h"
+#include "view/SyntaxType.h"
+
+namespace {
+
+// Lines of a file with their LF, as the virtual file layer delivers them: CR dropped, NUL and
+// 0x1A shown as '.', a longer line in pieces of at most 4086 characters.
+class LineReader {
+public:
+  explicit LineReader(FILE* file) : file_(file) {}
+  bool next(std::string* line) {
+    line->clear();
+    int c;
+    while (line->size() < TextStore::kSnapLineChars && (c = std::fgetc(file_)) != EOF) {
+      if (c == '\r') continue;
+      if (c == 0 || c == 0x1A) c = '.';
+      *line += static_cast<char>(c);
+      if (c == '\n') break;
+    }
+    return !line->empty();
+  }
+
+private:
+  FILE* file_;
+};
+
+// A plain text becomes one record behind the default header; its lines that would read as a
+// record or stream header get a "'" in front, as the snapshot producer writes them.
+int feedPlainText(LineReader& reader, std::string first, const char* name) {
+  int rc = textStore.addSnapLine(kDefaultSnapHeader, true);
+  if (rc == 0) rc = textStore.addSnapLine(":file:", true);
+  if (rc == 0) rc = textStore.addSnapLine(name, true);
+  std::string line = std::move(first);
+  do {
+    if (rc != 0) break;
+    if (textStore.hasPrefix(line.c_str()) || isSnapfileHeader(line.c_str())) line = "'" + line;
+    rc = textStore.addSnapLine(line.c_str(), true);
+  } while (reader.next(&line));
+  if (rc == 0) rc = textStore.addSnapLine("", true);
+  return rc;
+}
+
+}  // namespace
+
+int loadProbeFile(const char* name, int* loadResult) {
+  FILE* file = std::fopen(name, "rb");
+  if (!file) {
+    std::fprintf(stderr, "cannot read: %s\n", name);
+    return 9;
+  }
+  int page = static_cast<int>(GetACP());
+  codePage.select(page);
+  utfdec.init(page, page);
+  if (KNConfig::init() != 0 || KNConfig::resetToDefaults() != 0) {
+    std::fclose(file);
+    std::fprintf(stderr, "KNConfig init failed\n");
+    return 9;
+  }
+  textStoreSeams.syntaxTypeOfFile = syntaxTypeOfFile;
+  clearMessageLog();
+
+  LineReader reader(file);
+  std::string line;
+  textStore.loadBegin();
+  if (reader.next(&line)) {
+    if (isSnapfileHeader(line.c_str())) {
+      // Single-text mode: every line to the store until the end or a non-zero result.
+      do {
+        if (textStore.addSnapLine(line.c_str(), true, static_cast<int64_t>(line.size())) != 0) break;
+      } while (reader.next(&line));
+    } else {
+      feedPlainText(reader, line, name);
+    }
+  }
+  std::fclose(file);
+  *loadResult = textStore.finishLoad();
+  return 0;
+}
+
+void printProbeLog() {
+  for (int slot = 99; slot >= 0; --slot) {
+    const char* logged = messageLogLine(slot);
+    if (logged[0]) std::fprintf(stderr, "log: %s\n", logged);
+  }
+}

@@ -1,0 +1,99 @@
+#!/bin/bash
+# probe/tests/filter_test.sh KVPROBE WINE_RUN PREFIX - the rows of a view's filtered result view
+# and list of files as kvprobe filter prints them: title, header and hit rows, switches, path
+# masks and the list of files.
+set -uo pipefail
+PROBE=$(realpath "$1") WINE_RUN=$(realpath "$2") PREFIX=$(realpath -m "$3")
+probe() { "$WINE_RUN" "$PREFIX" "$PROBE" "$@" 2>/dev/null; }
+# Rows with their trailing blanks removed.
+rows() { probe "$@" | sed 's/ *$//'; }
+
+. "$(dirname "$0")/expect.sh"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+
+title="Filtered Result View. Click Any Line To Enter Text."
+list="List Of Files. Click Any Line To Enter Text."
+printf ':snapfile zmt,1.0.7,lprefix=:file:\n:file:\nsrc\\a.txt\nalpha Foo\nbeta\nfoo gamma\n\n:file:\nsrc\\b.txt\nnothing\nmore foo\n\n:file:\ndoc\\c.txt\nfoo AND bar\n\n' >three.txt
+
+# The title row, an empty row each for the title and assistance, then per text the prefix
+# line, the name line and the hits; a separator row between the texts.
+expect "hits under their file headers" "$title
+
+
+:file:
+src\\a.txt
+alpha Foo
+foo gamma
+
+:file:
+src\\b.txt
+more foo
+
+:file:
+doc\\c.txt
+foo AND bar" "$(rows filter foo three.txt)"
+
+expect "case significant" "$title
+
+
+:file:
+src\\a.txt
+alpha Foo" "$(rows filter --case Foo three.txt)"
+
+expect "a path mask selects the texts" "$title
+
+
+:file:
+doc\\c.txt
+foo AND bar" "$(rows filter --path doc foo three.txt)"
+
+expect "operators" "$title
+
+
+:file:
+src\\a.txt
+foo gamma" "$(rows filter 'foo AND gamma' three.txt)"
+
+expect "operators off: one phrase" "$title
+
+
+:file:
+doc\\c.txt
+foo AND bar" "$(rows filter --noops 'foo AND bar' three.txt)"
+
+expect "no hit: the title and its empty rows" "$title|||" "$(rows filter nowhere three.txt | tr '\n' '|')"
+
+expect "list of files" "$list
+
+
+src\\a.txt
+src\\b.txt
+doc\\c.txt" "$(rows filter --files '' three.txt)"
+
+expect "list of files of a path mask" "$list
+
+
+src\\a.txt
+src\\b.txt" "$(rows filter --files --path 'src\' '' three.txt)"
+
+# Names on the prefix line are listed without the prefix.
+printf ':snapfile zmt,1.0.7,prefix=#\n#x.cpp\nint foo;\n\n#y.txt\nfoo\n\n' >named.txt
+expect "names behind the prefix" "$list
+
+
+x.cpp
+y.txt" "$(rows filter --files '' named.txt)"
+
+# A mask error is logged; the terms before it still search.
+"$WINE_RUN" "$PREFIX" "$PROBE" filter 'NOT foo AND x' three.txt >err.out 2>err.log
+expect "mask error logged" "log: [error] error: AND after NOT is not allowed in search" \
+  "$(grep -m1 'AND after NOT' err.log | tr -d '\r')"
+expect "the terms before it search" "src\\a.txt" "$(sed 's/ *$//' err.out | sed -n 5p)"
+
+expect "usage" "1" "$(probe filter onlymask >/dev/null; echo $?)"
+
+[ $failures -eq 0 ] && echo "kvprobe filter: all checks passed"
+exit $failures

@@ -1,0 +1,253 @@
+// search/FilterView.cpp - marking, tallying and composing the rows of a filtered result view or
+// list of files, and the file selection map.
+#include "search/FilterView.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "base/MessageLog.h"
+#include "base/Strings.h"
+#include "textstore/TextBlock.h"
+#include "textstore/TextStore.h"
+
+namespace {
+
+// A mask no typed path mask equals: a lone control character.
+constexpr const char* kDirtyMask = "\x01";
+
+// Texts the map and the store agree on.
+int selectedTextLimit(const FilterView& filter, TextStore& store) {
+  return filter.selectionMapTexts < store.blockCount() ? filter.selectionMapTexts
+                                                       : store.blockCount();
+}
+
+}  // namespace
+
+FilterView::~FilterView() {
+  closeRows();
+  std::free(selectionMap);
+}
+
+int32_t FilterView::capacityFor(int32_t totalLines) {
+  int64_t wanted = static_cast<int64_t>(totalLines) + kExtraRows;
+  return wanted < kMinCapacity ? kMinCapacity : static_cast<int32_t>(wanted);
+}
+
+int32_t FilterView::centringRowsFor(int32_t height, int32_t rowHeight, int32_t rows,
+                                    int32_t headers, bool assist) {
+  if (rowHeight <= 0) return 0;
+  int64_t n = (static_cast<int64_t>(height / rowHeight) - 4 - (rows + 3LL * headers)) / 2 - 1;
+  if (assist) --n;
+  if (n < 0) return 0;
+  return n > kMaxCentringRows ? kMaxCentringRows : static_cast<int32_t>(n);
+}
+
+int FilterView::openRows(int32_t newCapacity) {
+  closeRows();
+  size_t entries = static_cast<size_t>(newCapacity) + kSlack;
+  rows = static_cast<const char**>(std::calloc(entries, sizeof(const char*)));
+  flags = static_cast<uint16_t*>(std::calloc(entries, sizeof(uint16_t)));
+  if (!rows || !flags) {
+    closeRows();
+    return 5;
+  }
+  capacity = newCapacity;
+  rowCount = 0;
+  return 0;
+}
+
+void FilterView::closeRows() {
+  std::free(rows);
+  std::free(flags);
+  rows = nullptr;
+  flags = nullptr;
+  capacity = 0;
+  rowCount = 0;
+  mode = 0;
+}
+
+void FilterView::clearFlags() {
+  if (flags) std::memset(flags, 0, static_cast<size_t>(capacity) * sizeof(uint16_t));
+}
+
+int FilterView::markLines(TextStore& store, int32_t end, bool fileNames,
+                          const FilterMarkSink& sink, FilterTally* tally, int64_t* examined) {
+  FilterTally counts;
+  int64_t looked = 0;
+  int result = 0;
+  int limit = selectedTextLimit(*this, store);
+  for (int i = 0; i < limit && result == 0; ++i) {
+    if (!selectionMap[i]) continue;
+    TextBlock* block = store.blockAt(i);
+    int32_t t = block->titleLine();
+    if (mode == 2) {
+      if (t < end) {
+        flags[t] |= kShown | kHeader;
+        ++counts.rows;
+      }
+      continue;
+    }
+    int32_t last = block->firstLine + static_cast<int32_t>(block->lineCount);
+    for (int32_t g = block->firstLine; g < last; ++g) {
+      if (g >= end) {
+        logError(0, "ufview: wrong glnum");
+        result = 1;
+        break;
+      }
+      if ((++looked & (kPollLines - 1)) == 0 && sink.pollAbort && sink.pollAbort(sink.context)) {
+        result = 2;
+        break;
+      }
+      uint32_t attr = 0;
+      const char* text = block->lineWithAttr(g - block->firstLine, &attr);
+      if (!sink.match(sink.context, g, text, attr)) continue;
+      ++counts.hits;
+      flags[g] |= kHit;
+      if (!(g == t && fileNames)) ++counts.rows;
+      if (counts.firstHitLine < 0) counts.firstHitLine = g;
+      if (fileNames && t != 0) {
+        if (!(flags[t] & kHeader)) ++counts.headers;
+        flags[t] |= kShown | kHeader;
+      }
+      if (!(g < t && fileNames)) flags[g] |= kShown;
+    }
+  }
+  if (tally) *tally = counts;
+  if (examined) *examined = looked;
+  return result;
+}
+
+FilterTally FilterView::tally(int32_t end, bool fileNames) const {
+  FilterTally counts;
+  int32_t limit = end < capacity ? end : capacity;
+  for (int32_t g = 0; g < limit; ++g) {
+    uint16_t f = flags[g];
+    if (mode == 2) {
+      if ((f & (kShown | kHeader)) == (kShown | kHeader)) ++counts.rows;
+      continue;
+    }
+    if (!(f & kShown)) continue;
+    if (f & kHit) ++counts.hits;
+    if ((f & kHeader) && fileNames) {
+      ++counts.headers;
+    } else {
+      ++counts.rows;
+    }
+    if (counts.firstHitLine < 0) counts.firstHitLine = g;
+  }
+  return counts;
+}
+
+bool FilterView::pushRow(int32_t* row, const char* text, uint8_t colourClass) {
+  if (*row >= capacity) return false;
+  rows[*row] = text;
+  flags[*row] = static_cast<uint16_t>((flags[*row] & 0xFF00) | colourClass);
+  ++*row;
+  return true;
+}
+
+int FilterView::composeRows(TextStore& store, int32_t end, const FilterLayout& layout) {
+  int32_t row = 0;
+  pushRow(&row, mode == 2 ? kFileListTitle : kFilteredTitle, 0);
+  pushRow(&row, kEmptyRow, 0);
+  if (layout.assist) pushRow(&row, kEmptyRow, 0);
+  for (int32_t n = 0; n < layout.centringRows; ++n) pushRow(&row, kEmptyRow, 0);
+
+  int result = 0;
+  bool firstHeader = true;
+  int limit = selectedTextLimit(*this, store);
+  for (int i = 0; i < limit && result == 0 && row < capacity; ++i) {
+    if (!selectionMap[i]) continue;
+    TextBlock* block = store.blockAt(i);
+    int32_t last = block->firstLine + static_cast<int32_t>(block->lineCount);
+    for (int32_t g = block->firstLine; g < last && row < capacity; ++g) {
+      if (g >= end) {
+        logError(0, "ufview: wrong glnum");
+        result = 1;
+        break;
+      }
+      uint16_t f = flags[g];
+      if (!(f & kShown)) continue;
+      uint32_t attr = 0;
+      const char* text = block->lineWithAttr(g - block->firstLine, &attr);
+      if (!(f & kHeader)) {
+        pushRow(&row, text, static_cast<uint8_t>(attr & 0xFF));
+        continue;
+      }
+      if (mode == 2) {
+        bool behindPrefix = layout.namesOnPrefix &&
+                            std::strlen(text) >= static_cast<size_t>(layout.prefixLength);
+        pushRow(&row, behindPrefix ? text + layout.prefixLength : text, 0);
+        continue;
+      }
+      if (!firstHeader) pushRow(&row, kSeparatorRow, 0);
+      firstHeader = false;
+      if (!layout.namesOnPrefix && g > 0) pushRow(&row, store.lineText(g - 1), 0);
+      pushRow(&row, text, 0);
+    }
+  }
+  for (int32_t r = row; r < end && r < capacity; ++r) rows[r] = kEmptyRow;
+  rowCount = row;
+  return result;
+}
+
+int FilterView::buildSelectionMap(TextStore& store, const char* pathMask,
+                                  bool (*selects)(void* context, const char* name),
+                                  void* context, FileSelectionStats* stats) {
+  selectionMapValid = 0;
+  int n = store.blockCount();
+  if (!selectionMap || n != selectionMapTexts) {
+    std::free(selectionMap);
+    selectionMapCapacity = n + 20;
+    selectionMap = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(selectionMapCapacity)));
+    if (!selectionMap) {
+      selectionMapCapacity = 0;
+      selectionMapTexts = 0;
+      reportOutOfMemory(2105101, n + 20, 0);
+      return 9;
+    }
+  }
+  std::memset(selectionMap, 0, static_cast<size_t>(selectionMapCapacity));
+  selectionMapTexts = n;
+  bool maskEmpty = !pathMask || !pathMask[0];
+  FileSelectionStats found;
+  for (int i = 0; i < n; ++i) {
+    TextBlock* block = store.blockAt(i);
+    bool selected;
+    if (block->name) {
+      selected = maskEmpty || !selects || selects(context, block->name);
+    } else {
+      selected = !((i == 0 && n >= 2) || !maskEmpty);
+    }
+    if (!selected) continue;
+    selectionMap[i] = 1;
+    if (found.firstLine < 0) found.firstLine = block->firstLine;
+    found.lineTotal += block->textLineCount();
+    ++found.count;
+  }
+  copyString(selectionMapMask, pathMask ? pathMask : "", sizeof selectionMapMask);
+  selectionMapValid = 1;
+  if (stats) *stats = found;
+  return 0;
+}
+
+bool FilterView::selectionMapMatches(const char* pathMask) const {
+  return selectionMapValid && std::strcmp(selectionMapMask, pathMask ? pathMask : "") == 0;
+}
+
+void FilterView::markSelectionMapDirty() {
+  selectionMapValid = 0;
+  copyString(selectionMapMask, kDirtyMask, sizeof selectionMapMask);
+}
+
+int FilterView::check() const {
+  if (mode < 0 || mode > 2) return 1;
+  if (mode != 0 && (!rows || !flags)) return 2;
+  if (mode != 0 && capacity < kMinCapacity) return 3;
+  if (rowCount < 0 || rowCount > capacity) return 4;
+  for (int32_t r = 0; r < rowCount; ++r) {
+    if (!rows[r]) return 5;
+  }
+  if (selectionMapTexts > selectionMapCapacity) return 6;
+  return 0;
+}

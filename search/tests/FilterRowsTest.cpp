@@ -1,0 +1,234 @@
+// search/tests/FilterRowsTest.cpp - capacity, centring, marking, tallying and composing the
+// rows of a filter record, and its file selection map.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "../../textstore/tests/StoreTestSupport.h"
+#include "search/CodePage.h"
+#include "search/FilterView.h"
+
+namespace {
+
+// Two named texts and a third without content; lines 0..15.
+constexpr const char* kThreeTexts =
+    ":snapfile zmt,1.0.7,lprefix=:file:\n"
+    ":file:\nsrc\\a.txt\nfoo one\nbar\nfoo two\n\n"
+    ":file:\nsrc\\b.foo\nfoo three\n\n"
+    ":file:\ndoc\\c.txt\nnothing\n\n";
+
+struct FilterRows : ::testing::Test {
+  void SetUp() override {
+    codePage.select(1252);
+    clearMessageLog();
+    ASSERT_EQ(feedLines(store, kThreeTexts), 0);
+    ASSERT_EQ(store.finishLoad(), 0);
+  }
+  // A record over the store with every text selected and rows for it.
+  void openAll(int32_t mode) {
+    ASSERT_EQ(filter.buildSelectionMap(store, "", nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(filter.openRows(FilterView::capacityFor(store.lineCount())), 0);
+    filter.mode = mode;
+  }
+  // The composed rows, trailing blanks removed, joined with '|'.
+  std::string rowsText() const {
+    std::string out;
+    for (int32_t r = 0; r < filter.rowCount; ++r) {
+      std::string row = filter.rows[r];
+      while (!row.empty() && row.back() == ' ') row.pop_back();
+      if (r) out += '|';
+      out += row;
+    }
+    return out;
+  }
+  TextStore store;
+  FilterView filter;
+};
+
+// Lines and names that contain the word given as context.
+bool nameHasWord(void* context, const char* text) {
+  return std::strstr(text, static_cast<const char*>(context)) != nullptr;
+}
+bool containsWord(void* context, int32_t, const char* text, uint32_t) {
+  return nameHasWord(context, text);
+}
+
+TEST(FilterView, CapacityFollowsTheStore) {
+  struct Case {
+    int32_t lines;
+    int32_t capacity;
+  } cases[] = {{0, 1000}, {500, 1000}, {900, 1000}, {901, 1001}, {10000, 10100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    EXPECT_EQ(FilterView::capacityFor(c.lines), c.capacity);
+  }
+}
+
+TEST(FilterView, CentringRows) {
+  struct Case {
+    const char* name;
+    int32_t height, rowHeight, rows, headers;
+    bool assist;
+    int32_t expected;
+  } cases[] = {
+      {"20 rows, 3 hits in one text", 400, 20, 3, 1, false, 4},
+      {"one less with assist", 400, 20, 3, 1, true, 3},
+      {"hits fill the view", 400, 20, 30, 2, false, 0},
+      {"never above 600", 100000, 10, 0, 0, false, 600},
+      {"row height unknown", 400, 0, 3, 1, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FilterView::centringRowsFor(c.height, c.rowHeight, c.rows, c.headers, c.assist),
+              c.expected);
+  }
+}
+
+TEST_F(FilterRows, MarkComposeAndTallyAgree) {
+  struct Case {
+    const char* name;
+    int32_t mode;
+    const char* word;
+    bool fileNames;
+    const char* rows;
+    FilterTally counts;
+  } cases[] = {
+      {"hits under their headers", 1, "foo", true,
+       "Filtered Result View. Click Any Line To Enter Text.||:file:|src\\a.txt|foo one|foo two||"
+       ":file:|src\\b.foo|foo three",
+       {3, 2, 4, 3}},
+      {"hits alone", 1, "foo", false,
+       "Filtered Result View. Click Any Line To Enter Text.||foo one|foo two|src\\b.foo|foo three",
+       {4, 0, 4, 3}},
+      {"no hit", 1, "zzz", true, "Filtered Result View. Click Any Line To Enter Text.|", {0, 0, 0, -1}},
+      {"list of files", 2, "", true,
+       "List Of Files. Click Any Line To Enter Text.||src\\a.txt|src\\b.foo|doc\\c.txt",
+       {3, 0, 0, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    openAll(c.mode);
+    FilterMarkSink sink;
+    sink.match = containsWord;
+    sink.context = const_cast<char*>(c.word);
+    FilterTally marked;
+    int64_t examined = 0;
+    ASSERT_EQ(filter.markLines(store, store.lineCount(), c.fileNames, sink, &marked, &examined), 0);
+    EXPECT_EQ(marked.rows, c.counts.rows);
+    EXPECT_EQ(marked.headers, c.counts.headers);
+    EXPECT_EQ(marked.hits, c.counts.hits);
+    EXPECT_EQ(marked.firstHitLine, c.counts.firstHitLine);
+    FilterLayout layout;
+    layout.fileNames = c.fileNames;
+    ASSERT_EQ(filter.composeRows(store, store.lineCount(), layout), 0);
+    EXPECT_EQ(rowsText(), c.rows);
+    EXPECT_EQ(filter.check(), 0);
+    // The marks are kept: a tally finds what marking counted, composed rows do not disturb it.
+    FilterTally tallied = filter.tally(store.lineCount(), c.fileNames);
+    EXPECT_EQ(tallied.rows, marked.rows);
+    EXPECT_EQ(tallied.headers, marked.headers);
+    EXPECT_EQ(tallied.hits, marked.hits);
+    if (c.mode == 1 && !c.fileNames) {
+      EXPECT_EQ(tallied.firstHitLine, marked.firstHitLine);
+    }
+    filter.closeRows();
+  }
+}
+
+TEST_F(FilterRows, RowsPointIntoTheBlocks) {
+  openAll(1);
+  FilterMarkSink sink;
+  sink.match = containsWord;
+  sink.context = const_cast<char*>("three");
+  ASSERT_EQ(filter.markLines(store, store.lineCount(), true, sink, nullptr, nullptr), 0);
+  ASSERT_EQ(filter.composeRows(store, store.lineCount(), FilterLayout{}), 0);
+  ASSERT_EQ(filter.rowCount, 5);
+  TextBlock* b = store.blockAt(2);
+  EXPECT_EQ(filter.rows[2], b->line(0));  // prefix line
+  EXPECT_EQ(filter.rows[3], b->line(1));  // name line
+  EXPECT_EQ(filter.rows[4], b->line(2));  // the hit
+  // The rows behind the composed ones up to the store's end are the empty text.
+  EXPECT_STREQ(filter.rows[5], "");
+  EXPECT_STREQ(filter.rows[store.lineCount() - 1], "");
+}
+
+TEST_F(FilterRows, AbortPollEveryThousandTwentyFourLines) {
+  TextStore big;
+  std::string stream = ":snapfile zmt,1.0.7,lprefix=:file:\n:file:\nbig.txt\n";
+  for (int i = 0; i < 3000; ++i) stream += "line\n";
+  ASSERT_EQ(feedLines(big, stream), 0);
+  ASSERT_EQ(big.finishLoad(), 0);
+  ASSERT_EQ(filter.buildSelectionMap(big, "", nullptr, nullptr, nullptr), 0);
+  ASSERT_EQ(filter.openRows(FilterView::capacityFor(big.lineCount())), 0);
+  filter.mode = 1;
+  struct Poll {
+    int calls = 0;
+    int abortAt = 0;
+  } poll;
+  FilterMarkSink sink;
+  sink.match = [](void*, int32_t, const char*, uint32_t) { return false; };
+  sink.pollAbort = [](void* context) {
+    auto* p = static_cast<Poll*>(context);
+    return ++p->calls == p->abortAt;
+  };
+  sink.context = &poll;
+  int64_t examined = 0;
+  EXPECT_EQ(filter.markLines(big, big.lineCount(), true, sink, nullptr, &examined), 0);
+  EXPECT_EQ(poll.calls, 2);  // at lines 1,024 and 2,048 of 3,004
+  EXPECT_EQ(examined, big.lineCount() - 1);  // block 0's header line is not selected
+  poll = Poll{0, 2};
+  EXPECT_EQ(filter.markLines(big, big.lineCount(), true, sink, nullptr, &examined), 2);
+  EXPECT_EQ(examined, 2048);
+}
+
+TEST_F(FilterRows, LineBeyondTheEndIsReported) {
+  openAll(1);
+  FilterMarkSink sink;
+  sink.match = containsWord;
+  sink.context = const_cast<char*>("foo");
+  EXPECT_EQ(filter.markLines(store, 5, true, sink, nullptr, nullptr), 1);
+  EXPECT_EQ(logCount("ufview: wrong glnum"), 1);
+}
+
+TEST_F(FilterRows, SelectionMap) {
+  struct Case {
+    const char* name;
+    const char* mask;
+    const char* selects;  // word a name must hold
+    const char* map;      // flags of texts 0..3
+    FileSelectionStats stats;
+  } cases[] = {
+      {"empty mask: every named text", "", nullptr, "0111", {3, 1, 5}},
+      {"a mask: the names it selects", "src", "src", "0110", {2, 1, 4}},
+      {"a mask that selects nothing", "zzz", "zzz", "0000", {0, -1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileSelectionStats stats;
+    ASSERT_EQ(filter.buildSelectionMap(store, c.mask, nameHasWord, const_cast<char*>(c.selects),
+                                       &stats),
+              0);
+    std::string map;
+    for (int i = 0; i < filter.selectionMapTexts; ++i) map += filter.isSelected(i) ? '1' : '0';
+    EXPECT_EQ(map, c.map);
+    EXPECT_EQ(stats.count, c.stats.count);
+    EXPECT_EQ(stats.firstLine, c.stats.firstLine);
+    EXPECT_EQ(stats.lineTotal, c.stats.lineTotal);
+    EXPECT_TRUE(filter.selectionMapMatches(c.mask));
+    EXPECT_EQ(filter.check(), 0);
+  }
+  filter.markSelectionMapDirty();
+  EXPECT_FALSE(filter.selectionMapMatches("zzz"));
+  EXPECT_FALSE(filter.selectionMapMatches(""));
+}
+
+TEST_F(FilterRows, MapKeepsAWholeLongMask) {
+  std::string mask(FilterView::kMaskChars, 'm');
+  ASSERT_EQ(filter.buildSelectionMap(store, mask.c_str(), nameHasWord, const_cast<char*>("m"),
+                                     nullptr),
+            0);
+  EXPECT_TRUE(filter.selectionMapMatches(mask.c_str()));
+}
+
+}  // namespace
