@@ -150,5 +150,22 @@ int main(int argc, char** argv) {
                   static_cast<double>(lines) / 1e6 / best, hits);
     }
   }
+  // The view's own search pass over everything, as the delayed search runs it.
+  for (const Mask& m : {masks[0], masks[1], masks[5]}) {
+    copyString(view.state.findQuery.maskText, m.find, SearchQuery::kMaskChars);
+    view.state.pathMask[0] = 0;
+    view.pathSelection = 0;
+    view.state.findQuery.caseSensitive = m.caseSignificant;
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+      double t0 = nowSeconds();
+      view.searchPass(true);
+      double t = nowSeconds() - t0;
+      if (t < best) best = t;
+    }
+    std::printf("searchPass %-11s %-9s %8.3f s %7.0f MB/s %6.1f M lines/s  hits %u\n", m.name, "prefilter", best,
+                static_cast<double>(textStore.usedTotal) / 1e6 / best,
+                static_cast<double>(textStore.lineCount()) / 1e6 / best, view.state.hitCount);
+  }
   return 0;
 }
