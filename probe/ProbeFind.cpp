@@ -1,71 +1,28 @@
 // probe/ProbeFind.cpp - kvprobe find: a mask searched over a loaded file with a view's query
 // preparation, path selection and line matcher.
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <memory>
 
 #include "ProbeCommand.h"
 #include "ProbeLoad.h"
-#include "base/Strings.h"
-#include "config/KNConfig.h"
+#include "ProbeSearchView.h"
 #include "textstore/TextStore.h"
 #include "view/View.h"
 
 namespace {
-constexpr int kItemCaseSearch = 242;
-constexpr int kItemSearchSeq = 243;
-constexpr int kItemAccentSearch = 245;
-constexpr int kItemAllowOps = 246;
-constexpr int kItemPunctSearch = 247;
-
-int usage() {
-  std::fprintf(stderr,
-               "usage: kvprobe find [--case] [--noaccent] [--nopunct] [--noops] [--noseq] [--path PATHMASK] MASK FILE\n");
-  return 1;
-}
-
 int runFind(int argc, char** argv) {
-  bool caseSignificant = false, noAccent = false, noPunct = false, noOps = false, noSeq = false;
-  const char* path = nullptr;
-  const char* positional[2] = {};
-  int positionals = 0;
-  for (int i = 1; i < argc; ++i) {
-    const char* a = argv[i];
-    if (std::strcmp(a, "--case") == 0) {
-      caseSignificant = true;
-    } else if (std::strcmp(a, "--noaccent") == 0) {
-      noAccent = true;
-    } else if (std::strcmp(a, "--nopunct") == 0) {
-      noPunct = true;
-    } else if (std::strcmp(a, "--noops") == 0) {
-      noOps = true;
-    } else if (std::strcmp(a, "--noseq") == 0) {
-      noSeq = true;
-    } else if (std::strcmp(a, "--path") == 0 && i + 1 < argc) {
-      path = argv[++i];
-    } else if (positionals < 2) {
-      positional[positionals++] = a;
-    } else {
-      return usage();
-    }
+  ProbeSearchOptions options;
+  if (!parseProbeSearchOptions(argc, argv, false, &options)) {
+    std::fprintf(stderr,
+                 "usage: kvprobe find [--case] [--noaccent] [--nopunct] [--noops] [--noseq] [--path PATHMASK] MASK FILE\n");
+    return 1;
   }
-  if (positionals != 2) return usage();
   int loadResult = 0;
-  if (loadProbeFile(positional[1], &loadResult) != 0) return 9;
-
-  // A view as a new one starts from the configuration, then the switches asked for.
-  static View view;
-  view.store = &textStore;
-  view.state.findQuery.caseSensitive = caseSignificant ? 1 : KNConfig::getBool(kItemCaseSearch);
-  view.accentSearch = noAccent ? 0 : KNConfig::getBool(kItemAccentSearch);
-  view.punctSearch = noPunct ? 0 : KNConfig::getBool(kItemPunctSearch);
-  view.allowOps = noOps ? 0 : KNConfig::getBool(kItemAllowOps);
-  view.searchSeq = noSeq ? 0 : KNConfig::getBool(kItemSearchSeq);
-  copyString(view.state.findQuery.maskText, positional[0], SearchQuery::kMaskChars);
-  if (path) {
-    copyString(view.state.pathMask, path, ViewState::kPathMaskChars);
-    view.pathSelection = 1;
-  }
+  if (loadProbeFile(options.file, &loadResult) != 0) return 9;
+  // A view is too large for the stack.
+  auto owned = std::make_unique<View>();
+  View& view = *owned;
+  setUpProbeView(view, options);
   view.messageLine[0] = 0;
   view.prepareQueries(false);
   if (view.messageLine[0]) {
