@@ -44,15 +44,17 @@ void ScanStat::reset() {
   slot_ = 2;
 }
 
-bool ScanStat::countFile(int64_t now) {
-  ++files_;
-  if (files_ >= filesAtReport_ + fileStep_) {
-    ++fileStep_;
+bool ScanStat::countUp(int* count, int atReport, int* step, int64_t now) {
+  ++*count;
+  if (*count >= atReport + *step) {
+    ++*step;
     markReported();
     return true;
   }
   return isReportDue(now);
 }
+
+bool ScanStat::countFile(int64_t now) { return countUp(&files_, filesAtReport_, &fileStep_, now); }
 
 bool ScanStat::countSkipped(const char* name, int64_t now) {
   const char* dot = name ? std::strrchr(name, '.') : nullptr;
@@ -70,13 +72,7 @@ bool ScanStat::countSkipped(const char* name, int64_t now) {
       std::memcpy(target, extension, extensionLength);
     }
   }
-  ++skipped_;
-  if (skipped_ >= skippedAtReport_ + skipStep_) {
-    ++skipStep_;
-    markReported();
-    return true;
-  }
-  return isReportDue(now);
+  return countUp(&skipped_, skippedAtReport_, &skipStep_, now);
 }
 
 bool ScanStat::isReportDue(int64_t now) {

@@ -101,7 +101,9 @@ TEST_F(FindInPath, CurrentFolderFirstUnlessSkipped) {
   }
 }
 
-TEST(RelativePath, BelowTheRoot) {
+class RelativePath : public EngineMessageTest {};
+
+TEST_F(RelativePath, BelowTheRoot) {
   struct Case {
     const char* root;
     const char* path;
@@ -126,20 +128,12 @@ TEST(RelativePath, BelowTheRoot) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.root) + " | " + c.path);
-    std::string warnings;
-    static std::string* sink;
-    sink = &warnings;
-    MessageCallback = [](int kind, const char* text) {
-      *sink += std::string(kind == 2 ? "warn: " : "other: ") + text;
-      return 0;
-    };
     EXPECT_STREQ(relativePath(c.root, c.path), c.result);
-    EXPECT_EQ(warnings, c.warning);
-    MessageCallback = nullptr;
+    EXPECT_EQ(takeMessages(), c.warning);
   }
 }
 
-TEST(RelativePath, RelativeToRootUsesTheFileSetRoot) {
+TEST_F(RelativePath, RelativeToRootUsesTheFileSetRoot) {
   EXPECT_STREQ(relativeToRoot("c:\\r\\x", "c:\\r"), "x");
   EXPECT_STREQ(relativeToRoot("c:\\r\\x", nullptr), "c:\\r\\x");  // no file set root
   fileSetRootHook = [](const char** root) {
@@ -148,9 +142,8 @@ TEST(RelativePath, RelativeToRootUsesTheFileSetRoot) {
   };
   EXPECT_STREQ(relativeToRoot("c:\\r\\x", nullptr), "x");
   fileSetRootHook = [](const char**) { return 1; };
-  MessageCallback = [](int, const char*) { return 0; };
   EXPECT_EQ(relativeToRoot("c:\\r\\x", nullptr), nullptr);
-  MessageCallback = nullptr;
+  EXPECT_EQ(takeMessages(), "error: internal 812063");
   fileSetRootHook = nullptr;
 }
 
@@ -327,7 +320,9 @@ TEST_F(TempFiles, CanCreateFileNeverTouchesAnExistingFile) {
   EXPECT_FALSE(fileExists(fresh.c_str(), false));
 }
 
-TEST(HomeDir, FromTheEnvironment) {
+class HomeDirTest : public EngineMessageTest {};
+
+TEST_F(HomeDirTest, FromTheEnvironment) {
   {
     EnvScope home("ZMT_HOME", "c:\\zhome");
     HomeDir dir;
@@ -343,21 +338,13 @@ TEST(HomeDir, FromTheEnvironment) {
   EnvScope home("ZMT_HOME", "");
   EnvScope local("LOCALAPPDATA", "");
   HomeDir dir;
-  std::string caught;
-  static std::string* sink;
-  sink = &caught;
-  MessageCallback = [](int kind, const char* text) {
-    *sink += std::to_string(kind) + ":" + text + "|";
-    return 0;
-  };
   EXPECT_TRUE(dir.isMissing());
   EXPECT_TRUE(dir.isMissing());
   EXPECT_EQ(dir.makePath("x", true), nullptr);
-  MessageCallback = nullptr;
-  EXPECT_EQ(caught,
-            "2:no ZMT Home Dir exists to store or read data.|"
-            "3:you may SET \"ZMT_HOME=anyfolder\" to define it directly.|"
-            "3:you may SET \"LOCALAPPDATA=anyfolder\" to define it's parent folder.|");
+  EXPECT_EQ(takeMessages(),
+            "warn: no ZMT Home Dir exists to store or read data.|"
+            "note: you may SET \"ZMT_HOME=anyfolder\" to define it directly.|"
+            "note: you may SET \"LOCALAPPDATA=anyfolder\" to define it's parent folder.");
 }
 
 TEST(OpenDialogFolder, PathOrWorkingFolder) {

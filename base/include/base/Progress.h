@@ -46,6 +46,10 @@ public:
   const char* skippedExtensions() const { return extensions_; }
 
 private:
+  // Counts one; true at a count-based report (the step then grows) or when the time check
+  // reports.
+  bool countUp(int* count, int atReport, int* step, int64_t now);
+
   int files_;               // files counted
   int skipped_;             // files skipped
   int64_t lastTick_;        // the tick read by the last time check
