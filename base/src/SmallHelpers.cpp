@@ -4,6 +4,8 @@
 #include <cinttypes>
 #include <csignal>
 #include <cstdio>
+#include <memory>
+#include <new>
 
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
@@ -54,7 +56,15 @@ int hexPairValue(const char* text) {
 }
 
 int copyFile(const char* source, const char* target, int quiet) {
-  static char buffer[100000];  // user-interface thread only
+  // Each call copies through its own buffer: the loader worker and the user-interface thread
+  // may both copy at once.
+  const size_t bufferSize = 100000;
+  std::unique_ptr<char[]> chunk(new (std::nothrow) char[bufferSize]);
+  if (!chunk) {
+    logError(0, "out of memory: copy buffer");
+    return 9;
+  }
+  char* buffer = chunk.get();
   FILE* in = std::fopen(source, "rb");
   if (!in) {
     if (quiet == 0) {
@@ -76,13 +86,13 @@ int copyFile(const char* source, const char* target, int quiet) {
   const char* failure = nullptr;
   const char* failedName = target;
   for (;;) {
-    size_t n = std::fread(buffer, 1, sizeof buffer, in);
+    size_t n = std::fread(buffer, 1, bufferSize, in);
     if (n > 0 && std::fwrite(buffer, 1, n, out) != n) {
       failure = "write error, probably disk full:";
       break;
     }
     copied += static_cast<int64_t>(n);
-    if (n < sizeof buffer) {
+    if (n < bufferSize) {
       // A short read is the end only when the stream says so; otherwise the copy is partial.
       if (std::ferror(in)) {
         failure = "read error:";

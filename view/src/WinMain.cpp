@@ -13,6 +13,7 @@
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
 #include "controls/ControlSeams.h"
+#include "toolcmds/ToolCommands.h"
 #include "search/CodePage.h"
 #include "textstore/Utf8Decoder.h"
 
@@ -66,6 +67,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   wordChars.init();
   MessageCallback = onEngineMessage;
   installControlSeams();
+  installToolCommandShutdown();
   logMessage("%s starting", kProductName);
   unzFile probe = unzOpen64("");
   if (probe) unzClose(probe);
