@@ -4,8 +4,10 @@
 #include <string>
 
 #include "VfsTestSupport.h"
+#include "base/FileQueries.h"
 #include "vfs/Coi.h"
 #include "vfs/CoiNames.h"
+#include "vfs/VfsHooks.h"
 
 namespace {
 TEST(Coi, NamesAreStoredByTheConstructionRules) {
@@ -188,6 +190,17 @@ TEST_F(CoiFiles, StatusOfMissingAndPresentFiles) {
   Coi entry("d.docx\\\\word\\document.xml");
   EXPECT_TRUE(entry.exists(false));
   EXPECT_EQ(entry.readStat(), 0);
+}
+
+TEST_F(CoiFiles, BaseAsksExistenceThroughTheHook) {
+  installVfsHooks();
+  std::filesystem::create_directories(path("sub"));
+  EXPECT_TRUE(virtualFileExists("d.docx\\\\word\\document.xml", false));
+  EXPECT_TRUE(virtualFileExists("http://host/x", false));
+  EXPECT_FALSE(virtualFileExists(path("sub").c_str(), false));
+  EXPECT_TRUE(virtualFileExists(path("sub").c_str(), true));
+  EXPECT_FALSE(virtualFileExists(path("none").c_str(), true));
+  virtualExistsHook = nullptr;
 }
 
 TEST_F(CoiFiles, FolderFlagOfFoldersAndOfficeContainers) {
