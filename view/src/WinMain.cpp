@@ -14,6 +14,8 @@
 #include "base/MessageLog.h"
 #include "controls/ControlSeams.h"
 #include "toolcmds/ToolCommands.h"
+#include "vfs/CoiNames.h"
+#include "vfs/VfsHooks.h"
 #include "search/CodePage.h"
 #include "textstore/Utf8Decoder.h"
 
@@ -68,6 +70,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   MessageCallback = onEngineMessage;
   installControlSeams();
   installToolCommandShutdown();
+  installVfsHooks();
+  addArchiveExtsFromEnv();
   logMessage("%s starting", kProductName);
   unzFile probe = unzOpen64("");
   if (probe) unzClose(probe);

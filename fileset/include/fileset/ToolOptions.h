@@ -109,6 +109,8 @@ struct ToolOptions {
   uint8_t extDomains;         // "-extdom"
   uint8_t cacheAll;           // "-cacheall"
   uint8_t cacheStat;          // "-cachestat"
+  uint8_t force;              // "-force": archive entries with unsafe names are read too
+  uint8_t acceptUtf8Names;    // archive entry names that look like UTF-8 are taken as UTF-8
 
   // Network
   int32_t webTimeout;         // HTTP time-out unit

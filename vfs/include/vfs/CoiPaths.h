@@ -1,0 +1,26 @@
+// vfs/CoiPaths.h - joining paths, their roots, and the folder search of the file system.
+#pragma once
+
+#include <cstdint>
+
+#include "vfs/Coi.h"
+
+// An http or https URL, a drive letter with ':', or a leading '\' or '/'.
+bool isAbsolutePath(const char* path);
+// The root of a path in a thread-local 512-byte buffer (the next call overwrites it): scheme,
+// host and "/" of a URL; drive, ':' and the separators after it; else the leading separators.
+const char* pathRootOf(const char* path);
+// Joins folder and name into target: '\' between them unless the folder is empty or ends in
+// ':' or '\'. With a counter, a name beginning with '\' goes to the folder's drive (counter 1)
+// and each leading "..\" climbs one folder (counter + 3). Returns 0.
+int joinPath(char* target, int size, const char* folder, const char* name,
+             int* counter = nullptr);
+// folder, '\' (unless it ends in ':' or '\'), "zz-shadow-01", '\' and name.
+void shadowPath(char* target, int size, const char* folder, const char* name);
+
+// The run time's 64-bit folder search, narrow or wide by the file-name mode; a wide name
+// converted back lossily sets lossy to 1. A handle, or -1 when nothing is found.
+intptr_t fsFindFirst(const char* mask, FsFindRecord* record, int* lossy);
+// 0 with the next record, non-zero at the end.
+int fsFindNext(intptr_t handle, FsFindRecord* record, int* lossy);
+void fsFindClose(intptr_t handle);

@@ -1,0 +1,28 @@
+// vfs/OfficeText.h - office documents as text: choosing their text parts and converting the
+// XML of a part into plain lines.
+#pragma once
+
+#include <cstdint>
+
+// The walk's raw-line hook slot: pieces of text the converter measures and writes, for the
+// viewer's loading display. Its result is not used here.
+extern int (*rawLineHook)(const char* text, int length);
+
+// The entry path is one of the parts to take for the container's extension.
+bool selectOfficeParts(const char* containerName, const char* entryPath);
+// The end of the entry path matches the pattern, compared backwards without case: '#' takes
+// one or more digits, '/' matches '/' or '\'.
+bool matchPartName(const char* entryPath, const char* pattern);
+// The tag text begins with the name and the next character is a blank, '/' or '>'.
+bool matchXmlTag(const char* tag, const char* name);
+// The 8-bit character of a code point: dashes, quotes, bullets and dots of U+2010..U+2027 as
+// ASCII, everything else through the ANSI code page; 0 when it has none.
+unsigned char mapOfficeChar(uint32_t codePoint);
+// Converts the XML of a part into text: paragraphs end with an empty line, table rows become
+// lines of TAB-separated cells, spreadsheet cells show their shared strings (sharedStrings, which
+// is rewritten in place; none for other parts), formulas are left out, long lines wrap after
+// 60 characters at a blank. A new malloc'ed terminated buffer with its length, or none (a
+// shared-string count that differs from its uniqueCount warns "unknown xls content (%d/%d):
+// %s").
+char* officeXmlToText(const char* xml, int64_t length, int64_t* outLength, char* sharedStrings,
+                      const char* name);
