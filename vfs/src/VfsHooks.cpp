@@ -3,12 +3,15 @@
 
 #include "base/EngineShutdown.h"
 #include "base/FileQueries.h"
+#include "config/ConfigServices.h"
 #include "vfs/Coi.h"
 #include "vfs/FileCache.h"
+#include "vfs/NetOptions.h"
 
 void installVfsHooks() {
   virtualExistsHook = coiExists;
   engineShutdownHooks.clearFileCache = [](const char* reason) { fileCache.clear(reason); };
+  configServices.setNetOption = setNetOption;
 }
 
 bool coiExists(const char* name, bool foldersCount) {
