@@ -44,13 +44,6 @@ const char* controlField(const Config& c, int control, int field) {
   return c.getvar(Config::kFirstVariableId + 5 * control + field);
 }
 
-char* copyText(const char* text, size_t length) {
-  char* copy = static_cast<char*>(std::malloc(length + 1));
-  if (!copy) return nullptr;
-  std::memcpy(copy, text, length);
-  copy[length] = 0;
-  return copy;
-}
 }  // namespace
 
 const char* specialSettingKey(int id) {
@@ -88,12 +81,12 @@ int Config::copyFrom(const Config& source) {
   if (source.workingText) {
     size_t length = source.workingTextLength > 0 ? static_cast<size_t>(source.workingTextLength)
                                                  : std::strlen(source.workingText);
-    workingText = copyText(source.workingText, length);
+    workingText = dupBytes(source.workingText, static_cast<int>(length));
     if (!workingText) return 9;
     workingTextLength = static_cast<int64_t>(length);
   }
   if (source.environmentText) {
-    environmentText = copyText(source.environmentText, std::strlen(source.environmentText));
+    environmentText = dupBytes(source.environmentText, static_cast<int>(std::strlen(source.environmentText)));
     if (!environmentText) return 9;
   }
   if (source.backgroundPicture) backgroundPicture = source.backgroundPicture;
@@ -212,12 +205,11 @@ void Config::setStatus(int code, const char* format, ...) {
     logError(0, "%s", statusText);
 }
 
-int Config::mapKeyLine(int id, const char* position) {
-  if (!lineToId || !lineEnds) return 1;
+int64_t Config::lineNumberAt(const char* position) const {
+  if (!lineEnds || !workingText) return 0;
   uintptr_t start = reinterpret_cast<uintptr_t>(workingText);
   uintptr_t at = reinterpret_cast<uintptr_t>(position);
-  if (!workingText || at < start || at >= start + static_cast<uintptr_t>(workingTextLength))
-    return 0;  // a key from the environment override stands on no line
+  if (at < start || at >= start + static_cast<uintptr_t>(workingTextLength)) return 0;
   int64_t offset = static_cast<int64_t>(at - start);
   // the first line end at or after the offset
   int low = 0, high = lineEnds->size();
@@ -230,11 +222,21 @@ int Config::mapKeyLine(int id, const char* position) {
     else
       high = middle;
   }
-  if (low >= lineEnds->size()) {
+  if (low >= lineEnds->size()) return 0;
+  return static_cast<int64_t>(reinterpret_cast<intptr_t>(lineEnds->igetNum(low)));
+}
+
+int Config::mapKeyLine(int id, const char* position) {
+  if (!lineToId || !lineEnds) return 1;
+  uintptr_t start = reinterpret_cast<uintptr_t>(workingText);
+  uintptr_t at = reinterpret_cast<uintptr_t>(position);
+  if (!workingText || at < start || at >= start + static_cast<uintptr_t>(workingTextLength))
+    return 0;  // a key from the environment override stands on no line
+  int64_t line = lineNumberAt(position);
+  if (line <= 0) {
     logError(0, "conf: cannot map pkey to line");
     return 9;
   }
-  intptr_t line = reinterpret_cast<intptr_t>(lineEnds->igetNum(low));
   return lineToId->putNum(line, reinterpret_cast<void*>(static_cast<intptr_t>(id))) == 0 ? 0 : 9;
 }
 

@@ -1,5 +1,6 @@
 // config/tests/ConfigTestSupport.h - a fresh item table and configuration object per test, the
-// log lines written meanwhile, and what a writer put into a file.
+// log lines written meanwhile, what a writer put into a file, and fixture files in a folder of
+// their own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,16 +11,24 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+
+#include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
+#include "base/Strings.h"
 #include "config/Config.h"
 #include "config/ConfigServices.h"
 #include "config/KNConfig.h"
+#include "config/StartMode.h"
 #include "fileset/ToolOptions.h"
 
 class ConfigFixture : public ::testing::Test {
 protected:
   void SetUp() override {
     resetConfigServices();
+    resetStartSwitches();
+    traceMode = false;
+    SetEnvironmentVariableA("KAVRIN_CONFIG", nullptr);
     config.~Config();
     new (&config) Config();
     ASSERT_EQ(KNConfig::init(), 0);
@@ -29,7 +38,11 @@ protected:
     currentToolOptions.reset();
     clearMessageLog();
   }
-  void TearDown() override { resetConfigServices(); }
+  void TearDown() override {
+    resetConfigServices();
+    resetStartSwitches();
+    traceMode = false;
+  }
 
   // The log lines, oldest first.
   static std::vector<std::string> logLines() {
@@ -60,4 +73,59 @@ protected:
     std::remove("config-test-output.txt");
     return text;
   }
+
+  // A path in the fixture folder (made on first use, below the system's temporary folder).
+  static std::string fixturePath(const std::string& name) {
+    static std::string folder;
+    if (folder.empty()) {
+      char temp[MAX_PATH + 1] = {};
+      GetTempPathA(sizeof temp, temp);
+      folder = std::string(temp) + "kavrin-config-tests-" + std::to_string(GetCurrentProcessId());
+      CreateDirectoryA(folder.c_str(), nullptr);
+    }
+    return folder + "\\" + name;
+  }
+  static void writeFile(const std::string& path, const std::string& text) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+  static std::string readFile(const std::string& path) {
+    std::string text;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return "[missing]";
+    int c;
+    while ((c = std::fgetc(f)) != EOF) text += static_cast<char>(c);
+    std::fclose(f);
+    return text;
+  }
+  // Writes the text as the configuration file and loads it.
+  static int loadText(const std::string& text, const std::string& name = "config.txt") {
+    std::string path = fixturePath(name);
+    writeFile(path, text);
+    config.setConfigPath(path.c_str());
+    return config.load(false);
+  }
+  // Saves to a second file and returns what was written ("[missing]" when nothing was).
+  static std::string saveText(const std::string& name = "saved.txt", int* result = nullptr) {
+    std::string path = fixturePath(name);
+    std::remove(path.c_str());
+    config.setConfigPath(path.c_str());
+    int rc = config.save();
+    if (result) *result = rc;
+    return readFile(path);
+  }
+  // The text up to the first section the writer regenerates.
+  static std::string beforeSections(const std::string& text) {
+    size_t at = text.find("<KNContext>");
+    return at == std::string::npos ? text : text.substr(0, at);
+  }
+  static std::string section(const std::string& text, const std::string& open, const std::string& close) {
+    size_t from = text.find(open);
+    size_t to = text.find(close, from == std::string::npos ? 0 : from);
+    if (from == std::string::npos || to == std::string::npos) return "[none]";
+    return text.substr(from, to + close.size() - from);
+  }
 };
+

@@ -101,6 +101,9 @@ public:
   // position outside the working text; "conf: cannot map pkey to line" and 9 when no line end
   // follows; 9 when memory runs out.
   int mapKeyLine(int id, const char* position);
+  // The number (from 1) of the working-text line that holds the position; 0 when the maps are
+  // missing or the position lies outside the working text or behind its last line end.
+  int64_t lineNumberAt(const char* position) const;
 
   // Writes item id as a configuration line (the conf.save step of a save): inPlaceLine is the
   // line being replaced, none when the item is appended. Table rows go through cstore; a row
@@ -114,9 +117,68 @@ public:
   // false for another id.
   bool specialValueText(int id, char* target, int size) const;
 
+  // The configuration file. Its path: unless forced, a stored path is returned unchanged;
+  // else the search for "kavrin-config.txt" (portable "Data" folder; outside linux mode the
+  // current folder, the PATH folders and the executable's folder, never under Program Files;
+  // the user's documents) stores and returns the first hit, or a suggested path with exists 0.
+  const char* locateFile(bool force, int* exists);
+  // Stores the path (at most 551 characters) as the configuration file path.
+  void setConfigPath(const char* path);
+  // Reads the file at locateFile (the built-in default text when none exists and useDefaults
+  // is set) and applies it: 0 read (also when a line beginning with a blank stopped the
+  // reader); 1 refused at a line (what came before stays applied), or no file without
+  // useDefaults (nothing changed); 9 out of memory.
+  int load(bool useDefaults);
+  // Writes the file back: the lines as loaded, touched items replaced in place, touched items
+  // without a line appended, the sections regenerated (a section the last load did not read is
+  // copied as it stood). The new file is written beside the old one and then replaces it, so a
+  // failure keeps the old file: 0; 9 nothing loaded; 10 no path; 11 cannot create or replace;
+  // 12 a write failed. The status text tells what failed.
+  int save();
+  // save when an item 1..999 is touched or the variables changed: its result; 1 nothing to save.
+  int saveIfTouched();
+  // save; a failure shows the "Cannot write configuration file" box. Always 0.
+  int saveOrReport();
+  // In linux mode overwrites the word "default" of the first "\nlinux default" line of the
+  // text with "on     ": 0; without that line "missing field in default config\n", 9.
+  int applyLinuxDefault(char* text);
+  // Splits the text after "control " at ';' into at most 10 fields of at most 89 characters in
+  // controlFields; returns the field count.
+  int splitControlFields(const char* text);
+  int fixedZero() const { return 0; }
+
+  // Option keywords: applies a key with its value text, from a file line (both pointing into
+  // the working text, so the key's line is recorded) or from the environment override. 0
+  // handled; 9 no row and no keyword has the key ("unknown config keyword: \"%s\"").
+  int applyOption(const char* key, const char* value);
+  // Colour name of the colour key table (exact) and 0xRRGGBB: 0 stored; 1 an unknown name.
+  int setSyntaxColour(const char* name, uint32_t rgb);
+  // The central bookmark folder from the text, "$kavrinhome" standing for the executable's
+  // folder: 0; 9 (folder empty) when the executable's path is unknown.
+  int setCentralBookDir(const char* text);
+
+  // "on" statements. parseOnKey: true when the statement (the text after "on ") is a valid
+  // key statement; flags bit 0 is set for a keypad key. Refusals are logged.
+  bool parseOnKey(const char* statement, int* flags);
+  // A stored statement begins with the text followed by white space.
+  bool findOnKey(const char* text) const;
+  // Logs every stored statement.
+  void listOnKeyCommands() const;
+  // Makes the statement a hotkey control with a script: 0 taken over, 1 already a hotkey,
+  // 2 no free control, 3 no script slot, 9 not a key statement, 10 key name too long.
+  int takeOverOnKey(const char* statement);
+  // takeOverOnKey for every stored statement; returns the number of statements.
+  int takeOverAllOnKeys();
+
+  // Reads the early options at the cursor, loads the configuration file, applies
+  // "KAVRIN_CONFIG" and reads the other options; the cursor is left on the first word that is
+  // no option. 0; 9 when "-linux" or "-conf" come after another option (box shown).
+  int parseCommandLine(const char** cursor);
+
   // Fields; texts are fixed arrays unless called owned. Switches are bytes 0/1.
   LanguageTable* languages = nullptr;    // owned; none until languages are defined
   char* untouchedText = nullptr;         // owned; the configuration text as loaded
+  int64_t untouchedTextLength = 0;       // bytes of untouchedText
   uint64_t fileStamp = 0;                // modification time of the file at load or save
   int32_t touched[kTouchedSlots] = {};   // kTouchedBit | kPendingBit per id 1..999
   KeyMap* lineToId = nullptr;            // owned; numeric keys: file line number -> id
@@ -200,6 +262,14 @@ public:
   int32_t controlFieldCount = 0;
   uint8_t variablesChanged = 0;          // set by setvar, cleared by a save
   uint8_t takeOverNoted = 0;             // cleared by every load
+  char configPath[552] = {};             // the configuration file path, empty until known
+  char fileMonitorOptions[90] = {};      // "filemonoptions"; the file monitor looks for "bottom"
+  uint8_t sectionsRead = 0;              // kSection* bits: sections the last load read whole
+  int32_t largestScriptCount = 0;        // largest "cnt=" of the scripts read
+
+  static constexpr uint8_t kSectionContext = 1;  // "<KNContext>"
+  static constexpr uint8_t kSectionControls = 2; // "<KNControls>"
+  static constexpr uint8_t kSectionScripts = 4;  // "<KNScripts>"
 
 private:
   void setDefaultColours();

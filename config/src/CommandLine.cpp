@@ -1,0 +1,336 @@
+// config/CommandLine.cpp - the command line: the options that must come first, the
+// configuration file, the "KAVRIN_CONFIG" override and the other options.
+#include "config/Config.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "base/EngineGlobals.h"
+#include "base/MessageLog.h"
+#include "base/SlashPatterns.h"
+#include "base/SpecialChars.h"
+#include "base/Strings.h"
+#include "config/ConfigServices.h"
+#include "config/KNConfig.h"
+#include "config/OptionKeywords.h"
+#include "config/StartMode.h"
+#include "fileset/ToolOptions.h"
+
+namespace {
+constexpr int kConfWordLimit = 4086;
+constexpr int kBookWordLimit = 1014;
+
+namespace Id {
+constexpr int kLoadOffice = 151;
+constexpr int kLoadPlainText = 152;
+constexpr int kAssist = 266;
+constexpr int kScrollAll = 267;
+constexpr int kShowMiles = 280;
+constexpr int kNetTextReceive = 301;
+constexpr int kNetTextReceivePort = 302;
+constexpr int kNetRawAutoLf = 308;
+}  // namespace Id
+
+const char* skipBlanks(const char* p) {
+  while (*p == ' ') ++p;
+  return p;
+}
+
+// Behind an option without value: to the next blank, then over blanks.
+const char* afterOption(const char* p) {
+  while (*p && *p != ' ') ++p;
+  return skipBlanks(p);
+}
+
+// The word at the cursor (up to a blank), at most limit characters kept; the cursor moves
+// behind it and over blanks.
+std::string takeWord(const char** cursor, size_t limit) {
+  const char* p = skipBlanks(*cursor);
+  const char* start = p;
+  while (*p && *p != ' ') ++p;
+  std::string word(start, static_cast<size_t>(p - start));
+  if (word.size() > limit) word.resize(limit);
+  *cursor = skipBlanks(p);
+  return word;
+}
+
+// A text in double quotes, or else a word.
+std::string takeQuotedOrWord(const char** cursor, size_t limit) {
+  const char* p = skipBlanks(*cursor);
+  if (*p != '"') {
+    *cursor = p;
+    return takeWord(cursor, limit);
+  }
+  const char* start = p + 1;
+  const char* close = std::strchr(start, '"');
+  const char* end = close ? close : start + std::strlen(start);
+  std::string text(start, static_cast<size_t>(end - start));
+  if (text.size() > limit) text.resize(limit);
+  *cursor = skipBlanks(close ? close + 1 : end);
+  return text;
+}
+
+// "-find ", "-sfind ", "-path " or "-spath " and its text into the mask; the s-forms decode
+// slash escapes (a wrong escape leaves the mask empty).
+void takeMask(const char** cursor, char* mask, int size) {
+  bool slashes = (*cursor)[1] == 's';
+  *cursor += slashes ? 7 : 6;
+  copyString(mask, takeQuotedOrWord(cursor, static_cast<size_t>(size - 1)).c_str(), size);
+  int length = static_cast<int>(std::strlen(mask));
+  if (slashes && decodeSlashPatterns(mask, &length, true, true, nullptr) != 0) mask[0] = 0;
+}
+
+std::string environmentValue(const char* name) {
+  DWORD needed = GetEnvironmentVariableA(name, nullptr, 0);
+  if (needed == 0) return std::string();
+  std::vector<char> value(needed + 1);
+  DWORD got = GetEnvironmentVariableA(name, value.data(), needed + 1);
+  return got < value.size() ? std::string(value.data(), got) : std::string();
+}
+
+void linuxOn(Config& c) {
+  setLinuxSyntax(2);
+  c.linuxMode = 1;
+}
+
+// "-net", "-net:PORT,ITEMS" or "-net=PORT,ITEMS".
+void applyNetOption(const std::string& option) {
+  if (option.size() > 4 && (option[4] == ':' || option[4] == '=')) {
+    std::string items = option.substr(5);
+    size_t from = 0;
+    bool first = true;
+    for (;;) {
+      size_t comma = items.find(',', from);
+      std::string item = items.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+      if (first && !item.empty() && isAllDigits(item.c_str()))
+        configServices.setNetTextPort(optionNumber(item.c_str()));
+      else if (item == "sip")
+        configServices.setNetTextPrefixMode(2);
+      else if (item == "ip")
+        configServices.setNetTextPrefixMode(1);
+      else if (item == "addlf") {
+        KNConfig::setInt(Id::kNetRawAutoLf, 1);
+        configServices.setNetTextAutoLf(true);
+      }
+      first = false;
+      if (comma == std::string::npos) break;
+      from = comma + 1;
+    }
+    KNConfig::setNumberString(Id::kNetTextReceivePort, configServices.netTextPort());
+  }
+  configServices.setNetTextStart(true);
+  KNConfig::setInt(Id::kNetTextReceive, 1);
+}
+
+// The items of "KAVRIN_CONFIG", applied like file lines.
+void applyEnvironmentItems(Config& c, const std::string& value) {
+  std::string text = value;
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+  std::free(c.environmentText);
+  c.environmentText = dupBytes(text.data(), static_cast<int>(text.size()));
+  if (!c.environmentText) {
+    configServices.reportOutOfMemory(2105, static_cast<int32_t>(text.size()), 0);
+    return;
+  }
+  char* p = c.environmentText;
+  while (*p) {
+    char* item = p;
+    int commasToTake = strBegins(item, "mainfont") ? 4 : 0;
+    char* end = item;
+    for (;;) {
+      while (*end && *end != ',') ++end;
+      if (*end == ',' && commasToTake > 0) {
+        --commasToTake;
+        ++end;
+        continue;
+      }
+      break;
+    }
+    p = *end ? end + 1 : end;
+    *end = 0;
+    char* value = std::strchr(item, ':');
+    if (value)
+      *value++ = 0;
+    else
+      value = end;
+    if (strBegins(item, "linux")) {
+      linuxOn(c);
+    } else if (strBegins(item, "nolinux")) {
+      c.linuxMode = 0;
+    } else {
+      logMessage("key=%s val=%s", item, value);
+      c.applyOption(item, value);
+    }
+  }
+}
+}  // namespace
+
+int Config::parseCommandLine(const char** cursor) {
+  const char* p = skipBlanks(cursor && *cursor ? *cursor : "");
+  startSwitches.backgroundText[0] = 0;
+  const std::string environment = environmentValue("KAVRIN_CONFIG");
+  if (environment.find("nolinux") != std::string::npos)
+    linuxMode = 0;
+  else if (environment.find("linux") != std::string::npos)
+    linuxOn(*this);
+
+  for (;;) {
+    if (strBegins(p, "-linux")) {
+      linuxOn(*this);
+    } else if (strBegins(p, "-nolinux")) {
+      linuxMode = 0;
+    } else if (strBegins(p, "-trace")) {
+      traceMode = true;
+    } else if (strBegins(p, "-vdesk")) {
+      virtualDesktop = 1;
+    } else if (strBegins(p, "-safe")) {
+      safeDisplay = 1;
+      configServices.refreshMonitors();
+    } else if (strBegins(p, "-conf")) {
+      p = afterOption(p);
+      setConfigPath(takeWord(&p, kConfWordLimit).c_str());
+      continue;
+    } else {
+      break;
+    }
+    p = afterOption(p);
+  }
+
+  (void)load(true);
+
+  if (!environment.empty()) {
+    logMessage(" ");
+    logMessage("using KAVRIN_CONFIG");
+    applyEnvironmentItems(*this, environment);
+    logMessage(" ");
+  }
+
+  for (;;) {
+    if (strBegins(p, "-linux") || strBegins(p, "-conf")) {
+      configServices.messageBox("-linux or -conf must be specified\nas the very first options", "error",
+                                MB_OK);
+      if (cursor) *cursor = p;
+      return 9;
+    }
+    if (strBegins(p, "-resize")) {
+      configServices.setIsolatedFrame(true);
+    } else if (strBegins(p, "-nocache")) {
+      displayCache = 0;
+    } else if (strBegins(p, "-lean")) {
+      configServices.setStartLean(true);
+      configServices.setMasterFrame(false);
+    } else if (strBegins(p, "-edit") || strBegins(p, "-e ")) {
+      startSwitches.instantEdit = 1;
+    } else if (strBegins(p, "-iso")) {
+      configServices.setMasterFrame(false);
+    } else if (strBegins(p, "-over")) {
+      configServices.setMasterFrame(false);
+      configServices.setIsolatedFrame(false);
+    } else if (strBegins(p, "-back")) {
+      p = afterOption(p);
+      copyString(startSwitches.backgroundText, takeWord(&p, StartSwitches::kBackgroundTextSize - 1).c_str(),
+                 StartSwitches::kBackgroundTextSize);
+      continue;
+    } else if (strBegins(p, "-noshl")) {
+      startSwitches.syntaxHighlighting = 0;
+    } else if (strBegins(p, "-bulk")) {
+      configServices.setZkxBulk(1);
+    } else if (strBegins(p, "-nodict")) {
+      noDictionary = 1;
+    } else if (strBegins(p, "-fastload")) {
+      fastLoad = 1;
+    } else if (strBegins(p, "-verbose")) {
+      startSwitches.verbose = 1;
+    } else if (strBegins(p, "-id ")) {
+      p += 4;
+      copyString(startSwitches.windowId, takeWord(&p, StartSwitches::kWindowIdSize - 1).c_str(),
+                 StartSwitches::kWindowIdSize);
+      continue;
+    } else if (strBegins(p, "-code ")) {
+      p += 6;
+      configServices.initUtf8Decoder(optionNumber(takeWord(&p, 20).c_str()));
+      continue;
+    } else if (strBegins(p, "-area ")) {
+      p += 6;
+      copyString(area, takeWord(&p, sizeof area - 1).c_str(), sizeof area);
+      space[0] = 0;
+      continue;
+    } else if (strBegins(p, "-space ")) {
+      p += 7;
+      copyString(space, takeWord(&p, sizeof space - 1).c_str(), sizeof space);
+      area[0] = 0;
+      if (space[0] == 'm') frameMargin = optionNumber(space + 1);
+      continue;
+    } else if (std::strcmp(p, "-max") == 0 || strBegins(p, "-max ")) {
+      copyString(space, "0", sizeof space);
+      area[0] = 0;
+    } else if (strBegins(p, "-h ") || strBegins(p, "-help ")) {
+      showHelp = 1;
+    } else if (strBegins(p, "-find ") || strBegins(p, "-sfind ")) {
+      takeMask(&p, startFindMask, sizeof startFindMask);
+      continue;
+    } else if (strBegins(p, "-path ") || strBegins(p, "-spath ")) {
+      takeMask(&p, startPathMask, sizeof startPathMask);
+      continue;
+    } else if (strBegins(p, "-browse ")) {
+      p += 8;
+      std::string folder = takeQuotedOrWord(&p, StartSwitches::kBrowseFolderSize - 1);
+      if (configServices.isAbsolutePath(folder.c_str()))
+        copyString(startSwitches.browseFolder, folder.c_str(), StartSwitches::kBrowseFolderSize);
+      else
+        logError(0, "-browse requires absolute path like C:\\mydir");
+      continue;
+    } else if (strBegins(p, "-tab ")) {
+      p += 5;
+      startSwitches.fixedTabSize = optionNumber(takeWord(&p, 20).c_str());
+      continue;
+    } else if (strBegins(p, "-book")) {
+      p = afterOption(p);
+      std::string word = takeWord(&p, kBookWordLimit);
+      configServices.stripBookmarkExtension(word.data());
+      KNConfig::setBookmarkDir(word.c_str());
+      bookPathGiven = 1;
+      logMessage("using -book \"%s\"", KNConfig::bookmarkDir());
+      continue;
+    } else if (strBegins(p, "-clean")) {
+      KNConfig::setInt(Id::kAssist, 0);
+      KNConfig::setInt(Id::kScrollAll, 0);
+    } else if (strBegins(p, "-noassist")) {
+      KNConfig::setInt(Id::kAssist, 0);
+    } else if (strBegins(p, "-assist")) {
+      KNConfig::setInt(Id::kAssist, 1);
+    } else if (strBegins(p, "-miles")) {
+      KNConfig::setInt(Id::kShowMiles, 1);
+    } else if (strBegins(p, "-office")) {
+      KNConfig::setInt(Id::kLoadOffice, 1);
+      setArchiveLevel(1);
+      KNConfig::setInt(Id::kLoadPlainText, 1);
+      setOfficeOnly(0);
+    } else if (strBegins(p, "-justoffice")) {
+      KNConfig::setInt(Id::kLoadOffice, 1);
+      setArchiveLevel(1);
+      KNConfig::setInt(Id::kLoadPlainText, 0);
+      setOfficeOnly(1);
+    } else if (strBegins(p, "-nonet")) {
+      configServices.setNetworking(false);
+    } else if (strBegins(p, "-net")) {
+      const char* start = p;
+      while (*p && *p != ' ') ++p;
+      applyNetOption(std::string(start, static_cast<size_t>(p - start)));
+      p = skipBlanks(p);
+      continue;
+    } else {
+      break;
+    }
+    p = afterOption(p);
+  }
+
+  if (cursor) *cursor = p;
+  if (startSwitches.backgroundText[0]) backgroundPicture = startSwitches.backgroundText;
+  if (!centralBookDir[0]) setCentralBookDir("$kavrinhome\\kavrinbook");
+  return 0;
+}

@@ -1,0 +1,310 @@
+// config/ConfigSave.cpp - writing the configuration file back: lines as loaded, touched items in
+// place, the rest appended, the sections regenerated; written beside the old file and then
+// swapped in.
+#include "config/Config.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "base/EngineGlobals.h"
+#include "base/FileQueries.h"
+#include "base/KeyMap.h"
+#include "base/MessageLog.h"
+#include "base/Strings.h"
+#include "config/ConfigFile.h"
+#include "config/ConfigServices.h"
+#include "config/KNConfig.h"
+
+namespace {
+constexpr int kFirstContextId = 330;
+constexpr int kLastContextSlot = 37;
+constexpr int kFirstScriptId = 1265;
+
+struct Section {
+  const char* open;
+  const char* close;
+  const char* itemPrefix;  // lines dropped between the tags; none: every line
+  uint8_t bit;
+};
+constexpr Section kSections[] = {
+    {"<KNContext>", "</KNContext>", "knctx", Config::kSectionContext},
+    {"<KNControls>", "</KNControls>", "control", Config::kSectionControls},
+    {"<KNScripts>", "</KNScripts>", nullptr, Config::kSectionScripts},
+};
+
+// An escaped copy of a value, with room for any length.
+std::string escaped(const char* text) {
+  std::vector<char> buffer(std::strlen(text) * 4 + 40);
+  escapeConfigValue(text, buffer.data(), static_cast<int>(buffer.size()));
+  return buffer.data();
+}
+
+// Writes the file and counts its lines; a failed write is remembered.
+class ConfigWriter {
+public:
+  ConfigWriter(Config& c, FILE* file) : c_(c), file_(file) {}
+
+  // 0, or 12 after a failed write.
+  int write() {
+    copyLines();
+    if (result_) return result_;
+    appendPending();
+    writeSections();
+    return result_;
+  }
+  long lines() const { return lines_; }
+
+private:
+  bool failed() {
+    if (result_ == 0 && std::ferror(file_)) {
+      c_.setStatus(12, "failed to write config file, probably disk full (%d)",
+                   static_cast<int>(errno));
+      result_ = 12;
+    }
+    return result_ != 0;
+  }
+
+  void put(const char* text) {
+    std::fputs(text, file_);
+    for (const char* p = text; *p; ++p) lines_ += *p == '\n';
+  }
+
+  void copyLine(const char* line, int length) {
+    int cut = 0;
+    while (cut < length && line[cut] != '\r' && line[cut] != '\n') ++cut;
+    int content = length;
+    while (content > 0 && (line[content - 1] == '\n' || line[content - 1] == '\r')) --content;
+    if (cut < content && content - cut > 5) {
+      logMessage("[note] warn: config line truncated during save:");
+      logMessage("[note] \"%.30s\"...", std::string(line, static_cast<size_t>(cut)).c_str());
+    }
+    writeConfigLine(line, length, file_);
+    ++lines_;
+  }
+
+  void copyLines() {
+    const char* source = c_.untouchedText ? c_.untouchedText : newConfigFileHeader();
+    int64_t length = c_.untouchedText ? c_.untouchedTextLength
+                                      : static_cast<int64_t>(std::strlen(source));
+    const Section* section = nullptr;
+    bool dropping = false;
+    int64_t number = 0;
+    for (int64_t at = 0; at < length && !failed();) {
+      const char* line = source + at;
+      const void* lf = std::memchr(line, '\n', static_cast<size_t>(length - at));
+      int lineLength = static_cast<int>(lf ? static_cast<const char*>(lf) - line + 1 : length - at);
+      at += lineLength;
+      ++number;
+      if (!section) {
+        for (const Section& s : kSections) {
+          if (!strBegins(line, s.open)) continue;
+          section = &s;
+          dropping = (c_.sectionsRead & s.bit) != 0;
+          if (!dropping) copiedSections_ |= s.bit;
+          break;
+        }
+        if (section) {
+          if (!dropping) copyLine(line, lineLength);
+          continue;
+        }
+      } else {
+        if (strBegins(line, section->close)) {
+          if (!dropping) copyLine(line, lineLength);
+          section = nullptr;
+          continue;
+        }
+        if (dropping && (!section->itemPrefix || strBegins(line, section->itemPrefix))) continue;
+      }
+      copyMappedLine(line, lineLength, number);
+    }
+  }
+
+  void copyMappedLine(const char* line, int lineLength, int64_t number) {
+    int index = -1;
+    void* value = c_.lineToId->getNum(number, &index);
+    if (!value) {
+      copyLine(line, lineLength);
+      return;
+    }
+    int id = static_cast<int>(reinterpret_cast<intptr_t>(value));
+    if (id < 1 || id > 999) {
+      logError(0, "wrong mapping %d %d", static_cast<int>(number), id);
+      copyLine(line, lineLength);
+      return;
+    }
+    if (!(c_.touched[id] & Config::kTouchedBit)) {
+      copyLine(line, lineLength);
+      return;
+    }
+    c_.touched[id] &= ~Config::kPendingBit;
+    std::string asRead(line, static_cast<size_t>(lineLength));
+    long before = std::ftell(file_);
+    if (c_.saveItem(asRead.c_str(), file_, id) != 0) {
+      copyLine(line, lineLength);
+      return;
+    }
+    if (std::ftell(file_) != before) ++lines_;
+  }
+
+  void appendPending() {
+    for (int id = 1; id <= 999 && !failed(); ++id) {
+      if (!(c_.touched[id] & Config::kPendingBit)) continue;
+      if (id == kSpecialArea && (c_.touched[kSpecialSpace] & Config::kTouchedBit)) continue;
+      // block-context patterns are written in their section only
+      if (isContextPatternId(id)) continue;
+      if (!appended_) put("\r\n");
+      appended_ = true;
+      long before = std::ftell(file_);
+      (void)c_.saveItem("", file_, id);
+      if (std::ftell(file_) != before) ++lines_;
+    }
+  }
+
+  void writeSections() {
+    if (!(copiedSections_ & Config::kSectionContext)) {
+      if (!appended_) put("\r\n");
+      put("<KNContext>\r\n");
+      int last = -1;
+      for (int slot = 0; slot <= kLastContextSlot; ++slot)
+        if (isContextSlot(slot) && (KNConfig::getString(kFirstContextId + 2 * slot)[0] ||
+                                    KNConfig::getString(kFirstContextId + 2 * slot + 1)[0]))
+          last = slot;
+      for (int slot = 0; slot <= last; ++slot) {
+        if (!isContextSlot(slot)) continue;
+        put(("knctxpath " + std::string(KNConfig::getString(kFirstContextId + 2 * slot)) + "\r\n").c_str());
+        put(("knctxfind " + std::string(KNConfig::getString(kFirstContextId + 2 * slot + 1)) + "\r\n").c_str());
+      }
+      put("</KNContext>\r\n");
+    }
+    if (!(copiedSections_ & Config::kSectionControls)) {
+      put("\r\n<KNControls>\r\n");
+      for (int i = 0; i < Config::kControls; ++i) {
+        const int first = Config::kFirstVariableId + 5 * i;
+        const char* type = c_.getvar(first);
+        if (!type[0]) continue;
+        std::string line = "control type=" + escaped(controlTypeKeyword(type)) +
+                           ";views=" + escaped(c_.getvar(first + 2)) +
+                           ";script=" + escaped(c_.getvar(first + 3)) +
+                           ";title=" + escaped(c_.getvar(first + 4)) +
+                           ";parms=" + escaped(c_.getvar(first + 1)) + "\r\n";
+        put(line.c_str());
+      }
+      put("</KNControls>\r\n");
+    }
+    if (!(copiedSections_ & Config::kSectionScripts)) {
+      put("\r\n<KNScripts>\r\n");
+      for (int m = 0; m < Config::kScripts; ++m) {
+        const int first = kFirstScriptId + 3 * m;
+        const char* id = c_.getvar(first);
+        if (!id[0]) continue;
+        put(("script id=" + std::string(id) + ";cnt=" + c_.getvar(first + 2) + "\r\n").c_str());
+        const char* body = c_.getvar(first + 1);
+        writeScriptBody(body, file_);
+        for (const char* p = body; *p; ++p) lines_ += *p == '\n';
+        ++lines_;
+      }
+      put("</KNScripts>\r\n");
+    }
+    failed();
+  }
+
+  Config& c_;
+  FILE* file_;
+  int result_ = 0;
+  long lines_ = 0;
+  bool appended_ = false;
+  uint8_t copiedSections_ = 0;  // sections copied as they stood in the file
+};
+}  // namespace
+
+int Config::save() {
+  statusText[0] = 0;
+  statusCode = 0;
+  if (!lineToId) {
+    setStatus(9, "cannot save config, missing data");
+    return 9;
+  }
+  int exists = 0;
+  const char* located = locateFile(false, &exists);
+  if (!located || !located[0]) {
+    setStatus(10, "cannot build config file location");
+    return 10;
+  }
+  const std::string path = located;
+  if (traceMode) {
+    logMessage("[blue] saving config file changes to:");
+    logMessage("[blue] %s", path.c_str());
+  }
+  for (int id = 1; id <= 999; ++id)
+    if (touched[id] & kTouchedBit) touched[id] |= kPendingBit;
+
+  // A write-protected file is not replaced, as it could not be written over (wine would let
+  // the rename below replace it).
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    setStatus(11, "cannot write config file (%d)", static_cast<int>(ERROR_ACCESS_DENIED));
+    logMessage("[error] %s", path.c_str());
+    return 11;
+  }
+  // Written beside the old file first: the old one is replaced only by a complete new one.
+  const std::string fresh = path + ".new";
+  FILE* file = std::fopen(fresh.c_str(), "wb");
+  if (!file) {
+    setStatus(11, "cannot write config file (%d)", static_cast<int>(errno));
+    logMessage("[error] %s", path.c_str());
+    return 11;
+  }
+  ConfigWriter writer(*this, file);
+  int result = writer.write();
+  if (std::fclose(file) != 0 && result == 0) {
+    setStatus(12, "failed to write config file, probably disk full (%d)", static_cast<int>(errno));
+    result = 12;
+  }
+  if (result != 0) {
+    DeleteFileA(fresh.c_str());
+    return result;
+  }
+  if (!MoveFileExA(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    setStatus(11, "cannot write config file (%lu)", static_cast<unsigned long>(GetLastError()));
+    logMessage("[error] %s", path.c_str());
+    DeleteFileA(fresh.c_str());
+    return 11;
+  }
+  if (traceMode) logMessage("[blue] %ld lines written.", writer.lines());
+  fileStamp = static_cast<uint64_t>(getFileTime(path.c_str()));
+  return 0;
+}
+
+int Config::saveIfTouched() {
+  bool any = variablesChanged != 0;
+  for (int id = 1; id <= 999 && !any; ++id) any = (touched[id] & kTouchedBit) != 0;
+  if (!any) return 1;
+  int result = save();
+  // a failed save keeps the flag, so that the next attempt still writes the variables
+  if (result == 0) variablesChanged = 0;
+  return result;
+}
+
+int Config::saveOrReport() {
+  int result = save();
+  if (result <= 0) return 0;
+  std::snprintf(saveErrorText, sizeof saveErrorText,
+                "%s (status %d):\n\n%s\n\nPossible solutions:\n"
+                "- move kavrin.exe to a different folder where you have write access.\n"
+                "- move the config file to a different folder with write access,\n"
+                "then extend the PATH environment variable by that folder.\n"
+                "- run kavrin.exe as administrator.\n"
+                "- make sure there is enough disk space.\n"
+                "- check if you can edit and save the config file within notepad.\n"
+                "- check if the file or folder is write protected.\n"
+                "  try to create any text file within the folder.\n"
+                "- do not use the Program Files folder.\n",
+                statusText, static_cast<int>(statusCode), configPath[0] ? configPath : "[no path]");
+  configServices.messageBox(saveErrorText, "Cannot write configuration file", MB_OK);
+  return 0;
+}

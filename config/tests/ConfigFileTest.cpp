@@ -1,0 +1,482 @@
+// config/tests/ConfigFileTest.cpp - the configuration file read and written back: lines kept,
+// touched items in place, appended items, sections, line ends, stops and refusals.
+#include <cstring>
+#include <string>
+
+#include "ConfigTestSupport.h"
+#include "base/FileQueries.h"
+#include "base/StringTable.h"
+#include "base/Strings.h"
+#include "config/ConfigFile.h"
+#include "config/LanguageTable.h"
+
+namespace {
+
+using ConfigFileTest = ConfigFixture;
+
+const char kSections[] =
+    "<KNControls>\r\n"
+    "control type=hotkey;views=2;script=s1;title=ctrl+q;parms=a\\x3bb\\\\c\r\n"
+    "</KNControls>\r\n"
+    "\r\n"
+    "<KNScripts>\r\n"
+    "script id=s1;cnt=3\r\n"
+    "   first\r\n"
+    "     second\r\n"
+    "\r\n"
+    "</KNScripts>\r\n";
+
+TEST_F(ConfigFileTest, SaveReplacesTouchedLinesInPlace) {
+  const std::string head =
+      "// my settings\r\n"
+      "config-version 170\r\n"
+      "\r\n"
+      "loadsub yes\r\n"
+      "dragspeed 100 // a remark\r\n"
+      "/* a block\r\n"
+      "loadsub no\r\n"
+      "*/\r\n"
+      "area 1:2:3:4\r\n"
+      "mainfont default\r\n"
+      "\r\n";
+  ASSERT_EQ(loadText(head + kSections), 0);
+  config.clearTouched();
+  ASSERT_EQ(config.applyOption("loadsub", "no"), 0);
+  ASSERT_EQ(config.applyOption("dragspeed", "120"), 0);
+  std::string saved = saveText();
+  EXPECT_EQ(beforeSections(saved),
+            "// my settings\r\n"
+            "config-version 170\r\n"
+            "\r\n"
+            "loadsub no\r\n"
+            "dragspeed 120\r\n"
+            "/* a block\r\n"
+            "loadsub no\r\n"
+            "*/\r\n"
+            "area 1:2:3:4\r\n"
+            "mainfont default\r\n"
+            "\r\n");
+  EXPECT_EQ(section(saved, "<KNControls>", "</KNScripts>"),
+            std::string(kSections).substr(0, std::strlen(kSections) - 2));
+  // the untouched lines are the source of every save: a second one writes the same
+  EXPECT_EQ(saveText("again.txt"), saved);
+}
+
+TEST_F(ConfigFileTest, LineEnds) {
+  struct Case {
+    const char* name;
+    const char* end;
+    bool warns;
+  } cases[] = {{"CR LF", "\r\n", false}, {"CR CR LF", "\r\r\n", true}, {"LF", "\n", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearMessageLog();
+    std::string e = c.end;
+    ASSERT_EQ(loadText("config-version 170" + e + "loadsub yes" + e + "assist no" + e), 0);
+    EXPECT_EQ(logged("[note] warn: config file contains CRCR combination"), c.warns);
+    EXPECT_FALSE(KNConfig::getBool(266));
+    config.clearTouched();
+    config.applyOption("loadsub", "no");
+    EXPECT_EQ(beforeSections(saveText()), "config-version 170\r\nloadsub no\r\nassist no\r\n\r\n");
+  }
+}
+
+TEST_F(ConfigFileTest, IndentedLineStopsTheReaderAndSaveKeepsTheSections) {
+  const std::string text =
+      "config-version 170\n"
+      "loadsub no\n"
+      "  dragspeed 120\n"
+      "assist no\n"
+      "<KNContext>\n"
+      "knctxpath .x\n"
+      "knctxfind /x/\n"
+      "</KNContext>\n"
+      "<KNControls>\n"
+      "control type=action;views=1;script=7;title=go;parms=\n"
+      "</KNControls>\n"
+      "<KNScripts>\n"
+      "script id=7;cnt=1\n"
+      "   say hi\n"
+      "</KNScripts>\n";
+  ASSERT_EQ(loadText(text), 0);
+  EXPECT_TRUE(logged("[error] error: blank at line start in config line 3:"));
+  EXPECT_TRUE(logged("[note] \"  dragspeed 120\""));
+  EXPECT_FALSE(KNConfig::getBool(153));
+  EXPECT_EQ(KNConfig::getInt(178), 100);  // later keys keep their values
+  EXPECT_TRUE(KNConfig::getBool(266));
+  EXPECT_STREQ(config.getvar(1000), "");
+  config.clearTouched();
+  config.applyOption("loadsub", "yes");
+  std::string expected = text;
+  expected.replace(expected.find("loadsub no"), 10, "loadsub yes");
+  std::string crlf;
+  for (char c : expected) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(saveText(), crlf);
+}
+
+TEST_F(ConfigFileTest, RefusedLoadKeepsTheSectionsItDidNotRead) {
+  const std::string text =
+      "config-version 170\r\n"
+      "/* open block\r\n"
+      "loadsub no\r\n"
+      "*/ and more\r\n"
+      "<KNControls>\r\n"
+      "control type=book;views=;script=9;title=t;parms=\r\n"
+      "</KNControls>\r\n";
+  EXPECT_EQ(loadText(text), 1);
+  EXPECT_TRUE(logged("[error] error: text not allowed after */ in config:"));
+  std::string saved = saveText();
+  EXPECT_EQ(section(saved, "<KNControls>", "</KNControls>"),
+            "<KNControls>\r\ncontrol type=book;views=;script=9;title=t;parms=\r\n</KNControls>");
+  EXPECT_EQ(saved.find("<KNControls>"), saved.rfind("<KNControls>"));
+  EXPECT_NE(saved.find("<KNScripts>"), std::string::npos);
+}
+
+TEST_F(ConfigFileTest, MissingFileChangesNothing) {
+  ASSERT_EQ(loadText(std::string("config-version 170\r\n") + kSections), 0);
+  config.setConfigPath(fixturePath("absent.txt").c_str());
+  EXPECT_EQ(config.load(false), 1);
+  EXPECT_TRUE(logged("no config file found under:"));
+  EXPECT_STREQ(config.getvar(1000), "3");
+  EXPECT_STREQ(config.getvar(1266), "first\r\n  second\r\n");
+  EXPECT_NE(config.untouchedText, nullptr);
+}
+
+TEST_F(ConfigFileTest, KeyLineErrors) {
+  struct Case {
+    const char* name;
+    const char* line;
+    const char* log;
+  } cases[] = {
+      {"unknown keyword", "foo bar", "[error] error: unknown config keyword: \"foo\""},
+      {"option keywords keep their case", "Maxload 100", "[error] error: unknown config keyword: \"Maxload\""},
+      {"equal sign", "tabsize =4", "[error] error: config file entry \"tabsize\" : do not use '=' to set a value."},
+      {"font without comma", "mainfont Arial", "[error] error: wrong font syntax: mainfont Arial"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearMessageLog();
+    ASSERT_EQ(loadText(std::string("config-version 170\r\n\r\n") + c.line + "\r\nassist no\r\n"), 0);
+    EXPECT_TRUE(logged(c.log)) << lastLog();
+    EXPECT_FALSE(KNConfig::getBool(266));  // reading goes on
+  }
+  clearMessageLog();
+  loadText("config-version 170\r\n\r\nfoo bar\r\n");
+  EXPECT_TRUE(logged("[note] ... near config file line 3"));
+}
+
+TEST_F(ConfigFileTest, ValuesAndRemarks) {
+  struct Case {
+    const char* line;
+    int id;
+    const char* value;
+  } cases[] = {
+      {"webproxy http://host:81/ // the proxy", 314, "http://host:81/"},
+      {"filemask .a // one // two", 146, ".a // one"},
+      {"filemask https://x//y", 146, "https://x"},
+      {"filemask .c\t\t// tabs before", 146, ".c"},
+      {"filemask /", 146, "/"},
+      {"dirmask \tlead", 149, "lead"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ASSERT_EQ(loadText(std::string("config-version 1\n") + c.line + "\n"), 0);
+    EXPECT_STREQ(KNConfig::getString(c.id), c.value);
+  }
+  ASSERT_EQ(loadText("config-version 1\nseparatorline ======\n"), 0);
+  EXPECT_STREQ(config.clip.separator, "======");
+}
+
+TEST_F(ConfigFileTest, ConfigVersionMustComeFirst) {
+  EXPECT_EQ(loadText("// remark\nloadsub no\nconfig-version 170\nassist no\n"), 1);
+  EXPECT_TRUE(logged("[error] error: config-version must be first entry."));
+  EXPECT_TRUE(KNConfig::getBool(266));
+  EXPECT_EQ(loadText("\n// remark\nconfig-version 170\n"), 0);
+  EXPECT_EQ(config.configVersion, 170u);
+}
+
+TEST_F(ConfigFileTest, RemarkBlocks) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int result;
+    const char* log;
+  } cases[] = {
+      {"on one line", "/* one */\nassist no\n", 0, ""},
+      {"text after the close on the line", "/* one */ x\nassist no\n", 1,
+       "[error] error: text not allowed after */ within config line:"},
+      {"over lines", "/* one\nassist yes\n*/  \nassist no\n", 0, ""},
+      {"never closed", "/* one\nassist no\n", 1, "[error] ... need a line containing just */"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearMessageLog();
+    EXPECT_EQ(loadText(std::string("config-version 1\n") + c.text), c.result);
+    if (c.log[0]) {
+      EXPECT_TRUE(logged(c.log)) << lastLog();
+    }
+    if (c.result == 0) {
+      EXPECT_FALSE(KNConfig::getBool(266));
+    }
+  }
+}
+
+TEST_F(ConfigFileTest, ItemWithoutLineIsAppendedOncePerSave) {
+  ASSERT_EQ(loadText("config-version 1\r\nloadsub no\r\n"), 0);
+  config.clearTouched();
+  config.applyOption("assist", "no");
+  config.applyOption("area", "0:0:800:600");
+  const char* expected = "config-version 1\r\nloadsub no\r\n\r\narea 0:0:800:600\r\nassist no\r\n<KNContext>";
+  std::string first = saveText();
+  EXPECT_EQ(first.substr(0, std::strlen(expected)), expected);
+  std::string second = saveText("second.txt");
+  EXPECT_EQ(second, first);
+}
+
+TEST_F(ConfigFileTest, KeyOnTwoLinesIsRewrittenOnBoth) {
+  ASSERT_EQ(loadText("config-version 1\nassist no\nassist yes\n"), 0);
+  EXPECT_TRUE(KNConfig::getBool(266));
+  config.clearTouched();
+  KNConfig::setInt(266, 0);
+  EXPECT_EQ(beforeSections(saveText()), "config-version 1\r\nassist no\r\nassist no\r\n\r\n");
+}
+
+TEST_F(ConfigFileTest, ReloadResetsBoolsAndFontsButKeepsStrings) {
+  ASSERT_EQ(loadText("config-version 1\nassist no\nfilemask .x\nmainfont Arial,7,9,400,0\n"), 0);
+  ASSERT_STREQ(KNConfig::fontName(0), "Arial");
+  ASSERT_EQ(loadText("config-version 1\n"), 0);
+  EXPECT_TRUE(KNConfig::getBool(266));
+  EXPECT_STREQ(KNConfig::getString(146), ".x");
+  EXPECT_STREQ(KNConfig::fontName(0), "Fixedsys");
+}
+
+TEST_F(ConfigFileTest, LanguageBlockResumesAtTheNextLine) {
+  for (const char* end : {"\n", "\r\n"}) {
+    SCOPED_TRACE(end[0] == '\n' ? "LF" : "CR LF");
+    std::string e = end;
+    ASSERT_EQ(loadText("config-version 1" + e + "<Language name=\"x\" ext=\"xx\">" + e +
+                       "<Keywords name=\"keys1\">a b</Keywords>" + e + "</Language>" + e +
+                       "loadsub no" + e + "assist no" + e),
+              0);
+    EXPECT_FALSE(KNConfig::getBool(153));
+    EXPECT_FALSE(KNConfig::getBool(266));
+    ASSERT_NE(config.languages, nullptr);
+    EXPECT_EQ(config.languages->count(), 1);
+    EXPECT_TRUE(logged("1 languages loaded."));
+  }
+  ASSERT_EQ(loadText("config-version 1\n<Language name=\"x\">\n</Language>\nassist no\n"), 0);
+  EXPECT_TRUE(logged("[note] missing ext= parameter, skipping language \"x\"."));
+  EXPECT_FALSE(KNConfig::getBool(266));
+  EXPECT_EQ(loadText("config-version 1\n<Language name=\"x\" ext=\"x\">\n"), 1);
+  EXPECT_TRUE(logged("[error] error: missing </Language> in config after:"));
+  ASSERT_EQ(loadText("config-version 1\n<Language name=\"x\" ext=\"x\" bad>\n</Language>\nassist no\n"), 0);
+  EXPECT_TRUE(logged("[error] syntax error 30 near \"bad> </Language>\""));
+  EXPECT_FALSE(KNConfig::getBool(266));
+}
+
+TEST_F(ConfigFileTest, ContextSection) {
+  ASSERT_EQ(loadText("config-version 1\n<KNContext>\nknctxpath .a\nknctxfind /a/\nknctxpath\nknctxfind "
+                     "\nwhat\nknctxpath .c\n</KNContext>\n"),
+            0);
+  EXPECT_STREQ(KNConfig::getString(330), ".a");
+  EXPECT_STREQ(KNConfig::getString(331), "/a/");
+  EXPECT_STREQ(KNConfig::getString(332), "");
+  EXPECT_STREQ(KNConfig::getString(333), "");
+  EXPECT_STREQ(KNConfig::getString(334), ".c");
+  EXPECT_STREQ(KNConfig::getString(335), "/struct [1.30 chars of a-z]**{/");
+  EXPECT_TRUE(logged("[error] invalid line within <KNContext>:"));
+  // slot 9 is followed by slot 14 (id 358)
+  std::string many = "config-version 1\n<KNContext>\n";
+  for (int i = 0; i < 31; ++i) many += "knctxpath p" + std::to_string(i) + "\nknctxfind f\n";
+  ASSERT_EQ(loadText(many + "</KNContext>\n"), 0);
+  EXPECT_STREQ(KNConfig::getString(348), "p9");
+  EXPECT_STREQ(KNConfig::getString(358), "p10");
+  EXPECT_STREQ(KNConfig::getString(404), "p29");
+  EXPECT_TRUE(logged("[error] too many <KNContext> entries"));
+  std::string saved = saveText();
+  EXPECT_NE(saved.find("knctxpath p9\r\nknctxfind f\r\nknctxpath p10\r\n"), std::string::npos);
+  EXPECT_EQ(saved.find("p30"), std::string::npos);
+}
+
+TEST_F(ConfigFileTest, ControlsSection) {
+  const std::string longTitle(120, 't');
+  ASSERT_EQ(loadText("config-version 1\n<KNControls>\ncontrol type=hotkey;views=;script=;title=x\n"
+                     "control title=" + longTitle + ";type=4;views=1;script=s;parms=p\\x3B;q\n"
+                     "bad line\n</KNControls>\n"),
+            0);
+  EXPECT_TRUE(logged("[error] wrong format 4 after control:"));
+  EXPECT_TRUE(logged("[error] invalid line within <KNControls>:"));
+  EXPECT_STREQ(config.getvar(1000), "4");
+  EXPECT_STREQ(config.getvar(1001), "p;");
+  EXPECT_STREQ(config.getvar(1002), "1");
+  EXPECT_STREQ(config.getvar(1004), longTitle.c_str());  // not cut at 89 characters
+  EXPECT_STREQ(config.getvar(1005), "");
+  EXPECT_EQ(section(saveText(), "<KNControls>", "</KNControls>"),
+            "<KNControls>\r\ncontrol type=book;views=1;script=s;title=" + longTitle +
+                ";parms=p\\x3b\r\n</KNControls>");
+}
+
+TEST_F(ConfigFileTest, ScriptsSection) {
+  ASSERT_EQ(loadText("config-version 1\n<KNScripts>\nscript id=a;cnt=12\n  one\n    two\nscript id=b\n"
+                     "</KNScripts>\n"),
+            0);
+  EXPECT_STREQ(config.getvar(1265), "a");
+  EXPECT_STREQ(config.getvar(1266), "one\n  two");
+  EXPECT_STREQ(config.getvar(1267), "12");
+  EXPECT_STREQ(config.getvar(1268), "b");
+  EXPECT_STREQ(config.getvar(1270), "0");
+  EXPECT_EQ(config.largestScriptCount, 12);
+  EXPECT_EQ(section(saveText(), "<KNScripts>", "</KNScripts>"),
+            "<KNScripts>\r\nscript id=a;cnt=12\r\n   one\r\n     two\r\n\r\nscript id=b;cnt=0\r\n\r\n</KNScripts>");
+  EXPECT_EQ(loadText("config-version 1\n<KNScripts>\nscripted\n</KNScripts>\n"), 1);
+  EXPECT_TRUE(logged("[error] error: wrong syntax in <KNScripts> in config:"));
+  std::string many = "config-version 1\n<KNScripts>\n";
+  for (int i = 0; i < 51; ++i) many += "script id=" + std::to_string(i) + "\n   x\n";
+  EXPECT_EQ(loadText(many + "</KNScripts>\n"), 1);
+  EXPECT_TRUE(logged("[error] error: too many scripts in <KNScripts> of config"));
+}
+
+TEST_F(ConfigFileTest, SaveFailuresKeepTheOldFile) {
+  Config unloaded;
+  EXPECT_EQ(unloaded.save(), 9);
+  EXPECT_STREQ(unloaded.statusText, "cannot save config, missing data");
+
+  ASSERT_EQ(loadText("config-version 1\nassist no\n"), 0);
+  config.setConfigPath(fixturePath("no-such-folder\\config.txt").c_str());
+  EXPECT_EQ(config.save(), 11);
+  EXPECT_TRUE(strBegins(config.statusText, "cannot write config file"));
+
+  // a folder stands where the file would go: the new file cannot replace it
+  std::string folder = fixturePath("a-folder");
+  CreateDirectoryA(folder.c_str(), nullptr);
+  config.setConfigPath(folder.c_str());
+  EXPECT_EQ(config.save(), 11);
+  EXPECT_TRUE(isDir(folder.c_str()));
+  EXPECT_EQ(readFile(folder + ".new"), "[missing]");
+
+  // a write-protected file stays as it was
+  std::string locked = fixturePath("locked.txt");
+  writeFile(locked, "old text\r\n");
+  SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_READONLY);
+  config.setConfigPath(locked.c_str());
+  EXPECT_EQ(config.save(), 11);
+  EXPECT_EQ(readFile(locked), "old text\r\n");
+  SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(ConfigFileTest, SaveIfTouched) {
+  ASSERT_EQ(loadText("config-version 1\n"), 0);
+  config.clearTouched();
+  config.variablesChanged = 0;
+  config.setConfigPath(fixturePath("if-touched.txt").c_str());
+  EXPECT_EQ(config.saveIfTouched(), 1);
+  config.setvar(1000, "1");
+  config.setConfigPath(fixturePath("no-such-folder\\x.txt").c_str());
+  EXPECT_EQ(config.saveIfTouched(), 11);
+  EXPECT_EQ(config.variablesChanged, 1);  // a failed save keeps the change pending
+  config.setConfigPath(fixturePath("if-touched.txt").c_str());
+  EXPECT_EQ(config.saveIfTouched(), 0);
+  EXPECT_EQ(config.variablesChanged, 0);
+}
+
+TEST_F(ConfigFileTest, SaveOrReportShowsTheBox) {
+  static std::string boxText, boxCaption;
+  configServices.messageBox = [](const char* text, const char* caption, unsigned) {
+    boxText = text;
+    boxCaption = caption;
+    return 1;
+  };
+  ASSERT_EQ(loadText("config-version 1\n"), 0);
+  config.setConfigPath(fixturePath("no-such-folder\\y.txt").c_str());
+  EXPECT_EQ(config.saveOrReport(), 0);
+  EXPECT_EQ(boxCaption, "Cannot write configuration file");
+  EXPECT_TRUE(strBegins(boxText.c_str(), "cannot write config file ("));
+  EXPECT_NE(boxText.find("(status 11):\n\n"), std::string::npos);
+  EXPECT_NE(boxText.find("- do not use the Program Files folder.\n"), std::string::npos);
+}
+
+TEST_F(ConfigFileTest, BuiltInDefaultText) {
+  const std::string text = defaultConfigText();
+  EXPECT_TRUE(strBegins(text.c_str(), "\n//"));
+  EXPECT_NE(text.find("\nconfig-version 170\n"), std::string::npos);
+  EXPECT_NE(text.find("\nlinux default\n"), std::string::npos);
+  config.setConfigPath(fixturePath("never-written.txt").c_str());
+  ASSERT_EQ(config.load(true), 0);
+  for (const std::string& line : logLines()) EXPECT_EQ(line.find("[error]"), std::string::npos) << line;
+  // every table item keeps its default
+  for (int id = 101; id <= 407; ++id) {
+    const ConfItem* row = KNConfig::item(id);
+    if (row->type == ConfItemType::Bool || row->type == ConfItemType::Int) {
+      EXPECT_EQ(row->intValue, row->intDefault) << row->key;
+    }
+    if (row->type == ConfItemType::String && row->key[0] && row->text) {
+      EXPECT_STREQ(KNConfig::getString(id), row->text) << row->key;
+    }
+  }
+  EXPECT_EQ(config.configVersion, 170u);
+}
+
+TEST_F(ConfigFileTest, LinuxDefault) {
+  std::string text = defaultConfigText();
+  EXPECT_EQ(config.applyLinuxDefault(text.data()), 0);
+  EXPECT_EQ(text, defaultConfigText());
+  config.linuxMode = 1;
+  EXPECT_EQ(config.applyLinuxDefault(text.data()), 0);
+  EXPECT_NE(text.find("\nlinux on     \n"), std::string::npos);
+  std::string other = "config-version 1\n";
+  EXPECT_EQ(config.applyLinuxDefault(other.data()), 9);
+  EXPECT_EQ(lastLog(), "[error] error: missing field in default config ");
+  config.setConfigPath(fixturePath("never-written.txt").c_str());
+  ASSERT_EQ(config.load(true), 0);
+  EXPECT_TRUE(KNConfig::getBool(138));
+  EXPECT_STREQ(KNConfig::fontName(0), "Courier New");
+}
+
+TEST_F(ConfigFileTest, OnStatementsAreCollected) {
+  ASSERT_EQ(loadText("config-version 1\non key ctrl+q run x\n  and y\n// remark\nassist no\n"
+                     "on key home x\non key num5down z\non key num1down z\n"),
+            0);
+  ASSERT_EQ(config.onStatements->numberOfEntries(), 3);
+  EXPECT_STREQ(config.onStatements->getEntry(0, 0), "key ctrl+q run x\n  and y\n// remark");
+  EXPECT_FALSE(KNConfig::getBool(266));
+  EXPECT_EQ(config.keypadInUse, 1);
+  EXPECT_TRUE(logged("[note] ... due to command \"key num5down z\""));
+  EXPECT_FALSE(logged("[note] ... due to command \"key num1down z\""));
+  EXPECT_TRUE(config.findOnKey("key ctrl+q"));
+  EXPECT_FALSE(config.findOnKey("key ctrl"));
+}
+
+TEST_F(ConfigFileTest, FormatHelpers) {
+  char buffer[100];
+  EXPECT_STREQ(escapeConfigValue("a;b\\c", buffer, sizeof buffer), "a\\x3bb\\\\c");
+  EXPECT_STREQ(unescapeConfigValue("a\\x3Bb\\\\c\\x3b", buffer, sizeof buffer), "a;b\\c;");
+  EXPECT_STREQ(escapeConfigValue("123456789012345", buffer, 30), "1234567890");
+  char indented[] = "  a\n   b\n c\n";
+  stripCommonIndent(indented);
+  EXPECT_STREQ(indented, "a\n b\nc\n");
+  EXPECT_EQ(written([](FILE* f) { writeScriptBody("a\r\nb\rc\n", f); }), "   a\r\n   b\r\n   c\r\n\r\n");
+  EXPECT_EQ(written([](FILE* f) { writeScriptBody("a\n ", f); }), "   a\r\n    \r\n");
+  EXPECT_EQ(written([](FILE* f) { writeScriptBody("", f); }), "\r\n");
+  EXPECT_EQ(written([](FILE* f) { writeConfigLine("key v\r\r\n", 8, f); }), "key v\r\n");
+  EXPECT_EQ(writeConfigLine("x", -1, nullptr), 9);
+  struct Type {
+    const char* word;
+    const char* number;
+    const char* keyword;
+    const char* title;
+  } types[] = {{"action", "1", "action", "action button"}, {"book", "4", "book", "bookmark script"},
+               {"3", "3", "hotkey", "hotkey"},            {"other", "", "", "control"}};
+  for (const Type& t : types) {
+    SCOPED_TRACE(t.word);
+    EXPECT_STREQ(controlTypeNumber(t.word), t.number);
+    EXPECT_STREQ(controlTypeKeyword(t.number), t.keyword);
+    EXPECT_STREQ(controlTypeTitle(t.number), t.title);
+  }
+  EXPECT_TRUE(hasTwoLineBreaks(" \n\t\r\n"));
+  EXPECT_FALSE(hasTwoLineBreaks("\nx\n"));
+  EXPECT_EQ(config.splitControlFields((std::string(100, 'a') + ";b;c").c_str()), 3);
+  EXPECT_EQ(std::strlen(config.controlFields[0]), 89u);
+  EXPECT_STREQ(config.controlFields[2], "c");
+}
+
+}  // namespace
