@@ -9,6 +9,7 @@
 #include "view/BusyScope.h"
 #include "view/FontSet.h"
 #include "view/MasterFrame.h"
+#include "view/SearchTrigger.h"
 #include "view/SyntaxType.h"
 #include "view/View.h"
 #include "view/ViewSeams.h"
@@ -39,6 +40,12 @@ void installControlSeams() {
   configServices.isIsolatedFrame = [] { return isolatedWindows; };
   configServices.reportOutOfMemory = [](int32_t site, int32_t sizeLow, int32_t sizeHigh) {
     reportOutOfMemory(site, sizeLow, sizeHigh);
+  };
+  configServices.setMasterFrame = [](bool on) { masterFrameMode = on; };
+  configServices.setIsolatedFrame = [](bool on) { isolatedWindows = on; };
+  configServices.setSearchDelay = [](int32_t ms) { searchDelayBase = ms; };
+  configServices.messageBox = [](const char* text, const char* caption, unsigned type) {
+    return messageBox(nullptr, text, caption, type);
   };
   // The text store lies below the frame and the controls as well.
   textStoreSeams.syntaxTypeOfFile = syntaxTypeOfFile;

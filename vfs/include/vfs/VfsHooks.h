@@ -3,7 +3,7 @@
 #pragma once
 
 // Sets virtualExistsHook to coiExists, the shutdown's file-cache step to the file cache and the
-// configuration's network-option setter to setNetOption. Start-up calls it once.
+// configuration's network-option, proxy and path services to the layer's own. Start-up calls it once.
 void installVfsHooks();
 // Coi::exists of a new object for the name: office parts and network names exist without
 // looking; a folder counts only with foldersCount.
