@@ -1,0 +1,233 @@
+// fileset/MaskMatch.cpp - the mask matcher of the walk's folder and file selection.
+#include "fileset/MaskMatch.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "base/CaseMap.h"
+#include "base/EnginePrint.h"
+#include "base/SpecialChars.h"
+#include "fileset/FileSet.h"
+#include "fileset/FolderParams.h"
+#include "fileset/ToolOptions.h"
+#include "fileset/WalkState.h"
+
+namespace {
+thread_local char partBuffer[kMaskPartMax + 2];  // the part being matched
+
+bool isMaskWildcard(char c) { return c == '*' || c == specialChars.wildcard; }
+
+bool masksTraced() { return (selectionTrace & seltrace::kMasks) != 0; }
+
+// A name wrapped in backslashes; short names stay on the stack.
+class WrappedName {
+public:
+  explicit WrappedName(const char* name) {
+    size_t length = std::strlen(name);
+    size_t size = length + 10;
+    text_ = size <= sizeof local_ ? local_ : static_cast<char*>(std::malloc(size));
+    if (!text_) {
+      text_ = local_;
+      local_[0] = '\0';
+      return;
+    }
+    char* p = text_;
+    if (name[0] != '\\') *p++ = '\\';
+    std::memcpy(p, name, length);
+    p += length;
+    if (length == 0 || name[length - 1] != '\\') *p++ = '\\';
+    *p = '\0';
+  }
+  ~WrappedName() {
+    if (text_ != local_) std::free(text_);
+  }
+  WrappedName(const WrappedName&) = delete;
+  WrappedName& operator=(const WrappedName&) = delete;
+  const char* text() const { return text_; }
+
+private:
+  char local_[600];
+  char* text_;
+};
+}  // namespace
+
+int matchMask(const char* text, const char* mask) {
+  const int verbose = currentToolOptions.verbose;
+  if (verbose > 3) printMessage("\nmname %s %s flags=%u\n", text, mask, 3u);
+  size_t textLength = std::strlen(text);
+  size_t pos = 0;
+  bool negated = false;
+  int result = 1;
+  bool extensionRule = true;
+  const char* m = mask;
+  if (isNotChar(static_cast<unsigned char>(*m))) {
+    negated = true;
+    ++m;
+  }
+  while (*m) {
+    const char* start = m;
+    while (*m && !isMaskWildcard(*m)) ++m;
+    size_t length = static_cast<size_t>(m - start);
+    bool endsMask = *m == '\0';
+    if (!endsMask) ++m;  // over the wildcard
+    if (length == 0) {
+      extensionRule = false;
+      continue;
+    }
+    if (length > static_cast<size_t>(kMaskPartMax)) {
+      if (verbose > 2) printMessage("0 = MATCH1 (msk %.100s, str %s) r2\n", mask, text);
+      return 0;
+    }
+    std::memcpy(partBuffer, start, length);
+    partBuffer[length] = '\0';
+    if (verbose > 3) printMessage("PART %s neg %d\n", partBuffer, negated ? 1 : 0);
+    if (endsMask && extensionRule && partBuffer[0] == '.') {
+      size_t remaining = textLength - pos;
+      const char* candidate = nullptr;
+      if (isPathSep(static_cast<unsigned char>(partBuffer[length - 1]))) {
+        if (remaining >= length) candidate = text + textLength - length;
+      } else if (remaining >= length + 1) {
+        candidate = text + textLength - 1 - length;
+      }
+      bool match = candidate && candidate[0] == '.' &&
+                   compareNocaseN(candidate, partBuffer, static_cast<int>(length)) == 0;
+      if (verbose > 2) {
+        printMessage("%d = MATCH2 (msk %s, str %s) %d^%d r3 pcmp=%p\n", negated != match, mask, text,
+                     negated ? 1 : 0, match ? 1 : 0, static_cast<const void*>(candidate));
+      }
+      return negated != match ? 1 : 0;
+    }
+    int offset = -1;
+    if (findWildNocase(text + pos, partBuffer, &offset)) {
+      if (verbose > 3) printMessage("CHK0 bneg %d (msk %s,str %s)\n", negated ? 1 : 0, mask, text);
+      pos += static_cast<size_t>(offset) + length;
+      continue;
+    }
+    result = 0;
+    if (!negated) {
+      if (verbose > 2) printMessage("0 = MATCH3 (msk %s, str %s) r4\n", mask, text);
+      return 0;
+    }
+    if (verbose > 3) {
+      printMessage("CHK2 bneg %d (msk %s,str %s)\n", 1, mask, text);
+      printMessage("CNT2 bneg %d\n", 1);
+    }
+  }
+  int answer = result ^ (negated ? 1 : 0);
+  if (verbose > 2) {
+    printMessage("%d = MATCH4 (msk \"%s\", str \"%s\") %d^%d\n", answer, mask, text, result,
+                 negated ? 1 : 0);
+  }
+  return answer;
+}
+
+int matchFileMasks(const char* fileName, const char* fullName, int origin) {
+  (void)fullName;
+  WrappedName wrapped(fileName);
+  const char* name = wrapped.text();
+  const int layer = fileSet.layerIndex();
+  const int count = fileSet.fileMaskCount(layer);
+  const bool traced = masksTraced();
+  const int verbose = currentToolOptions.verbose;
+  int grade = maskgrade::kIncluded;
+  int positives = 0, hits = 0, negatives = 0;
+  for (int i = 0; i < count; ++i) {
+    const char* mask = fileSet.fileMask(layer, i);
+    if (!mask) continue;
+    if (isNotChar(static_cast<unsigned char>(mask[0]))) {
+      ++negatives;
+      if (matchMask(name, mask + 1)) {
+        if (traced) printMessage("file-exclud: %s due to \"%s\" (from=%d)\n", name, mask, origin);
+        return maskgrade::kExcluded;
+      }
+      if (verbose > 3) printMessage("1 = msbm (msk %s, str %s) (from=%d)\n", mask, name, origin);
+      continue;
+    }
+    ++positives;
+    if (matchMask(name, mask)) {
+      ++hits;
+      if (!hasWildcard(mask)) grade = mask[0] == '.' ? maskgrade::kExtension : maskgrade::kNamed;
+      if (traced) printMessage("file-wmatch: %s to \"%s\" (from=%d)\n", name, mask, origin);
+    } else if (verbose > 3) {
+      printMessage("0 = mswm (msk %s, str %s) (from=%d)\n", mask, name, origin);
+    }
+  }
+  int needed = currentToolOptions.allFileMasks ? positives : 1;
+  if (positives > 0 && hits < needed) grade = maskgrade::kExcluded;
+  if (traced) {
+    printMessage(grade ? "file-keep  : %s (wmask=%d/%d bmask=0/%d) (from=%d)\n"
+                       : "file-exclud: %s (wmask=%d/%d bmask=0/%d) (from=%d)\n",
+                 name, hits, positives, negatives, origin);
+  }
+  return grade;
+}
+
+int matchDirMasks(const char* path, bool isFolder, bool positiveNeeded, int origin) {
+  const int layer = fileSet.layerIndex();
+  const int count = fileSet.dirMaskCount(layer);
+  if (count == 0) return 1;
+  char local[600];
+  char* folder = local;
+  size_t length = std::strlen(path);
+  if (!isFolder) {
+    const char* cut = nullptr;
+    for (const char* p = path; *p; ++p) {
+      if (isPathSep(static_cast<unsigned char>(*p))) cut = p;
+    }
+    length = cut ? static_cast<size_t>(cut - path) : 0;
+  }
+  if (length + 1 > sizeof local) folder = static_cast<char*>(std::malloc(length + 1));
+  if (!folder) return 1;
+  std::memcpy(folder, path, length);
+  folder[length] = '\0';
+  int answer = 1;
+  {
+    WrappedName wrapped(folder);
+    const char* name = wrapped.text();
+    const bool traced = masksTraced();
+    const int verbose = currentToolOptions.verbose;
+    int positives = 0, hits = 0, negatives = 0;
+    for (int i = 0; i < count && answer; ++i) {
+      const char* mask = fileSet.dirMask(layer, i);
+      if (!mask) continue;
+      if (isNotChar(static_cast<unsigned char>(mask[0]))) {
+        ++negatives;
+        if (matchMask(name, mask + 1)) {
+          if (traced) printMessage("dir-exclude: %s due to \"%s\" (from=%d)\n", name, mask, origin);
+          answer = 0;
+        } else if (verbose > 3) {
+          printMessage("1 = msbm (msk %s, str %s) (from=%d)\n", mask, name, origin);
+        }
+        continue;
+      }
+      if (!positiveNeeded) continue;
+      ++positives;
+      if (matchMask(name, mask)) {
+        ++hits;
+        if (traced) printMessage("dir-wmatch : %s to \"%s\" (from=%d)\n", name, mask, origin);
+      } else if (verbose > 3) {
+        printMessage("0 = mswm (msk %s, str %s) (from=%d)\n", mask, name, origin);
+      }
+    }
+    if (answer) {
+      int needed = currentToolOptions.allDirMasks ? positives : 1;
+      if (positives > 0 && hits < needed) answer = 0;
+      if (traced) {
+        printMessage(answer ? "dir-keep   : %s (wmask=%d/%d bmask=0/%d) (from=%d)\n"
+                            : "dir-exclude: %s (wmask=%d/%d bmask=0/%d) (from=%d)\n",
+                     name, hits, positives, negatives, origin);
+      }
+    }
+  }
+  if (folder != local) std::free(folder);
+  return answer;
+}
+
+void padWithChar(char* text, int size, char c, int column) {
+  int length = static_cast<int>(std::strlen(text));
+  if (length < column && column < size) {
+    std::memset(text + length, c, static_cast<size_t>(column - length));
+    length = column;
+  }
+  if (length < size) text[length] = '\0';
+}
