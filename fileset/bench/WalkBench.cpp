@@ -49,6 +49,8 @@ int main(int argc, char** argv) {
     text += argv[i];
   }
   initCharsetTables();
+  // The viewer has no console to poll for Escape; neither does the timed walk.
+  consoleKeySource = [](int) { return -1; };
   installFileSetHooks();
   setSnapHeaderFlags(0xFFFF);
   resetWalkInput();

@@ -22,8 +22,9 @@ bool masksTraced() { return (selectionTrace & seltrace::kMasks) != 0; }
 // A name wrapped in backslashes; short names stay on the stack.
 class WrappedName {
 public:
-  explicit WrappedName(const char* name) {
-    size_t length = std::strlen(name);
+  explicit WrappedName(const char* name) : WrappedName(name, std::strlen(name)) {}
+  // The first length characters of the name.
+  WrappedName(const char* name, size_t length) {
     size_t size = length + 10;
     text_ = size <= sizeof local_ ? local_ : static_cast<char*>(std::malloc(size));
     if (!text_) {
@@ -32,7 +33,7 @@ public:
       return;
     }
     char* p = text_;
-    if (name[0] != '\\') *p++ = '\\';
+    if (length == 0 || name[0] != '\\') *p++ = '\\';
     std::memcpy(p, name, length);
     p += length;
     if (length == 0 || name[length - 1] != '\\') *p++ = '\\';
@@ -121,53 +122,68 @@ int matchMask(const char* text, const char* mask) {
   return answer;
 }
 
-int matchFileMasks(const char* fileName, const char* fullName, int origin) {
-  (void)fullName;
-  WrappedName wrapped(fileName);
-  const char* name = wrapped.text();
+namespace {
+// The trace words of the two kinds of masks.
+struct MaskKind {
+  bool files;           // file masks, else folder masks
+  const char* exclude;  // "file-exclud" / "dir-exclude"
+  const char* match;    // "file-wmatch" / "dir-wmatch "
+  const char* keep;     // "file-keep  " / "dir-keep   "
+};
+constexpr MaskKind kFileMasks{true, "file-exclud", "file-wmatch", "file-keep  "};
+constexpr MaskKind kDirMasks{false, "dir-exclude", "dir-wmatch ", "dir-keep   "};
+
+// The wrapped name against the current layer's masks of the kind: 0 when a negative mask
+// matches or too few positive ones do; otherwise the grade (1 for folder masks).
+int matchLayerMasks(const char* name, const MaskKind& kind, bool positiveNeeded, int origin) {
   const int layer = fileSet.layerIndex();
-  const int count = fileSet.fileMaskCount(layer);
+  const int count = kind.files ? fileSet.fileMaskCount(layer) : fileSet.dirMaskCount(layer);
   const bool traced = masksTraced();
   const int verbose = currentToolOptions.verbose;
   int grade = maskgrade::kIncluded;
   int positives = 0, hits = 0, negatives = 0;
   for (int i = 0; i < count; ++i) {
-    const char* mask = fileSet.fileMask(layer, i);
+    const char* mask = kind.files ? fileSet.fileMask(layer, i) : fileSet.dirMask(layer, i);
     if (!mask) continue;
     if (isNotChar(static_cast<unsigned char>(mask[0]))) {
       ++negatives;
       if (matchMask(name, mask + 1)) {
-        if (traced) printMessage("file-exclud: %s due to \"%s\" (from=%d)\n", name, mask, origin);
-        return maskgrade::kExcluded;
+        if (traced) printMessage("%s: %s due to \"%s\" (from=%d)\n", kind.exclude, name, mask, origin);
+        return 0;
       }
       if (verbose > 3) printMessage("1 = msbm (msk %s, str %s) (from=%d)\n", mask, name, origin);
       continue;
     }
+    if (!positiveNeeded) continue;
     ++positives;
     if (matchMask(name, mask)) {
       ++hits;
-      if (!hasWildcard(mask)) grade = mask[0] == '.' ? maskgrade::kExtension : maskgrade::kNamed;
-      if (traced) printMessage("file-wmatch: %s to \"%s\" (from=%d)\n", name, mask, origin);
+      if (kind.files && !hasWildcard(mask)) {
+        grade = mask[0] == '.' ? maskgrade::kExtension : maskgrade::kNamed;
+      }
+      if (traced) printMessage("%s: %s to \"%s\" (from=%d)\n", kind.match, name, mask, origin);
     } else if (verbose > 3) {
       printMessage("0 = mswm (msk %s, str %s) (from=%d)\n", mask, name, origin);
     }
   }
-  int needed = currentToolOptions.allFileMasks ? positives : 1;
-  if (positives > 0 && hits < needed) grade = maskgrade::kExcluded;
+  bool all = kind.files ? currentToolOptions.allFileMasks : currentToolOptions.allDirMasks;
+  if (positives > 0 && hits < (all ? positives : 1)) grade = maskgrade::kExcluded;
   if (traced) {
-    printMessage(grade ? "file-keep  : %s (wmask=%d/%d bmask=0/%d) (from=%d)\n"
-                       : "file-exclud: %s (wmask=%d/%d bmask=0/%d) (from=%d)\n",
-                 name, hits, positives, negatives, origin);
+    printMessage("%s: %s (wmask=%d/%d bmask=0/%d) (from=%d)\n", grade ? kind.keep : kind.exclude, name,
+                 hits, positives, negatives, origin);
   }
   return grade;
 }
+}  // namespace
+
+int matchFileMasks(const char* fileName, const char* fullName, int origin) {
+  (void)fullName;
+  WrappedName wrapped(fileName);
+  return matchLayerMasks(wrapped.text(), kFileMasks, true, origin);
+}
 
 int matchDirMasks(const char* path, bool isFolder, bool positiveNeeded, int origin) {
-  const int layer = fileSet.layerIndex();
-  const int count = fileSet.dirMaskCount(layer);
-  if (count == 0) return 1;
-  char local[600];
-  char* folder = local;
+  if (fileSet.dirMaskCount(fileSet.layerIndex()) == 0) return 1;
   size_t length = std::strlen(path);
   if (!isFolder) {
     const char* cut = nullptr;
@@ -176,51 +192,8 @@ int matchDirMasks(const char* path, bool isFolder, bool positiveNeeded, int orig
     }
     length = cut ? static_cast<size_t>(cut - path) : 0;
   }
-  if (length + 1 > sizeof local) folder = static_cast<char*>(std::malloc(length + 1));
-  if (!folder) return 1;
-  std::memcpy(folder, path, length);
-  folder[length] = '\0';
-  int answer = 1;
-  {
-    WrappedName wrapped(folder);
-    const char* name = wrapped.text();
-    const bool traced = masksTraced();
-    const int verbose = currentToolOptions.verbose;
-    int positives = 0, hits = 0, negatives = 0;
-    for (int i = 0; i < count && answer; ++i) {
-      const char* mask = fileSet.dirMask(layer, i);
-      if (!mask) continue;
-      if (isNotChar(static_cast<unsigned char>(mask[0]))) {
-        ++negatives;
-        if (matchMask(name, mask + 1)) {
-          if (traced) printMessage("dir-exclude: %s due to \"%s\" (from=%d)\n", name, mask, origin);
-          answer = 0;
-        } else if (verbose > 3) {
-          printMessage("1 = msbm (msk %s, str %s) (from=%d)\n", mask, name, origin);
-        }
-        continue;
-      }
-      if (!positiveNeeded) continue;
-      ++positives;
-      if (matchMask(name, mask)) {
-        ++hits;
-        if (traced) printMessage("dir-wmatch : %s to \"%s\" (from=%d)\n", name, mask, origin);
-      } else if (verbose > 3) {
-        printMessage("0 = mswm (msk %s, str %s) (from=%d)\n", mask, name, origin);
-      }
-    }
-    if (answer) {
-      int needed = currentToolOptions.allDirMasks ? positives : 1;
-      if (positives > 0 && hits < needed) answer = 0;
-      if (traced) {
-        printMessage(answer ? "dir-keep   : %s (wmask=%d/%d bmask=0/%d) (from=%d)\n"
-                            : "dir-exclude: %s (wmask=%d/%d bmask=0/%d) (from=%d)\n",
-                     name, hits, positives, negatives, origin);
-      }
-    }
-  }
-  if (folder != local) std::free(folder);
-  return answer;
+  WrappedName wrapped(path, length);
+  return matchLayerMasks(wrapped.text(), kDirMasks, positiveNeeded, origin) ? 1 : 0;
 }
 
 void padWithChar(char* text, int size, char c, int column) {

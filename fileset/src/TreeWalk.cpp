@@ -685,3 +685,47 @@ int walkFileSet(int32_t type, int32_t* files, int32_t* folders, int64_t* bytes) 
   if (type == walkcmd::kSnapshot && progressHook) reportWalkProgress();
   return rc;
 }
+
+int fileExpressionValue(const char* name, char* out, int* outLength) {
+  if (!outLength) return printError("missing outlen parameter for expression output function") + 9;
+  if (!name || !out || *outLength <= 0) {
+    return printError("invalid parameters for expression output function") + 9;
+  }
+  if (!currentFile) return printError("missing filename data for expression output function") + 9;
+  const char* file = currentFile->name();
+  const char* slash = std::strrchr(file, '\\');
+  const char* relname = fileNamePart(file);
+  const char* dot = std::strrchr(relname, '.');
+  std::string value;
+  if (std::strcmp(name, "file.name") == 0) {
+    value = file;
+  } else if (std::strcmp(name, "file.relname") == 0) {
+    value = relname;
+  } else if (std::strcmp(name, "file.path") == 0) {
+    value = slash ? std::string(file, static_cast<size_t>(slash - file)) : "";
+  } else if (std::strcmp(name, "file.base") == 0) {
+    value = dot ? std::string(relname, static_cast<size_t>(dot - relname)) : relname;
+  } else if (std::strcmp(name, "file.ext") == 0) {
+    value = dot ? dot + 1 : "";
+  } else {
+    return printError("invalid parameters for expression output function") + 9;
+  }
+  int room = *outLength < kExpressionValueSize ? *outLength : kExpressionValueSize;
+  copyString(out, value.c_str(), room);
+  *outLength = static_cast<int>(std::strlen(out));
+  return 0;
+}
+
+void printWalkStatus(unsigned files, const char* action, const char* kind, unsigned percent,
+                     const char* folder) {
+  constexpr int kTail = 40;
+  constexpr int kColumn = 76;
+  int length = static_cast<int>(std::strlen(folder));
+  const char* tail = length > kTail ? folder + length - kTail : folder;
+  char line[200];
+  std::snprintf(line, sizeof line, "%04u %4.4s %4.4s %03u %.*s ", files, action, kind, percent, kTail, tail);
+  padWithChar(line, sizeof line, ' ', kColumn);
+  bool newLine = currentToolOptions.verbose == 2 && std::strcmp(action, "scan") != 0 &&
+                 std::strcmp(action, "----") != 0;
+  printMessage("%s%s", line, newLine ? "\n" : "\r");
+}

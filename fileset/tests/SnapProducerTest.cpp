@@ -131,6 +131,15 @@ TEST_F(SnapProducer, HooksEndOrRefuseAFile) {
   EXPECT_EQ(currentToolOptions.bytesDone, 70);
 }
 
+// A name cut to fit the name line would stand for another file.
+TEST_F(SnapProducer, OverlongNamesAreRefusedNotCut) {
+  std::string name = std::string(600, 'n') + ".txt";
+  Coi file(name.c_str());
+  EXPECT_EQ(execSnapTo(&file), 0);
+  EXPECT_EQ(snap(), "");
+  EXPECT_EQ(takeMessages().rfind("warn: name too long for a snap record (at most 511 characters): nnn", 0), 0u);
+}
+
 TEST_F(SnapProducer, SnapfileTargetsAreLimited) {
   for (int i = 0; i < kSnapTargetMax; ++i) ASSERT_EQ(snapTargetLine("x"), 0);
   EXPECT_EQ(snapTargetLine("x"), 9);

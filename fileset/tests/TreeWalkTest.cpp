@@ -9,6 +9,7 @@
 #include "FilesetTestSupport.h"
 #include "base/Clock.h"
 #include "base/FileQueries.h"
+#include "vfs/Coi.h"
 
 namespace {
 using TreeWalk = FilesetTest;
@@ -184,5 +185,31 @@ TEST_F(TreeWalk, LinksIntoTheWalkedPathAreNotEntered) {
   EXPECT_EQ(snapFolder("-dir top"), 0);
   EXPECT_EQ(recordNames(), "top\\a.txt|top\\sub\\side\\o.txt");
   EXPECT_EQ(takeMessages(), "note: folder link leads back into the walked path, not entered: top\\sub\\up");
+}
+}  // namespace
+
+namespace {
+TEST_F(TreeWalk, FileExpressionValues) {
+  char out[kExpressionValueSize];
+  int length = sizeof out;
+  EXPECT_EQ(fileExpressionValue("file.name", out, &length), 9);
+  EXPECT_EQ(takeMessages(), "error: missing filename data for expression output function");
+  Coi file("src\\lib\\util.tar.gz");
+  setCurrentFile(&file);
+  struct Case {
+    const char* name;
+    const char* value;
+  } cases[] = {{"file.name", "src\\lib\\util.tar.gz"}, {"file.relname", "util.tar.gz"},
+               {"file.path", "src\\lib"},              {"file.base", "util.tar"},
+               {"file.ext", "gz"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    length = sizeof out;
+    EXPECT_EQ(fileExpressionValue(c.name, out, &length), 0);
+    EXPECT_STREQ(out, c.value);
+  }
+  EXPECT_EQ(fileExpressionValue("file.name", out, nullptr), 9);
+  clearCurrentFile();
+  takeMessages();
 }
 }  // namespace

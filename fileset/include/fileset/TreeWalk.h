@@ -49,3 +49,18 @@ bool isWalkRoot(const char* path);
 bool isEmptyDir(const char* path);
 // Command type 3: the file hook's answer, 9 without one.
 int execFileHook(Coi* file);
+
+constexpr int kExpressionValueSize = 790;  // the buffer of fileExpressionValue
+
+// The value of the expression name for currentFile: "file.name" its name, "file.relname" the
+// part after the last '\' or ':', "file.path" the name up to its last '\', "file.base" the
+// relname without its last extension, "file.ext" the text after its last '.' (empty when none).
+// At most *outLength - 1 characters (and kExpressionValueSize); *outLength receives the length.
+// 0; 9 after "missing outlen parameter for expression output function", "invalid parameters for
+// expression output function" or "missing filename data for expression output function".
+[[nodiscard]] int fileExpressionValue(const char* name, char* out, int* outLength);
+// The console line of a long walk: "%04u %4.4s %4.4s %03u %.*s " (files, action, kind,
+// percentage, the last 40 characters of the folder) padded with blanks to column 76 and ended by
+// CR, or by LF with "-verbose=2" when the action is neither "scan" nor "----".
+void printWalkStatus(unsigned files, const char* action, const char* kind, unsigned percent,
+                     const char* folder);
