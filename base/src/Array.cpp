@@ -8,6 +8,7 @@
 #include "TableSlots.h"
 #include "base/EnginePrint.h"
 #include "base/StringTable.h"
+#include "base/Strings.h"
 #include "fileset/ToolOptions.h"
 
 namespace {
@@ -21,7 +22,7 @@ constexpr int kTraceIsStringEntryInRow = 140405;
 constexpr int kTraceIsLongEntryInRow = 140406;
 
 bool tracing() { return currentToolOptions.debug != 0; }
-const char* shown(const char* text) { return text ? text : "<null>"; }
+const char* shown(const char* text) { return text ? hideUrlSecrets(text) : "<null>"; }
 
 // The cell text of a number: the value as unsigned 32-bit lower-case hex digits.
 struct CellDigits {

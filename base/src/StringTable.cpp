@@ -6,6 +6,7 @@
 
 #include "TableSlots.h"
 #include "base/EnginePrint.h"
+#include "base/Strings.h"
 #include "fileset/ToolOptions.h"
 
 namespace {
@@ -46,7 +47,8 @@ int StringTable::addTypedEntry(const char* text, char type) {
   if (!copy) return 9;
   if (addCopy(copy, -1, nullptr) != 0) return 9;
   if (currentToolOptions.debug)
-    printMessage("]  stringtable %p added %s, have %d\n", static_cast<void*>(this), copy, used_);
+    printMessage("]  stringtable %p added %s, have %d\n", static_cast<void*>(this), hideUrlSecrets(copy),
+                 used_);
   return 0;
 }
 

@@ -402,3 +402,23 @@ const char* engineVersion() { return "1.9.5"; }
 const char* platformName() { return "win"; }
 
 void setToEight(int* a, int* b, int* c) { *a = *b = *c = 8; }
+
+const char* hideUrlSecrets(const char* text) {
+  thread_local char shown[1100];
+  if (!text) return "";
+  const char* scheme = std::strstr(text, "://");
+  if (scheme) {
+    const char* host = scheme + 3;
+    const char* end = host + std::strcspn(host, "/?#");
+    const char* at = nullptr;
+    for (const char* p = host; p < end; ++p) {
+      if (*p == '@') at = p;
+    }
+    if (at) {
+      std::snprintf(shown, sizeof shown, "%.*s***%.900s",
+                    static_cast<int>(host - text), text, at);
+      return shown;
+    }
+  }
+  return text;
+}

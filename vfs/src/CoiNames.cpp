@@ -78,7 +78,8 @@ bool isArchiveByExt(const char* name, int traceNumber) {
   if (!name) return false;
   ArchiveList& list = archiveList();
   bool found = endsWithAny(name, list.entries, list.count);
-  if (currentToolOptions.debug) printMessage(found ? "arc.byext: %s [%d]\n" : "noarc.byext: %s [%d]\n", name, traceNumber);
+  if (currentToolOptions.debug) printMessage(found ? "arc.byext: %s [%d]\n" : "noarc.byext: %s [%d]\n", hideUrlSecrets(name),
+                 traceNumber);
   return found;
 }
 

@@ -13,6 +13,7 @@
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
 #include "controls/ControlSeams.h"
+#include "fileset/FileSetHooks.h"
 #include "toolcmds/ToolCommands.h"
 #include "vfs/CoiNames.h"
 #include "vfs/VfsHooks.h"
@@ -71,6 +72,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   installControlSeams();
   installToolCommandShutdown();
   installVfsHooks();
+  installFileSetHooks();
   addArchiveExtsFromEnv();
   logMessage("%s starting", kProductName);
   unzFile probe = unzOpen64("");

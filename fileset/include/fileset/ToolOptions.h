@@ -149,6 +149,39 @@ struct ToolOptions {
                               // 0x20 utc, 0x40 seconds, 0x80 system time, 0x100 name, 0x200 one line
   uint8_t statTabMode;        // stat command: TAB-separated pieces without unit words
   int32_t statCompact;        // stat command: 1 compact dates and times, 2 also date and time joined
+  uint8_t showStat;           // "-stat": statistics after the command
+  uint8_t noStat;             // "-nostat": no statistics
+  uint8_t noHead;             // "-nohead": no heading lines
+  uint8_t noCheck;            // "-nocheck"
+  uint8_t noFileNames;        // "-nofile", "-noname": no file names in command output
+  uint8_t noIndent;           // "-noind"
+  uint8_t simulate;           // "-sim": commands only say what they would do
+  uint8_t showSkipped;        // "-showskip"
+  uint8_t firstHit;           // "-firsthit": a file ends at its first hit
+  uint8_t snapMode;           // "-snap", "-snapw"
+  uint8_t snapWide;           // "-snapw"
+  uint8_t keepTime;           // "-keeptime", "-keepdate": written files keep their time
+  uint8_t noCaseGiven;        // "-nocase" was given
+  int32_t nameMode;           // "-names" 1, "-names2" 2
+  uint8_t toIso;              // "-toiso", "-iso", "-toiso="
+  int32_t toUtf;              // "-toutf" 1, "-toutfsafe" 2
+  uint8_t extraChars;         // "-xchars"
+  uint8_t noChain;            // "-nochain": no token starts a command chain
+  uint8_t keepData;           // "-keepdata"
+  uint8_t rawFlags;           // "-rawflags"
+  uint8_t listTargets;        // "-ltarg"
+  uint8_t dupCheck;           // cleared by "-allowdup"
+  uint8_t verify;             // "-verify" 1, "-nover" 0
+  uint8_t testMode;           // "-test"
+  uint8_t perf;               // "-perf"
+  uint8_t pure;               // "-pure"
+  uint8_t fileListGiven;      // "-fl" / "-flist" named a file of names
+  uint8_t commandLog;         // "-clog", "-yes+": command log on
+  uint8_t showResultCode;     // "-showrc" (global record)
+  uint8_t showRunTime;        // "-exectime" (global record)
+  int32_t blankNameCount;     // rendered command-mask names that hold a blank
+  int32_t slashNameCount;     // rendered command-mask names that hold '/'
+  int32_t nameHintBits;       // 1 a blank name without quotes, 2 a '/' name without "-upath"
 
   ToolOptions() { reset(); }
 

@@ -1,0 +1,44 @@
+// fileset/SnapProducer.h - the snapshot command: every selected file becomes one snap record
+// (header line, name line, content lines, an empty line) passed piece by piece to the sink.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+class Coi;
+
+constexpr const char* kRecordPrefix = ":file:";  // the record prefix; nothing changes it
+constexpr int kSnapHeaderColumn = 78;            // the header's attributes end at this column
+constexpr int kSnapHeaderSize = 250;             // header line buffer
+constexpr int kSnapNameMax = 511;                // characters of a record's name line
+constexpr int kSnapLineSize = 4096;              // line buffer; a stored line holds 4,086
+constexpr int kSnapTargetMax = 990;              // names of the snapfile target list
+
+// The engine's own snap output file, written when no snapOutputHook is installed; none in this
+// program.
+extern FILE* snapOutputFile;
+
+// The file's snap record: text files line by line (a content line that begins like a stream
+// header or with the prefix gets a "'" in front; longer lines come in pieces with a warning;
+// "-wrap=" cuts at the last blank, TAB or comma), wanted binary files as extracted text, an
+// existing snapfile skipped or copied. 0; the sink's or a hook's non-zero answer; 1 when the
+// accept hook refused a text file. A file that cannot be opened is a warning and 0.
+[[nodiscard]] int execSnapTo(Coi* file);
+// Copies the records of an existing snapfile into the stream (its header dropped). 0 or the
+// sink's answer.
+[[nodiscard]] int copySnapfile(Coi* file);
+// One piece to the snap output hook (its answer), else to the snap output file (0). A length
+// of 0 or less means up to the NUL; addLineEnd appends the record line end.
+int snapWrite(const char* text, int length, bool addLineEnd);
+// Command type 6: prints ":# %s" and keeps the name; 9 once kSnapTargetMax names are kept.
+[[nodiscard]] int snapTargetLine(const char* name);
+// Forgets the kept target names.
+void clearSnapTargets();
+// The record header line of the file with the attributes the header flags select.
+void formatSnapHeader(char* header, int size, const char* prefix, const char* attributes);
+// The first n characters (up to the end) are all white space.
+bool isBlankText(const char* text, int n);
+// The whole text is white space.
+bool isBlankLine(const char* text);
+// The file's first 20,520 bytes hold a NUL byte; false when it cannot be opened.
+bool hasNulByte(const char* name);

@@ -1,0 +1,66 @@
+// fileset/TreeWalk.h - the tree walk over the file set: roots, folders in listing order, the
+// file selection by masks, size, type, time and reference folder, and the per-file dispatch.
+#pragma once
+
+#include <cstdint>
+
+class Coi;
+class CoiTable;
+class SortedFileList;
+
+// Command types of the walk.
+namespace walkcmd {
+constexpr int32_t kSnapshot = 2;     // the snapshot command
+constexpr int32_t kFileHook = 3;     // the per-file hook
+constexpr int32_t kSnapTargets = 6;  // the snapfile target list
+constexpr int32_t kFind = 11;        // the find command's folder count
+constexpr int32_t kRun = 13;         // the run command
+}  // namespace walkcmd
+
+// The counters passed down the recursion.
+struct WalkCounters {
+  int32_t files = 0;       // files processed
+  int32_t folders = 0;     // folders walked
+  int64_t bytes = 0;       // bytes processed
+  int64_t spare = 0;       // a spare value for the commands
+  int64_t newestTime = 0;  // newest time seen below
+};
+
+// walkAllTrees, then for the snapshot command with a progress hook one final report. The
+// counters are in-out (none counts nothing). 0, or 9 when refused or stopped by a result.
+[[nodiscard]] int walkFileSet(int32_t type, int32_t* files, int32_t* folders, int64_t* bytes);
+// One report to the progress hook (after direct walks).
+void reportWalkProgress();
+// The list of single files, then every root of the file set. 0; 9 when walkRefused is set or a
+// per-file result reached the stop level (which then sets walkRefused).
+[[nodiscard]] int walkAllTrees(int32_t type, int32_t* files, int32_t* folders, int64_t* bytes);
+// Walks single files and folders of a list; explicitly named binary files are snapped.
+[[nodiscard]] int walkFileList(CoiTable& list, int32_t type, WalkCounters& counters);
+// Walks one folder (or a single file given as root) in listing order. 0 or the stopping result.
+[[nodiscard]] int execSingleDir(Coi* folder, int level, WalkCounters& counters, SortedFileList* list);
+// Selects the file and runs the command of commandType on it: its result; 0 when not selected.
+[[nodiscard]] int execSingleFile(Coi* file, int level, WalkCounters& counters);
+// The folder step of the command type. 0 or its result.
+[[nodiscard]] int execSingleDirItem(Coi* folder, int level, WalkCounters& counters,
+                                    SortedFileList* list);
+// The path equals the current root, ignoring case ("internal 812064" without a root text).
+bool isWalkRoot(const char* path);
+// The folder lists nothing but "." and ".." (also when it cannot be listed).
+bool isEmptyDir(const char* path);
+// Command type 3: the file hook's answer, 9 without one.
+int execFileHook(Coi* file);
+
+constexpr int kExpressionValueSize = 790;  // the buffer of fileExpressionValue
+
+// The value of the expression name for currentFile: "file.name" its name, "file.relname" the
+// part after the last '\' or ':', "file.path" the name up to its last '\', "file.base" the
+// relname without its last extension, "file.ext" the text after its last '.' (empty when none).
+// At most *outLength - 1 characters (and kExpressionValueSize); *outLength receives the length.
+// 0; 9 after "missing outlen parameter for expression output function", "invalid parameters for
+// expression output function" or "missing filename data for expression output function".
+[[nodiscard]] int fileExpressionValue(const char* name, char* out, int* outLength);
+// The console line of a long walk: "%04u %4.4s %4.4s %03u %.*s " (files, action, kind,
+// percentage, the last 40 characters of the folder) padded with blanks to column 76 and ended by
+// CR, or by LF with "-verbose=2" when the action is neither "scan" nor "----".
+void printWalkStatus(unsigned files, const char* action, const char* kind, unsigned percent,
+                     const char* folder);

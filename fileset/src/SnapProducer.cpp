@@ -1,0 +1,385 @@
+// fileset/SnapProducer.cpp - snap records of text files, binary files and existing snapfiles.
+#include "fileset/SnapProducer.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/ConsoleStatus.h"
+#include "base/EngineGlobals.h"
+#include "base/EnginePrint.h"
+#include "base/FileQueries.h"
+#include "base/Progress.h"
+#include "base/StringMap.h"
+#include "base/StringTable.h"
+#include "base/Strings.h"
+#include "fileset/BinTextReader.h"
+#include "fileset/GeneralOptions.h"
+#include "fileset/MaskMatch.h"
+#include "fileset/ToolOptions.h"
+#include "fileset/WalkHooks.h"
+#include "vfs/Coi.h"
+#include "vfs/CoiData.h"
+#include "vfs/CoiNames.h"
+
+FILE* snapOutputFile = nullptr;
+
+namespace {
+constexpr int kAttributeMax = 40;    // characters of one header attribute
+constexpr int kRawBlock = 99100;     // bytes per block of the raw copy
+constexpr int kNulProbe = 20520;     // bytes hasNulByte looks at
+
+StringTable snapTargets;  // names of the snapfile target list
+
+// Drops the file's cached content when its record is done.
+class ContentRelease {
+public:
+  explicit ContentRelease(Coi* file) : file_(file) {}
+  ~ContentRelease() { (void)file_->releaseContent(); }
+  ContentRelease(const ContentRelease&) = delete;
+  ContentRelease& operator=(const ContentRelease&) = delete;
+
+private:
+  Coi* file_;
+};
+
+bool beginsLikeHeader(const char* line) {
+  return isSnapfileHeader(line) || strBegins(line, kRecordPrefix);
+}
+
+// A progress report when one is due: the hook's answer, else the console status and 0.
+int reportProgress(Coi* file, const char* action) {
+  const ToolOptions& o = currentToolOptions;
+  uint32_t megabytes = static_cast<uint32_t>(o.bytesDone / 1000000);
+  if (progressHook) {
+    return progressHook(file, static_cast<uint32_t>(scanStat.numberOfFiles()),
+                        static_cast<uint32_t>(o.snapLines), megabytes,
+                        static_cast<uint32_t>(scanStat.numberOfSkipped()), scanStat.skippedExtensions());
+  }
+  if (engine.consolePresent) {
+    char info[96];
+    std::snprintf(info, sizeof info, "%u files, %u lines, %u mb",
+                  static_cast<unsigned>(scanStat.numberOfFiles()), static_cast<unsigned>(o.snapLines),
+                  static_cast<unsigned>(megabytes));
+    consoleStatus.setStatus(action, file ? file->name() : "", info, 0);
+  }
+  return 0;
+}
+
+// The stored reply code of an http download, or 0.
+int httpReplyCode(Coi* file) {
+  if (!file->isHttp() || !file->hasData() || !file->data()->headers) return 0;
+  const char* code = file->data()->headers->get("webrc");
+  return code ? std::atoi(code) : 0;
+}
+
+// The record header line of the file into header (kSnapHeaderSize bytes).
+void buildHeader(Coi* file, char* header, int64_t containerTime, int64_t containerSize) {
+  const ToolOptions& o = currentToolOptions;
+  int bits = o.snapHeaderFlags;
+  char attributes[6][kAttributeMax + 8] = {};
+  if (bits & 1) std::snprintf(attributes[0], sizeof attributes[0], " mtime=%" PRId64, file->getTime());
+  if (bits & 2) std::snprintf(attributes[1], sizeof attributes[1], " size=%" PRId64, file->getSize());
+  if ((bits & 1) && file->isOfficeEntry() && containerTime != 0) {
+    std::snprintf(attributes[2], sizeof attributes[2], " otime=%" PRId64, containerTime);
+  }
+  if ((bits & 2) && containerSize != 0) {
+    std::snprintf(attributes[3], sizeof attributes[3], " osize=%" PRId64, containerSize);
+  }
+  if ((bits & 4) && file->utf16Kind()) {
+    std::snprintf(attributes[4], sizeof attributes[4], " code=utf16%s",
+                  file->utf16Kind() == kUtf16LittleEndian ? "le" : "be");
+  }
+  int reply = httpReplyCode(file);
+  if (reply > 399) std::snprintf(attributes[5], sizeof attributes[5], " content=%d_error_page", reply);
+  char joined[6 * kAttributeMax + 1] = {};
+  for (auto& attribute : attributes) {
+    attribute[kAttributeMax] = '\0';
+    std::strcat(joined, attribute);
+  }
+  formatSnapHeader(header, kSnapHeaderSize, kRecordPrefix, joined);
+}
+
+int writeRecordStart(const char* header, const char* name) {
+  int rc = snapWrite(header, 0, true);
+  return rc ? rc : snapWrite(name, 0, true);
+}
+
+// Raw copy of the file after its header and name lines.
+int rawCopy(Coi* file, const char* header, const char* name) {
+  ToolOptions& o = currentToolOptions;
+  int rc = writeRecordStart(header, name);
+  if (rc) return rc;
+  if (file->open("rb") != 0) return printWarning("cannot read: %s%s\n", name, file->lastErrorText()) + 0;
+  char* block = static_cast<char*>(std::malloc(kRawBlock));
+  if (!block) {
+    file->close();
+    return printError("out of memory: %s\n", name) + 9;
+  }
+  for (;;) {
+    int64_t got = file->read(block, kRawBlock);
+    if (got <= 0) break;
+    for (int64_t i = 0; i < got; ++i) {
+      if (block[i] == '\n') ++o.snapLines;
+      if (o.snapRaw == 1 && (block[i] == '\0' || block[i] == 0x1A)) block[i] = '.';
+    }
+    if (snapOutputHook) {
+      rc = snapOutputHook(block, static_cast<int>(got), false);
+    } else if (snapOutputFile &&
+               fwriteProgress(block, got, snapOutputFile, got, 0, nullptr) != got) {
+      rc = printError("failed to fully write %d bytes, possibly disk full\n", static_cast<int>(got)) + 9;
+    }
+    o.bytesDone += got;
+    if (rc) break;
+    if (isScanReportDue()) (void)reportProgress(file, "snap");
+  }
+  std::free(block);
+  file->close();
+  return rc ? rc : snapWrite("", 0, true);
+}
+
+// A binary file (or any file under "-rewrap") as extracted text; skipped unless wanted.
+int snapExtracted(Coi* file, bool binary, const char* header, const char* name, bool* skipped) {
+  const ToolOptions& o = currentToolOptions;
+  bool wanted = o.includeAllBinaries || o.includeBinary || (!binary && o.rewrap);
+  if (!wanted) {
+    int grade = matchFileMasks(file->fileName(), name, 3);
+    wanted = grade >= (o.binaryMaskLevel2 ? maskgrade::kNamed : maskgrade::kExtension);
+  }
+  if (wanted && acceptHook && acceptHook(name) != 0) {
+    *skipped = true;
+    return 0;
+  }
+  if (!wanted) {
+    *skipped = true;
+    return scanStat.countSkipped(name) ? reportProgress(file, "skip") : 0;
+  }
+  if (file->open("rb") != 0) {
+    *skipped = true;
+    return printWarning("cannot read: %s%s\n", name, file->lastErrorText());
+  }
+  int rc = writeRecordStart(header, name);
+  if (rc == 0) {
+    BinTextReader reader(file);
+    rc = reader.run(bintext::kSnap);
+  }
+  file->close();
+  return rc ? rc : snapWrite("", 0, true);
+}
+
+// Writes the line, cut into pieces of at most width characters at the last blank, TAB or comma.
+int writeWrapped(const char* line, int length, int width) {
+  bool hasLineFeed = length > 0 && line[length - 1] == '\n';
+  int content = hasLineFeed ? length - 1 : length;
+  int start = 0;
+  while (start < content) {
+    int end = start + width;
+    bool last = end >= content;
+    if (last) {
+      end = content;
+    } else {
+      for (int i = end - 1; i > start; --i) {
+        if (line[i] == ' ' || line[i] == '\t' || line[i] == ',') {
+          end = i + 1;
+          break;
+        }
+      }
+    }
+    int pieceLength = end - start;
+    if (pieceLength < 5 && isBlankText(line + start, pieceLength)) {
+      start = end;
+      continue;
+    }
+    int rc = last ? snapWrite(line + start, pieceLength + (hasLineFeed ? 1 : 0), !hasLineFeed)
+                  : snapWrite(line + start, pieceLength, true);
+    if (rc) return rc;
+    start = end;
+  }
+  return 0;
+}
+
+// A text file line by line.
+int snapText(Coi* file, const char* header, const char* name, bool* skipped) {
+  ToolOptions& o = currentToolOptions;
+  if (acceptHook && acceptHook(name) != 0) {
+    *skipped = true;
+    return 1;
+  }
+  if (file->open("rb") != 0) {
+    *skipped = true;
+    return printWarning("cannot read: %s%s\n", name, file->lastErrorText());
+  }
+  char buffer[kSnapLineSize + 2];
+  char* const line = buffer + 1;  // room for the "'" in front
+  const int limit = kSnapLineSize - 10;
+  int rc = 0;
+  for (int k = 0;;) {
+    int length = file->readLine(line, kSnapLineSize);
+    bool atEnd = length <= 0;
+    if (atEnd) {
+      if (k > 0) break;
+      length = 0;
+      line[0] = '\0';
+    }
+    ++o.snapLines;
+    ++k;
+    if (length >= limit && line[length - 1] != '\n') {
+      printWarning("max line length %d reached, splitting. file %s, line %d\n", kSnapLineSize, name, k);
+    }
+    char* text = line;
+    if (beginsLikeHeader(line)) {
+      *--text = '\'';
+      ++length;
+    }
+    if (k == 1 && (rc = writeRecordStart(header, name)) != 0) break;
+    int content = length > 0 && text[length - 1] == '\n' ? length - 1 : length;
+    if (o.wrapWidth > 0 && content > o.wrapWidth) {
+      rc = writeWrapped(text, length, o.wrapWidth);
+    } else {
+      bool lineFeed = length > 0 && text[length - 1] == '\n';
+      rc = snapWrite(text, length, !lineFeed);
+    }
+    o.bytesDone += length;
+    if (rc == 0 && isScanReportDue()) rc = reportProgress(file, "snap");
+    if (rc || atEnd) break;
+  }
+  file->close();
+  if (rc) return rc;
+  return snapWrite("", 0, true);
+}
+}  // namespace
+
+void formatSnapHeader(char* header, int size, const char* prefix, const char* attributes) {
+  int prefixLength = static_cast<int>(std::strlen(prefix));
+  if (prefixLength > 50) prefixLength = 50;
+  int blanks = kSnapHeaderColumn - prefixLength - static_cast<int>(std::strlen(attributes));
+  if (!attributes[0] || blanks < 0) blanks = 0;
+  std::snprintf(header, static_cast<size_t>(size), "%.*s%*s%s", prefixLength, prefix, blanks, "",
+                attributes);
+}
+
+int snapWrite(const char* text, int length, bool addLineEnd) {
+  if (snapOutputHook) return snapOutputHook(text, length > 0 ? length : 0, addLineEnd);
+  if (!snapOutputFile) return 0;
+  size_t count = length > 0 ? static_cast<size_t>(length) : std::strlen(text);
+  std::fwrite(text, 1, count, snapOutputFile);
+  if (addLineEnd) std::fputs(currentToolOptions.lineEnd, snapOutputFile);
+  return 0;
+}
+
+int execSnapTo(Coi* file) {
+  ToolOptions& o = currentToolOptions;
+  ContentRelease release(file);
+  bool binary = file->isBinaryFile();
+  const char* name = skipDotBackslash(file->name());
+  if (file->isSnapfile()) {
+    if (copySnapfiles) return copySnapfile(file);
+    printNote("skipping snap file: %s\n", name);
+    return 0;
+  }
+  // A cut name would stand for another file.
+  if (std::strlen(name) > static_cast<size_t>(kSnapNameMax)) {
+    printWarning("name too long for a snap record (at most %d characters): %.100s...\n", kSnapNameMax,
+                 hideUrlSecrets(name));
+    return 0;
+  }
+  int64_t containerTime = 0, containerSize = 0;
+  if (o.archiveLevel && std::strstr(name, kOfficeSeparator)) {
+    char container[kSnapNameMax + 1];
+    copyString(container, name, sizeof container);
+    if (char* cut = const_cast<char*>(findLastOfficeSeparator(container))) *cut = '\0';
+    if (getFileStat(container, nullptr, nullptr, nullptr, &containerTime, &containerSize) != 0) {
+      containerTime = 0;
+      containerSize = 0;
+    }
+  }
+  char header[kSnapHeaderSize];
+  buildHeader(file, header, containerTime, containerSize);
+
+  if (o.snapRaw) return rawCopy(file, header, name);
+  bool skipped = false;
+  int rc;
+  if (binary || o.rewrap) {
+    rc = snapExtracted(file, binary, header, name, &skipped);
+  } else if (contentHook) {
+    int32_t lines = 0;
+    int64_t bytes = 0;
+    rc = contentHook(name, &lines, &bytes);
+    o.snapLines += lines;
+    o.bytesDone += bytes;
+  } else {
+    rc = snapText(file, header, name, &skipped);
+  }
+  if (!skipped && rc < o.stopLevel && scanStat.countFile()) {
+    int report = reportProgress(file, "snap");
+    if (rc == 0) rc = report;
+  }
+  return rc;
+}
+
+int copySnapfile(Coi* file) {
+  ToolOptions& o = currentToolOptions;
+  const char* name = skipDotBackslash(file->name());
+  if (file->open("rb") != 0) return printWarning("cannot read: %s%s\n", name, file->lastErrorText());
+  char buffer[kSnapLineSize + 2];
+  char* const line = buffer + 1;
+  const int limit = kSnapLineSize - 10;
+  bool inRecords = false;
+  int rc = 0;
+  for (int k = 1;; ++k) {
+    int length = file->readLine(line, kSnapLineSize);
+    if (length <= 0) break;
+    ++o.snapLines;
+    if (length >= limit && line[length - 1] != '\n') {
+      printWarning("max line length %d reached, splitting. file %s, line %d\n", kSnapLineSize, name, k);
+    }
+    bool record = strBegins(line, kRecordPrefix);
+    if (!inRecords && !record) continue;
+    inRecords = true;
+    char* text = line;
+    if (isSnapfileHeader(line)) {
+      *--text = '\'';
+      ++length;
+    }
+    if (record && scanStat.countFile() && (rc = reportProgress(file, "snap")) != 0) break;
+    rc = snapWrite(text, length, text[length - 1] != '\n');
+    o.bytesDone += length;
+    if (rc) break;
+  }
+  file->close();
+  return rc;
+}
+
+int snapTargetLine(const char* name) {
+  name = skipDotBackslash(name);
+  if (snapOutputFile) std::fprintf(snapOutputFile, ":# %s\n", name);
+  if (snapTargets.numberOfEntries() >= kSnapTargetMax) return printError("too many snapfile targets\n") + 9;
+  return snapTargets.addEntry(name) == 0 ? 0 : 9;
+}
+
+void clearSnapTargets() { snapTargets.resetEntries(); }
+
+bool isBlankText(const char* text, int n) {
+  for (int i = 0; i < n && text[i]; ++i) {
+    char c = text[i];
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+  }
+  return true;
+}
+
+bool isBlankLine(const char* text) { return isBlankText(text, static_cast<int>(std::strlen(text))); }
+
+bool hasNulByte(const char* name) {
+  FILE* file = std::fopen(name, "rb");
+  if (!file) return false;
+  char* bytes = static_cast<char*>(std::malloc(kNulProbe));
+  bool found = false;
+  if (bytes) {
+    size_t got = std::fread(bytes, 1, kNulProbe, file);
+    found = std::memchr(bytes, 0, got) != nullptr;
+    std::free(bytes);
+  }
+  std::fclose(file);
+  return found;
+}

@@ -1,0 +1,731 @@
+// fileset/TreeWalk.cpp - roots, folders and files of the file set visited in listing order, the
+// file selection and the per-file dispatch.
+#include "fileset/TreeWalk.h"
+
+#include <windows.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "WalkTrace.h"
+#include "base/Clock.h"
+#include "base/ConsoleStatus.h"
+#include "base/EngineGlobals.h"
+#include "base/EnginePrint.h"
+#include "base/FileStat.h"
+#include "base/Progress.h"
+#include "base/RelativePaths.h"
+#include "base/Strings.h"
+#include "base/WideName.h"
+#include "base/ZMTMD5.h"
+#include "fileset/CommandChain.h"
+#include "fileset/CommandMask.h"
+#include "fileset/FileSet.h"
+#include "fileset/FolderParams.h"
+#include "fileset/GeneralOptions.h"
+#include "fileset/MaskMatch.h"
+#include "fileset/SnapProducer.h"
+#include "fileset/SortedFileList.h"
+#include "fileset/ToolOptions.h"
+#include "fileset/WalkCommands.h"
+#include "fileset/WalkHooks.h"
+#include "fileset/WalkState.h"
+#include "vfs/Coi.h"
+#include "vfs/CoiPaths.h"
+#include "vfs/CoiTable.h"
+#include "vfs/FileCache.h"
+
+namespace {
+constexpr int kReferencePathSize = 4106;
+
+bool interrupted() { return userInterrupted(currentToolOptions.quiet != 0, false); }
+
+bool selectionTraced() { return (selectionTrace & seltrace::kSelection) != 0; }
+
+// What identifies a folder on its volume, so that a link back into the current path is seen.
+struct FolderIdentity {
+  bool asked = false;   // the identity was looked up
+  bool known = false;   // the lookup succeeded
+  uint32_t volume = 0;  // volume serial number
+  uint64_t index = 0;   // file index on the volume
+};
+
+FolderIdentity identityOf(const char* name) {
+  FolderIdentity id;
+  id.asked = true;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  if (useWideFileNames()) {
+    WideName wide;
+    wide.fromNarrow(name);
+    if (const wchar_t* path = wide.wide()) {
+      handle = ::CreateFileW(path, 0, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    }
+  } else {
+    handle = ::CreateFileA(name, 0, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  }
+  if (handle == INVALID_HANDLE_VALUE) return id;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (::GetFileInformationByHandle(handle, &info)) {
+    id.known = true;
+    id.volume = info.dwVolumeSerialNumber;
+    id.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  }
+  ::CloseHandle(handle);
+  return id;
+}
+
+// The folders from the root down to the one being listed. Identities are looked up only when a
+// folder link is met, so that a walk without links pays nothing for them.
+struct PathFolder {
+  std::string name;
+  FolderIdentity id;
+};
+std::vector<PathFolder> walkPath;
+
+class PathScope {
+public:
+  explicit PathScope(const char* name) { walkPath.push_back({name, {}}); }
+  ~PathScope() { walkPath.pop_back(); }
+  PathScope(const PathScope&) = delete;
+  PathScope& operator=(const PathScope&) = delete;
+};
+
+// True when the folder link leads to a folder of the current path: entering it would walk the
+// same folders again and again.
+bool linkClosesCycle(Coi* link) {
+  FolderIdentity target = identityOf(link->name());
+  if (!target.known) return false;
+  for (PathFolder& folder : walkPath) {
+    if (!folder.id.asked) folder.id = identityOf(folder.name.c_str());
+    if (folder.id.known && folder.id.volume == target.volume && folder.id.index == target.index) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void addCounters(WalkCounters& to, const WalkCounters& from) {
+  ToolOptions& o = currentToolOptions;
+  if (o.sumTotals) {
+    o.totalFiles += from.files;
+    o.totalDirs += from.folders;
+    o.totalBytes += from.bytes;
+    return;
+  }
+  to.files += from.files;
+  to.folders += from.folders;
+  to.bytes += from.bytes;
+}
+
+void raiseNewest(WalkCounters& to, int64_t time) {
+  if (time > to.newestTime) to.newestTime = time;
+}
+
+// Reference-folder selection of step 10; 0 take, 1 skip, 9 failure.
+int selectByReference(Coi* file, const char* name) {
+  const ToolOptions& o = currentToolOptions;
+  const char* relative = referenceByName ? name : file->rootrelname();
+  if (!relative) return 9;
+  char reference[kReferencePathSize];
+  if (std::strlen(referenceDir()) + std::strlen(relative) + 2 > sizeof reference) {
+    return printError("reference name too long: %.100s...\n", relative) + 9;
+  }
+  joinPath(reference, sizeof reference, referenceDir(), relative);
+  if (o.verbose > 1) printMessage("CMP src %s ref %s\n", name, reference);
+  bool traced = selectionTraced();
+  FileStat source, target;
+  if (source.readFrom(name, false, true) != 0) return printError("cannot read file time: %s\n", name) + 9;
+  if (target.readFrom(reference, false, true) != 0) {
+    if (referenceMode & refmode::kAdded) {
+      if (traced) printMessage("file-include: %s is added file, %s does not exist\n", name, reference);
+      return file->setRefName(reference) == 0 ? 0 : 9;
+    }
+    if (traced) printMessage("file-exclude: %s is added file, %s does not exist\n", name, reference);
+    ++currentToolOptions.addedFilesExcluded;
+    return 1;
+  }
+  if (!ignoreTimeDiff && source.compare(target, false) == statdiff::kNone) {
+    if (traced) printMessage("file-exclude: %s same time as %s\n", name, reference);
+    return 1;
+  }
+  bool contentDiffers = source.size != target.size || !sameFileContent(reference, name, nullptr, nullptr);
+  bool take;
+  if (contentDiffers) {
+    if (o.verbose) printMessage("differs by content: %s\n", name);
+    take = (referenceMode & refmode::kContent) != 0;
+    if (traced) {
+      printMessage(take ? "file-include: %s content differs against %s\n"
+                        : "file-exclude: %s differs against %s\n", name, reference);
+    }
+  } else if (referenceMode & refmode::kTimeOnly) {
+    take = !ignoreTimeDiff;
+    if (traced) {
+      printMessage(take ? "file-include: %s just time diff against %s\n"
+                        : "file-exclude: %s just time diff against %s\n", name, reference);
+    }
+  } else {
+    take = false;
+    if (traced) printMessage("file-exclude: %s time but no content diff against %s\n", name, reference);
+  }
+  if (!take) return 1;
+  return file->setRefName(reference) == 0 ? 0 : 9;
+}
+
+// The "-tomake" target of step 12; 0 take, 1 skip, else the answer.
+int selectByMakeMask(Coi* file, const char* name) {
+  ToolOptions& o = currentToolOptions;
+  char target[kRenderedMaskSize];
+  int rc = renderCommandMask(target, file, o.makeMask, o.lastTarget, false);
+  if (rc > 8) return rc;
+  if (rc > 0) {
+    printError("-tomake target name did not contain any patterns.\n");
+    printx("<time>note : add or insert words like <run>file, <run>relfile, <run>base etc.<def>\n");
+    printx("<time>note : type \"zmt run\" for a list of possible patterns.\n");
+    return 9;
+  }
+  FileStat source, existing;
+  if (source.readFrom(name, false, true) != 0) return 9;
+  if (existing.readFrom(target, false, true) == 0) {
+    int difference = source.compare(existing, true);
+    if (difference != statdiff::kNewerSystem && difference != statdiff::kNewerSeconds) {
+      if (o.verbose) printNote("[nopre] skip: %s\n", name);
+      return 1;
+    }
+  }
+  copyString(o.lastTarget, target, sizeof o.lastTarget);
+  return file->setRefName(target) == 0 ? 0 : 9;
+}
+
+// The "-to" / "-tofile" target of step 13 into target; 0, or the answer above 8.
+int renderOutputTarget(Coi* file, char* target) {
+  ToolOptions& o = currentToolOptions;
+  if (o.toFile) {
+    copyString(target, o.outMask, kRenderedMaskSize);
+    return 0;
+  }
+  int rc = renderCommandMask(target, file, o.outMask, o.lastTarget, false);
+  if (rc > 8) return rc;
+  if (rc == 1) {
+    if (o.verbose) printMessage("to single output file: %s\n", target);
+    if (!o.muteWarnings && !sameOutputWarned && std::strcmp(previousTarget, target) == 0) {
+      sameOutputWarned = true;
+      printWarning("same output used twice: %s\n", target);
+      printNote("specify -tofile filename or -nowarn to avoid this warning.\n");
+    }
+  }
+  copyString(previousTarget, target, sizeof previousTarget);
+  copyString(o.lastTarget, target, sizeof o.lastTarget);
+  return 0;
+}
+
+int dispatchFile(Coi* file, const char* target, int level, WalkCounters& counters) {
+  switch (commandType) {
+    case walkcmd::kSnapshot: return execSnapTo(file);
+    case walkcmd::kFileHook: return execFileHook(file);
+    case walkcmd::kSnapTargets: return snapTargetLine(file->name());
+    default: break;
+  }
+  if (commandType <= 0 || commandType >= kWalkCommandTypes) return 0;
+  FileCommandHandler handler = fileCommandHandlers[commandType];
+  return handler ? handler(file, target, level, counters) : 0;
+}
+
+// The http rule of step 4: 0 go on, else the answer.
+int prepareHttp(Coi* file) {
+  if (!currentToolOptions.httpCapable) {
+    return printWarning("command does not support http. (%d,1)\n", commandType) + 9;
+  }
+  switch (commandType) {
+    case 2: case 3: case 6: case 7: case 8: case 9: case 11: case 26: case 31: case 32: case 40:
+      if (file->preload("esf", false, 0, false) != 0) {
+        return printError("failed to load: %s\n", hideUrlSecrets(file->name())) + 9;
+      }
+      return 0;
+    case walkcmd::kRun:
+      return 0;
+    default:
+      return printWarning("command does not support http. (%d,2)\n", commandType) + 9;
+  }
+}
+
+int skip() {
+  clearCurrentFile();
+  return 0;
+}
+}  // namespace
+
+int execFileHook(Coi* file) { return fileHook ? fileHook(file) : 9; }
+
+bool isWalkRoot(const char* path) {
+  const char* root = fileSet.currentRoot(true);
+  if (!root) {
+    printError("internal 812064\n");
+    return false;
+  }
+  return equalsNocase(path, root);
+}
+
+bool isEmptyDir(const char* path) {
+  Coi folder(path);
+  bool empty = true;
+  if (folder.openDir() == 0) {
+    if (Coi* entry = folder.nextEntry()) {
+      empty = false;
+      CoiAutoRelease release(entry, true);
+    }
+    folder.closeDir();
+  }
+  if (currentToolOptions.verbose > 1) printMessage("%d = isEmptyDir(%s)\n", empty ? 1 : 0, path);
+  return empty;
+}
+
+int execSingleFile(Coi* file, int level, WalkCounters& counters) {
+  ToolOptions& o = currentToolOptions;
+  walkTrace("execSingleFile: %s\n", hideUrlSecrets(file->name()));
+  setCurrentFile(file);
+  if (interrupted()) {
+    clearCurrentFile();
+    return 9;
+  }
+  if (o.crcFilter) {
+    if (!o.archiveLevel) {
+      clearCurrentFile();
+      return printError("-crc=x requires office reading mode") + 19;
+    }
+    if (!file->isOfficeEntry()) return skip();
+  }
+  if (o.fileDelay > 0) sleepMs(o.fileDelay);
+  if (file->isHttp()) {
+    int rc = prepareHttp(file);
+    if (rc != 0) {
+      clearCurrentFile();
+      return rc;
+    }
+  }
+  if (commandType != walkcmd::kRun && file->readStat() == 9) {
+    if (allowNewFiles) {
+      static const char kNewFile[] = "[new file]\r\n";
+      char* content = static_cast<char*>(std::malloc(sizeof kNewFile));
+      if (content) {
+        std::memcpy(content, kNewFile, sizeof kNewFile);
+        (void)file->setContent(content, static_cast<int64_t>(sizeof kNewFile - 1), getTimeNow());
+      }
+    } else {
+      if (!o.quiet && !o.muteWarnings) {
+        warnFileName(file->name(), "[warn] [nopre] cannot read file status: %s\n",
+                     hideUrlSecrets(file->name()));
+      }
+      return skip();
+    }
+  }
+  if (engine.consolePresent) consoleStatus.redrawIfDue();
+  const char* name = skipDotBackslash(file->name());
+  const bool traced = selectionTraced();
+
+  int64_t size = file->getSize();
+  if (o.minSize > 0 && size < o.minSize) {
+    if (traced) printMessage("file-exclude: %s too small\n", name);
+    return skip();
+  }
+  if (o.maxSize > 0 && size > o.maxSize) {
+    if (traced) printMessage("file-exclude: %s too large\n", name);
+    return skip();
+  }
+  if (o.textFilesOnly || o.binaryFilesOnly) {
+    bool binary = file->isBinaryFile();
+    const char* kind = binary ? "binary" : "text";
+    if ((binary && o.textFilesOnly) || (!binary && o.binaryFilesOnly)) {
+      if (traced) printMessage("file-exclude: %s is %s\n", name, kind);
+      return skip();
+    }
+    if (traced) printMessage("file-include: %s is %s\n", name, kind);
+  }
+  if (o.sinceTime || o.beforeTime) {
+    int64_t time = file->getTime();
+    if (time <= 0) {
+      clearCurrentFile();
+      return printError("cannot get file time: %s\n", name) + 5;
+    }
+    if (time > o.newestTime) o.newestTime = time;
+    if (o.sinceTime && time < o.sinceTime) return skip();
+    if (o.beforeTime && time >= o.beforeTime) return skip();
+  }
+  if (referenceDir()) {
+    int rc = selectByReference(file, name);
+    if (rc == 1) return skip();
+    if (rc != 0) {
+      clearCurrentFile();
+      return rc;
+    }
+  }
+  ++o.fileIndex;
+  if (o.maxFiles > 0) {
+    if (o.fileIndex <= o.skipFiles) return skip();
+    if (o.fileIndex > o.skipFiles + o.maxFiles) {
+      o.fileLimitReached = 1;
+      return skip();
+    }
+  }
+  const char* target = nullptr;
+  if (o.makeMask[0]) {
+    int rc = selectByMakeMask(file, name);
+    if (rc == 1) return skip();
+    if (rc != 0) {
+      clearCurrentFile();
+      return rc;
+    }
+    target = file->refName();
+  }
+  char output[kRenderedMaskSize];
+  if (o.outMask) {
+    int rc = renderOutputTarget(file, output);
+    if (rc != 0) {
+      clearCurrentFile();
+      return rc;
+    }
+    target = output;
+  }
+  int rc = dispatchFile(file, target, level, counters);
+  clearCurrentFile();
+  return rc;
+}
+
+int execSingleDirItem(Coi* folder, int level, WalkCounters& counters, SortedFileList* list) {
+  ToolOptions& o = currentToolOptions;
+  walkTrace("]  esdir: %s files=%d\n", hideUrlSecrets(folder->name()), counters.files);
+  if (interrupted()) return 9;
+  if (o.withDirs || o.justDirs) {
+    if (!matchDirMasks(folder->name(), true, true, 102)) {
+      walkTrace("]  esdir: path mask mismatch\n");
+      return 0;
+    }
+    if (fileSet.hasFileFilter()) {
+      walkTrace("]  esdir: using file masks\n");
+      if (counters.files == 0) return 0;
+      if (o.justDirs) counters.files = 0;
+    } else {
+      walkTrace("]  esdir: no file masks, process all\n");
+    }
+  }
+  if (o.dirDelay > 0) sleepMs(o.dirDelay);
+  const char* name = skipDotBackslash(folder->name());
+  if (referenceDir()) {
+    const char* relative = relativeToRoot(name, nullptr);
+    char reference[kReferencePathSize];
+    joinPath(reference, sizeof reference, referenceDir(), relative ? relative : name);
+    Coi referenceFolder(reference);
+    if (referenceFolder.isDirectory(false)) {
+      ++referenceDirsFound;
+    } else {
+      ++referenceDirsMissing;
+      if (o.verbose) printMessage("no reference dir: %s\n", reference);
+    }
+  }
+  if (o.sinceTime || o.beforeTime) {
+    int64_t time = folder->getTime();
+    if (time <= 0) return printError("cannot get dir time: %s\n", name) + 5;
+    if (o.sinceTime && time < o.sinceTime) return 0;
+    if (o.beforeTime && time >= o.beforeTime) return 0;
+  }
+  switch (commandType) {
+    case walkcmd::kFileHook:
+      return execFileHook(folder);
+    case walkcmd::kFind:
+      ++o.scanDirs;
+      if (o.recursive && engine.consolePresent) {
+        char info[64];
+        std::snprintf(info, sizeof info, "%u files, %u dirs", static_cast<unsigned>(o.scanFiles),
+                      static_cast<unsigned>(o.scanDirs));
+        consoleStatus.setStatus("scan ", name, info, 0);
+      }
+      return 0;
+    case walkcmd::kRun:
+      if (!o.justDirs) return 0;
+      break;
+    case 8: case 9: case 18: case 33:
+      break;
+    default:
+      return 0;
+  }
+  FolderCommandHandler handler = folderCommandHandlers[commandType];
+  return handler ? handler(folder, level, counters, list) : 0;
+}
+
+int execSingleDir(Coi* folder, int level, WalkCounters& counters, SortedFileList* list) {
+  ToolOptions& o = currentToolOptions;
+  if (stopRequest.load()) return 0;
+  if (o.probeArchives) folder->isBinary();
+  bool listed = folder->isDirectory(false);
+  Coi* first = nullptr;
+  if (listed) {
+    if (folder->openDir() != 0) {
+      if (o.verbose > 1) printMessage("cannot read dir: %s\n", hideUrlSecrets(folder->name()));
+      return 0;
+    }
+    first = folder->nextEntry();
+    if (!first) {
+      if (o.verbose > 1) printMessage("empty dir: %s\n", hideUrlSecrets(folder->name()));
+      folder->closeDir();
+      return 0;
+    }
+    if (folder->isVirtual(true) && !folder->isCached()) {
+      (void)fileCache.put(folder->origName(), folder, "wf", 0);
+    }
+  } else {
+    if (folder->readStat() == 9) {
+      if (level == 0 || o.verbose) printWarning("cannot read: %s\n", hideUrlSecrets(folder->name()));
+      return 0;
+    }
+    first = folder;
+  }
+  CoiDirGuard closeListing(listed ? folder : nullptr);
+  PathScope onPath(folder->name());
+
+  int rc = 0;
+  for (Coi* entry = first; entry;) {
+    // The listing made each entry with one reference; a single file root is the caller's own.
+    CoiAutoRelease release(entry != folder ? entry : nullptr, true);
+    bool stop = false;
+    bool isFolder = entry != folder && entry->isDirectory(false);
+    do {
+      if (entry->isHidden() && !o.includeHidden) {
+        if (isFolder) {
+          ++o.hiddenDirsSkipped;
+        } else {
+          ++o.hiddenFilesSkipped;
+        }
+        break;
+      }
+      if (o.officeOnly && !isFolder && !entry->isOfficeContainer(2401, false) && !entry->isOfficeEntry() &&
+          matchFileMasks(entry->fileName(), entry->name(), 10) != maskgrade::kExtension) {
+        if (selectionTrace & seltrace::kMasks) printMessage("file-exclud: %s (not office)\n", entry->name());
+        break;
+      }
+      if (o.archiveLevel && entry->isOfficeContainer(2402, false) &&
+          matchFileMasks(entry->fileName(), entry->name(), 11) == maskgrade::kExcluded) {
+        break;
+      }
+      if (isFolder || entry->isFtpDir()) {
+        if (o.noSubDirs) break;
+        if (!matchDirMasks(entry->name(), true, false, 100)) break;
+        bool descend = !entry->isNet() && o.recursive && (!entry->isLink() || !o.noFollowLinks);
+        if (descend && entry->isLink() && linkClosesCycle(entry)) {
+          printNote("folder link leads back into the walked path, not entered: %s\n", entry->name());
+          break;
+        }
+        WalkCounters sub;
+        if (o.dirItemsFirst) {
+          walkTrace("] esd: %d %s files=%d ts=%d sd=%d\n", level, entry->name(), sub.files, 0, 0);
+          rc = execSingleDirItem(entry, level + 1, sub, list);
+          if (o.checkStop(rc)) {
+            stop = true;
+            break;
+          }
+        }
+        if (descend) rc = execSingleDir(entry, level + 1, sub, list);
+        ++counters.folders;
+        bool stopped = o.checkStop(rc);
+        if (!o.dirItemsFirst && !stopped) {
+          walkTrace("] esd: %d %s files=%d ts=%d sd=%d\n", level, entry->name(), sub.files, 0, 0);
+          rc = execSingleDirItem(entry, level + 1, sub, list);
+          stopped = o.checkStop(rc);
+        }
+        raiseNewest(counters, sub.newestTime);
+        addCounters(counters, sub);
+        if (stopped || o.checkStop(rc)) stop = true;
+        break;
+      }
+      if (level == 0 && skipRootFiles && isWalkRoot(folder->name())) break;
+      bool dirsPass = o.broadDirMasks ? matchDirMasks(entry->name(), true, true, 101)
+                                      : matchDirMasks(entry->name(), false, true, 101);
+      if (!dirsPass) break;
+      int grade = o.archiveLevel && entry->isOfficeEntry() ? maskgrade::kIncluded
+                                                           : matchFileMasks(entry->fileName(), entry->name(), 2);
+      if (grade <= 0) break;
+      if (!o.justDirs) rc = execSingleFile(entry, level + 1, counters);
+      if (o.checkStop(rc)) {
+        stop = true;
+        break;
+      }
+      if (rc == 0) {
+        ++counters.files;
+        if (!o.noSortedList && list &&
+            list->add(entry->name(), fileSet.currentRoot(false), entry->getTime(), entry->getSize(), 0) != 0) {
+          rc = 9;
+          stop = true;
+        }
+      }
+    } while (false);
+    if (stop || entry == folder || interrupted()) break;
+    entry = folder->nextEntry();
+  }
+  return rc;
+}
+
+int walkFileList(CoiTable& list, int32_t type, WalkCounters& counters) {
+  (void)type;
+  if (walkRefused) return 9;
+  ToolOptions& o = currentToolOptions;
+  setIncludeBinary(true);
+  int rc = 0;
+  int32_t files = 0;
+  for (int i = 0; i < list.numberOfEntries() && !interrupted(); ++i) {
+    Coi* listed = list.getEntry(i, 1);
+    if (!listed) continue;
+    Coi* coi = fileCache.get(listed->name());
+    if (!coi) {
+      coi = listed;
+      coi->incRef();
+    }
+    walkTrace("] wfl: %s   %s   %s   dir=%d\n", hideUrlSecrets(coi->name()),
+              coi->root(true) ? coi->root() : "[no root]",
+              coi->refName(true) ? coi->refName() : "[no ref]", coi->isDirectory(false) ? 1 : 0);
+    if (o.archiveLevel && coi->isOfficeContainer(2403, false)) {
+      rc = execSingleDir(coi, 0, counters, nullptr);
+    } else if (o.withDirs && coi->isDirectory(false)) {
+      rc = execSingleDirItem(coi, 0, counters, nullptr);
+    } else {
+      rc = execSingleFile(coi, 0, counters);
+      if (rc == 0) ++files;
+    }
+    // The table's own copy stays; a cached object goes back to the cache.
+    if (coi->decRef() == 0 && coi != listed) delete coi;
+    if (o.checkStop(rc)) break;
+  }
+  setIncludeBinary(false);
+  counters.files += files;
+  return rc;
+}
+
+int walkAllTrees(int32_t type, int32_t* files, int32_t* folders, int64_t* bytes) {
+  if (walkRefused) return 9;
+  commandType = type;
+  ToolOptions& o = currentToolOptions;
+  WalkCounters total;
+  int rc = 0;
+  if (commandChain.hasFiles) {
+    if (commandChain.fileCount() == 0) {
+      if (o.keepChain || spareToolOptions.keepChain) return 0;
+      return printError("no filenames to process. command chaining stopped.\n") + 9;
+    }
+    rc = walkFileList(*commandChain.filesIn, type, total);
+  }
+  auto giveCounters = [&]() {
+    if (files) *files += total.files;
+    if (folders) *folders += total.folders;
+    if (bytes) *bytes += total.bytes;
+  };
+  if (fileList.numberOfEntries() > 0) {
+    rc = walkFileList(fileList, type, total);
+    if (o.checkStop(rc)) {
+      giveCounters();
+      return rc;
+    }
+    rc = 0;
+  }
+  for (int i = 0; fileSet.hasRoot(i) && !interrupted(); ++i) {
+    SortedFileList list;
+    WalkCounters tree;
+    fileSet.selectRoot(i);
+    const char* rootName = fileSet.rootDir();
+    walkTrace("] wat: tree %s\n", hideUrlSecrets(rootName));
+    Coi* root = fileCache.get(rootName);
+    if (!root) {
+      root = new Coi(rootName, fileSet.currentRoot(true));
+      root->incRef();
+    }
+    CoiAutoRelease release(root, true);
+    if (o.dirItemsFirst) {
+      walkTrace("] wat: edir %s\n", hideUrlSecrets(rootName));
+      rc = execSingleDirItem(root, 0, tree, &list);
+    }
+    rc = execSingleDir(root, 0, tree, &list);
+    int userStop = 0;
+    if (o.checkStop(rc, &userStop)) {
+      addCounters(total, tree);
+      giveCounters();
+      if (userStop) return 0;
+      walkRefused = 1;
+      return 9;
+    }
+    if (!o.dirItemsFirst && o.dirItemsAfterFiles) {
+      walkTrace("] wat: edir %s\n", hideUrlSecrets(rootName));
+      rc = execSingleDirItem(root, 0, tree, &list);
+    }
+    ++tree.folders;
+    addCounters(total, tree);
+    if (o.checkStop(rc, &userStop)) {
+      giveCounters();
+      if (userStop) return 0;
+      walkRefused = 1;
+      return 9;
+    }
+    if (stopRequest.load()) break;
+  }
+  giveCounters();
+  return 0;
+}
+
+void reportWalkProgress() {
+  if (!progressHook) return;
+  const ToolOptions& o = currentToolOptions;
+  (void)progressHook(nullptr, static_cast<uint32_t>(scanStat.numberOfFiles()),
+                     static_cast<uint32_t>(o.snapLines), static_cast<uint32_t>(o.bytesDone / 1000000),
+                     static_cast<uint32_t>(scanStat.numberOfSkipped()), scanStat.skippedExtensions());
+}
+
+int walkFileSet(int32_t type, int32_t* files, int32_t* folders, int64_t* bytes) {
+  int rc = walkAllTrees(type, files, folders, bytes);
+  if (type == walkcmd::kSnapshot && progressHook) reportWalkProgress();
+  return rc;
+}
+
+int fileExpressionValue(const char* name, char* out, int* outLength) {
+  if (!outLength) return printError("missing outlen parameter for expression output function") + 9;
+  if (!name || !out || *outLength <= 0) {
+    return printError("invalid parameters for expression output function") + 9;
+  }
+  if (!currentFile) return printError("missing filename data for expression output function") + 9;
+  const char* file = currentFile->name();
+  const char* slash = std::strrchr(file, '\\');
+  const char* relname = fileNamePart(file);
+  const char* dot = std::strrchr(relname, '.');
+  std::string value;
+  if (std::strcmp(name, "file.name") == 0) {
+    value = file;
+  } else if (std::strcmp(name, "file.relname") == 0) {
+    value = relname;
+  } else if (std::strcmp(name, "file.path") == 0) {
+    value = slash ? std::string(file, static_cast<size_t>(slash - file)) : "";
+  } else if (std::strcmp(name, "file.base") == 0) {
+    value = dot ? std::string(relname, static_cast<size_t>(dot - relname)) : relname;
+  } else if (std::strcmp(name, "file.ext") == 0) {
+    value = dot ? dot + 1 : "";
+  } else {
+    return printError("invalid parameters for expression output function") + 9;
+  }
+  int room = *outLength < kExpressionValueSize ? *outLength : kExpressionValueSize;
+  copyString(out, value.c_str(), room);
+  *outLength = static_cast<int>(std::strlen(out));
+  return 0;
+}
+
+void printWalkStatus(unsigned files, const char* action, const char* kind, unsigned percent,
+                     const char* folder) {
+  constexpr int kTail = 40;
+  constexpr int kColumn = 76;
+  int length = static_cast<int>(std::strlen(folder));
+  const char* tail = length > kTail ? folder + length - kTail : folder;
+  char line[200];
+  std::snprintf(line, sizeof line, "%04u %4.4s %4.4s %03u %.*s ", files, action, kind, percent, kTail, tail);
+  padWithChar(line, sizeof line, ' ', kColumn);
+  bool newLine = currentToolOptions.verbose == 2 && std::strcmp(action, "scan") != 0 &&
+                 std::strcmp(action, "----") != 0;
+  printMessage("%s%s", line, newLine ? "\n" : "\r");
+}
