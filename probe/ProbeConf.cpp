@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ProbeCommand.h"
+#include "ProbeItemValue.h"
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
 #include "base/StringTable.h"
@@ -28,25 +29,6 @@ std::string shown(const char* text) {
     else out += *p;
   }
   return out;
-}
-
-std::string rowValue(int id, const ConfItem& row) {
-  switch (row.type) {
-    case ConfItemType::String:
-      return KNConfig::getString(id);
-    case ConfItemType::Bool:
-      return KNConfig::getBool(id) ? "yes" : "no";
-    case ConfItemType::Int:
-      return std::to_string(KNConfig::getInt(id));
-    case ConfItemType::IntArray: {
-      std::string list;
-      for (int i = 0; i < row.size; ++i)
-        list += (i ? "," : "") + std::to_string(KNConfig::getArrayItem(id, i));
-      return list;
-    }
-    default:
-      return "";
-  }
 }
 
 std::string number(int64_t n) { return std::to_string(n); }

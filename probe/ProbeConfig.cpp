@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ProbeCommand.h"
+#include "ProbeItemValue.h"
 #include "base/MessageLog.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
@@ -19,25 +20,6 @@ const char* kindName(ConfItemType type) {
     case ConfItemType::IntArray: return "intarray";
   }
   return "label";
-}
-
-std::string rowValue(int id, const ConfItem& row) {
-  switch (row.type) {
-    case ConfItemType::String:
-      return KNConfig::getString(id);
-    case ConfItemType::Bool:
-      return KNConfig::getBool(id) ? "yes" : "no";
-    case ConfItemType::Int:
-      return std::to_string(KNConfig::getInt(id));
-    case ConfItemType::IntArray: {
-      std::string list;
-      for (int i = 0; i < row.size; ++i)
-        list += (i ? "," : "") + std::to_string(KNConfig::getArrayItem(id, i));
-      return list;
-    }
-    default:
-      return "";
-  }
 }
 
 // The newest log line, which holds what the accessor reported.

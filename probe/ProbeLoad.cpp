@@ -13,29 +13,32 @@
 #include "textstore/TextStore.h"
 #include "textstore/TextStoreSeams.h"
 #include "textstore/Utf8Decoder.h"
+#include "vfs/Coi.h"
 #include "view/SyntaxType.h"
 
 namespace {
 
-// Lines of a file with their LF, as the virtual file layer delivers them: CR dropped, NUL and
-// 0x1A shown as '.', a longer line in pieces of at most 4086 characters.
+// Lines of a file through the virtual file layer, as single-text mode reads them: at most 4,096
+// bytes a piece, so longer lines come in pieces.
 class LineReader {
 public:
-  explicit LineReader(FILE* file) : file_(file) {}
+  explicit LineReader(Coi* coi) : coi_(coi) {}
   bool next(std::string* line) {
     line->clear();
-    int c;
-    while (line->size() < TextStore::kSnapLineChars && (c = std::fgetc(file_)) != EOF) {
-      if (c == '\r') continue;
-      if (c == 0 || c == 0x1A) c = '.';
-      *line += static_cast<char>(c);
-      if (c == '\n') break;
+    if (done_) return false;
+    int n = coi_->readLine(buffer_, sizeof buffer_);
+    if (n <= 0) {
+      done_ = true;  // reading on after the end is an error of the line window
+      return false;
     }
-    return !line->empty();
+    line->assign(buffer_, static_cast<size_t>(n));
+    return true;
   }
 
 private:
-  FILE* file_;
+  Coi* coi_;
+  bool done_ = false;
+  char buffer_[TextStore::kSnapLineChars + 10];
 };
 
 // A plain text becomes one record behind the default header; its lines that would read as a
@@ -57,23 +60,22 @@ int feedPlainText(LineReader& reader, std::string first, const char* name) {
 }  // namespace
 
 int loadProbeFile(const char* name, int* loadResult) {
-  FILE* file = std::fopen(name, "rb");
-  if (!file) {
-    std::fprintf(stderr, "cannot read: %s\n", name);
-    return 9;
-  }
   int page = static_cast<int>(GetACP());
   codePage.select(page);
   utfdec.init(page, page);
   if (KNConfig::init() != 0 || KNConfig::resetToDefaults() != 0) {
-    std::fclose(file);
     std::fprintf(stderr, "KNConfig init failed\n");
     return 9;
   }
   textStoreSeams.syntaxTypeOfFile = syntaxTypeOfFile;
   clearMessageLog();
 
-  LineReader reader(file);
+  Coi coi(name);
+  if (coi.open("rb") != 0) {
+    std::fprintf(stderr, "cannot read: %s\n", name);
+    return 9;
+  }
+  LineReader reader(&coi);
   std::string line;
   textStore.loadBegin();
   if (reader.next(&line)) {
@@ -86,7 +88,7 @@ int loadProbeFile(const char* name, int* loadResult) {
       feedPlainText(reader, line, name);
     }
   }
-  std::fclose(file);
+  coi.close();
   *loadResult = textStore.finishLoad();
   return 0;
 }
