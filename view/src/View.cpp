@@ -220,13 +220,6 @@ void View::setScreenColors(int row, const char* colors, int rowKind) {
   rowKinds[row] = static_cast<uint8_t>(rowKind);
 }
 
-void View::composeStatusLines() { ++statusComposeCount; }
-
-void View::recompose(int traceNumber) {
-  (void)traceNumber;
-  ++recomposeCount;
-}
-
 void View::repaint(int traceNumber) {
   (void)traceNumber;
   if (hidden) return;
@@ -495,16 +488,6 @@ void View::stopFileMonitor() {
 }
 
 // Timers and overlays.
-
-void View::onTimer(UINT_PTR id) {
-  if (id == kSearchTimer) {
-    onSearchTimer();
-    return;
-  }
-  if (hwnd) KillTimer(hwnd, id);
-}
-
-void View::armFadeTimer() {}
 
 void View::closeHoverBar(int traceNumber, bool onlyMode3) {
   (void)traceNumber;

@@ -417,6 +417,25 @@ public:
   void importOnKeyStatements();
   void scrollToEnd(bool redraw);
 
+  // Window messages (view/src/ViewMessages.cpp): every message of the view's window, handed
+  // over by the view window procedure. Least form until the message handler exists: paints,
+  // ends the loop on destruction, else the default window procedure.
+  LRESULT onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+  // Painting (view/src/ViewPaint.cpp): one full paint of the window; 0 after a complete pass,
+  // -1 when nothing could be drawn. Least form until painting exists: the screen rows as text.
+  int paint(HWND window, int originX, int originY);
+
+  // -- Creation, windows, frame and line access.
+
+  // -- Loading.
+
+  // -- Composition, geometry, message and status lines.
+
+  // -- Fonts, bitmaps and painting.
+
+  // -- Message handling, keys, timers, view commands and the clipboard.
+
   // 1. Window.
   HWND hwnd = nullptr;              // none before creation and after destruction
 
@@ -679,6 +698,16 @@ public:
   int32_t scriptParamCount = 0;     // parameters of the running control script
   char scriptParams[10][191] = {};
   char scriptParamText[191] = {};   // the whole parameter text
+
+  // -- Fields of creation, windows and the frame.
+
+  // -- Fields of loading.
+
+  // -- Fields of composition and geometry.
+
+  // -- Fields of fonts and painting.
+
+  // -- Fields of message handling, keys and timers.
 
   // Requests counted until composition and painting exist; read by tests.
   int32_t recomposeCount = 0;
