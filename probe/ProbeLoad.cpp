@@ -93,9 +93,23 @@ int loadProbeFile(const char* name, int* loadResult) {
   return 0;
 }
 
-void printProbeLog() {
+void printProbeLog(FILE* out) {
   for (int slot = 99; slot >= 0; --slot) {
     const char* logged = messageLogLine(slot);
-    if (logged[0]) std::fprintf(stderr, "log: %s\n", logged);
+    if (logged[0]) std::fprintf(out, "log: %s\n", logged);
+  }
+}
+
+void printProbeStore(bool attributes) {
+  std::printf("blocks=%d lines=%ld\n", textStore.blockCount(), static_cast<long>(textStore.lineCount()));
+  // One line past the end shows the fixed text of a line no block holds.
+  for (int32_t i = 0; i <= textStore.lineCount(); ++i) {
+    const char* text = textStore.lineText(i);
+    uint32_t attr = textStore.lineAttr(i);
+    if (attributes) {
+      std::printf("%ld\t%s\t%08x\n", static_cast<long>(i), text, static_cast<unsigned>(attr));
+    } else {
+      std::printf("%ld\t%s\n", static_cast<long>(i), text);
+    }
   }
 }

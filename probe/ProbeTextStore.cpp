@@ -49,17 +49,7 @@ int runStore(int argc, char** argv) {
   int rc = 0;
   if (loadProbeFile(name, &rc) != 0) return 9;
 
-  std::printf("blocks=%d lines=%ld\n", textStore.blockCount(), static_cast<long>(textStore.lineCount()));
-  // One line past the end shows the fixed text of a line no block holds.
-  for (int32_t i = 0; i <= textStore.lineCount(); ++i) {
-    const char* text = textStore.lineText(i);
-    uint32_t attr = textStore.lineAttr(i);
-    if (attributes) {
-      std::printf("%ld\t%s\t%08x\n", static_cast<long>(i), text, static_cast<unsigned>(attr));
-    } else {
-      std::printf("%ld\t%s\n", static_cast<long>(i), text);
-    }
-  }
+  printProbeStore(attributes);
   // The load's log, oldest first, for the checks that look at notes and errors.
   printProbeLog();
   return rc;

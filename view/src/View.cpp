@@ -496,8 +496,6 @@ void View::closeHoverBar(int traceNumber, bool onlyMode3) {
 
 // Services of the loader and the search.
 
-bool View::introOnly() { return false; }
-
 int View::stopNetTextFollow(const char* reason) {
   (void)reason;
   return 0;

@@ -373,7 +373,9 @@ public:
 
   // Services of the loader and the search on the view. Least forms, except startSearch, until
   // those exist.
-  bool introOnly();                 // false: not only the intro text
+  // Only the intro text is loaded (false while busy or without a store); with exactly one
+  // loaded text other than the intro, that text is handed out in *text.
+  bool introOnly(TextBlock** text = nullptr);
   void startSearch(int flag);       // (re)arms the delayed search; flag: started by typing
   void markFilterDirty();           // the file selection map is rebuilt on its next use
   int filterMode(bool listAsNormal); // 0 normal, 1 filtered, 2 list of files (0 with the flag)
@@ -429,6 +431,31 @@ public:
   // -- Creation, windows, frame and line access.
 
   // -- Loading.
+  // The open (flags without 0x01) and append (0x01) command: the path, else dialog 600/601
+  // (0x02), else the file picker (0x08), else the folder picker. 1 cancelled or refused, else
+  // the result of loadPath.
+  int loadDialog(int flags, const char* path);
+  // The common load routine (flags: see view/LoadCommands.h): prepares the views, clears or
+  // keeps the store, sets the hooks and runs the file loader. 0 loaded; 1 refused, cancelled or
+  // stopped; 9 after a reported failure.
+  int loadPath(const char* path, int flags, StringTable* list);
+  // The drop command: resets histories and the selected bookmark without loading.
+  void dropFiles(const char* path, bool flag);
+  void loadPathHook(const char* path, bool flag);
+  // The pickers: the chosen path (relative when "loadrelnames" is on), or none.
+  const char* chooseFiles(const char* title, StringTable* list);
+  const char* chooseFolder(const char* title);
+  const char* chooseSaveFile(const char* title, const char* initialName);
+  // Text-change helpers.
+  // Waits up to 3 s while other handlers are nested: 0; 1 refused ("#busy timeout error").
+  int waitNotBusy(const char* operation);
+  void killViewTimers();
+  void clearAllTexts();
+  void detachBookmarks();
+  void reattachBookmarks(bool restore);
+  // 0; 2 the edits could not be committed; 9 refused while other handlers run.
+  int beginTextChange();
+  void endTextChange();
 
   // -- Composition, geometry, message and status lines.
 
@@ -702,6 +729,7 @@ public:
   // -- Fields of creation, windows and the frame.
 
   // -- Fields of loading.
+  uint8_t textChangeBusy = 0;       // a text change of beginTextChange is in progress
 
   // -- Fields of composition and geometry.
 

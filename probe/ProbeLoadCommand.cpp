@@ -1,0 +1,142 @@
+// probe/ProbeLoadCommand.cpp - kvprobe load: the program's folder load run headless (the
+// start-up folder load through the loader worker, then appends through the append command),
+// with the log of the loads and the store as kvprobe store prints it.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ProbeCommand.h"
+#include "ProbeLoad.h"
+#include "base/EngineGlobals.h"
+#include "base/MessageLog.h"
+#include "config/Config.h"
+#include "config/ConfigServices.h"
+#include "config/KNConfig.h"
+#include "fileset/FileSetHooks.h"
+#include "fileset/ToolOptions.h"
+#include "search/CodePage.h"
+#include "textstore/TextStore.h"
+#include "textstore/TextStoreSeams.h"
+#include "textstore/Utf8Decoder.h"
+#include "view/LoadCommands.h"
+#include "view/LoadHooks.h"
+#include "view/StartupLoad.h"
+#include "view/SyntaxType.h"
+#include "view/View.h"
+#include "view/ViewList.h"
+
+namespace {
+
+int boxAnswer = IDNO;         // the button every box is answered with
+long recordsBeforeStop = 0;   // --stop-after: records an append stores before the stop; 0 never
+long recordsSeen = 0;
+
+// Boxes are answered without a window; each one is printed.
+int answerBox(const char* text, const char* caption, unsigned type) {
+  (void)type;
+  std::string shown;
+  for (const char* p = text; *p; ++p) shown += *p == '\n' ? std::string("\\n") : std::string(1, *p);
+  std::printf("box: %s: %s\n", caption, shown.c_str());
+  return boxAnswer;
+}
+
+void countRecords(const char* text) {
+  if (std::strncmp(text, ":file:", 6) != 0) return;
+  if (++recordsSeen > recordsBeforeStop) stopRequest.store(1);
+}
+
+// The argument as the program gets it on its command line: quoted when it holds a blank.
+std::string commandWord(const char* argument) {
+  std::string word = argument;
+  return word.find_first_of(" \t") != std::string::npos ? "\"" + word + "\"" : word;
+}
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: kvprobe load [--maxload MB] [--answer yes|no] [--stop-after N] [--append PATH]... FOLDERTEXT...\n");
+  return 1;
+}
+
+int runLoad(int argc, char** argv) {
+  std::vector<const char*> appends;
+  std::string folderText;
+  int words = 0;
+  int maxLoad = 0;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--append" && i + 1 < argc) {
+      appends.push_back(argv[++i]);
+    } else if (a == "--maxload" && i + 1 < argc) {
+      maxLoad = std::atoi(argv[++i]);
+    } else if (a == "--answer" && i + 1 < argc) {
+      boxAnswer = std::strcmp(argv[++i], "yes") == 0 ? IDYES : IDNO;
+    } else if (a == "--stop-after" && i + 1 < argc) {
+      recordsBeforeStop = std::atol(argv[++i]);
+    } else {
+      if (words++) folderText += ' ';
+      folderText += commandWord(argv[i]);
+    }
+  }
+  if (words == 0) return usage();
+
+  int page = static_cast<int>(GetACP());
+  codePage.select(page);
+  utfdec.init(page, page);
+  if (KNConfig::init() != 0 || KNConfig::resetToDefaults() != 0) {
+    std::fprintf(stderr, "KNConfig init failed\n");
+    return 9;
+  }
+  textStoreSeams.syntaxTypeOfFile = syntaxTypeOfFile;
+  configServices.messageBox = answerBox;
+  MessageCallback = onEngineMessage;
+  installFileSetHooks();
+  setSnapHeaderFlags(0xFFFF);
+  clearMessageLog();
+  if (maxLoad > 0) config.safeLoadLimitMb = maxLoad;
+
+  // One view without window, the first of the view list, with room for the progress rows.
+  View* view = new View();
+  view->store = &textStore;
+  view->clientHeight = 600;
+  view->lineHeight = 15;
+  viewList[0] = view;
+  viewCount = 1;
+
+  DWORD attributes = GetFileAttributesA(argv[argc - 1]);
+  bool folder = words == 1 && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  int rc = loadStartupFolder(view, folderText.c_str(), folder);
+  if (startupLoadEnds(rc)) {
+    std::printf("exit: %d\n", startupExitCode(rc));
+    printProbeLog(stdout);
+    return startupExitCode(rc) == 0 ? 5 : startupExitCode(rc);
+  }
+  // The stop request of --stop-after falls into the appends.
+  if (recordsBeforeStop > 0) snapLineObserver = countRecords;
+  for (const char* path : appends) {
+    int appended = view->loadPath(path, loadflag::kAppend, nullptr);
+    std::printf("append: %d top=%ld\n", appended, static_cast<long>(view->state.topline));
+  }
+  snapLineObserver = nullptr;
+  std::printf("tabsize: %d\n", static_cast<int>(view->state.tabSize));
+  // The progress rows the loads left in the view.
+  for (int row = 0; row < View::kScreenRows; ++row) {
+    const char* shown = view->screenRows[row] + 1;
+    if (std::strstr(shown, "loading ")) std::printf("progress: %s\n", shown);
+  }
+  printProbeLog(stdout);
+  printProbeStore(false);
+  viewList[0] = nullptr;
+  viewCount = 0;
+  delete view;
+  return 0;
+}
+
+ProbeRegistrar loadCommand({"load",
+                            "[--maxload MB] [--answer yes|no] [--stop-after N] [--append PATH]... FOLDERTEXT...: "
+                            "the folder load on the loader worker, then appends; the boxes, the log and the store",
+                            runLoad});
+}  // namespace

@@ -1,0 +1,88 @@
+#!/bin/bash
+# probe/tests/load_test.sh KVPROBE WINE_RUN PREFIX - folder loads through the loader worker and
+# appends through the append command (kvprobe load): the summary counts, append order, a stop
+# request, an empty folder, the full store and the load-limit question.
+set -uo pipefail
+PROBE=$(realpath "$1") WINE_RUN=$(realpath "$2") PREFIX=$(realpath -m "$3")
+probe() { "$WINE_RUN" "$PREFIX" "$PROBE" "$@" | tr -d '\r'; }
+
+. "$(dirname "$0")/expect.sh"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+
+mkdir -p d1/sub empty many big
+printf 'alpha\n    beta\n        gamma\n' >d1/a.txt
+printf 'one\ntwo\n' >d1/sub/b.txt
+printf 'three\n' >d1/c.log
+printf 'x\n' >extra.txt
+python3 - <<'PY'
+for i in range(300):
+    open("many/m%03d.txt" % i, "w").write("line %d\n" % i)
+row = "x" * 99 + "\n"
+for i in range(8):
+    open("big/f%d.txt" % i, "w").write(row * 6000)
+PY
+
+# The names of a store's texts, in store order.
+names() { awk -F'\t' 'prev ~ /^:file:/ { print $2 } { prev = $2 }' | sed 's/ $//'; }
+
+out=$(probe load d1)
+expect "summary counts" "log: loaded 3 files, 6 lines" "$(grep -o '^log: loaded [0-9]* files, [0-9]* lines' <<<"$out")"
+expect "summary time" "1" "$(grep -c '^log: loaded 3 files, 6 lines, [0-9]* msec\.$' <<<"$out")"
+expect "every text of the folder" "d1\\a.txt
+d1\\c.log
+d1\\sub\\b.txt" "$(names <<<"$out" | sort)"
+expect "store header" "blocks=4 lines=16" "$(grep '^blocks=' <<<"$out")"
+expect "tab size guessed" "tabsize: 4" "$(grep '^tabsize:' <<<"$out")"
+expect "progress row" "1" "$(grep -c '^progress: *loading [0-9]* files' <<<"$out")"
+
+# An append adds its texts behind the old ones; the view moves 3 lines above the first new one.
+out=$(probe load --append extra.txt --append "$(pwd)/many/m007.txt" d1)
+expect "append order" "extra.txt" "$(names <<<"$out" | sed -n 4p)"
+expect "second append last" "m007.txt" "$(names <<<"$out" | sed -n 5p | sed 's/.*[\\/]//')"
+expect "append results" "append: 0 top=13
+append: 0 top=17" "$(grep '^append:' <<<"$out")"
+expect "append logged" "2" "$(grep -c '^log: load: append text$' <<<"$out")"
+
+# An empty folder: nothing added, the note in the view and the log.
+out=$(probe load --append empty d1)
+expect "empty append result" "append: 0 top=0" "$(grep '^append:' <<<"$out")"
+expect "empty folder note" "log: [blue] no text files found to load.
+log: [note] directory empty, or contains binary files:
+log: [blue] empty" "$(grep -A2 'no text files found' <<<"$out")"
+expect "store unchanged" "blocks=4 lines=16" "$(grep '^blocks=' <<<"$out")"
+
+# A stop request during a large append ends it at once; what was stored stays.
+out=$(probe load --stop-after 5 --append many d1)
+expect "abort note" "1" "$(grep -c '^log: \[note\] file collection aborted$' <<<"$out")"
+expect "stopped append result" "append: 1" "$(grep -o '^append: [0-9]*' <<<"$out")"
+texts=$(names <<<"$out" | wc -l)
+expect "texts kept at the stop" "8" "$texts"
+expect "old texts kept" "d1\\a.txt" "$(names <<<"$out" | sort | head -1)"
+
+# 300 files fill the store: 251 texts, said once, and the load goes on to the view.
+out=$(probe load many)
+expect "full store texts" "251" "$(names <<<"$out" | wc -l)"
+expect "full store note once" "1" "$(grep -c 'the text store is full: 251 texts kept' <<<"$out")"
+expect "full store no error box" "0" "$(grep -c '^box:\|^exit:' <<<"$out")"
+expect "full store summary" "log: loaded 251 files" "$(grep -o '^log: loaded [0-9]* files' <<<"$out")"
+
+# A low load limit asks once; NO stops the load and keeps what was loaded.
+out=$(probe load --maxload 1 --answer no big)
+expect "limit asked once" "1" "$(grep -c '^box: LOAD LIMIT REACHED: safe load limit of 1 mbytes reached' <<<"$out")"
+kept=$(names <<<"$out" | wc -l)
+expect "NO keeps the loaded texts" "yes" "$([ "$kept" -ge 1 ] && [ "$kept" -lt 8 ] && echo yes || echo "$kept")"
+expect "NO gives no abort note" "0" "$(grep -c 'file collection aborted' <<<"$out")"
+out=$(probe load --maxload 1 --answer yes big)
+expect "YES asked once" "1" "$(grep -c '^box: LOAD LIMIT REACHED' <<<"$out")"
+expect "YES loads everything" "8" "$(names <<<"$out" | wc -l)"
+
+# Folder parameters the engine refuses end the start-up load after its box.
+out=$(probe load -dir)
+expect "wrong parameters box" "box: Kavrin: wrong parameters" "$(grep -o '^box: Kavrin: wrong parameters' <<<"$out")"
+expect "wrong parameters exit" "exit: 0" "$(grep '^exit:' <<<"$out")"
+
+[ $failures -eq 0 ] && echo "kvprobe load: all checks passed"
+exit $failures

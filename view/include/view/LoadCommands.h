@@ -1,0 +1,78 @@
+// view/LoadCommands.h - the flags of the load commands, the dialogs 600 and 601, and the
+// services of the libraries above the view library that loading calls.
+#pragma once
+
+#include <windows.h>
+
+class View;
+
+// Flags of View::loadPath and View::loadDialog.
+namespace loadflag {
+constexpr int kAppend = 0x01;       // append to the loaded texts
+constexpr int kAskName = 0x02;      // (loadDialog) dialog 600 or 601
+constexpr int kPrepareOnly = 0x04;  // everything but the loader run
+constexpr int kFilePicker = 0x08;   // (loadDialog) the file picker instead of the folder picker
+constexpr int kNoLoad = 0x10;       // only histories and the selected bookmark are reset
+constexpr int kHookFlag = 0x20;     // passed on to loadPathHook
+constexpr int kNoRefresh = 0x40;    // the views are not refreshed at the end
+}  // namespace loadflag
+
+// Dialog 600 "Open files or URLs by name", 601 "Append files or URLs by name"; their template
+// text is in view/src/LoadDialogs.rc.inc.
+constexpr int kOpenUrlDialog = 600;
+constexpr int kAppendUrlDialog = 601;
+constexpr int kUrlEditField = 610;
+constexpr int kUrlButtonGo = 615;     // "Open" or "Append"
+constexpr int kUrlButtonApply = 616;
+constexpr int kUrlButtonCancel = 617;
+constexpr int kUrlTextChars = 489;    // characters the dialog hands back
+
+INT_PTR CALLBACK openUrlDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK appendUrlDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The text the last dialog 600 or 601 ended with.
+const char* urlDialogResult();
+// The typed text of dialog 600/601 as a load path: "http://" in front only of a text that has
+// no scheme ("name://") and is not a local path (a drive, "\\", "\", "." or a name that exists).
+// Writes at most size - 1 characters.
+void urlDialogPath(const char* typed, char* out, int size);
+
+// With "loadrelnames" on: the current folder itself becomes ".", a path inside it loses the
+// folder and its backslash. Changes the path in place.
+void makePathRelative(char* path);
+
+// Services of the editor, the bookmarks and the frame menu. Every pointer starts at a
+// least-behaviour function, so the view library loads (and is tested) alone; start-up replaces
+// them with the real services.
+struct LoadSeams {
+  // View::confirmUnsavedEdits (editor): 1 cancelled, 0 go on. Default: 0.
+  int (*confirmUnsavedEdits)(View* view);
+  // View::commitAllEdits (editor): 0, or 9 after "commit failed". Default: 0.
+  int (*commitAllEdits)(View* view);
+  // View::dropPausedEditor (editor): 5 none; 9 unsaved; 11, 12 lost; 0 dropped. Default: 5.
+  int (*dropPausedEditor)(View* view);
+  // The open bookmark set, 1..9 or -1 none (bookmarks). Default: -1.
+  int (*openSetNumber)();
+  // bookmarksPresent (bookmarks) with the changed-only switch. Default: false.
+  bool (*bookmarksPresent)(View* view, bool requireChanged);
+  // View::saveBookmarkSet of the open set (bookmarks): 0, above 1 failed. Default: 0.
+  int (*saveOpenBookmarkSet)(View* view);
+  // View::openBookmarkSet (bookmarks). Default: 0, nothing opened.
+  int (*openBookmarkSet)(View* view, int setNumber);
+  // Closes the open set without saving (bookmarks). Default: nothing.
+  void (*closeBookmarkSet)();
+  // Clears the whole bookmark table (bookmarks). Default: nothing.
+  void (*clearBookmarks)();
+  // scanBookmarkSets (bookmarks) when "checkbookfiles" is on. Default: nothing.
+  void (*scanBookmarkSets)(View* view);
+  // Keeps the spots of the listed bookmarks relative to their texts, and maps them back
+  // (bookmarks: View::keepBookmarkSpot, View::restoreBookmarkSpot). Default: nothing.
+  void (*keepBookmarkSpots)(View* view);
+  void (*restoreBookmarkSpots)(View* view);
+  // Clears the view's history ring and the selected bookmark (bookmarks). Default: nothing.
+  void (*clearHistory)(View* view);
+};
+
+extern LoadSeams loadSeams;
+
+// Puts every pointer back to its default.
+void resetLoadSeams();

@@ -1,0 +1,152 @@
+// view/LoadHooks.h - what a load hands back while the engine walks: the hooks, the load
+// counters and summary, the safe load limit, the load-show excerpt, the tab-width guesser and
+// the progress rows the painter copies.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+#include "base/Progress.h"
+
+class Coi;
+class TextBlock;
+class TextStore;
+class View;
+
+// Result of a hook or load step that a stop request ended.
+constexpr int kLoadStopped = 19;
+
+// The values of one load. Written by the walking thread, read by the user-interface thread
+// after the walk has ended.
+struct LoadCounters {
+  static constexpr int kMessageSize = 4106;
+  static constexpr int kPathSize = 1010;
+
+  uint32_t files = 0;             // files reported by the last progress step (32 bits wide)
+  uint32_t lines = 0;             // lines reported by the last progress step
+  int32_t pathRow = 0;            // next progress row for a shown path, relative to the path area
+  bool limitConfirmed = false;    // YES to the load-limit question in this load
+  bool loadStopped = false;       // the load ended by a stop (set with stopRequest)
+  uint64_t startTick = 0;         // tick of the load start
+  uint64_t stopTick = 0;          // tick of the stop; 0 not stopped
+  int32_t secondsShown = -1;      // elapsed second of the last speed line
+  char messageText[kMessageSize] = {}; // work text of the snap lines
+  char lastPath[kPathSize] = {};  // the path shown last
+  bool indentReportDue = true;    // the indentation summary is still to be logged (once a run)
+};
+extern LoadCounters loadCounters;
+
+// Load targets and switches, set by the loaders before each load.
+extern TextStore* loadTarget;     // the store that receives the stream, or none
+extern TextBlock* reloadTarget;   // the block a single-text reload fills, or none
+// 0 pass through, 1 a new load (default header still to come), 2 an append (a stream header is
+// still to be dropped), 3 an append after a dropped header (empty lines still to be dropped).
+extern int snapHeaderState;
+extern bool quietProgress;        // the progress hook answers 0 at once
+// Fast load ("-fastload", "fastload") and the fixed tab size ("-tab ", "tabsize") are read from
+// config.fastLoad and startSwitches.fixedTabSize.
+bool fastLoadOn();
+int32_t fixedTabSize();
+
+// Interval timers, re-armed by resetLoadTimers.
+struct LoadTimers {
+  IntervalTimer progress{100};    // progress display
+  IntervalTimer repaint{250};     // wait-loop repaint
+  IntervalTimer waitPump{500};    // wait-loop message pumping
+  IntervalTimer hookPump{500};    // message pumping from the hooks
+};
+extern LoadTimers loadTimers;
+
+// The excerpt of the loaded text drawn behind the progress rows.
+class LoadShow {
+public:
+  static constexpr int kSize = 100000;
+
+  LoadShow();  // blank-filled
+  // Appends the printable characters of the text (length below 0: up to the NUL); a run of
+  // LF, CR, blank and TAB becomes one blank, other unprintable characters are dropped; nothing
+  // once full, and nothing for the skipLines pieces still to be skipped.
+  void add(const char* text, int length);
+  // The start of row r of the excerpt cut into rows of w characters; a row beyond the excerpt
+  // sets *row to 0 and gives the excerpt's start.
+  const char* rowText(int width, int* row) const;
+  int64_t elapsedMs() const;
+
+  char text[kSize + 1];
+  int32_t fillPos = 0;      // characters filled
+  int32_t skipLines = 0;    // pieces still to be skipped before adding again
+  int32_t mode = 0;         // the load mode of the load start
+  uint64_t startTick = 0;   // tick of the load start
+};
+extern LoadShow loadShow;
+
+// Guesses the tab width from the indentation of loaded lines; counts over the whole run.
+class TabGuess {
+public:
+  static constexpr uint64_t kLineLimit = 1000001;
+
+  TabGuess();
+  // Counts the line's leading blanks (up to 60) and the divisors 3..8 of that number.
+  void addLine(const char* line);
+  // best when it is 2, 3, 4, 5, 6 or 8; otherwise 3.
+  int32_t result() const;
+  uint64_t lineCount() const { return lineTotal; }
+
+  int32_t indentCount[61] = {};  // lines per number of leading blanks, 60 for 60 or more
+  int32_t divisorCount[6] = {};  // indented lines divisible by 3, 4, 5, 6, 7, 8
+  int32_t best = 0;              // the divisor with the highest count (0 none)
+  int32_t bestCount = 0;
+  uint64_t lineTotal = 0;        // lines fed
+};
+extern TabGuess tabGuess;
+
+// Guards the progress rows and the load-show excerpt: a hook holds it while it writes them,
+// the painter while it reads them.
+extern std::mutex progressLock;
+
+// The hooks the loader installs into the engine (see fileset/WalkHooks.h). Each answers 0 to go
+// on, 19 on a stop request or after NO to the load-limit question.
+int onSnapLine(const char* text, int length, bool addLineEnd);
+int onLoadProgress(Coi* file, uint32_t files, uint32_t lines, uint32_t megabytes,
+                   uint32_t skipped, const char* skippedKinds);
+int onLoadLine(const char* text, int length);
+int onLoadFile(const char* path, int32_t* lines, int64_t* bytes);
+int onLoadAccept(const char* path);
+
+// Sees every piece onSnapLine is given, before it is stored; none by default (tests stop a
+// load at a chosen record with it).
+extern void (*snapLineObserver)(const char* text);
+
+// Zeroes the counters of a load, starts its clock and notes the load start with the mode.
+void resetLoadCounters(int mode);
+void noteLoadStart(int mode);
+void resetLoadTimers();
+// Logs "loaded %lu files, %lu lines, %s msec.", the speed line, the store totals and, once a
+// run, the indentation summary.
+void logLoadSummary();
+// The safe load limit: 0 to go on; 19 after NO (stopRequest set). Asks at most once a load, on
+// the user-interface thread (a worker posts the question and waits for the answer).
+int checkLoadLimit(uint32_t megabytes);
+// Counts one loaded file in a counter of its own.
+void countLoadedFile();
+extern uint32_t loadedFileCount;
+
+// Sets the hooks of a load into the store: snap output, raw lines, progress, the content hook
+// in fast-load mode, the accept hook for appends; clears the stop request and the walk's
+// refusal, re-arms the timers and resets the counters with mode 0.
+void installLoadHooks(TextStore* store, bool append);
+// Empties the hook slots and the targets.
+void removeLoadHooks();
+
+// The rows the hooks wrote since the last call go into the view's screen rows, under
+// progressLock. The painter calls it at the start of each paint.
+void takeLoadProgressRows(View* view);
+// The geometry the progress rows are laid out for; the user-interface thread sets it before a
+// load and while it waits (a worker never reads a view).
+void setProgressGeometry(View* view);
+
+// The load-limit question posted by a worker: answered by the user-interface thread, which
+// calls this in its wait loop. True when a question was answered.
+bool answerPendingLoadQuestion();
+// The thread that may show user interface; set by the loader before it starts a worker.
+void noteUserInterfaceThread();

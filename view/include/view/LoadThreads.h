@@ -1,0 +1,65 @@
+// view/LoadThreads.h - the loader workers: the file loader of the load commands and the folder
+// walk of the start-up load, each run on a thread of its own while the user-interface thread
+// waits and keeps the windows alive.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+class StringTable;
+class View;
+
+// Parameters and results of the workers; one load at a time. A worker owns the text store, the
+// file set, the engine caches and the hook slots while its running flag is set; it writes its
+// result before it clears the flag (release), the user-interface thread reads the result only
+// after it has seen the flag clear (acquire).
+struct LoaderWorker {
+  static constexpr int kPathSize = 562;
+
+  std::atomic<bool> fileLoaderRunning{false}; // the file loader runs
+  char fileLoaderPath[kPathSize] = {};       // the single path (without a list)
+  StringTable* fileLoaderList = nullptr;     // the paths of a multi-selection, or none
+  bool fileLoaderAppend = false;             // the load appends
+  int32_t fileLoaderResult = 0;              // the file loader's result
+  std::atomic<bool> dirWalkRunning{false};   // the start-up walk runs
+  int32_t dirWalkType = 2;                   // command type given to walkFileSet
+  int32_t dirWalkResult = 0;                 // the walk's result
+  std::atomic<int32_t> spinnerTick{0};       // counted up by every repaint of the wait loop
+  // The folder root or first file of a fresh load: the user-interface thread makes it the
+  // workspace path and bookmark base after the worker has ended (the worker writes no
+  // configuration). Empty when none.
+  char workspaceRoot[kPathSize] = {};
+};
+extern LoaderWorker loaderWorker;
+
+// Either worker runs.
+bool loaderThreadActive();
+
+// Runs the file loader on a new thread and waits for it (dispatching messages every 500 ms,
+// repainting every 250 ms, answering the load-limit question); afterwards waits while Escape is
+// held. Without a thread the work runs here. Returns the worker's result.
+int runFileLoaderThreaded(View* view, const char* path, StringTable* list, bool append);
+// The file loader: every path of the list (or the single path), a folder walked through the
+// file set, a file snapped. 0; 1 stopped ("[note] file collection aborted"); 9 or the failing
+// path's result.
+int fileLoaderWork();
+// Runs walkFileSet with the command type on a new thread and waits like runFileLoaderThreaded
+// (without the Escape wait). The out values (any may be none) are filled only when the walk
+// runs here. Returns the walk's result.
+int runDirWalkThreaded(View* view, int32_t type, int32_t* files, int32_t* folders, int64_t* bytes);
+
+// The configured folder mask (blank-separated words) in the engine's form: words joined by one
+// blank, "*" in front of every word without a leading "!". 0; 9 with "sub dir mask is too
+// long" when a word does not fit with 10 characters to spare.
+int toEngineDirMask(const char* mask, char* out, int outSize);
+// The folder text a load hands the engine: "-dir \"PATH\" [MASK] [-file FILEMASK]", the path
+// always one quoted token ("." when empty). 0; 9 with "path contains a double quote" for a path
+// holding '"' (it could otherwise end the token and become options), or when the text does not
+// fit (cut at outSize - 1, at most 1,990 characters).
+int buildFolderText(const char* path, const char* dirMask, const char* fileMask, char* out,
+                    int outSize);
+// The path exists and is not a folder.
+bool isPlainFile(const char* path);
+// Makes the worker's workspace root the workspace path and the bookmark base (the bookmark
+// folder "zz-bookmarks" when none is configured); on the user-interface thread after a load.
+void applyWorkspaceRoot();

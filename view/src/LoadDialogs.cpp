@@ -1,0 +1,225 @@
+// view/LoadDialogs.cpp - the open and append commands with the dialogs 600 and 601 and the
+// system pickers for files, folders and save names.
+#include "view/LoadCommands.h"
+
+#include <windows.h>
+#include <cderr.h>
+#include <commdlg.h>
+#include <shlobj.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "base/EngineGlobals.h"
+#include "base/EnvPaths.h"
+#include "base/MessageLog.h"
+#include "base/StringTable.h"
+#include "base/Strings.h"
+#include "config/KNConfig.h"
+#include "view/MasterFrame.h"
+#include "view/View.h"
+
+namespace {
+
+constexpr int kChosenChars = 552;        // characters copied into the chosen path
+constexpr int kGivenPathChars = 541;     // a given path is cut here
+constexpr int kMultiSelectSize = 100000; // buffer of a multi-selection
+
+char chosenPath[562] = {};               // the path the last picker or dialog returned
+char dialogResult[kUrlTextChars + 1] = {};
+
+INT_PTR urlDialogProc(HWND dialog, UINT message, WPARAM wParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      centerDialogInArea(dialog);
+      return TRUE;
+    case WM_COMMAND: {
+      int id = LOWORD(wParam);
+      if (id == kUrlButtonGo || id == kUrlButtonApply || id == kUrlButtonCancel || id == IDCANCEL) {
+        GetDlgItemTextA(dialog, kUrlEditField, dialogResult, sizeof dialogResult);
+        EndDialog(dialog, id);
+        return TRUE;
+      }
+      return FALSE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+// The picker may change the working folder; it is set back afterwards.
+class KeepWorkingFolder {
+public:
+  KeepWorkingFolder() { ok_ = GetCurrentDirectoryA(sizeof folder_, folder_) != 0; }
+  ~KeepWorkingFolder() {
+    if (!ok_) return;
+    BOOL done = SetCurrentDirectoryA(folder_);
+    if (traceMode) {
+      logMessage("%ld = chdir(%s)", static_cast<long>(done ? 0 : -1), folder_);
+      char now[MAX_PATH + 1] = {};
+      GetCurrentDirectoryA(sizeof now, now);
+      logMessage("cwd = %s", now);
+    }
+  }
+  KeepWorkingFolder(const KeepWorkingFolder&) = delete;
+  KeepWorkingFolder& operator=(const KeepWorkingFolder&) = delete;
+
+private:
+  char folder_[MAX_PATH + 1] = {};
+  bool ok_ = false;
+};
+
+const char* chosen(const char* path) {
+  copyString(chosenPath, path, kChosenChars + 1);
+  makePathRelative(chosenPath);
+  return chosenPath;
+}
+
+int CALLBACK browseFolderCallback(HWND window, UINT message, LPARAM, LPARAM) {
+  if (message == BFFM_INITIALIZED) {
+    const char* folder = openDialogFolder();
+    if (folder && folder[0]) SendMessageA(window, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder));
+    SetWindowPos(window, nullptr, masterFrame.x + 20, masterFrame.y + 20, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  return 0;
+}
+
+}  // namespace
+
+INT_PTR CALLBACK openUrlDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  return urlDialogProc(dialog, message, wParam);
+}
+
+INT_PTR CALLBACK appendUrlDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  return urlDialogProc(dialog, message, wParam);
+}
+
+const char* urlDialogResult() { return dialogResult; }
+
+const char* View::chooseFiles(const char* title, StringTable* list) {
+  KeepWorkingFolder keep;
+  char* buffer = static_cast<char*>(std::calloc(list ? kMultiSelectSize : MAX_PATH + 1, 1));
+  if (!buffer) {
+    reportOutOfMemory(2105002, list ? kMultiSelectSize : MAX_PATH + 1, 0);
+    return nullptr;
+  }
+  OPENFILENAMEA ofn = {};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = hwnd;
+  ofn.lpstrFilter = "All\0*.*\0Text\0*.TXT\0";
+  ofn.lpstrFile = buffer;
+  ofn.nMaxFile = list ? kMultiSelectSize : MAX_PATH;
+  ofn.lpstrInitialDir = openDialogFolder();
+  ofn.lpstrTitle = title;
+  ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_EXPLORER | (list ? OFN_ALLOWMULTISELECT : 0);
+  const char* result = nullptr;
+  if (!GetOpenFileNameA(&ofn)) {
+    DWORD error = CommDlgExtendedError();
+    if (error == FNERR_BUFFERTOOSMALL) {
+      msg("cannot load: too many files selected.", true, false);
+    } else if (error != 0) {
+      msgf("cannot load: selection failed. (rc %u)", static_cast<unsigned>(error));
+    }
+  } else if (!list) {
+    setOpenDialogFolder(buffer, true);
+    result = chosen(buffer);
+  } else {
+    // Several files: the folder, then the names, each ended by a NUL; one file: its path.
+    const char* folder = buffer;
+    const char* name = folder + std::strlen(folder) + 1;
+    if (!*name) {
+      if (list->addEntry(folder) != 0) logError(0, "cannot load: selection failed. (rc 0)");
+      setOpenDialogFolder(folder, true);
+    } else {
+      for (; *name; name += std::strlen(name) + 1) {
+        char path[kChosenChars + 1];
+        copyString(path, folder, sizeof path);
+        appendFormat(path, sizeof path, "\\%s", name);
+        if (list->addEntry(path) != 0) break;
+      }
+      setOpenDialogFolder(folder, false);
+    }
+    result = chosen(folder);
+  }
+  std::free(buffer);
+  return result;
+}
+
+const char* View::chooseFolder(const char* title) {
+  KeepWorkingFolder keep;
+  char path[MAX_PATH + 1] = {};
+  BROWSEINFOA info = {};
+  info.hwndOwner = hwnd;
+  info.pszDisplayName = path;
+  info.lpszTitle = title;
+  info.ulFlags = BIF_BROWSEINCLUDEFILES | BIF_EDITBOX | BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+  info.ulFlags &= ~BIF_RETURNONLYFSDIRS;  // a single file may be chosen too
+  info.lpfn = browseFolderCallback;
+  LPITEMIDLIST item = SHBrowseForFolderA(&info);
+  if (!item) return nullptr;
+  bool ok = SHGetPathFromIDListA(item, path) != 0;
+  CoTaskMemFree(item);
+  if (!ok || !path[0]) return nullptr;
+  setOpenDialogFolder(path, false);
+  return chosen(path);
+}
+
+const char* View::chooseSaveFile(const char* title, const char* initialName) {
+  KeepWorkingFolder keep;
+  char buffer[MAX_PATH + 1] = {};
+  if (initialName) copyString(buffer, initialName, sizeof buffer);
+  OPENFILENAMEA ofn = {};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = hwnd;
+  ofn.lpstrFilter = "Text Files\0.txt\0";
+  ofn.lpstrFile = buffer;
+  ofn.nMaxFile = MAX_PATH;
+  ofn.lpstrInitialDir = openDialogFolder();
+  ofn.lpstrTitle = title;
+  ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_EXPLORER;
+  if (!GetSaveFileNameA(&ofn)) return nullptr;
+  return chosen(buffer);
+}
+
+int View::loadDialog(int flags, const char* path) {
+  bool append = (flags & loadflag::kAppend) != 0;
+  if (!append ? loadSeams.confirmUnsavedEdits(this) != 0 : loadSeams.commitAllEdits(this) != 0) return 1;
+  if (!append && KNConfig::hasBookmarkDir() && loadSeams.openSetNumber() >= 1 &&
+      loadSeams.bookmarksPresent(this, false) && loadSeams.saveOpenBookmarkSet(this) > 1) {
+    logError(0, "cannot write bookmark file");
+    return 1;
+  }
+  char target[kGivenPathChars + 1] = {};
+  StringTable list;
+  bool picked = false;
+  if (path) {
+    copyString(target, path, sizeof target);
+  } else if (flags & loadflag::kAskName) {
+    int dialogId = append ? kAppendUrlDialog : kOpenUrlDialog;
+    dialogResult[0] = 0;
+    INT_PTR button = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(dialogId), hwnd,
+                                     append ? appendUrlDialogProc : openUrlDialogProc, 0);
+    if (traceMode) logMessage("[blue] dialog button %ld text \"%s\"", static_cast<long>(button), dialogResult);
+    if (button != kUrlButtonGo) return 1;
+    urlDialogPath(dialogResult, target, sizeof target);
+    picked = true;
+  } else if (flags & loadflag::kFilePicker) {
+    const char* files = chooseFiles(append ? "Add text from selected file(s)." : "Load text from selected file(s).", &list);
+    if (files) copyString(target, files, sizeof target);
+    picked = true;
+  } else {
+    const char* folder = chooseFolder(append ? "Add text file(s) from:"
+                                             : "Select a directory, or a single file. If you cannot select files, press ESCAPE then click on Open / Load text from file.");
+    if (folder) copyString(target, folder, sizeof target);
+    picked = true;
+  }
+  if (picked && target[0]) {
+    logMessage("[info] selected path:");
+    logMessage("[info] \"%s\"", target);
+    repaint(2105);
+  }
+  if (!target[0]) return 1;
+  return loadPath(target, flags & ~(loadflag::kAskName | loadflag::kFilePicker),
+                  list.numberOfEntries() > 0 ? &list : nullptr);
+}

@@ -1,0 +1,611 @@
+// view/LoadHooks.cpp - the hooks of a load, its counters and summary, the load limit, the
+// load-show excerpt, the tab-width guesser and the buffered progress rows.
+#include "view/LoadHooks.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cinttypes>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+
+#include "base/Clock.h"
+#include "base/EngineGlobals.h"
+#include "base/MessageLog.h"
+#include "base/Strings.h"
+#include "base/TransferStats.h"
+#include "config/Config.h"
+#include "config/ConfigServices.h"
+#include "config/KNConfig.h"
+#include "config/StartMode.h"
+#include "fileset/FileSet.h"
+#include "fileset/WalkHooks.h"
+#include "fileset/WalkState.h"
+#include "textstore/TextBlock.h"
+#include "textstore/TextStore.h"
+#include "vfs/Coi.h"
+#include "vfs/OfficeText.h"
+#include "view/BusyScope.h"
+#include "view/HandlerNesting.h"
+#include "view/LoadThreads.h"
+#include "view/MasterFrame.h"
+#include "view/StatusFigures.h"
+#include "view/View.h"
+#include "view/ViewList.h"
+
+LoadCounters loadCounters;
+TextStore* loadTarget = nullptr;
+TextBlock* reloadTarget = nullptr;
+int snapHeaderState = 0;
+bool quietProgress = false;
+LoadTimers loadTimers;
+LoadShow loadShow;
+TabGuess tabGuess;
+std::mutex progressLock;
+uint32_t loadedFileCount = 0;
+void (*snapLineObserver)(const char* text) = nullptr;
+
+namespace {
+
+constexpr int kItemShowSpeed = 279;
+constexpr int kItemShowMiles = 280;
+constexpr int kItemLoadShow = 293;
+constexpr int kCutLine = 4096;    // a snap line is cut here
+constexpr int kRowText = View::kRowChars;
+
+// The progress rows a hook wrote, waiting for the painter; guarded by progressLock.
+struct ProgressRows {
+  bool dirty[View::kScreenRows] = {};
+  char text[View::kScreenRows][kRowText + 1] = {};
+  char colors[View::kScreenRows][kRowText + 1] = {};
+  bool any = false;
+  // The geometry the rows are laid out for, set on the user-interface thread.
+  bool hasView = false;
+  int32_t viewHeight = 0;
+  int32_t lineHeight = 0;
+  int32_t charWidth = 0;
+  int32_t frameWidth = 0;
+};
+ProgressRows progressRows;
+
+// The load-limit question a worker posted.
+std::mutex questionLock;
+std::condition_variable questionAnswered;
+bool questionPending = false;
+int questionAnswer = 0;
+char questionText[600] = {};
+std::atomic<DWORD> userInterfaceThread{0};
+
+// Row text and a colour row made of one code, with a second code over a range.
+void putRow(int row, const char* text, char code, int codeLength, char code2 = 0,
+            int from2 = 0, int length2 = 0) {
+  if (row < 0 || row >= View::kScreenRows) return;
+  copyString(progressRows.text[row], text, sizeof progressRows.text[row]);
+  char* colors = progressRows.colors[row];
+  if (codeLength > kRowText) codeLength = kRowText;
+  std::memset(colors, code, static_cast<size_t>(codeLength));
+  colors[codeLength] = 0;
+  if (code2) {
+    for (int i = from2; i < from2 + length2 && i < kRowText; ++i) {
+      if (i >= codeLength) {
+        std::memset(colors + codeLength, code, static_cast<size_t>(i - codeLength));
+        codeLength = i + 1;
+        colors[codeLength] = 0;
+      }
+      colors[i] = code2;
+    }
+  }
+  progressRows.dirty[row] = true;
+  progressRows.any = true;
+}
+
+bool onUserInterfaceThread() {
+  DWORD ui = userInterfaceThread.load();
+  return ui == 0 || ui == GetCurrentThreadId();
+}
+
+// The speed figures of the lines loaded in the elapsed time as one text.
+void speedText(char* out, int size, bool inLog, uint32_t lines, int64_t elapsed) {
+  double km = 0, kmh = 0, miles = 0, mph = 0, mach = 0;
+  loadSpeedStats(lines, elapsed, &km, &kmh, &miles, &mph, &mach);
+  bool inMiles = KNConfig::getBool(kItemShowMiles);
+  int seconds = static_cast<int>(elapsed / 1000);
+  if (inLog) {
+    if (inMiles) {
+      std::snprintf(out, static_cast<size_t>(size), "%.1f miles, %.0f mph, mach %.1f", miles, mph, mach);
+    } else {
+      std::snprintf(out, static_cast<size_t>(size), "%.1f km, %.0f kmh, mach %.1f", km, kmh, mach);
+    }
+  } else if (mach >= 1.0) {
+    std::snprintf(out, static_cast<size_t>(size), "          %.1f %s, %d seconds, mach %.1f",
+                  inMiles ? miles : km, inMiles ? "miles" : "km", seconds, mach);
+  } else {
+    std::snprintf(out, static_cast<size_t>(size), "          %.1f %s, %d seconds, %.0f %s",
+                  inMiles ? miles : km, inMiles ? "miles" : "km", seconds, inMiles ? mph : kmh,
+                  inMiles ? "mph" : "kmh");
+  }
+}
+
+// The path row of the current file, cut to the width the frame allows.
+void pathRowText(Coi* file, char* out, int size) {
+  char path[LoadCounters::kPathSize];
+  copyString(path, file->name(), sizeof path);
+  if (file->openElapsedMs() < 1000) {
+    // Only the folder of a file that has just been opened.
+    char* slash = std::strrchr(path, '\\');
+    char* forward = std::strrchr(path, '/');
+    if (forward > slash) slash = forward;
+    if (slash) *slash = 0;
+  }
+  int maxWidth = 100;
+  if (progressRows.frameWidth > 500 && progressRows.charWidth > 0) {
+    int w = progressRows.frameWidth / progressRows.charWidth - 30;
+    maxWidth = w >= 110 ? w : 80;
+  }
+  const char* shown = path;
+  const char* lead = "";
+  int length = static_cast<int>(std::strlen(path));
+  if (length > maxWidth) {
+    shown = path + length - (maxWidth - 3);
+    const char* backslash = std::strchr(shown, '\\');
+    if (backslash) shown = backslash;
+    lead = "...";
+  }
+  std::snprintf(out, static_cast<size_t>(size), "          %s%.*s", lead, maxWidth, shown);
+}
+
+// Writes the progress rows of one step (progressLock held).
+void writeProgressRows(Coi* file, uint32_t files, uint32_t lines, uint32_t megabytes,
+                       uint32_t skipped, const char* skippedKinds) {
+  int lineHeight = progressRows.lineHeight > 0 ? progressRows.lineHeight : 9;
+  int o = progressRows.viewHeight / 4 / lineHeight;
+  char row[kRowText + 1];
+  if (lines > 0) {
+    int n = std::snprintf(row, sizeof row, "          loading %lu files, %lu lines, %lu mb.",
+                          static_cast<unsigned long>(files), static_cast<unsigned long>(lines),
+                          static_cast<unsigned long>(megabytes));
+    if (skipped > 0 && n > 0 && n < static_cast<int>(sizeof row)) {
+      std::snprintf(row + n, sizeof row - static_cast<size_t>(n), "     %ld binary files skipped (%s).",
+                    static_cast<long>(skipped), skippedKinds ? skippedKinds : "");
+    }
+  } else {
+    std::snprintf(row, sizeof row, "          loading %lu files, %lu mb.",
+                  static_cast<unsigned long>(files), static_cast<unsigned long>(megabytes));
+  }
+  const char* period = std::strchr(row, '.');
+  putRow(o, row, '2', 120, 'g', period ? static_cast<int>(period - row) + 6 : 0, period ? 50 : 0);
+
+  if (KNConfig::getBool(kItemShowSpeed)) {
+    int64_t elapsed = getTickMs() - static_cast<int64_t>(loadCounters.startTick);
+    int32_t second = static_cast<int32_t>(elapsed / 1000);
+    if (second != loadCounters.secondsShown) {
+      loadCounters.secondsShown = second;
+      speedText(row, sizeof row, false, loadCounters.lines, elapsed);
+      putRow(o + 2, row, 'g', static_cast<int>(std::strlen(row)));
+    }
+  }
+
+  int next = o + 3;
+  if (fileSet.rootCount() >= 2) {
+    const char* root = fileSet.currentRoot(false);
+    std::snprintf(row, sizeof row, "          root   folder: %.200s", root);
+    putRow(next++, row, 'g', 24, '8', 24, static_cast<int>(std::strlen(row)) - 24);
+    const char* fileMasks = fileSet.layerText(3);
+    if (fileMasks[0] && std::strcmp(fileMasks, "*") != 0) {
+      std::snprintf(row, sizeof row, "          file   filter: %.200s", fileMasks);
+      putRow(next++, row, 'g', 24, '8', 24, static_cast<int>(std::strlen(row)) - 24);
+    }
+    const char* dirMasks = fileSet.layerText(2);
+    if (dirMasks[0]) {
+      std::snprintf(row, sizeof row, "          subdir filter: %.200s", dirMasks);
+      putRow(next++, row, 'g', 24, '8', 24, static_cast<int>(std::strlen(row)) - 24);
+    }
+  }
+
+  if (!file) return;
+  int bound = progressRows.viewHeight - 4 * lineHeight - 140;
+  int r = next;
+  if (lineHeight * r >= bound) return;
+  if (std::strcmp(file->name(), loadCounters.lastPath) == 0) return;
+  copyString(loadCounters.lastPath, file->name(), sizeof loadCounters.lastPath);
+  if (lineHeight * (r + loadCounters.pathRow) >= bound) loadCounters.pathRow = 0;
+  pathRowText(file, row, sizeof row);
+  putRow(r + loadCounters.pathRow, row, 'g', static_cast<int>(std::strlen(row)));
+  ++loadCounters.pathRow;
+}
+
+// The view that shows the progress of the running load.
+View* progressView() {
+  if (busyView) return busyView;
+  return viewCount > 0 ? viewList[0] : nullptr;
+}
+
+// Pumps window messages from a hook when no worker runs and the hook timer is due.
+void pumpFromHook() {
+  if (!loaderThreadActive() && loadTimers.hookPump.isDue()) pumpMessages();
+}
+
+bool hasPrintable(const char* text, int length) {
+  for (int i = 0; i < length; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c > ' ') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool fastLoadOn() { return config.fastLoad != 0; }
+int32_t fixedTabSize() { return startSwitches.fixedTabSize; }
+
+// Load show.
+
+LoadShow::LoadShow() {
+  std::memset(text, ' ', kSize);
+  text[kSize] = 0;
+}
+
+void LoadShow::add(const char* piece, int length) {
+  if (fillPos >= kSize) return;
+  if (skipLines > 0) {
+    --skipLines;
+    return;
+  }
+  if (length < 0) length = static_cast<int>(std::strlen(piece));
+  int pos = fillPos;
+  bool inSpace = pos > 0 && text[pos - 1] == ' ';
+  for (int i = 0; i < length && pos < kSize - 1; ++i) {
+    unsigned char c = static_cast<unsigned char>(piece[i]);
+    if (c == '\n' || c == '\r' || c == ' ' || c == '\t') {
+      if (!inSpace) text[pos++] = ' ';
+      inSpace = true;
+    } else if (c >= 32 && c != 127) {
+      text[pos++] = static_cast<char>(c);
+      inSpace = false;
+    }
+  }
+  fillPos = pos;
+}
+
+const char* LoadShow::rowText(int width, int* row) const {
+  if (width <= 0 || static_cast<int64_t>(*row) * (width + 1) > kSize) {
+    *row = 0;
+    return text;
+  }
+  return text + static_cast<int64_t>(*row) * width;
+}
+
+int64_t LoadShow::elapsedMs() const { return getTickMs() - static_cast<int64_t>(startTick); }
+
+// Tab guess.
+
+TabGuess::TabGuess() = default;
+
+void TabGuess::addLine(const char* line) {
+  if (lineTotal >= kLineLimit) return;
+  ++lineTotal;
+  int n = 0;
+  while (n < 60 && line[n] == ' ') ++n;
+  ++indentCount[n];
+  if (n == 0) return;
+  for (int d = 3; d <= 8; ++d) {
+    if (n % d != 0) continue;
+    int32_t& count = divisorCount[d - 3];
+    ++count;
+    if (count > bestCount) {
+      best = d;
+      bestCount = count;
+    }
+  }
+}
+
+int32_t TabGuess::result() const {
+  switch (best) {
+    case 2: case 3: case 4: case 5: case 6: case 8: return best;
+    default: return 3;
+  }
+}
+
+// Hooks.
+
+int onSnapLine(const char* text, int length, bool addLineEnd) {
+  if (snapLineObserver) snapLineObserver(text);
+  if (stopRequest.load()) return kLoadStopped;
+  if (length <= 0) length = static_cast<int>(std::strlen(text));
+  if (fixedTabSize() == 0) tabGuess.addLine(text);
+
+  switch (snapHeaderState) {
+    case 1:
+      snapHeaderState = 0;
+      if (!isSnapfileHeader(text)) {
+        int rc = onSnapLine(kDefaultSnapHeader, 0, true);
+        if (rc != 0) return rc;
+      }
+      break;
+    case 2:
+      if (isSnapfileHeader(text)) {
+        snapHeaderState = 3;
+        return 0;
+      }
+      snapHeaderState = 0;
+      break;
+    case 3:
+      if (!hasPrintable(text, length)) return 0;
+      snapHeaderState = 0;
+      break;
+    default:
+      break;
+  }
+
+  // The stored form: cut, a final CR made a blank, else a blank at the end, then the line end.
+  char* m = loadCounters.messageText;
+  int n = length < kCutLine ? length : kCutLine;
+  std::memcpy(m, text, static_cast<size_t>(n));
+  if (n > 0 && m[n - 1] == '\r') {
+    m[n - 1] = ' ';
+  } else if (n > 0 && m[n - 1] == '\n') {
+    m[n - 1] = ' ';
+    m[n++] = '\n';
+  } else {
+    m[n++] = ' ';
+  }
+  if (addLineEnd) m[n++] = '\n';
+  m[n] = 0;
+
+  int rc;
+  if (loadTarget) {
+    rc = loadTarget->addSnapLine(m, true, n);
+    if (rc == kLoadStopped) {
+      // A full store ends the load like a stop: what was stored stays.
+      loadCounters.loadStopped = true;
+      loadCounters.stopTick = static_cast<uint64_t>(getTickMs());
+      stopRequest.store(1);
+    }
+  } else if (reloadTarget) {
+    rc = reloadTarget->addText(m, true, n);
+  } else {
+    logError(0, "missing load target");
+    return kLoadStopped;
+  }
+  if (KNConfig::getBool(kItemLoadShow)) {
+    std::lock_guard<std::mutex> hold(progressLock);
+    loadShow.add(text, length);
+  }
+  pumpFromHook();
+  return rc;
+}
+
+int onLoadProgress(Coi* file, uint32_t files, uint32_t lines, uint32_t megabytes,
+                   uint32_t skipped, const char* skippedKinds) {
+  loadCounters.files = files;
+  loadCounters.lines = lines;
+  if (quietProgress) return 0;
+  if (stopRequest.load()) return kLoadStopped;
+  uint32_t shownFiles = files;
+  if (files == 0 && lines > 10000 && loadTarget) shownFiles = static_cast<uint32_t>(loadTarget->blockCount());
+
+  bool worker = loaderThreadActive();
+  if (loadTimers.progress.isDue()) {
+    bool shown = false;
+    {
+      std::lock_guard<std::mutex> hold(progressLock);
+      if (progressRows.hasView) {
+        writeProgressRows(file, shownFiles, lines, megabytes, skipped, skippedKinds);
+        shown = true;
+      }
+    }
+    if (shown && !worker) {
+      if (View* view = progressView()) {
+        takeLoadProgressRows(view);
+        view->repaint(2104);
+      }
+    }
+  }
+  if (!worker) pumpMessages();
+  return checkLoadLimit(megabytes);
+}
+
+int onLoadLine(const char* text, int length) {
+  if (stopRequest.load()) return kLoadStopped;
+  if (KNConfig::getBool(kItemLoadShow)) {
+    std::lock_guard<std::mutex> hold(progressLock);
+    loadShow.add(text, length > 0 ? length : -1);
+  }
+  pumpFromHook();
+  return 0;
+}
+
+int onLoadFile(const char* path, int32_t* lines, int64_t* bytes) {
+  if (stopRequest.load()) return kLoadStopped;
+  if (snapHeaderState != 0) {
+    // Through the header rules: a new load gets the default header, an append drops it.
+    int rc = onSnapLine(kDefaultSnapHeader, 0, true);
+    snapHeaderState = 0;
+    if (rc != 0) return rc;
+  }
+  int64_t lineCount = 0, size = 0;
+  int rc;
+  if (loadTarget) {
+    rc = loadTarget->addFile(path, &lineCount, &size);
+  } else if (reloadTarget) {
+    rc = reloadTarget->loadFile(path, 0);
+    lineCount = reloadTarget->lineCount;
+    size = reloadTarget->used;
+  } else {
+    logError(0, "missing load target");
+    return kLoadStopped;
+  }
+  pumpFromHook();
+  if (lines) *lines = static_cast<int32_t>(lineCount);
+  if (bytes) *bytes = size;
+  return rc;
+}
+
+int onLoadAccept(const char* path) {
+  (void)path;
+  return 0;
+}
+
+// Counters and summary.
+
+void noteLoadStart(int mode) {
+  std::lock_guard<std::mutex> hold(progressLock);
+  loadShow.mode = mode;
+  loadShow.startTick = static_cast<uint64_t>(getTickMs());
+}
+
+void resetLoadCounters(int mode) {
+  LoadCounters& c = loadCounters;
+  c.files = 0;
+  c.lines = 0;
+  c.pathRow = 0;
+  // The question is asked once per load, so a YES of an earlier load does not carry over.
+  c.limitConfirmed = false;
+  c.loadStopped = false;
+  c.stopTick = 0;
+  c.secondsShown = 0;
+  resetBytesDone();
+  c.messageText[0] = 0;
+  c.lastPath[0] = 0;
+  c.startTick = static_cast<uint64_t>(getTickMs());
+  resetScanStat();
+  resetTransferStats();
+  noteLoadStart(mode);
+}
+
+void resetLoadTimers() {
+  loadTimers.progress.setInterval(100);
+  loadTimers.repaint.setInterval(250);
+  loadTimers.waitPump.setInterval(500);
+  loadTimers.hookPump.setInterval(500);
+}
+
+void logLoadSummary() {
+  const LoadCounters& c = loadCounters;
+  uint64_t end = c.stopTick ? c.stopTick : static_cast<uint64_t>(getTickMs());
+  uint64_t elapsed = end > c.startTick ? end - c.startTick : 0;
+  char ms[32];
+  std::snprintf(ms, sizeof ms, "%" PRIu64, elapsed);
+  logMessage("loaded %lu files, %lu lines, %s msec.", static_cast<unsigned long>(c.files),
+             static_cast<unsigned long>(c.lines), ms);
+  if (KNConfig::getBool(kItemShowSpeed)) {
+    char speed[200];
+    speedText(speed, sizeof speed, true, c.lines, static_cast<int64_t>(elapsed));
+    logMessage("%s", speed);
+  }
+  logMessage("total %lu files, %lu lines, %lu mb.",
+             static_cast<unsigned long>(textStore.lastBlockIndex()),
+             static_cast<unsigned long>(textStore.textLineCount()),
+             static_cast<unsigned long>(textStore.allocatedMb()));
+  if (loadCounters.indentReportDue && !fastLoadOn() && tabGuess.lineCount() > 0) {
+    loadCounters.indentReportDue = false;
+    char count[32];
+    std::snprintf(count, sizeof count, "%" PRIu64, tabGuess.lineCount() + 1);
+    logMessage("[silent] indent scan over %s lines:", count);
+    logMessage("[silent] 3=%ld 4=%ld 5=%ld 8=%ld", static_cast<long>(tabGuess.divisorCount[0]),
+               static_cast<long>(tabGuess.divisorCount[1]), static_cast<long>(tabGuess.divisorCount[2]),
+               static_cast<long>(tabGuess.divisorCount[5]));
+  }
+}
+
+int checkLoadLimit(uint32_t megabytes) {
+  LoadCounters& c = loadCounters;
+  int32_t limit = config.safeLoadLimitMb;
+  if (c.limitConfirmed || static_cast<int64_t>(megabytes) < limit) return 0;
+  char text[sizeof questionText];
+  std::snprintf(text, sizeof text,
+                "safe load limit of %ld mbytes reached,\nfurther loading may cause memory swapping.\n\n"
+                "click YES to continue, or NO to stop loading.\n\nto change the load limit permanently,\n"
+                "set configuration file entry \"maxload\".\n\ndo you want to continue loading?",
+                static_cast<long>(limit));
+  int answer;
+  if (onUserInterfaceThread() || !loaderThreadActive()) {
+    answer = configServices.messageBox(text, "LOAD LIMIT REACHED", MB_YESNO);
+  } else {
+    // No user interface on the worker: the user-interface thread asks in its wait loop.
+    std::unique_lock<std::mutex> hold(questionLock);
+    copyString(questionText, text, sizeof questionText);
+    questionPending = true;
+    questionAnswered.wait(hold, [] { return !questionPending; });
+    answer = questionAnswer;
+  }
+  if (answer == IDYES) {
+    c.limitConfirmed = true;
+    return 0;
+  }
+  c.stopTick = static_cast<uint64_t>(getTickMs());
+  c.loadStopped = true;
+  stopRequest.store(1);
+  return kLoadStopped;
+}
+
+bool answerPendingLoadQuestion() {
+  char text[sizeof questionText];
+  {
+    std::lock_guard<std::mutex> hold(questionLock);
+    if (!questionPending) return false;
+    copyString(text, questionText, sizeof text);
+  }
+  int answer = configServices.messageBox(text, "LOAD LIMIT REACHED", MB_YESNO);
+  {
+    std::lock_guard<std::mutex> hold(questionLock);
+    questionAnswer = answer;
+    questionPending = false;
+  }
+  questionAnswered.notify_all();
+  return true;
+}
+
+void noteUserInterfaceThread() { userInterfaceThread.store(GetCurrentThreadId()); }
+
+void countLoadedFile() { ++loadedFileCount; }
+
+void installLoadHooks(TextStore* store, bool append) {
+  loadTarget = store;
+  reloadTarget = nullptr;
+  acceptHook = append ? onLoadAccept : nullptr;
+  snapOutputHook = onSnapLine;
+  rawLineHook = onLoadLine;
+  progressHook = onLoadProgress;
+  contentHook = fastLoadOn() ? onLoadFile : nullptr;
+  quietProgress = false;
+  copySnapfiles = false;
+  stopRequest.store(0);
+  walkRefused = 0;
+  resetLoadTimers();
+  resetLoadCounters(0);
+}
+
+void removeLoadHooks() {
+  loadTarget = nullptr;
+  reloadTarget = nullptr;
+  resetWalkHooks();
+  rawLineHook = nullptr;
+}
+
+// Progress rows.
+
+void setProgressGeometry(View* view) {
+  std::lock_guard<std::mutex> hold(progressLock);
+  ProgressRows& p = progressRows;
+  p.hasView = view != nullptr;
+  p.viewHeight = view ? view->clientHeight : 0;
+  p.lineHeight = view ? view->lineHeight : 0;
+  p.charWidth = view ? view->charWidth : 0;
+  p.frameWidth = masterFrame.w;
+}
+
+void takeLoadProgressRows(View* view) {
+  if (!view) return;
+  std::lock_guard<std::mutex> hold(progressLock);
+  ProgressRows& p = progressRows;
+  if (!p.any) return;
+  for (int row = 0; row < View::kScreenRows; ++row) {
+    if (!p.dirty[row]) continue;
+    view->setScreenLine(row, p.text[row], false, 0, 0);
+    view->setScreenColors(row, p.colors[row], 0);
+    p.dirty[row] = false;
+  }
+  p.any = false;
+}

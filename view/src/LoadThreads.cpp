@@ -1,0 +1,313 @@
+// view/LoadThreads.cpp - the loader workers and the wait loop of the user-interface thread.
+#include "view/LoadThreads.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "base/EngineGlobals.h"
+#include "base/MessageLog.h"
+#include "base/StringMap.h"
+#include "base/StringTable.h"
+#include "base/Strings.h"
+#include "config/KNConfig.h"
+#include "config/StartMode.h"
+#include "fileset/FileSet.h"
+#include "fileset/FolderParams.h"
+#include "fileset/SnapProducer.h"
+#include "fileset/ToolOptions.h"
+#include "fileset/TreeWalk.h"
+#include "fileset/WalkHooks.h"
+#include "fileset/WalkState.h"
+#include "textstore/TextBlock.h"
+#include "vfs/Coi.h"
+#include "vfs/CoiData.h"
+#include "vfs/FileCache.h"
+#include "view/HandlerNesting.h"
+#include "view/LoadHooks.h"
+#include "view/View.h"
+
+LoaderWorker loaderWorker;
+
+namespace {
+
+constexpr int kFolderTextChars = 1990;   // longest folder text a load hands the engine
+
+// A Coi for the path with one reference held by the caller: from the memory file cache, else
+// new. None after the out-of-memory report.
+Coi* takeCoi(const char* path) {
+  if (Coi* cached = fileCache.get(path)) return cached;
+  Coi* coi = new (std::nothrow) Coi(path);
+  if (!coi) {
+    reportOutOfMemory(2105001, static_cast<int32_t>(sizeof(Coi)), 0);
+    return nullptr;
+  }
+  coi->incRef();
+  return coi;
+}
+
+void releaseCoi(Coi* coi) {
+  if (coi->decRef() <= 0 && !coi->isCached()) delete coi;
+}
+
+// An http or ftp name without data is read into memory and cached; its headers are logged.
+void preloadNetCoi(Coi* coi, const char* path) {
+  if (!coi->isNet() || coi->hasData()) return;
+  bool binaryAllowed = KNConfig::getBool(ConfId::kLoadBinary);
+  if (coi->preload("lf", false, binaryAllowed ? 0 : 1, false) != 0) return;
+  if (fileCache.put(path, coi, "lf", 0) != 0) return;
+  const char* length = "";
+  const char* type = "";
+  if (coi->hasData() && coi->data()->headers) {
+    length = coi->data()->headers->getOr("content-length", "");
+    type = coi->data()->headers->getOr("content-type", "");
+  }
+  logMessage("[blue] ===== %s : =====", coi->name());
+  logMessage("[blue] length=%s type=%s", length, type);
+}
+
+// A folder path of the file loader: the file set from the configured masks or the path alone,
+// then the snapshot walk.
+int loadFolder(const char* path, bool fresh, bool single) {
+  (void)single;
+  resetWalkInput();
+  int rc;
+  if (KNConfig::fileMaskActive() || KNConfig::dirMaskActive()) {
+    bool files = KNConfig::fileMaskActive();
+    bool dirs = KNConfig::dirMaskActive();
+    logMessage("[blue] using filename filter:");
+    logMessage("%s", files ? KNConfig::fileMask() : "");
+    logMessage("[blue] using sub dir filter:");
+    logMessage("%s", dirs ? KNConfig::dirMask() : "");
+    char engineMask[1000] = {};
+    if (dirs && toEngineDirMask(KNConfig::dirMask(), engineMask, 990) != 0) return 9;
+    char text[kFolderTextChars + 1];
+    rc = buildFolderText(path, engineMask, files ? KNConfig::fileMask() : "", text, sizeof text);
+    if (rc == 0) rc = processFlatDirParms(nullptr, text, 1);
+  } else {
+    rc = setSingleRootDir(path[0] ? path : ".");
+  }
+  if (rc != 0) return rc;
+  if (!fileSet.hasRoot(0)) return logError(0, "missing directory") + 9;
+  if (fresh) copyString(loaderWorker.workspaceRoot, fileSet.selectRoot(0), sizeof loaderWorker.workspaceRoot);
+  int32_t files = 0, folders = 0;
+  int64_t bytes = 0;
+  rc = walkFileSet(walkcmd::kSnapshot, &files, &folders, &bytes);
+  if (rc != 0) {
+    if (loadCounters.loadStopped) {
+      rc = 1;  // the load limit or a full store ended it; the texts are simply shown
+    } else {
+      logMessage("[note] file collection aborted");
+      rc = 1;
+    }
+  }
+  stopRequest.store(0);
+  walkRefused = 0;
+  loadCounters.loadStopped = false;
+  return rc;
+}
+
+// A file path of the file loader: one snap record.
+int loadFile(const char* path, bool fresh, bool first, bool single) {
+  if (fresh && first) copyString(loaderWorker.workspaceRoot, path, sizeof loaderWorker.workspaceRoot);
+  if (single) {
+    setIncludeBinary(true);
+    copySnapfiles = true;
+  }
+  Coi* coi = takeCoi(path);
+  int rc = coi ? execSnapTo(coi) : 9;
+  if (coi) releaseCoi(coi);
+  setIncludeBinary(false);
+  copySnapfiles = false;
+  return rc;
+}
+
+DWORD WINAPI fileLoaderThreadProc(LPVOID) {
+  int rc = fileLoaderWork();
+  loaderWorker.fileLoaderResult = rc;
+  loaderWorker.fileLoaderRunning.store(false, std::memory_order_release);
+  return 0;
+}
+
+DWORD WINAPI dirWalkThreadProc(LPVOID) {
+  int32_t files = 0, folders = 0;
+  int64_t bytes = 0;
+  loaderWorker.dirWalkResult = walkFileSet(loaderWorker.dirWalkType, &files, &folders, &bytes);
+  loaderWorker.dirWalkRunning.store(false, std::memory_order_release);
+  return 0;
+}
+
+// The user-interface thread while a worker runs: messages every 500 ms, a repaint every 250 ms,
+// the load-limit question when the worker asks it, and 100 ms of sleep a turn.
+void waitForWorker(View* view, HANDLE thread, const std::atomic<bool>& running) {
+  while (running.load(std::memory_order_acquire)) {
+    answerPendingLoadQuestion();
+    if (loadTimers.waitPump.isDue()) pumpMessages();
+    if (loadTimers.repaint.isDue()) {
+      ++loaderWorker.spinnerTick;
+      if (view) {
+        setProgressGeometry(view);
+        takeLoadProgressRows(view);
+        view->repaint(2105);
+      }
+    }
+    WaitForSingleObject(thread, 100);
+  }
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  if (view) takeLoadProgressRows(view);
+}
+
+// Starts the procedure on a new thread with the flag set; none when no thread can be made
+// (the flag is cleared again).
+HANDLE startWorker(LPTHREAD_START_ROUTINE proc, std::atomic<bool>& running, View* view) {
+  noteUserInterfaceThread();
+  setProgressGeometry(view ? view : nullptr);
+  running.store(true, std::memory_order_release);
+  HANDLE thread = CreateThread(nullptr, 0, proc, nullptr, 0, nullptr);
+  if (!thread) {
+    running.store(false);
+    logMessage("[note] failed to create loader thread.");
+  }
+  return thread;
+}
+
+}  // namespace
+
+bool loaderThreadActive() {
+  return loaderWorker.fileLoaderRunning.load(std::memory_order_acquire) ||
+         loaderWorker.dirWalkRunning.load(std::memory_order_acquire);
+}
+
+int fileLoaderWork() {
+  LoaderWorker& w = loaderWorker;
+  int n = w.fileLoaderList ? w.fileLoaderList->numberOfEntries() : 1;
+  bool single = n == 1;
+  bool fresh = !w.fileLoaderAppend;
+  int rc = 0;
+  for (int i = 0; i < n; ++i) {
+    const char* path = w.fileLoaderList ? w.fileLoaderList->getEntry(i, 62294) : w.fileLoaderPath;
+    if (!path) continue;
+    Coi* coi = takeCoi(path);
+    if (!coi) {
+      rc = 9;
+      break;
+    }
+    preloadNetCoi(coi, path);
+    bool folder = coi->isDirectory(true);
+    releaseCoi(coi);
+    rc = folder ? loadFolder(path, fresh, single) : loadFile(path, fresh, i == 0, single);
+    if (rc != 0 && !folder) break;
+    if (stopRequest.load()) {
+      stopRequest.store(0);
+      logMessage("[note] file collection aborted");
+      rc = 1;
+      break;
+    }
+    if (rc != 0) break;
+  }
+  reportWalkProgress();
+  return rc;
+}
+
+int runFileLoaderThreaded(View* view, const char* path, StringTable* list, bool append) {
+  LoaderWorker& w = loaderWorker;
+  if (traceMode) logMessage("[blue] threaded file core begin");
+  copyString(w.fileLoaderPath, path ? path : "", sizeof w.fileLoaderPath);
+  w.fileLoaderList = list;
+  w.fileLoaderAppend = append;
+  w.fileLoaderResult = 0;
+  w.workspaceRoot[0] = 0;
+  HANDLE thread = startWorker(fileLoaderThreadProc, w.fileLoaderRunning, view);
+  if (thread) {
+    waitForWorker(view, thread, w.fileLoaderRunning);
+  } else {
+    w.fileLoaderResult = fileLoaderWork();
+  }
+  // The Escape that stopped the load must not act on the view as well.
+  bool shown = false;
+  while (GetAsyncKeyState(VK_ESCAPE) & 0x8000) {
+    Sleep(500);
+    if (view) view->msg("release ESCAPE to continue", true, true);
+    shown = true;
+    pumpMessages();
+  }
+  if (shown && view) view->msg("", true, true);
+  if (traceMode) logMessage("[blue] threaded file core done, rc=%ld", static_cast<long>(w.fileLoaderResult));
+  w.fileLoaderList = nullptr;
+  return w.fileLoaderResult;
+}
+
+int runDirWalkThreaded(View* view, int32_t type, int32_t* files, int32_t* folders, int64_t* bytes) {
+  LoaderWorker& w = loaderWorker;
+  if (traceMode) logMessage("threaded dir load begin");
+  w.dirWalkType = type;
+  w.dirWalkResult = 0;
+  HANDLE thread = startWorker(dirWalkThreadProc, w.dirWalkRunning, view);
+  if (thread) {
+    waitForWorker(view, thread, w.dirWalkRunning);
+  } else {
+    int32_t f = 0, d = 0;
+    int64_t b = 0;
+    w.dirWalkResult = walkFileSet(type, files ? files : &f, folders ? folders : &d, bytes ? bytes : &b);
+  }
+  if (traceMode) logMessage("threaded dir load done, rc=%ld", static_cast<long>(w.dirWalkResult));
+  return w.dirWalkResult;
+}
+
+void applyWorkspaceRoot() {
+  const char* root = loaderWorker.workspaceRoot;
+  if (!root[0]) return;
+  KNConfig::setWorkspacePath(root, false);
+  if (!KNConfig::hasBookmarkDir()) KNConfig::setBookmarkDir("zz-bookmarks");
+  setBookmarkBaseFor(root);
+  loaderWorker.workspaceRoot[0] = 0;
+}
+
+int toEngineDirMask(const char* mask, char* out, int outSize) {
+  int used = 0;
+  out[0] = 0;
+  const char* p = mask;
+  while (*p) {
+    while (*p == ' ' || *p == '\t') ++p;
+    if (!*p) break;
+    const char* end = p;
+    while (*end && *end != ' ' && *end != '\t') ++end;
+    int length = static_cast<int>(end - p);
+    int needed = length + (p[0] == '!' ? 0 : 1) + (used > 0 ? 1 : 0);
+    if (used + needed + 10 > outSize) return logError(0, "sub dir mask is too long") + 9;
+    if (used > 0) out[used++] = ' ';
+    if (p[0] != '!') out[used++] = '*';
+    std::memcpy(out + used, p, static_cast<size_t>(length));
+    used += length;
+    out[used] = 0;
+    p = end;
+  }
+  if (traceMode) {
+    logMessage("dirmask-raw: \"%.80s\"", mask);
+    logMessage("dirmask-zmt: \"%.80s\"", out);
+  }
+  return 0;
+}
+
+int buildFolderText(const char* path, const char* dirMask, const char* fileMask, char* out,
+                    int outSize) {
+  out[0] = 0;
+  if (std::strchr(path, '"')) return logError(0, "path contains a double quote: %.200s", path) + 9;
+  bool files = fileMask && fileMask[0];
+  int limit = outSize - 1 < kFolderTextChars ? outSize - 1 : kFolderTextChars;
+  int n = std::snprintf(out, static_cast<size_t>(limit) + 1, "-dir \"%s\" %s %s %s", path[0] ? path : ".",
+                        dirMask ? dirMask : "", files ? "-file" : "", files ? fileMask : "");
+  if (n < 0 || n > limit) {
+    out[0] = 0;
+    return logError(0, "folder text too long: %.200s", path) + 9;
+  }
+  return 0;
+}
+
+bool isPlainFile(const char* path) {
+  DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
