@@ -2,6 +2,11 @@
 // start-up folder load through the loader worker, then appends through the append command),
 // with the log of the loads and the store as kvprobe store prints it.
 #include <windows.h>
+// The memory counters through kernel32, without the psapi library.
+#define PSAPI_VERSION 2
+#include <psapi.h>
+
+#include <cinttypes>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +16,7 @@
 
 #include "ProbeCommand.h"
 #include "ProbeLoad.h"
+#include "base/Clock.h"
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
 #include "config/Config.h"
@@ -55,9 +61,15 @@ std::string commandWord(const char* argument) {
   return word.find_first_of(" \t") != std::string::npos ? "\"" + word + "\"" : word;
 }
 
+size_t peakWorkingSet() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  return GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters) ? counters.PeakWorkingSetSize : 0;
+}
+
 int usage() {
   std::fprintf(stderr,
-               "usage: kvprobe load [--maxload MB] [--answer yes|no] [--stop-after N] [--append PATH]... FOLDERTEXT...\n");
+               "usage: kvprobe load [--maxload MB] [--answer yes|no] [--stop-after N] [--fastload] [--stats] [--append PATH]... FOLDERTEXT...\n");
   return 1;
 }
 
@@ -66,6 +78,8 @@ int runLoad(int argc, char** argv) {
   std::string folderText;
   int words = 0;
   int maxLoad = 0;
+  bool stats = false;
+  bool fastLoad = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--append" && i + 1 < argc) {
@@ -74,6 +88,10 @@ int runLoad(int argc, char** argv) {
       maxLoad = std::atoi(argv[++i]);
     } else if (a == "--answer" && i + 1 < argc) {
       boxAnswer = std::strcmp(argv[++i], "yes") == 0 ? IDYES : IDNO;
+    } else if (a == "--fastload") {
+      fastLoad = true;
+    } else if (a == "--stats") {
+      stats = true;
     } else if (a == "--stop-after" && i + 1 < argc) {
       recordsBeforeStop = std::atol(argv[++i]);
     } else {
@@ -97,6 +115,7 @@ int runLoad(int argc, char** argv) {
   setSnapHeaderFlags(0xFFFF);
   clearMessageLog();
   if (maxLoad > 0) config.safeLoadLimitMb = maxLoad;
+  if (fastLoad) config.fastLoad = 1;
 
   // One view without window, the first of the view list, with room for the progress rows.
   View* view = new View();
@@ -108,7 +127,14 @@ int runLoad(int argc, char** argv) {
 
   DWORD attributes = GetFileAttributesA(argv[argc - 1]);
   bool folder = words == 1 && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  int64_t start = getTickMs();
   int rc = loadStartupFolder(view, folderText.c_str(), folder);
+  if (stats) {
+    // From the start to a searchable store: walked, stored, finished and numbered.
+    std::printf("stats: ms=%" PRId64 " texts=%d lines=%ld bytes=%" PRId64 " peak=%zu\n", getTickMs() - start,
+                textStore.lastBlockIndex(), static_cast<long>(textStore.lineCount()), textStore.usedTotal,
+                peakWorkingSet());
+  }
   if (startupLoadEnds(rc)) {
     std::printf("exit: %d\n", startupExitCode(rc));
     printProbeLog(stdout);
@@ -128,7 +154,7 @@ int runLoad(int argc, char** argv) {
     if (std::strstr(shown, "loading ")) std::printf("progress: %s\n", shown);
   }
   printProbeLog(stdout);
-  printProbeStore(false);
+  if (!stats) printProbeStore(false);
   viewList[0] = nullptr;
   viewCount = 0;
   delete view;
@@ -136,7 +162,8 @@ int runLoad(int argc, char** argv) {
 }
 
 ProbeRegistrar loadCommand({"load",
-                            "[--maxload MB] [--answer yes|no] [--stop-after N] [--append PATH]... FOLDERTEXT...: "
-                            "the folder load on the loader worker, then appends; the boxes, the log and the store",
+                            "[--maxload MB] [--answer yes|no] [--stop-after N] [--fastload] [--stats] [--append PATH]... FOLDERTEXT...: "
+                            "the folder load on the loader worker, then appends; the boxes, the log and the store "
+                            "(--stats: time and peak memory instead of the store)",
                             runLoad});
 }  // namespace

@@ -38,6 +38,14 @@ expect "store header" "blocks=4 lines=16" "$(grep '^blocks=' <<<"$out")"
 expect "tab size guessed" "tabsize: 4" "$(grep '^tabsize:' <<<"$out")"
 expect "progress row" "1" "$(grep -c '^progress: *loading [0-9]* files' <<<"$out")"
 
+# Fast load reads every file whole into a text of its own, which begins with an empty line.
+out=$(probe load --fastload d1)
+expect "fast load texts" "d1\\a.txt
+d1\\c.log
+d1\\sub\\b.txt" "$(names <<<"$out" | sort)"
+expect "fast load record frame" "1	
+2	:file:" "$(grep -A1 '^1	' <<<"$out")"
+
 # An append adds its texts behind the old ones; the view moves 3 lines above the first new one.
 out=$(probe load --append extra.txt --append "$(pwd)/many/m007.txt" d1)
 expect "append order" "extra.txt" "$(names <<<"$out" | sed -n 4p)"

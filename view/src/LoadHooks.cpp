@@ -69,6 +69,9 @@ struct ProgressRows {
 };
 ProgressRows progressRows;
 
+// "loadshow", read on the user-interface thread when the counters are reset.
+bool loadShowOn = false;
+
 // The load-limit question a worker posted.
 std::mutex questionLock;
 std::condition_variable questionAnswered;
@@ -246,8 +249,17 @@ LoadShow::LoadShow() {
   text[kSize] = 0;
 }
 
+void LoadShow::restart() {
+  fillPos = 0;
+  skipLines = 2;
+  room.store(true, std::memory_order_relaxed);
+}
+
 void LoadShow::add(const char* piece, int length) {
-  if (fillPos >= kSize) return;
+  if (fillPos >= kSize - 1) {
+    room.store(false, std::memory_order_relaxed);
+    return;
+  }
   if (skipLines > 0) {
     --skipLines;
     return;
@@ -266,6 +278,7 @@ void LoadShow::add(const char* piece, int length) {
     }
   }
   fillPos = pos;
+  if (fillPos >= kSize - 1) room.store(false, std::memory_order_relaxed);
 }
 
 const char* LoadShow::rowText(int width, int* row) const {
@@ -368,7 +381,7 @@ int onSnapLine(const char* text, int length, bool addLineEnd) {
     logError(0, "missing load target");
     return kLoadStopped;
   }
-  if (KNConfig::getBool(kItemLoadShow)) {
+  if (loadShowOn && loadShow.hasRoom()) {
     std::lock_guard<std::mutex> hold(progressLock);
     loadShow.add(text, length);
   }
@@ -408,7 +421,7 @@ int onLoadProgress(Coi* file, uint32_t files, uint32_t lines, uint32_t megabytes
 
 int onLoadLine(const char* text, int length) {
   if (stopRequest.load()) return kLoadStopped;
-  if (KNConfig::getBool(kItemLoadShow)) {
+  if (loadShowOn && loadShow.hasRoom()) {
     std::lock_guard<std::mutex> hold(progressLock);
     loadShow.add(text, length > 0 ? length : -1);
   }
@@ -469,6 +482,7 @@ void resetLoadCounters(int mode) {
   c.messageText[0] = 0;
   c.lastPath[0] = 0;
   c.startTick = static_cast<uint64_t>(getTickMs());
+  loadShowOn = KNConfig::getBool(kItemLoadShow);
   resetScanStat();
   resetTransferStats();
   noteLoadStart(mode);

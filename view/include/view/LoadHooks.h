@@ -3,6 +3,7 @@
 // the progress rows the painter copies.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -71,12 +72,18 @@ public:
   // sets *row to 0 and gives the excerpt's start.
   const char* rowText(int width, int* row) const;
   int64_t elapsedMs() const;
+  // The painter after each drawing (progressLock held): fillPos 0 and skipLines 2, so that the
+  // next excerpt starts afresh two pieces later.
+  void restart();
+  // Room is left; read without the lock, so that a full excerpt costs the hooks nothing.
+  bool hasRoom() const { return room.load(std::memory_order_relaxed); }
 
   char text[kSize + 1];
   int32_t fillPos = 0;      // characters filled
   int32_t skipLines = 0;    // pieces still to be skipped before adding again
   int32_t mode = 0;         // the load mode of the load start
   uint64_t startTick = 0;   // tick of the load start
+  std::atomic<bool> room{true}; // fillPos is below kSize
 };
 extern LoadShow loadShow;
 
