@@ -59,7 +59,7 @@ int feedPlainText(LineReader& reader, std::string first, const char* name) {
 
 }  // namespace
 
-int loadProbeFile(const char* name, int* loadResult) {
+int setUpProbeStore() {
   int page = static_cast<int>(GetACP());
   codePage.select(page);
   utfdec.init(page, page);
@@ -69,6 +69,11 @@ int loadProbeFile(const char* name, int* loadResult) {
   }
   textStoreSeams.syntaxTypeOfFile = syntaxTypeOfFile;
   clearMessageLog();
+  return 0;
+}
+
+int loadProbeFile(const char* name, int* loadResult) {
+  if (setUpProbeStore() != 0) return 9;
 
   Coi coi(name);
   if (coi.open("rb") != 0) {

@@ -3,8 +3,11 @@
 
 #include <cstdio>
 
-// Selects the system code page and the configuration defaults, clears the message log and
-// reads the file into textStore: a stream with a snapfile header line by line, any other text
+// Selects the system code page and the configuration defaults, gives the store the syntax
+// classes and clears the message log: 0; 9 when the configuration cannot be set up (said on
+// stderr).
+int setUpProbeStore();
+// setUpProbeStore, then reads the file into textStore: a stream with a snapfile header line by line, any other text
 // as one record named after the file. 0 with the result of TextStore::finishLoad in
 // loadResult; 9 when the file cannot be read or the configuration cannot be set up (said on
 // stderr).

@@ -21,17 +21,12 @@
 #include "base/MessageLog.h"
 #include "config/Config.h"
 #include "config/ConfigServices.h"
-#include "config/KNConfig.h"
 #include "fileset/FileSetHooks.h"
 #include "fileset/ToolOptions.h"
-#include "search/CodePage.h"
 #include "textstore/TextStore.h"
-#include "textstore/TextStoreSeams.h"
-#include "textstore/Utf8Decoder.h"
 #include "view/LoadCommands.h"
 #include "view/LoadHooks.h"
 #include "view/StartupLoad.h"
-#include "view/SyntaxType.h"
 #include "view/View.h"
 #include "view/ViewList.h"
 
@@ -101,19 +96,11 @@ int runLoad(int argc, char** argv) {
   }
   if (words == 0) return usage();
 
-  int page = static_cast<int>(GetACP());
-  codePage.select(page);
-  utfdec.init(page, page);
-  if (KNConfig::init() != 0 || KNConfig::resetToDefaults() != 0) {
-    std::fprintf(stderr, "KNConfig init failed\n");
-    return 9;
-  }
-  textStoreSeams.syntaxTypeOfFile = syntaxTypeOfFile;
+  if (setUpProbeStore() != 0) return 9;
   configServices.messageBox = answerBox;
   MessageCallback = onEngineMessage;
   installFileSetHooks();
   setSnapHeaderFlags(0xFFFF);
-  clearMessageLog();
   if (maxLoad > 0) config.safeLoadLimitMb = maxLoad;
   if (fastLoad) config.fastLoad = 1;
 

@@ -83,6 +83,12 @@ expect "limit asked once" "1" "$(grep -c '^box: LOAD LIMIT REACHED: safe load li
 kept=$(names <<<"$out" | wc -l)
 expect "NO keeps the loaded texts" "yes" "$([ "$kept" -ge 1 ] && [ "$kept" -lt 8 ] && echo yes || echo "$kept")"
 expect "NO gives no abort note" "0" "$(grep -c 'file collection aborted' <<<"$out")"
+# The same through the append command.
+out=$(probe load --maxload 1 --answer no --append big d1)
+expect "append: limit asked once" "1" "$(grep -c '^box: LOAD LIMIT REACHED' <<<"$out")"
+expect "append: NO gives no abort note" "0" "$(grep -c 'file collection aborted' <<<"$out")"
+kept=$(names <<<"$out" | grep -c 'f[0-9].txt')
+expect "append: NO keeps the appended texts" "yes" "$([ "$kept" -ge 1 ] && [ "$kept" -lt 8 ] && echo yes || echo "$kept")"
 out=$(probe load --maxload 1 --answer yes big)
 expect "YES asked once" "1" "$(grep -c '^box: LOAD LIMIT REACHED' <<<"$out")"
 expect "YES loads everything" "8" "$(names <<<"$out" | wc -l)"

@@ -108,25 +108,14 @@ bool onUserInterfaceThread() {
   return ui == 0 || ui == GetCurrentThreadId();
 }
 
-// The speed figures of the lines loaded in the elapsed time as one text.
-void speedText(char* out, int size, bool inLog, uint32_t lines, int64_t elapsed) {
+// The speed figures of the lines loaded in the elapsed time, as the log gives them.
+void speedLogText(char* out, int size, uint32_t lines, int64_t elapsed) {
   double km = 0, kmh = 0, miles = 0, mph = 0, mach = 0;
   loadSpeedStats(lines, elapsed, &km, &kmh, &miles, &mph, &mach);
-  bool inMiles = KNConfig::getBool(kItemShowMiles);
-  int seconds = static_cast<int>(elapsed / 1000);
-  if (inLog) {
-    if (inMiles) {
-      std::snprintf(out, static_cast<size_t>(size), "%.1f miles, %.0f mph, mach %.1f", miles, mph, mach);
-    } else {
-      std::snprintf(out, static_cast<size_t>(size), "%.1f km, %.0f kmh, mach %.1f", km, kmh, mach);
-    }
-  } else if (mach >= 1.0) {
-    std::snprintf(out, static_cast<size_t>(size), "          %.1f %s, %d seconds, mach %.1f",
-                  inMiles ? miles : km, inMiles ? "miles" : "km", seconds, mach);
+  if (KNConfig::getBool(kItemShowMiles)) {
+    std::snprintf(out, static_cast<size_t>(size), "%.1f miles, %.0f mph, mach %.1f", miles, mph, mach);
   } else {
-    std::snprintf(out, static_cast<size_t>(size), "          %.1f %s, %d seconds, %.0f %s",
-                  inMiles ? miles : km, inMiles ? "miles" : "km", seconds, inMiles ? mph : kmh,
-                  inMiles ? "mph" : "kmh");
+    std::snprintf(out, static_cast<size_t>(size), "%.1f km, %.0f kmh, mach %.1f", km, kmh, mach);
   }
 }
 
@@ -184,7 +173,7 @@ void writeProgressRows(Coi* file, uint32_t files, uint32_t lines, uint32_t megab
     int32_t second = static_cast<int32_t>(elapsed / 1000);
     if (second != loadCounters.secondsShown) {
       loadCounters.secondsShown = second;
-      speedText(row, sizeof row, false, loadCounters.lines, elapsed);
+      loadSpeedRow(row, sizeof row, 10, loadCounters.lines, elapsed);
       putRow(o + 2, row, 'g', static_cast<int>(std::strlen(row)));
     }
   }
@@ -317,6 +306,22 @@ int32_t TabGuess::result() const {
   switch (best) {
     case 2: case 3: case 4: case 5: case 6: case 8: return best;
     default: return 3;
+  }
+}
+
+void loadSpeedRow(char* out, int size, int indent, uint32_t lines, int64_t elapsedMs) {
+  double km = 0, kmh = 0, miles = 0, mph = 0, mach = 0;
+  loadSpeedStats(lines, elapsedMs, &km, &kmh, &miles, &mph, &mach);
+  bool inMiles = KNConfig::getBool(kItemShowMiles);
+  int seconds = static_cast<int>(elapsedMs / 1000);
+  double distance = inMiles ? miles : km;
+  const char* unit = inMiles ? "miles" : "km";
+  if (mach >= 1.0) {
+    std::snprintf(out, static_cast<size_t>(size), "%*s%.1f %s, %d seconds, mach %.1f", indent, "", distance,
+                  unit, seconds, mach);
+  } else {
+    std::snprintf(out, static_cast<size_t>(size), "%*s%.1f %s, %d seconds, %.0f %s", indent, "", distance, unit,
+                  seconds, inMiles ? mph : kmh, inMiles ? "mph" : "kmh");
   }
 }
 
@@ -505,7 +510,7 @@ void logLoadSummary() {
              static_cast<unsigned long>(c.lines), ms);
   if (KNConfig::getBool(kItemShowSpeed)) {
     char speed[200];
-    speedText(speed, sizeof speed, true, c.lines, static_cast<int64_t>(elapsed));
+    speedLogText(speed, sizeof speed, c.lines, static_cast<int64_t>(elapsed));
     logMessage("%s", speed);
   }
   logMessage("total %lu files, %lu lines, %lu mb.",

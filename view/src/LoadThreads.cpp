@@ -70,8 +70,7 @@ void preloadNetCoi(Coi* coi, const char* path) {
 
 // A folder path of the file loader: the file set from the configured masks or the path alone,
 // then the snapshot walk.
-int loadFolder(const char* path, bool fresh, bool single) {
-  (void)single;
+int loadFolder(const char* path, bool fresh) {
   resetWalkInput();
   int rc;
   if (KNConfig::fileMaskActive() || KNConfig::dirMaskActive()) {
@@ -198,17 +197,21 @@ int fileLoaderWork() {
     preloadNetCoi(coi, path);
     bool folder = coi->isDirectory(true);
     releaseCoi(coi);
-    rc = folder ? loadFolder(path, fresh, single) : loadFile(path, fresh, i == 0, single);
-    if (rc != 0 && !folder) break;
+    rc = folder ? loadFolder(path, fresh) : loadFile(path, fresh, i == 0, single);
     if (stopRequest.load()) {
+      // The load limit and a full store end the load quietly; other stops are said.
+      if (!loadCounters.loadStopped) logMessage("[note] file collection aborted");
       stopRequest.store(0);
-      logMessage("[note] file collection aborted");
+      loadCounters.loadStopped = false;
       rc = 1;
-      break;
     }
     if (rc != 0) break;
   }
+  // The final counts only: no progress rows and no second load-limit question.
+  bool quiet = quietProgress;
+  quietProgress = true;
   reportWalkProgress();
+  quietProgress = quiet;
   return rc;
 }
 

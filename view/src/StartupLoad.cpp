@@ -27,18 +27,24 @@
 #include "view/HandlerNesting.h"
 #include "view/LoadHooks.h"
 #include "view/LoadThreads.h"
-#include "view/StatusFigures.h"
 #include "view/View.h"
 
 namespace {
 
 constexpr int kItemSnapAutoReload = 275;
 constexpr int kItemShowSpeed = 279;
-constexpr int kItemShowMiles = 280;
 constexpr int kItemLoadShow = 293;
 constexpr int kItemStartupLoadFilter = 150;
 constexpr int kLoadNameChars = 1013;
 constexpr int kReadChars = 4096;
+
+// Takes a leading double quote off the text and a closing one with it.
+void unquote(char* text) {
+  if (text[0] != '"') return;
+  size_t length = std::strlen(text);
+  std::memmove(text, text + 1, length);
+  if (length > 1 && text[length - 2] == '"') text[length - 2] = 0;
+}
 
 // The progress rows of the single-text reader.
 void showTextProgress(View* view, int64_t bytes, int32_t* secondShown) {
@@ -51,16 +57,7 @@ void showTextProgress(View* view, int64_t bytes, int32_t* secondShown) {
     int32_t second = static_cast<int32_t>(elapsed / 1000);
     if (second != *secondShown) {
       *secondShown = second;
-      double km = 0, kmh = 0, miles = 0, mph = 0, mach = 0;
-      loadSpeedStats(loadCounters.lines, elapsed, &km, &kmh, &miles, &mph, &mach);
-      bool inMiles = KNConfig::getBool(kItemShowMiles);
-      if (mach >= 1.0) {
-        std::snprintf(row, sizeof row, "   %.1f %s, %d seconds, mach %.1f", inMiles ? miles : km,
-                      inMiles ? "miles" : "km", second, mach);
-      } else {
-        std::snprintf(row, sizeof row, "   %.1f %s, %d seconds, %.0f %s", inMiles ? miles : km,
-                      inMiles ? "miles" : "km", second, inMiles ? mph : kmh, inMiles ? "mph" : "kmh");
-      }
+      loadSpeedRow(row, sizeof row, 3, loadCounters.lines, elapsed);
       view->setScreenLine(7, row, false, 0, 0);
       std::memset(colors, 'g', 200);
       colors[200] = 0;
@@ -102,12 +99,7 @@ bool parseFiltered(const char* folderText) {
   // The folder is one quoted token; its own quotes are taken off first.
   char folder[kFolderTextMax + 1];
   copyString(folder, folderText, sizeof folder);
-  size_t length = std::strlen(folder);
-  if (folder[0] == '"') {
-    std::memmove(folder, folder + 1, length);
-    length = std::strlen(folder);
-    if (length > 0 && folder[length - 1] == '"') folder[length - 1] = 0;
-  }
+  unquote(folder);
   char engineMask[1000] = {};
   if (dirs && toEngineDirMask(KNConfig::dirMask(), engineMask, 990) != 0) return false;
   char text[2000];
@@ -127,12 +119,7 @@ int loadStartupText(View* view, Coi* coi, const char* name) {
   resetLoadCounters(1);
   char loadName[kLoadNameChars + 1];
   copyString(loadName, name ? name : "", sizeof loadName);
-  if (loadName[0] == '"') {
-    size_t length = std::strlen(loadName);
-    std::memmove(loadName, loadName + 1, length);
-    length = std::strlen(loadName);
-    if (length > 0 && loadName[length - 1] == '"') loadName[length - 1] = 0;
-  }
+  unquote(loadName);
   KNConfig::setWorkspacePath(loadName, true);
 
   Coi* own = nullptr;
@@ -195,7 +182,10 @@ int loadStartupText(View* view, Coi* coi, const char* name) {
   int finished = textStore.finishLoad();
   bool prefixOn = false, namesOnPrefix = false;
   textStore.linePrefix(&prefixOn, &namesOnPrefix);
-  if (view) view->setStoreInfo(textStore.blockCount() > 2, namesOnPrefix);
+  if (view) {
+    view->setStoreInfo(textStore.blockCount() > 2, namesOnPrefix);
+    if (fixedTabSize() == 0) view->state.tabSize = tabGuess.result();
+  }
   logLoadSummary();
   if (snapfile && KNConfig::getBool(kItemSnapAutoReload)) {
     busyKind = 0;

@@ -138,6 +138,10 @@ int checkLoadLimit(uint32_t megabytes);
 void countLoadedFile();
 extern uint32_t loadedFileCount;
 
+// The speed row of the progress display behind indent blanks: "%.1f km, %d seconds, %.0f kmh"
+// ("miles" and "mph" with "showmiles"), or "..., mach %.1f" from Mach 1 on.
+void loadSpeedRow(char* out, int size, int indent, uint32_t lines, int64_t elapsedMs);
+
 // Sets the hooks of a load into the store: snap output, raw lines, progress, the content hook
 // in fast-load mode, the accept hook for appends; clears the stop request and the walk's
 // refusal, re-arms the timers and resets the counters with mode 0.
