@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
+class Coi;
 class View;
 
 // Flags of View::loadPath and View::loadDialog.
@@ -39,6 +42,18 @@ void urlDialogPath(const char* typed, char* out, int size);
 // With "loadrelnames" on: the current folder itself becomes ".", a path inside it loses the
 // folder and its backslash. Changes the path in place.
 void makePathRelative(char* path);
+
+// The walk over the download disk cache with removeCachedFile as file hook: list or delete.
+struct CachedFileWalk {
+  bool remove = false;   // delete the files (else list them)
+  int32_t files = 0;     // files listed or deleted
+  int64_t bytes = 0;     // their bytes
+};
+extern CachedFileWalk cachedFileWalk;
+// Lists a cached download file ("[blue] %.110s (%ld MB)") or deletes it ("[blue] deleted: %s",
+// "cannot delete: %s"); with remove a folder other than the cache root is removed ("cannot
+// remove dir: %s"). Counts into cachedFileWalk. 0.
+int removeCachedFile(Coi* file);
 
 // Services of the editor, the bookmarks and the frame menu. Every pointer starts at a
 // least-behaviour function, so the view library loads (and is tested) alone; start-up replaces

@@ -456,6 +456,10 @@ public:
   // 0; 2 the edits could not be committed; 9 refused while other handlers run.
   int beginTextChange();
   void endTextChange();
+  // Reads a snapfile written in raw form (",raw," in its header; every record a ":file:" line
+  // with "size=", the name line and that many bytes) record by record into blocks of the store,
+  // then finishes the store. 0; 9 after a reported failure.
+  int fastLoadRawSnapfile(const char* path, int flag);
 
   // -- Composition, geometry, message and status lines.
 
