@@ -21,6 +21,7 @@
 #include "base/MessageLog.h"
 #include "config/Config.h"
 #include "config/ConfigServices.h"
+#include "config/KNConfig.h"
 #include "fileset/FileSetHooks.h"
 #include "fileset/ToolOptions.h"
 #include "textstore/TextStore.h"
@@ -31,6 +32,8 @@
 #include "view/ViewList.h"
 
 namespace {
+
+constexpr int kStartupLoadFilter = 150;  // "startuploadfilter"
 
 int boxAnswer = IDNO;         // the button every box is answered with
 long recordsBeforeStop = 0;   // --stop-after: records an append stores before the stop; 0 never
@@ -64,7 +67,8 @@ size_t peakWorkingSet() {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: kvprobe load [--maxload MB] [--answer yes|no] [--stop-after N] [--fastload] [--stats] [--append PATH]... FOLDERTEXT...\n");
+               "usage: kvprobe load [--maxload MB] [--answer yes|no] [--stop-after N] [--fastload] [--filemask MASK] [--dirmask MASK]\n"
+               "       [--stats] [--append PATH]... FOLDERTEXT...\n");
   return 1;
 }
 
@@ -75,6 +79,8 @@ int runLoad(int argc, char** argv) {
   int maxLoad = 0;
   bool stats = false;
   bool fastLoad = false;
+  const char* fileMask = nullptr;
+  const char* dirMask = nullptr;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--append" && i + 1 < argc) {
@@ -83,6 +89,10 @@ int runLoad(int argc, char** argv) {
       maxLoad = std::atoi(argv[++i]);
     } else if (a == "--answer" && i + 1 < argc) {
       boxAnswer = std::strcmp(argv[++i], "yes") == 0 ? IDYES : IDNO;
+    } else if (a == "--filemask" && i + 1 < argc) {
+      fileMask = argv[++i];
+    } else if (a == "--dirmask" && i + 1 < argc) {
+      dirMask = argv[++i];
     } else if (a == "--fastload") {
       fastLoad = true;
     } else if (a == "--stats") {
@@ -103,6 +113,16 @@ int runLoad(int argc, char** argv) {
   setSnapHeaderFlags(0xFFFF);
   if (maxLoad > 0) config.safeLoadLimitMb = maxLoad;
   if (fastLoad) config.fastLoad = 1;
+  // The configured masks, applied to the start-up folder as well.
+  if (fileMask || dirMask) KNConfig::setInt(kStartupLoadFilter, 1);
+  if (fileMask) {
+    KNConfig::setInt(ConfId::kUseFileMask, 1);
+    KNConfig::setString(ConfId::kFileMask, fileMask);
+  }
+  if (dirMask) {
+    KNConfig::setInt(ConfId::kUseDirMask, 1);
+    KNConfig::setString(ConfId::kDirMask, dirMask);
+  }
 
   // One view without window, the first of the view list, with room for the progress rows.
   View* view = new View();
@@ -149,7 +169,8 @@ int runLoad(int argc, char** argv) {
 }
 
 ProbeRegistrar loadCommand({"load",
-                            "[--maxload MB] [--answer yes|no] [--stop-after N] [--fastload] [--stats] [--append PATH]... FOLDERTEXT...: "
+                            "[--maxload MB] [--answer yes|no] [--stop-after N] [--fastload] [--filemask MASK] [--dirmask MASK] "
+                            "[--stats] [--append PATH]... FOLDERTEXT...: "
                             "the folder load on the loader worker, then appends; the boxes, the log and the store "
                             "(--stats: time and peak memory instead of the store)",
                             runLoad});

@@ -46,6 +46,20 @@ d1\\sub\\b.txt" "$(names <<<"$out" | sort)"
 expect "fast load record frame" "1	
 2	:file:" "$(grep -A1 '^1	' <<<"$out")"
 
+# The configured masks: at start-up (with "startuploadfilter") and for an append; a folder mask
+# word without "!" gets "*" in front, and a mask's "!" reaches the log as it is.
+mkdir -p d1/tmp
+printf 't\n' >d1/tmp/t.txt
+out=$(probe load --filemask .txt --dirmask '!tmp' --append d1 d1)
+expect "masks at start-up and for the append" "d1\\a.txt
+d1\\sub\\b.txt
+d1\\a.txt
+d1\\sub\\b.txt" "$(names <<<"$out")"
+expect "folder mask logged twice" "2" "$(grep -c '^log:  !tmp$' <<<"$out")"
+out=$(probe load --filemask .txt --dirmask 'tmp' d1)
+expect "folder mask word gets a star" "d1\\tmp\\t.txt" "$(names <<<"$out")"
+rm -r d1/tmp
+
 # An append adds its texts behind the old ones; the view moves 3 lines above the first new one.
 out=$(probe load --append extra.txt --append "$(pwd)/many/m007.txt" d1)
 expect "append order" "extra.txt" "$(names <<<"$out" | sed -n 4p)"

@@ -76,10 +76,11 @@ int loadFolder(const char* path, bool fresh) {
   if (KNConfig::fileMaskActive() || KNConfig::dirMaskActive()) {
     bool files = KNConfig::fileMaskActive();
     bool dirs = KNConfig::dirMaskActive();
+    // A blank in front, so that a mask's own "!" is no log marker.
     logMessage("[blue] using filename filter:");
-    logMessage("%s", files ? KNConfig::fileMask() : "");
+    logMessage(" %s", files ? KNConfig::fileMask() : "");
     logMessage("[blue] using sub dir filter:");
-    logMessage("%s", dirs ? KNConfig::dirMask() : "");
+    logMessage(" %s", dirs ? KNConfig::dirMask() : "");
     char engineMask[1000] = {};
     if (dirs && toEngineDirMask(KNConfig::dirMask(), engineMask, 990) != 0) return 9;
     char text[kFolderTextChars + 1];
