@@ -271,6 +271,27 @@ void markWord(const char* text, const char* word, bool exact, int offset, char* 
   }
 }
 
+// Every hit of the view's find query in text (length characters), each search going on behind
+// the last hit, at most 1000 searches; a loop still running then logs bail in trace mode.
+template <typename Mark>
+void forEachHit(View& v, const char* text, int length, const char* bail, Mark mark) {
+  int32_t from = 0;
+  for (int searches = 0;; ++searches) {
+    if (searches >= kMaxSearches) {
+      if (traceMode) logError(2, "%s", bail);
+      return;
+    }
+    int32_t hitStart = 0, hitLength = 0;
+    if (!v.matchLine(text, 0, &v.state.findQuery, &v.foldTables[0], &hitStart, &hitLength, from) ||
+        hitLength < 1)
+      return;
+    mark(hitStart, hitLength);
+    int32_t next = hitStart + hitLength;
+    if (next >= length || next <= from) return;
+    from = next;
+  }
+}
+
 // The first and last non-blank column (relative to the offset) of the visible text within 800
 // columns; false when the text does not reach past the offset or shows only blanks.
 bool visibleNonBlanks(const char* text, int offset, int* first, int* last) {
@@ -386,22 +407,10 @@ void composeTextRow(View& v, const RowPass& pass, RowCarry& carry, int target, i
     for (int i = 0; i < length; ++i) v.markerLine[i] = text[i] == '\t' ? '\t' : ' ';
     v.markerLine[length] = 0;
     if (std::memchr(text, '\t', static_cast<size_t>(length))) {
-      int32_t from = 0;
-      for (int searches = 0;; ++searches) {
-        if (searches >= kMaxSearches) {
-          if (traceMode) logError(2, "bail (1)");
-          break;
-        }
-        int32_t hitStart = 0, hitLength = 0;
-        if (!v.matchLine(text, 0, &query, &v.foldTables[0], &hitStart, &hitLength, from) ||
-            hitLength < 1)
-          break;
+      forEachHit(v, text, length, "bail (1)", [&](int32_t hitStart, int32_t hitLength) {
         for (int i = hitStart; i < hitStart + hitLength && i < length; ++i)
           if (i >= 0 && v.markerLine[i] != '\t') v.markerLine[i] = ColorCode::kHit;
-        int32_t next = hitStart + hitLength;
-        if (next >= length || next <= from) break;
-        from = next;
-      }
+      });
       int expanded = v.expandTabs(v.markerLine, v.codeScratch, kScratchChars, 0, nullptr, 0);
       for (int k = 0; k < kRowCells && offset + k < expanded; ++k)
         if (v.codeScratch[offset + k] == ColorCode::kHit) codes[k] = ColorCode::kHit;
@@ -456,21 +465,9 @@ void composeTextRow(View& v, const RowPass& pass, RowCarry& carry, int target, i
 
   // Pass 13: hits.
   if (pass.hits && maskSet) {
-    int32_t from = 0;
-    for (int searches = 0;; ++searches) {
-      if (searches >= kMaxSearches) {
-        if (traceMode) logError(2, "bail (2)");
-        break;
-      }
-      int32_t hitStart = 0, hitLength = 0;
-      if (!v.matchLine(text, 0, &query, &v.foldTables[0], &hitStart, &hitLength, from) ||
-          hitLength < 1)
-        break;
+    forEachHit(v, text, length, "bail (2)", [&](int32_t hitStart, int32_t hitLength) {
       markShifted(codes, offset, hitStart, hitLength, ColorCode::kHit, true);
-      int32_t next = hitStart + hitLength;
-      if (next >= length || next <= from) break;
-      from = next;
-    }
+    });
   }
 
   // Pass 14: clipboard word group. seam: View::markClipWords (view commands); until it exists

@@ -141,6 +141,8 @@ const char* View::titlePrefix() const {
   }
 }
 
+void View::setJumpMask(const char* text) { copyString(jumpFormat, text ? text : "", sizeof jumpFormat); }
+
 // Screen rows.
 
 void View::setScreenLine(int row, const char* text, bool trim, int unused, int padColumn) {

@@ -462,6 +462,24 @@ TEST(ComposeHelpers, FillColorCodesStaysInsideTheRow) {
   EXPECT_EQ(std::string(row, 800).find('y'), std::string::npos);
 }
 
+TEST_F(Compose, MarkingStopsAtItsThousandthSearch) {
+  std::string many;
+  for (int i = 0; i < 1200; ++i) many += "ab ";
+  load({{"many.txt", {many}}});
+  View& v = view(0);
+  setFindMask(v, "ab");
+  std::strcpy(temporaryWord, "b");
+  temporaryWordShown = true;
+  config.wordShowDelay = 100;
+  traceMode = true;
+  v.recompose(17);
+  traceMode = false;
+  EXPECT_EQ(logCount("[error] bail (2)"), 1);
+  EXPECT_EQ(logCount("[error] bail (3)"), 1);
+  // Hits far beyond the row are found but not marked; the row's last hit ends in cell 799.
+  EXPECT_EQ(codes(v, 3, 800).substr(795), "x@ x@");
+}
+
 TEST_F(Compose, SyntaxCarryStaysInsideTheText) {
   load(kTwoTexts);
   View& v = view(0);

@@ -490,6 +490,9 @@ public:
   void rememberEditedFile(const char* name, int64_t value);
   void clearEditedFile();
 
+  // Copies at most 4,185 characters into the jump format applied to a path under the mouse.
+  void setJumpMask(const char* text);
+
   // Status and mask lines. Colours the search operators of a shown mask text ("1", escapes
   // "g"); nothing while operators are off.
   void colorMaskOperators(const char* text, char* codes, int length) const;
