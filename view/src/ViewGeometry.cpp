@@ -9,6 +9,7 @@
 #include "base/Strings.h"
 #include "config/KNConfig.h"
 #include "view/MasterFrame.h"
+#include "view/Pictures.h"
 #include "view/View.h"
 #include "view/ViewList.h"
 #include "view/ViewSeams.h"
@@ -204,4 +205,38 @@ void View::clearEditedFile() { lastEditedFile = EditedFile{}; }
 void retitleAllViews() {
   for (int i = 0; i < viewCount; ++i)
     if (viewList[i]) viewList[i]->setTitle(true);
+}
+
+bool anyViewMonitoring() {
+  for (int i = 0; i < viewCount; ++i)
+    if (viewList[i] && viewList[i]->isMonitoring()) return true;
+  return false;
+}
+
+// Background.
+
+void View::paleBackground() {
+  BackgroundImage& image = backgroundImage;
+  if (!image.basePixels || !image.paledPixels || image.width <= 0 || image.height <= 0) return;
+  int paleness = image.paleness > 0 ? image.paleness : 1;
+  int64_t pixels = static_cast<int64_t>(image.width) * image.height;
+  for (int64_t i = 0; i < pixels; ++i) {
+    const uint8_t* from = image.basePixels + 4 * i;
+    uint8_t* to = image.paledPixels + 4 * i;
+    for (int channel = 0; channel < 3; ++channel)
+      to[channel] = static_cast<uint8_t>(255 - (255 - from[channel]) / paleness);
+    to[3] = from[3];
+  }
+  HWND desktop = GetDesktopWindow();
+  HDC screen = GetDC(desktop);
+  HDC memory = screen ? CreateCompatibleDC(screen) : nullptr;
+  if (!memory) {
+    image.failed = 1;
+  } else {
+    if (image.bitmap)
+      SetDIBits(memory, image.bitmap, 0, static_cast<UINT>(image.height), image.paledPixels,
+                reinterpret_cast<BITMAPINFO*>(&image.header), DIB_RGB_COLORS);
+    DeleteDC(memory);
+  }
+  if (screen) ReleaseDC(desktop, screen);
 }

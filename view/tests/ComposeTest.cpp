@@ -480,6 +480,50 @@ TEST_F(Compose, MarkingStopsAtItsThousandthSearch) {
   EXPECT_EQ(codes(v, 3, 800).substr(795), "x@ x@");
 }
 
+TEST_F(Compose, InterleavedColoursAreCopiedOnlyWithSyntaxColouring) {
+  load({{"c.txt", {"<interleaved-attributes-text version=\"1.0\" prefix=\"\">", "ab\tcd", "rg bb"}}});
+  View& v = view(0);
+  v.state.tabSize = 4;
+  v.recompose(18);
+  EXPECT_EQ(text(v, 3), "ab  cd");
+  EXPECT_EQ(shownCodes(v, 3), "01  22");  // the TAB's code expands like the text
+  startSwitches.syntaxHighlighting = 0;
+  v.recompose(18);
+  startSwitches.syntaxHighlighting = 1;
+  EXPECT_EQ(shownCodes(v, 3), "      ");
+}
+
+TEST_F(Compose, HitsWhileEditing) {
+  struct Case {
+    const char* name;
+    int hieditres;
+    int assist;
+    std::string codes;
+  } cases[] = {
+      {"hieditres on", 1, 0, "      xxx"},
+      {"hieditres off", 0, 0, "         "},
+      {"assist on", 1, 1, "         "},
+  };
+  load(kTwoTexts);
+  int saved = KNConfig::getInt(254);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    View& v = view(0);
+    KNConfig::setInt(254, c.hieditres);
+    KNConfig::setInt(kItemAssist, c.assist);
+    v.lineHeight = 30;  // one header row with assist
+    v.state.topline = 3 - v.headerRowCount() - 1;
+    setFindMask(v, "foo");
+    v.editor = reinterpret_cast<TextEditor*>(&v);  // a view that edits; the editor is not read
+    v.recompose(19);
+    v.editor = nullptr;
+    int row = v.headerRowCount() + 1;
+    EXPECT_EQ(text(v, row), "alpha foo");
+    EXPECT_EQ(shownCodes(v, row), c.codes);
+  }
+  KNConfig::setInt(254, saved);
+}
+
 TEST_F(Compose, SyntaxCarryStaysInsideTheText) {
   load(kTwoTexts);
   View& v = view(0);

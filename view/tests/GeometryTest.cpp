@@ -2,9 +2,12 @@
 // bookmark list placement and the horizontal following of a column.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "ViewTestViews.h"
 #include "config/KNConfig.h"
 #include "view/MasterFrame.h"
+#include "view/Pictures.h"
 #include "view/View.h"
 #include "view/ViewGeometry.h"
 #include "view/ViewSeams.h"
@@ -189,6 +192,29 @@ TEST_F(Geometry, FollowColumnStopsAtAnEditButton) {
   v.state.horizontalOffset = 0;
   v.followColumn(48, 10);  // a row below the button
   EXPECT_EQ(v.state.horizontalOffset, 0);
+}
+
+TEST_F(Geometry, PaleBackgroundLightensTheColourChannels) {
+  uint8_t base[8] = {0, 100, 255, 7, 55, 255, 5, 200};
+  uint8_t paled[8] = {};
+  BackgroundImage saved = backgroundImage;
+  backgroundImage.basePixels = base;
+  backgroundImage.paledPixels = paled;
+  backgroundImage.width = 2;
+  backgroundImage.height = 1;
+  backgroundImage.paleness = 5;
+  makeViews(1);
+  view(0).paleBackground();
+  backgroundImage = saved;
+  const uint8_t expected[8] = {204, 224, 255, 7, 215, 255, 205, 200};  // alpha stays
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(paled[i], expected[i]) << i;
+}
+
+TEST_F(Geometry, AnyViewMonitoring) {
+  makeViews(2);
+  EXPECT_FALSE(anyViewMonitoring());
+  std::strcpy(view(1).fileMonitor.name, "x.log");
+  EXPECT_TRUE(anyViewMonitoring());
 }
 
 }  // namespace

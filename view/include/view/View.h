@@ -489,6 +489,10 @@ public:
   bool onlyIntroLoaded();
   void rememberEditedFile(const char* name, int64_t value);
   void clearEditedFile();
+  // Makes the loaded background picture pale by its paleness (every colour channel c becomes
+  // 255 - (255 - c) / paleness) and writes it into the background bitmap; without a device
+  // context the background is marked failed.
+  void paleBackground();
 
   // Copies at most 4,185 characters into the jump format applied to a path under the mouse.
   void setJumpMask(const char* text);

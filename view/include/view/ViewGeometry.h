@@ -20,3 +20,5 @@ bool bookmarkListEnabled();
 int32_t openBookmarkSetNumber();
 // Rebuilds the window title of every view.
 void retitleAllViews();
+// Some view monitors a file.
+bool anyViewMonitoring();
