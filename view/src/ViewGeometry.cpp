@@ -166,7 +166,7 @@ void View::followColumn(int column, int64_t line) {
                                 &stopEditButton, &stopMonitorButton};
   for (const ButtonRect* button : limits) {
     if (button->left <= kMinButtonLeft) continue;
-    if (button->top - lineHeight > bandBottom || button->bottom < bandTop) continue;
+    if (bandTop < button->top - lineHeight || bandBottom > button->bottom) continue;
     int limit = button->left / charWidth;
     if (limit < usable) usable = limit;
   }

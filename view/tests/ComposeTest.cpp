@@ -220,27 +220,34 @@ TEST_F(Compose, TemporaryWordIgnoresCaseUnlessMarkcase) {
   EXPECT_EQ(shownCodes(v, 3), "              ");
 }
 
-TEST_F(Compose, ShownTabsAndHitsKeepTheirCells) {
-  load({{"tabs.txt", {"a\tfoo b"}}});
-  View& v = view(0);
-  v.state.tabSize = 4;
-  v.showTabs = 1;
-  setFindMask(v, "foo");
-  v.recompose(8);
-  EXPECT_EQ(text(v, 3), "a   foo b");
-  EXPECT_EQ(shownCodes(v, 3), " Tttxxxu ");
-}
-
-TEST_F(Compose, TabKeepingQueryMarksAroundTheTab) {
-  load({{"tabs.txt", {"x\tbeta\tfoo"}}});
-  View& v = view(0);
-  v.state.tabSize = 4;
-  v.allowOps = 1;
-  setFindMask(v, "beta TAB foo");
-  v.recompose(9);
-  // The marks of the unexpanded hit skip the TAB cells.
-  EXPECT_EQ(text(v, 3), "x  \tbeta   \tfoo");
-  EXPECT_EQ(shownCodes(v, 3), "   \txxxx   \txxx");
+TEST_F(Compose, TabsInHits) {
+  struct Case {
+    const char* name;
+    const char* line;
+    bool showTabs;
+    const char* mask;
+    std::string text;
+    std::string codes;
+  } cases[] = {
+      {"shown TABs and blanks stay inside a hit", "a\tfoo b", true, "foo", "a   foo b",
+       " Tttxxxu "},
+      // The marks of the unexpanded hit skip the TAB cells.
+      {"a TAB-keeping mask marks around the TAB", "x\tbeta\tfoo", false, "beta TAB foo",
+       "x  \tbeta   \tfoo", "   \txxxx   \txxx"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    load({{"tabs.txt", {c.line}}});
+    View& v = freshView();
+    measure(v, 10, 60);
+    v.state.tabSize = 4;
+    v.showTabs = c.showTabs;
+    v.allowOps = 1;
+    setFindMask(v, c.mask);
+    v.recompose(8);
+    EXPECT_EQ(text(v, 3), c.text);
+    EXPECT_EQ(shownCodes(v, 3), c.codes);
+  }
 }
 
 TEST_F(Compose, ListOfFilesRowsAreFileCoded) {
