@@ -1,4 +1,5 @@
-// view/FileSelection.cpp - stepping through the selected texts.
+// view/FileSelection.cpp - the file selection map of a view and stepping through the texts
+// it selects.
 #include "view/FileSelection.h"
 
 #include <cstdio>
@@ -6,6 +7,7 @@
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
 #include "search/FilterView.h"
+#include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
 #include "view/View.h"
 
@@ -46,7 +48,48 @@ int checkMap(View* view, int textIndex, const char* prefix, const char* caller,
   return 0;
 }
 
+bool selectsName(void* context, const char* name) {
+  return static_cast<View*>(context)->pathSelects(name);
+}
+
 }  // namespace
+
+// File selection map.
+
+int View::fsmBuild(bool reparse, int unused) {
+  (void)unused;
+  FilterView* record = filterRecord();
+  if (!record) return 9;
+  TextStore& texts = store ? *store : textStore;
+  if (record->selectionMapMatches(state.pathMask)) {
+    if (record->selectionMapTexts == texts.blockCount()) return 0;
+    if (traceMode) logMessage("[blue] fnum diff");
+  }
+  record->selectionMapValid = 0;
+  if (reparse) prepareQueries(false);
+  FileSelectionStats stats;
+  if (record->buildSelectionMap(texts, state.pathMask, selectsName, this, &stats) != 0) return 9;
+  // 255 stands for "not counted"; a store holds at most 251 texts.
+  state.matchedFileCount = static_cast<uint8_t>(stats.count < 255 ? stats.count : 254);
+  state.firstMatchedLine = stats.firstLine;
+  state.matchedLineTotal = stats.lineTotal;
+  if (traceMode)
+    logMessage("[blue] %ld file matches, fline %ld", static_cast<long>(stats.count),
+               static_cast<long>(stats.firstLine));
+  return 0;
+}
+
+bool View::fsmSelected(int textIndex) {
+  if (!filter || !filter->selectionMap || !filter->selectionMapValid) {
+    if (traceMode) logMessage("[blue] fsi-1");
+    return true;
+  }
+  if (textIndex < 0 || textIndex >= filter->selectionMapTexts) {
+    if (traceMode) logMessage("[blue] fsi-2");
+    return true;
+  }
+  return filter->selectionMap[textIndex] != 0;
+}
 
 int fsmnext(View* view, int textIndex) {
   const FilterView* map = nullptr;
@@ -69,6 +112,5 @@ int fsmprev(View* view, int textIndex) {
 }
 
 bool textCanWrap(TextBlock* block) {
-  (void)block;
-  return false;
+  return block && block->data && !block->isOpen() && !block->interleavedColour && !block->isHelp;
 }

@@ -1,5 +1,5 @@
-// view/View.cpp - the view record: construction, neighbours, message line, title, screen rows,
-// masks, geometry answers and the file monitor.
+// view/View.cpp - the view record: construction, neighbours, line access, masks and the file
+// monitor.
 #include "view/View.h"
 
 #include <cstdarg>
@@ -23,20 +23,6 @@ namespace {
 
 constexpr UINT_PTR kFileMonitorTimer = 16;
 constexpr int kMinMonitorInterval = 300;
-constexpr int kErrorChars = 190;
-
-// Copies at most size - 1 characters; the source may overlap the target.
-void moveText(char* target, const char* source, int size) {
-  size_t length = std::strlen(source);
-  if (length > static_cast<size_t>(size - 1)) length = size - 1;
-  std::memmove(target, source, length);
-  target[length] = 0;
-}
-
-bool beginsWithColourTag(const char* text) {
-  return strBegins(text, "[blue] ") || strBegins(text, "[info] ") || strBegins(text, "[note] ");
-}
-
 }  // namespace
 
 View::View() {
@@ -83,143 +69,6 @@ View* View::rviewOrFirst() {
 
 View* View::partnerView() { return rviewOrFirst(); }
 
-// Message line.
-
-void View::setMessageExpiry(int64_t milliseconds) { messageExpiry = getTickMs() + milliseconds; }
-
-void View::msg(const char* text, bool repaintNow, bool noLog) {
-  if (!text) text = "";
-  if (*text == '#') ++text;
-  if (!noLog) logMessage("%s", *text == '#' ? text + 1 : text);
-  if (*text == '!') ++text;
-  if (beginsWithColourTag(text)) text += 7;
-  moveText(messageLine, text, kMessageSize);
-  setMessageExpiry(500);
-  if (repaintNow) {
-    composeStatusLines();
-    repaint(0);
-  }
-}
-
-// Formats into the format buffer; the printf-style messages share it.
-#define KV_FORMAT_MESSAGE(format)                              \
-  do {                                                         \
-    va_list args;                                              \
-    va_start(args, format);                                    \
-    std::vsnprintf(formatBuffer, kMessageSize, format, args);  \
-    va_end(args);                                              \
-  } while (0)
-
-void View::msgf(const char* format, ...) {
-  KV_FORMAT_MESSAGE(format);
-  msg(formatBuffer, true, false);
-}
-
-void View::msgfNoLog(const char* format, ...) {
-  KV_FORMAT_MESSAGE(format);
-  msg(formatBuffer, true, true);
-}
-
-void View::msgfQuiet(const char* format, ...) {
-  KV_FORMAT_MESSAGE(format);
-  msg(formatBuffer, false, false);
-}
-
-void View::blueMsg(const char* text, bool repaintNow, bool noLog) {
-  // The text may lie in the format buffer itself.
-  static thread_local char tagged[kMessageSize];
-  std::snprintf(tagged, sizeof tagged, "[blue] %s", text ? text : "");
-  moveText(formatBuffer, tagged, kMessageSize);
-  msg(formatBuffer, repaintNow, noLog);
-  setMessageExpiry(1500);
-}
-
-void View::blueMsgf(const char* format, ...) {
-  KV_FORMAT_MESSAGE(format);
-  logMessage("[blue] %s", formatBuffer);
-  msg(formatBuffer, true, true);
-  setMessageExpiry(1500);
-}
-
-#undef KV_FORMAT_MESSAGE
-
-int View::errorf(const char* format, ...) {
-  char text[kErrorChars + 1];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  std::snprintf(messageLine, kMessageSize, "#%s", text);
-  logError(0, "%s", text);
-  setMessageExpiry(5000);
-  refresh(0);
-  return 0;
-}
-
-// Title.
-
-void View::setTitle(bool update) {
-  if (!update || !hwnd) return;
-  std::snprintf(windowText, sizeof windowText, "%s%s", titlePrefix(), title);
-  SetWindowTextA(hwnd, windowText);
-  if (masterFrame.isMaster()) masterFrame.setTitleText(title);
-}
-
-void View::setTitle(bool update, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(title, sizeof title, format, args);
-  va_end(args);
-  setTitle(update);
-}
-
-const char* View::titlePrefix() const {
-  bool stacked = masterFrame.stacked != 0;
-  bool right = rview(const_cast<View*>(this)) != nullptr;
-  switch (index % 3) {
-    case 0:
-      if (!right) return "";
-      return stacked ? "/\\ " : "< ";
-    case 1:
-      if (!right) return stacked ? "\\/ " : "> ";
-      return stacked ? "= " : "| ";
-    default:
-      return stacked ? "\\/ " : "> ";
-  }
-}
-
-// Screen rows.
-
-void View::setScreenLine(int row, const char* text, bool trim, int unused, int padColumn) {
-  (void)unused;
-  if (row < 0 || row >= kScreenRows) return;
-  char* target = screenRows[row] + 1;
-  copyString(target, text ? text : "", kRowChars + 1);
-  int length = static_cast<int>(std::strlen(target));
-  if (trim && row == 0) {
-    while (length > 1 && target[length - 1] == ' ') target[--length] = 0;
-  }
-  if (padColumn > 0) {
-    while (length <= padColumn && length < 795) target[length++] = ' ';
-    target[length] = 0;
-  }
-  if (allBlankRows) {
-    for (const char* p = target; *p; ++p) {
-      if (*p != ' ') {
-        allBlankRows = 0;
-        break;
-      }
-    }
-  }
-}
-
-void View::setScreenColors(int row, const char* colors, int rowKind) {
-  if (row < 0 || row >= kScreenRows) return;
-  std::memset(colorRows[row], 0, kRowBytes);
-  if (colors) std::strncpy(colorRows[row], colors, kRowChars);
-  rowKinds[row] = static_cast<uint8_t>(rowKind);
-}
-
 void View::repaint(int traceNumber) {
   (void)traceNumber;
   if (hidden) return;
@@ -235,42 +84,6 @@ void View::repaint(int traceNumber) {
 void View::refresh(int traceNumber) {
   recompose(traceNumber);
   repaint(traceNumber);
-}
-
-int View::scrollMasks() {
-  if (charWidth <= 0) return 1;
-  int columns = (clientWidth - textLeft) / charWidth;
-  if (columns < 9) return 9;
-  int w = columns - 9;
-  struct Mask {
-    const char* text;
-    int32_t* cursor;
-    int32_t* scroll;
-    int32_t* freeWidth;
-  } masks[] = {
-      {state.findQuery.maskText, &state.findCursor, &state.findScroll, &maskFreeWidths[0]},
-      {state.pathMask, &state.pathCursor, &state.pathScroll, &maskFreeWidths[1]},
-  };
-  for (Mask& m : masks) {
-    int length = static_cast<int>(std::strlen(m.text));
-    int lastStart = length > 0 ? length - 1 : 0;
-    int c = *m.cursor < 0 ? 0 : (*m.cursor > length ? length : *m.cursor);
-    int s = *m.scroll < 0 ? 0 : (*m.scroll > lastStart ? lastStart : *m.scroll);
-    if (w >= length) {
-      s = 0;
-    } else if (c < s) {
-      s = c;
-    } else {
-      int lastVisible = c < length ? s + w - 1 : s + w;
-      if (lastVisible < c) s += c - lastVisible;
-    }
-    if (s > lastStart) s = lastStart;
-    if (s < 0) s = 0;
-    *m.scroll = s;
-    int shown = length - s < w ? length - s : w;
-    *m.freeWidth = (w - shown) * charWidth;
-  }
-  return 0;
 }
 
 void View::setBarCursor(int traceNumber) { (void)traceNumber; }
@@ -339,25 +152,6 @@ int64_t View::clampLine(int64_t line) {
   int64_t count = lineCount(0);
   if (line < count) return line;
   return count > 0 ? count - 1 : 0;
-}
-
-int View::focusOffset() const {
-  if (!masterFrame.stacked || rows == 0) return state.focusRows;
-  switch (state.resultFocus) {
-    case 0: return 6;
-    case 1: return rows / 2;
-    case 2: return rows - 8;
-    default: return 0;
-  }
-}
-
-int View::textColumns() const {
-  if (charWidth <= 0) return 80;
-  return (clientWidth - (isWide() ? 50 : 30)) / charWidth;
-}
-
-bool View::isWide() const {
-  return masterFrame.stacked || solo || width >= masterFrame.width * 3 / 4;
 }
 
 void View::clampTopToEnd() {

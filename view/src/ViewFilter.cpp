@@ -1,5 +1,5 @@
 // view/ViewFilter.cpp - a view's filtered result view and list of files: opening, building and
-// closing them, the file selection map, path selection from a file, and leaving the filter by
+// closing them, path selection from a file, and leaving the filter by
 // a click on a row.
 #include "view/ViewFilter.h"
 
@@ -67,10 +67,6 @@ bool inputArrived(void* context) {
   if (viewSeams.now() < mark->deadline) return false;
   mark->deadline += kPollStepMs;
   return viewSeams.inputPending && viewSeams.inputPending();
-}
-
-bool selectsName(void* context, const char* name) {
-  return static_cast<View*>(context)->pathSelects(name);
 }
 
 // Path selection must be on to select a file; a store without file records cannot.
@@ -151,43 +147,6 @@ int View::filterMode(bool listAsNormal) {
 bool View::isFileList() { return filterMode(false) == 2; }
 
 bool View::hasFilePrefix() const { return multiText != 0; }
-
-// File selection map.
-
-int View::fsmBuild(bool reparse, int unused) {
-  (void)unused;
-  FilterView* record = filterRecord();
-  if (!record) return 9;
-  TextStore& texts = storeOf(this);
-  if (record->selectionMapMatches(state.pathMask)) {
-    if (record->selectionMapTexts == texts.blockCount()) return 0;
-    if (traceMode) logMessage("[blue] fnum diff");
-  }
-  record->selectionMapValid = 0;
-  if (reparse) prepareQueries(false);
-  FileSelectionStats stats;
-  if (record->buildSelectionMap(texts, state.pathMask, selectsName, this, &stats) != 0) return 9;
-  // 255 stands for "not counted"; a store holds at most 251 texts.
-  state.matchedFileCount = static_cast<uint8_t>(stats.count < 255 ? stats.count : 254);
-  state.firstMatchedLine = stats.firstLine;
-  state.matchedLineTotal = stats.lineTotal;
-  if (traceMode)
-    logMessage("[blue] %ld file matches, fline %ld", static_cast<long>(stats.count),
-               static_cast<long>(stats.firstLine));
-  return 0;
-}
-
-bool View::fsmSelected(int textIndex) {
-  if (!filter || !filter->selectionMap || !filter->selectionMapValid) {
-    if (traceMode) logMessage("[blue] fsi-1");
-    return true;
-  }
-  if (textIndex < 0 || textIndex >= filter->selectionMapTexts) {
-    if (traceMode) logMessage("[blue] fsi-2");
-    return true;
-  }
-  return filter->selectionMap[textIndex] != 0;
-}
 
 void View::markFilterDirty() {
   if (filter) filter->markSelectionMapDirty();

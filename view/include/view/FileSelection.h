@@ -23,5 +23,4 @@ int fsmnext(View* view, int textIndex);
 // "fsmprev: fnum difference %ld %ld".
 int fsmprev(View* view, int textIndex);
 // The block has data and is neither loading, nor interleaved colour text, nor the help text.
-// Least form until text blocks exist: false.
 bool textCanWrap(TextBlock* block);

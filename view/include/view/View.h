@@ -203,9 +203,11 @@ public:
   // Screen rows. Rows outside 0..599 are ignored.
   void setScreenLine(int row, const char* text, bool trim, int unused, int padColumn);
   void setScreenColors(int row, const char* colors, int rowKind);
-  // Least form until status composition exists: counts the requests.
+  // Composes the path line (row rows - 1) and the find line (row rows - 2) with their colour
+  // rows; clears a message shown at or after its expiry.
   void composeStatusLines();
-  // Least form until screen composition exists: counts the requests.
+  // Fills every screen row and colour row from the text, its hits, highlights and marks, then
+  // the status lines; never paints. The number only names the caller in traces.
   void recompose(int traceNumber);
   // Nothing for a hidden view; else stamps the repaint, invalidates and updates the window.
   void repaint(int traceNumber);
@@ -462,6 +464,73 @@ public:
   int fastLoadRawSnapfile(const char* path, int flag);
 
   // -- Composition, geometry, message and status lines.
+  // Composition. Header rows: 0 without "assist"; else 2 below a line height of 22 pixels,
+  // else 1.
+  int headerRowCount() const;
+  // The row lies below the header, title and (unless ignored) block-context rows and above the
+  // two mask rows.
+  bool isTextRow(int row, bool ignoreContextRow) const;
+  // The row is the title row and the shown title holds more than one character.
+  bool isTitleRow(int row) const;
+  // The visible non-blank part of an expanded line, relative to the horizontal offset: its
+  // length, with start and length set; 0 (outputs untouched) when nothing of it is visible.
+  int visibleSpan(const char* line, int* start, int* length) const;
+  // The block-context search for the line below the title row; its text goes to contextText.
+  void blockRadar(int maxIndent);
+  // Indentation test of the block-context search: true when the text (with more than four
+  // non-blanks unless countShortLines) is less indented than minIndent, which then takes its
+  // indentation; a first indented line only sets minIndent. Blank texts give false.
+  bool contextIndent(const char* text, int* minIndent, bool countShortLines, bool* stop,
+                     int64_t line) const;
+  // The single TAB expansion of the program, to the view's tab size from column 0: flag 1 marks
+  // TAB cells "T" / "t" and blanks "u" in attrs (columns from the horizontal offset, attrLength
+  // cells), flag 2 keeps a TAB in the last cell of each TAB. The destination holds at most
+  // size - 1 characters and is terminated. Returns the expanded length.
+  int expandTabs(const char* source, char* destination, int size, int flags, char* attrs,
+                 int attrLength) const;
+  // Picture tags and links of a marked-up line: true with the shown form in output; false when
+  // the line has no markup or its shown form does not fit. codes (may be none) receives the
+  // link marks "l" / "L"; with target the link under column is looked up (1 for a web link in
+  // linkTarget, else the global line of the text link's target).
+  bool applyLineMarkup(int64_t line, const char* text, char* output, int size, char* codes,
+                       int codesLength, int column, int64_t* target);
+
+  // Geometry (frame width W from the master frame).
+  bool isSolo() const;
+  bool isFullHeight() const;           // stacked: only when solo; side by side always
+  bool isTwoThirdsWide() const;        // width >= 2 x (W / 3)
+  bool isHalfWide(bool exact) const;   // exact: width == W / 2; else width >= W / 2 - 10
+  // Column of the view in the last, incomplete group of three views; -1 in complete groups.
+  int gridColumn() const;
+  bool hasScrollbar() const;           // "scrollall" or two thirds wide
+  bool inScrollbar(POINT point) const;
+  // 5 no scrollbar, 6 no thumb placed, 7 left of it, 8 right of it, 1 above, 2 on, 3 below.
+  int scrollbarPart(POINT point) const;
+  // 0 no list, 1 narrow list, 2 wide list.
+  int bookmarkListMode() const;
+  bool showsBookmarkList() const;
+  // Hides the bookmark list while the view moves (force: also at rest), unless the mouse is
+  // over it; shows it again when the mouse comes back to where it was.
+  void hideBookmarksWhileMoving(bool force);
+  void reshowBookmarksAtMouse(POINT point);
+  // Moves the horizontal offset so that the column (relative to it) stays 3 columns inside
+  // the usable width of the line's row.
+  void followColumn(int column, int64_t line);
+  int countTextsNamed(const char* wordList);
+  bool onlyIntroLoaded();
+  void rememberEditedFile(const char* name, int64_t value);
+  void clearEditedFile();
+  // Makes the loaded background picture pale by its paleness (every colour channel c becomes
+  // 255 - (255 - c) / paleness) and writes it into the background bitmap; without a device
+  // context the background is marked failed.
+  void paleBackground();
+
+  // Copies at most 4,185 characters into the jump format applied to a path under the mouse.
+  void setJumpMask(const char* text);
+
+  // Status and mask lines. Colours the search operators of a shown mask text ("1", escapes
+  // "g"); nothing while operators are off.
+  void colorMaskOperators(const char* text, char* codes, int length) const;
 
   // -- Fonts, bitmaps and painting.
 
@@ -736,6 +805,20 @@ public:
   uint8_t textChangeBusy = 0;       // a text change of beginTextChange is in progress
 
   // -- Fields of composition and geometry.
+  char titleText[261] = {};         // name of the text under the mouse or of the current text
+  TextBlock* textUnderMouse = nullptr; // as the last composition found it; none
+  int32_t titleRowRight = 0;        // right edge of the title row as painting left it; 0 none
+  int32_t textAreaWidth = 0;        // pixels of the text rows; 0 before the first layout
+  RECT bookmarkListRect = {-1, -1, -1, -1}; // the side bookmark list as painting placed it
+  uint8_t bookmarkListAtBottom = 0; // the list is anchored at the bottom edge
+  uint8_t spotMarked = 0;           // the bookmark spot line is marked
+  int32_t maskColumns[2][2] = {};   // find and path mask text: first and end column on its row
+  char markerLine[4097] = {};       // hit marks of the unexpanded line
+  char codeScratch[4097] = {};      // colour codes of a text before expansion
+  char statusBuffer[1024] = {};     // a status line being composed
+  char statusInfo[64] = {};         // right-hand info of the path line
+  uint8_t stateRestored = 0;        // a bookmark or history step was applied since the last
+                                    // status composition
 
   // -- Fields of fonts and painting.
 

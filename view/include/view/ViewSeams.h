@@ -45,6 +45,12 @@ struct ViewSeams {
   // editor cursor visible (editor). Unset: the find mask, and no step.
   const char* (*editorFindText)(View* view) = nullptr;
   void (*editorFindStep)(View* view, bool backward) = nullptr;
+  // The open bookmark set 1..9 (bookmarks). Unset: none is open.
+  int32_t (*openBookmarkSet)() = nullptr;
+  // A built-in picture by exact name (pictures): its table index and size, complete false for
+  // a row without data or decoded pixels; false when no loaded row has the name. Unset: none.
+  bool (*findPicture)(const char* name, int32_t* index, int32_t* width, int32_t* height,
+                      bool* complete) = nullptr;
 };
 
 extern ViewSeams viewSeams;

@@ -1,0 +1,242 @@
+// view/ViewGeometry.cpp - how wide a view is against the frame, its scrollbar, where the side
+// bookmark list goes, how the horizontal offset follows a column, and small text questions.
+#include "view/ViewGeometry.h"
+
+#include <cstring>
+
+#include "base/EngineGlobals.h"
+#include "base/MessageLog.h"
+#include "base/Strings.h"
+#include "config/KNConfig.h"
+#include "view/MasterFrame.h"
+#include "view/Pictures.h"
+#include "view/View.h"
+#include "view/ViewList.h"
+#include "view/ViewSeams.h"
+
+BookmarkListVisibility bookmarkListVisibility;
+
+namespace {
+
+constexpr int kScrollAllItem = 267;   // "scrollall"
+constexpr int kScrollNoBookItem = 285; // "scrollnobook"
+constexpr int kScrollbarWidth = 21;
+constexpr int kFollowMargin = 3;      // columns kept between a followed column and the edges
+constexpr int kMinButtonLeft = 100;   // buttons further left do not limit the text
+
+bool lastView(const View* view) { return view->index == viewCount - 1; }
+
+}  // namespace
+
+bool twoOrThreeViews() { return viewCount == 2 || viewCount == 3; }
+
+int32_t openBookmarkSetNumber() {
+  return viewSeams.openBookmarkSet ? viewSeams.openBookmarkSet() : -1;
+}
+
+bool bookmarkListEnabled() { return openBookmarkSetNumber() > 0 && bookmarkListVisibility.hidden == 0; }
+
+bool View::isSolo() const { return solo != 0; }
+
+int View::focusOffset() const {
+  if (!masterFrame.stacked || rows == 0) return state.focusRows;
+  switch (state.resultFocus) {
+    case 0: return 6;
+    case 1: return rows / 2;
+    case 2: return rows - 8;
+    default: return 0;
+  }
+}
+
+int View::textColumns() const {
+  if (charWidth <= 0) return 80;
+  return (clientWidth - (isWide() ? 50 : 30)) / charWidth;
+}
+
+bool View::isWide() const {
+  return masterFrame.stacked || solo || width >= masterFrame.width * 3 / 4;
+}
+
+
+bool View::isFullHeight() const { return masterFrame.stacked ? solo != 0 : true; }
+
+bool View::isTwoThirdsWide() const { return width >= 2 * (masterFrame.width / 3); }
+
+bool View::isHalfWide(bool exact) const {
+  int half = masterFrame.width / 2;
+  return exact ? width == half : width >= half - 10;
+}
+
+int View::gridColumn() const {
+  int complete = 3 * (viewCount / 3);
+  if (index < complete) return -1;
+  int rest = viewCount % 3;
+  if (rest == 2) return index % 3;
+  if (rest == 1 && index % 3 == 0) return 0;
+  return -1;
+}
+
+// Scrollbar.
+
+bool View::hasScrollbar() const { return KNConfig::getBool(kScrollAllItem) || isTwoThirdsWide(); }
+
+bool View::inScrollbar(POINT point) const {
+  if (!hasScrollbar() || scrollbarLeft <= 0 || scrollbarTop >= scrollbarBottom) return false;
+  return point.y >= scrollbarTop && point.y < scrollbarBottom && point.x >= scrollbarLeft &&
+         point.x < scrollbarLeft + kScrollbarWidth;
+}
+
+int View::scrollbarPart(POINT point) const {
+  if (!hasScrollbar()) return 5;
+  const ButtonRect& thumb = scrollbarThumb;
+  if (thumb.left < 0) return 6;
+  if (point.x < thumb.left) return 7;
+  if (point.x >= thumb.right) return 8;
+  if (point.y < thumb.top) return 1;
+  if (point.y < thumb.bottom) return 2;
+  return 3;
+}
+
+// Bookmark list placement.
+
+int View::bookmarkListMode() const {
+  if (viewCount <= 0) return 0;
+  if (solo) return 1;
+  if (masterFrame.stacked || lastView(this)) return isTwoThirdsWide() ? 2 : 1;
+  return 0;
+}
+
+bool View::showsBookmarkList() const {
+  return bookmarkListEnabled() && (masterFrame.stacked || bookmarkListMode() > 0);
+}
+
+namespace {
+// Painting of every view after the list changed its visibility in stacked layout.
+void repaintAllWhenStacked() {
+  if (!masterFrame.stacked) return;
+  for (int i = 0; i < viewCount; ++i)
+    if (viewList[i]) viewList[i]->repaint(0);
+}
+}  // namespace
+
+void View::hideBookmarksWhileMoving(bool force) {
+  BookmarkListVisibility& list = bookmarkListVisibility;
+  if (openBookmarkSetNumber() <= 0 || bookmarkListMode() <= 0) return;
+  if (!KNConfig::getBool(kScrollNoBookItem) || list.hidden != 0) return;
+  if (bookmarkListRect.left <= 0 || bookmarkListRect.bottom <= 0) return;
+  bool moving = mouseSurf.state != 0 || flyOver.speed != 0 || flyOver.stepsLeft > 0;
+  if (!force && !moving) return;
+  bool overList = mouseX > bookmarkListRect.left && mouseY < bookmarkListRect.bottom + 30;
+  if (overList) return;
+  list.hidden = 2;
+  list.keptWidth = clientWidth - bookmarkListRect.left + 50;
+  list.keptBottom = bookmarkListRect.bottom;
+  repaintAllWhenStacked();
+}
+
+void View::reshowBookmarksAtMouse(POINT point) {
+  BookmarkListVisibility& list = bookmarkListVisibility;
+  if (bookmarkListMode() <= 0 || list.hidden != 2) return;
+  if (list.keptWidth <= 0 || list.keptBottom <= 0) return;
+  if (point.x < clientWidth - list.keptWidth) return;
+  if (!bookmarkListAtBottom && bookmarkListRect.top > 0) {
+    if (point.y < bookmarkListRect.top + 10 || point.y > list.keptBottom + 20) return;
+    if (bookmarkListRect.top >= list.keptBottom) return;
+  } else if (bookmarkListAtBottom && point.y > list.keptBottom) {
+    return;
+  }
+  list.hidden = 0;
+  repaintAllWhenStacked();
+}
+
+// Horizontal following.
+
+void View::followColumn(int column, int64_t line) {
+  int32_t& offset = state.horizontalOffset;
+  if (charWidth <= 0 || lineHeight <= 0) {
+    offset = 0;
+    return;
+  }
+  int usable = clientWidth / charWidth - kFollowMargin;
+  int64_t bandTop = (line - state.topline) * lineHeight;
+  int64_t bandBottom = bandTop + lineHeight;
+  if (showsBookmarkList() && bandTop < bookmarkListRect.bottom) usable = bookmarkListRect.left / charWidth;
+  const ButtonRect* limits[] = {&saveButton,     &revertButton,      &saveAllButton,
+                                &dropAllButton,  &reeditFirstButton, &reeditNextButton,
+                                &stopEditButton, &stopMonitorButton};
+  for (const ButtonRect* button : limits) {
+    if (button->left <= kMinButtonLeft) continue;
+    if (bandTop < button->top - lineHeight || bandBottom > button->bottom) continue;
+    int limit = button->left / charWidth;
+    if (limit < usable) usable = limit;
+  }
+  if (usable < kFollowMargin) {
+    offset = 0;
+    return;
+  }
+  int old = offset;
+  int absolute = column + offset;
+  if (absolute < offset + kFollowMargin) {
+    offset = absolute - kFollowMargin < 0 ? 0 : absolute - kFollowMargin;
+  } else if (column > usable - kFollowMargin) {
+    offset = absolute + kFollowMargin - usable;
+  }
+  if (traceMode && offset != old)
+    logMessage("[blue] off.old=%ld off.new=%ld curu=%ld rmax=%ld", static_cast<long>(old),
+               static_cast<long>(offset), static_cast<long>(absolute), static_cast<long>(usable));
+}
+
+// Texts.
+
+int View::countTextsNamed(const char* wordList) {
+  return (store ? store : &textStore)->countNamesMatching(wordList);
+}
+
+// seam: startupDone (start-up); until it exists start-up counts as done.
+bool View::onlyIntroLoaded() { return introOnly(); }
+
+void View::rememberEditedFile(const char* name, int64_t value) {
+  copyString(lastEditedFile.name, name ? name : "", sizeof lastEditedFile.name);
+  lastEditedFile.value = value;
+}
+
+void View::clearEditedFile() { lastEditedFile = EditedFile{}; }
+
+void retitleAllViews() {
+  for (int i = 0; i < viewCount; ++i)
+    if (viewList[i]) viewList[i]->setTitle(true);
+}
+
+bool anyViewMonitoring() {
+  for (int i = 0; i < viewCount; ++i)
+    if (viewList[i] && viewList[i]->isMonitoring()) return true;
+  return false;
+}
+
+// Background.
+
+void View::paleBackground() {
+  BackgroundImage& image = backgroundImage;
+  if (!image.basePixels || !image.paledPixels || image.width <= 0 || image.height <= 0) return;
+  int paleness = image.paleness > 0 ? image.paleness : 1;
+  int64_t pixels = static_cast<int64_t>(image.width) * image.height;
+  for (int64_t i = 0; i < pixels; ++i) {
+    const uint8_t* from = image.basePixels + 4 * i;
+    uint8_t* to = image.paledPixels + 4 * i;
+    for (int channel = 0; channel < 3; ++channel)
+      to[channel] = static_cast<uint8_t>(255 - (255 - from[channel]) / paleness);
+    to[3] = from[3];
+  }
+  HWND desktop = GetDesktopWindow();
+  HDC screen = GetDC(desktop);
+  HDC memory = screen ? CreateCompatibleDC(screen) : nullptr;
+  if (!memory) {
+    image.failed = 1;
+  } else {
+    if (image.bitmap)
+      SetDIBits(memory, image.bitmap, 0, static_cast<UINT>(image.height), image.paledPixels,
+                reinterpret_cast<BITMAPINFO*>(&image.header), DIB_RGB_COLORS);
+    DeleteDC(memory);
+  }
+  if (screen) ReleaseDC(desktop, screen);
+}

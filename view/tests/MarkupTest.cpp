@@ -1,0 +1,221 @@
+// view/tests/MarkupTest.cpp - TAB expansion and the picture tags and links of marked-up lines.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "ViewTestViews.h"
+#include "view/MasterFrame.h"
+#include "view/View.h"
+#include "view/ViewSeams.h"
+
+namespace {
+
+using Markup = ViewListFixture;
+
+TEST_F(Markup, ExpandTabs) {
+  struct Case {
+    const char* name;
+    const char* source;
+    int tabSize;
+    int offset;
+    int flags;
+    std::string text;
+    std::string attrs;  // the first cells of the attribute row ('.' untouched)
+  } cases[] = {
+      {"a TAB b", "a\tb", 4, 0, 0, "a   b", "....."},
+      {"TAB cells marked", "a\tb", 4, 0, 1, "a   b", ".Ttt."},
+      {"TAB kept in its last cell", "a\tb", 4, 0, 2, "a  \tb", "...\t."},
+      {"both flags", "a\tb c", 4, 0, 3, "a  \tb c", ".Tt\t.u."},
+      {"stops at every multiple", "abcd\tx", 4, 0, 1, "abcd    x", "....Tttt."},
+      {"marks shifted by the offset", "\tab", 3, 2, 1, "   ab", "t...."},
+      {"no TAB", "plain text", 8, 0, 1, "plain text", ".....u...."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    makeViews(1);
+    View& v = view(0);
+    v.state.tabSize = c.tabSize;
+    v.state.horizontalOffset = c.offset;
+    char out[64];
+    char attrs[801];
+    std::memset(attrs, '.', sizeof attrs);
+    int length = v.expandTabs(c.source, out, sizeof out, c.flags, attrs, 800);
+    EXPECT_EQ(std::string(out), c.text);
+    EXPECT_EQ(length, static_cast<int>(c.text.size()));
+    EXPECT_EQ(std::string(attrs, c.attrs.size()), c.attrs);
+  }
+}
+
+TEST_F(Markup, ExpansionIsCutAtTheDestinationSize) {
+  makeViews(1);
+  View& v = view(0);
+  v.state.tabSize = 8;
+  std::string source(4093, 'x');
+  source += "\tend";
+  static char out[4096];
+  std::memset(out, '#', sizeof out);
+  int length = v.expandTabs(source.c_str(), out, sizeof out, 2, nullptr, 0);
+  EXPECT_EQ(length, 4095);
+  EXPECT_EQ(out[4095], 0);
+  EXPECT_EQ(std::string(out + 4093), "  ");
+}
+
+TEST_F(Markup, AttributeWindowIsBounded) {
+  makeViews(1);
+  View& v = view(0);
+  v.state.tabSize = 4;
+  char out[64];
+  char attrs[4] = {'.', '.', '.', '#'};
+  v.expandTabs("\t\t\t", out, sizeof out, 1, attrs, 3);
+  EXPECT_EQ(std::string(attrs, 4), "Ttt#");
+}
+
+// A picture table of "logo" (100 x 40) and "broken" (no pixels); other names are unknown.
+bool testPicture(const char* name, int32_t* index, int32_t* w, int32_t* h, bool* complete) {
+  if (std::strcmp(name, "logo") == 0) {
+    *index = 3, *w = 100, *h = 40, *complete = true;
+    return true;
+  }
+  if (std::strncmp(name, "pic", 3) == 0) {
+    *index = 10 + std::atoi(name + 3), *w = 50, *h = 20, *complete = true;
+    return true;
+  }
+  if (std::strcmp(name, "broken") == 0) {
+    *index = 4, *w = 0, *h = 0, *complete = false;
+    return true;
+  }
+  return false;
+}
+
+class MarkupPictures : public ViewListFixture {
+protected:
+  void SetUp() override {
+    ViewListFixture::SetUp();
+    viewSeams.findPicture = testPicture;
+    masterFrame.width = 1000;
+    masterFrame.snappedHeight = 800;
+    makeViews(1);
+    view(0).lineHeight = 20;
+  }
+  void TearDown() override {
+    viewSeams.findPicture = nullptr;
+    ViewListFixture::TearDown();
+  }
+  bool apply(int64_t line, const char* text) {
+    return view(0).applyLineMarkup(line, text, out, sizeof out, nullptr, 0, 0, nullptr);
+  }
+  char out[4096] = {};
+};
+
+TEST_F(MarkupPictures, TagShowsTheTextBeforeItAndPlacesThePictureOnce) {
+  View& v = view(0);
+  v.state.topline = 10;
+  EXPECT_TRUE(apply(12, "abc{pic:logo}def"));
+  EXPECT_STREQ(out, "abc");
+  ASSERT_EQ(v.pictureCount, 1);
+  EXPECT_EQ(v.pictures[0].picture, 3);
+  EXPECT_EQ(v.pictures[0].rect.left, 1000 - 100 - 50);
+  EXPECT_EQ(v.pictures[0].rect.top, 40);
+  EXPECT_EQ(v.pictures[0].rect.right, 950);
+  EXPECT_EQ(v.pictures[0].rect.bottom, 80);
+  EXPECT_TRUE(apply(13, "again {pic:logo}"));
+  EXPECT_EQ(v.pictureCount, 1);
+}
+
+TEST_F(MarkupPictures, TheEleventhPictureIsNotPlaced) {
+  View& v = view(0);
+  for (int i = 0; i < 11; ++i) {
+    std::string line = "{pic:pic" + std::to_string(i) + "}";
+    EXPECT_TRUE(apply(i, line.c_str()));
+  }
+  EXPECT_EQ(v.pictureCount, 10);
+}
+
+TEST_F(MarkupPictures, UnknownAndIncompletePicturesAreLogged) {
+  EXPECT_TRUE(apply(0, "x{pic:nothere}"));
+  EXPECT_STREQ(out, "x");
+  EXPECT_EQ(logLine(0), "[error] no such pic: nothere");
+  EXPECT_TRUE(apply(0, "{pic:broken}"));
+  EXPECT_EQ(logLine(0), "[error] incomplete pic: broken");
+  EXPECT_EQ(view(0).pictureCount, 0);
+}
+
+TEST_F(MarkupPictures, PlacementNeedsRoomAndAVisibleRow) {
+  View& v = view(0);
+  v.state.topline = 5;
+  EXPECT_TRUE(apply(4, "{pic:logo}"));  // above the top line
+  masterFrame.width = 249;               // left would be 99
+  EXPECT_TRUE(apply(6, "{pic:logo}"));
+  EXPECT_EQ(v.pictureCount, 0);
+}
+
+TEST_F(MarkupPictures, ALongPictureNameMakesTheLineALinkCandidate) {
+  std::string name(91, 'p');
+  std::string line = "see {pic:" + name + "} <<Intro>>";
+  EXPECT_TRUE(apply(0, line.c_str()));
+  EXPECT_EQ(std::string(out), "see {pic:" + name + "} Intro");
+}
+
+TEST_F(Markup, Links) {
+  struct Case {
+    const char* name;
+    const char* line;
+    bool result;
+    std::string shown;
+    std::string codes;   // the first cells of the colour row
+    std::string target;  // the web link target with a target output
+  } cases[] = {
+      {"web link with a target", "go <<http://a.org/x [http://b.org/y]>> now", true,
+       "go http://a.org/x  now", "   lllllllllllllll    ", "http://b.org/y"},
+      {"web link without brackets", "<<http://a.org>>!", true, "http://a.org!",
+       "llllllllllll ", ""},
+      {"text link with a pattern", "read <<Intro/Chapter 1*Intro>> first", true,
+       "read Intro first", "     lllll      ", ""},
+      {"text link without a pattern", "<<Intro>>", true, "Intro", "lllll", ""},
+      {"pattern in brackets", "<<Index/[idx]*>>", true, "Index", "LLLLL", ""},
+      {"label in brackets", "<<[top]>>", true, "[top]", "LLLLL", ""},
+      {"no link", "plain << text", false, "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    makeViews(1);
+    View& v = view(0);
+    char out[4096];
+    char codes[801];
+    std::memset(codes, ' ', 800);
+    codes[800] = 0;
+    EXPECT_EQ(v.applyLineMarkup(0, c.line, out, sizeof out, codes, 800, 0, nullptr), c.result);
+    if (!c.result) continue;
+    EXPECT_EQ(std::string(out), c.shown);
+    EXPECT_EQ(std::string(codes, c.codes.size()), c.codes);
+    int64_t target = 0;
+    v.applyLineMarkup(0, c.line, out, sizeof out, nullptr, 0, 0, &target);
+    if (!c.target.empty()) {
+      EXPECT_EQ(target, 1);
+      EXPECT_STREQ(v.linkTarget, c.target.c_str());
+    }
+  }
+}
+
+TEST_F(Markup, LinkThatDoesNotFitLeavesTheLine) {
+  makeViews(1);
+  View& v = view(0);
+  char out[12];
+  EXPECT_FALSE(v.applyLineMarkup(0, "abcdef <<Intro>>", out, sizeof out, nullptr, 0, 0, nullptr));
+  EXPECT_TRUE(v.applyLineMarkup(0, "ab <<cd>>", out, sizeof out, nullptr, 0, 0, nullptr));
+  EXPECT_STREQ(out, "ab cd");
+}
+
+TEST_F(Markup, LinkMarksFollowTheOffset) {
+  makeViews(1);
+  View& v = view(0);
+  v.state.horizontalOffset = 6;
+  char out[256];
+  char codes[801];
+  std::memset(codes, ' ', 800);
+  EXPECT_TRUE(v.applyLineMarkup(0, "read <<Intro>> x", out, sizeof out, codes, 800, 0, nullptr));
+  EXPECT_EQ(std::string(codes, 6), "llll  ");
+}
+
+}  // namespace
