@@ -155,9 +155,9 @@ int runLoad(int argc, char** argv) {
   }
   snapLineObserver = nullptr;
   std::printf("tabsize: %d\n", static_cast<int>(view->state.tabSize));
-  // The progress rows the loads left in the view.
+  // The progress rows the loads wrote last (composition has replaced them on the screen).
   for (int row = 0; row < View::kScreenRows; ++row) {
-    const char* shown = view->screenRows[row] + 1;
+    const char* shown = lastProgressRowText(row);
     if (std::strstr(shown, "loading ")) std::printf("progress: %s\n", shown);
   }
   printProbeLog(stdout);

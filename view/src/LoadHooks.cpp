@@ -628,3 +628,12 @@ void takeLoadProgressRows(View* view) {
   }
   p.any = false;
 }
+
+const char* lastProgressRowText(int row) {
+  thread_local char text[sizeof progressRows.text[0]];
+  text[0] = 0;
+  if (row < 0 || row >= View::kScreenRows) return text;
+  std::lock_guard<std::mutex> hold(progressLock);
+  copyString(text, progressRows.text[row], sizeof text);
+  return text;
+}

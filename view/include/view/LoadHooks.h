@@ -152,6 +152,8 @@ void removeLoadHooks();
 // The rows the hooks wrote since the last call go into the view's screen rows, under
 // progressLock. The painter calls it at the start of each paint.
 void takeLoadProgressRows(View* view);
+// The text last written into a progress row, taken or not (empty for a row never written).
+const char* lastProgressRowText(int row);
 // The geometry the progress rows are laid out for; the user-interface thread sets it before a
 // load and while it waits (a worker never reads a view).
 void setProgressGeometry(View* view);
