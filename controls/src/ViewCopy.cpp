@@ -105,7 +105,9 @@ int View::copyTextCmd(int mode) {
   // A clipboard text may begin with a short separator line.
   if (block->isClip && std::strlen(lineText(start, 1)) < 3) ++start;
   // seam: the network-text ring ends at its filled lines (network-text receiver, later)
-  int status = copyLinesToClipboard(start, block->endLine, &lines, &bytes, mode);
+  // The content lines: the closing empty line of the record stays behind.
+  int64_t end = static_cast<int64_t>(block->firstLine) + 2 + block->textLineCount();
+  int status = copyLinesToClipboard(start, end, &lines, &bytes, mode);
   if (status == 0) msgf("clip: text copy, %" PRId64 " lines, %" PRId64 " bytes.", lines, bytes);
   return status;
 }
