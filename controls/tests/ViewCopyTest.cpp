@@ -266,3 +266,53 @@ TEST_F(ViewCopy, CopyKeysGoThroughTheDispatcher) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ViewCommand, TabSizeCycles) {
+  struct Case {
+    int command;
+    int32_t before;
+    int32_t after;
+  } cases[] = {
+      {2167, 3, 4}, {2167, 4, 8}, {2167, 8, 2}, {2167, 5, 3}, {2167, 2, 3},
+      {2168, 8, 20}, {2168, 20, 30}, {2168, 50, 60}, {2168, 60, 20}, {2168, 25, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.command) + " on " + std::to_string(c.before));
+    View view;
+    view.state.tabSize = c.before;
+    clearMessageLog();
+    view.onCommand(c.command, 0, 0);
+    EXPECT_EQ(view.state.tabSize, c.after);
+    EXPECT_EQ(std::string(view.messageLine), "TAB size " + std::to_string(c.after));
+    EXPECT_STREQ(messageLogLine(0), "");  // not logged
+    EXPECT_GE(view.recomposeCount, 1);
+  }
+}
+
+TEST(ViewCommand, IdsWithoutActionDoNothing) {
+  View view;
+  for (int id : {2157, 2110, 2099, 2356 + 1}) {
+    SCOPED_TRACE(id);
+    view.onCommand(id, 0, 0);
+    EXPECT_STREQ(view.messageLine, "");
+    EXPECT_EQ(view.recomposeCount, 0);
+  }
+}
+
+TEST(ViewCommand, ResultAndFilterHighlights) {
+  View view;
+  clearMessageLog();
+  view.onCommand(2172, 0, 0);  // no result line yet
+  EXPECT_EQ(view.highResultLine, 1);
+  EXPECT_STREQ(view.messageLine, "search result lines will be highlighted.");
+  view.onCommand(2172, 0, 0);
+  EXPECT_EQ(view.highResultLine, 0);
+  EXPECT_STREQ(view.messageLine, "search result highlighting switched off.");
+  view.onCommand(2171, 0, 0);
+  EXPECT_EQ(view.hitsInFilter, 0);
+  EXPECT_STREQ(view.messageLine, "no higlight of word hits in filter view.");
+}
+
+}  // namespace

@@ -205,7 +205,10 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETCURSOR:
       // The frame of the window keeps its sizing pointers.
       if (LOWORD(lParam) != HTCLIENT) return DefWindowProcA(window, message, wParam, lParam);
-      if (mouseSurf.state == 0) setBarCursor(0);
+      if (mouseSurf.state != 0) return 1;
+      setBarCursor(0);
+      // Without a special pointer the class pointer is shown.
+      if (!barCursor) DefWindowProcA(window, message, wParam, lParam);
       return 1;
     case WM_MOUSEACTIVATE:
       if (!masterFrame.isMaster()) return 0;

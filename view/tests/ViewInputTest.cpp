@@ -542,3 +542,77 @@ TEST_F(ViewInput, FadeTimerArmsWhileLogLinesFade) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewInput, CtrlDigitsTryHotkeysThenBookmarkSets) {
+  static std::string events;
+  static bool hotkeyFor5;
+  inputSeams.runHotkey = [](View*, const char* key, const char* event) {
+    events += std::string(event) + "; ";
+    return hotkeyFor5 && key[0] == '5';
+  };
+  inputSeams.openBookmarkSet = [](View*, int set) {
+    events += "set " + std::to_string(set) + "; ";
+    return 0;
+  };
+  struct Case {
+    const char* name;
+    std::set<int> held;
+    int key;
+    bool hotkey;
+    const char* events;
+    LRESULT result;
+  } cases[] = {
+      {"ctrl+5 without a hotkey opens set 5", {VK_CONTROL}, '5', false, "key ctrl+5; set 5; ", 0},
+      {"ctrl+5 with a hotkey runs it", {VK_CONTROL}, '5', true, "key ctrl+5; ", 1},
+      {"ctrl+0 only tries the hotkey", {VK_CONTROL}, '0', false, "key ctrl+0; ", 0},
+      {"ctrl+shift+2", {VK_CONTROL, VK_SHIFT}, '2', false, "key ctrl+shift+2; set 2; ", 0},
+      {"a digit without ctrl", {}, '3', false, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    events.clear();
+    hotkeyFor5 = c.hotkey;
+    HeldKeys::keys = c.held;
+    EXPECT_EQ(send(WM_KEYDOWN, c.key), c.result);
+    EXPECT_EQ(events, c.events);
+  }
+  // Alt+1..3 reach the hotkeys as Alt combinations.
+  events.clear();
+  HeldKeys::keys = {VK_MENU};
+  send(WM_SYSKEYDOWN, '2');
+  EXPECT_EQ(events, "key alt+2; ");
+}
+
+TEST_F(ViewInput, EditorGetsTheKeysExceptThoseOfTheView) {
+  static std::string seen;
+  seen.clear();
+  inputSeams.editorMessage = [](View*, HWND, UINT message, WPARAM wParam, LPARAM, int* flags) {
+    seen += (message == WM_CHAR ? "char " : "key ") + std::to_string(wParam) + "; ";
+    *flags = 0;
+    return LRESULT{0};
+  };
+  View& v = view(0);
+  v.editor = reinterpret_cast<TextEditor*>(&v);  // any non-null editor
+  send(WM_KEYDOWN, VK_LEFT);  // the editor's
+  send(WM_KEYDOWN, VK_F7);    // the view's
+  send(WM_CHAR, 'x');         // typed into the editor
+  send(WM_CHAR, 3);           // Ctrl+C: the editor's copy
+  HeldKeys::keys = {VK_CONTROL};
+  send(WM_CHAR, 6);           // Ctrl+F: the view's
+  EXPECT_EQ(seen, "key 37; char 120; char 3; ");
+  EXPECT_EQ(v.state.findQuery.caseSensitive, 1);
+  EXPECT_STREQ(v.state.findQuery.maskText, "");
+  EXPECT_EQ(lastKeyDown, VK_F7);
+  v.editor = nullptr;
+}
+
+TEST_F(ViewInput, DestroyingAViewWindowEndsTheLoop) {
+  send(WM_DESTROY, 0, 0);
+  int code = -1;
+  EXPECT_TRUE(quitPosted(&code));
+  EXPECT_EQ(code, 0);
+}
+
+}  // namespace
