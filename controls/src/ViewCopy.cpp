@@ -21,9 +21,13 @@ constexpr UINT_PTR kLineFlashTimer = 19;
 constexpr int32_t kLineFlashMs = 800;
 constexpr size_t kFlashClipChars = 4096;
 
+// The line as drawn. seam: View::displayLine (startup); its text without the line markup
+// meanwhile.
+const char* shownLine(View* view, int64_t line) { return view->lineText(line, 0); }
+
 // The first line at or after start that is not empty, skipping at most count empty rows.
 int64_t skipEmptyRows(View* view, int64_t start, int64_t end, int count) {
-  while (count-- > 0 && start < end && view->displayLine(start)[0] == 0) ++start;
+  while (count-- > 0 && start < end && shownLine(view, start)[0] == 0) ++start;
   return start;
 }
 
@@ -35,7 +39,7 @@ int View::copyLinesToClipboard(int64_t start, int64_t end, int64_t* lineTotal, i
   int64_t first = clampLine(start);
   int64_t last = end < 0 ? 0 : (end > count ? count : end);
   int64_t total = 0;
-  for (int64_t i = first; i < last; ++i) total += trimmedLength(displayLine(i)) + 2;
+  for (int64_t i = first; i < last; ++i) total += trimmedLength(shownLine(this, i)) + 2;
   if (total > kMaxCopyBytes) {
     msg("visible text too large (>10 MB), cannot copy to clipboard.", true, false);
     return 2;
@@ -50,7 +54,7 @@ int View::copyLinesToClipboard(int64_t start, int64_t end, int64_t* lineTotal, i
   // The lines are read again: their texts may have changed meanwhile.
   int64_t used = 0;
   for (int64_t i = first; i < last; ++i) {
-    const char* text = displayLine(i);
+    const char* text = shownLine(this, i);
     int length = trimmedLength(text);
     if (used + length + 2 > total) {
       std::free(buffer);

@@ -258,8 +258,6 @@ void View::onControlUp() {}
 void View::onAltUp() {}
 void View::noteControlDown() {}
 
-const char* View::displayLine(int64_t line) { return lineText(line, 0); }
-
 int View::jumpToFileAtMouse(bool otherView) {
   (void)otherView;
   return 1;

@@ -616,3 +616,62 @@ TEST_F(ViewInput, DestroyingAViewWindowEndsTheLoop) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewInput, F5ReloadsTheCurrentTextOrAll) {
+  static std::string reloads;
+  static int commitResult;
+  inputSeams.commitAllEdits = [](View*) { return commitResult; };
+  inputSeams.reloadTexts = [](View*, int flags, const char* name, int wrap, bool) {
+    reloads += "all " + std::to_string(flags) + (name ? name : "") + std::to_string(wrap) + "; ";
+    return 0;
+  };
+  inputSeams.reloadNamedText = [](View*, const char* name) {
+    reloads += std::string("text ") + name + "; ";
+    return 0;
+  };
+  struct Case {
+    const char* name;
+    bool reloadsCurrent;  // "f5reloadscurrent"
+    std::set<int> held;
+    int commit;
+    const char* reloads;
+  } cases[] = {
+      {"f5reloadscurrent: F5 the current text", true, {}, 0, "text two.log; "},
+      {"f5reloadscurrent: Shift+F5 all texts", true, {VK_SHIFT}, 0, "all 10; "},
+      {"otherwise F5 all texts", false, {}, 0, "all 10; "},
+      {"otherwise Ctrl+F5 the current text", false, {VK_CONTROL}, 0, "text two.log; "},
+      {"a failed commit reloads nothing", true, {}, 9, ""},
+  };
+  int32_t configured = KNConfig::getInt(ConfId::kF5ReloadsCurrent);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reloads.clear();
+    commitResult = c.commit;
+    KNConfig::setInt(ConfId::kF5ReloadsCurrent, c.reloadsCurrent);
+    view(0).setCurrentFileName("two.log");
+    HeldKeys::keys = c.held;
+    send(WM_KEYDOWN, VK_F5);
+    EXPECT_EQ(reloads, c.reloads);
+  }
+  KNConfig::setInt(ConfId::kF5ReloadsCurrent, configured);
+}
+
+TEST_F(ViewInput, MouseMovesWithAModifierAreNotTheEditors) {
+  static int editorMoves;
+  editorMoves = 0;
+  inputSeams.editorMessage = [](View*, HWND, UINT message, WPARAM, LPARAM, int*) {
+    if (message == WM_MOUSEMOVE) ++editorMoves;
+    return LRESULT{0};
+  };
+  View& v = view(0);
+  v.editor = reinterpret_cast<TextEditor*>(&v);
+  send(WM_MOUSEMOVE, 0, MAKELPARAM(20, 30));
+  HeldKeys::keys = {VK_CONTROL};
+  send(WM_MOUSEMOVE, MK_CONTROL, MAKELPARAM(21, 30));
+  EXPECT_EQ(editorMoves, 1);
+  v.editor = nullptr;
+}
+
+}  // namespace

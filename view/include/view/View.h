@@ -529,8 +529,6 @@ public:
   void onControlUp();
   void onAltUp();
   void noteControlDown();
-  // The line as displayed (least form: the view's line text).
-  const char* displayLine(int64_t line);
   // Least forms until jumps to files exist: 1, no file name under the mouse.
   int jumpToFileAtMouse(bool otherView);
   void openFileAtMouseInOtherView(bool shift);
