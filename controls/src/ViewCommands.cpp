@@ -204,6 +204,7 @@ void installControlSeams() {
     // A configured delay other than the default is also the ceiling Ctrl+P cycles to.
     if (ms > 10 && ms != 800) extendedSearchDelay = ms;
   };
+  configServices.setClipboardWriteDelay = [](int32_t ms) { clipWriteDelay = ms; };
   configServices.messageBox = [](const char* text, const char* caption, unsigned type) {
     return messageBox(nullptr, text, caption, type);
   };

@@ -273,10 +273,12 @@ public:
   void stopFileMonitor();
   bool isMonitoring() const { return fileMonitor.name[0] != 0; }
 
-  // Timers. Timer 1 runs the delayed search; least form for the others until their handlers
-  // exist: the timer is stopped.
+  // Timers (view/src/ViewTimers.cpp). Every timer but 1 is killed first and armed again by
+  // whoever needs it; timer 1 runs the delayed search.
   void onTimer(UINT_PTR id);
-  // Least form until the fade upkeep exists: nothing.
+  // Arms timer 2 (100 ms while editing or with a hover bar, else 500 ms) while a log line is
+  // still fading, painting watches the mouse, the view edits or a hover bar is open; not again
+  // within 200 ms, not while busy, not without a window.
   void armFadeTimer();
 
   // Hover bar. Least form until the hover bar is created by the controls: nothing.
@@ -418,8 +420,10 @@ public:
   void scrollToEnd(bool redraw);
 
   // Window messages (view/src/ViewMessages.cpp): every message of the view's window, handed
-  // over by the view window procedure. Least form until the message handler exists: paints,
-  // ends the loop on destruction, else the default window procedure.
+  // over by the view window procedure. While a text operation runs, another view passes
+  // everything to the default window procedure and the busy view takes only Escape, painting,
+  // its stop button and activation; while the view edits the editor sees most keys and the
+  // mouse first; the private messages 1280..1294 are accepted from any program.
   LRESULT onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
   // Painting (view/src/ViewPaint.cpp): one full paint of the window; 0 after a complete pass,
