@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
   }
   const double offsets[] = {1, 10, 25, 49, 51, 60, 75, 99, 101, 137, 250, 500};
   for (int kind = 0; kind < 2; ++kind) {
-    double worst = 0;
+    double worst = 0, sum = 0;
+    int runs = 0;
     std::printf("%s\n", kind == 0 ? "search pass (normal view):" : "filtered view build:");
     for (double offset : offsets) {
       if (offset > passMs) continue;
@@ -120,11 +121,13 @@ int main(int argc, char** argv) {
       double end = nowMs();
       double latency = end - keyArrivesAt;
       if (latency > worst) worst = latency;
+      sum += latency;
+      ++runs;
       std::printf("  key at %5.0f ms: gave way after %5.1f ms (seen %5.1f ms after it)%s\n", offset,
                   latency, keySeenAt > 0 ? keySeenAt - keyArrivesAt : -1.0,
                   kind == 1 && result != 1 ? "  [not aborted]" : "");
     }
-    std::printf("  worst: %.1f ms\n", worst);
+    std::printf("  worst: %.1f ms, mean %.1f ms\n", worst, runs ? sum / runs : 0.0);
   }
   return 0;
 }

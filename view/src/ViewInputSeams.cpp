@@ -1,4 +1,4 @@
-// view/InputSeams.cpp - the process-wide input state and the services of the upper libraries
+// view/ViewInputSeams.cpp - the process-wide input state and the services of the upper libraries
 // that the input handling calls, unset until start-up.
 #include "view/InputSeams.h"
 
