@@ -675,3 +675,32 @@ TEST_F(ViewInput, MouseMovesWithAModifierAreNotTheEditors) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewInput, SoftScrollWheelSetsTheFlySpeed) {
+  KNConfig::setInt(kSoftScrollItem, 1);
+  View& v = view(0);
+  double base = KNConfig::softScrollBase();
+  struct Step {
+    int delta;
+    double speed;  // after the notch
+  } steps[] = {
+      {120, -base},        // away from the user: towards the start
+      {120, -2 * base},    // faster
+      {-120, 0},           // against the fly: it stops
+      {-120, base},        // then towards the end
+      {-120, 2 * base},
+      {120, 0},            // and stops again
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.delta);
+    send(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<int16_t>(s.delta))));
+    EXPECT_NEAR(v.flyOver.speed, s.speed, 1e-9);
+    EXPECT_EQ(v.wheelUnits, 0);
+  }
+  EXPECT_EQ(v.state.topline, 0);  // the fly scrolls, not the wheel
+  KNConfig::setInt(kSoftScrollItem, 0);
+}
+
+}  // namespace
