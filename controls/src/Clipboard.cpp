@@ -1,12 +1,21 @@
-// controls/Clipboard.cpp - the clipboard object.
+// controls/Clipboard.cpp - the clipboard object: CF_TEXT read and written, a single dropped
+// file name read, snapshot mode and the figures of the last copy.
 #include "controls/Clipboard.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include <windows.h>
+#include <shellapi.h>
 
+#include "base/Clock.h"
+#include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
+#include "config/WordChars.h"
+#include "textstore/TextBlock.h"
+#include "view/View.h"
+#include "view/ViewList.h"
 
 Clipboard clip;
 
@@ -16,11 +25,14 @@ int64_t clipOwnWriteUntil = 0;
 
 namespace {
 
+constexpr int kDropNameChars = 511;
+constexpr int kOutOfMemorySite = 2117705;
+
 char* copyOf(const char* text, int* status) {
   size_t length = std::strlen(text);
   char* copy = static_cast<char*>(std::malloc(length + 1));
   if (!copy) {
-    logError(0, "out of memory. (%ld, %ld)", 0L, static_cast<long>(length + 1));
+    reportOutOfMemory(kOutOfMemorySite, static_cast<int32_t>(length + 1), 0);
     if (status) *status = 5;
     return nullptr;
   }
@@ -29,7 +41,113 @@ char* copyOf(const char* text, int* status) {
   return copy;
 }
 
+// The first view's window owns the clipboard for a read or write; none after the error.
+bool clipboardOwner(HWND* owner) {
+  if (viewCount < 1) {
+    logError(0, "int. #2117701");
+    return false;
+  }
+  if (!viewList[0]) {
+    logError(0, "int. #2117702");
+    return false;
+  }
+  *owner = viewList[0]->hwnd;
+  return true;
+}
+
 }  // namespace
+
+char* Clipboard::readSystem(int* status, bool fresh, int64_t* size, bool sizeOnly) {
+  *size = 0;
+  // The snapshot answers without the system clipboard, so without its owner too.
+  if (!fresh && snapshotMode) {
+    *status = rememberedText ? 0 : 10;
+    if (!rememberedText) return nullptr;
+    if (sizeOnly) {
+      *size = static_cast<int64_t>(std::strlen(rememberedText));
+      return nullptr;
+    }
+    return copyOf(rememberedText, status);
+  }
+  HWND owner = nullptr;
+  if (!clipboardOwner(&owner)) {
+    *status = 9;
+    return nullptr;
+  }
+  char* result = nullptr;
+  if (!IsClipboardFormatAvailable(CF_TEXT)) {
+    if (!IsClipboardFormatAvailable(CF_HDROP)) {
+      *status = 1;
+      return nullptr;
+    }
+    if (!OpenClipboard(owner)) {
+      *status = 2;
+      return nullptr;
+    }
+    HANDLE data = GetClipboardData(CF_HDROP);
+    if (!data) {
+      *status = 3;
+    } else if (void* locked = GlobalLock(data)) {
+      HDROP drop = static_cast<HDROP>(locked);
+      UINT files = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+      if (traceMode)
+        logMessage("hdrop %lxh nfiles %ld", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(data)),
+                   static_cast<long>(files));
+      if (files == 1) {
+        char name[kDropNameChars + 1] = {};
+        DragQueryFileA(drop, 0, name, sizeof name);
+        result = copyOf(name, status);
+      } else {
+        logMessage("[blue] cannot process %ld filenames", static_cast<long>(files));
+        *status = 11;
+      }
+      GlobalUnlock(data);
+    } else {
+      *status = 4;
+    }
+    CloseClipboard();
+    if (snapshotMode) {
+      std::free(rememberedText);
+      rememberedText = result ? copyOf(result, nullptr) : nullptr;
+    }
+    if (traceMode) logMessage("clip.getdrop");
+    return result;
+  }
+  if (!OpenClipboard(owner)) {
+    *status = 2;
+    return nullptr;
+  }
+  HANDLE data = GetClipboardData(CF_TEXT);
+  if (!data) {
+    *status = 3;
+  } else if (sizeOnly) {
+    *size = static_cast<int64_t>(GlobalSize(data));
+    *status = 0;
+  } else if (const char* text = static_cast<const char*>(GlobalLock(data))) {
+    // The block need not be terminated within its size.
+    size_t limit = GlobalSize(data);
+    size_t length = strnlen(text, limit);
+    result = static_cast<char*>(std::malloc(length + 1));
+    if (result) {
+      std::memcpy(result, text, length);
+      result[length] = 0;
+      *status = 0;
+    } else {
+      reportOutOfMemory(kOutOfMemorySite, static_cast<int32_t>(length + 1), 0);
+      *status = 5;
+    }
+    GlobalUnlock(data);
+  } else {
+    *status = 4;
+  }
+  CloseClipboard();
+  if (snapshotMode && !sizeOnly) {
+    std::free(rememberedText);
+    rememberedText = result ? copyOf(result, nullptr) : nullptr;
+  }
+  if (traceMode) logMessage("clip.gettext");
+  return result;
+}
 
 char* Clipboard::takeText(int mode, int* status) {
   int ignored;
@@ -41,15 +159,16 @@ char* Clipboard::takeText(int mode, int* status) {
     }
     return copyOf(internalText, status);
   }
-  if (mode == 0 && snapshotMode) {
-    if (!rememberedText) {
-      *status = 10;
-      return nullptr;
-    }
-    return copyOf(rememberedText, status);
-  }
-  *status = 1;
-  return nullptr;
+  int64_t size = 0;
+  return readSystem(status, mode == 1, &size, false);
+}
+
+int64_t Clipboard::contentSize(int mode) {
+  if (mode == 2) return internalText ? internalLength : 0;
+  int status = 0;
+  int64_t size = 0;
+  readSystem(&status, false, &size, true);
+  return size;
 }
 
 int Clipboard::lineCount(int mode, int64_t* count) {
@@ -78,6 +197,82 @@ int Clipboard::setInternalText(const char* text) {
   std::free(internalText);
   internalText = copy;
   internalLength = static_cast<int32_t>(std::strlen(copy));
+  return 0;
+}
+
+void Clipboard::countText(const char* text) {
+  size_t length = std::strlen(text);
+  int32_t lines = 0;
+  int32_t words = 0;
+  bool inWord = false;
+  for (const char* p = text; *p; ++p) {
+    if (*p == '\n') ++lines;
+    bool word = isWordChar(static_cast<unsigned char>(*p));
+    if (word && !inWord) ++words;
+    inWord = word;
+  }
+  if (length > 0 && text[length - 1] != '\n') ++lines;
+  copyBytes = static_cast<int32_t>(length);
+  copyLines = lines;
+  copyWords = words;
+  size_t headLength = length < sizeof head - 1 ? length : sizeof head - 1;
+  std::memcpy(head, text, headLength);
+  head[headLength] = 0;
+}
+
+void Clipboard::copyStats(int32_t* bytes, int32_t* lines, int32_t* words) const {
+  if (bytes) *bytes = copyBytes;
+  if (lines) *lines = copyLines;
+  if (words) *words = copyWords;
+}
+
+int Clipboard::setText(const char* text, int mode) {
+  if (!text) return logError(0, "int. #2117709") + 9;
+  if (mode == 2) return setInternalText(text);
+  countText(text);
+  HWND owner = nullptr;
+  if (!clipboardOwner(&owner)) return 9;
+  lastNote[0] = 0;
+  // seam: the clipboard automation forgets its remembered digests here (clipboard automation)
+  clipBusyEnter();
+  clipOwnWriteUntil = getTickMs() + clipWriteDelay;
+  if (!OpenClipboard(owner)) {
+    logError(0, "clipboard #1");
+    clipBusyLeave();
+    return 9;
+  }
+  if (!EmptyClipboard()) {
+    CloseClipboard();
+    logError(0, "clipboard #2");
+    clipBusyLeave();
+    return 9;
+  }
+  size_t length = std::strlen(text);
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, length + 10);
+  char* target = block ? static_cast<char*>(GlobalLock(block)) : nullptr;
+  if (!target) {
+    if (block) GlobalFree(block);
+    CloseClipboard();
+    logError(0, "clipboard #3");
+    clipBusyLeave();
+    return 9;
+  }
+  std::memcpy(target, text, length + 1);
+  GlobalUnlock(block);
+  if (!SetClipboardData(CF_TEXT, block)) {
+    GlobalFree(block);
+    CloseClipboard();
+    logError(0, "clipboard #4");
+    clipBusyLeave();
+    return 9;
+  }
+  CloseClipboard();
+  if (copyLines > 1)
+    std::snprintf(lastNote, sizeof lastNote, "copied %d lines", static_cast<int>(copyLines));
+  else
+    std::snprintf(lastNote, sizeof lastNote, "copied %d chars", static_cast<int>(copyBytes));
+  clipOwnWriteUntil = getTickMs() + clipWriteDelay;
+  clipBusyLeave();
   return 0;
 }
 

@@ -1,30 +1,186 @@
-// controls/ViewCommands.cpp - the menu command dispatcher of a view.
+// controls/ViewCommands.cpp - the menu command dispatcher of a view, and the start-up wiring of
+// the controls' services into the libraries below them.
 #include "controls/ControlSeams.h"
 
 #include "config/ConfigServices.h"
+#include "controls/Clipboard.h"
 #include "controls/MessageBox.h"
 #include "controls/ShellIntegration.h"
 #include "textstore/TextBlock.h"
 #include "textstore/TextStoreSeams.h"
 #include "view/BusyScope.h"
 #include "view/FontSet.h"
+#include "view/InputSeams.h"
+#include "view/InputState.h"
 #include "view/MasterFrame.h"
 #include "view/SearchTrigger.h"
 #include "view/SyntaxType.h"
 #include "view/View.h"
 #include "view/ViewSeams.h"
 
-// Least form until the command dispatcher exists: commands have no effect.
+namespace {
+
+// Command ids.
+enum Command : int {
+  kOpen = 2001,
+  kClose = 2007,
+  kExit = 2008,
+  kAutoReload = 2017,
+  kNetTextToggleFollow = 2019,
+  kNetTextJumpOrPause = 2022,
+  kSenderPrefix = 2023,
+  kFindNext = 2051,
+  kFindPrevious = 2052,
+  kToggleFilter = 2057,
+  kToggleAutoFilter = 2058,
+  kRemarkLine = 2060,
+  kSpacerLine = 2061,
+  kCopyScreen = 2068,
+  kClearFindMask = 2074,
+  kClearPathMask = 2075,
+  kToggleFileList = 2086,
+  kTabSizeSmall = 2167,
+  kTabSizeLarge = 2168,
+  kFilterHighlight = 2171,
+  kResultHighlight = 2172,
+  kToggleCase = 2176,
+  kRefresh = 2351,
+};
+
+constexpr int kInsertKey = 45;  // the keystroke recorded for a mask cleared by command
+
+int32_t nextSmallTabSize(int32_t size) {
+  switch (size) {
+    case 3: return 4;
+    case 4: return 8;
+    case 8: return 2;
+    default: return 3;
+  }
+}
+
+int32_t nextLargeTabSize(int32_t size) { return size >= 20 && size < 60 && size % 10 == 0 ? size + 10 : 20; }
+
+void stepTabSize(View* view, bool large) {
+  int32_t& size = view->state.tabSize;
+  size = large ? nextLargeTabSize(size) : nextSmallTabSize(size);
+  view->msgfNoLog("TAB size %ld", static_cast<long>(size));
+  view->refresh(0);
+}
+
+void toggleResultHighlight(View* view) {
+  view->highResultLine = view->highResultLine ? 0 : 1;
+  int64_t line = view->state.resultLine;
+  bool valid = line != 0 && line < view->lineCount(2) && line != view->state.spotline;
+  if (view->highResultLine) {
+    if (valid)
+      view->markedLine = line;
+    else
+      view->msg("search result lines will be highlighted.", false, false);
+  } else {
+    view->markedLine = -1;
+    if (!valid) view->msg("search result highlighting switched off.", false, false);
+  }
+  view->refresh(0);
+}
+
+void toggleFilterHighlight(View* view) {
+  view->hitsInFilter = view->hitsInFilter ? 0 : 1;
+  view->msg(view->hitsInFilter ? "word hits are higlighted in filter view."
+                               : "no higlight of word hits in filter view.",
+            false, false);
+  view->refresh(0);
+}
+
+}  // namespace
+
 void View::onCommand(int commandId, int detail, int value) {
+  if (editor && inputSeams.editorCommand && inputSeams.editorCommand(this, commandId, detail, value))
+    return;
+  switch (commandId) {
+    case kOpen:
+      // seam: View::loadDialog with mode 0 (loading)
+      return;
+    case kExit:
+      shiftHeld = true;  // the exit-all request of Shift+Escape
+      closeOrExit(true);
+      return;
+    case kClose:
+      closeOrExit(true);
+      return;
+    case kAutoReload:
+      if (inputSeams.reloadTexts) inputSeams.reloadTexts(this, 2, nullptr, 0, false);
+      return;
+    case kNetTextToggleFollow:
+    case kNetTextJumpOrPause:
+    case kSenderPrefix:
+      // seam: network-text following and the sender prefix (network text, later)
+      return;
+    case kFindNext:
+      nextResult();
+      return;
+    case kFindPrevious:
+      previousResult();
+      return;
+    case kToggleFilter:
+      toggleFilterView();
+      return;
+    case kToggleAutoFilter:
+      toggleAutoFilter();
+      return;
+    case kRemarkLine:
+    case kSpacerLine:
+      // seam: remark and spacer bookmarks (bookmarks, later)
+      return;
+    case kCopyScreen:
+      copyScreen();
+      return;
+    case kClearFindMask:
+      noteKeystroke(kInsertKey);
+      setFindMask("", false, 0);
+      return;
+    case kClearPathMask:
+      noteKeystroke(kInsertKey);
+      setPathMask("", false);
+      return;
+    case kToggleFileList:
+      toggleFileList();
+      return;
+    case kTabSizeSmall:
+    case kTabSizeLarge:
+      stepTabSize(this, commandId == kTabSizeLarge);
+      return;
+    case kFilterHighlight:
+      toggleFilterHighlight(this);
+      return;
+    case kResultHighlight:
+      toggleResultHighlight(this);
+      return;
+    case kToggleCase:
+      state.findQuery.caseSensitive = state.findQuery.caseSensitive ? 0 : 1;
+      startSearch(0);
+      return;
+    case kRefresh:
+      refresh(detail);
+      return;
+    default:
+      showHowTo(commandId);
+      return;
+  }
+}
+
+bool View::showHowTo(int commandId) {
   (void)commandId;
-  (void)detail;
-  (void)value;
+  return false;
 }
 
 void installControlSeams() {
   viewSeams.onCommand = [](View* view, int commandId, int detail, int value) {
     view->onCommand(commandId, detail, value);
   };
+  inputSeams.clipboardHasContent = [] { return clip.hasContent(); };
+  inputSeams.clipboardBusyCount = [] { return clipBusyCount; };
+  inputSeams.clipboardOwnWriteUntil = [] { return clipOwnWriteUntil; };
+  inputSeams.copyToClipboardCmd = [](View* view, bool shift) { view->copyToClipboardCmd(shift); };
   // The configuration lies below the controls and the frame and reaches them through these.
   configServices.isArchiveTypeRegistered = [] { return shellIntegration.isArchiveTypeRegistered(); };
   configServices.isExtensionAssociated = [](const char* extension) {
@@ -43,7 +199,12 @@ void installControlSeams() {
   };
   configServices.setMasterFrame = [](bool on) { masterFrameMode = on; };
   configServices.setIsolatedFrame = [](bool on) { isolatedWindows = on; };
-  configServices.setSearchDelay = [](int32_t ms) { searchDelayBase = ms; };
+  configServices.setSearchDelay = [](int32_t ms) {
+    searchDelayBase = ms;
+    // A configured delay other than the default is also the ceiling Ctrl+P cycles to.
+    if (ms > 10 && ms != 800) extendedSearchDelay = ms;
+  };
+  configServices.setClipboardWriteDelay = [](int32_t ms) { clipWriteDelay = ms; };
   configServices.messageBox = [](const char* text, const char* caption, unsigned type) {
     return messageBox(nullptr, text, caption, type);
   };

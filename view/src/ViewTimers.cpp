@@ -1,13 +1,175 @@
-// view/ViewTimers.cpp - the window timers of a view.
+// view/ViewTimers.cpp - the window timers of a view, the arming of the fade timer and the end
+// of typing into the find mask.
 #include "view/View.h"
+
+#include "base/Clock.h"
+#include "base/EngineGlobals.h"
+#include "base/MessageLog.h"
+#include "view/BusyScope.h"
+#include "view/InputSeams.h"
+#include "view/InputState.h"
 #include "view/SearchTrigger.h"
+#include "view/ViewList.h"
+#include "view/ViewSeams.h"
+
+namespace {
+
+enum TimerId : UINT_PTR {
+  kUpkeepTimer = 2,
+  kHoverHelpTimer = 3,
+  kAutoReloadTimer = 4,
+  kConfigCheckTimer = 5,
+  kBookmarkPressTimer = 6,
+  kOnTimeTimer = 7,
+  kReselectionTimer = 9,
+  kWordDisplayTimer = 10,
+  kClipboardTimer = 12,
+  kDroppedFilesTimer = 13,
+  kFileMonitorTimer = 16,
+  kLineFlashTimer = 19,
+  kNetlogTimer = 20,
+  kFlyTimer = 21,
+};
+
+constexpr int32_t kOnTimePeriodMs = 10000;
+constexpr int32_t kNetlogPeriodMs = 500;
+constexpr int32_t kBlinkPeriodMs = 100;   // editor cursor blink and hover bar upkeep
+constexpr int32_t kFadePeriodMs = 500;
+constexpr int64_t kFadeRearmMs = 200;     // a fade timer armed this recently still runs
+constexpr int64_t kFlySnapMs = 100;
+constexpr int64_t kFadeSeconds = 6;       // log lines fade out over six seconds
+constexpr int kAutoReloadCommand = 2017;
+
+// The log's stamps and the fly stamps come from the same clock.
+int64_t tickNow() { return getTickMs(); }
+
+// 100 once no log line is younger than six seconds, else the youngest line's age in
+// hundredths of those six seconds.
+int64_t logFreshness(int64_t now) {
+  int64_t freshness = 100;
+  MessageLogLock lock;
+  for (int slot = 0; slot < MessageLog::kSlots; ++slot) {
+    if (!messageLogLine(slot)[0]) break;
+    int64_t value = (now - messageLogStamp(slot)) / 1000 * 100 / kFadeSeconds;
+    if (value < freshness) freshness = value;
+  }
+  return freshness;
+}
+
+}  // namespace
 
 void View::onTimer(UINT_PTR id) {
   if (id == kSearchTimer) {
     onSearchTimer();
     return;
   }
-  if (hwnd) KillTimer(hwnd, id);
+  stopTimer(id);
+  switch (id) {
+    case kUpkeepTimer:
+      if (flyOver.pixelOffset != 0 && !leftButtonHeld && tickNow() - flyOver.timerStamp > kFlySnapMs)
+        flyOver.pixelOffset = 0;
+      fadeStamp = 0;
+      if (mouseCheck) {
+        mouseCheck = 0;
+        if (hwnd && !cursorInWindow(hwnd)) mouseX = mouseY = 0;
+      }
+      if (hoverBar && mouseX != 0 && mouseY != 0 && inputSeams.hoverBarMouseMove)
+        inputSeams.hoverBarMouseMove(this, mouseX, mouseY);
+      repaint(0);
+      break;
+    case kHoverHelpTimer:
+      if (mouseX > 0 && mouseY > 0 && inputSeams.pickHoverHelp)
+        inputSeams.pickHoverHelp(this, mouseX, mouseY);
+      break;
+    case kAutoReloadTimer:
+      if (editor) {
+        blueMsg("Editor active, autoreload skipped.", true, false);
+        reloadSkipped = 1;
+      } else if (viewSeams.onCommand) {
+        viewSeams.onCommand(this, kAutoReloadCommand, 0, 0);
+      }
+      break;
+    case kConfigCheckTimer:
+      if (!editor && configCheckPending && inputSeams.reloadConfigIfChanged &&
+          inputSeams.reloadConfigIfChanged(this, false) >= 9)
+        configCheckPending = false;
+      break;
+    case kBookmarkPressTimer:
+      // seam: View::startBarDrag on the still pressed bookmark row (bookmark bar, later)
+      break;
+    case kOnTimeTimer:
+      if (inputSeams.applyOnTimeStatements) inputSeams.applyOnTimeStatements(this);
+      armTimer(kOnTimeTimer, kOnTimePeriodMs);
+      break;
+    case kReselectionTimer:
+      clearReselection();
+      recompose(0);
+      repaint(0);
+      break;
+    case kWordDisplayTimer:
+      wordDisplayActive = true;
+      refreshAllViews(false);
+      break;
+    case kClipboardTimer:
+      if (inputSeams.onClipboardChange) inputSeams.onClipboardChange(this);
+      break;
+    case kDroppedFilesTimer:
+      if (!editor && inputSeams.loadDroppedFiles) inputSeams.loadDroppedFiles(this);
+      break;
+    case kFindMaskResetTimer:
+      if (!editor) expireFindMask();
+      break;
+    case kFileMonitorTimer:
+      if (editor) {
+        stopFileMonitor();
+        logMessage("[note] stopping file monitor because in edit mode");
+      } else if (inputSeams.fileMonitorTick) {
+        inputSeams.fileMonitorTick(this);
+      }
+      break;
+    case kLineFlashTimer:
+      flashLine = -1;
+      recompose(0);
+      repaint(0);
+      break;
+    case kNetlogTimer: {
+      int32_t period = kNetlogPeriodMs;
+      int64_t start = tickNow();
+      bool worked = inputSeams.pollNetlogFollow && inputSeams.pollNetlogFollow(this);
+      int64_t took = tickNow() - start;
+      if (worked && took > period) {
+        period = static_cast<int32_t>(took);
+        if (traceMode) logMessage("netlog update %d msec", static_cast<int>(period));
+      }
+      armTimer(kNetlogTimer, period);
+      break;
+    }
+    case kFlyTimer:
+      if (flyStep() == 1) startFlyTimer(false);
+      break;
+    default:
+      // 11 and 18 are never armed; 8, 15, 17 and 22 belong to no view.
+      break;
+  }
 }
 
-void View::armFadeTimer() {}
+void View::armFadeTimer() {
+  int64_t now = tickNow();
+  if (fadeStamp != 0 && now - fadeStamp < kFadeRearmMs) return;
+  fadeStamp = 0;
+  // Without a window nothing on screen changes.
+  if (busyKind != 0 || !hwnd) return;
+  // seam: a pending paint animation also keeps the timer running (painting)
+  if (logFreshness(now) >= 100 && !mouseCheck && !editor && !hoverBar) return;
+  fadeStamp = now;
+  armTimer(kUpkeepTimer, editor || hoverBar ? kBlinkPeriodMs : kFadePeriodMs);
+}
+
+void View::endTyping(bool quiet) {
+  stopTimer(kFindMaskResetTimer);
+  if (findMaskExpired) findMaskExpired = 0;
+  if (!quiet) {
+    composeStatusLines();
+    repaint(0);
+  }
+}

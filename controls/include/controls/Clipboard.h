@@ -13,16 +13,33 @@ public:
 
   // A new copy that the caller frees, or none. Mode 2: the internal text; mode 0: in snapshot
   // mode the remembered text, else the system clipboard; mode 1: the system clipboard afresh.
-  // Least form until the system clipboard is read: no system text, status 1.
   char* takeText(int mode, int* status);
+  // Mode 2: the internal text's length; else in snapshot mode the remembered text's length;
+  // else the byte size of the clipboard's CF_TEXT block (0 for a file drop or nothing).
+  int64_t contentSize(int mode);
   // Counts the lines of takeText's text: every line feed ends a line, a last line without one
   // counts too, an empty text has none. Without a text the read status is returned and the
   // count is left as it was; else 0.
   int lineCount(int mode, int64_t* count);
   // In snapshot mode the captured availability, else whether text or a file drop is offered.
   bool hasContent();
+  // The system read behind takeText and contentSize: the text (or with sizeOnly its size in
+  // *size and no text), with the read status.
+  char* readSystem(int* status, bool fresh, int64_t* size, bool sizeOnly);
   // Replaces the internal text by a copy; 0, or 9 when it cannot be copied.
   int setInternalText(const char* text);
+  // Mode 0 writes the text to the system clipboard as CF_TEXT with the first view's window as
+  // owner and notes the copy's figures; mode 2 keeps it as the internal text. 0 done; 9 failed
+  // (logged: "int. #2117709" no text, "int. #2117701" no view, "int. #2117702" no first view,
+  // "clipboard #1".."#4" open, empty, allocation, hand-over).
+  int setText(const char* text, int mode);
+  // The figures of a text: bytes, lines (line feeds, plus one for a last line without one)
+  // and words (runs of letters, digits and '_'); its first 1,023 characters become the head.
+  void countText(const char* text);
+  void copyStats(int32_t* bytes, int32_t* lines, int32_t* words) const;
+  int32_t lastCopyLength() const { return copyBytes; }
+  const char* lastCopyNote() const { return lastNote; }
+  const char* headText() const { return head; }
   // Snapshot mode freezes what the clipboard offered while one change is handled.
   void snapshotFormats();
   void endSnapshot();
@@ -44,6 +61,15 @@ public:
 };
 
 extern Clipboard clip;
+
+// Snapshot mode of clip for the lifetime of the scope.
+class ClipboardSnapshot {
+public:
+  ClipboardSnapshot() { clip.snapshotFormats(); }
+  ~ClipboardSnapshot() { clip.endSnapshot(); }
+  ClipboardSnapshot(const ClipboardSnapshot&) = delete;
+  ClipboardSnapshot& operator=(const ClipboardSnapshot&) = delete;
+};
 
 extern int32_t clipBusyCount;     // own clipboard operations in progress
 extern int32_t clipWriteDelay;    // ms after an own write during which change notices are ignored

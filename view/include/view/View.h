@@ -275,10 +275,12 @@ public:
   void stopFileMonitor();
   bool isMonitoring() const { return fileMonitor.name[0] != 0; }
 
-  // Timers. Timer 1 runs the delayed search; least form for the others until their handlers
-  // exist: the timer is stopped.
+  // Timers (view/src/ViewTimers.cpp). Every timer but 1 is killed first and armed again by
+  // whoever needs it; timer 1 runs the delayed search.
   void onTimer(UINT_PTR id);
-  // Least form until the fade upkeep exists: nothing.
+  // Arms timer 2 (100 ms while editing or with a hover bar, else 500 ms) while a log line is
+  // still fading, painting watches the mouse, the view edits or a hover bar is open; not again
+  // within 200 ms, not while busy, not without a window.
   void armFadeTimer();
 
   // Hover bar. Least form until the hover bar is created by the controls: nothing.
@@ -422,8 +424,10 @@ public:
   void scrollToEnd(bool redraw);
 
   // Window messages (view/src/ViewMessages.cpp): every message of the view's window, handed
-  // over by the view window procedure. Least form until the message handler exists: paints,
-  // ends the loop on destruction, else the default window procedure.
+  // over by the view window procedure. While a text operation runs, another view passes
+  // everything to the default window procedure and the busy view takes only Escape, painting,
+  // its stop button and activation; while the view edits the editor sees most keys and the
+  // mouse first; the private messages 1280..1294 are accepted from any program.
   LRESULT onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
   // Painting (view/src/ViewPaint.cpp): one full paint of the window; 0 after a complete pass,
@@ -535,6 +539,104 @@ public:
   // -- Fonts, bitmaps and painting.
 
   // -- Message handling, keys, timers, view commands and the clipboard.
+  // Handlers of the message handler (view/src/ViewMessages.cpp, ViewKeys.cpp); each returns the
+  // message's result.
+  LRESULT onKeyDown(HWND window, WPARAM key, LPARAM lParam);
+  LRESULT onKeyUp(HWND window, WPARAM key, LPARAM lParam);
+  LRESULT onSysKeyDown(HWND window, WPARAM key, LPARAM lParam);
+  LRESULT onSysKeyUp(HWND window, WPARAM key, LPARAM lParam);
+  LRESULT onChar(HWND window, WPARAM character, LPARAM lParam);
+  LRESULT onMouseWheel(HWND window, WPARAM wParam, LPARAM lParam);
+  // The clipboard change notice: a delayed or immediate clipboard change handling in the
+  // first view, then the notice goes on along the viewer chain.
+  void onDrawClipboard();
+  // While editing, the keys that stay with the view instead of going to the editor.
+  bool keyStaysWithView(WPARAM key) const;
+  // Text rows of one page: (client height - text top) / line height - 1, at least 1; 600
+  // without a line height.
+  int pageRows() const;
+  // Kills timer 14 and clears an expired find mask; unless quiet, the status lines are composed
+  // and the view repainted.
+  void endTyping(bool quiet);
+  // Ctrl+P: cycles the maximum search delay after typing 800, 400, 200, 1200; Ctrl+Shift+P: the
+  // power settings.
+  void cycleSearchDelay();
+  void applyPowerSettings();
+  // F5 with its modifiers: commits the edits, then reloads the current text or all texts.
+  void reloadByKey();
+
+  // The info box text of a "How to" command: true when the id has one. Least form until the
+  // info box exists: false.
+  bool showHowTo(int commandId);
+
+  // Closing and exit: stops a running operation (1), closes the view or starts the exit (2),
+  // else 0. Force: the close command and Shift+Escape.
+  int closeOrExit(bool force);
+  // Automatic reset of the find mask: the Pause key and timer 14 (1 when the mask expired).
+  void cycleFindMaskAutoReset(bool toggle);
+  int expireFindMask();
+  // View toggles; each shows its message.
+  void toggleAutoFilter();
+  void toggleWordSequence();
+  void toggleOperators();
+  void toggleTabHighlight();
+  void switchFilterMode();
+  // Least forms until their commands exist: nothing happens.
+  void togglePositionHighlight();
+  void toggleFilenameDisplay();
+  void toggleBlockRadar();
+  void toggleLineMatch();
+  void toggleClipGroupMatch();
+  void toggleOneClickSearch();
+  void toggleTextOverBookmarks(bool sizeSwitch);
+  void cycleResultFocus();
+  void toggleMinimizeAll();
+  void pathMaskUp();
+  int openGotoLine();                 // 1 refused
+
+  // Clipboard copies (controls library). copyLinesToClipboard copies the lines start .. end
+  // (exclusive, clamped) as displayed and trimmed, joined by CR LF: 0 done with the counts;
+  // 1 empty range; 2 more than 10,485,760 bytes (shown); 9 out of memory or a failed write.
+  int copyLinesToClipboard(int64_t start, int64_t end, int64_t* lineTotal, int64_t* byteTotal,
+                           int mode);
+  // Ctrl+C: the visible rows, with the copy report in the message line.
+  int copyScreen();
+  // Ctrl+Shift+C: the whole filtered result, or the current text. 1 no current text; 2 it is
+  // not loaded.
+  int copyTextCmd(int mode);
+  void copyToClipboardCmd(bool shift);
+  // The last copy note in the message line (logged, not repainted), then a refresh.
+  void showClipInfo();
+  // Puts a trimmed line on the clipboard and flashes its row for 800 ms.
+  void flashCopyLine(const char* text, int64_t line, int flags);
+
+  // Scrolling steps of the keys and the wheel (no repaint; the callers refresh).
+  void lineUp();
+  void lineDown(int pageRowCount);
+  void pageUp(int pageRowCount);
+  void pageDown(int pageRowCount);
+  // The partner's top line moves by delta (clamped); refresh refreshes it.
+  void scrollPartnerView(int64_t delta, bool refreshPartner);
+  // Arms timer 21 with scrollfactor x 10 ms (x 3 when fast) and stamps the fly timer.
+  void startFlyTimer(bool fast);
+  // Least forms until the fly-over exists: no plan, no step (0).
+  void planFly(int mode, double target);
+  int flyStep();
+  void handOverTimers();
+
+  // Least forms until activation, mouse clicks, mouse movement and selection exist.
+  void onActivate(bool isActive, bool forced);
+  void autoReloadOnActivate(bool isActive);
+  LRESULT onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lParam); // 0
+  LRESULT onMouseMove(HWND window, WPARAM wParam, LPARAM lParam);                // 0
+  void onShiftUp();
+  void onControlUp();
+  void onAltUp();
+  void noteControlDown();
+  // Least forms until jumps to files exist: 1, no file name under the mouse.
+  int jumpToFileAtMouse(bool otherView);
+  void openFileAtMouseInOtherView(bool shift);
+
 
   // 1. Window.
   HWND hwnd = nullptr;              // none before creation and after destruction
@@ -823,6 +925,9 @@ public:
   // -- Fields of fonts and painting.
 
   // -- Fields of message handling, keys and timers.
+  int64_t fadeStamp = 0;            // tick of the last arming of timer 2; 0 none
+  uint8_t mouseCheck = 0;           // the last paint depended on the mouse position
+
 
   // Requests counted until composition and painting exist; read by tests.
   int32_t recomposeCount = 0;

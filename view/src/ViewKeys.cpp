@@ -1,0 +1,619 @@
+// view/ViewKeys.cpp - the keyboard commands of a view: key down and up, Alt combinations and
+// the characters with their Ctrl commands.
+#include "view/View.h"
+
+#include <cstdint>
+
+#include "base/Clock.h"
+#include "base/EngineGlobals.h"
+#include "base/MessageLog.h"
+#include "config/Config.h"
+#include "config/KNConfig.h"
+#include "config/StartMode.h"
+#include "view/BusyScope.h"
+#include "view/FilterSeams.h"
+#include "view/InputSeams.h"
+#include "view/InputState.h"
+#include "view/SearchTrigger.h"
+#include "view/ViewList.h"
+#include "view/ViewSeams.h"
+
+int32_t extendedSearchDelay = 1200;
+
+namespace {
+
+constexpr int kAssistItem = 266;
+constexpr int kScrollAllItem = 267;
+constexpr int kAutoIndentItem = 257;
+constexpr int kSaveConfigOnCtrlSItem = 265;
+constexpr int kNetTextReceiveItem = 301;
+constexpr int64_t kHeldKeyMs = 1000;
+constexpr int64_t kRepeatEditBlockMs = 2000;
+constexpr int kDeleteCode = 1000;  // Delete reaches the mask editor as its key code + 1000
+
+// Bits of the held navigation keys.
+constexpr int kHeldLeft = 1, kHeldRight = 2, kHeldUp = 3, kHeldDown = 4, kHeldHome = 5, kHeldEnd = 6;
+
+int heldBitOf(WPARAM key) {
+  switch (key) {
+    case VK_LEFT: return kHeldLeft;
+    case VK_RIGHT: return kHeldRight;
+    case VK_UP:
+    case VK_PRIOR: return kHeldUp;
+    case VK_DOWN:
+    case VK_NEXT: return kHeldDown;
+    case VK_HOME: return kHeldHome;
+    case VK_END: return kHeldEnd;
+    default: return 0;
+  }
+}
+
+void command(View* view, int id) {
+  if (viewSeams.onCommand) viewSeams.onCommand(view, id, 0, 0);
+}
+
+bool commitAll(View* view) { return !inputSeams.commitAllEdits || inputSeams.commitAllEdits(view) == 0; }
+
+// Offers a digit with its modifiers to the user hotkeys: true when one ran.
+bool runDigitHotkey(View* view, char digit, const char* modifiers) {
+  if (!inputSeams.runHotkey) return false;
+  char key[2] = {digit, 0};
+  char event[40];
+  wsprintfA(event, "key %s%s", modifiers, key);
+  return inputSeams.runHotkey(view, key, event);
+}
+
+// Moves the focused mask's cursor to a position; true when it moved.
+bool moveMaskCursor(View* view, int target) {
+  ViewState& state = view->state;
+  if (state.maskFocus == 0) view->endTyping(false);
+  int32_t* cursor = state.maskFocus ? &state.pathCursor : &state.findCursor;
+  const char* text = state.maskFocus ? state.pathMask : state.findQuery.maskText;
+  int length = lstrlenA(text);
+  if (target < 0) target = 0;
+  if (target > length) target = length;
+  if (*cursor == target) return false;
+  *cursor = target;
+  return true;
+}
+
+}  // namespace
+
+bool View::keyStaysWithView(WPARAM key) const {
+  bool shiftSelection = selection.startLine >= 0 && (selection.mode == 6 || selection.mode == 1);
+  if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) return true;
+  switch (key) {
+    case VK_TAB: return ctrlHeld;
+    case VK_SHIFT: return shiftSelection;
+    case VK_CONTROL:
+    case VK_ESCAPE:
+    case VK_F1:
+    case VK_F2:
+    case VK_F4:
+    case VK_F5:
+    case VK_F7: return true;
+    case 'Q': return ctrlHeld || shiftSelection;
+    default: return false;
+  }
+}
+
+int View::pageRows() const {
+  if (lineHeight <= 0) return 600;
+  // The title row and the block-context rows are not part of a page.
+  int reserved = titleRowShown + press.contextRows;
+  int n = (clientHeight - textTop) / lineHeight - reserved - 1;
+  // A tiny window still steps one row.
+  return n < 1 ? 1 : n;
+}
+
+LRESULT View::onKeyDown(HWND window, WPARAM key, LPARAM lParam) {
+  (void)window;
+  (void)lParam;
+  // seam: View::setAssistText with no text (button bar, later)
+  lastKeyDown = static_cast<int32_t>(key);
+  int page = pageRows();
+  int32_t top = state.topline;
+  bool selecting = selection.startLine >= 0;
+  if (int bit = heldBitOf(key)) {
+    // seam: View::keyHeld (startup)
+    heldKeys |= 1u << bit;
+    heldKeysChanged = getTickMs();
+  }
+  if (key == VK_PRIOR) stopNetTextFollow("page up");
+  if (key == VK_UP) stopNetTextFollow("cursor up");
+
+  switch (key) {
+    case VK_TAB:
+      if (ctrlHeld) {
+        command(this, shiftHeld ? 2168 : 2167);
+      } else {
+        if (pathSelection) state.maskFocus = state.maskFocus ? 0 : 1;
+        refresh(0);
+      }
+      break;
+    case VK_CONTROL:
+      noteControlDown();
+      break;
+    case VK_PAUSE:
+      cycleFindMaskAutoReset(false);
+      break;
+    case VK_ESCAPE:
+      escapePressed = 1;
+      break;
+    case VK_PRIOR:
+      if (ctrlHeld && !selecting) {
+        if (hasFilePrefix()) {
+          if (traceMode) logMessage("to file start");
+          toPreviousFile();
+        } else {
+          state.topline = 0;
+        }
+        recompose(0);
+        repaint(0);
+      } else {
+        pageUp(page);
+      }
+      break;
+    case VK_NEXT:
+      if (ctrlHeld && !selecting) {
+        if (hasFilePrefix()) {
+          if (traceMode) logMessage("to next file");
+          toNextFile();
+        } else {
+          int64_t end = lineCount(2) + bottomRows;
+          if (end > rows) state.topline = static_cast<int32_t>(end - rows);
+        }
+        recompose(0);
+        repaint(0);
+      } else {
+        pageDown(page);
+      }
+      break;
+    case VK_HOME:
+    case VK_END:
+      if (ctrlHeld) {
+        if (shiftHeld || filterMode(false) != 0 || !hasFilePrefix()) {
+          if (key == VK_HOME)
+            state.topline = 0;
+          else if (filterSeams.scrollToEnd)
+            filterSeams.scrollToEnd(this);
+        } else if (key == VK_HOME) {
+          if (traceMode) logMessage("to local file start");
+          toPreviousFile();
+        } else {
+          if (traceMode) logMessage("to next file end");
+          toFileEnd();
+        }
+        recompose(0);
+        repaint(0);
+      } else if (moveMaskCursor(this, key == VK_HOME ? 0 : 1 << 20)) {
+        scrollMasks();
+        recompose(0);
+        repaint(0);
+      }
+      break;
+    case VK_LEFT:
+    case VK_RIGHT:
+      if (ctrlHeld) {
+        // seam: View::rotateViews (startup)
+      } else if (shiftHeld) {
+        state.horizontalOffset += key == VK_LEFT ? -10 : 10;
+        if (state.horizontalOffset < 0) state.horizontalOffset = 0;
+        recompose(0);
+        repaint(0);
+      } else {
+        int32_t cursor = state.maskFocus ? state.pathCursor : state.findCursor;
+        if (key == VK_LEFT ? cursor > 0 : true) moveMaskCursor(this, cursor + (key == VK_LEFT ? -1 : 1));
+        scrollMasks();
+        recompose(0);
+        repaint(0);
+      }
+      break;
+    case VK_UP:
+      if (ctrlHeld && config.jumpByCtrlCursor)
+        previousResult();
+      else
+        lineUp();
+      break;
+    case VK_DOWN:
+      if (ctrlHeld && config.jumpByCtrlCursor)
+        nextResult();
+      else
+        lineDown(page);
+      break;
+    case VK_INSERT:
+      if (ctrlHeld) {
+        if (inputSeams.copyToClipboardCmd) inputSeams.copyToClipboardCmd(this, shiftHeld);
+      } else if (shiftHeld) {
+        if (inputSeams.pasteOrImportBookmarks) inputSeams.pasteOrImportBookmarks(this, 0);
+      } else {
+        noteKeystroke(static_cast<int>(key));
+        if (state.maskFocus)
+          setPathMask("", false);
+        else
+          setFindMask("", false, 0);
+      }
+      break;
+    case VK_DELETE:
+      if (!editor) {
+        noteKeystroke(static_cast<int>(key));
+        editMask(static_cast<int>(key) + kDeleteCode);
+      }
+      break;
+    case VK_F1:
+      // seam: MasterFrame::toggleMaximized with Shift, else View::toggleSolo (startup)
+      break;
+    case VK_F2:
+      if (shiftHeld || ctrlHeld)
+        cycleResultFocus();
+      // seam: MasterFrame::toggleLayout without modifiers (startup)
+      break;
+    case VK_F3:
+      if (shiftHeld || ctrlHeld)
+        previousResult();
+      else
+        nextResult();
+      break;
+    case VK_F4:
+      if (ctrlHeld)
+        toggleOperators();
+      else if (shiftHeld)
+        toggleWordSequence();
+      else
+        toggleFilterView();
+      break;
+    case VK_F5:
+      reloadByKey();
+      break;
+    case VK_F6:
+      toggleFileList();
+      break;
+    case VK_F7:
+      if (ctrlHeld) {
+        startSwitches.syntaxHighlighting = startSwitches.syntaxHighlighting ? 0 : 1;
+        msgf("syntax highlighting %s", startSwitches.syntaxHighlighting ? "on" : "off");
+        refresh(0);
+      } else {
+        state.findQuery.caseSensitive = state.findQuery.caseSensitive ? 0 : 1;
+        if (editor)
+          refresh(0);
+        else
+          startSearch(0);
+      }
+      break;
+    case VK_F12:
+      toggleMinimizeAll();
+      break;
+    default:
+      break;
+  }
+
+  if (ctrlHeld && !altHeld) {
+    if (key == 'Q') {
+      if (!config.findOnKey("key ctrl+q")) {
+        toggleTextOverBookmarks(false);
+        return 0;
+      }
+    } else if (key >= '0' && key <= '9') {
+      if (runDigitHotkey(this, static_cast<char>(key), shiftHeld ? "ctrl+shift+" : "ctrl+")) return 1;
+      if (key != '0') {
+        // seam: the automatic display of the side bookmark list is reset (bookmark list, later)
+        bookmarkDisplay = 2;
+        if (inputSeams.openBookmarkSet) inputSeams.openBookmarkSet(this, static_cast<int>(key - '0'));
+      }
+      return 0;
+    }
+  }
+  if (state.topline != top) {
+    recompose(0);
+    repaint(0);
+  }
+  return 0;
+}
+
+LRESULT View::onKeyUp(HWND window, WPARAM key, LPARAM lParam) {
+  (void)window;
+  (void)lParam;
+  // seam: View::setAssistText with no text unless the hover bar shows code 303 (button bar)
+  if (key == VK_SHIFT) onShiftUp();
+  if (key == VK_CONTROL) onControlUp();
+  if (key == VK_MENU) onAltUp();
+  if (key == VK_ESCAPE && escapePressed) {
+    escapePressed = 0;
+    if (closeOrExit(false) != 0) return 0;
+  }
+  if (int bit = heldBitOf(key)) {
+    // seam: View::keyReleased (startup)
+    heldKeys &= ~(1u << bit);
+    heldKeysChanged = getTickMs();
+  }
+  return 0;
+}
+
+LRESULT View::onSysKeyDown(HWND window, WPARAM key, LPARAM lParam) {
+  int page = pageRows();
+  int32_t top = state.topline;
+  switch (key) {
+    case VK_MENU:
+      altHeld = true;
+      break;
+    case VK_PRIOR:
+      pageUp(page);
+      break;
+    case VK_NEXT:
+      pageDown(page);
+      break;
+    case VK_LEFT:
+    case VK_RIGHT:
+      if (inputSeams.moveBookmark) inputSeams.moveBookmark(this, key == VK_LEFT ? 'l' : 'r', false);
+      return 0;
+    case VK_UP:
+    case VK_DOWN:
+      if (selection.startLine >= 0 || selection.startColumn >= 0) {
+        if (key == VK_UP)
+          lineUp();
+        else
+          lineDown(page);
+        if (state.topline != top) refresh(0);
+      } else if (inputSeams.moveBookmark) {
+        inputSeams.moveBookmark(this, key == VK_UP ? 'u' : 'd', !shiftHeld);
+      }
+      return 0;
+    case '1':
+    case '2':
+    case '3':
+      if (runDigitHotkey(this, static_cast<char>(key), "alt+")) return 1;
+      break;
+    default:
+      break;
+  }
+  if (state.topline != top) refresh(0);
+  // Alt+F4 and the system menu keep working.
+  return DefWindowProcA(window, WM_SYSKEYDOWN, key, lParam);
+}
+
+LRESULT View::onSysKeyUp(HWND window, WPARAM key, LPARAM lParam) {
+  if (key == VK_SHIFT) onShiftUp();
+  if (key == VK_CONTROL) onControlUp();
+  if (key == VK_MENU) onAltUp();
+  return DefWindowProcA(window, WM_SYSKEYUP, key, lParam);
+}
+
+LRESULT View::onChar(HWND window, WPARAM character, LPARAM lParam) {
+  (void)window;
+  (void)lParam;
+  if (config.linuxMode && heldKeys != 0) {
+    // Under some desktops a held cursor key also sends characters.
+    int64_t elapsed = getTickMs() - heldKeysChanged;
+    if (elapsed < kHeldKeyMs) return 1;
+    heldKeys = 0;
+    logMessage("cursor key state reset.1 (%ld)", static_cast<long>(elapsed));
+  }
+  int c = static_cast<int>(character & 0xFF);
+  noteKeystroke(c);
+  if (ctrlHeld && c == ' ') {
+    toggleOneClickSearch();
+    return 1;
+  }
+  if (ctrlHeld && c >= 1 && c <= 26) {
+    bool shift = shiftHeld;
+    switch (c) {
+      case 1:
+        if (shift)
+          toggleAutoFilter();
+        else
+          toggleFilterView();
+        break;
+      case 2:
+        // seam: the background picture's paleness steps with Shift (pictures, later)
+        if (!shift) toggleBlockRadar();
+        break;
+      case 3:
+        if (inputSeams.copyToClipboardCmd) inputSeams.copyToClipboardCmd(this, shift);
+        break;
+      case 4:
+        if (filterSeams.isNetlogVisible && filterSeams.isNetlogVisible(this))
+          command(this, 2023);
+        else
+          toggleFilenameDisplay();
+        break;
+      case 5:
+        if (editor) {
+          if (!inputSeams.saveOrRevertEdits || inputSeams.saveOrRevertEdits(this, true, true) == 0)
+            expireFindMask();
+        } else {
+          if (inputSeams.dropPausedEditor) inputSeams.dropPausedEditor(this);
+          if (pausedEditor && inputSeams.continueEdit) inputSeams.continueEdit(this);
+        }
+        break;
+      case 6:
+        if (!shift && config.filterOnCtrlF)
+          toggleFilterView();
+        else if (inputSeams.openFindDialog)
+          inputSeams.openFindDialog(this, 0);
+        break;
+      case 7:
+        if (shift)
+          toggleClipGroupMatch();
+        else if (jumpToFileAtMouse(false) == 1)
+          openGotoLine();
+        break;
+      case 8:
+        // seam: View::addHighlightDialog without Shift (small dialogs, later)
+        if (shift) switchFilterMode();
+        break;
+      case 9:
+        if (shift && editor) {
+          int32_t on = KNConfig::toggle(kAutoIndentItem);
+          msgf("auto indent %s", on ? "on" : "off");
+        } else {
+          togglePositionHighlight();
+          repaint(0);
+        }
+        break;
+      case 10:
+        // Ctrl+Enter produces the same character.
+        if (lastKeyDown == VK_RETURN) {
+          if (traceMode) logMessage("skip ctrl+enter");
+        }
+        // seam: toggleMainFont, with Shift toggleBookFont (fonts)
+        break;
+      case 11:
+        if (!shift) {
+          command(this, 2022);
+        } else {
+          if (!KNConfig::getBool(kNetTextReceiveItem)) {
+            KNConfig::setInt(kNetTextReceiveItem, 1);
+            // seam: View::reloadNetText (setup dialog, later)
+          }
+          command(this, 2019);
+        }
+        break;
+      case 12:
+        if (shift)
+          toggleAutoReload(this);
+        else
+          toggleLineMatch();
+        break;
+      case 13:
+        setPathMask("", false);
+        break;
+      case 14:
+        selectCurrentFile(shift);
+        break;
+      case 15:
+        command(this, 2001);
+        break;
+      case 16:
+        if (shift)
+          applyPowerSettings();
+        else
+          cycleSearchDelay();
+        break;
+      case 18: {
+        int64_t now = getTickMs();
+        if (repeatEditBlockUntil != 0) {
+          if (repeatEditBlockUntil > now) {
+            blueMsg("No more hits on repeat edit.", true, false);
+            repeatEditBlockUntil = now + kRepeatEditBlockMs;
+            break;
+          }
+          repeatEditBlockUntil = 0;
+        }
+        command(this, shift ? 2061 : 2060);
+        break;
+      }
+      case 19:
+        if (editor) {
+          if (inputSeams.saveOrRevertEdits) inputSeams.saveOrRevertEdits(this, true, false);
+          recompose(0);
+          repaint(0);
+          if (!shift) break;
+        }
+        if (inputSeams.saveBookmarksNow) inputSeams.saveBookmarksNow(this);
+        if (shift)
+          config.save();
+        else if (KNConfig::getBool(kSaveConfigOnCtrlSItem))
+          config.saveIfTouched();
+        else
+          logMessage("saveConfigOnCtrlS is off.");
+        break;
+      case 20:
+        toggleTabHighlight();
+        break;
+      case 21:
+        pathMaskUp();
+        break;
+      case 22:
+        if (inputSeams.pasteOrImportBookmarks) inputSeams.pasteOrImportBookmarks(this, 0);
+        break;
+      case 23:
+        if (editor) {
+          blueMsg("cannot wrap while editing.", true, false);
+        } else if (currentFileName[0] && busyKind == 0 && commitAll(this) && inputSeams.reloadTexts) {
+          inputSeams.reloadTexts(this, 1, currentFileName, textColumns(), shift);
+        }
+        break;
+      case 24:
+        if (jumpToFileAtMouse(shift) == 1) openFileAtMouseInOtherView(shift);
+        break;
+      case 25:
+        if (inputSeams.stepForward) inputSeams.stepForward(this);
+        break;
+      case 26:
+        if (shift) {
+          if (inputSeams.stepForward) inputSeams.stepForward(this);
+        } else if (inputSeams.stepBack) {
+          inputSeams.stepBack(this);
+        }
+        break;
+      default:
+        break;
+    }
+    return 0;
+  }
+  if (c == '\r') {
+    bool changed = false;
+    if (state.horizontalOffset != 0) {
+      state.horizontalOffset = 0;
+      changed = true;
+    } else if (findMaskExpired) {
+      findMaskExpired = 0;
+      changed = true;
+    }
+    if (changed) {
+      recompose(0);
+      repaint(0);
+    }
+  } else if (!editor && c != '\t') {
+    editMask(c);
+  }
+  return 0;
+}
+
+void View::cycleSearchDelay() {
+  if (extendedSearchDelay == 200 || extendedSearchDelay == 400 || extendedSearchDelay == 800)
+    extendedSearchDelay = 1200;
+  if (searchDelayBase == extendedSearchDelay)
+    searchDelayBase = 800;
+  else if (searchDelayBase == 800)
+    searchDelayBase = 400;
+  else if (searchDelayBase == 400)
+    searchDelayBase = 200;
+  else
+    searchDelayBase = extendedSearchDelay;
+  msgf(" %ld msec max delay after typing", static_cast<long>(searchDelayBase));
+}
+
+void View::applyPowerSettings() {
+  KNConfig::setInt(kAssistItem, 0);
+  KNConfig::setAutoReload(true);
+  searchDelayBase = 400;
+  KNConfig::setInt(kScrollAllItem, 0);
+  logMessage("[blue] power settings.");
+  logMessage("autoreload, autofilter, noassist.");
+  logMessage("nocase, noseq, noaccent, nopunct.");
+  logMessage("no scrollbar with vertical tiling.");
+  logMessage("reduced delay after typing.");
+  for (int i = 0; i < viewCount; ++i) {
+    View* view = viewList[i];
+    if (!view) continue;
+    view->autoFilter = 1;
+    view->state.findQuery.caseSensitive = 0;
+    view->accentSearch = 0;
+    view->punctSearch = 0;
+    view->searchSeq = 0;
+    view->repaint(0);
+  }
+}
+
+void View::reloadByKey() {
+  if (!commitAll(this)) return;
+  bool current = KNConfig::f5ReloadsCurrent() ? !shiftHeld : ctrlHeld;
+  if (!current) {
+    if (inputSeams.reloadTexts) inputSeams.reloadTexts(this, 1, nullptr, 0, false);
+    return;
+  }
+  // With no current file name, or none of that name loaded, nothing is reloaded.
+  if (currentFileName[0] && inputSeams.reloadNamedText) inputSeams.reloadNamedText(this, currentFileName);
+}

@@ -1,0 +1,706 @@
+// view/tests/ViewInputTest.cpp - the message handler, the keys and the timers of a view, driven
+// with synthetic window messages on a window-less view (and a hidden window where painting
+// decides).
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "SearchTestSupport.h"
+#include "base/Clock.h"
+#include "base/Strings.h"
+#include "config/StartMode.h"
+#include "view/ClipWatcher.h"
+#include "view/InputSeams.h"
+#include "view/InputState.h"
+
+namespace {
+
+const std::vector<TestText> kTexts = {
+    {"one.txt", {"alpha hello", "beta", "gamma", "hello end"}},
+    {"two.log", {"nothing", "here", "at", "all"}},
+    {"three.txt", {"hello", "delta", "epsilon", "zeta"}},
+};
+
+constexpr int kSaveConfigOnExitItem = 264;
+constexpr int kEscCloseAppItem = 268;
+constexpr int kAppExitAskItem = 269;
+constexpr int kSoftScrollItem = 173;
+
+// Keys held as the key state reports them.
+struct HeldKeys {
+  static inline std::set<int> keys;
+  static bool down(int vk) { return keys.count(vk) != 0; }
+};
+
+// Timer calls as text, in order.
+struct TimerLog {
+  static inline std::string calls;
+  static void set(View*, UINT_PTR id, UINT ms) {
+    calls += "set " + std::to_string(id) + "=" + std::to_string(ms) + "; ";
+  }
+  static void kill(View*, UINT_PTR id) { calls += "kill " + std::to_string(id) + "; "; }
+};
+
+bool quitPosted(int* code) {
+  MSG m;
+  if (!PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) return false;
+  *code = static_cast<int>(m.wParam);
+  return true;
+}
+
+class ViewInput : public SearchViewFixture {
+protected:
+  void SetUp() override {
+    SearchViewFixture::SetUp();
+    resetInputSeams();
+    resetInputState();
+    inputSeams.keyDown = HeldKeys::down;
+    HeldKeys::keys.clear();
+    TimerLog::calls.clear();
+    stopRequest = 0;
+    startupComplete = false;
+    KNConfig::setInt(kSaveConfigOnExitItem, 0);
+    KNConfig::setInt(kAppExitAskItem, 0);
+    KNConfig::setInt(kEscCloseAppItem, 1);
+    KNConfig::setInt(kSoftScrollItem, 0);
+    config.clip.readDelay = 0;
+    load(kTexts);
+    freshView();
+  }
+  void TearDown() override {
+    int code;
+    while (quitPosted(&code)) {
+    }
+    resetInputSeams();
+    resetInputState();
+    stopRequest = 0;
+    startupComplete = false;
+    nextClipViewer = nullptr;
+    SearchViewFixture::TearDown();
+  }
+  LRESULT send(UINT message, WPARAM wParam, LPARAM lParam = 0) {
+    return view(0).onMessage(nullptr, message, wParam, lParam);
+  }
+  void type(const char* text) {
+    for (const char* p = text; *p; ++p) send(WM_CHAR, static_cast<unsigned char>(*p));
+  }
+  void press(int vk) {
+    send(WM_KEYDOWN, vk);
+    send(WM_KEYUP, vk);
+  }
+  // A view of `rows` text rows of 16 pixels.
+  void sizeRows(View& v, int textRows) {
+    v.lineHeight = 16;
+    v.textTop = 8;
+    v.clientHeight = 8 + 16 * textRows;
+    v.rows = textRows;
+  }
+};
+
+TEST_F(ViewInput, TypingIntoTheFindMaskStartsTheDelayedSearch) {
+  type("hello");
+  View& v = view(0);
+  EXPECT_STREQ(v.state.findQuery.maskText, "hello");
+  EXPECT_EQ(v.searchTimerArmed, 1);
+  EXPECT_GT(v.armedTimers[kSearchTimer], 0);
+  // Timer 1 fires: automatic filtering opens the filtered result view.
+  v.autoFilter = 1;
+  send(WM_TIMER, kSearchTimer);
+  EXPECT_EQ(v.filterMode(false), 1);
+  EXPECT_STREQ(v.lineText(0, 0), "Filtered Result View. Click Any Line To Enter Text.");
+  EXPECT_EQ(v.state.hitCount, 3u);
+}
+
+TEST_F(ViewInput, BackspaceEscapeEnterAndTab) {
+  struct Case {
+    const char* name;
+    const char* typed;
+    std::vector<int> shift;  // held while the last character is typed
+    const char* mask;
+  } cases[] = {
+      {"backspace deletes left of the cursor", "hellox\b", {}, "hello"},
+      {"escape changes nothing", "hello\x1b", {}, "hello"},
+      {"enter changes nothing", "hello\r", {}, "hello"},
+      {"tab is not typed", "hel\tlo", {}, "hello"},
+      {"shift+backspace empties the mask", "hello\b", {VK_SHIFT}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    freshView();
+    std::string text = c.typed;
+    type(text.substr(0, text.size() - 1).c_str());
+    for (int vk : c.shift) HeldKeys::keys.insert(vk);
+    ScriptedShift::held = !c.shift.empty();
+    type(text.substr(text.size() - 1).c_str());
+    HeldKeys::keys.clear();
+    ScriptedShift::held = false;
+    EXPECT_STREQ(view(0).state.findQuery.maskText, c.mask);
+  }
+}
+
+TEST_F(ViewInput, CtrlLettersDoNotType) {
+  HeldKeys::keys = {VK_CONTROL};
+  type("\x01");  // Ctrl+A: the filtered view
+  EXPECT_STREQ(view(0).state.findQuery.maskText, "");
+  // AltGr arrives as Ctrl+Alt and types.
+  HeldKeys::keys = {VK_CONTROL, VK_MENU};
+  type("@");
+  EXPECT_STREQ(view(0).state.findQuery.maskText, "@");
+}
+
+TEST_F(ViewInput, F4LeavesTheFilteredView) {
+  View& v = view(0);
+  v.autoFilter = 1;
+  type("hello");
+  send(WM_TIMER, kSearchTimer);
+  ASSERT_EQ(v.filterMode(false), 1);
+  press(VK_F4);
+  EXPECT_EQ(v.filterMode(false), 0);
+  EXPECT_STREQ(v.state.findQuery.maskText, "hello");  // the mask stays
+  press(VK_F4);  // and F4 filters again
+  EXPECT_EQ(v.filterMode(false), 1);
+}
+
+TEST_F(ViewInput, PageKeysStepAtLeastOneRow) {
+  struct Case {
+    const char* name;
+    int textRows;    // rows of the window
+    int32_t top;     // top line before
+    int key;
+    int32_t after;   // top line after
+  } cases[] = {
+      // 19 lines plus 3 bottom rows: 22 is the end.
+      {"page down moves one page", 6, 0, VK_NEXT, 5},
+      {"page down near the end shows the last page", 6, 12, VK_NEXT, 17},
+      {"page up moves one page", 6, 12, VK_PRIOR, 7},
+      {"page up stops at the top", 6, 3, VK_PRIOR, 0},
+      {"a tiny window still steps one row down", 0, 0, VK_NEXT, 1},
+      {"a tiny window still steps one row up", 0, 4, VK_PRIOR, 3},
+      {"down scrolls one line", 6, 4, VK_DOWN, 5},
+      {"up scrolls one line", 6, 4, VK_UP, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    View& v = freshView();
+    sizeRows(v, c.textRows);
+    v.state.topline = c.top;
+    int before = v.recomposeCount;
+    press(c.key);
+    EXPECT_EQ(v.state.topline, c.after);
+    EXPECT_EQ(v.recomposeCount, before + 1);
+  }
+}
+
+TEST_F(ViewInput, PageRowsOfAWindow) {
+  View& v = view(0);
+  EXPECT_EQ(v.pageRows(), 600);  // no line height yet
+  sizeRows(v, 11);
+  EXPECT_EQ(v.pageRows(), 10);
+  v.clientHeight = 12;  // less than one row below the text top
+  EXPECT_EQ(v.pageRows(), 1);
+}
+
+TEST_F(ViewInput, F7TogglesTheCaseSwitchAndShowsIt) {
+  View& v = view(0);
+  int composed = v.statusComposeCount;
+  press(VK_F7);
+  EXPECT_EQ(v.state.findQuery.caseSensitive, 1);
+  EXPECT_EQ(v.searchTimerArmed, 1);          // the search starts again
+  EXPECT_GT(v.statusComposeCount, composed);  // and the status line shows the switch
+  press(VK_F7);
+  EXPECT_EQ(v.state.findQuery.caseSensitive, 0);
+  // Ctrl+F7 is the syntax colouring instead.
+  HeldKeys::keys = {VK_CONTROL};
+  uint8_t syntax = startSwitches.syntaxHighlighting;
+  press(VK_F7);
+  EXPECT_EQ(v.state.findQuery.caseSensitive, 0);
+  EXPECT_NE(startSwitches.syntaxHighlighting, syntax);
+  EXPECT_STREQ(v.messageLine, syntax ? "syntax highlighting off" : "syntax highlighting on");
+  startSwitches.syntaxHighlighting = syntax;
+}
+
+TEST_F(ViewInput, EscapeDuringALoadStopsItOnly) {
+  View& v = view(0);
+  busyKind = 1;
+  busyView = &v;
+  type("x");  // ignored while busy
+  EXPECT_STREQ(v.state.findQuery.maskText, "");
+  send(WM_KEYUP, VK_ESCAPE);
+  EXPECT_EQ(stopRequest.load(), 1);
+  int code;
+  EXPECT_FALSE(quitPosted(&code));
+  busyKind = 0;
+  busyView = nullptr;
+}
+
+TEST_F(ViewInput, EscapeAndShiftEscape) {
+  struct Case {
+    const char* name;
+    bool shift;
+    bool escCloseApp;
+    bool downInThisView;  // the key went down here first
+    bool quits;
+    const char* message;
+  } cases[] = {
+      {"shift+escape exits", true, false, true, true, ""},
+      {"escape exits a single view", false, true, true, true, ""},
+      {"escape with esccloseapp off asks for shift", false, false, true, false,
+       "Press SHIFT+ESCAPE to close Kavrin."},
+      {"a key-up without its key-down does nothing", true, true, false, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    freshView();
+    KNConfig::setInt(kEscCloseAppItem, c.escCloseApp);
+    if (c.shift) HeldKeys::keys = {VK_SHIFT};
+    if (c.downInThisView) send(WM_KEYDOWN, VK_ESCAPE);
+    send(WM_KEYUP, VK_ESCAPE);
+    HeldKeys::keys.clear();
+    int code = -1;
+    EXPECT_EQ(quitPosted(&code), c.quits);
+    if (c.quits) {
+      EXPECT_EQ(code, 0);
+    }
+    EXPECT_STREQ(view(0).messageLine, c.message);
+  }
+}
+
+TEST_F(ViewInput, BusyStateRefusesOtherViews) {
+  makeViews(2);
+  view(0).store = view(1).store = &store;
+  busyKind = 1;
+  busyView = &view(0);
+  // The other view ignores keys and painting alike.
+  view(1).onMessage(nullptr, WM_CHAR, 'x', 0);
+  view(1).onMessage(nullptr, WM_KEYDOWN, VK_NEXT, 0);
+  EXPECT_STREQ(view(1).state.findQuery.maskText, "");
+  EXPECT_EQ(view(1).state.topline, 0);
+  // The busy view takes only Escape, painting, the stop button and activation.
+  view(0).onMessage(nullptr, WM_KEYDOWN, VK_NEXT, 0);
+  EXPECT_EQ(view(0).state.topline, 0);
+  view(0).stopButton.set(10, 10, 20, 20);
+  view(0).onMessage(nullptr, WM_LBUTTONDOWN, 0, MAKELPARAM(15, 15));
+  EXPECT_EQ(stopRequest.load(), 1);
+  view(0).onMessage(nullptr, WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_EQ(view(0).active, 1);
+  busyKind = 0;
+  busyView = nullptr;
+}
+
+TEST_F(ViewInput, BusyFileMonitorPollKeepsRunningFromTwoHundredMs) {
+  viewSeams.setTimer = TimerLog::set;
+  viewSeams.killTimer = TimerLog::kill;
+  View& v = view(0);
+  busyKind = 2;
+  busyView = &v;
+  copyString(v.fileMonitor.name, "c:\\a.txt", sizeof v.fileMonitor.name);
+  v.fileMonitor.interval = 300;
+  send(WM_TIMER, 16);
+  EXPECT_EQ(TimerLog::calls, "set 16=300; ");
+  v.fileMonitor.interval = 150;
+  send(WM_TIMER, 16);
+  EXPECT_EQ(logLine(0), "[note] monitor stopped during reload.");
+  busyKind = 0;
+  busyView = nullptr;
+}
+
+TEST_F(ViewInput, PrivateMessages) {
+  View& v = view(0);
+  struct Delay {
+    LPARAM sent;
+    int32_t kept;
+  } delays[] = {{2000, 2000}, {50000, 10000}, {-5, 0}, {0, 0}, {10000, 10000}};
+  for (const Delay& d : delays) {
+    SCOPED_TRACE(d.sent);
+    send(1280, 0, d.sent);
+    EXPECT_EQ(searchDelayOverride, d.kept);
+  }
+  // With the override the next typed search waits for it.
+  send(1280, 0, 2000);
+  type("h");
+  EXPECT_EQ(v.armedTimers[kSearchTimer], 2000);
+  send(1281, 0, 0x101);
+  EXPECT_EQ(v.searchSeq, 1);
+  send(1281, 0, 0x100);
+  EXPECT_EQ(v.searchSeq, 0);
+  int recomposed = v.recomposeCount, repainted = v.repaintCount;
+  send(1282, 0, 0);
+  EXPECT_EQ(v.recomposeCount, recomposed + 1);
+  EXPECT_EQ(v.repaintCount, repainted + 1);
+  EXPECT_EQ(send(1283, 1, 1), 0);
+  send(1284, 3, 0);
+  EXPECT_EQ(logLine(0), "ext. activate 3");
+  EXPECT_EQ(v.active, 1);
+}
+
+TEST_F(ViewInput, ClipboardChangeNowPassesTheGuards) {
+  static int handled;
+  static bool content;
+  static int32_t busy;
+  static int64_t ownUntil;
+  inputSeams.onClipboardChange = [](View*) { ++handled; };
+  inputSeams.clipboardHasContent = [] { return content; };
+  inputSeams.clipboardBusyCount = [] { return busy; };
+  inputSeams.clipboardOwnWriteUntil = [] { return ownUntil; };
+  struct Case {
+    const char* name;
+    bool startup;
+    int viewIndex;
+    bool hasContent;
+    int32_t busyCount;
+    int64_t ownWriteIn;  // ms from now
+    bool handledNow;
+  } cases[] = {
+      {"all guards pass", true, 0, true, 0, -1000, true},
+      {"before start-up is done", false, 0, true, 0, -1000, false},
+      {"not the first view", true, 1, true, 0, -1000, false},
+      {"empty clipboard", true, 0, false, 0, -1000, false},
+      {"own clipboard operation running", true, 0, true, 1, -1000, false},
+      {"right after an own write", true, 0, true, 0, 5000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    handled = 0;
+    startupComplete = c.startup;
+    view(0).index = c.viewIndex;
+    content = c.hasContent;
+    busy = c.busyCount;
+    ownUntil = getTickMs() + c.ownWriteIn;
+    send(1294, 0, 0);
+    EXPECT_EQ(handled, c.handledNow ? 1 : 0);
+  }
+}
+
+TEST_F(ViewInput, DrawClipboardDelaysTheReadAndRefusesReentry) {
+  static int handled;
+  handled = 0;
+  inputSeams.onClipboardChange = [](View*) { ++handled; };
+  inputSeams.clipboardHasContent = [] { return true; };
+  startupComplete = true;
+  config.clip.readDelay = 200;
+  send(WM_DRAWCLIPBOARD, 0, 0);
+  EXPECT_EQ(view(0).armedTimers[12], 200);
+  EXPECT_EQ(handled, 0);
+  send(WM_TIMER, 12);  // the delayed read
+  EXPECT_EQ(handled, 1);
+  config.clip.readDelay = 0;
+  send(WM_DRAWCLIPBOARD, 0, 0);
+  EXPECT_EQ(handled, 2);
+  clipChangeGuard = true;  // a notice nested in the handling of one
+  send(WM_DRAWCLIPBOARD, 0, 0);
+  EXPECT_EQ(handled, 2);
+  EXPECT_EQ(logLine(0), "[error] error: too many clip messages, skipping");
+  clipChangeGuard = false;
+  // A next viewer that is gone is forgotten instead of sent to.
+  nextClipViewer = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x7ff0));
+  send(WM_DRAWCLIPBOARD, 0, 0);
+  EXPECT_EQ(nextClipViewer, nullptr);
+}
+
+TEST_F(ViewInput, TimersKillThemselvesAndRearm) {
+  viewSeams.setTimer = TimerLog::set;
+  viewSeams.killTimer = TimerLog::kill;
+  static int polls;
+  polls = 0;
+  inputSeams.pollNetlogFollow = [](View*) {
+    ++polls;
+    Sleep(800);  // an update slower than the period
+    return true;
+  };
+  struct Case {
+    const char* name;
+    UINT_PTR id;
+    const char* calls;
+  } cases[] = {
+      {"on-time statements every 10 s", 7, "kill 7; set 7=10000; "},
+      {"a slow network-log update is polled again after it took", 20, "kill 20; set 20="},
+      {"a never armed id is only killed", 11, "kill 11; "},
+      {"the copied-line flash ends", 19, "kill 19; "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TimerLog::calls.clear();
+    view(0).flashLine = 5;
+    send(WM_TIMER, c.id);
+    EXPECT_EQ(TimerLog::calls.substr(0, std::strlen(c.calls)), c.calls);
+  }
+  EXPECT_EQ(view(0).flashLine, -1);
+  EXPECT_EQ(polls, 1);
+  EXPECT_GT(view(0).armedTimers[20], 600);  // not the 500 ms of a quick update
+}
+
+TEST_F(ViewInput, FindMaskAutoReset) {
+  View& v = view(0);
+  // Pause steps the interval 1, 2, 3, 5, 8 s and then switches the reset off.
+  const char* shown[] = {"1 seconds auto reset of findmask", "2 seconds auto reset of findmask",
+                         "3 seconds auto reset of findmask", "5 seconds auto reset of findmask",
+                         "8 seconds auto reset of findmask", "auto reset of findmask is off."};
+  for (const char* text : shown) {
+    SCOPED_TRACE(text);
+    press(VK_PAUSE);
+    EXPECT_STREQ(v.messageLine, text);
+  }
+  EXPECT_FALSE(findMaskAutoReset);
+  press(VK_PAUSE);
+  type("hello");
+  EXPECT_EQ(v.armedTimers[kFindMaskResetTimer], 1000);
+  send(WM_TIMER, kFindMaskResetTimer);  // the mask expires
+  EXPECT_EQ(v.findMaskExpired, 1);
+  type("w");  // and the next character starts a new one
+  EXPECT_STREQ(v.state.findQuery.maskText, "w");
+  send(WM_TIMER, kFindMaskResetTimer);
+  send(WM_KEYDOWN, VK_HOME);  // moving in the mask ends the typing
+  EXPECT_EQ(v.findMaskExpired, 0);
+  EXPECT_EQ(v.armedTimers[kFindMaskResetTimer], 0);
+}
+
+TEST_F(ViewInput, CtrlPCyclesTheSearchDelay) {
+  HeldKeys::keys = {VK_CONTROL};
+  const char* shown[] = {" 400 msec max delay after typing", " 200 msec max delay after typing",
+                         " 1200 msec max delay after typing", " 800 msec max delay after typing"};
+  for (const char* text : shown) {
+    SCOPED_TRACE(text);
+    type("\x10");
+    EXPECT_STREQ(view(0).messageLine, text);
+  }
+  EXPECT_EQ(searchDelayBase, 800);
+}
+
+TEST_F(ViewInput, MouseWheelScrollsByNotches) {
+  struct Case {
+    const char* name;
+    std::vector<int> deltas;
+    int32_t top;
+    int32_t after;
+    int32_t remainder;
+  } cases[] = {
+      {"a notch away scrolls 5 lines up", {120}, 10, 5, 0},
+      {"a notch towards the user scrolls 5 down", {-120}, 0, 5, 0},
+      {"three small steps scroll once on the third", {-40, -40, -40}, 0, 5, 0},
+      {"two small steps stay in the accumulator", {-40, -40}, 0, 0, -80},
+      {"130 scrolls twice and leaves -110", {130}, 12, 2, -110},
+      {"up stops at the top", {120}, 3, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    View& v = freshView();
+    v.state.topline = c.top;
+    v.rows = 6;
+    for (int d : c.deltas) send(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<int16_t>(d))));
+    EXPECT_EQ(v.state.topline, c.after);
+    EXPECT_EQ(v.wheelUnits, c.remainder);
+  }
+}
+
+TEST_F(ViewInput, ShiftWheelStepsThroughHitsWhenAsked) {
+  config.jumpByShiftWheel = 1;
+  View& v = view(0);
+  setFindMask(v, "hello");
+  v.searchPass(true);
+  ASSERT_EQ(v.state.hitCount, 3u);
+  uint32_t firstHit = v.state.resultLine;
+  HeldKeys::keys = {VK_SHIFT};
+  send(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)));
+  EXPECT_EQ(v.wheelUnits, 0);
+  EXPECT_EQ(v.handCursor, 1);
+  EXPECT_GT(v.state.resultLine, firstHit);  // the next hit, not five lines further
+  EXPECT_STREQ(v.lineText(v.state.resultLine, 0), "hello end ");
+  config.jumpByShiftWheel = 0;
+}
+
+TEST_F(ViewInput, SystemCharactersAreSwallowed) {
+  EXPECT_EQ(send(WM_SYSCHAR, 'f', 0), 0);
+  EXPECT_EQ(send(WM_XBUTTONDOWN, MAKEWPARAM(0, 1), 0), 1);
+}
+
+// The fade timer needs a window: a window-less view has nothing on screen.
+TEST_F(ViewInput, FadeTimerArmsWhileLogLinesFade) {
+  View& v = view(0);
+  // A message-only window needs no display.
+  HWND window = CreateWindowA("STATIC", "fade", 0, 0, 0, 100, 100, HWND_MESSAGE, nullptr,
+                              GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(window, nullptr);
+  v.hwnd = window;
+  viewSeams.setTimer = TimerLog::set;
+  clearMessageLog();
+  v.armFadeTimer();
+  EXPECT_EQ(TimerLog::calls, "");  // nothing fades
+  logMessage("a fresh line");
+  v.armFadeTimer();
+  v.armFadeTimer();  // within 200 ms: still running
+  EXPECT_EQ(TimerLog::calls, "set 2=500; ");
+  v.fadeStamp = 0;
+  TextEditor* fakeEditor = reinterpret_cast<TextEditor*>(&v);
+  v.editor = fakeEditor;  // the editor's cursor blinks
+  v.armFadeTimer();
+  EXPECT_EQ(TimerLog::calls, "set 2=500; set 2=100; ");
+  v.editor = nullptr;
+  v.hwnd = nullptr;
+  DestroyWindow(window);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewInput, CtrlDigitsTryHotkeysThenBookmarkSets) {
+  static std::string events;
+  static bool hotkeyFor5;
+  inputSeams.runHotkey = [](View*, const char* key, const char* event) {
+    events += std::string(event) + "; ";
+    return hotkeyFor5 && key[0] == '5';
+  };
+  inputSeams.openBookmarkSet = [](View*, int set) {
+    events += "set " + std::to_string(set) + "; ";
+    return 0;
+  };
+  struct Case {
+    const char* name;
+    std::set<int> held;
+    int key;
+    bool hotkey;
+    const char* events;
+    LRESULT result;
+  } cases[] = {
+      {"ctrl+5 without a hotkey opens set 5", {VK_CONTROL}, '5', false, "key ctrl+5; set 5; ", 0},
+      {"ctrl+5 with a hotkey runs it", {VK_CONTROL}, '5', true, "key ctrl+5; ", 1},
+      {"ctrl+0 only tries the hotkey", {VK_CONTROL}, '0', false, "key ctrl+0; ", 0},
+      {"ctrl+shift+2", {VK_CONTROL, VK_SHIFT}, '2', false, "key ctrl+shift+2; set 2; ", 0},
+      {"a digit without ctrl", {}, '3', false, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    events.clear();
+    hotkeyFor5 = c.hotkey;
+    HeldKeys::keys = c.held;
+    EXPECT_EQ(send(WM_KEYDOWN, c.key), c.result);
+    EXPECT_EQ(events, c.events);
+  }
+  // Alt+1..3 reach the hotkeys as Alt combinations.
+  events.clear();
+  HeldKeys::keys = {VK_MENU};
+  send(WM_SYSKEYDOWN, '2');
+  EXPECT_EQ(events, "key alt+2; ");
+}
+
+TEST_F(ViewInput, EditorGetsTheKeysExceptThoseOfTheView) {
+  static std::string seen;
+  seen.clear();
+  inputSeams.editorMessage = [](View*, HWND, UINT message, WPARAM wParam, LPARAM, int* flags) {
+    seen += (message == WM_CHAR ? "char " : "key ") + std::to_string(wParam) + "; ";
+    *flags = 0;
+    return LRESULT{0};
+  };
+  View& v = view(0);
+  v.editor = reinterpret_cast<TextEditor*>(&v);  // any non-null editor
+  send(WM_KEYDOWN, VK_LEFT);  // the editor's
+  send(WM_KEYDOWN, VK_F7);    // the view's
+  send(WM_CHAR, 'x');         // typed into the editor
+  send(WM_CHAR, 3);           // Ctrl+C: the editor's copy
+  HeldKeys::keys = {VK_CONTROL};
+  send(WM_CHAR, 6);           // Ctrl+F: the view's
+  EXPECT_EQ(seen, "key 37; char 120; char 3; ");
+  EXPECT_EQ(v.state.findQuery.caseSensitive, 1);
+  EXPECT_STREQ(v.state.findQuery.maskText, "");
+  EXPECT_EQ(lastKeyDown, VK_F7);
+  v.editor = nullptr;
+}
+
+TEST_F(ViewInput, DestroyingAViewWindowEndsTheLoop) {
+  send(WM_DESTROY, 0, 0);
+  int code = -1;
+  EXPECT_TRUE(quitPosted(&code));
+  EXPECT_EQ(code, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewInput, F5ReloadsTheCurrentTextOrAll) {
+  static std::string reloads;
+  static int commitResult;
+  inputSeams.commitAllEdits = [](View*) { return commitResult; };
+  inputSeams.reloadTexts = [](View*, int flags, const char* name, int wrap, bool) {
+    reloads += "all " + std::to_string(flags) + (name ? name : "") + std::to_string(wrap) + "; ";
+    return 0;
+  };
+  inputSeams.reloadNamedText = [](View*, const char* name) {
+    reloads += std::string("text ") + name + "; ";
+    return 0;
+  };
+  struct Case {
+    const char* name;
+    bool reloadsCurrent;  // "f5reloadscurrent"
+    std::set<int> held;
+    int commit;
+    const char* reloads;
+  } cases[] = {
+      {"f5reloadscurrent: F5 the current text", true, {}, 0, "text two.log; "},
+      {"f5reloadscurrent: Shift+F5 all texts", true, {VK_SHIFT}, 0, "all 10; "},
+      {"otherwise F5 all texts", false, {}, 0, "all 10; "},
+      {"otherwise Ctrl+F5 the current text", false, {VK_CONTROL}, 0, "text two.log; "},
+      {"a failed commit reloads nothing", true, {}, 9, ""},
+  };
+  int32_t configured = KNConfig::getInt(ConfId::kF5ReloadsCurrent);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reloads.clear();
+    commitResult = c.commit;
+    KNConfig::setInt(ConfId::kF5ReloadsCurrent, c.reloadsCurrent);
+    view(0).setCurrentFileName("two.log");
+    HeldKeys::keys = c.held;
+    send(WM_KEYDOWN, VK_F5);
+    EXPECT_EQ(reloads, c.reloads);
+  }
+  KNConfig::setInt(ConfId::kF5ReloadsCurrent, configured);
+}
+
+TEST_F(ViewInput, MouseMovesWithAModifierAreNotTheEditors) {
+  static int editorMoves;
+  editorMoves = 0;
+  inputSeams.editorMessage = [](View*, HWND, UINT message, WPARAM, LPARAM, int*) {
+    if (message == WM_MOUSEMOVE) ++editorMoves;
+    return LRESULT{0};
+  };
+  View& v = view(0);
+  v.editor = reinterpret_cast<TextEditor*>(&v);
+  send(WM_MOUSEMOVE, 0, MAKELPARAM(20, 30));
+  HeldKeys::keys = {VK_CONTROL};
+  send(WM_MOUSEMOVE, MK_CONTROL, MAKELPARAM(21, 30));
+  EXPECT_EQ(editorMoves, 1);
+  v.editor = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewInput, SoftScrollWheelSetsTheFlySpeed) {
+  KNConfig::setInt(kSoftScrollItem, 1);
+  View& v = view(0);
+  double base = KNConfig::softScrollBase();
+  struct Step {
+    int delta;
+    double speed;  // after the notch
+  } steps[] = {
+      {120, -base},        // away from the user: towards the start
+      {120, -2 * base},    // faster
+      {-120, 0},           // against the fly: it stops
+      {-120, base},        // then towards the end
+      {-120, 2 * base},
+      {120, 0},            // and stops again
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.delta);
+    send(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<int16_t>(s.delta))));
+    EXPECT_NEAR(v.flyOver.speed, s.speed, 1e-9);
+    EXPECT_EQ(v.wheelUnits, 0);
+  }
+  EXPECT_EQ(v.state.topline, 0);  // the fly scrolls, not the wheel
+  KNConfig::setInt(kSoftScrollItem, 0);
+}
+
+}  // namespace
