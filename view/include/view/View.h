@@ -433,6 +433,35 @@ public:
   // -- Composition, geometry, message and status lines.
 
   // -- Fonts, bitmaps and painting.
+  // Measures the selected main font and the bookmark fonts in dc (the window's own context
+  // without one; "cannot get font size" when it cannot be had) and recomputes columns and rows.
+  void measureFont(HDC dc, const char* traceTag);
+  // The font dialog for slot 0..4 (main, main 2, book, book 2, menu): 0 chosen; 5 cancelled;
+  // 6 no font came back; 7 a main font that is not fixed-pitch.
+  int chooseFont(int slot);
+  // Measures again and keeps the line at the focus row in place; recomposes and repaints.
+  void keepTopOnFontChange();
+  // Columns and rows from the client size and the font metrics ("recalc.y failed" without
+  // metrics; an impossible row count logs "vertical size overflow" and gives 20 rows).
+  void recalcGeometry();
+  // Fills the rectangle with a solid colour (a cached brush of that colour): 0; 9 after
+  // "CreateSB failed (4)" when no brush can be had.
+  int fillRect(HDC dc, int left, int top, int right, int bottom, COLORREF colour);
+  // Marks every button rectangle of the view hidden.
+  void resetButtonRects();
+  // Draws one composed row (the display cache is never used): 0.
+  int drawLine(HDC backDc, HDC cacheDc, HFONT font, int64_t lineNumber, int x, int y,
+               int bandOffset, int bandHeight, int maxColumns, int clipX, const char* text,
+               const char* attrs, int flags, int kind);
+  // Draws the cells of a row in runs of equal appearance. clip: on entry the right limit in
+  // pixels (0 or less: none), on return the width drawn. 0; 9 for more than 800 columns
+  // ("int. #2191101").
+  int drawLineChars(HDC dc, int x, int y, int columns, int* clip, const char* text,
+                    const char* attrs, int kind);
+  // 8-bit text through the code-page table into the wide buffer while "utf8decode" is on.
+  int drawTextCodepage(HDC dc, const char* text, int length, RECT* rect, UINT format);
+  // The scrollbar. Least form until the view chrome is drawn: nothing.
+  void drawScrollbar(HDC dc, int height);
 
   // -- Message handling, keys, timers, view commands and the clipboard.
 
@@ -683,7 +712,7 @@ public:
   int64_t paintStart = 0;           // performance counter at the last paint
   int64_t msBetweenPaints = 0;
   int64_t paintDurationMs = 0;
-  int64_t paintStamps[10] = {};
+  int64_t paintStamps[100] = {};    // ticks of the last 100 paints, newest first
   int32_t paintsLastSecond = 0;
   uint8_t multiTextSeen = 1;
   int64_t composeMs = 0;            // duration of the last composition
@@ -706,6 +735,11 @@ public:
   // -- Fields of composition and geometry.
 
   // -- Fields of fonts and painting.
+  char runBuffer[kRowChars + 1] = {};   // characters of the run being drawn
+  wchar_t wideBuffer[kRowChars + 1] = {}; // the run converted through the code-page table
+  int32_t statusRanges[2][2] = {{-1, -1}, {-1, -1}}; // marked columns of the two status lines;
+                                        // -1: the whole line counts as marked
+  int32_t paintFlags = 0;               // flag 4: pictures were drawn in the last pass
 
   // -- Fields of message handling, keys and timers.
 
