@@ -18,6 +18,7 @@
 #include "view/PixelBitmap.h"
 #include "view/View.h"
 #include "view/ViewList.h"
+#include "ViewPaintChrome.h"
 
 namespace {
 
@@ -507,8 +508,12 @@ int View::paint(HWND window, int originX, int originY) {
   // seam: LoadShow::rowText (load) - the load show excerpt is drawn once the loader gives it
   // seam: the picture stage and placements (pictures)
   drawSkinFrame(*this, dc, w, h);
-  // seam: bookmark panel, intro panel, button bars and side bar (view chrome)
+  drawBookmarkPanel(this, dc, w, h);
+  // seam: View::hasScrollbar (compose); the scrollbar is drawn before the rows unless dragged
+  if (lineHeight > 0 && !press.scrollbarDrag) drawScrollbar(dc, h);
+  if (isWide() && introOnly()) drawIntroPanel(this, dc, w, h);
   if (lineHeight > 0 && twoThirdsWide(*this)) drawMessageLines(*this, dc, w);
+  drawButtonBars(this, dc, w, h);
   drawTextRows(*this, dc, w, activeMainFont());
   if (editedHeader.row > 0 && editedHeader.row >= headerRows(*this) &&
       editedHeader.row < kScreenRows && charWidth > 0) {
@@ -522,7 +527,11 @@ int View::paint(HWND window, int originX, int originY) {
     const SkinRect& icon = hasMessageLogSnapshot() ? kSkinEventLogSnapshot : kSkinEventLog;
     drawSprite(dc, icon, eventLogButton.left, eventLogButton.top);
   }
+  if (lineHeight > 0 && press.scrollbarDrag) drawScrollbar(dc, h);
+  drawSideBar(this, dc, w, h);
   drawInfoBox(*this, dc, w);
+  // seam: load menu, clip URL menu, switch panel and hover bar (controls)
+  // seam: balloon (controls) and the line and column box (mouse movement)
   drawLoadingBox(*this, dc, w, h);
   int64_t now = getTickMs();
   drawStopButton(*this, dc, w, h, now);

@@ -23,6 +23,7 @@
 #include "view/PaintHelpers.h"
 #include "view/PixelBitmap.h"
 #include "view/View.h"
+#include "../src/ViewPaintChrome.h"
 
 namespace {
 
@@ -530,6 +531,47 @@ TEST(PaintHelpers, SkinIconLookup) {
   ASSERT_NE(stop, nullptr);
   EXPECT_EQ(stop->x, 145);
   EXPECT_EQ(stop->height, 23);
+}
+
+TEST(PaintChrome, ButtonSpritePositions) {
+  struct Case {
+    const char* name;
+    bool on;
+    int status, x, y;
+  } cases[] = {
+      {"case", false, 0, 263, 245},   {"case", true, 0, 263, 263},
+      {"lreload", false, 0, 463, 390}, {"areload", true, 0, 463, 299},
+      {"sub1", true, 0, 430, 409},    {"hid1", false, 0, 294, 427},
+      {"", false, 0, 328, 427},       {"net1", false, 0, 507, 263},
+      {"action", true, 0, 507, 281},  {"bogus", false, 9, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int x = -1, y = -1;
+    EXPECT_EQ(buttonSpritePos(c.name, c.on, &x, &y), c.status);
+    EXPECT_EQ(x, c.x);
+    EXPECT_EQ(y, c.y);
+  }
+  clearMessageLog();
+  ButtonRect slot;
+  EXPECT_EQ(drawButton(nullptr, "bogus", false, nullptr, 0, 0, &slot, 40), 9);
+  EXPECT_STREQ(messageLogLine(0), "[error] no button: bogus");
+  EXPECT_EQ(slot.left, -1);
+}
+
+TEST_F(ConfiguredPaint, ToggleMainFontSwitchesAndRecordsTheItems) {
+  clearMessageLog();
+  toggleMainFont(nullptr);
+  EXPECT_EQ(fontSet.mainFont2Selected, 1);
+  EXPECT_EQ(KNConfig::getInt(ConfId::kUseMainFont2), 1);
+  EXPECT_EQ(KNConfig::getInt(ConfId::kMainFont1Chosen), 0);
+  toggleMainFont(nullptr);
+  EXPECT_EQ(fontSet.mainFont2Selected, 0);
+  EXPECT_EQ(KNConfig::getInt(ConfId::kMainFont1Chosen), 1);
+  toggleBookFont(nullptr);
+  EXPECT_TRUE(largeBookmarkFont());
+  EXPECT_EQ(KNConfig::getInt(ConfId::kUseBookFont2), 1);
+  EXPECT_EQ(KNConfig::getInt(ConfId::kBookFont1Chosen), 0);
 }
 
 }  // namespace

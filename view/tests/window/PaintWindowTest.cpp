@@ -15,6 +15,7 @@
 
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
+#include "base/TransferStats.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
 #include "view/BusyScope.h"
@@ -267,6 +268,15 @@ TEST_F(PaintWindow, ResizingLeavesNoStalePixels) {
   for (size_t i = 0; i < first.size(); ++i)
     if (first[i] != again[i]) ++differing;
   EXPECT_EQ(differing, 0) << "the picture after shrinking and growing equals the first";
+  // A window larger than every monitor grows the buffer once; smaller ones keep it.
+  int created = backBuffer.creations;
+  resize(1900, 1200);
+  repaint();
+  EXPECT_EQ(backBuffer.creations, created + 1);
+  EXPECT_GE(backBuffer.width, 1900);
+  resize(800, 600);
+  repaint();
+  EXPECT_EQ(backBuffer.creations, created + 1);
 }
 
 TEST_F(PaintWindow, LinuxModeCopiesSpritesPlainAndLegible) {
@@ -286,6 +296,63 @@ TEST_F(PaintWindow, LinuxModeCopiesSpritesPlainAndLegible) {
     EXPECT_EQ(pixel(icon.left + dx, icon.top + dy), sheet);
   }
   config.linuxMode = 0;
+}
+
+TEST_F(PaintWindow, HeaderBandWithoutAssistance) {
+  KNConfig::setInt(266, 0);
+  repaint();
+  int lineH = view->lineHeight;
+  int y0 = view->textTop;
+  EXPECT_EQ(pixel(view->clientWidth / 2, y0 + 1), 0xFAFAFFu);
+  EXPECT_EQ(pixel(view->clientWidth / 2, y0 + lineH - 2), 0xF0F0FFu) << "the line under it";
+  EXPECT_EQ(view->filterButton.left, -1) << "no header icons";
+}
+
+TEST_F(PaintWindow, LoadingBoxShowsTheActivityCopy) {
+  resetTransferStats();
+  transferStats.begin("read tcp");
+  transferStats.addBytes(2500000);
+  {
+    BusyScope busy(1, view.get(), 0);
+    repaint();
+    int w = view->clientWidth, h = view->clientHeight;
+    EXPECT_EQ(pixel(w / 2 - 170, h - 100), 0xFFFFA0u) << "box fill left of the text";
+  }
+  resetTransferStats();
+  repaint();
+  EXPECT_NE(pixel(view->clientWidth / 2 - 170, view->clientHeight - 100), 0xFFFFA0u);
+}
+
+TEST_F(PaintWindow, SoftScrollKeepsTheStatusLinesInPlace) {
+  int w = 0, h = 0;
+  repaint();
+  std::vector<uint32_t> still = capture(window, &w, &h);
+  view->flyOver.pixelOffset = 5;
+  repaint();
+  std::vector<uint32_t> scrolled = capture(window, &w, &h);
+  view->flyOver.pixelOffset = 0;
+  int top = view->textTop + (view->rows - 2) * view->lineHeight + 1;
+  int differing = 0;
+  for (int y = top; y < top + 2 * view->lineHeight; ++y)
+    for (int x = 8; x < w / 2; ++x)
+      if (still[y * w + x] != scrolled[y * w + x]) ++differing;
+  EXPECT_EQ(differing, 0);
+  int textRow = view->textTop + 10 * view->lineHeight;
+  int moved = 0;
+  for (int y = textRow; y < textRow + view->lineHeight; ++y)
+    for (int x = 8; x < w / 2; ++x)
+      if (still[y * w + x] != scrolled[y * w + x]) ++moved;
+  EXPECT_GT(moved, 0) << "text rows move up by the offset";
+}
+
+TEST_F(PaintWindow, InfoBoxIsFramedAndRecorded) {
+  std::snprintf(view->infoBox.text, sizeof view->infoBox.text, "%s",
+                "Hover help\n1. first item\n   continued\n- dash item");
+  repaint();
+  ASSERT_GE(view->infoRect.left, 0);
+  EXPECT_EQ(pixel(view->infoRect.left + 3, view->infoRect.bottom - 3), 0xFFFFC8u);
+  EXPECT_EQ(pixel(view->infoRect.left - 4, view->infoRect.top + 5), 0x000000u) << "frame";
+  view->infoBox.text[0] = 0;
 }
 
 TEST_F(PaintWindow, HiddenViewOnlyAcknowledgesThePaint) {
