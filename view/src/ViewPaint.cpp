@@ -355,7 +355,8 @@ void drawLoadingBox(View& view, HDC dc, int w, int h) {
 
 // The stop button while a text operation runs.
 void drawStopButton(View& view, HDC dc, int w, int h, int64_t now) {
-  if (busyKind == 0 || stopRequest.load() || busyElapsedMs(now) <= 500) return;
+  int64_t busyMs = busyElapsedMs(now);  // also forgets an operation that has ended
+  if (busyKind == 0 || stopRequest.load() || busyMs <= 500) return;
   int bw = 2 * w / 3;
   if (bw > kSkinStop.width) bw = kSkinStop.width;
   if (bw < 100 || w - bw < 30) return;
@@ -450,6 +451,7 @@ void drawInfoBox(View& view, HDC dc, int w) {
 }  // namespace
 
 int View::paint(HWND window, int originX, int originY) {
+  // seam: takeLoadProgressRows (load)
   PAINTSTRUCT ps;
   if (hidden) {
     // Hidden behind a solo view: the paint cycle is only acknowledged.
@@ -457,7 +459,6 @@ int View::paint(HWND window, int originX, int originY) {
     EndPaint(window, &ps);
     return 0;
   }
-  // seam: takeLoadProgressRows (load)
   PixelBitmap::plainCopy = config.linuxMode != 0;
   int64_t counter = performanceNow();
   msBetweenPaints = paintStart ? performanceMs(counter - paintStart) : 0;

@@ -23,6 +23,7 @@
 #include "view/PaintHelpers.h"
 #include "view/PixelBitmap.h"
 #include "view/View.h"
+#include "PaintTestSupport.h"
 #include "../src/ViewPaintChrome.h"
 
 namespace {
@@ -298,20 +299,7 @@ TEST(PaintColours, FadeRamp) {
   EXPECT_EQ(transparency, 77);
 }
 
-class ConfiguredPaint : public ::testing::Test {
-protected:
-  void SetUp() override {
-    config.~Config();
-    new (&config) Config();
-    ASSERT_EQ(KNConfig::init(), 0);
-    ASSERT_EQ(KNConfig::resetToDefaults(), 0);
-    clearMessageLog();
-  }
-  void TearDown() override {
-    freeFonts();
-    fontSet = FontSet{};
-  }
-};
+using ConfiguredPaint = PaintConfigFixture;
 
 TEST_F(ConfiguredPaint, AttributeColours) {
   config.syntaxColours[1] = RGB(1, 2, 3);

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <atomic>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include <windows.h>
@@ -25,6 +27,7 @@
 #include "view/PixelBitmap.h"
 #include "view/View.h"
 #include "view/ViewList.h"
+#include "../PaintTestSupport.h"
 
 namespace {
 
@@ -97,14 +100,10 @@ void writePpm(const char* path, const std::vector<uint32_t>& pixels, int w, int 
   std::fclose(f);
 }
 
-class PaintWindow : public ::testing::Test {
+class PaintWindow : public PaintConfigFixture {
 protected:
   void SetUp() override {
-    config.~Config();
-    new (&config) Config();
-    ASSERT_EQ(KNConfig::init(), 0);
-    ASSERT_EQ(KNConfig::resetToDefaults(), 0);
-    clearMessageLog();
+    PaintConfigFixture::SetUp();
     const char* skin = std::getenv("KAVRIN_SKIN_PNG");
     ASSERT_NE(skin, nullptr) << "KAVRIN_SKIN_PNG names the skin sheet";
     ASSERT_EQ(skinBitmap.loadPngFile(skin), 0) << skinBitmap.errorText();
@@ -137,8 +136,8 @@ protected:
     view->hwnd = nullptr;
     viewList[0] = nullptr;
     viewCount = 0;
-    freeFonts();
     freePaintResources();
+    PaintConfigFixture::TearDown();
   }
 
   void resize(int w, int h) {
@@ -318,9 +317,33 @@ TEST_F(PaintWindow, LoadingBoxShowsTheActivityCopy) {
     int w = view->clientWidth, h = view->clientHeight;
     EXPECT_EQ(pixel(w / 2 - 170, h - 100), 0xFFFFA0u) << "box fill left of the text";
   }
+  repaint();
   resetTransferStats();
   repaint();
   EXPECT_NE(pixel(view->clientWidth / 2 - 170, view->clientHeight - 100), 0xFFFFA0u);
+}
+
+TEST_F(PaintWindow, LoadingBoxReadsTheActivityWhileTheLoaderWrites) {
+  resetTransferStats();
+  std::atomic<bool> done{false};
+  std::thread loader([&] {
+    static const char* const labels[] = {"read tcp", "connect ftp with a much longer label", ""};
+    for (int i = 0; !done; ++i) {
+      transferStats.begin(labels[i % 3]);
+      transferStats.addBytes(1000);
+    }
+  });
+  {
+    BusyScope busy(1, view.get(), 0);
+    for (int i = 0; i < 200; ++i) {
+      repaint();
+      ASSERT_EQ(paintResult, 0);
+    }
+  }
+  done = true;
+  loader.join();
+  resetTransferStats();
+  repaint();  // as after every busy scope: the views are painted without it
 }
 
 TEST_F(PaintWindow, SoftScrollKeepsTheStatusLinesInPlace) {
