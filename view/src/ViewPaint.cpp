@@ -1,6 +1,7 @@
 // view/ViewPaint.cpp - painting of a view window through the shared back buffer, and the
 // view geometry that follows from the font.
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -106,6 +107,9 @@ void View::recalcGeometry() {
 }
 
 void View::resetButtonRects() {
+  // The single buttons are declared in one row, closeButton first and lineEndButton last.
+  static_assert(offsetof(View, lineEndButton) - offsetof(View, closeButton) ==
+                78 * sizeof(ButtonRect));
   ButtonRect* first = &closeButton;
   ButtonRect* end = &lineEndButton + 1;
   for (ButtonRect* r = first; r < end; ++r) r->reset();

@@ -488,6 +488,21 @@ TEST_F(ConfiguredPaint, BrushesAreCachedByColour) {
   EXPECT_EQ(cachedBrushCount(), 0);
 }
 
+TEST(PaintHelpers, ResetButtonRectsHidesEverySlot) {
+  auto view = std::make_unique<View>();
+  view->closeButton.set(1, 2, 3, 4);
+  view->lineEndButton.set(1, 2, 3, 4);
+  view->stopShiftButton.set(1, 2, 3, 4);
+  view->controlButtons[49].set(1, 2, 3, 4);
+  view->infoRect.set(1, 2, 3, 4);
+  view->resetButtonRects();
+  for (const ButtonRect* r : {&view->closeButton, &view->lineEndButton, &view->stopShiftButton,
+                              &view->controlButtons[49], &view->infoRect}) {
+    EXPECT_EQ(r->left, -1);
+    EXPECT_EQ(r->bottom, -1);
+  }
+}
+
 TEST(PaintHelpers, HotkeyLabel) {
   struct Case {
     const char* hotkey;
