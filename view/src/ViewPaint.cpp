@@ -299,12 +299,12 @@ void drawTextRows(View& view, HDC dc, int w, HFONT font) {
     }
     int limit = (r == 0 || kind >= 3) ? full : narrow;
     int clipX = (r == 0 && view.buttonBarLeft > 0) ? view.buttonBarLeft : -1;
-    int flags = static_cast<uint8_t>(view.screenRows[bufferRow][0]);
+    int flags = view.rowKinds[bufferRow];  // the composition's row flag byte
     if (kind >= 3 || loadShowing) flags = 1;
     flags |= view.paintFlags & 4;
     view.drawLine(dc, backBuffer.cacheDc, font, view.state.topline + r, x0, y, bandOffset,
                   bandHeight, limit, clipX, view.screenRows[bufferRow] + 1,
-                  view.colorRows[bufferRow] + 1, flags, kind);
+                  view.colorRows[bufferRow], flags, kind);
   }
   SelectObject(dc, previous);
 }
@@ -488,6 +488,7 @@ int View::paint(HWND window, int originX, int originY) {
   HGDIOBJ replacedFont = GetCurrentObject(dc, OBJ_FONT);
 
   resetButtonRects();
+  // seam: the listed bookmark count (bookmarks) and View::hideBookmarksWhileMoving (compose)
   messageTop = messageLeft = 0;
   sideIconsBottom = 0;
   bookmarkBar.left = bookmarkBar.top = bookmarkBar.rowHeight = bookmarkBar.lowerLimit = 0;

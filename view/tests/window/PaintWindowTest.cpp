@@ -10,6 +10,7 @@
 #include <memory>
 #include <atomic>
 #include <new>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -155,10 +156,11 @@ protected:
       std::memset(view->screenRows[r], 0, View::kRowBytes);
       std::memset(view->colorRows[r], 0, View::kRowBytes);
     }
+    // Through the row setters the composition uses.
     auto row = [&](int r, const char* text, char code) {
-      std::memset(view->screenRows[r], 0, View::kRowBytes);
-      std::snprintf(view->screenRows[r] + 1, View::kRowChars + 1, "%s", text);
-      std::memset(view->colorRows[r] + 1, code, std::strlen(text));
+      view->setScreenLine(r, text, false, 0, 0);
+      std::string colours(std::strlen(text), code);
+      view->setScreenColors(r, colours.c_str(), r == 2 ? 1 : 0);
     };
     row(2, "title of the text", 'h');
     for (int r = 3; r < view->rows - 2; ++r) row(r, "some text in a row, with words", ' ');
