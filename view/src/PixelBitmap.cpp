@@ -9,6 +9,7 @@
 #include <png.h>
 
 #include "base/FileHelpers.h"
+#include "base/MessageLog.h"
 #include "base/Strings.h"
 
 PixelBitmap skinBitmap(true);
@@ -288,4 +289,158 @@ int PixelBitmap::blendTo(HDC dest, int destX, int destY, int destWidth, int dest
   StretchBlt(dest, destX, destY, destWidth, destHeight, dc_, sourceX, sourceY, sourceWidth,
              sourceHeight, SRCCOPY);
   return 0;
+}
+
+namespace {
+
+// The growing memory block of the PNG writer; it refuses to run closer than 10 bytes to its end.
+struct MemoryWriter {
+  uint8_t* data;
+  size_t size;
+  size_t used;
+  bool overflow;
+};
+
+void pngWriteToMemory(png_structp png, png_bytep bytes, png_size_t length) {
+  auto* writer = static_cast<MemoryWriter*>(png_get_io_ptr(png));
+  if (writer->used + length + 10 > writer->size) {
+    writer->overflow = true;
+    png_error(png, "Write Error: Buffer Overflow");
+    return;
+  }
+  std::memcpy(writer->data + writer->used, bytes, length);
+  writer->used += length;
+}
+
+void pngFlushNothing(png_structp) {}
+
+void pngWriteError(png_structp png, png_const_charp message) {
+  std::printf("PNGError: %s\n", message ? message : "");
+  png_longjmp(png, 1);
+}
+
+void pngWriteWarning(png_structp, png_const_charp message) {
+  std::printf("PNGWarn: %s\n", message ? message : "");
+}
+
+// Runs the encoder over the rows; false after an encoder error.
+bool encodeRows(png_structp png, png_infop info, MemoryWriter* writer, uint8_t** rows,
+                int32_t width, int32_t height) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_write_fn(png, writer, pngWriteToMemory, pngFlushNothing);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color_8 significant = {};
+  significant.red = significant.green = significant.blue = significant.alpha = 8;
+  png_set_sBIT(png, info, &significant);
+  png_write_info(png, info);
+  png_write_image(png, rows);
+  png_write_end(png, info);
+  return true;
+}
+
+}  // namespace
+
+int PixelBitmap::savePngFile(const char* path) {
+  if (!pixels_ || !path) return 9;
+  size_t rowBytes = static_cast<size_t>(width_) * 4;
+  MemoryWriter writer = {nullptr, rowBytes * height_ + 1000, 0, false};
+  writer.data = static_cast<uint8_t*>(std::malloc(writer.size));
+  uint8_t* image = static_cast<uint8_t*>(std::malloc(rowBytes * height_));
+  uint8_t** rows = static_cast<uint8_t**>(std::malloc(sizeof(uint8_t*) * height_));
+  int code = 0;
+  if (!writer.data || !image || !rows) {
+    std::printf("out of memory\n");
+    code = 9;
+  } else {
+    // Rows from the top down as R, G, B, A, read through the row flip of DIB mode.
+    for (int32_t y = 0; y < height_; ++y) {
+      rows[y] = image + y * rowBytes;
+      for (int32_t x = 0; x < width_; ++x) {
+        uint32_t v = pixelAt(x, y);
+        uint8_t* p = rows[y] + x * 4;
+        if (useDib_) {
+          p[0] = static_cast<uint8_t>(redOf(v));
+          p[1] = static_cast<uint8_t>(greenOf(v));
+          p[2] = static_cast<uint8_t>(blueOf(v));
+          p[3] = static_cast<uint8_t>(alphaOf(v));
+        } else {
+          std::memcpy(p, &pixels_[x + static_cast<int64_t>(y) * width_], 4);
+        }
+      }
+    }
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngWriteError, pngWriteWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || !encodeRows(png, info, &writer, rows, width_, height_)) code = 9;
+    if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
+  }
+  if (code == 0) {
+    FILE* file = std::fopen(path, "wb");
+    if (!file) {
+      std::printf("cannot write: %s\n", path);
+      code = 10;
+    } else {
+      if (std::fwrite(writer.data, 1, writer.used, file) != writer.used) {
+        std::printf("cannot full write: %s (disk full?)\n", path);
+        code = 11;
+      }
+      if (std::fclose(file) != 0 && code == 0) code = 11;
+    }
+  }
+  std::free(rows);
+  std::free(image);
+  std::free(writer.data);
+  return code;
+}
+
+int PixelBitmap::copyScaledFrom(const PixelBitmap& source, int x, int y, int width, int height) {
+  if (!pixels_ || !source.pixels_ || width <= 0 || height <= 0) return 9;
+  if (useDib_ && source.useDib_ && dc_ && source.dc_) {
+    if (!plainCopy) {
+      BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+      if (alphaBlendApi().alphaBlend(dc_, x, y, width, height, source.dc_, 0, 0, source.width_,
+                                     source.height_, blend))
+        return 0;
+    }
+    StretchBlt(dc_, x, y, width, height, source.dc_, 0, 0, source.width_, source.height_,
+               SRCCOPY);
+    return 0;
+  }
+  // Bilinear: each destination pixel from the four source pixels around its position.
+  for (int dy = 0; dy < height; ++dy) {
+    double sy = height > 1 ? static_cast<double>(dy) * (source.height_ - 1) / (height - 1) : 0;
+    int y0 = static_cast<int>(sy);
+    int y1 = y0 + 1 < source.height_ ? y0 + 1 : y0;
+    double fy = sy - y0;
+    for (int dx = 0; dx < width; ++dx) {
+      double sx = width > 1 ? static_cast<double>(dx) * (source.width_ - 1) / (width - 1) : 0;
+      int x0 = static_cast<int>(sx);
+      int x1 = x0 + 1 < source.width_ ? x0 + 1 : x0;
+      double fx = sx - x0;
+      uint32_t p00 = source.pixelAt(x0, y0), p10 = source.pixelAt(x1, y0);
+      uint32_t p01 = source.pixelAt(x0, y1), p11 = source.pixelAt(x1, y1);
+      uint32_t value = 0;
+      for (int shift = 0; shift <= 24; shift += 8) {
+        double top = ((p00 >> shift) & 0xFF) * (1 - fx) + ((p10 >> shift) & 0xFF) * fx;
+        double bottom = ((p01 >> shift) & 0xFF) * (1 - fx) + ((p11 >> shift) & 0xFF) * fx;
+        uint32_t channel = static_cast<uint32_t>(top * (1 - fy) + bottom * fy + 0.5);
+        value |= (channel > 255 ? 255 : channel) << shift;
+      }
+      putPixel(x + dx, y + dy, value);
+    }
+  }
+  return 0;
+}
+
+void PixelBitmap::drawRect(int x, int y, int width, int height, uint32_t colour, bool filled) {
+  if (filled && x == 0 && y == 0 && width > 400 && height > 250)
+    logMessage("!# big DrawRect call, screen blanked");
+  uint32_t value = 0xFF000000u | (colour & 0xFFFFFF);
+  for (int yy = y; yy < y + height; ++yy) {
+    for (int xx = x; xx < x + width; ++xx) {
+      bool edge = yy == y || yy == y + height - 1 || xx == x || xx == x + width - 1;
+      if (filled || edge) putPixel(xx, yy, value);
+    }
+  }
 }

@@ -169,6 +169,48 @@ TEST(PixelBitmap, PutPixelWritesTheTopRowAtYZeroInBothModes) {
   }
 }
 
+TEST(PixelBitmap, SavedPngDecodesToTheSamePixels) {
+  PixelBitmap bitmap(true);
+  ASSERT_EQ(bitmap.allocate(3, 2), 0);
+  const uint32_t values[6] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu,
+                              0xFF102030u, 0xFFFFFFFFu, 0x00000000u};
+  for (int i = 0; i < 6; ++i) bitmap.putPixel(i % 3, i / 3, values[i]);
+  char path[MAX_PATH];
+  char folder[MAX_PATH];
+  GetTempPathA(sizeof folder, folder);
+  GetTempFileNameA(folder, "kvp", 0, path);
+  ASSERT_EQ(bitmap.savePngFile(path), 0);
+  PixelBitmap back(true);
+  ASSERT_EQ(back.loadPngFile(path), 0) << back.errorText();
+  DeleteFileA(path);
+  ASSERT_EQ(back.width(), 3);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(back.pixelAt(i % 3, i / 3), values[i]) << i;
+  EXPECT_EQ(back.pixelAt(2, 1) >> 24, 0u);
+  EXPECT_EQ(bitmap.savePngFile("Z:\\no\\such\\folder\\x.png"), 10);
+}
+
+TEST(PixelBitmap, ScaledCopyAndRectangles) {
+  PixelBitmap source(false);
+  ASSERT_EQ(source.allocate(2, 1), 0);
+  source.putPixel(0, 0, 0xFF000000u);
+  source.putPixel(1, 0, 0xFFFFFFFFu);
+  PixelBitmap target(false);
+  ASSERT_EQ(target.allocate(3, 1), 0);
+  ASSERT_EQ(target.copyWholeFrom(source), 0);
+  EXPECT_EQ(target.pixelAt(0, 0), 0xFF000000u);
+  EXPECT_EQ(target.pixelAt(1, 0), 0xFF808080u);
+  EXPECT_EQ(target.pixelAt(2, 0), 0xFFFFFFFFu);
+
+  PixelBitmap box(false);
+  ASSERT_EQ(box.allocate(4, 4), 0);
+  box.drawRect(0, 0, 4, 4, 0x123456, false);
+  EXPECT_EQ(box.pixelAt(0, 0), 0xFF123456u);
+  EXPECT_EQ(box.pixelAt(3, 3), 0xFF123456u);
+  EXPECT_EQ(box.pixelAt(1, 1), 0xFFFFFFFFu) << "a framed rectangle leaves its inside";
+  EXPECT_EQ(PixelBitmap::swapRedBlue(0x11223344u), 0x11443322u);
+  EXPECT_EQ(PixelBitmap::makePixel(1, 2, 3, 4), 0x01020304u);
+}
+
 TEST(PixelBitmap, BlendToNeedsDibMode) {
   PixelBitmap heap(false);
   ASSERT_EQ(heap.allocate(2, 2), 0);

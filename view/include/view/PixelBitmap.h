@@ -78,6 +78,33 @@ public:
   int blendTo(HDC dest, int destX, int destY, int destWidth, int destHeight, int sourceX,
               int sourceY, int sourceWidth, int sourceHeight, int transparency);
 
+  // Pixel values 0xAARRGGBB.
+  static uint32_t makePixel(uint32_t alpha, uint32_t red, uint32_t green, uint32_t blue) {
+    return (alpha & 0xFF) << 24 | (red & 0xFF) << 16 | (green & 0xFF) << 8 | (blue & 0xFF);
+  }
+  static uint32_t swapRedBlue(uint32_t v) {
+    return (v & 0xFF00FF00u) | (v & 0xFF) << 16 | ((v >> 16) & 0xFF);
+  }
+  static uint32_t alphaOf(uint32_t v) { return v >> 24; }
+  static uint32_t redOf(uint32_t v) { return (v >> 16) & 0xFF; }
+  static uint32_t greenOf(uint32_t v) { return (v >> 8) & 0xFF; }
+  static uint32_t blueOf(uint32_t v) { return v & 0xFF; }
+
+  // Encodes the pixels as an 8-bit PNG (RGBA) and writes it in binary mode: 0; 9 when the
+  // encoder failed ("PNGError: %s"); 10 "cannot write: %s"; 11 "cannot full write: %s (disk
+  // full?)".
+  int savePngFile(const char* path);
+  // The source bitmap scaled into the rectangle: between two DIB bitmaps with "GdiAlphaBlend"
+  // (StretchBlt when that fails or in plain-copy mode), else by bilinear resampling with the
+  // alpha channel interpolated alike. 0; 9 without pixels.
+  int copyScaledFrom(const PixelBitmap& source, int x, int y, int width, int height);
+  int copyWholeFrom(const PixelBitmap& source) {
+    return copyScaledFrom(source, 0, 0, width_, height_);
+  }
+  // A filled or framed rectangle in one opaque colour (0xRRGGBB); a filled one of more than
+  // 400 x 250 pixels at the origin logs "!# big DrawRect call, screen blanked".
+  void drawRect(int x, int y, int width, int height, uint32_t colour, bool filled);
+
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
   int32_t pixelCount() const { return count_; }
