@@ -114,7 +114,9 @@ int View::drawLineChars(HDC dc, int x, int y, int columns, int* clip, const char
     if (clipLimit > 0 && cellX > clipLimit) break;
     bool outside = statusRow && rangeStart >= 0 && (j < rangeStart || j >= rangeEnd);
     char c = text[j];
-    if (c == 0) continue;
+    // The row ends at its terminator: the row setter does not clear what a longer row left
+    // behind it, so cells past the terminator are never drawn.
+    if (c == 0) break;
     char c1 = j + 1 < kRowChars ? text[j + 1] : 0;
     char c2 = j + 2 < kRowChars ? text[j + 2] : 0;
     unsigned char a = static_cast<unsigned char>(attrs[j]);

@@ -198,6 +198,14 @@ TEST_F(PaintWindow, KnownPixelsHaveTheirColours) {
   EXPECT_EQ(at(w / 2, y0 + (view->rows - 2) * lineH), 0xCACAFFu) << "status separator";
   EXPECT_EQ(at(w - 30, y0 + 6 * lineH + lineH / 2), 0xFFFFBBu) << "marked row";
   EXPECT_EQ(at(w / 2, 2), 0xC8C8E0u) << "skin frame, top edge";
+  // Row 4 was written long, then short: nothing of the longer text shows right of it.
+  int rowTop = y0 + 4 * lineH;
+  int textEnd = view->textLeft + 16 * view->charWidth;
+  int stale = 0;
+  for (int y = rowTop; y < rowTop + lineH; ++y)
+    for (int x = textEnd + 1; x < textEnd + 14 * view->charWidth; ++x)
+      if (at(x, y) != 0xFFFFFFu) ++stale;
+  EXPECT_EQ(stale, 0) << "no characters behind the row's end";
   // Row 4 carries code x: its first cell has the #FFFFA0 background somewhere.
   bool hitBackground = false;
   for (int x = view->textLeft; x < view->textLeft + view->charWidth * 3; ++x)
