@@ -10,6 +10,7 @@
 #include "config/ConfigServices.h"
 #include "config/KNConfig.h"
 #include "view/View.h"
+#include "view/ViewFilter.h"
 #include "view/ViewList.h"
 
 FontSet fontSet;
@@ -190,6 +191,13 @@ void View::keepTopOnFontChange() {
   if (keep >= lineCount(0)) keep = state.topline;
   measureFont(nullptr, "font.keep");
   int64_t top = keep - focusOffset();
+  if (filterMode(false) != 0 && filterLeadRows != 0) {
+    // The filtered rows are laid out for the row count: build them again, and move the kept
+    // line by the change of the lead rows.
+    int32_t leadBefore = filterLeadRows;
+    fvupdate(this, true, true, 0);
+    top += filterLeadRows - leadBefore;
+  }
   state.topline = static_cast<int32_t>(clampLine(top < 0 ? 0 : top));
   recompose(0);
   repaint(0);
