@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "PaintTestSupport.h"
 #include "SearchTestSupport.h"
 #include "view/FontSet.h"
 
@@ -13,10 +14,7 @@ namespace {
 class FontKeepFixture : public SearchViewFixture {
 protected:
   void SetUp() override {
-    config.~Config();
-    new (&config) Config();
-    ASSERT_EQ(KNConfig::init(), 0);
-    ASSERT_EQ(KNConfig::resetToDefaults(), 0);
+    freshConfig();
     SearchViewFixture::SetUp();
     createFonts();
   }

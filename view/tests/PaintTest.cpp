@@ -440,45 +440,12 @@ TEST_F(ConfiguredPaint, GeometryRefusesImpossibleRowCounts) {
   EXPECT_STREQ(messageLogLine(0), "recalc.y failed");
 }
 
-// Draws one row into a white 32-bit DIB and reads pixels back.
-class RowCanvas {
-public:
-  RowCanvas(int width, int height) : width_(width), height_(height) {
-    dc_ = CreateCompatibleDC(nullptr);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    bits_ = static_cast<uint32_t*>(bits);
-    old_ = SelectObject(dc_, bitmap_);
-    for (int i = 0; i < width * height; ++i) bits_[i] = 0xFFFFFF;
-  }
-  ~RowCanvas() {
-    SelectObject(dc_, old_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  HDC dc() const { return dc_; }
-  // 0xRRGGBB at x, y.
-  uint32_t at(int x, int y) const { return bits_[y * width_ + x] & 0xFFFFFF; }
-
-private:
-  int width_, height_;
-  HDC dc_;
-  HBITMAP bitmap_;
-  HGDIOBJ old_;
-  uint32_t* bits_;
-};
 
 TEST_F(ConfiguredPaint, RowDrawingColoursBackgroundsCursorsAndLimits) {
   auto view = std::make_unique<View>();
   view->charWidth = 8;
   view->lineHeight = 16;
-  RowCanvas canvas(200, 40);
+  PixelCanvas canvas(200, 40);
   char text[View::kRowChars + 1] = {};
   char attrs[View::kRowChars + 1] = {};
   std::memcpy(text, "ab cd  ef", 9);
@@ -495,7 +462,7 @@ TEST_F(ConfiguredPaint, RowDrawingColoursBackgroundsCursorsAndLimits) {
   EXPECT_STREQ(messageLogLine(0), "[error] int. #2191101");
 
   // A positive clip stops at the first cell starting right of it.
-  RowCanvas clipped(200, 40);
+  PixelCanvas clipped(200, 40);
   std::memcpy(attrs, "nnnnnnnnn", 9);
   clip = 20;
   view->drawLineChars(clipped.dc(), 0, 0, 9, &clip, text, attrs, 2);
@@ -508,7 +475,7 @@ TEST_F(ConfiguredPaint, NegativeSpacingFillsBackgroundsBelowTheOffset) {
   auto view = std::make_unique<View>();
   view->charWidth = 8;
   view->lineHeight = 16;
-  RowCanvas canvas(100, 40);
+  PixelCanvas canvas(100, 40);
   char text[View::kRowChars + 1] = "abc";
   char attrs[View::kRowChars + 1] = "nnn";
   int clip = 0;
@@ -519,7 +486,7 @@ TEST_F(ConfiguredPaint, NegativeSpacingFillsBackgroundsBelowTheOffset) {
 
 TEST_F(ConfiguredPaint, BrushesAreCachedByColour) {
   auto view = std::make_unique<View>();
-  RowCanvas canvas(10, 10);
+  PixelCanvas canvas(10, 10);
   freePaintResources();
   for (int i = 0; i < 500; ++i) view->fillRect(canvas.dc(), 0, 0, 5, 5, RGB(i % 3, 0, 0));
   EXPECT_EQ(cachedBrushCount(), 3);

@@ -64,28 +64,13 @@ int freeGdiSlots() {
 std::vector<uint32_t> capture(HWND window, int* width, int* height) {
   RECT client;
   GetClientRect(window, &client);
-  int w = client.right, h = client.bottom;
+  PixelCanvas canvas(client.right, client.bottom);
   HDC windowDc = GetDC(window);
-  HDC dc = CreateCompatibleDC(windowDc);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = -h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  BitBlt(dc, 0, 0, w, h, windowDc, 0, 0, SRCCOPY);
-  std::vector<uint32_t> pixels(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + w * h);
-  for (uint32_t& p : pixels) p &= 0xFFFFFF;
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
+  BitBlt(canvas.dc(), 0, 0, client.right, client.bottom, windowDc, 0, 0, SRCCOPY);
   ReleaseDC(window, windowDc);
-  *width = w;
-  *height = h;
-  return pixels;
+  *width = client.right;
+  *height = client.bottom;
+  return canvas.pixels();
 }
 
 // Writes the picture as a binary PPM, header and pixels byte by byte.
