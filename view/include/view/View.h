@@ -422,8 +422,10 @@ public:
   // ends the loop on destruction, else the default window procedure.
   LRESULT onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-  // Painting (view/src/ViewPaint.cpp): one full paint of the window; 0 after a complete pass,
-  // -1 when nothing could be drawn. Least form until painting exists: the screen rows as text.
+  // Painting (view/src/ViewPaint.cpp): one full paint of the window through the shared back
+  // buffer, the paint cycle always ended; 0 after a complete pass (also for a view hidden
+  // behind a solo view, which draws nothing), -1 when nothing could be drawn (no skin sheet
+  // context, no back buffer).
   int paint(HWND window, int originX, int originY);
 
   // -- Creation, windows, frame and line access.
