@@ -1,19 +1,564 @@
-// view/ViewPaint.cpp - painting of a view window.
+// view/ViewPaint.cpp - painting of a view window through the shared back buffer, and the
+// view geometry that follows from the font.
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 
+#include "base/Clock.h"
+#include "base/EngineGlobals.h"
+#include "base/MessageLog.h"
+#include "base/Strings.h"
+#include "base/TransferStats.h"
+#include "config/Config.h"
+#include "config/KNConfig.h"
+#include "view/BusyScope.h"
+#include "view/FontSet.h"
+#include "view/MasterFrame.h"
+#include "view/PaintHelpers.h"
+#include "view/PixelBitmap.h"
 #include "view/View.h"
+#include "view/ViewList.h"
+#include "ViewPaintChrome.h"
+
+namespace {
+
+constexpr int kAssistId = 266;
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBand = RGB(0xFA, 0xFA, 0xFF);
+constexpr COLORREF kBandLine = RGB(0xF0, 0xF0, 0xFF);
+constexpr COLORREF kBandLine2 = RGB(0xFD, 0xFD, 0xFF);
+constexpr COLORREF kSeparator = RGB(0xCA, 0xCA, 0xFF);
+constexpr COLORREF kMarkedRow = RGB(0xFF, 0xFF, 0xBB);
+constexpr COLORREF kFocusRow = RGB(0xFF, 0xFF, 0x50);
+constexpr COLORREF kBoxFill = RGB(0xFF, 0xFF, 0xA0);
+constexpr int kMessageFadeSeconds = 6;
+
+// seam: View::headerRowCount (compose) - the same rule as composition: none without "assist",
+// else 2 below 22 pixels of line height, else 1.
+int headerRows(const View& view) {
+  if (!KNConfig::getBool(kAssistId)) return 0;
+  return view.lineHeight < 22 ? 2 : 1;
+}
+
+// seam: View::isTwoThirdsWide (compose)
+bool twoThirdsWide(const View& view) {
+  return view.clientWidth >= 2 * (masterFrame.width / 3);
+}
+
+int64_t performanceMs(int64_t counter) {
+  LARGE_INTEGER frequency;
+  if (!QueryPerformanceFrequency(&frequency) || frequency.QuadPart == 0) return 0;
+  return counter * 1000 / frequency.QuadPart;
+}
+
+int64_t performanceNow() {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return now.QuadPart;
+}
+
+// A rectangle with a 1-pixel frame around a box: 4 pixels wider on each side, 3 higher and 1
+// lower than the box.
+void framedBox(View& view, HDC dc, const RECT& box, COLORREF frame, COLORREF fill) {
+  view.fillRect(dc, box.left - 4, box.top - 3, box.right + 4, box.bottom + 1, frame);
+  view.fillRect(dc, box.left - 3, box.top - 2, box.right + 3, box.bottom, fill);
+}
+
+// The moment a text operation was first seen by painting; 0 while none runs.
+// seam: the load counters' reset tick (load) - until it is reachable, the first paint that
+// sees the operation stands for its start.
+int64_t busySeenSince = 0;
+
+int64_t busyElapsedMs(int64_t now) {
+  if (busyKind == 0) {
+    busySeenSince = 0;
+    return 0;
+  }
+  if (busySeenSince == 0) busySeenSince = now;
+  return now - busySeenSince;
+}
+
+}  // namespace
+
+void View::recalcGeometry() {
+  if (clientHeight < 100) clientHeight = 100;
+  if (charWidth <= 0 || lineHeight <= 0) {
+    logMessage("recalc.y failed");
+    return;
+  }
+  int w = clientWidth;
+  int h = clientHeight;
+  int columns = (w - 18) / charWidth;
+  visibleColumns = columns > 790 ? 790 : columns < 0 ? 0 : columns;
+  int r = (h - 18) / lineHeight;
+  if (r > 590) r = 590;
+  if (h - 18 - r * lineHeight >= lineHeight) ++r;
+  if (r < 3 || r > 700) {
+    logError(2, "vertical size overflow");
+    r = 20;
+  }
+  rows = r;
+  focusRows[0] = 6;
+  focusRows[1] = (h / lineHeight - 2) / 2;
+  focusRows[2] = h / lineHeight - 10;
+  int focus = state.resultFocus;
+  if (focus >= 0 && focus <= 2) state.focusRows = focusRows[focus];
+}
+
+void View::resetButtonRects() {
+  // The single buttons are declared in one row, closeButton first and lineEndButton last.
+  static_assert(offsetof(View, lineEndButton) - offsetof(View, closeButton) ==
+                78 * sizeof(ButtonRect));
+  ButtonRect* first = &closeButton;
+  ButtonRect* end = &lineEndButton + 1;
+  for (ButtonRect* r = first; r < end; ++r) r->reset();
+  for (ButtonRect& r : spareButtons) r.reset();
+  for (ButtonRect& r : controlButtons) r.reset();
+  for (ButtonRect& r : panelRects) r.reset();
+  infoRect.reset();
+  scrollbarThumb.reset();
+}
+
+void View::drawScrollbar(HDC dc, int height) { (void)dc, (void)height; }
+
+namespace {
+
+// The window frame, tiled from the sheet by plain copies.
+void drawSkinFrame(View& view, HDC dc, int w, int h) {
+  bool highlighted = view.active != 0;
+  int left = highlighted ? 221 : 200;
+  int right = highlighted ? 579 : 600;
+  int tile = highlighted ? 320 : 380;
+  int top = left;
+  int bottom = right;
+  for (int x = 6; x < w; x += tile) {
+    copySprite(dc, left + 10, top, tile, 6, x, 0);
+    copySprite(dc, left + 10, bottom - 6, tile, 6, x, h - 6);
+  }
+  for (int y = 6; y < h; y += tile) {
+    copySprite(dc, left, top + 10, 6, tile, 0, y);
+    copySprite(dc, right - 6, top + 10, 6, tile, w - 6, y);
+  }
+  copySprite(dc, left, top, 6, 6, 0, 0);
+  copySprite(dc, right - 6, top, 6, 6, w - 6, 0);
+  copySprite(dc, left, bottom - 6, 6, 6, 0, h - 6);
+  copySprite(dc, right - 6, bottom - 6, 6, 6, w - 6, h - 6);
+}
+
+// The header band (and its icons with "assist").
+void drawHeaderBand(View& view, HDC dc, int w, bool findActive) {
+  int x0 = view.textLeft;
+  int y0 = view.textTop;
+  int lineH = view.lineHeight;
+  if (!KNConfig::getBool(kAssistId)) {
+    if (lineH > 2) {
+      view.fillRect(dc, 0, y0, w, y0 + lineH - 2, kBand);
+      drawPenLine(dc, 0, y0 + lineH - 2, w, y0 + lineH - 2, kBandLine);
+    }
+    return;
+  }
+  int header = headerRows(view);
+  int band = header == 2 ? 28 : 20;
+  int iconHeight = header == 2 ? 25 : 18;
+  int gap = w < 330 ? 0 : 5;
+  view.fillRect(dc, 0, y0, w, y0 + band - 1, kBand);
+  drawPenLine(dc, 0, y0 + band - 1, w, y0 + band - 1, kBandLine);
+  drawPenLine(dc, 0, y0 + band, w, y0 + band, kBandLine2);
+  bool filtered = view.filterMode(true) != 0;
+  if (filtered || view.state.topline != 0) {
+    int bottom = y0 + (header + 1) * lineH - 2;
+    view.fillRect(dc, 0, y0, w, bottom, kBand);
+    drawPenLine(dc, 0, bottom, w, bottom, kBandLine);
+  }
+  // seam: the history ring's earlier and later steps (bookmarks)
+  bool canGoBack = view.filterMode(false) != 0;
+  bool canGoForward = false;
+  int filterIcon = 62 + (view.filterMode(true) == 1 ? 1 : 0) + (view.autoFilter ? 2 : 0);
+  int x = x0;
+  if (KNConfig::historyEnabled()) {
+    if (drawIcon(dc, x, y0, canGoBack ? 50 : 44, &view.backButton, iconHeight))
+      x = view.backButton.right + 2 + gap;
+    if (drawIcon(dc, x, y0, canGoForward ? 51 : 45, &view.forwardButton, iconHeight))
+      x = view.forwardButton.right + gap;
+  }
+  if (drawIcon(dc, x + 1, y0, filterIcon, &view.filterButton, iconHeight))
+    x = view.filterButton.right + gap;
+  if (drawIcon(dc, x, y0, findActive ? 58 : 46, &view.nextButton, iconHeight))
+    x = view.nextButton.right;
+  if (drawIcon(dc, x, y0, findActive ? 59 : 47, &view.prevButton, iconHeight))
+    x = view.prevButton.right + 1 + gap;
+  if (view.hasFilePrefix())
+    drawIcon(dc, x + gap + 1, y0, view.isFileList() ? 68 : 67, &view.fileListButton, iconHeight);
+}
+
+// The newest log lines at the bottom right, fading by age.
+void drawMessageLines(View& view, HDC dc, int w) {
+  HFONT font = activeBookFont();
+  int hs = view.bookFontMetrics[1].height;
+  if (!font || hs <= 0) return;
+  int y0 = view.textTop;
+  int a = w - 40;
+  // seam: the event log's shown flag and mode (controls); not shown
+  bool eventLogShown = false;
+  int defaultLeft = eventLogShown ? (a <= 50 ? a / 2 : 50) : (a <= 400 ? a / 2 : w - 440);
+  int y1 = y0 + (view.rows - 3) * view.lineHeight - 15;
+  view.eventLogButton.set(w - 46, y0 + (view.rows - 3) * view.lineHeight, 17, 17);
+  HGDIOBJ previous = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetBkColor(dc, kWhite);
+  int64_t now = getTickMs();
+  MessageLogLock lock;
+  for (int i = 0; i < MessageLog::kSlots; ++i) {
+    const char* line = messageLogLine(i);
+    if (!line[0]) break;
+    int64_t age = (now - messageLogStamp(i)) / 1000;
+    int64_t fade = eventLogShown ? 0 : age * 100 / kMessageFadeSeconds;
+    if (fade < 0) fade = 0;
+    if (fade >= 100) continue;
+    int top = y1 - hs * i;
+    if (top < 4 * hs) break;
+    COLORREF colour = RGB(0x90, 0x90, 0x90);
+    const char* text = line;
+    if (std::strncmp(line, "[error]", 7) == 0) {
+      colour = RGB(0xFF, 0, 0);
+      text += 7;
+    } else if (std::strncmp(line, "[note] ", 7) == 0) {
+      colour = RGB(0xFF, 0x80, 0x40);
+      text += 7;
+    } else if (std::strncmp(line, "[blue] ", 7) == 0) {
+      colour = RGB(0, 0, 0xFF);
+      text += 7;
+    } else if (std::strncmp(line, "[info] ", 7) == 0) {
+      colour = RGB(0x90, 0x90, 0x90);
+      text += 7;
+    }
+    SetTextColor(dc, fadeToWhite(colour, static_cast<int>(fade)));
+    int length = static_cast<int>(std::strlen(text));
+    RECT r = {defaultLeft, top, a, top + 2 * hs};
+    SIZE extent;
+    if (GetTextExtentPoint32A(dc, text, length, &extent)) {
+      int width = extent.cx;
+      if (!eventLogShown && width > 400) width = 400;
+      r.left = width < a ? a - width : 10;
+      DrawTextA(dc, text, length, &r, DT_SINGLELINE | DT_NOPREFIX);
+    } else {
+      DrawTextA(dc, text, length, &r, DT_SINGLELINE | DT_NOPREFIX | DT_RIGHT);
+    }
+    if (view.messageTop == 0 || r.top < view.messageTop) view.messageTop = r.top;
+    if (view.messageLeft == 0 || r.left < view.messageLeft) view.messageLeft = r.left;
+  }
+  SelectObject(dc, previous);
+}
+
+// The text rows of the screen buffer.
+void drawTextRows(View& view, HDC dc, int w, HFONT font) {
+  if (view.charWidth <= 0 || view.lineHeight <= 0 || !font) return;
+  HGDIOBJ previous = SelectObject(dc, font);
+  int charW = view.charWidth;
+  int lineH = view.lineHeight;
+  int x0 = view.textLeft;
+  int y0 = view.textTop;
+  int p = view.flyOver.pixelOffset;
+  int n = view.rows > 599 ? 599 : view.rows;
+  if (p > 0) ++n;
+  int full = (w - x0 - 8) / charW;
+  int narrow = twoThirdsWide(view) ? (w - x0 - 24) / charW : full;
+  if (full > 799) full = 799;
+  if (narrow > 799) narrow = 799;
+  int header = headerRows(view);
+  int firstRow = KNConfig::getBool(kAssistId) ? header : 0;
+  int scrollFrom = header + 1 + (view.contextRowShown ? 1 : 0);
+  bool loadShowing = KNConfig::getBool(293) && busyKind != 0;
+  for (int r = firstRow; r < n; ++r) {
+    int bufferRow = r;
+    int kind = r == firstRow ? 1 : 2;
+    if (r == n - 2) kind = 3;
+    if (r == n - 1) kind = 4;
+    if (p > 0) {
+      if (r == n - 3) bufferRow = n - 1;
+      else if (r == n - 2) bufferRow = n - 3;
+      else if (r == n - 1) bufferRow = n - 2;
+    }
+    if (r == n - 2) y0 += 4;
+    int y = y0 + r * lineH;
+    int bandOffset = 0;
+    int bandHeight = lineH;
+    if (kind >= 3 && p > 0) {
+      y = y0 + bufferRow * lineH;
+    } else if (p > 0 && r >= scrollFrom) {
+      if (r == scrollFrom) {
+        bandOffset = p;
+        bandHeight = lineH - p;
+      } else if (r == n - 3) {
+        y -= p;
+        bandHeight = p;
+      } else {
+        y -= p;
+      }
+    }
+    int limit = (r == 0 || kind >= 3) ? full : narrow;
+    int clipX = (r == 0 && view.buttonBarLeft > 0) ? view.buttonBarLeft : -1;
+    int flags = view.rowKinds[bufferRow];  // the composition's row flag byte
+    if (kind >= 3 || loadShowing) flags = 1;
+    flags |= view.paintFlags & 4;
+    view.drawLine(dc, backBuffer.cacheDc, font, view.state.topline + r, x0, y, bandOffset,
+                  bandHeight, limit, clipX, view.screenRows[bufferRow] + 1,
+                  view.colorRows[bufferRow], flags, kind);
+  }
+  SelectObject(dc, previous);
+}
+
+// The box with the loader's activity while a load runs.
+void drawLoadingBox(View& view, HDC dc, int w, int h) {
+  HFONT font = activeBookFont();
+  if (!font || view.bookFontMetrics[0].height <= 0 || busyKind == 0) return;
+  // Painting copies the activity under the record's lock; the worker may change it meanwhile.
+  char activity[90];
+  int64_t elapsed = 0;
+  uint64_t bytes = 0;
+  uint64_t expected = 0;
+  if (!getTransferStats(activity, sizeof activity, &elapsed, &bytes, &expected) || !activity[0])
+    return;
+  // seam: the loader's progress counter (load)
+  int progress = 0;
+  char spinner = "\\|/-"[progress % 4];
+  char blink = " ."[(elapsed / 500) % 2];
+  auto scaled = [](uint64_t count, const char** unit) {
+    *unit = count > 1000000 ? "mb" : "bytes";
+    return static_cast<long>(count > 1000000 ? count / 1000000 : count);
+  };
+  const char* unit = nullptr;
+  const char* expectedUnit = nullptr;
+  long shown = scaled(bytes, &unit);
+  char text[90];
+  if (expected > 0) {
+    long whole = scaled(expected, &expectedUnit);
+    std::snprintf(text, sizeof text, "loading ...\n%c\n%s %c %ld %s / %ld %s", spinner, activity,
+                  blink, shown, unit, whole, expectedUnit);
+  } else {
+    std::snprintf(text, sizeof text, "loading ...\n%c\n%s %c %ld %s", spinner, activity, blink,
+                  shown, unit);
+  }
+  HGDIOBJ previous = SelectObject(dc, font);
+  RECT measure = {0, 0, 0, 0};
+  DrawTextA(dc, text, -1, &measure, DT_CALCRECT | DT_NOPREFIX);
+  SIZE one;
+  GetTextExtentPoint32A(dc, "X", 1, &one);
+  int boxW = measure.right < 360 ? 360 : measure.right;
+  int boxH = 5 * one.cy < 40 ? 40 : 5 * one.cy;
+  RECT box = {(w - boxW) / 2, h - 100 - boxH / 2, (w - boxW) / 2 + boxW, h - 100 - boxH / 2 + boxH};
+  framedBox(view, dc, box, RGB(0, 0, 0), kBoxFill);
+  SetBkMode(dc, OPAQUE);
+  SetBkColor(dc, kBoxFill);
+  SetTextColor(dc, RGB(0, 0, 0));
+  RECT textRect = {box.left, box.top + one.cy, box.right, box.bottom};
+  DrawTextA(dc, text, -1, &textRect, DT_CENTER | DT_NOPREFIX);
+  SelectObject(dc, previous);
+}
+
+// The stop button while a text operation runs.
+void drawStopButton(View& view, HDC dc, int w, int h, int64_t now) {
+  int64_t busyMs = busyElapsedMs(now);  // also forgets an operation that has ended
+  if (busyKind == 0 || stopRequest.load() || busyMs <= 500) return;
+  int bw = 2 * w / 3;
+  if (bw > kSkinStop.width) bw = kSkinStop.width;
+  if (bw < 100 || w - bw < 30) return;
+  int x = (w - bw) / 2 + view.textLeft;
+  int y = h - 140;
+  drawSpriteStretched(dc, kSkinStop, x, y, bw, kSkinStop.height);
+  view.stopButton.set(x, y, bw, kSkinStop.height);
+  HFONT font = activeMainFont();
+  if (!font) return;
+  HGDIOBJ previous = SelectObject(dc, font);
+  SetBkMode(dc, OPAQUE);
+  SetBkColor(dc, kWhite);
+  SetTextColor(dc, KNConfig::getBool(293) ? RGB(0x77, 0x77, 0x77) : RGB(0xA0, 0xA0, 0xA0));
+  RECT r = {x, y + 45, x + bw, y + 80};
+  DrawTextA(dc, "Click button or press Escape to stop", -1, &r,
+            DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc, previous);
+}
+
+// The info box of the button bar.
+void drawInfoBox(View& view, HDC dc, int w) {
+  HFONT font = activeBookFont();
+  if (!view.infoBox.text[0] || !font || view.bookFontMetrics[0].height <= 0) return;
+  int x = w - 17;
+  int y = view.textTop + (view.rows - 3) * view.lineHeight - 1;
+  if (view.eventLogButton.left >= 0) {
+    x = view.eventLogButton.right - 7;
+    y = view.eventLogButton.top - 2;
+  }
+  HGDIOBJ previous = SelectObject(dc, font);
+  SIZE one;
+  GetTextExtentPoint32A(dc, "X", 1, &one);
+  int topSpace = view.infoBox.kind == 2 ? 5 : 2 * one.cy;
+  // Two passes: measure, then draw with the same layout.
+  int width = 0;
+  int height = topSpace;
+  RECT box = {};
+  for (int pass = 0; pass < 2; ++pass) {
+    int indent = 0;
+    int step = one.cy + 2;
+    int lineY = box.top + 5 + topSpace;
+    const char* line = view.infoBox.text;
+    while (*line) {
+      const char* end = std::strchr(line, '\n');
+      int length = end ? static_cast<int>(end - line) : static_cast<int>(std::strlen(line));
+      const char* shown = line;
+      int shownLength = length;
+      int shift = 0;
+      if (length > 1 && line[0] >= '0' && line[0] <= '9' && line[1] == '.') {
+        SIZE s;
+        GetTextExtentPoint32A(dc, line, 2, &s);
+        SIZE blank;
+        GetTextExtentPoint32A(dc, " ", 1, &blank);
+        indent = s.cx + blank.cx;
+      } else if (length > 1 && line[0] == '-' && line[1] == ' ') {
+        SIZE s;
+        GetTextExtentPoint32A(dc, "- ", 2, &s);
+        indent = s.cx;
+      } else if (length > 0 && line[0] == ' ') {
+        shift = indent;
+        while (shownLength > 0 && *shown == ' ') ++shown, --shownLength;
+      }
+      SIZE extent = {0, 0};
+      if (shownLength > 0) GetTextExtentPoint32A(dc, shown, shownLength, &extent);
+      if (extent.cy > 0) step = extent.cy + 2;
+      if (pass == 0) {
+        if (extent.cx + 10 + shift > width) width = extent.cx + 10 + shift;
+        height += step;
+      } else {
+        RECT r = {box.left + 10 + shift, lineY, box.right, lineY + step};
+        DrawTextA(dc, shown, shownLength, &r, DT_SINGLELINE | DT_NOPREFIX);
+        lineY += step;
+      }
+      line = end ? end + 1 : line + length;
+    }
+    if (pass == 0) {
+      int left = x - width - 10;
+      int top = y - height - 5;
+      if (left < 10) left = 10;
+      if (top < 10) top = 10;
+      box = {left, top, left + 10 + width, top + 10 + height};
+      framedBox(view, dc, box, RGB(0, 0, 0), RGB(0xFF, 0xFF, 0xC8));
+      view.infoRect.fromRect(box);
+      drawSprite(dc, kSkinWindowClose, box.right - 16, box.top + 4);
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, RGB(0, 0, 0));
+    }
+  }
+  SelectObject(dc, previous);
+}
+
+}  // namespace
 
 int View::paint(HWND window, int originX, int originY) {
+  // seam: takeLoadProgressRows (load)
   PAINTSTRUCT ps;
-  HDC dc = BeginPaint(window, &ps);
-  if (!dc) return -1;
-  SetBkMode(dc, TRANSPARENT);
-  int step = lineHeight > 0 ? lineHeight : 16;
-  for (int row = 0; row < rows && row < kScreenRows; ++row) {
-    const char* text = screenRows[row] + 1;
-    int length = static_cast<int>(strnlen(text, kRowChars));
-    if (length) TextOutA(dc, originX, originY + row * step, text, length);
+  if (hidden) {
+    // Hidden behind a solo view: the paint cycle is only acknowledged.
+    BeginPaint(window, &ps);
+    EndPaint(window, &ps);
+    return 0;
   }
+  PixelBitmap::plainCopy = config.linuxMode != 0;
+  int64_t counter = performanceNow();
+  msBetweenPaints = paintStart ? performanceMs(counter - paintStart) : 0;
+  paintStart = counter;
+  textLeft = originX;
+  textTop = originY;
+  bool findActive = state.findQuery.maskText[0] != 0;
+
+  HDC windowDc = BeginPaint(window, &ps);
+  if (!windowDc) return -1;
+  if (charWidth == 0 || bookFontMetrics[0].width == 0) measureFont(windowDc, "paint");
+  RECT client;
+  GetClientRect(window, &client);
+  int w = client.right - client.left;
+  int h = client.bottom - client.top;
+  if (!skinBitmap.memoryDc() || prepareBackBuffer(windowDc, w, h) != 0) {
+    if (!skinBitmap.memoryDc()) logError(2, "device context failure, no drawing");
+    EndPaint(window, &ps);
+    return -1;
+  }
+  HDC dc = backBuffer.dc;
+  HGDIOBJ replacedBitmap = SelectObject(dc, backBuffer.bitmap);
+  HGDIOBJ replacedFont = GetCurrentObject(dc, OBJ_FONT);
+
+  resetButtonRects();
+  // seam: the listed bookmark count (bookmarks) and View::hideBookmarksWhileMoving (compose)
+  messageTop = messageLeft = 0;
+  sideIconsBottom = 0;
+  bookmarkBar.left = bookmarkBar.top = bookmarkBar.rowHeight = bookmarkBar.lowerLimit = 0;
+  bookmarkScroll = 0;
+  paintFlags = 0;
+  fillRect(dc, 0, 0, w, h, kWhite);
+  buttonBarLeft = 0;
+
+  drawHeaderBand(*this, dc, w, findActive);
+  if (lineHeight > 0) {
+    int sy = textTop + (rows - 2) * lineHeight;
+    drawPenLine(dc, 0, sy, w - textLeft, sy, kSeparator);
+    int p = flyOver.pixelOffset;
+    auto highlightRow = [&](int64_t line, COLORREF colour) {
+      if (line < 0 || line < state.topline || line - state.topline >= rows - 2) return;
+      int top = textTop + static_cast<int>(line - state.topline) * lineHeight;
+      if (top < p) return;
+      fillRect(dc, 0, top - p, w, top - p + lineHeight, colour);
+    };
+    highlightRow(markedLine, kMarkedRow);
+    highlightRow(focusMarkLine, kFocusRow);
+  }
+  // seam: LoadShow::rowText (load) - the load show excerpt is drawn once the loader gives it
+  // seam: the picture stage and placements (pictures)
+  drawSkinFrame(*this, dc, w, h);
+  drawBookmarkPanel(this, dc, w, h);
+  // seam: View::hasScrollbar (compose); the scrollbar is drawn before the rows unless dragged
+  if (lineHeight > 0 && !press.scrollbarDrag) drawScrollbar(dc, h);
+  if (isWide() && introOnly()) drawIntroPanel(this, dc, w, h);
+  if (lineHeight > 0 && twoThirdsWide(*this)) drawMessageLines(*this, dc, w);
+  drawButtonBars(this, dc, w, h);
+  drawTextRows(*this, dc, w, activeMainFont());
+  if (editedHeader.row > 0 && editedHeader.row >= headerRows(*this) &&
+      editedHeader.row < kScreenRows && charWidth > 0) {
+    int ex = textLeft + editedHeader.nameLength * charWidth;
+    int ey = textTop + editedHeader.row * lineHeight - 1;
+    drawSprite(dc, kSkinLineEnd, ex, ey);
+    lineEndButton.set(ex, ey, 14, 12);
+    panelRects[0] = lineEndButton;
+  }
+  if (eventLogButton.left >= 0) {
+    const SkinRect& icon = hasMessageLogSnapshot() ? kSkinEventLogSnapshot : kSkinEventLog;
+    drawSprite(dc, icon, eventLogButton.left, eventLogButton.top);
+  }
+  if (lineHeight > 0 && press.scrollbarDrag) drawScrollbar(dc, h);
+  drawSideBar(this, dc, w, h);
+  drawInfoBox(*this, dc, w);
+  // seam: load menu, clip URL menu, switch panel and hover bar (controls)
+  // seam: balloon (controls) and the line and column box (mouse movement)
+  drawLoadingBox(*this, dc, w, h);
+  int64_t now = getTickMs();
+  drawStopButton(*this, dc, w, h, now);
+  if (allBlankRowsShown && state.horizontalOffset > 0) {
+    int mx = textLeft + w / 2 - 22;
+    int my = textTop + h / 4 - 25;
+    drawSprite(dc, kSkinEmptyScreen, mx, my);
+    stopShiftButton.set(mx, my, kSkinEmptyScreen.width, kSkinEmptyScreen.height);
+  }
+
+  BitBlt(windowDc, 0, 0, w, h, dc, 0, 0, SRCCOPY);
+  SelectObject(dc, replacedFont);
+  SelectObject(dc, replacedBitmap);
   EndPaint(window, &ps);
+  contentsChanged = 0;
+
+  paintDurationMs = performanceMs(performanceNow() - paintStart);
+  std::memmove(paintStamps + 1, paintStamps, sizeof paintStamps - sizeof paintStamps[0]);
+  paintStamps[0] = now;
+  paintsLastSecond = 0;
+  for (int64_t stamp : paintStamps)
+    if (stamp != 0 && now - stamp < 1000) ++paintsLastSecond;
   return 0;
 }

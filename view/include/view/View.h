@@ -430,8 +430,10 @@ public:
   // mouse first; the private messages 1280..1294 are accepted from any program.
   LRESULT onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-  // Painting (view/src/ViewPaint.cpp): one full paint of the window; 0 after a complete pass,
-  // -1 when nothing could be drawn. Least form until painting exists: the screen rows as text.
+  // Painting (view/src/ViewPaint.cpp): one full paint of the window through the shared back
+  // buffer, the paint cycle always ended; 0 after a complete pass (also for a view hidden
+  // behind a solo view, which draws nothing), -1 when nothing could be drawn (no skin sheet
+  // context, no back buffer).
   int paint(HWND window, int originX, int originY);
 
   // -- Creation, windows, frame and line access.
@@ -537,6 +539,35 @@ public:
   void colorMaskOperators(const char* text, char* codes, int length) const;
 
   // -- Fonts, bitmaps and painting.
+  // Measures the selected main font and the bookmark fonts in dc (the window's own context
+  // without one; "cannot get font size" when it cannot be had) and recomputes columns and rows.
+  void measureFont(HDC dc, const char* traceTag);
+  // The font dialog for slot 0..4 (main, main 2, book, book 2, menu): 0 chosen; 5 cancelled;
+  // 6 no font came back; 7 a main font that is not fixed-pitch.
+  int chooseFont(int slot);
+  // Measures again and keeps the line at the focus row in place; recomposes and repaints.
+  void keepTopOnFontChange();
+  // Columns and rows from the client size and the font metrics ("recalc.y failed" without
+  // metrics; an impossible row count logs "vertical size overflow" and gives 20 rows).
+  void recalcGeometry();
+  // Fills the rectangle with a solid colour (a cached brush of that colour): 0; 9 after
+  // "CreateSB failed (4)" when no brush can be had.
+  int fillRect(HDC dc, int left, int top, int right, int bottom, COLORREF colour);
+  // Marks every button rectangle of the view hidden.
+  void resetButtonRects();
+  // Draws one composed row (the display cache is never used): 0.
+  int drawLine(HDC backDc, HDC cacheDc, HFONT font, int64_t lineNumber, int x, int y,
+               int bandOffset, int bandHeight, int maxColumns, int clipX, const char* text,
+               const char* attrs, int flags, int kind);
+  // Draws the cells of a row in runs of equal appearance. clip: on entry the right limit in
+  // pixels (0 or less: none), on return the width drawn. 0; 9 for more than 800 columns
+  // ("int. #2191101").
+  int drawLineChars(HDC dc, int x, int y, int columns, int* clip, const char* text,
+                    const char* attrs, int kind);
+  // 8-bit text through the code-page table into the wide buffer while "utf8decode" is on.
+  int drawTextCodepage(HDC dc, const char* text, int length, RECT* rect, UINT format);
+  // The scrollbar. Least form until the view chrome is drawn: nothing.
+  void drawScrollbar(HDC dc, int height);
 
   // -- Message handling, keys, timers, view commands and the clipboard.
   // Handlers of the message handler (view/src/ViewMessages.cpp, ViewKeys.cpp); each returns the
@@ -885,7 +916,7 @@ public:
   int64_t paintStart = 0;           // performance counter at the last paint
   int64_t msBetweenPaints = 0;
   int64_t paintDurationMs = 0;
-  int64_t paintStamps[10] = {};
+  int64_t paintStamps[100] = {};    // ticks of the last 100 paints, newest first
   int32_t paintsLastSecond = 0;
   uint8_t multiTextSeen = 1;
   int64_t composeMs = 0;            // duration of the last composition
@@ -923,6 +954,11 @@ public:
                                     // status composition
 
   // -- Fields of fonts and painting.
+  char runBuffer[kRowChars + 1] = {};   // characters of the run being drawn
+  wchar_t wideBuffer[kRowChars + 1] = {}; // the run converted through the code-page table
+  int32_t statusRanges[2][2] = {{-1, -1}, {-1, -1}}; // marked columns of the two status lines;
+                                        // -1: the whole line counts as marked
+  int32_t paintFlags = 0;               // flag 4: pictures were drawn in the last pass
 
   // -- Fields of message handling, keys and timers.
   int64_t fadeStamp = 0;            // tick of the last arming of timer 2; 0 none

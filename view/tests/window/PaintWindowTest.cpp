@@ -1,0 +1,429 @@
+// view/tests/window/PaintWindowTest.cpp - paints a view into a real window on the test display:
+// known pixels, 1,000 repaints without GDI growth, resizing without stale pixels, plain sprite
+// copies in linux mode. Run by paint_window_test.sh with the skin sheet's path in
+// KAVRIN_SKIN_PNG and, optionally, KAVRIN_PAINT_SHOT naming a PPM file for a picture.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <atomic>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <windows.h>
+
+#include "base/EngineGlobals.h"
+#include "base/MessageLog.h"
+#include "base/TransferStats.h"
+#include "config/Config.h"
+#include "config/KNConfig.h"
+#include "view/BusyScope.h"
+#include "view/FontSet.h"
+#include "view/MasterFrame.h"
+#include "view/PaintHelpers.h"
+#include "view/PixelBitmap.h"
+#include "view/View.h"
+#include "view/ViewList.h"
+#include "../PaintTestSupport.h"
+
+namespace {
+
+View* paintedView = nullptr;
+int paintResult = 0;
+int paintCount = 0;
+
+LRESULT CALLBACK testWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT && paintedView) {
+    paintResult = paintedView->paint(window, paintedView->textLeft, paintedView->textTop);
+    ++paintCount;
+    return 0;
+  }
+  if (message == WM_ERASEBKGND) return 1;
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// How many more GDI objects this process can create: wine's GetGuiResources is a stub, so the
+// free handle slots are counted by filling them with brushes and freeing them again.
+int freeGdiSlots() {
+  std::vector<HBRUSH> brushes;
+  brushes.reserve(70000);
+  while (brushes.size() < 200000) {
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+    if (!brush) break;
+    brushes.push_back(brush);
+  }
+  for (HBRUSH brush : brushes) DeleteObject(brush);
+  return static_cast<int>(brushes.size());
+}
+
+// The client area as 0xRRGGBB values, read back from the window's own context.
+std::vector<uint32_t> capture(HWND window, int* width, int* height) {
+  RECT client;
+  GetClientRect(window, &client);
+  PixelCanvas canvas(client.right, client.bottom);
+  HDC windowDc = GetDC(window);
+  BitBlt(canvas.dc(), 0, 0, client.right, client.bottom, windowDc, 0, 0, SRCCOPY);
+  ReleaseDC(window, windowDc);
+  *width = client.right;
+  *height = client.bottom;
+  return canvas.pixels();
+}
+
+// Writes the picture as a binary PPM, header and pixels byte by byte.
+void writePpm(const char* path, const std::vector<uint32_t>& pixels, int w, int h) {
+  FILE* f = std::fopen(path, "wb");
+  if (!f) return;
+  std::fprintf(f, "P6\n%d %d\n255\n", w, h);
+  for (uint32_t p : pixels) {
+    std::fputc((p >> 16) & 0xFF, f);
+    std::fputc((p >> 8) & 0xFF, f);
+    std::fputc(p & 0xFF, f);
+  }
+  std::fclose(f);
+}
+
+class PaintWindow : public PaintConfigFixture {
+protected:
+  void SetUp() override {
+    PaintConfigFixture::SetUp();
+    const char* skin = std::getenv("KAVRIN_SKIN_PNG");
+    ASSERT_NE(skin, nullptr) << "KAVRIN_SKIN_PNG names the skin sheet";
+    ASSERT_EQ(skinBitmap.loadPngFile(skin), 0) << skinBitmap.errorText();
+    createFonts();
+    ASSERT_NE(fontSet.mainfont, nullptr);
+
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = testWindowProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "KavrinPaintTest";
+    wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    RegisterClassA(&wc);
+    view = std::make_unique<View>();
+    viewList[0] = view.get();
+    viewCount = 1;
+    masterFrame.width = 800;
+    window = CreateWindowExA(0, "KavrinPaintTest", "Kavrin paint test",
+                             WS_POPUP | WS_VISIBLE, 40, 40, 800, 600, nullptr, nullptr,
+                             GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(window, nullptr);
+    view->hwnd = window;
+    resize(800, 600);
+    fillRows();
+    paintedView = view.get();
+  }
+
+  void TearDown() override {
+    paintedView = nullptr;
+    if (window) DestroyWindow(window);
+    view->hwnd = nullptr;
+    viewList[0] = nullptr;
+    viewCount = 0;
+    freePaintResources();
+    PaintConfigFixture::TearDown();
+  }
+
+  void resize(int w, int h) {
+    SetWindowPos(window, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER);
+    RECT client;
+    GetClientRect(window, &client);
+    view->clientWidth = client.right;
+    view->clientHeight = client.bottom;
+    view->measureFont(nullptr, "test");
+  }
+
+  // Title, text, status rows with a few colour codes.
+  void fillRows() {
+    for (int r = 0; r < View::kScreenRows; ++r) {
+      std::memset(view->screenRows[r], 0, View::kRowBytes);
+      std::memset(view->colorRows[r], 0, View::kRowBytes);
+    }
+    // Through the row setters the composition uses.
+    auto row = [&](int r, const char* text, char code) {
+      view->setScreenLine(r, text, false, 0, 0);
+      std::string colours(std::strlen(text), code);
+      view->setScreenColors(r, colours.c_str(), r == 2 ? 1 : 0);
+    };
+    row(2, "title of the text", 'h');
+    for (int r = 3; r < view->rows - 2; ++r) row(r, "some text in a row, with words", ' ');
+    row(4, "a row with a hit", 'x');
+    row(view->rows - 2, "find mask line", ' ');
+    row(view->rows - 1, "path mask line", ' ');
+    view->markedLine = 6;
+    view->state.topline = 0;
+  }
+
+  void repaint() {
+    InvalidateRect(window, nullptr, FALSE);
+    UpdateWindow(window);
+  }
+
+  uint32_t pixel(int x, int y) {
+    int w = 0, h = 0;
+    std::vector<uint32_t> pixels = capture(window, &w, &h);
+    return pixels[y * w + x];
+  }
+
+  std::unique_ptr<View> view;
+  HWND window = nullptr;
+};
+
+TEST_F(PaintWindow, KnownPixelsHaveTheirColours) {
+  repaint();
+  ASSERT_EQ(paintResult, 0);
+  int w = 0, h = 0;
+  std::vector<uint32_t> pixels = capture(window, &w, &h);
+  auto at = [&](int x, int y) { return pixels[y * w + x]; };
+  int lineH = view->lineHeight;
+  int y0 = view->textTop;
+  EXPECT_EQ(at(w - 30, y0 + 3), 0xFAFAFFu) << "header band";
+  EXPECT_EQ(at(w / 2, y0 + (view->rows - 2) * lineH), 0xCACAFFu) << "status separator";
+  EXPECT_EQ(at(w - 30, y0 + 6 * lineH + lineH / 2), 0xFFFFBBu) << "marked row";
+  EXPECT_EQ(at(w / 2, 2), 0xC8C8E0u) << "skin frame, top edge";
+  // Row 4 was written long, then short: nothing of the longer text shows right of it.
+  int rowTop = y0 + 4 * lineH;
+  int textEnd = view->textLeft + 16 * view->charWidth;
+  int stale = 0;
+  for (int y = rowTop; y < rowTop + lineH; ++y)
+    for (int x = textEnd + 1; x < textEnd + 14 * view->charWidth; ++x)
+      if (at(x, y) != 0xFFFFFFu) ++stale;
+  EXPECT_EQ(stale, 0) << "no characters behind the row's end";
+  // Row 4 carries code x: its first cell has the #FFFFA0 background somewhere.
+  bool hitBackground = false;
+  for (int x = view->textLeft; x < view->textLeft + view->charWidth * 3; ++x)
+    if (at(x, y0 + 4 * lineH + 1) == 0xFFFFA0u) hitBackground = true;
+  EXPECT_TRUE(hitBackground);
+  if (const char* shot = std::getenv("KAVRIN_PAINT_SHOT")) writePpm(shot, pixels, w, h);
+}
+
+TEST_F(PaintWindow, ThousandRepaintsLeakNoGdiObjects) {
+  repaint();
+  ASSERT_EQ(paintResult, 0);
+  DWORD reported = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  int slots = freeGdiSlots();
+  int buffers = backBuffer.creations;
+  int before = paintCount;
+  for (int i = 0; i < 1000; ++i) {
+    view->markedLine = 3 + i % 10;  // something changes from pass to pass
+    repaint();
+    ASSERT_EQ(paintResult, 0) << i;
+  }
+  EXPECT_EQ(paintCount - before, 1000);
+  EXPECT_EQ(freeGdiSlots(), slots);
+  if (reported != 0) {
+    EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), reported);
+  }
+  EXPECT_EQ(backBuffer.creations, buffers) << "the back buffer is made once";
+  EXPECT_LE(cachedBrushCount(), kPaintCacheSlots);
+  EXPECT_LE(cachedPenCount(), kPaintCacheSlots);
+}
+
+TEST_F(PaintWindow, HundredViewsShareOneBackBuffer) {
+  repaint();
+  int buffers = backBuffer.creations;
+  std::vector<std::unique_ptr<View>> others;
+  for (int i = 0; i < 100; ++i) {
+    others.push_back(std::make_unique<View>());
+    View* other = others.back().get();
+    other->clientWidth = view->clientWidth;
+    other->clientHeight = view->clientHeight;
+    paintedView = other;
+    repaint();
+    ASSERT_EQ(paintResult, 0) << i;
+    EXPECT_EQ(other->backBitmap, nullptr) << "views own no screen-sized bitmap";
+  }
+  paintedView = view.get();
+  EXPECT_EQ(backBuffer.creations, buffers);
+}
+
+TEST_F(PaintWindow, ResizingLeavesNoStalePixels) {
+  repaint();
+  int w0 = 0, h0 = 0;
+  std::vector<uint32_t> first = capture(window, &w0, &h0);
+  resize(500, 300);
+  repaint();
+  ASSERT_EQ(paintResult, 0);
+  int w = 0, h = 0;
+  std::vector<uint32_t> small = capture(window, &w, &h);
+  ASSERT_EQ(w, 500);
+  ASSERT_EQ(h, 300);
+  EXPECT_EQ(small[(h / 2) * w + (w - 3)], 0xC8C8E0u) << "frame at the new right edge";
+  EXPECT_EQ(small[(h - 3) * w + w / 2], 0xC8C8E0u) << "frame at the new bottom edge";
+  resize(800, 600);
+  repaint();
+  int w1 = 0, h1 = 0;
+  std::vector<uint32_t> again = capture(window, &w1, &h1);
+  ASSERT_EQ(w1, w0);
+  ASSERT_EQ(h1, h0);
+  int differing = 0;
+  for (size_t i = 0; i < first.size(); ++i)
+    if (first[i] != again[i]) ++differing;
+  EXPECT_EQ(differing, 0) << "the picture after shrinking and growing equals the first";
+  // A window larger than every monitor grows the buffer once; smaller ones keep it.
+  int created = backBuffer.creations;
+  resize(1900, 1200);
+  repaint();
+  EXPECT_EQ(backBuffer.creations, created + 1);
+  EXPECT_GE(backBuffer.width, 1900);
+  resize(800, 600);
+  repaint();
+  EXPECT_EQ(backBuffer.creations, created + 1);
+}
+
+TEST_F(PaintWindow, LinuxModeCopiesSpritesPlainAndLegible) {
+  for (int linuxMode : {0, 1}) {
+    SCOPED_TRACE(linuxMode);
+    config.linuxMode = static_cast<uint8_t>(linuxMode);
+    repaint();
+    ASSERT_EQ(paintResult, 0);
+    EXPECT_EQ(PixelBitmap::plainCopy, linuxMode == 1);
+    const ButtonRect& icon = view->filterButton;
+    ASSERT_GE(icon.left, 0) << "the header band shows the filter icon";
+    const SkinRect* sprite = skinIcon(62);
+    ASSERT_NE(sprite, nullptr);
+    // The icon's edge and its middle show the sheet's own colours, not a blend with white.
+    int dx = 0, dy = rectHeight(icon) / 2;
+    uint32_t sheet = skinBitmap.pixelAt(sprite->x + dx, sprite->y + dy * sprite->height / rectHeight(icon)) & 0xFFFFFF;
+    EXPECT_EQ(pixel(icon.left + dx, icon.top + dy), sheet);
+  }
+  config.linuxMode = 0;
+}
+
+TEST_F(PaintWindow, HeaderBandWithoutAssistance) {
+  KNConfig::setInt(266, 0);
+  repaint();
+  int lineH = view->lineHeight;
+  int y0 = view->textTop;
+  EXPECT_EQ(pixel(view->clientWidth / 2, y0 + 1), 0xFAFAFFu);
+  EXPECT_EQ(pixel(view->clientWidth / 2, y0 + lineH - 2), 0xF0F0FFu) << "the line under it";
+  EXPECT_EQ(view->filterButton.left, -1) << "no header icons";
+}
+
+TEST_F(PaintWindow, LoadingBoxShowsTheActivityCopy) {
+  resetTransferStats();
+  transferStats.begin("read tcp");
+  transferStats.addBytes(2500000);
+  {
+    BusyScope busy(1, view.get(), 0);
+    repaint();
+    int w = view->clientWidth, h = view->clientHeight;
+    EXPECT_EQ(pixel(w / 2 - 170, h - 100), 0xFFFFA0u) << "box fill left of the text";
+  }
+  repaint();
+  resetTransferStats();
+  repaint();
+  EXPECT_NE(pixel(view->clientWidth / 2 - 170, view->clientHeight - 100), 0xFFFFA0u);
+}
+
+TEST_F(PaintWindow, LoadingBoxReadsTheActivityWhileTheLoaderWrites) {
+  resetTransferStats();
+  std::atomic<bool> done{false};
+  std::thread loader([&] {
+    static const char* const labels[] = {"read tcp", "connect ftp with a much longer label", ""};
+    for (int i = 0; !done; ++i) {
+      transferStats.begin(labels[i % 3]);
+      transferStats.addBytes(1000);
+    }
+  });
+  {
+    BusyScope busy(1, view.get(), 0);
+    for (int i = 0; i < 200; ++i) {
+      repaint();
+      ASSERT_EQ(paintResult, 0);
+    }
+  }
+  done = true;
+  loader.join();
+  resetTransferStats();
+  repaint();  // as after every busy scope: the views are painted without it
+}
+
+TEST_F(PaintWindow, SoftScrollKeepsTheStatusLinesInPlace) {
+  int w = 0, h = 0;
+  repaint();
+  std::vector<uint32_t> still = capture(window, &w, &h);
+  view->flyOver.pixelOffset = 5;
+  repaint();
+  std::vector<uint32_t> scrolled = capture(window, &w, &h);
+  view->flyOver.pixelOffset = 0;
+  int top = view->textTop + (view->rows - 2) * view->lineHeight + 1;
+  int differing = 0;
+  for (int y = top; y < top + 2 * view->lineHeight; ++y)
+    for (int x = 8; x < w / 2; ++x)
+      if (still[y * w + x] != scrolled[y * w + x]) ++differing;
+  EXPECT_EQ(differing, 0);
+  int textRow = view->textTop + 10 * view->lineHeight;
+  int moved = 0;
+  for (int y = textRow; y < textRow + view->lineHeight; ++y)
+    for (int x = 8; x < w / 2; ++x)
+      if (still[y * w + x] != scrolled[y * w + x]) ++moved;
+  EXPECT_GT(moved, 0) << "text rows move up by the offset";
+}
+
+TEST_F(PaintWindow, InfoBoxIsFramedAndRecorded) {
+  std::snprintf(view->infoBox.text, sizeof view->infoBox.text, "%s",
+                "Hover help\n1. first item\n   continued\n- dash item");
+  repaint();
+  ASSERT_GE(view->infoRect.left, 0);
+  EXPECT_EQ(pixel(view->infoRect.left + 3, view->infoRect.bottom - 3), 0xFFFFC8u);
+  EXPECT_EQ(pixel(view->infoRect.left - 4, view->infoRect.top + 5), 0x000000u) << "frame";
+  view->infoBox.text[0] = 0;
+}
+
+TEST_F(PaintWindow, HiddenViewOnlyAcknowledgesThePaint) {
+  repaint();
+  view->hidden = 1;
+  view->markedLine = 3;
+  uint32_t before = pixel(view->clientWidth - 30, view->textTop + 3 * view->lineHeight + 2);
+  InvalidateRect(window, nullptr, FALSE);
+  UpdateWindow(window);
+  EXPECT_EQ(paintResult, 0);
+  RECT update;
+  EXPECT_FALSE(GetUpdateRect(window, &update, FALSE)) << "the paint cycle was ended";
+  EXPECT_EQ(pixel(view->clientWidth - 30, view->textTop + 3 * view->lineHeight + 2), before);
+  view->hidden = 0;
+}
+
+TEST_F(PaintWindow, MessageLinesAreColouredByPrefixAndFade) {
+  clearMessageLog();
+  logMessage("[error] something failed badly");
+  repaint();
+  ASSERT_NE(view->messageTop, 0);
+  int w = 0, h = 0;
+  std::vector<uint32_t> pixels = capture(window, &w, &h);
+  int red = 0;
+  for (int y = view->messageTop; y < view->messageTop + view->bookFontMetrics[1].height; ++y)
+    for (int x = view->messageLeft; x < w - 40; ++x) {
+      uint32_t p = pixels[y * w + x];
+      if ((p >> 16) > 0xC0 && ((p >> 8) & 0xFF) < 0x90 && (p & 0xFF) < 0x90) ++red;
+    }
+  EXPECT_GT(red, 10) << "red text of the error line";
+  clearMessageLog();
+  view->messageTop = 0;
+  repaint();
+  EXPECT_EQ(view->messageTop, 0) << "no lines with an empty log";
+}
+
+TEST_F(PaintWindow, StopButtonAppearsAfterHalfASecondOfBusyness) {
+  stopRequest = 0;
+  {
+    BusyScope busy(1, view.get(), 0);
+    repaint();
+    EXPECT_EQ(view->stopButton.left, -1) << "not in the first 500 ms";
+    Sleep(600);
+    repaint();
+    EXPECT_GE(view->stopButton.left, 0);
+    EXPECT_EQ(rectHeight(view->stopButton), 35);
+    stopRequest = 1;
+    repaint();
+    EXPECT_EQ(view->stopButton.left, -1) << "not once a stop was requested";
+    stopRequest = 0;
+  }
+  repaint();
+  EXPECT_EQ(view->stopButton.left, -1);
+}
+
+}  // namespace
