@@ -98,7 +98,7 @@ void View::onCommand(int commandId, int detail, int value) {
     return;
   switch (commandId) {
     case kOpen:
-      // seam: View::loadDialog with mode 0 (loading)
+      loadDialog(0, nullptr);
       return;
     case kExit:
       shiftHeld = true;  // the exit-all request of Shift+Escape

@@ -637,3 +637,5 @@ const char* lastProgressRowText(int row) {
   copyString(text, progressRows.text[row], sizeof text);
   return text;
 }
+
+bool loadShowActive() { return loadShowOn; }

@@ -12,6 +12,7 @@
 #include "config/StartMode.h"
 #include "view/BusyScope.h"
 #include "view/FilterSeams.h"
+#include "view/FontSet.h"
 #include "view/InputSeams.h"
 #include "view/InputState.h"
 #include "view/SearchTrigger.h"
@@ -455,8 +456,11 @@ LRESULT View::onChar(HWND window, WPARAM character, LPARAM lParam) {
         // Ctrl+Enter produces the same character.
         if (lastKeyDown == VK_RETURN) {
           if (traceMode) logMessage("skip ctrl+enter");
+        } else if (shift) {
+          toggleBookFont(this);
+        } else {
+          toggleMainFont(this);
         }
-        // seam: toggleMainFont, with Shift toggleBookFont (fonts)
         break;
       case 11:
         if (!shift) {

@@ -3,6 +3,7 @@
 // mouse wheel.
 #include "view/View.h"
 
+#include <windowsx.h>
 #include <cstdint>
 
 #include "base/Clock.h"
@@ -120,7 +121,7 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     int flags = 0;
     switch (message) {
       case WM_MOUSEMOVE:
-        // seam: View::reshowBookmarksAtMouse (composition)
+        reshowBookmarksAtMouse(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         if (!ctrlHeld && !shiftHeld && !altHeld)
           inputSeams.editorMessage(this, window, message, wParam, lParam, &flags);
         break;

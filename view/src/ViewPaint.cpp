@@ -14,6 +14,8 @@
 #include "config/KNConfig.h"
 #include "view/BusyScope.h"
 #include "view/FontSet.h"
+#include "view/LoadHooks.h"
+#include "view/LoadThreads.h"
 #include "view/MasterFrame.h"
 #include "view/PaintHelpers.h"
 #include "view/PixelBitmap.h"
@@ -24,6 +26,7 @@
 namespace {
 
 constexpr int kAssistId = 266;
+constexpr int kLoadShowFullId = 294;
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBand = RGB(0xFA, 0xFA, 0xFF);
 constexpr COLORREF kBandLine = RGB(0xF0, 0xF0, 0xFF);
@@ -34,17 +37,9 @@ constexpr COLORREF kFocusRow = RGB(0xFF, 0xFF, 0x50);
 constexpr COLORREF kBoxFill = RGB(0xFF, 0xFF, 0xA0);
 constexpr int kMessageFadeSeconds = 6;
 
-// seam: View::headerRowCount (compose) - the same rule as composition: none without "assist",
-// else 2 below 22 pixels of line height, else 1.
-int headerRows(const View& view) {
-  if (!KNConfig::getBool(kAssistId)) return 0;
-  return view.lineHeight < 22 ? 2 : 1;
-}
+int headerRows(const View& view) { return view.headerRowCount(); }
 
-// seam: View::isTwoThirdsWide (compose)
-bool twoThirdsWide(const View& view) {
-  return view.clientWidth >= 2 * (masterFrame.width / 3);
-}
+bool twoThirdsWide(const View& view) { return view.isTwoThirdsWide(); }
 
 int64_t performanceMs(int64_t counter) {
   LARGE_INTEGER frequency;
@@ -65,18 +60,12 @@ void framedBox(View& view, HDC dc, const RECT& box, COLORREF frame, COLORREF fil
   view.fillRect(dc, box.left - 3, box.top - 2, box.right + 3, box.bottom, fill);
 }
 
-// The moment a text operation was first seen by painting; 0 while none runs.
-// seam: the load counters' reset tick (load) - until it is reachable, the first paint that
-// sees the operation stands for its start.
-int64_t busySeenSince = 0;
-
+// Milliseconds since the load counters were last reset (the load start); 0 while no text
+// operation runs.
 int64_t busyElapsedMs(int64_t now) {
-  if (busyKind == 0) {
-    busySeenSince = 0;
-    return 0;
-  }
-  if (busySeenSince == 0) busySeenSince = now;
-  return now - busySeenSince;
+  if (busyKind == 0) return 0;
+  int64_t start = static_cast<int64_t>(loadCounters.startTick);
+  return start > 0 && now > start ? now - start : 0;
 }
 
 }  // namespace
@@ -320,8 +309,7 @@ void drawLoadingBox(View& view, HDC dc, int w, int h) {
   uint64_t expected = 0;
   if (!getTransferStats(activity, sizeof activity, &elapsed, &bytes, &expected) || !activity[0])
     return;
-  // seam: the loader's progress counter (load)
-  int progress = 0;
+  int progress = loaderWorker.spinnerTick.load();
   char spinner = "\\|/-"[progress % 4];
   char blink = " ."[(elapsed / 500) % 2];
   auto scaled = [](uint64_t count, const char** unit) {
@@ -452,10 +440,45 @@ void drawInfoBox(View& view, HDC dc, int w) {
   SelectObject(dc, previous);
 }
 
+// The excerpt of the loaded text behind the progress rows, brightest in the middle, fading in
+// during the first three seconds of a load.
+void drawLoadShow(View& view, HDC dc, int w, int h) {
+  HFONT font = activeMainFont();
+  if (!loadShowActive() || busyKind == 0 || !font || view.lineHeight <= 0) return;
+  bool full = KNConfig::getBool(kLoadShowFullId);
+  std::lock_guard<std::mutex> hold(progressLock);
+  double t = static_cast<double>(loadShow.elapsedMs());
+  double k = full ? 0.3 : 0.35;
+  double a = k;
+  if (t < 500) a = 0;
+  else if (t < 3000) a = k * (t - 500) / 2500;
+  double b = 1 - a;
+  int width = view.charWidth > 0 ? w / view.charWidth : 80;
+  double middle = h / 2.0;
+  HGDIOBJ previous = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  int n = 0;
+  for (int y = (view.headerRowCount() + 2) * view.lineHeight; y < h - 4 * view.lineHeight;
+       y += view.lineHeight, ++n) {
+    double s = middle > 0 ? std::fabs(middle - y) * 1.57 / middle : 0;
+    if (s > 1.57) s = 1.57;
+    double v = loadShow.mode == 2 ? std::sin(s) : std::sin(1.57 - s);
+    double grey = full ? b * 255 : (a * v + b) * 255;
+    int g = grey > 255 ? 255 : static_cast<int>(grey);
+    SetTextColor(dc, RGB(g, g, 255));
+    int row = n;
+    const char* text = loadShow.rowText(width, &row);
+    RECT box = {0, y, w, y + 2 * view.lineHeight};
+    DrawTextA(dc, text, width, &box, DT_SINGLELINE | DT_NOPREFIX);
+  }
+  loadShow.restart();
+  SelectObject(dc, previous);
+}
+
 }  // namespace
 
 int View::paint(HWND window, int originX, int originY) {
-  // seam: takeLoadProgressRows (load)
+  takeLoadProgressRows(this);
   PAINTSTRUCT ps;
   if (hidden) {
     // Hidden behind a solo view: the paint cycle is only acknowledged.
@@ -511,12 +534,12 @@ int View::paint(HWND window, int originX, int originY) {
     highlightRow(markedLine, kMarkedRow);
     highlightRow(focusMarkLine, kFocusRow);
   }
-  // seam: LoadShow::rowText (load) - the load show excerpt is drawn once the loader gives it
+  drawLoadShow(*this, dc, w, h);
   // seam: the picture stage and placements (pictures)
   drawSkinFrame(*this, dc, w, h);
   drawBookmarkPanel(this, dc, w, h);
-  // seam: View::hasScrollbar (compose); the scrollbar is drawn before the rows unless dragged
-  if (lineHeight > 0 && !press.scrollbarDrag) drawScrollbar(dc, h);
+  // The scrollbar is drawn before the rows unless it is dragged.
+  if (lineHeight > 0 && hasScrollbar() && !press.scrollbarDrag) drawScrollbar(dc, h);
   if (isWide() && introOnly()) drawIntroPanel(this, dc, w, h);
   if (lineHeight > 0 && twoThirdsWide(*this)) drawMessageLines(*this, dc, w);
   drawButtonBars(this, dc, w, h);

@@ -16,6 +16,7 @@
 #include "view/BusyScope.h"
 #include "view/SearchTrigger.h"
 #include "view/StatusFigures.h"
+#include "view/InputState.h"
 #include "view/View.h"
 
 namespace {
@@ -53,8 +54,6 @@ void placeAt(char* line, int at, const char* text) {
   if (length != at) return;
   std::snprintf(line + at, static_cast<size_t>(kLineChars + 1 - at), "%s", text);
 }
-
-bool modifierHeld(int key) { return GetKeyState(key) < 0; }
 
 }  // namespace
 
@@ -298,11 +297,8 @@ void View::composeStatusLines() {
   // waits for the user.
   if (busyKind != 0) {
   } else if (selecting && !editing) {
-    // seam: the held modifiers and buttons of the message handler (input); read from the
-    // keyboard state until they exist.
-    bool shift = modifierHeld(VK_SHIFT), ctrl = modifierHeld(VK_CONTROL);
-    bool alt = modifierHeld(VK_MENU), rightHeld = modifierHeld(VK_RBUTTON);
-    bool middleHeld = modifierHeld(VK_MBUTTON);
+    bool shift = shiftHeld, ctrl = ctrlHeld, alt = altHeld;
+    bool rightHeld = rightButtonHeld, middleHeld = middleButtonHeld;
     const char* verb = assist ? "" : "search";
     const char* place = "";
     if (shift) {
@@ -400,7 +396,7 @@ void View::composeStatusLines() {
     if (traceMode) {
       if (lineLength(line) + 8 < statusWidth)
         appendStatusText(line, kLineChars + 1, ", %ld upd", static_cast<long>(composeMs));
-      bool shift = modifierHeld(VK_SHIFT), ctrl = modifierHeld(VK_CONTROL), alt = modifierHeld(VK_MENU);
+      bool shift = shiftHeld, ctrl = ctrlHeld, alt = altHeld;
       if ((shift || ctrl || alt) && lineLength(line) + 4 < statusWidth)
         appendStatusText(line, kLineChars + 1, " %s%s%s%s", shift ? "S" : "", ctrl ? "C" : "",
                          alt ? "A" : "", "");

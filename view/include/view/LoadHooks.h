@@ -86,6 +86,8 @@ public:
   std::atomic<bool> room{true}; // fillPos is below kSize
 };
 extern LoadShow loadShow;
+// "loadshow" was on at the start of the load.
+bool loadShowActive();
 
 // Guesses the tab width from the indentation of loaded lines; counts over the whole run.
 class TabGuess {
