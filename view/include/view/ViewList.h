@@ -42,3 +42,8 @@ void checkWorkDirChange();
 void cycleSenderPrefix(View* view);
 // The "mousebookdelay" when "enableMouseBookDelay" is on, else 0.
 int mouseBookDelay();
+
+// The view created last; none before the first.
+extern View* newestView;
+// Index of the view a bookmark is being dragged over, -1 none.
+extern int32_t bookmarkDragViewIndex;

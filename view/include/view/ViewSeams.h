@@ -45,6 +45,9 @@ struct ViewSeams {
   // editor cursor visible (editor). Unset: the find mask, and no step.
   const char* (*editorFindText)(View* view) = nullptr;
   void (*editorFindStep)(View* view, bool backward) = nullptr;
+  // The program's message box (controls): the pressed button. Unset: the text is logged and
+  // the answer is IDCANCEL.
+  int (*messageBox)(HWND owner, const char* text, const char* caption, unsigned type) = nullptr;
 };
 
 extern ViewSeams viewSeams;
