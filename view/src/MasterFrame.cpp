@@ -306,10 +306,15 @@ int MasterFrame::computeShares() {
   return 0;
 }
 
-int MasterFrame::placeViews(bool move) {
+int32_t MasterFrame::gapSize() const {
+  if (isMaster() || !KNConfig::getBool(kUseGaps)) return 0;
+  return std::atoi(KNConfig::getString(kGapSize));
+}
+
+int MasterFrame::placeViews(bool move) { return placeViews(move, gapSize()); }
+
+int MasterFrame::placeViews(bool move, int32_t gap) {
   if (viewCount < 1) return 1;
-  int32_t gap = 0;
-  if (!isMaster() && KNConfig::getBool(kUseGaps)) gap = std::atoi(KNConfig::getString(kGapSize));
   for (int i = 0; i < viewCount && viewList[i]; ++i) {
     View* view = viewList[i];
     int64_t rx = view->relPos[0], ry = view->relPos[1];

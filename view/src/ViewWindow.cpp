@@ -170,12 +170,11 @@ void View::activateOnly() {
 }
 
 void View::activate(bool force) {
-  if (!hwnd) return;
-  if (masterFrame.isMaster() || force) {
+  if (hwnd && (masterFrame.isMaster() || force)) {
     EnableWindow(hwnd, TRUE);
     SetActiveWindow(hwnd);
     SetFocus(hwnd);
-  } else {
+  } else if (hwnd) {
     SetActiveWindow(hwnd);
   }
   if (masterFrame.isMaster()) activateOnly();

@@ -76,7 +76,12 @@ struct MasterFrame {
   // Gives every view its relative rectangle by weight: 1 without views, else 0.
   int computeShares();
   // Puts every view at its rectangle, moving the windows with move: 1 without views, else 0.
+  // Every view but a solo one and the last loses the gap from its width (its height when
+  // stacked) when three gaps are less than that size.
   int placeViews(bool move);
+  int placeViews(bool move, int32_t gap);
+  // "gapsize" with "usegaps" on, outside master frame mode; else 0.
+  int32_t gapSize() const;
 
   // Views in the list.
   // Creates a view at the index (the frame window first in master frame mode) with its window:
