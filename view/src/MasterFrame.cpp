@@ -564,3 +564,100 @@ void installFrameServices() {
   configServices.setStartLean = [](bool on) { startLean = on; };
   configServices.refreshMonitors = refreshMonitors;
 }
+
+// Covering windows and the frame mode.
+
+namespace {
+
+struct CoverSearch {
+  bool seen[kMaxViews] = {};  // the view's own window came before any foreign one
+};
+
+BOOL CALLBACK coveringWindowProc(HWND window, LPARAM lParam) {
+  CoverSearch* search = reinterpret_cast<CoverSearch*>(lParam);
+  RECT rect;
+  if (!IsWindowVisible(window) || !GetWindowRect(window, &rect) || rect.right <= rect.left ||
+      rect.bottom <= rect.top)
+    return TRUE;
+  for (int i = 0; i < viewCount && viewList[i]; ++i) {
+    if (viewList[i]->hwnd == window) {
+      search->seen[i] = true;
+      return TRUE;
+    }
+  }
+  for (int i = 0; i < viewCount && viewList[i]; ++i) {
+    const View* view = viewList[i];
+    RECT viewRect = {view->x, view->y, view->x + view->width, view->y + view->height};
+    RECT overlap;
+    if (search->seen[i] || !IntersectRect(&overlap, &rect, &viewRect)) continue;
+    coveringWindow.found = true;
+    coveringWindow.viewIndex = i;
+    GetWindowTextA(window, coveringWindow.title, 190);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void destroyViewWindows() {
+  for (int i = 0; i < viewCount && viewList[i]; ++i) viewList[i]->destroyWindow();
+}
+
+void createViewWindows(HWND parent) {
+  for (int i = 0; i < viewCount && viewList[i]; ++i) {
+    View* view = viewList[i];
+    if (view->createWindow(parent, view->x, view->y, view->width, view->height) != 0)
+      logError(0, "cannot create the window of view %d", i + 1);
+  }
+}
+
+}  // namespace
+
+bool MasterFrame::findCoveringWindow() {
+  coveringWindow = CoveringWindow{};
+  if (isMaster()) return false;
+  CoverSearch search;
+  EnumWindows(coveringWindowProc, reinterpret_cast<LPARAM>(&search));
+  return coveringWindow.found;
+}
+
+void MasterFrame::switchFrameMode(bool overscan) {
+  if (isMaster()) {
+    RECT rect = {x, y, x + w, y + h};
+    if (hwnd) GetWindowRect(hwnd, &rect);
+    RECT work;
+    monitorList.workAreaOfRect(rect, &work);
+    RECT clipped;
+    if (!IntersectRect(&clipped, &rect, &work)) clipped = rect;
+    x = clipped.left;
+    y = clipped.top;
+    w = clipped.right - clipped.left;
+    h = clipped.bottom - clipped.top;
+    if (traceMode)
+      logMessage("area %d %d %d %d", static_cast<int>(x), static_cast<int>(y),
+                 static_cast<int>(w), static_cast<int>(h));
+    setWidth(w);
+    relayout = 1;
+    destroyViewWindows();
+    if (hwnd) DestroyWindow(hwnd);
+    hwnd = nullptr;
+    masterMode = 0;
+    isolatedWindows = !overscan;
+    placeViews(false);
+    createViewWindows(nullptr);
+  } else {
+    relayout = 1;
+    destroyViewWindows();
+    masterMode = 1;
+    borderAllowanceX = 0;
+    borderAllowanceY = 0;
+    createWindow();
+    placeViews(false);
+    createViewWindows(hwnd);
+    if (traceMode)
+      logMessage("area %d %d %d %d", static_cast<int>(x), static_cast<int>(y),
+                 static_cast<int>(w), static_cast<int>(h));
+  }
+  relayout = 0;
+  config.touch(kSpecialFrameMode);
+  refreshAllViews(false);
+}

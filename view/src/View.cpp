@@ -81,6 +81,13 @@ View::View() {
 }
 
 View::~View() {
+  // seam: the draw cache (paint) is freed here once it exists.
+  if (filter && filter->mode != 0) closeFilter(true);
+  if (editor) logError(0, "forced close of editor");
+  // seam: TextEditor destruction (editor) - the library above owns its editors; until the view
+  // can reach their destruction the active and the paused editor are only forgotten.
+  editor = nullptr;
+  pausedEditor = nullptr;
   destroyWindow();
   delete filter;
   delete localHighlights;

@@ -7,7 +7,10 @@
 #include <utility>
 
 #include "base/Clock.h"
+#include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
+#include "config/Config.h"
+#include "config/KNConfig.h"
 #include "config/StartMode.h"
 #include "view/MasterFrame.h"
 #include "view/ViewList.h"
@@ -359,4 +362,70 @@ void View::rotateViews(int direction) {
     break;
   }
   refreshAllViews(false);
+}
+
+// Border clicks and the layout reset.
+
+int View::onBorderClick(UINT message, int32_t clickX, int32_t clickY, int row, int column,
+                        int visibleColumnCount) {
+  (void)clickY;
+  constexpr int kOneClickResize = 276;
+  if (row > rows + 10 || column > visibleColumnCount) return 9;
+  if (masterFrame.stacked || solo) return 0;
+  if (!KNConfig::getBool(kOneClickResize) && row < rows - 2) return 0;
+  bool right = message == WM_RBUTTONDOWN || message == WM_RBUTTONUP;
+  bool left = message == WM_LBUTTONDOWN || message == WM_LBUTTONUP;
+  if (right && clickX >= scrollbarLeft + 10) return adjustWeight(1) == 0 ? 1 : 0;
+  if (!left) return 0;
+  if (column < 2) {
+    // seam: View::wordBounds (selection) lets a click on a word next to the border resize
+    // while editing; until it exists the click stays with the editor.
+    if (editor) return 0;
+    return adjustWeight(-1) == 0 ? 1 : 0;
+  }
+  if (column >= visibleColumnCount - 2) return adjustWeight(1) == 0 ? 1 : 0;
+  return 0;
+}
+
+void View::resetViewLayout(bool noRaise) {
+  bool expand = config.doubleClickExpand != 0;
+  bool covered = expand && masterFrame.findCoveringWindow();
+  bool unsoloed = false;
+  if (viewCount > 1) {
+    for (int i = 0; i < viewCount && viewList[i]; ++i) {
+      if (!viewList[i]->solo) continue;
+      viewList[i]->toggleSolo(true);
+      unsoloed = true;
+    }
+  }
+  if (!noRaise) {
+    auto raise = [](View* view) {
+      if (view->hwnd)
+        SetWindowPos(view->hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    };
+    for (int i = 0; i < viewCount && viewList[i]; ++i)
+      if (viewList[i] != this) raise(viewList[i]);
+    raise(this);
+  }
+  if (!expand) return;
+  if (covered) {
+    if (traceMode)
+      logMessage("[blue] view %d is covered by: %.20s", coveringWindow.viewIndex + 1,
+                 coveringWindow.title);
+    return;
+  }
+  if (unsoloed || viewCount <= 2 || index == 0 || index == viewCount - 1) return;
+  bool differ = false;
+  for (int i = 1; i < viewCount && viewList[i]; ++i)
+    if (viewList[i]->weight != viewList[0]->weight) differ = true;
+  if (differ) {
+    for (int i = 0; i < viewCount && viewList[i]; ++i) viewList[i]->weight = 1000;
+  } else if (weight < 2000) {
+    int64_t step = config.expandWeight;
+    weight += step;
+    View* right = rview(this);
+    if (right && right->weight > step) right->weight -= step;
+  }
+  masterFrame.computeShares();
+  masterFrame.placeViews(true);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/EngineGlobals.h"
+#include "config/Config.h"
 #include "config/KNConfig.h"
 #include "view/BusyScope.h"
 #include "view/MasterFrame.h"
@@ -361,4 +362,92 @@ TEST_F(FrameTest, RotationNeedsTwoViews) {
   makeViews(1);
   view(0).rotateViews(1);
   EXPECT_STREQ(view(0).messageLine, "need more than one window to cycle");
+}
+
+TEST_F(FrameTest, BorderClicksEnlargeTheView) {
+  makeViews(3);
+  constexpr int kOneClickResize = 276;
+  KNConfig::setInt(kOneClickResize, 1);
+  View& middle = view(1);
+  middle.rows = 40;
+  middle.scrollbarLeft = 500;
+  struct Case {
+    const char* name;
+    UINT message;
+    int32_t x;
+    int row, column;
+    int result;
+    int64_t left, own, right;  // weights after the click
+  } cases[] = {
+      {"left edge", WM_LBUTTONDOWN, 5, 10, 1, 1, 1000, 1200, 1000},
+      {"right edge", WM_LBUTTONDOWN, 400, 10, 79, 1, 1000, 1000, 800},
+      {"in between", WM_LBUTTONDOWN, 200, 10, 40, 0, 1000, 1000, 1000},
+      {"right button in the scrollbar", WM_RBUTTONDOWN, 512, 10, 40, 1, 1000, 1000, 800},
+      {"right button before it", WM_RBUTTONDOWN, 505, 10, 40, 0, 1000, 1000, 1000},
+      {"far below the rows", WM_LBUTTONDOWN, 5, 51, 1, 9, 1000, 1000, 1000},
+      {"beyond the columns", WM_LBUTTONDOWN, 5, 10, 81, 9, 1000, 1000, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int i = 0; i < 3; ++i) view(i).weight = 1000;
+    EXPECT_EQ(middle.onBorderClick(c.message, c.x, 0, c.row, c.column, 80), c.result);
+    EXPECT_EQ(view(0).weight, c.left);
+    EXPECT_EQ(middle.weight, c.own);
+    EXPECT_EQ(view(2).weight, c.right);
+  }
+  // Without one-click resizing only the bottom rows resize.
+  KNConfig::setInt(kOneClickResize, 0);
+  EXPECT_EQ(middle.onBorderClick(WM_LBUTTONDOWN, 5, 0, 10, 1, 80), 0);
+  EXPECT_EQ(middle.onBorderClick(WM_LBUTTONDOWN, 5, 0, 39, 1, 80), 1);
+  masterFrame.stacked = 1;
+  EXPECT_EQ(middle.onBorderClick(WM_LBUTTONDOWN, 5, 0, 39, 1, 80), 0);
+}
+
+TEST_F(FrameTest, LayoutResetEvensOutOrWidensTheMiddle) {
+  masterFrame.masterMode = 1;  // no covering windows are looked for
+  makeViews(3);
+  config.doubleClickExpand = 1;
+  config.expandWeight = 200;
+  view(1).resetViewLayout(true);
+  EXPECT_EQ(view(1).weight, 1200);
+  EXPECT_EQ(view(2).weight, 800);
+  view(1).resetViewLayout(true);  // the weights differ now: all back to 1,000
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(view(i).weight, 1000) << i;
+  view(0).resetViewLayout(true);  // the first view is never widened
+  EXPECT_EQ(view(0).weight, 1000);
+  view(2).solo = 1;
+  view(1).resetViewLayout(true);  // undoing a solo view is all a reset does then
+  EXPECT_EQ(view(2).solo, 0);
+  EXPECT_EQ(view(1).weight, 1000);
+}
+
+TEST(ViewListHelpers, StarPatterns) {
+  struct Case {
+    const char* text;
+    const char* pattern;
+    bool match;
+  } cases[] = {
+      {"anything", "", true},
+      {"readme.txt", "read*txt", true},
+      {"readme.txt", "read*ead", true},  // a later piece may overlap the first
+      {"my readme.txt", "read*txt", false},
+      {"readme.doc", "read*txt", false},
+      {"readme", "readme", true},
+      {"abc", "*c", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(matchStarPattern(c.text, c.pattern), c.match) << c.pattern;
+}
+
+TEST_F(FrameTest, SkipMarksAreClearedInEveryView) {
+  makeViews(2);
+  view(1).reloadSkipped = 1;
+  view(1).skippedReloads = 3;
+  view(1).skippedReloadMb = 40;
+  int before = view(1).repaintCount;
+  clearSkipMarks();
+  EXPECT_EQ(view(1).reloadSkipped, 0);
+  EXPECT_EQ(view(1).skippedReloads, 0);
+  EXPECT_EQ(view(1).skippedReloadMb, 0);
+  EXPECT_EQ(view(1).repaintCount, before + 1);
+  EXPECT_EQ(view(0).repaintCount, 0);
 }

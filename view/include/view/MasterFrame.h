@@ -102,6 +102,11 @@ struct MasterFrame {
   void onCommand(int commandId);
   // Writes the frame's margins into the "space" setting (not outside the desktop).
   void storeLocation();
+  // Outside master frame mode: a foreign visible window over a view, kept in coveringWindow.
+  bool findCoveringWindow();
+  // Leaves master frame mode (isolated windows, or overscan popups with overscan) or enters
+  // it; every view window is made anew.
+  void switchFrameMode(bool overscan);
   // Enables or greys the first two items of the frame menu's second submenu by "assist":
   // 1 outside master frame mode, 2 without a menu, 3 without the submenu, else 0.
   int updateMenuState();

@@ -448,6 +448,13 @@ public:
   // Enlarges the view to the left (direction below 0) or right: 0 after a change, else 1.
   int adjustWeight(int direction);
   void clearPointerState() { pointerState = 0; }
+  // A click near the view's side borders: 9 for a row more than 10 below the text rows or a
+  // column beyond the visible ones; 1 when the view was enlarged, else 0.
+  int onBorderClick(UINT message, int32_t clickX, int32_t clickY, int row, int column,
+                    int visibleColumnCount);
+  // Double click on blank space: un-solo, raise the views (unless noRaise), then reset the
+  // weights or widen this middle view.
+  void resetViewLayout(bool noRaise);
   // Activation.
   void setActive(bool on);
   // Every view is active exactly when it is this one; changed views are repainted.
