@@ -3,9 +3,16 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <new>
 
 #include "base/MessageLog.h"
 #include "base/Strings.h"
+#include "config/KNConfig.h"
+#include "textstore/TextBlock.h"
+#include "textstore/TextStore.h"
+#include "vfs/Coi.h"
+#include "vfs/CoiNames.h"
+#include "vfs/FileCache.h"
 
 ProgramCursors programCursors;
 bool startupDone = false;
@@ -14,9 +21,30 @@ HWND findDialogWindow = nullptr;
 HWND scriptDialogWindow = nullptr;
 
 namespace {
+constexpr int kFirstLineChars = 4086;
+constexpr int kCoiSite = 2101002;  // site number of the argument's Coi report
+
 bool isDriveRoot(const char* name) {
   return std::strlen(name) == 3 && name[1] == ':';
 }
+// Opens the single name argument: from the file cache, whose object's name then replaces the
+// remaining text, or as a new Coi put there. 9 after an out-of-memory report.
+int openArgument(const char* name, char* rest, int restCapacity, LoadChoice* choice) {
+  if (Coi* cached = fileCache.get(name)) {
+    copyString(rest, cached->name(), restCapacity);
+    cached->decRef();
+    choice->coi = cached;
+    return 0;
+  }
+  Coi* coi = new (std::nothrow) Coi(name);
+  if (!coi) return reportOutOfMemory(kCoiSite, static_cast<int32_t>(sizeof(Coi)), -1) + 9;
+  // seam: Coi::preload (vfs) fetches an http URL into memory here once it exists.
+  if (!isNetUrl(name)) coi->isBinary();
+  fileCache.put(name, coi, "st", 0);
+  choice->coi = coi;
+  return 0;
+}
+
 }  // namespace
 
 void analyseArguments(const char* rest, StartArguments* arguments) {
@@ -102,4 +130,42 @@ bool modelessDialogTakes(MSG* message) {
   for (HWND dialog : {findDialogWindow, scriptDialogWindow})
     if (dialog && IsWindow(dialog) && IsDialogMessageA(dialog, message)) return true;
   return false;
+}
+
+int chooseInitialLoad(char* rest, int restCapacity, LoadChoice* choice) {
+  *choice = LoadChoice{};
+  StartArguments arguments;
+  analyseArguments(rest, &arguments);
+  bool countsAsName = arguments.isName;
+  if (arguments.isName && arguments.count == 1) {
+    if (openArgument(arguments.first, rest, restCapacity, choice) != 0) return 9;
+    if (isArchiveByExt(arguments.first, 0)) setArchiveLoading(true, true, 2);
+    Coi* coi = choice->coi;
+    if (coi->isDirectory(false)) {
+      choice->argumentIsFolder = true;
+    } else {
+      KNConfig::setWorkspacePath(arguments.first, false);
+      KNConfig::setBookmarkDir(arguments.first);
+      if (coi->open("rb") == 0) {
+        char line[kFirstLineChars + 10] = {};
+        coi->readLine(line, sizeof line);
+        coi->close();
+        if (isSnapfileHeader(line)) countsAsName = false;
+      } else if (!isNetUrl(arguments.first) && !std::strpbrk(arguments.first, "*?")) {
+        // A file that cannot be opened is read as a single text, whose load says so, rather
+        // than handed to the folder walk.
+        countsAsName = false;
+      }
+    }
+  }
+  if (isHelpSwitch(rest)) {
+    choice->helpAsked = true;
+    rest[0] = 0;
+  }
+  choice->load = chooseStartLoad(rest, countsAsName, arguments.count);
+  // A failing store has reported why.
+  if (choice->load == StartLoad::kIntro &&
+      (textStore.addSnapText(kIntroSnapText) != 0 || textStore.finishLoad() != 0))
+    return 9;
+  return 0;
 }

@@ -21,6 +21,18 @@ int32_t bookmarkDragViewIndex = -1;
 
 namespace {
 int32_t atLeast(int32_t value, int32_t limit) { return value < limit ? limit : value; }
+
+// The window rectangle (at least 100 x 100), the client size without the border allowance (at
+// least 10 x 10), and the text rows once the font is measured.
+void storeRect(View& view, int32_t x, int32_t y, int32_t width, int32_t height) {
+  view.x = x;
+  view.y = y;
+  view.width = atLeast(width, 100);
+  view.height = atLeast(height, 100);
+  view.clientWidth = atLeast(view.width - borderAllowanceX, 10);
+  view.clientHeight = atLeast(view.height - borderAllowanceY, 10);
+  if (view.lineHeight > 0) view.rows = atLeast((view.clientHeight - view.textTop) / view.lineHeight, 1);
+}
 }  // namespace
 
 int View::createWindow(HWND parent, int32_t newX, int32_t newY, int32_t newWidth,
@@ -30,12 +42,7 @@ int View::createWindow(HWND parent, int32_t newX, int32_t newY, int32_t newWidth
   else
     setTitle(false, "kavrin_%lu", static_cast<unsigned long>(index + 1));
   if (store != &textStore) attachStore(&textStore);
-  x = newX;
-  y = newY;
-  width = atLeast(newWidth, 100);
-  height = atLeast(newHeight, 100);
-  clientWidth = atLeast(width - borderAllowanceX, 10);
-  clientHeight = atLeast(height - borderAllowanceY, 10);
+  storeRect(*this, newX, newY, newWidth, newHeight);
   std::snprintf(numberText, sizeof numberText, "%u", static_cast<unsigned>(index + 1));
   DWORD style;
   if (parent) {
@@ -69,14 +76,7 @@ void View::attachStore(TextStore* newStore) {
 }
 
 void View::setPixelRect(int32_t newX, int32_t newY, int32_t newWidth, int32_t newHeight) {
-  x = newX;
-  y = newY;
-  width = atLeast(newWidth, 100);
-  height = atLeast(newHeight, 100);
-  clientWidth = atLeast(width - borderAllowanceX, 10);
-  clientHeight = atLeast(height - borderAllowanceY, 10);
-  // The text rows follow the client height once the font is measured.
-  if (lineHeight > 0) rows = atLeast((clientHeight - textTop) / lineHeight, 1);
+  storeRect(*this, newX, newY, newWidth, newHeight);
   state.hitBarSize = 0;
   scrollMasks();
 }
@@ -103,13 +103,7 @@ int View::storeWindowRect(bool takeArea) {
   if (rect.left < 0 || rect.top < 0 || w < 300 || h < 300 || w - borderAllowanceX < 300 ||
       h - borderAllowanceY < 300)
     return 0;
-  x = rect.left;
-  y = rect.top;
-  width = w;
-  height = h;
-  clientWidth = atLeast(w - borderAllowanceX, 10);
-  clientHeight = atLeast(h - borderAllowanceY, 10);
-  if (lineHeight > 0) rows = atLeast((clientHeight - textTop) / lineHeight, 1);
+  storeRect(*this, rect.left, rect.top, w, h);
   if (takeArea && solo && viewCount == 1 && w >= 400 && h >= 300) {
     masterFrame.setArea(x, y, w, h, masterFrame.areaExtra, true);
     return 1;

@@ -25,7 +25,6 @@
 #include "controls/ControlSeams.h"
 #include "controls/MessageBox.h"
 #include "fileset/FileSetHooks.h"
-#include "fileset/FolderParams.h"
 #include "fileset/ToolOptions.h"
 #include "resources/ResourceIds.h"
 #include "search/CodePage.h"
@@ -33,9 +32,7 @@
 #include "textstore/TextStore.h"
 #include "textstore/Utf8Decoder.h"
 #include "toolcmds/ToolCommands.h"
-#include "vfs/Coi.h"
 #include "vfs/CoiNames.h"
-#include "vfs/FileCache.h"
 #include "vfs/VfsHooks.h"
 #include "view/ClipWatcher.h"
 #include "view/FontSet.h"
@@ -54,9 +51,7 @@ namespace {
 
 constexpr const char* kUserAgent = "Kavrin/1.7.3 (Windows)";
 constexpr int kGlobalDictId = 274;
-constexpr int kFirstLineChars = 4086;
 constexpr int kCommandCopySite = 2101001;  // site number of the command-line copy report
-constexpr int kCoiSite = 2101002;          // of the argument's Coi
 // The loader's results from this value on carry the exit code start-up ends with.
 constexpr int kLoadEndsFrom = 0x10000;
 
@@ -97,70 +92,6 @@ int decodeSkin(HINSTANCE instance) {
   const void* data = loaded ? LockResource(loaded) : nullptr;
   if (!data) return 9;
   return skinBitmap.decodePng(static_cast<const uint8_t*>(data), SizeofResource(instance, found));
-}
-
-// What the first argument says about the initial load.
-struct LoadChoice {
-  StartLoad load = StartLoad::kIntro;
-  Coi* coi = nullptr;           // opened for a single name argument
-  bool argumentIsFolder = false;
-  bool helpAsked = false;
-};
-
-// Opens the single name argument: from the file cache, or as a new Coi put there. The Coi's
-// name may replace the remaining text. Returns 9 after an out-of-memory report.
-int openArgument(const char* name, LoadChoice* choice) {
-  if (Coi* cached = fileCache.get(name)) {
-    copyString(commandCopy, cached->name(), static_cast<int>(std::strlen(commandCopy) + 100));
-    cached->decRef();
-    choice->coi = cached;
-    return 0;
-  }
-  Coi* coi = new (std::nothrow) Coi(name);
-  if (!coi) return reportOutOfMemory(kCoiSite, static_cast<int32_t>(sizeof(Coi)), -1) + 9;
-  // seam: Coi::preload (vfs) fetches an http URL into memory here once it exists.
-  if (!isNetUrl(name)) coi->isBinary();
-  fileCache.put(name, coi, "st", 0);
-  choice->coi = coi;
-  return 0;
-}
-
-// The first-argument analysis: fills the choice, 0, or the exit code after a report.
-int chooseInitialLoad(LoadChoice* choice) {
-  StartArguments arguments;
-  analyseArguments(commandCopy, &arguments);
-  bool countsAsName = arguments.isName;
-  if (arguments.isName && arguments.count == 1) {
-    if (openArgument(arguments.first, choice) != 0) return 9;
-    if (isArchiveByExt(arguments.first, 0)) setArchiveLoading(true, true, 2);
-    Coi* coi = choice->coi;
-    if (coi->isDirectory(false)) {
-      choice->argumentIsFolder = true;
-    } else {
-      KNConfig::setWorkspacePath(arguments.first, false);
-      KNConfig::setBookmarkDir(arguments.first);
-      if (coi->open("rb") == 0) {
-        char line[kFirstLineChars + 10] = {};
-        coi->readLine(line, sizeof line);
-        coi->close();
-        if (isSnapfileHeader(line)) countsAsName = false;
-      } else if (!isNetUrl(arguments.first) && !hasWildcard(arguments.first)) {
-        // A file that cannot be opened is read as a single text, whose load says so, rather
-        // than handed to the folder walk.
-        countsAsName = false;
-      }
-    }
-  }
-  if (isHelpSwitch(commandCopy)) {
-    choice->helpAsked = true;
-    commandCopy[0] = 0;
-  }
-  choice->load = chooseStartLoad(commandCopy, countsAsName, arguments.count);
-  if (choice->load == StartLoad::kIntro) {
-    textStore.addSnapText(kIntroSnapText);
-    textStore.finishLoad();
-  }
-  return 0;
 }
 
 // A load result as the exit code start-up ends with, or -1 to go on.
@@ -318,7 +249,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   setInstance(instance, showCommand);
   // 15. The first argument chooses the initial load.
   LoadChoice choice;
-  if (int rc = chooseInitialLoad(&choice)) return rc;
+  if (int rc = chooseInitialLoad(commandCopy, static_cast<int>(restLength + 100), &choice))
+    return rc;
   showHelp = showHelp || choice.helpAsked;
   // 16. The built-in images.
   if (decodeSkin(instance) != 0) {

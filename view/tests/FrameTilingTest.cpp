@@ -139,29 +139,25 @@ TEST_F(FrameTest, PlacementScalesAndLeavesGaps) {
   EXPECT_EQ(masterFrame.gapSize(), 0);
 }
 
-TEST_F(FrameTest, AreaTexts) {
-  twoMonitors();
-  masterFrame.areaWidth = 1000;
-  masterFrame.areaHeight = 760;
-  struct Case {
-    const char* name;
-    const char* text;
-    int result;
-    int32_t x, y, w, h;
-  } cases[] = {
-      {"four fields", "100:50:700:600", 0, 100, 50, 700, 600},
-      {"a fifth field", "100:50:700:600:7", 0, 100, 50, 700, 600},
-      {"too small", "10:10:300:100", 0, 10, 10, 450, 200},
-      {"too large", "0:0:5000:5000", 0, 0, 0, 1000, 760},
-      {"three fields", "100:50:700", 9, 20, 20, 800, 600},
-      {"not a number", "x", 9, 20, 20, 800, 600},
-  };
-  for (const Case& c : cases) {
+// One row of a frame text: the parse result and the frame rectangle after it.
+struct FrameTextCase {
+  const char* name;
+  const char* text;
+  int result;
+  int32_t x, y, w, h;
+};
+
+// Runs each row from the frame rectangle given (x, y, w, h) through the parser.
+template <size_t N>
+void checkFrameTexts(const FrameTextCase (&cases)[N], int (MasterFrame::*parse)(const char*),
+                     int32_t x, int32_t y, int32_t w, int32_t h) {
+  for (const FrameTextCase& c : cases) {
     SCOPED_TRACE(c.name);
-    masterFrame.x = masterFrame.y = 20;
-    masterFrame.w = 800;
-    masterFrame.h = 600;
-    EXPECT_EQ(masterFrame.parseArea(c.text), c.result);
+    masterFrame.x = x;
+    masterFrame.y = y;
+    masterFrame.w = w;
+    masterFrame.h = h;
+    EXPECT_EQ((masterFrame.*parse)(c.text), c.result);
     EXPECT_EQ(masterFrame.x, c.x);
     EXPECT_EQ(masterFrame.y, c.y);
     EXPECT_EQ(masterFrame.w, c.w);
@@ -169,16 +165,26 @@ TEST_F(FrameTest, AreaTexts) {
   }
 }
 
+TEST_F(FrameTest, AreaTexts) {
+  twoMonitors();
+  masterFrame.areaWidth = 1000;
+  masterFrame.areaHeight = 760;
+  const FrameTextCase cases[] = {
+      {"four fields", "100:50:700:600", 0, 100, 50, 700, 600},
+      {"a fifth field", "100:50:700:600:7", 0, 100, 50, 700, 600},
+      {"too small", "10:10:300:100", 0, 10, 10, 450, 200},
+      {"too large", "0:0:5000:5000", 0, 0, 0, 1000, 760},
+      {"three fields", "100:50:700", 9, 20, 20, 800, 600},
+      {"not a number", "x", 9, 20, 20, 800, 600},
+  };
+  checkFrameTexts(cases, &MasterFrame::parseArea, 20, 20, 800, 600);
+}
+
 TEST_F(FrameTest, SpaceTexts) {
   twoMonitors();
   masterFrame.areaWidth = 1000;
   masterFrame.areaHeight = 760;
-  struct Case {
-    const char* name;
-    const char* text;
-    int result;
-    int32_t x, y, w, h;
-  } cases[] = {
+  const FrameTextCase cases[] = {
       {"one value", "10", 0, 10, 10, 980, 740},
       {"vertical and horizontal", "10:20", 0, 20, 10, 960, 740},
       {"three values", "10:20:30", 0, 20, 10, 960, 720},
@@ -190,15 +196,7 @@ TEST_F(FrameTest, SpaceTexts) {
       {"empty", "", 9, 0, 0, 0, 0},
       {"no numbers", "abc", 9, 0, 0, 0, 0},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    masterFrame.x = masterFrame.y = masterFrame.w = masterFrame.h = 0;
-    EXPECT_EQ(masterFrame.parseSpace(c.text), c.result);
-    EXPECT_EQ(masterFrame.x, c.x);
-    EXPECT_EQ(masterFrame.y, c.y);
-    EXPECT_EQ(masterFrame.w, c.w);
-    EXPECT_EQ(masterFrame.h, c.h);
-  }
+  checkFrameTexts(cases, &MasterFrame::parseSpace, 0, 0, 0, 0);
 }
 
 TEST_F(FrameTest, MarginsToTheDesktop) {

@@ -7,6 +7,8 @@
 
 #include "base/EngineGlobals.h"
 #include "view/HandlerNesting.h"
+#include "textstore/TextStore.h"
+#include "vfs/FileCache.h"
 #include "view/StartupSteps.h"
 #include "SearchTestSupport.h"
 
@@ -155,5 +157,74 @@ TEST_F(LineAccess, EmptyStore) {
   for (int64_t line : {-5, 0, 7}) {
     EXPECT_EQ(v.clampLine(line), 0);
     EXPECT_EQ(v.clampLineEnd(line), 0);
+  }
+}
+
+namespace {
+
+// Files of the choice test in a fresh folder under the temporary folder.
+class StartupFiles : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    root = std::string(temp) + "kv-startup-choice";
+    CreateDirectoryA(root.c_str(), nullptr);
+    CreateDirectoryA((root + "\\docs").c_str(), nullptr);
+    write("plain.txt", "just text\r\n");
+    write("dump.txt", ":snapfile zmt,1.0.7,lprefix=:file:\r\n\r\n:file:\r\nx\r\n");
+    textStore.clear();
+  }
+  void TearDown() override {
+    fileCache.clear("test");
+    textStore.clear();
+    for (const char* name : {"plain.txt", "dump.txt"}) DeleteFileA((root + "\\" + name).c_str());
+    RemoveDirectoryA((root + "\\docs").c_str());
+    RemoveDirectoryA(root.c_str());
+  }
+  void write(const char* name, const char* text) {
+    FILE* file = std::fopen((root + "\\" + name).c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs(text, file);
+    std::fclose(file);
+  }
+  std::string root;
+};
+
+}  // namespace
+
+TEST_F(StartupFiles, TheFirstArgumentChoosesTheLoad) {
+  struct Case {
+    const char* name;
+    std::string rest;
+    StartLoad load;
+    bool folder;
+    bool help;
+  } cases[] = {
+      {"nothing", "", StartLoad::kIntro, false, false},
+      {"help switch", "-help", StartLoad::kIntro, false, true},
+      {"a folder", root + "\\docs\\", StartLoad::kFolder, true, false},
+      {"a plain file", root + "\\plain.txt", StartLoad::kFolder, false, false},
+      {"a snapfile", root + "\\dump.txt", StartLoad::kSingle, false, false},
+      {"a snapfile and more", root + "\\dump.txt -file .txt", StartLoad::kFolder, false, false},
+      {"a missing file", root + "\\missing.txt", StartLoad::kSingle, false, false},
+      {"a missing mask", root + "\\*.cpp", StartLoad::kFolder, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    textStore.clear();
+    char rest[1200] = {};
+    std::strcpy(rest, c.rest.c_str());
+    LoadChoice choice;
+    ASSERT_EQ(chooseInitialLoad(rest, sizeof rest, &choice), 0);
+    EXPECT_EQ(choice.load, c.load);
+    EXPECT_EQ(choice.argumentIsFolder, c.folder);
+    EXPECT_EQ(choice.helpAsked, c.help);
+    bool intro = textStore.blockCount() == 2 && textStore.blockAt(1)->name &&
+                 std::strcmp(textStore.blockAt(1)->name, "// intro") == 0;
+    EXPECT_EQ(intro, c.load == StartLoad::kIntro);
+    if (c.help) {
+      EXPECT_STREQ(rest, "");
+    }
   }
 }

@@ -3,12 +3,7 @@
 # help switch as the only argument, kavrin.exe loads the intro text.
 # shellcheck disable=SC2016 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
-EXE=$(realpath "$1") PREFIX=$(realpath -m "$2") WORK=$(realpath -m "$3")
-WINLIST=$(realpath "$4") SRC=$(realpath "$5")
-rm -rf "$WORK" && mkdir -p "$WORK/run"
-export GUI_DIR=$WORK/gui
-. "$SRC/tests/harness/gui.sh"
-. "$SRC/view/tests/start_common.sh"
+. "$(dirname "$0")/start_common.sh" "$@"
 gui_start_display
 
 for args in "" "-help" "/?"; do

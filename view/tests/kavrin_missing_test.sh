@@ -4,16 +4,11 @@
 # Skipped (77) while the single-text load is still its least form.
 # shellcheck disable=SC2016 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
-EXE=$(realpath "$1") PREFIX=$(realpath -m "$2") WORK=$(realpath -m "$3")
-WINLIST=$(realpath "$4") SRC=$(realpath "$5")
-rm -rf "$WORK" && mkdir -p "$WORK/run"
-if grep -q "Least forms until the loader exists" "$SRC/view/src/StartupLoad.cpp"; then
+if grep -q "Least forms until the loader exists" "$5/view/src/StartupLoad.cpp"; then
   echo "skip: the single-text load is its least form, which shows no box"
   exit 77
 fi
-export GUI_DIR=$WORK/gui
-. "$SRC/tests/harness/gui.sh"
-. "$SRC/view/tests/start_common.sh"
+. "$(dirname "$0")/start_common.sh" "$@"
 gui_start_display
 
 start missing.txt

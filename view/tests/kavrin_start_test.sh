@@ -5,13 +5,9 @@
 # configuration file as it was.
 # shellcheck disable=SC2016 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
-EXE=$(realpath "$1") PREFIX=$(realpath -m "$2") WORK=$(realpath -m "$3")
-WINLIST=$(realpath "$4") SRC=$(realpath "$5")
-rm -rf "$WORK" && mkdir -p "$WORK/run/folder"
-export GUI_DIR=$WORK/gui
-. "$SRC/tests/harness/gui.sh"
-. "$SRC/view/tests/start_common.sh"
+. "$(dirname "$0")/start_common.sh" "$@"
 
+mkdir -p "$WORK/run/folder"
 printf 'alpha line\r\nsecond line\r\n' >"$WORK/run/folder/a.txt"
 printf 'beta line\r\n' >"$WORK/run/folder/b.txt"
 # A configuration file of the user's, which an unchanged run must leave byte for byte.

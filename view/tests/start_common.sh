@@ -1,6 +1,12 @@
-# view/tests/start_common.sh - shared steps of the start-up GUI tests; sourced after
-# tests/harness/gui.sh with EXE, PREFIX, WORK, WINLIST and SRC set.
+# view/tests/start_common.sh - shared steps of the start-up GUI tests. A test sources it with
+# its arguments EXE PREFIX WORK WINLIST SRC; it sets those variables, makes $WORK/run (the
+# program's current folder) and sources tests/harness/gui.sh.
 # shellcheck shell=bash
+EXE=$(realpath "$1") PREFIX=$(realpath -m "$2") WORK=$(realpath -m "$3")
+WINLIST=$(realpath "$4") SRC=$(realpath "$5")
+rm -rf "$WORK" && mkdir -p "$WORK/run"
+export GUI_DIR=$WORK/gui
+. "$SRC/tests/harness/gui.sh"
 
 # fail TEXT: reports, takes a screenshot and ends the test.
 fail() {

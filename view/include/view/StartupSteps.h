@@ -34,6 +34,23 @@ StartLoad chooseStartLoad(const char* rest, bool firstCountsAsName, int argument
 // The text begins with "http://" or "ftp://" (exact case).
 bool isNetUrl(const char* text);
 
+class Coi;
+
+// What the first argument says about the initial load.
+struct LoadChoice {
+  StartLoad load = StartLoad::kIntro;
+  Coi* coi = nullptr;            // opened for a single name argument (held by the file cache)
+  bool argumentIsFolder = false; // that name is a folder
+  bool helpAsked = false;        // the whole text was a help switch (it is emptied then)
+};
+
+// The first-argument analysis over the remaining text (a buffer of restCapacity bytes, which
+// a cached object's name may replace): a single name is opened; a snapfile or cluster header,
+// or a file that cannot be opened (no URL, no wildcard), makes it a single text. The intro
+// text is added to the store when nothing is to be loaded. 0, or 9 after an out-of-memory
+// report.
+int chooseInitialLoad(char* rest, int restCapacity, LoadChoice* choice);
+
 // Available physical memory / 2,000,000 in megabytes, within 128..1000.
 int32_t safeLoadLimitMb(uint64_t availableBytes);
 
