@@ -69,16 +69,6 @@ int showBox(const char* text, const char* caption) {
   return IDCANCEL;
 }
 
-// seam: View::closeOrExit (input) - until it exists the least behaviour: while a text
-// operation runs only the stop request is set; otherwise the stop request is set and the quit
-// message posted.
-void closeOrExitLeast(View* view) {
-  (void)view;
-  stopRequest = 1;
-  if (busyKind != 0) return;
-  PostQuitMessage(0);
-}
-
 // Removes the view at the index from the list (the object stays).
 void removeFromList(int index) {
   for (int i = index; i + 1 < viewCount; ++i) {
@@ -516,7 +506,7 @@ LRESULT MasterFrame::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_CLOSE:
       if (viewCount > 0 && viewList[0]) {
         // seam: the process-wide Shift flag (input) is marked held here once it exists.
-        closeOrExitLeast(viewList[0]);
+        requestCloseOrExit(viewList[0]);
       } else {
         DestroyWindow(window);
       }

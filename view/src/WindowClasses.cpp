@@ -10,6 +10,7 @@
 #include "base/Strings.h"
 #include "config/Config.h"
 #include "resources/ResourceIds.h"
+#include "view/BusyScope.h"
 #include "view/ClipWatcher.h"
 #include "view/MasterFrame.h"
 #include "view/View.h"
@@ -121,8 +122,24 @@ int setInstance(HINSTANCE instance, int showCommand) {
   return 1;
 }
 
+void requestCloseOrExit(View* view) {
+  // seam: View::closeOrExit (input) - until it exists the least behaviour: while a text
+  // operation runs only the stop request is set; otherwise the stop request is set and the
+  // quit message posted.
+  (void)view;
+  stopRequest = 1;
+  if (busyKind != 0) return;
+  PostQuitMessage(0);
+}
+
 LRESULT CALLBACK viewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   View* view = reinterpret_cast<View*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  // A view window's own close box and command 105 must not destroy the window and so end the
+  // loop behind the view's back: the view decides, with its questions.
+  if (view && (message == WM_CLOSE || (message == WM_COMMAND && LOWORD(wParam) == 105))) {
+    requestCloseOrExit(view);
+    return 0;
+  }
   if (message == WM_DESTROY) leaveClipChain(window);
   if (message == WM_CHANGECBCHAIN)
     onClipChainChange(reinterpret_cast<HWND>(wParam), reinterpret_cast<HWND>(lParam), message,

@@ -10,6 +10,7 @@
 #include "textstore/TextStore.h"
 #include "vfs/FileCache.h"
 #include "view/StartupSteps.h"
+#include "view/WindowClasses.h"
 #include "SearchTestSupport.h"
 
 TEST(StartupChoice, ArgumentsAndTheirFirst) {
@@ -227,4 +228,23 @@ TEST_F(StartupFiles, TheFirstArgumentChoosesTheLoad) {
       EXPECT_STREQ(rest, "");
     }
   }
+}
+
+TEST(CloseOrExit, WhileBusyOnlyTheStopRequestIsSet) {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  stopRequest = 0;
+  {
+    BusyScope load(1, nullptr, 0);
+    requestCloseOrExit(nullptr);
+  }
+  EXPECT_EQ(stopRequest, 1);
+  EXPECT_FALSE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  stopRequest = 0;
+  requestCloseOrExit(nullptr);
+  EXPECT_EQ(stopRequest, 1);
+  ASSERT_TRUE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(message.wParam, 0u);
+  stopRequest = 0;
 }

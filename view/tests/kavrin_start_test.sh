@@ -1,8 +1,8 @@
 #!/bin/bash
 # view/tests/kavrin_start_test.sh EXE PREFIX WORK WINLIST SRC - kavrin.exe with a folder and
 # "-id test" opens the frame and a view of class "Kavrin_test" within 10 s; "-area" places the
-# frame; closing the frame ends the program within 3 s with code 0 and leaves the
-# configuration file as it was.
+# frame; closing the frame (or an isolated view's window) ends the program within 3 s with code
+# 0 and leaves the configuration file as it was.
 # shellcheck disable=SC2016 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
 . "$(dirname "$0")/start_common.sh" "$@"
@@ -60,4 +60,11 @@ gui_key "$frame" alt+F4
 gui_wait_exit 3 || fail "still running 3 s after closing the frame"
 [ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS"
 [ "$(md5sum <"$WORK/run/kavrin-config.txt")" = "$config_sum" ] || fail "the configuration file changed"
+# 3. Isolated views: a view window's own close box ends the program the same way.
+start -iso
+view_window=$(gui_wait_window '^kavrin$' 10) || fail "no isolated view window"
+windows | grep -q '^0 class=Kavrin text=kavrin ' || fail "the isolated view is no top-level window"
+gui_key "$view_window" alt+F4
+gui_wait_exit 3 || fail "still running 3 s after closing the view window"
+[ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS"
 echo "kavrin start: ok"

@@ -22,9 +22,15 @@ ATOM registerFrameClass(HINSTANCE instance);
 // Stores the instance and the show command: 1.
 int setInstance(HINSTANCE instance, int showCommand);
 
-// Keeps the clipboard viewer chain intact and hands every message to the view's handler; a
-// window that carries no view (during creation, after destroyWindow) gets the default
-// procedure.
+class View;
+
+// The close box of a view window, command 105 and the frame's close: the view closes, or the
+// program ends; while a text operation runs only the stop request is set.
+void requestCloseOrExit(View* view);
+
+// Keeps the clipboard viewer chain intact, takes the close box and command 105 to
+// requestCloseOrExit, and hands every other message to the view's handler; a window that
+// carries no view (during creation, after destroyWindow) gets the default procedure.
 LRESULT CALLBACK viewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The name of a standard window message, or "?"; the number of a name, or -1.
