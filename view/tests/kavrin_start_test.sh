@@ -40,6 +40,8 @@ else
   grep -q '^loaded [0-9]* files' "$WORK/log.txt" || fail "no load summary"
 fi
 gui_screenshot "$WORK/kavrin-folder.png"
+# The lock cursor comes from the program's own resources.
+! grep -q "failed to load cwlock" "$WORK/log.txt" || fail "the lock cursor is missing"
 
 # Closing the frame ends the program.
 gui_key "$frame" alt+F4
