@@ -126,13 +126,10 @@ void shutDown() {
   // seam: saving the changed bookmark set (bookmarks) and revoking the drop target (controls)
   // come first here once they exist.
   clip.reset();
-  for (int i = viewCount - 1; i >= 1; --i) {
+  // Last view first, the first view last.
+  for (int i = viewCount - 1; i >= 0; --i) {
     delete viewList[i];
     viewList[i] = nullptr;
-  }
-  if (viewCount > 0) {
-    delete viewList[0];
-    viewList[0] = nullptr;
   }
   viewCount = 0;
   if (masterFrame.hwnd) {

@@ -449,3 +449,80 @@ TEST_F(FrameTest, SkipMarksAreClearedInEveryView) {
   EXPECT_EQ(view(1).repaintCount, before + 1);
   EXPECT_EQ(view(0).repaintCount, 0);
 }
+
+TEST(MonitorList, SafeDisplayKeepsOnlyTheDesktop) {
+  MonitorList saved = monitorList;
+  config.safeDisplay = 1;
+  monitorList.enumerate();
+  config.safeDisplay = 0;
+  RECT desktop;
+  GetWindowRect(GetDesktopWindow(), &desktop);
+  EXPECT_EQ(monitorList.count, 1);
+  EXPECT_EQ(monitorList.width[0], desktop.right - desktop.left);
+  RECT area;
+  monitorList.workArea(0, &area);
+  EXPECT_EQ(text(area), "0,0,0,0");
+  monitorList.workAreaOfRect(rect(10, 10, 20, 20), &area);
+  EXPECT_EQ(text(area), "0,0,0,0");
+  EXPECT_GT(monitorList.virtualWidth, 0);
+  monitorList = saved;
+}
+
+TEST_F(FrameTest, DefaultLayoutOnTheStartMonitor) {
+  twoMonitors();
+  config.frameMargin = 2;
+  masterFrameMode = true;
+  masterFrame.defaultLayout();
+  config.frameMargin = 0;
+  EXPECT_EQ(masterFrame.masterMode, 1);
+  EXPECT_EQ(text(masterFrame.desktopRect), "1000,0,2000,760");
+  EXPECT_EQ(masterFrame.x, 1020);
+  EXPECT_EQ(masterFrame.y, 20);
+  EXPECT_EQ(masterFrame.w, 960);
+  EXPECT_EQ(masterFrame.h, 700);
+  EXPECT_EQ(masterFrame.widthThird, 320);
+  EXPECT_EQ(masterFrame.snappedHeight, 650);
+}
+
+TEST_F(FrameTest, TheLocationIsStoredAsSpace) {
+  twoMonitors();
+  masterFrame.desktopRect = rect(1000, 0, 2000, 760);
+  masterFrame.x = 1010;
+  masterFrame.y = 20;
+  masterFrame.w = 900;
+  masterFrame.h = 700;
+  config.clearTouched();
+  masterFrame.storeLocation();
+  EXPECT_STREQ(config.space, "20:90:40:10@2");
+  EXPECT_TRUE(config.isTouched(kSpecialArea));
+  EXPECT_TRUE(config.isTouched(kSpecialSpace));
+  config.clearTouched();
+  masterFrame.w = 1100;  // beyond the work area
+  masterFrame.storeLocation();
+  EXPECT_STREQ(config.space, "20:90:40:10@2");
+  EXPECT_FALSE(config.isTouched(kSpecialSpace));
+  EXPECT_STREQ(logLine(0).c_str(), "[note] cannot store a location outside desktop.");
+  config.space[0] = 0;
+}
+
+TEST_F(FrameTest, FrameCommandsReachTheViewActivatedLast) {
+  makeViews(3);
+  static View* reached = nullptr;
+  static int command = 0;
+  viewSeams.onCommand = [](View* v, int id, int, int) {
+    reached = v;
+    command = id;
+  };
+  masterFrame.activeIndex = 2;
+  masterFrame.onMessage(nullptr, WM_COMMAND, 2050, 0);
+  EXPECT_EQ(reached, &view(2));
+  EXPECT_EQ(command, 2050);
+  masterFrame.activeIndex = 7;  // out of range: the first view
+  masterFrame.onMessage(nullptr, WM_COMMAND, 2051, 0);
+  EXPECT_EQ(reached, &view(0));
+  reached = nullptr;
+  masterFrame.onMessage(nullptr, WM_COMMAND, 1999, 0);  // below the command ids
+  masterFrame.onMessage(nullptr, WM_COMMAND, 2110, 0);  // the frame's own
+  EXPECT_EQ(reached, nullptr);
+  viewSeams.onCommand = nullptr;
+}

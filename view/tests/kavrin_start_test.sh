@@ -66,6 +66,7 @@ gui_wait_exit 3 || fail "still running 3 s after closing the frame"
 start -iso
 view_window=$(gui_wait_window '^kavrin$' 10) || fail "no isolated view window"
 windows | grep -q '^0 class=Kavrin text=kavrin ' || fail "the isolated view is no top-level window"
+gui_screenshot "$WORK/kavrin-iso.png"
 gui_key "$view_window" alt+F4
 gui_wait_exit 3 || fail "still running 3 s after closing the view window"
 [ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS"
