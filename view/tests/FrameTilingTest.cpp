@@ -526,3 +526,44 @@ TEST_F(FrameTest, FrameCommandsReachTheViewActivatedLast) {
   EXPECT_EQ(reached, nullptr);
   viewSeams.onCommand = nullptr;
 }
+
+TEST_F(FrameTest, WindowCreationRaisesTheSizeAndNamesTheView) {
+  // No view class is registered here, so the window itself cannot be made.
+  makeViews(3);
+  borderAllowanceX = 20;
+  borderAllowanceY = 40;
+  EXPECT_EQ(view(2).createWindow(nullptr, 5, 6, 50, 40), 9);
+  EXPECT_EQ(view(2).hwnd, nullptr);
+  EXPECT_EQ(view(2).x, 5);
+  EXPECT_EQ(view(2).width, 100);
+  EXPECT_EQ(view(2).height, 100);
+  EXPECT_EQ(view(2).clientWidth, 80);   // the allowance as it stood before the call
+  EXPECT_EQ(view(2).clientHeight, 60);
+  EXPECT_STREQ(view(2).numberText, "3");
+  EXPECT_STREQ(view(2).title, "kavrin_3");
+  EXPECT_EQ(view(0).createWindow(nullptr, 0, 0, 500, 400), 9);
+  EXPECT_STREQ(view(0).title, "kavrin");
+  borderAllowanceX = borderAllowanceY = 0;
+}
+
+TEST_F(FrameTest, SoloHidesTheOthersInMasterFrameMode) {
+  masterFrame.masterMode = 1;
+  makeViews(3);
+  view(1).toggleSolo(false);
+  EXPECT_EQ(view(1).solo, 1);
+  EXPECT_EQ(view(0).hidden, 1);
+  EXPECT_EQ(view(2).hidden, 1);
+  EXPECT_EQ(view(1).hidden, 0);
+  EXPECT_TRUE(view(0).isHiddenBySolo());
+  EXPECT_FALSE(view(1).isHiddenBySolo());
+  int before = view(0).repaintCount;
+  view(0).repaint(0);
+  EXPECT_EQ(view(0).repaintCount, before);  // a hidden view is not repainted
+  view(1).toggleSolo(true);
+  EXPECT_EQ(view(1).solo, 0);
+  EXPECT_EQ(view(0).hidden, 0);
+  EXPECT_FALSE(view(0).isHiddenBySolo());
+  masterFrame.masterMode = 0;
+  view(1).solo = 1;
+  EXPECT_FALSE(view(0).isHiddenBySolo());  // only in master frame mode
+}

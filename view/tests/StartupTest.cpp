@@ -248,3 +248,31 @@ TEST(CloseOrExit, WhileBusyOnlyTheStopRequestIsSet) {
   EXPECT_EQ(message.wParam, 0u);
   stopRequest = 0;
 }
+
+TEST(StartupChoice, FileSetTraceKinds) {
+  struct Case {
+    int kind;
+    const char* logged;  // none: nothing is logged
+  } cases[] = {
+      {0, "plain"}, {1, "[blue] plain"}, {3, "[blue] plain"}, {5, "[blue] plain"},
+      {2, "[note] plain"}, {4, "[note] plain"}, {6, "[note] plain"}, {7, nullptr}, {-1, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    clearMessageLog();
+    fileSetTraceCallback(c.kind, "plain");
+    EXPECT_STREQ(messageLogLine(0), c.logged ? c.logged : "");
+  }
+}
+
+TEST(WindowClasses, MessageNamesBothWays) {
+  EXPECT_STREQ(windowMessageName(WM_NULL), "WM_NULL");
+  EXPECT_STREQ(windowMessageName(WM_SIZE), "WM_SIZE");
+  EXPECT_STREQ(windowMessageName(0x7fff), "?");
+  EXPECT_EQ(windowMessageNumber("WM_ACTIVATE"), WM_ACTIVATE);
+  EXPECT_EQ(windowMessageNumber("WM_NOPE"), -1);
+  setViewClassName("test");
+  EXPECT_STREQ(viewClassName, "Kavrin_test");
+  setViewClassName("");
+  EXPECT_STREQ(viewClassName, "Kavrin");
+}

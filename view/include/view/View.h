@@ -35,7 +35,7 @@ class StringTable;  // growable table of owned texts (base)
 
 // A view has no virtual functions and no base class. Views are created by the frame's view
 // insertion and destroyed by closing or by the shutdown; all of them live on the user-interface
-// thread. Constructed zero-filled with the defaults given at the fields.
+// thread. Nothing is zero-filled: every field has its default at its declaration.
 class View {
 public:
   static constexpr int kScreenRows = 600;   // rows of the screen buffer
