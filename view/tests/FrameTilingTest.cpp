@@ -147,10 +147,13 @@ struct FrameTextCase {
   int32_t x, y, w, h;
 };
 
-// Runs each row from the frame rectangle given (x, y, w, h) through the parser.
+// Runs each row through the parser on two monitors, from the frame rectangle given.
 template <size_t N>
 void checkFrameTexts(const FrameTextCase (&cases)[N], int (MasterFrame::*parse)(const char*),
                      int32_t x, int32_t y, int32_t w, int32_t h) {
+  twoMonitors();
+  masterFrame.areaWidth = 1000;
+  masterFrame.areaHeight = 760;
   for (const FrameTextCase& c : cases) {
     SCOPED_TRACE(c.name);
     masterFrame.x = x;
@@ -166,9 +169,6 @@ void checkFrameTexts(const FrameTextCase (&cases)[N], int (MasterFrame::*parse)(
 }
 
 TEST_F(FrameTest, AreaTexts) {
-  twoMonitors();
-  masterFrame.areaWidth = 1000;
-  masterFrame.areaHeight = 760;
   const FrameTextCase cases[] = {
       {"four fields", "100:50:700:600", 0, 100, 50, 700, 600},
       {"a fifth field", "100:50:700:600:7", 0, 100, 50, 700, 600},
@@ -181,9 +181,6 @@ TEST_F(FrameTest, AreaTexts) {
 }
 
 TEST_F(FrameTest, SpaceTexts) {
-  twoMonitors();
-  masterFrame.areaWidth = 1000;
-  masterFrame.areaHeight = 760;
   const FrameTextCase cases[] = {
       {"one value", "10", 0, 10, 10, 980, 740},
       {"vertical and horizontal", "10:20", 0, 20, 10, 960, 740},
