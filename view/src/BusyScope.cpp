@@ -6,16 +6,21 @@
 int busyKind = 0;
 View* busyView = nullptr;
 int busyFlag = 0;
+int busyDepth = 0;
 
-BusyScope::BusyScope(int kind, View* view, int flag) {
+BusyScope::BusyScope(int kind, View* view, int flag)
+    : previousKind_(busyKind), previousView_(busyView), previousFlag_(busyFlag) {
+  ++busyDepth;
   busyKind = kind;
   busyView = view;
   busyFlag = flag & 1;
 }
 
 BusyScope::~BusyScope() {
-  busyKind = 0;
-  busyView = nullptr;
-  busyFlag = 0;
+  busyKind = previousKind_;
+  busyView = previousView_;
+  busyFlag = previousFlag_;
+  if (--busyDepth > 0) return;
+  busyDepth = 0;
   checkWorkDirChange();
 }

@@ -5,7 +5,9 @@
 
 #include <windows.h>
 
+#include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
+#include "config/StartMode.h"
 
 namespace {
 
@@ -57,14 +59,20 @@ int handlerNestingDepth(const View* view) {
 }
 
 void pumpMessages() {
+  // seam: loaderThreadActive (load) - nothing is pumped while a loader worker runs, once the
+  // loader can say so.
   MSG message;
   while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
-      // The main loop must still end: hand the quit on instead of swallowing it.
+      // The main loop must still end, and the operation that pumps must stop: the quit is
+      // posted again and the stop request set.
+      stopRequest = 1;
       PostQuitMessage(static_cast<int>(message.wParam));
       return;
     }
-    TranslateMessage(&message);
+    translateKeyMessage(&message);
     DispatchMessageA(&message);
   }
 }
+
+void resetHandlerNesting() { handlerNesting().clear(); }

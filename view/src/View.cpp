@@ -12,6 +12,7 @@
 #include "base/StringTable.h"
 #include "base/Strings.h"
 #include "config/KNConfig.h"
+#include "config/StartMode.h"
 #include "view/MasterFrame.h"
 #include "view/SearchTrigger.h"
 #include "view/ViewList.h"
@@ -25,14 +26,54 @@ constexpr UINT_PTR kFileMonitorTimer = 16;
 constexpr int kMinMonitorInterval = 300;
 }  // namespace
 
+namespace {
+// A switch of the configuration; the fallback while its item table is not set up.
+uint8_t configSwitch(int id, uint8_t fallback) {
+  if (KNConfig::indexOf(id, true) < 0) return fallback;
+  return KNConfig::getBool(id) ? 1 : 0;
+}
+
+constexpr int kAutoFilterId = 241;
+constexpr int kCaseSearchId = 242;
+constexpr int kSearchSeqId = 243;
+constexpr int kAccentSearchId = 245;
+constexpr int kAllowOpsId = 246;
+constexpr int kPunctSearchId = 247;
+constexpr int kHighResultLineId = 249;
+constexpr int kMarkExcludedId = 250;
+constexpr int kTextOverBookId = 270;
+}  // namespace
+
+// Every field has its default at its declaration; the constructor only adds what the
+// configuration and the start switches give.
 View::View() {
   state.fewHitsCursor = 1;
   makeCaseFoldTable(foldTables[0]);
   makeCaseFoldTable(foldTables[1]);
   mouseSurf.bind(this);
+  bookmarkDragViewIndex = -1;
+  state.findQuery.caseSensitive = configSwitch(kCaseSearchId, state.findQuery.caseSensitive);
+  accentSearch = configSwitch(kAccentSearchId, accentSearch);
+  punctSearch = configSwitch(kPunctSearchId, punctSearch);
+  searchSeq = configSwitch(kSearchSeqId, searchSeq);
+  allowOps = configSwitch(kAllowOpsId, allowOps);
+  autoFilter = configSwitch(kAutoFilterId, autoFilter);
+  oneClickSearch = configSwitch(ConfId::kOneClickSearch, oneClickSearch);
+  highResultLine = configSwitch(kHighResultLineId, highResultLine);
+  markExcluded = configSwitch(kMarkExcludedId, markExcluded);
+  bookmarkTextMode = configSwitch(kTextOverBookId, 0) ? 0 : 2;
+  // seam: TabGuess::result (load) gives the guessed tab size here once it exists.
+  state.tabSize = startSwitches.fixedTabSize > 0 ? startSwitches.fixedTabSize : 3;
 }
 
 View::~View() {
+  // seam: the draw cache (paint) is freed here once it exists.
+  if (filter && filter->mode != 0) closeFilter(true);
+  if (editor) logError(0, "forced close of editor");
+  // seam: TextEditor destruction (editor) - the library above owns its editors; until the view
+  // can reach their destruction the active and the paused editor are only forgotten.
+  editor = nullptr;
+  pausedEditor = nullptr;
   destroyWindow();
   delete filter;
   delete localHighlights;
@@ -122,6 +163,36 @@ const char* View::rawLineText(int64_t line, int* length, bool raw) {
   const char* text = store->lineText(static_cast<int32_t>(line));
   if (length) *length = static_cast<int>(std::strlen(text));
   return text;
+}
+
+const uint16_t* View::lineFlags(int64_t line, int flags) {
+  // The attribute word's low half is the line's flag word (little-endian words).
+  uint16_t* spare = reinterpret_cast<uint16_t*>(&spareFlags[0]);
+  if ((flags & 1) == 0 && filterMode(false) != 0) {
+    if (line < 0 || line >= filter->rowCount || !filter->flags) return spare;
+    return &filter->flags[line];
+  }
+  if (!store) return spare;
+  const uint32_t& attr = store->lineAttr(static_cast<int32_t>(line < 0 ? -1 : line));
+  return reinterpret_cast<const uint16_t*>(&attr);
+}
+
+const char* View::displayLine(int64_t line, int flags) {
+  // seam: View::applyLineMarkup (compose) draws lines with markup bit 8 into
+  // displayLineBuffer once it exists; until then the plain text is drawn.
+  return lineText(line, flags & 1);
+}
+
+int64_t View::clampLineEnd(int64_t line) {
+  if (line < 0) return 0;
+  int64_t count = lineCount(0);
+  return line < count ? line : count;
+}
+
+uint32_t* View::lineSignature(int64_t line, bool raw) {
+  if ((raw || filterMode(false) == 0) && store)
+    return &store->lineAttrSlot(static_cast<int32_t>(line < 0 ? -1 : line));
+  return &spareFlags[1];
 }
 
 int View::textIndexOfLine(int64_t line, bool* missing) {

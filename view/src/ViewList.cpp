@@ -125,3 +125,52 @@ void cycleSenderPrefix(View* view) { (void)view; }
 int mouseBookDelay() {
   return KNConfig::getBool(ConfId::kEnableMouseBookDelay) ? config.mouseBookDelay : 0;
 }
+
+void refreshAllViewsBy(int type, int traceValue) {
+  for (int i = 0; i < viewCount && viewList[i]; ++i) viewList[i]->refreshByType(type, traceValue);
+}
+
+void refreshViewByIndex(int index, bool noRecompose) {
+  if (index < 0 || index >= viewCount || !viewList[index]) return;
+  if (!noRecompose) viewList[index]->recompose(0);
+  viewList[index]->repaint(0);
+}
+
+void repaintAllStatusLines() {
+  for (int i = 0; i < viewCount && viewList[i]; ++i) {
+    viewList[i]->composeStatusLines();
+    viewList[i]->repaint(0);
+  }
+}
+
+void clearSkipMarks() {
+  for (int i = 0; i < viewCount && viewList[i]; ++i) {
+    View* view = viewList[i];
+    bool had = view->reloadSkipped != 0;
+    view->reloadSkipped = 0;
+    view->skippedReloads = 0;
+    view->skippedReloadMb = 0;
+    if (had) view->repaint(0);
+  }
+}
+
+bool matchStarPattern(const char* text, const char* pattern) {
+  char pieces[90];
+  copyString(pieces, pattern ? pattern : "", sizeof pieces);
+  if (!text) text = "";
+  char* piece = pieces;
+  bool first = true;
+  while (piece) {
+    char* star = std::strchr(piece, '*');
+    if (star) *star = 0;
+    size_t length = std::strlen(piece);
+    if (first) {
+      if (std::strncmp(text, piece, length) != 0) return false;
+    } else if (length > 0 && !std::strstr(text, piece)) {
+      return false;
+    }
+    first = false;
+    piece = star ? star + 1 : nullptr;
+  }
+  return true;
+}

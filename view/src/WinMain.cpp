@@ -1,101 +1,303 @@
-// view/WinMain.cpp - program entry: sets up the engine hooks and the message log, opens the
-// first window and runs the message loop.
+// view/WinMain.cpp - program entry: start-up in its fixed order, the initial load, the message
+// loop and the shutdown.
+#include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 
-#include <jpeglib.h>
-#include <minizip/unzip.h>
-#include <png.h>
 #include <windows.h>
-#include <zlib.h>
+#include <ole2.h>
 
 #include "base/CaseMap.h"
 #include "base/CharTables.h"
+#include "base/Clock.h"
 #include "base/EngineGlobals.h"
+#include "base/EngineShutdown.h"
+#include "base/EnvPaths.h"
 #include "base/MessageLog.h"
+#include "base/Strings.h"
+#include "config/Config.h"
+#include "config/ConfigServices.h"
+#include "config/KNConfig.h"
+#include "config/StartMode.h"
+#include "controls/Clipboard.h"
 #include "controls/ControlSeams.h"
+#include "controls/MessageBox.h"
 #include "fileset/FileSetHooks.h"
+#include "fileset/ToolOptions.h"
+#include "resources/ResourceIds.h"
+#include "search/CodePage.h"
+#include "textstore/TextBlock.h"
+#include "textstore/TextStore.h"
+#include "textstore/Utf8Decoder.h"
 #include "toolcmds/ToolCommands.h"
 #include "vfs/CoiNames.h"
 #include "vfs/VfsHooks.h"
-#include "search/CodePage.h"
-#include "textstore/Utf8Decoder.h"
+#include "view/ClipWatcher.h"
+#include "view/FontSet.h"
+#include "view/HandlerNesting.h"
+#include "view/MasterFrame.h"
+#include "view/MonitorList.h"
+#include "view/PixelBitmap.h"
+#include "view/StartupLoad.h"
+#include "view/StartupSteps.h"
+#include "view/View.h"
+#include "view/ViewList.h"
+#include "view/ViewSeams.h"
+#include "view/WindowClasses.h"
 
 namespace {
-constexpr const char* kWindowClass = "Kavrin";
-constexpr const char* kProductName = "Kavrin 1.7.3";
 
-LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(window, &ps);
-      HFONT font = CreateFontA(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
-                               FIXED_PITCH | FF_MODERN, "Courier New");
-      HGDIOBJ old = SelectObject(dc, font);
-      SetBkMode(dc, TRANSPARENT);
-      int y = 10;
-      MessageLogLock lock;
-      for (int slot = MessageLog::kSlots - 1; slot >= 0; --slot) {
-        const char* line = messageLogLine(slot);
-        if (!line[0]) continue;
-        TextOutA(dc, 10, y, line, lstrlenA(line));
-        y += 20;
-      }
-      SelectObject(dc, old);
-      DeleteObject(font);
-      EndPaint(window, &ps);
-      return 0;
-    }
-    case WM_KEYDOWN:
-      if (wParam == VK_ESCAPE) DestroyWindow(window);
-      return 0;
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
-    default:
-      return DefWindowProcA(window, message, wParam, lParam);
+constexpr const char* kUserAgent = "Kavrin/1.7.3 (Windows)";
+constexpr int kGlobalDictId = 274;
+constexpr int kCommandCopySite = 2101001;  // site number of the command-line copy report
+// The loader's results from this value on carry the exit code start-up ends with.
+constexpr int kLoadEndsFrom = 0x10000;
+
+char* commandCopy = nullptr;  // the remaining command line, freed at exit
+
+int reportStartupError(const char* text, int code) {
+  char box[300];
+  std::snprintf(box, sizeof box, "%s\n\nstatus code : %d", text, code);
+  messageBox(nullptr, box, "startup error", MB_OK);
+  return 0;
+}
+
+// Test seam: with KAVRIN_TEST_LOG naming a file, the message log (oldest line first) and a
+// "[test]" line with the view class and the store's texts are written there once start-up is
+// done and again at exit, so that GUI tests can read them.
+void writeTestLog() {
+  char path[MAX_PATH];
+  DWORD length = GetEnvironmentVariableA("KAVRIN_TEST_LOG", path, sizeof path);
+  if (length == 0 || length >= sizeof path) return;
+  FILE* file = std::fopen(path, "wb");
+  if (!file) return;
+  MessageLogLock lock;
+  for (int slot = MessageLog::kSlots - 1; slot >= 0; --slot) {
+    const char* line = messageLogLine(slot);
+    if (line[0]) std::fprintf(file, "%s\n", line);
+  }
+  TextBlock* first = textStore.blockCount() > 1 ? textStore.blockAt(1) : nullptr;
+  std::fprintf(file, "[test] viewclass=%s texts=%d lines=%d first=%s\n", viewClassName,
+               textStore.blockCount() - 1, static_cast<int>(textStore.lineCount()),
+               first && first->name ? first->name : "");
+  std::fclose(file);
+}
+
+// The skin sprite sheet built into the program.
+int decodeSkin(HINSTANCE instance) {
+  HRSRC found = FindResourceA(instance, MAKEINTRESOURCEA(KAVRIN_SKIN_PNG), MAKEINTRESOURCEA(10));
+  HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
+  const void* data = loaded ? LockResource(loaded) : nullptr;
+  if (!data) return 9;
+  return skinBitmap.decodePng(static_cast<const uint8_t*>(data), SizeofResource(instance, found));
+}
+
+// A load result as the exit code start-up ends with, or -1 to go on.
+int loadEndCode(int result) {
+  if (result >= kLoadEndsFrom) return result - kLoadEndsFrom;
+  return result != 0 ? result : -1;
+}
+
+void applyStartMasks(View* view) {
+  bool path = config.startPathMask[0] != 0;
+  bool find = config.startFindMask[0] != 0;
+  if (path) {
+    if (traceMode) logMessage("[blue] using -path argument");
+    view->setPathMask(config.startPathMask, true);
+  }
+  if (find) {
+    if (traceMode) logMessage("[blue] using -find argument");
+    view->setFindMask(config.startFindMask, true);
+  }
+  if (path || find) view->startSearch(0);
+}
+
+void runMessageLoop(MSG* message) {
+  while (GetMessageA(message, nullptr, 0, 0) > 0) {
+    if (modelessDialogTakes(message)) continue;
+    translateKeyMessage(message);
+    DispatchMessageA(message);
   }
 }
+
+void shutDown() {
+  // seam: saving the changed bookmark set (bookmarks) and revoking the drop target (controls)
+  // come first here once they exist.
+  clip.reset();
+  // Last view first, the first view last.
+  for (int i = viewCount - 1; i >= 0; --i) {
+    delete viewList[i];
+    viewList[i] = nullptr;
+  }
+  viewCount = 0;
+  if (masterFrame.hwnd) {
+    DestroyWindow(masterFrame.hwnd);
+    masterFrame.hwnd = nullptr;
+  }
+  textStore.clear();
+  skinBitmap.release();
+  // seam: the fonts (paint) are deleted here once they are created; the cursors are the
+  // system's shared cursors and the shared resource cursor, which are not destroyed.
+  shutdownEngine();
+  config.destroy();
+  previousConfig.destroy();
+  std::free(commandCopy);
+  commandCopy = nullptr;
+  std::free(takeMessageLogSnapshot());
+  resetHandlerNesting();
+  OleUninitialize();
+}
+
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
+  // 1. Dialog folder, OLE, message log.
+  setOpenDialogFolder(nullptr, false);
+  HRESULT ole = OleInitialize(nullptr);
   clearMessageLog();
-  // Code page, UTF-8 and character tables are built before any worker thread can run; after
-  // that they are only read.
+  if (FAILED(ole)) reportStartupError("OleInitialize failed", static_cast<int>(ole));
+  // 2. Code page and UTF-8 tables, built before any worker thread can run.
   int systemPage = static_cast<int>(GetACP());
   codePage.select(systemPage);
   utfdec.init(systemPage, systemPage);
+  // 3. Random seed, start mode, start time.
+  std::srand(static_cast<unsigned>(getTickMs()));
+  detectStartMode();
+  programStartTick = getTickMs();
+  // 4. Character tables, engine hooks, user agent, monitors.
   initCharsetTables();
   separatorChars.init();
   wordChars.init();
   MessageCallback = onEngineMessage;
+  setUserAgent(kUserAgent);
   installControlSeams();
+  installFrameServices();
+  viewSeams.messageBox = messageBox;
   installToolCommandShutdown();
   installVfsHooks();
   installFileSetHooks();
   addArchiveExtsFromEnv();
-  logMessage("%s starting", kProductName);
-  unzFile probe = unzOpen64("");
-  if (probe) unzClose(probe);
-  logMessage("[info] zlib %s, libpng %s, libjpeg %d", zlibVersion(), png_get_libpng_ver(nullptr),
-             JPEG_LIB_VERSION);
-
-  WNDCLASSA wc = {};
-  wc.lpfnWndProc = windowProc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-  wc.lpszClassName = kWindowClass;
-  if (!RegisterClassA(&wc)) return 9;
-  HWND window = CreateWindowA(kWindowClass, "Kavrin", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                              800, 600, nullptr, nullptr, instance, nullptr);
-  if (!window) return 9;
-  ShowWindow(window, showCommand);
-  UpdateWindow(window);
-  MSG msg;
-  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+  monitorList.enumerate();
+  // 5. Configuration.
+  if (int rc = KNConfig::init()) return reportStartupError("KNConfig init failed", rc) + 9;
+  if (int rc = KNConfig::resetToDefaults())
+    return reportStartupError("KNConfig init failed (2)", rc) + 9;
+  startSwitches.windowId[0] = 0;
+  const char* cursor = commandLine ? commandLine : "";
+  if (int rc = config.parseCommandLine(&cursor))
+    return reportStartupError("Config init failed", rc) + 9;
+  // 6. Shell versions in trace mode.
+  if (traceMode) {
+    recordShellDllVersions();
+    logMessage("comctl32 = %u.%u", startSwitches.comctl32Version >> 16,
+               startSwitches.comctl32Version & 0xffff);
+    logMessage("shell32 = %u.%u", startSwitches.shell32Version >> 16,
+               startSwitches.shell32Version & 0xffff);
   }
-  return static_cast<int>(msg.wParam);
+  // 7. Snap header attributes.
+  setSnapHeaderFlags(0xffff);
+  // 8. Frame area and the "area" and "space" settings.
+  masterFrame.defaultLayout();
+  if (config.area[0] && masterFrame.parseArea(config.area) != 0) {
+    logError(0, "config: wrong syntax for area");
+    logError(0, "supply x:y:w:h");
+  }
+  if (config.space[0] && masterFrame.parseSpace(config.space) != 0) {
+    logError(0, "config: wrong syntax for space");
+    logError(0, "supply vertical:horizontal");
+    logError(0, "supply top:right:bottom:left");
+  }
+  // 9. The remaining command line, without trailing blanks.
+  size_t restLength = std::strlen(cursor);
+  commandCopy = static_cast<char*>(std::calloc(restLength + 100, 1));
+  if (!commandCopy)
+    return reportOutOfMemory(kCommandCopySite, static_cast<int32_t>(restLength + 100), -1) + 9;
+  std::memcpy(commandCopy, cursor, restLength);
+  while (restLength > 0 && commandCopy[restLength - 1] == ' ') commandCopy[--restLength] = 0;
+  // 10. Fonts.
+  createFonts();
+  if (config.autoSelectFont2Width != 0 && masterFrame.width >= config.autoSelectFont2Width) {
+    logMessage("high resolution, using mainfont2");
+    KNConfig::setInt(ConfId::kMainFont1Chosen, 0);
+    KNConfig::setInt(ConfId::kUseMainFont2, 1);
+  }
+  // 11. Cursors.
+  loadProgramCursors(instance);
+  // 12. Safe load limit from the available memory.
+  if (!config.loadLimitGiven) {
+    MEMORYSTATUSEX memory = {};
+    memory.dwLength = sizeof memory;
+    if (GlobalMemoryStatusEx(&memory)) config.safeLoadLimitMb = safeLoadLimitMb(memory.ullAvailPhys);
+  }
+  // 13. Help request of the options.
+  bool showHelp = config.showHelp != 0;
+  // 14. Window classes.
+  setViewClassName(startSwitches.windowId);
+  if (!registerViewClass(instance)) {
+    messageBox(nullptr, "cannot register view class", "error", MB_OK);
+    return -1;
+  }
+  if (!registerFrameClass(instance)) {
+    messageBox(nullptr, "cannot register master class", "error", MB_OK);
+    return -1;
+  }
+  setInstance(instance, showCommand);
+  // 15. The first argument chooses the initial load.
+  LoadChoice choice;
+  if (int rc = chooseInitialLoad(commandCopy, static_cast<int>(restLength + 100), &choice))
+    return rc;
+  showHelp = showHelp || choice.helpAsked;
+  // 16. The built-in images.
+  if (decodeSkin(instance) != 0) {
+    messageBox(nullptr, "cannot load\nimage resources (1)", "fatal error", MB_OK);
+    return 0;
+  }
+  // 17. Dictionary switch and the monitor trace.
+  if (config.noDictionary) {
+    KNConfig::setInt(kGlobalDictId, 0);
+    logMessage("dictionary disabled by -nodict.");
+  }
+  monitorList.logMonitors();
+  // 18. The first view.
+  View* view = masterFrame.insertView(0);
+  if (!view) return 9;
+  view->highlightList();
+  // seam: sockets, the network-text receiver, network-log following and the help text
+  // (View::showHelp) start here once they exist.
+  (void)showHelp;
+  view->repaint(0);
+  if (config.clip.anyActive()) installClipWatcher();
+  // 19. The initial load.
+  if (choice.load == StartLoad::kSingle) {
+    int code = loadEndCode(loadStartupText(view, choice.coi, commandCopy));
+    if (code >= 0) return code;
+  } else if (choice.load == StartLoad::kFolder) {
+    int code = loadEndCode(loadStartupFolder(view, commandCopy, choice.argumentIsFolder));
+    if (code >= 0) return code;
+  }
+  // 20. Bookmark folder.
+  if (!KNConfig::hasBookmarkDir()) KNConfig::setBookmarkDir("zz-bookmarks");
+  // seam: the bookmark set scan and the start bookmark set (bookmarks) come here.
+  // 21. Start-up done.
+  startupDone = true;
+  startupComplete = true;
+  if (view->introOnly()) {
+    view->recompose(0);
+    view->repaint(0);
+  }
+  // 22. Menu state, touched flags, start time.
+  masterFrame.updateMenuState();
+  config.clearTouched();
+  programStartTick = getTickMs();
+  // 23. Start masks.
+  if (!view->introOnly()) applyStartMasks(view);
+  writeTestLog();
+  // 28. The message loop, then the shutdown.
+  MSG message = {};
+  runMessageLoop(&message);
+  writeTestLog();
+  shutDown();
+  return static_cast<int>(message.wParam);
 }

@@ -178,7 +178,9 @@ TEST_F(ViewList, WorkDirChangeIsShownInEveryView) {
   checkWorkDirChange();
 }
 
-TEST_F(ViewList, BusyScopeIsOneSetOfValues) {
+// An operation inside another (an edit commit during a reload) must not end the outer one's
+// busy mark when it ends.
+TEST_F(ViewList, BusyScopeNestsAndRestoresTheOuterValues) {
   makeViews(2);
   {
     BusyScope load(1, &view(0), 3);
@@ -189,12 +191,18 @@ TEST_F(ViewList, BusyScopeIsOneSetOfValues) {
       BusyScope edit(2, &view(1), 0);
       EXPECT_EQ(busyKind, 2);
       EXPECT_EQ(busyView, &view(1));
+      EXPECT_EQ(busyFlag, 0);
+      EXPECT_EQ(busyDepth, 2);
     }
-    // The inner end cleared the busy state as a whole.
-    EXPECT_EQ(busyKind, 0);
-    EXPECT_EQ(busyView, nullptr);
+    EXPECT_EQ(busyKind, 1);
+    EXPECT_EQ(busyView, &view(0));
+    EXPECT_EQ(busyFlag, 1);
+    EXPECT_EQ(busyDepth, 1);
   }
   EXPECT_EQ(busyKind, 0);
+  EXPECT_EQ(busyView, nullptr);
+  EXPECT_EQ(busyFlag, 0);
+  EXPECT_EQ(busyDepth, 0);
 }
 
 TEST_F(ViewList, ClipWatcherNeedsAFirstViewWindow) {

@@ -1,4 +1,5 @@
-// controls/MessageBox.h - the program's modal message box.
+// controls/MessageBox.h - the program's modal message box: the system box, or the program's
+// own dialog centred over the frame when the frame lies on another monitor than the first.
 #pragma once
 
 #include <windows.h>
@@ -16,6 +17,28 @@ struct MessageBoxSettings {
 extern MessageBoxSettings messageBoxSettings;
 
 // Shows a box with the system's signature and returns the pressed button: 1 OK, 2 CANCEL,
-// 6 YES, 7 NO; 2 when no box can be shown. Least form until the own dialog exists: the system
-// box is used on every monitor.
+// 6 YES, 7 NO; 2 when no box can be shown.
 int messageBox(HWND owner, const char* text, const char* caption, unsigned type);
+
+// The own dialog is used for the frame's monitor index and the box type: on a monitor other
+// than the first, for MB_OK, exactly MB_TOPMOST, and the Yes/No and OK/Cancel kinds.
+bool usesOwnMessageDialog(int monitorIndex, unsigned type);
+
+// How the own dialog lays itself out for a text and a type.
+struct MessageDialogLayout {
+  int lines = 0;            // line feeds in the text
+  int longestLine = 0;      // characters of the longest line
+  int extraWidth = 0;       // pixels the dialog grows to the right, 0 when none
+  int extraHeight = 0;      // pixels it grows downwards
+  bool showOk = false;      // the buttons shown
+  bool showYesNo = false;
+  bool showCancel = false;
+  int yesNoShift = 0;       // pixels Yes and No move to the right
+};
+MessageDialogLayout messageDialogLayout(const char* text, unsigned type);
+
+// Hides a control of a dialog when it exists.
+void hideDlgItem(HWND dialog, int controlId);
+// Moves a control by dx, dy within the dialog's client area and shows it; a width or height
+// of 0 keeps that dimension.
+void moveDlgItem(HWND dialog, int controlId, int dx, int dy, int width, int height);

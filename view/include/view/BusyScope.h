@@ -3,18 +3,24 @@
 
 class View;
 
-// One set of busy values, not a stack: ending any scope clears them as a whole.
 extern int busyKind;   // 0 none, 1 load, 2 reload, clipboard or edit
 extern View* busyView; // the view that owns the operation
 extern int busyFlag;   // the lowest bit of the flag given
+extern int busyDepth;  // scopes alive; 0 when no operation runs
 
 // While set, views ignore input except Escape, the stop button, painting and activation, and
-// text-changing commands refuse. Only the user-interface thread sets and clears it.
+// text-changing commands refuse. Only the user-interface thread sets and clears it. Scopes
+// nest: an inner scope's end gives back the values of the scope around it, the outermost end
+// clears them and checks for a change of the working directory.
 class BusyScope {
 public:
   BusyScope(int kind, View* view, int flag);
-  // Clears all three values, then checks for a change of the working directory.
   ~BusyScope();
   BusyScope(const BusyScope&) = delete;
   BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+  int previousKind_;
+  View* previousView_;
+  int previousFlag_;
 };

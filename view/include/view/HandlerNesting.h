@@ -26,7 +26,10 @@ private:
   const View* view_;
 };
 
-// Dispatches every waiting window message; a quit message is posted again so that the main
-// loop still sees it. Least form until the loader thread and the key translation exist: it
-// always pumps and translates every key.
+// Dispatches every waiting window message through the key translation. A quit message met
+// here is posted again, so that the main loop still sees it, and sets the stop request, so
+// that the operation that pumps ends.
 void pumpMessages();
+
+// Forgets every count (at exit).
+void resetHandlerNesting();

@@ -35,7 +35,7 @@ class StringTable;  // growable table of owned texts (base)
 
 // A view has no virtual functions and no base class. Views are created by the frame's view
 // insertion and destroyed by closing or by the shutdown; all of them live on the user-interface
-// thread. Constructed zero-filled with the defaults given at the fields.
+// thread. Nothing is zero-filled: every field has its default at its declaration.
 class View {
 public:
   static constexpr int kScreenRows = 600;   // rows of the screen buffer
@@ -437,6 +437,77 @@ public:
   int paint(HWND window, int originX, int originY);
 
   // -- Creation, windows, frame and line access.
+
+  // Creates the view's window (a child of the parent in master frame mode) at the rectangle,
+  // width and height at least 100, shows it, makes it active and repaints: 0; 9 when the
+  // window cannot be created.
+  int createWindow(HWND parent, int32_t newX, int32_t newY, int32_t newWidth, int32_t newHeight);
+  // Attaches the store: the filter's row count follows its lines, the top line becomes 0.
+  void attachStore(TextStore* newStore);
+  // Stores the rectangle (at least 100 x 100) and the client size (minus the border
+  // allowance, at least 10), recomputes the rows and the mask scrolling.
+  void setPixelRect(int32_t newX, int32_t newY, int32_t newWidth, int32_t newHeight);
+  // setPixelRect, then moves the window (nothing without one), recomposes and repaints.
+  void moveWindow(int32_t newX, int32_t newY, int32_t newWidth, int32_t newHeight);
+  // Takes the window rectangle after the user moved or sized it (ignored when it lies off the
+  // desktop or is below 300 pixels); with takeArea a lone solo view of at least 400 x 300
+  // makes it the frame area: 1 then, else 0.
+  int storeWindowRect(bool takeArea);
+  // F1: solo on or off (off: always off); other views are hidden in master frame mode.
+  void toggleSolo(bool off);
+  // Enlarges the view to the left (direction below 0) or right: 0 after a change, else 1.
+  int adjustWeight(int direction);
+  void clearPointerState() { pointerState = 0; }
+  // A click near the view's side borders: 9 for a row more than 10 below the text rows or a
+  // column beyond the visible ones; 1 when the view was enlarged, else 0.
+  int onBorderClick(UINT message, int32_t clickX, int32_t clickY, int row, int column,
+                    int visibleColumnCount);
+  // Double click on blank space: un-solo, raise the views (unless noRaise), then reset the
+  // weights or widen this middle view.
+  void resetViewLayout(bool noRaise);
+  // Activation.
+  void setActive(bool on);
+  // Every view is active exactly when it is this one; changed views are repainted.
+  void activateOnly();
+  void activate(bool force);
+  // In master frame mode: hidden, or another view is solo (false for the solo view itself).
+  bool isHiddenBySolo() const;
+  // Position keeping across a relayout.
+  void saveTopPosition();
+  void restoreTopPosition();
+  // 1 save and 2 restore the top position, 3 repaint, 4 status lines, 5 recompose and
+  // repaint, 6 recompose only.
+  void refreshByType(int type, int traceValue);
+  void refreshOtherViews(int type);
+  void repaintOtherViews();
+  // Contents: the two store flags, with whole also the search state, and marks the filter.
+  void copySearchStateFrom(View* source, bool whole);
+  // Moves the search state, the filter rows and the saved state from the source (cleared
+  // there); activeCarry takes the source's active flag.
+  void takeContentsFrom(View* source);
+  // Ctrl+Left (below 0) and Ctrl+Right: the contents move one view along, the focus follows.
+  void rotateViews(int direction);
+  // Moves the contents out into the record (the view keeps a closed filter) and back in.
+  struct Contents;
+  void moveContentsOut(Contents* out);
+  void moveContentsIn(Contents* in);
+  void keyHeld(int bit);
+  void keyReleased(int bit);
+  void releaseMouseButtons();
+  // Line access beyond the readers above.
+  // The line's 16-bit flags: the store's attribute word, the filter row's flag word, or the
+  // spare word for a row that does not exist.
+  const uint16_t* lineFlags(int64_t line, int flags);
+  // The line as drawn: the plain text unless its markup changed it.
+  const char* displayLine(int64_t line, int flags);
+  // 0 for a negative value, else at most the line count.
+  int64_t clampLineEnd(int64_t line);
+  uint8_t lineColourHook(uint8_t colour) const { return colour; }
+  // The line's signature word, or the spare word after the spare flags for a filter row.
+  uint32_t* lineSignature(int64_t line, bool raw);
+  // This view is the one a bookmark is dragged over.
+  bool isBookmarkDropTarget() const;
+
 
   // -- Loading.
   // The open (flags without 0x01) and append (0x01) command: the path, else dialog 600/601
@@ -933,6 +1004,28 @@ public:
   char scriptParamText[191] = {};   // the whole parameter text
 
   // -- Fields of creation, windows and the frame.
+
+  // The contents that travel with a rotation: moved field by field, never copied whole.
+  struct Contents {
+    uint8_t multiText = 0;
+    uint8_t commonPrefix = 0;
+    int32_t focusRows[3] = {3, 3, 3};
+    ViewState state;
+    ViewState savedState;
+    uint8_t showFileNames = 1;
+    uint8_t autoFilter = 0;
+    const char** rows = nullptr;    // the filter rows and their marks, owned while held here
+    uint16_t* flags = nullptr;
+    int32_t rowCount = 0;
+    int32_t capacity = 0;
+    int32_t savedLineCount = 0;
+    uint8_t savedHasPrefix = 0;
+    uint8_t savedNamesOnPrefix = 0;
+    int32_t mode = 0;
+    uint8_t active = 0;
+  };
+  uint8_t columnDrag = 0;           // the side bookmark column is being resized
+
 
   // -- Fields of loading.
   uint8_t textChangeBusy = 0;       // a text change of beginTextChange is in progress

@@ -42,3 +42,20 @@ void checkWorkDirChange();
 void cycleSenderPrefix(View* view);
 // The "mousebookdelay" when "enableMouseBookDelay" is on, else 0.
 int mouseBookDelay();
+
+// The view created last; none before the first.
+extern View* newestView;
+// Index of the view a bookmark is being dragged over, -1 none.
+extern int32_t bookmarkDragViewIndex;
+
+// refreshByType on every view (no command uses it).
+void refreshAllViewsBy(int type, int traceValue);
+// Recomposes (unless switched off) and repaints the view with the index.
+void refreshViewByIndex(int index, bool noRecompose);
+// Rebuilds the status lines of every view and repaints it.
+void repaintAllStatusLines();
+// Clears every view's reload-skipped mark and counters; repaints those that had one.
+void clearSkipMarks();
+// The text matches a pattern of pieces joined by "*" (at most 89 characters are used): the
+// first piece at the start, each later one anywhere. An empty pattern matches.
+bool matchStarPattern(const char* text, const char* pattern);

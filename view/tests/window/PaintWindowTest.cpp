@@ -22,6 +22,7 @@
 #include "config/Config.h"
 #include "config/KNConfig.h"
 #include "view/BusyScope.h"
+#include "view/LoadHooks.h"
 #include "view/FontSet.h"
 #include "view/MasterFrame.h"
 #include "view/PaintHelpers.h"
@@ -132,6 +133,10 @@ protected:
     GetClientRect(window, &client);
     view->clientWidth = client.right;
     view->clientHeight = client.bottom;
+    RECT outer;
+    GetWindowRect(window, &outer);
+    view->width = outer.right - outer.left;
+    view->height = outer.bottom - outer.top;
     view->measureFont(nullptr, "test");
   }
 
@@ -411,6 +416,7 @@ TEST_F(PaintWindow, StopButtonAppearsAfterHalfASecondOfBusyness) {
   stopRequest = 0;
   {
     BusyScope busy(1, view.get(), 0);
+    resetLoadCounters(0);  // the load start the 500 ms count from
     repaint();
     EXPECT_EQ(view->stopButton.left, -1) << "not in the first 500 ms";
     Sleep(600);

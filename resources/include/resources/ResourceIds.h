@@ -1,0 +1,16 @@
+// resources/ResourceIds.h - the ids and names of the program's own resources, shared by the
+// resource script and the code.
+#pragma once
+
+#define KAVRIN_ICON 500                // the frame window's icon
+#define KAVRIN_MENU_NAME "KavrinMenu"  // the frame window's menu bar
+#define KAVRIN_LOCK_CURSOR "CWLOCK"    // the cursor of a locked view
+#define KAVRIN_SKIN_PNG 510            // the skin sprite sheet, an 800 x 800 PNG (RCDATA)
+
+// The message box dialog and its controls.
+#define MESSAGE_DIALOG 2515
+#define MESSAGE_TEXT 2310
+#define MESSAGE_OK 2399
+#define MESSAGE_YES 2398
+#define MESSAGE_NO 2397
+#define MESSAGE_CANCEL 2396

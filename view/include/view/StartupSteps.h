@@ -1,0 +1,80 @@
+// view/StartupSteps.h - what start-up decides and keeps: the first-argument analysis and the
+// choice of the initial load, the safe load limit, the program's cursors and start time, and
+// the modeless dialogs of the message loop.
+#pragma once
+
+#include <cstdint>
+
+#include <windows.h>
+
+// The initial load.
+enum class StartLoad {
+  kIntro,   // nothing to load: the intro text
+  kSingle,  // one text read as a stream
+  kFolder,  // the file set walked on the loader worker
+};
+
+// The remaining command-line text taken apart.
+struct StartArguments {
+  static constexpr int kArgumentSize = 1024;
+  int count = 0;                       // 1 and one more per blank outside double quotes
+  char first[kArgumentSize] = {};      // the text before the first such blank
+  bool isName = false;                 // the first argument is a name (not empty, no "-")
+};
+
+// Counts the arguments of the remaining text and takes the first; a quoted first argument that
+// is the whole text loses its quotes. A name loses trailing '\' and '/', except a URL and a
+// drive root such as "C:\".
+void analyseArguments(const char* rest, StartArguments* arguments);
+// The whole text is "-help", "-h", "-?", "/?", "/h" or "/help".
+bool isHelpSwitch(const char* rest);
+// Folder mode for "-dir ...", ".", a name that counts as one, or two or more arguments; else
+// single-text mode for any text; else the intro.
+StartLoad chooseStartLoad(const char* rest, bool firstCountsAsName, int argumentCount);
+// The text begins with "http://" or "ftp://" (exact case).
+bool isNetUrl(const char* text);
+
+class Coi;
+
+// What the first argument says about the initial load.
+struct LoadChoice {
+  StartLoad load = StartLoad::kIntro;
+  Coi* coi = nullptr;            // opened for a single name argument (held by the file cache)
+  bool argumentIsFolder = false; // that name is a folder
+  bool helpAsked = false;        // the whole text was a help switch (it is emptied then)
+};
+
+// The first-argument analysis over the remaining text (a buffer of restCapacity bytes, which
+// a cached object's name may replace): a single name is opened; a snapfile or cluster header,
+// or a file that cannot be opened (no URL, no wildcard), makes it a single text. The intro
+// text is added to the store when nothing is to be loaded. 0, or 9 after an out-of-memory
+// report.
+int chooseInitialLoad(char* rest, int restCapacity, LoadChoice* choice);
+
+// Available physical memory / 2,000,000 in megabytes, within 128..1000.
+int32_t safeLoadLimitMb(uint64_t availableBytes);
+
+// The file set's trace callback: kind 0 as it is, 1, 3, 5 blue, 2, 4, 6 as notes.
+void fileSetTraceCallback(int kind, const char* text);
+
+// The cursors of the program (the system's shared cursors and the resource cursor "CWLOCK").
+struct ProgramCursors {
+  HCURSOR hand = nullptr;
+  HCURSOR arrow = nullptr;
+  HCURSOR sizeWestEast = nullptr;
+  HCURSOR sizeNorthSouth = nullptr;
+  HCURSOR sizeAll = nullptr;
+  HCURSOR beam = nullptr;
+  HCURSOR lock = nullptr;  // none when "CWLOCK" is missing
+};
+extern ProgramCursors programCursors;
+// Loads them; a missing "CWLOCK" logs "failed to load cwlock".
+void loadProgramCursors(HINSTANCE instance);
+
+extern bool startupDone;          // the initial load and the start bookmark set are done
+extern int64_t programStartTick;  // tick of the program start, taken again after the load
+extern HWND findDialogWindow;     // the modeless Find dialog, none or stale when closed
+extern HWND scriptDialogWindow;   // the modeless script dialog
+
+// Offers a message to the modeless dialogs: true when one of them took it.
+bool modelessDialogTakes(MSG* message);

@@ -1,0 +1,35 @@
+# view/tests/start_common.sh - shared steps of the start-up GUI tests. A test sources it with
+# its arguments EXE PREFIX WORK WINLIST SRC; it sets those variables, makes $WORK/run (the
+# program's current folder) and sources tests/harness/gui.sh.
+# shellcheck shell=bash
+EXE=$(realpath "$1") PREFIX=$(realpath -m "$2") WORK=$(realpath -m "$3")
+WINLIST=$(realpath "$4") SRC=$(realpath "$5")
+rm -rf "$WORK" && mkdir -p "$WORK/run"
+export GUI_DIR=$WORK/gui
+. "$SRC/tests/harness/gui.sh"
+
+# fail TEXT: reports, takes a screenshot and ends the test.
+fail() {
+  echo "FAIL: $*" >&2
+  gui_screenshot "$WORK/fail.png" || true
+  [ -f "$WORK/log.txt" ] && sed 's/^/  log: /' "$WORK/log.txt" >&2
+  exit 1
+}
+
+# The windows of the prefix's desktop, one line each (see WindowList.cpp).
+windows() { "$KAVRIN_WINE_RUN" "$PREFIX" "$WINLIST" 2>/dev/null | tr -d '\r'; }
+
+# start ARGS...: starts kavrin in $WORK/run with its log going to $WORK/log.txt.
+start() {
+  rm -f "$WORK/log.txt"
+  export KAVRIN_TEST_LOG="Z:${WORK//\//\\}\\log.txt"
+  # The program's current folder is $WORK/run, where its configuration file lies.
+  cd "$WORK/run"
+  gui_start_app "$PREFIX" "$EXE" "$@" || fail "cannot start"
+  cd "$OLDPWD"
+}
+
+# The start-up part of the log has been written.
+log_ready() { grep -q '^\[test\] ' "$WORK/log.txt" 2>/dev/null; }
+
+# The loader is still its least form: its own checks are left for the merged tree.
