@@ -13,6 +13,7 @@
 #include "view/InputSeams.h"
 #include "view/InputState.h"
 #include "view/MasterFrame.h"
+#include "view/PaintHelpers.h"
 #include "view/SearchTrigger.h"
 #include "view/SyntaxType.h"
 #include "view/View.h"
@@ -205,6 +206,13 @@ void installControlSeams() {
     if (ms > 10 && ms != 800) extendedSearchDelay = ms;
   };
   configServices.setClipboardWriteDelay = [](int32_t ms) { clipWriteDelay = ms; };
+  configServices.normalizeHotkeyName = normalizeHotkeyName;
+  configServices.specialFolder = [](int folderId, char* path, int size) {
+    return shellIntegration.specialFolder(folderId, path, size);
+  };
+  configServices.programFilesDir = [](char* buffer, int size) {
+    shellIntegration.programFilesDir(buffer, size);
+  };
   configServices.messageBox = [](const char* text, const char* caption, unsigned type) {
     return messageBox(nullptr, text, caption, type);
   };

@@ -21,9 +21,8 @@ constexpr UINT_PTR kLineFlashTimer = 19;
 constexpr int32_t kLineFlashMs = 800;
 constexpr size_t kFlashClipChars = 4096;
 
-// The line as drawn. seam: View::displayLine (startup); its text without the line markup
-// meanwhile.
-const char* shownLine(View* view, int64_t line) { return view->lineText(line, 0); }
+// The line as drawn.
+const char* shownLine(View* view, int64_t line) { return view->displayLine(line, 0); }
 
 // The first line at or after start that is not empty, skipping at most count empty rows.
 int64_t skipEmptyRows(View* view, int64_t start, int64_t end, int count) {

@@ -23,4 +23,7 @@ BusyScope::~BusyScope() {
   if (--busyDepth > 0) return;
   busyDepth = 0;
   checkWorkDirChange();
+  // Rows composed while busy hold no text, and the loading box and the stop button go away:
+  // every view shows the store again.
+  refreshAllViews(false);
 }

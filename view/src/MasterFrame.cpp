@@ -21,6 +21,8 @@
 #include "view/ViewList.h"
 #include "view/ViewSeams.h"
 #include "view/WindowClasses.h"
+#include "view/InputState.h"
+#include "view/ViewGeometry.h"
 
 MasterFrame masterFrame;
 
@@ -62,11 +64,9 @@ int readNumbers(const char** cursor, int32_t* values, int max) {
   return count;
 }
 
-// Shows a box through the controls' message box, or logs it while none is installed.
+// Shows a box through the controls' message box (logged while none is installed).
 int showBox(const char* text, const char* caption) {
-  if (viewSeams.messageBox) return viewSeams.messageBox(nullptr, text, caption, MB_OK);
-  logMessage("%s: %s", caption, text);
-  return IDCANCEL;
+  return configServices.messageBox(text, caption, MB_OK);
 }
 
 // Removes the view at the index from the list (the object stays).
@@ -397,8 +397,7 @@ int MasterFrame::closeView(int index) {
   for (int i = 0; i < viewCount && viewList[i]; ++i) viewList[i]->clearPointerState();
   computeShares();
   placeViews(true);
-  // seam: retitleAllViews (compose) - until it exists every view sets its window text again.
-  for (int i = 0; i < viewCount && viewList[i]; ++i) viewList[i]->setTitle(true);
+  retitleAllViews();
   return 0;
 }
 
@@ -505,7 +504,7 @@ LRESULT MasterFrame::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
     }
     case WM_CLOSE:
       if (viewCount > 0 && viewList[0]) {
-        // seam: the process-wide Shift flag (input) is marked held here once it exists.
+        shiftHeld = true;  // closing the frame closes every view
         requestCloseOrExit(viewList[0]);
       } else {
         DestroyWindow(window);

@@ -380,8 +380,3 @@ void hotkeyLabel(const char* hotkey, char* buffer, int size, int* modifiers) {
   shortenHotkey(hotkey, buffer, size, words, 8, modifiers);
 }
 
-// seam: BusyScope::~BusyScope (startup) calls this when a text operation ends
-void invalidateAllViews() {
-  for (int i = 0; i < viewCount; ++i)
-    if (viewList[i] && viewList[i]->hwnd) InvalidateRect(viewList[i]->hwnd, nullptr, FALSE);
-}

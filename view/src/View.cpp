@@ -16,6 +16,7 @@
 #include "view/MasterFrame.h"
 #include "view/SearchTrigger.h"
 #include "view/ViewList.h"
+#include "view/LoadHooks.h"
 
 bool findMaskAutoReset = false;
 int32_t findMaskResetInterval = 0;
@@ -42,6 +43,7 @@ constexpr int kPunctSearchId = 247;
 constexpr int kHighResultLineId = 249;
 constexpr int kMarkExcludedId = 250;
 constexpr int kTextOverBookId = 270;
+constexpr uint16_t kMarkupBit = 8;  // the line carries line markup
 }  // namespace
 
 // Every field has its default at its declaration; the constructor only adds what the
@@ -62,7 +64,6 @@ View::View() {
   highResultLine = configSwitch(kHighResultLineId, highResultLine);
   markExcluded = configSwitch(kMarkExcludedId, markExcluded);
   bookmarkTextMode = configSwitch(kTextOverBookId, 0) ? 0 : 2;
-  // seam: TabGuess::result (load) gives the guessed tab size here once it exists.
   state.tabSize = startSwitches.fixedTabSize > 0 ? startSwitches.fixedTabSize : 3;
 }
 
@@ -133,6 +134,7 @@ void View::setStoreInfo(bool moreThanOneText, bool namesOnPrefixLine) {
   multiText = moreThanOneText;
   commonPrefix = namesOnPrefixLine;
   if (moreThanOneText) multiTextSeen = 1;
+  if (startSwitches.fixedTabSize <= 0) state.tabSize = tabGuess.result();
 }
 
 // Line access.
@@ -178,9 +180,13 @@ const uint16_t* View::lineFlags(int64_t line, int flags) {
 }
 
 const char* View::displayLine(int64_t line, int flags) {
-  // seam: View::applyLineMarkup (compose) draws lines with markup bit 8 into
-  // displayLineBuffer once it exists; until then the plain text is drawn.
-  return lineText(line, flags & 1);
+  const char* text = lineText(line, flags & 1);
+  // Lines with markup are drawn as their markup gives them.
+  if (!(*lineFlags(line, flags & 1) & kMarkupBit)) return text;
+  if (!applyLineMarkup(line, text, displayLineBuffer, sizeof displayLineBuffer, nullptr, 0, -1,
+                       nullptr))
+    return text;
+  return displayLineBuffer;
 }
 
 int64_t View::clampLineEnd(int64_t line) {

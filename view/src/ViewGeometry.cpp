@@ -13,6 +13,7 @@
 #include "view/View.h"
 #include "view/ViewList.h"
 #include "view/ViewSeams.h"
+#include "view/StartupSteps.h"
 
 BookmarkListVisibility bookmarkListVisibility;
 
@@ -192,8 +193,7 @@ int View::countTextsNamed(const char* wordList) {
   return (store ? store : &textStore)->countNamesMatching(wordList);
 }
 
-// seam: startupDone (start-up); until it exists start-up counts as done.
-bool View::onlyIntroLoaded() { return introOnly(); }
+bool View::onlyIntroLoaded() { return startupDone && introOnly(); }
 
 void View::rememberEditedFile(const char* name, int64_t value) {
   copyString(lastEditedFile.name, name ? name : "", sizeof lastEditedFile.name);

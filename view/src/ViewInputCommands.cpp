@@ -16,6 +16,7 @@
 #include "view/SearchTrigger.h"
 #include "view/ViewList.h"
 #include "view/ViewSeams.h"
+#include "view/MasterFrame.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ int View::closeOrExit(bool force) {
   }
   filterSeams.commitEdit(this);
   handOverTimers();
-  // seam: MasterFrame::closeView (startup)
+  masterFrame.closeView(index);
   return 2;
 }
 

@@ -15,6 +15,7 @@
 #include "view/FontSet.h"
 #include "view/InputSeams.h"
 #include "view/InputState.h"
+#include "view/MasterFrame.h"
 #include "view/SearchTrigger.h"
 #include "view/ViewList.h"
 #include "view/ViewSeams.h"
@@ -115,11 +116,7 @@ LRESULT View::onKeyDown(HWND window, WPARAM key, LPARAM lParam) {
   int page = pageRows();
   int32_t top = state.topline;
   bool selecting = selection.startLine >= 0;
-  if (int bit = heldBitOf(key)) {
-    // seam: View::keyHeld (startup)
-    heldKeys |= 1u << bit;
-    heldKeysChanged = getTickMs();
-  }
+  if (int bit = heldBitOf(key)) keyHeld(bit);
   if (key == VK_PRIOR) stopNetTextFollow("page up");
   if (key == VK_UP) stopNetTextFollow("cursor up");
 
@@ -196,7 +193,7 @@ LRESULT View::onKeyDown(HWND window, WPARAM key, LPARAM lParam) {
     case VK_LEFT:
     case VK_RIGHT:
       if (ctrlHeld) {
-        // seam: View::rotateViews (startup)
+        rotateViews(key == VK_LEFT ? -1 : 1);
       } else if (shiftHeld) {
         state.horizontalOffset += key == VK_LEFT ? -10 : 10;
         if (state.horizontalOffset < 0) state.horizontalOffset = 0;
@@ -242,12 +239,16 @@ LRESULT View::onKeyDown(HWND window, WPARAM key, LPARAM lParam) {
       }
       break;
     case VK_F1:
-      // seam: MasterFrame::toggleMaximized with Shift, else View::toggleSolo (startup)
+      if (shiftHeld)
+        masterFrame.toggleMaximized();
+      else
+        toggleSolo(false);
       break;
     case VK_F2:
       if (shiftHeld || ctrlHeld)
         cycleResultFocus();
-      // seam: MasterFrame::toggleLayout without modifiers (startup)
+      else
+        masterFrame.toggleLayout();
       break;
     case VK_F3:
       if (shiftHeld || ctrlHeld)
@@ -323,11 +324,7 @@ LRESULT View::onKeyUp(HWND window, WPARAM key, LPARAM lParam) {
     escapePressed = 0;
     if (closeOrExit(false) != 0) return 0;
   }
-  if (int bit = heldBitOf(key)) {
-    // seam: View::keyReleased (startup)
-    heldKeys &= ~(1u << bit);
-    heldKeysChanged = getTickMs();
-  }
+  if (int bit = heldBitOf(key)) keyReleased(bit);
   return 0;
 }
 

@@ -99,14 +99,12 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         break;
       }
       case WM_ACTIVATE: {
-        // seam: View::setActive (startup)
-        uint8_t now = LOWORD(wParam) != 0;
-        bool changed = now != active;
-        active = now;
+        bool now = LOWORD(wParam) != 0;
+        bool changed = now != (active != 0);
+        setActive(now);
         if (traceMode)
           logMessage(now ? "[blue] view %lu active (lp)" : "[blue] view %lu inactive (lp)",
                      static_cast<unsigned long>(index + 1));
-        if (now) masterFrame.setActiveView(index);
         if (changed) repaint(0);
         break;
       }
@@ -174,7 +172,8 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_MOVE:
     case WM_SIZE:
       if (!selfMoving) {
-        // seam: View::storeWindowRect (startup); the client size is kept meanwhile.
+        storeWindowRect(!masterFrame.isMaster());
+        // The client size also of windows too small for the stored rectangle.
         RECT client;
         if (GetClientRect(window, &client)) {
           clientWidth = client.right > 10 ? client.right : 10;
@@ -273,7 +272,8 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         logMessage("[blue] area %ld:%ld:%ld:%ld:%ld", static_cast<long>(masterFrame.x),
                    static_cast<long>(masterFrame.y), static_cast<long>(masterFrame.w),
                    static_cast<long>(masterFrame.h), static_cast<long>(masterFrame.areaExtra));
-      // seam: View::storeWindowRect (startup), which reports "Window Creation Area was changed."
+      if (storeWindowRect(!masterFrame.isMaster()) != 0)
+        blueMsg("Window Creation Area was changed.", true, false);
       recompose(0);
       repaint(0);
       return 0;
@@ -297,9 +297,8 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
       return 0;
     case kExternalActivate:
       logMessage("ext. activate %d", static_cast<int>(wParam));
-      // seam: View::activate (startup); another program never forces the activation.
-      masterFrame.setActiveView(index);
-      onActivate(true, false);
+      // Another program never forces the activation.
+      activate(false);
       return 0;
     case kClipboardChangeNow:
       if (!clipChangeGuard && !ownClipboardWrite() && clipboardChangeApplies(*this) &&

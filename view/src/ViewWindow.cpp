@@ -12,6 +12,7 @@
 #include "config/Config.h"
 #include "config/KNConfig.h"
 #include "config/StartMode.h"
+#include "view/InputState.h"
 #include "view/MasterFrame.h"
 #include "view/ViewList.h"
 #include "view/WindowClasses.h"
@@ -60,7 +61,7 @@ int View::createWindow(HWND parent, int32_t newX, int32_t newY, int32_t newWidth
                        programInstance, nullptr);
   if (!hwnd) return 9;
   SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  // seam: View::measureFont (paint) measures the main font here once it exists.
+  measureFont(nullptr, "create");
   ShowWindow(hwnd, programShowCommand);
   if (parent) SetFocus(hwnd);
   setActive(true);
@@ -238,7 +239,7 @@ void View::keyReleased(int bit) {
 }
 
 void View::releaseMouseButtons() {
-  // seam: the process-wide held-button flags (input) are cleared here once they exist.
+  leftButtonHeld = rightButtonHeld = middleButtonHeld = false;
   buttonsHeld = 0;
 }
 

@@ -46,6 +46,7 @@
 #include "view/ViewList.h"
 #include "view/ViewSeams.h"
 #include "view/WindowClasses.h"
+#include "view/PaintHelpers.h"
 
 namespace {
 
@@ -138,8 +139,10 @@ void shutDown() {
   }
   textStore.clear();
   skinBitmap.release();
-  // seam: the fonts (paint) are deleted here once they are created; the cursors are the
-  // system's shared cursors and the shared resource cursor, which are not destroyed.
+  freeFonts();
+  freePaintResources();
+  // The cursors are the system's shared cursors and the shared resource cursor, which are not
+  // destroyed.
   shutdownEngine();
   config.destroy();
   previousConfig.destroy();
@@ -174,7 +177,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   setUserAgent(kUserAgent);
   installControlSeams();
   installFrameServices();
-  viewSeams.messageBox = messageBox;
   installToolCommandShutdown();
   installVfsHooks();
   installFileSetHooks();

@@ -123,10 +123,12 @@ int setInstance(HINSTANCE instance, int showCommand) {
 }
 
 void requestCloseOrExit(View* view) {
-  // seam: View::closeOrExit (input) - until it exists the least behaviour: while a text
-  // operation runs only the stop request is set; otherwise the stop request is set and the
-  // quit message posted.
-  (void)view;
+  if (view) {
+    view->closeOrExit(true);
+    return;
+  }
+  // Without a view nothing can be asked: while a text operation runs only the stop request is
+  // set; otherwise the loop ends.
   stopRequest = 1;
   if (busyKind != 0) return;
   PostQuitMessage(0);

@@ -8,6 +8,7 @@
 #include "base/EngineGlobals.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
+#include "config/ConfigServices.h"
 #include "view/BusyScope.h"
 #include "view/MasterFrame.h"
 #include "view/MonitorList.h"
@@ -37,12 +38,13 @@ protected:
   void SetUp() override {
     ViewListFixture::SetUp();
     savedMonitors = monitorList;
+    savedBox = configServices.messageBox;
     traceMode = false;
   }
   void TearDown() override {
     monitorList = savedMonitors;
     KNConfig::setInt(kUseGaps, 0);
-    viewSeams.messageBox = nullptr;
+    configServices.messageBox = savedBox;
     ViewListFixture::TearDown();
   }
   std::string shares() {
@@ -53,6 +55,7 @@ protected:
     return out;
   }
   MonitorList savedMonitors;
+  int (*savedBox)(const char*, const char*, unsigned) = nullptr;
 };
 
 }  // namespace
@@ -216,7 +219,7 @@ TEST_F(FrameTest, MarginsToTheDesktop) {
 TEST_F(FrameTest, TheListHoldsAHundredViewsAtMost) {
   masterFrame.masterMode = 0;
   makeViews(kMaxViews);
-  viewSeams.messageBox = [](HWND, const char*, const char*, unsigned) { return IDOK; };
+  configServices.messageBox = [](const char*, const char*, unsigned) { return IDOK; };
   EXPECT_EQ(masterFrame.insertView(kMaxViews), nullptr);
   EXPECT_EQ(viewCount, kMaxViews);
   EXPECT_EQ(viewList[kMaxViews - 1], &view(kMaxViews - 1));
@@ -228,7 +231,7 @@ TEST_F(FrameTest, AViewWithoutWindowLeavesTheListAgain) {
   masterFrame.masterMode = 0;
   makeViews(2);
   static std::string boxText, boxCaption;
-  viewSeams.messageBox = [](HWND, const char* t, const char* c, unsigned) {
+  configServices.messageBox = [](const char* t, const char* c, unsigned) {
     boxText = t;
     boxCaption = c;
     return IDOK;

@@ -330,7 +330,10 @@ TEST_F(ViewInput, PrivateMessages) {
   EXPECT_EQ(v.recomposeCount, recomposed + 1);
   EXPECT_EQ(v.repaintCount, repainted + 1);
   EXPECT_EQ(send(1283, 1, 1), 0);
+  // In the master frame an outside activation makes this the only active view.
+  masterFrame.masterMode = 1;
   send(1284, 3, 0);
+  masterFrame.masterMode = 0;
   EXPECT_EQ(logLine(0), "ext. activate 3");
   EXPECT_EQ(v.active, 1);
 }

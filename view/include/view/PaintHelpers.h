@@ -92,5 +92,3 @@ void normalizeHotkeyName(const char* hotkey, char* buffer, int size);
 // bit 4; "num" "n", "up" dropped, "down" "d", "xbutton" "x", "mbutton" "m"; the same reserve.
 void hotkeyLabel(const char* hotkey, char* buffer, int size, int* modifiers);
 
-// Invalidates every view window (a busy scope ended: the stop button and the load show go).
-void invalidateAllViews();

@@ -51,9 +51,6 @@ struct ViewSeams {
   // a row without data or decoded pixels; false when no loaded row has the name. Unset: none.
   bool (*findPicture)(const char* name, int32_t* index, int32_t* width, int32_t* height,
                       bool* complete) = nullptr;
-  // The program's message box (controls): the pressed button. Unset: the text is logged and
-  // the answer is IDCANCEL.
-  int (*messageBox)(HWND owner, const char* text, const char* caption, unsigned type) = nullptr;
 };
 
 extern ViewSeams viewSeams;
