@@ -248,7 +248,9 @@ int Clipboard::setText(const char* text, int mode) {
     return 9;
   }
   size_t length = std::strlen(text);
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, length + 10);
+  // Exactly the text and its NUL: readers that take the whole block (X selections under wine
+  // do) must not see bytes behind the text.
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, length + 1);
   char* target = block ? static_cast<char*>(GlobalLock(block)) : nullptr;
   if (!target) {
     if (block) GlobalFree(block);

@@ -53,8 +53,6 @@ namespace {
 constexpr const char* kUserAgent = "Kavrin/1.7.3 (Windows)";
 constexpr int kGlobalDictId = 274;
 constexpr int kCommandCopySite = 2101001;  // site number of the command-line copy report
-// The loader's results from this value on carry the exit code start-up ends with.
-constexpr int kLoadEndsFrom = 0x10000;
 
 char* commandCopy = nullptr;  // the remaining command line, freed at exit
 
@@ -86,6 +84,26 @@ void writeTestLog() {
   std::fclose(file);
 }
 
+// Test seam: with KAVRIN_TEST_LOG set, every paint of a view writes its composed rows and its
+// message line to that name with ".screen" appended: "N<TAB>row text" lines, then
+// "message<TAB>text". Written to a side file and renamed, so a reader never sees half of it.
+void writeTestScreen(View* view) {
+  char path[MAX_PATH - 20];
+  DWORD length = GetEnvironmentVariableA("KAVRIN_TEST_LOG", path, sizeof path);
+  if (length == 0 || length >= sizeof path) return;
+  char screen[MAX_PATH], side[MAX_PATH];
+  std::snprintf(screen, sizeof screen, "%s.screen", path);
+  std::snprintf(side, sizeof side, "%s.screen.new", path);
+  FILE* file = std::fopen(side, "wb");
+  if (!file) return;
+  std::fprintf(file, "view\t%d\n", view->index + 1);
+  for (int row = 0; row < view->rows && row < View::kScreenRows; ++row)
+    std::fprintf(file, "%d\t%s\n", row, view->screenRows[row] + 1);
+  std::fprintf(file, "message\t%s\n", view->messageLine);
+  std::fclose(file);
+  MoveFileExA(side, screen, MOVEFILE_REPLACE_EXISTING);
+}
+
 // The skin sprite sheet built into the program.
 int decodeSkin(HINSTANCE instance) {
   HRSRC found = FindResourceA(instance, MAKEINTRESOURCEA(KAVRIN_SKIN_PNG), MAKEINTRESOURCEA(10));
@@ -97,7 +115,7 @@ int decodeSkin(HINSTANCE instance) {
 
 // A load result as the exit code start-up ends with, or -1 to go on.
 int loadEndCode(int result) {
-  if (result >= kLoadEndsFrom) return result - kLoadEndsFrom;
+  if (startupLoadEnds(result)) return startupExitCode(result);
   return result != 0 ? result : -1;
 }
 
@@ -176,6 +194,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   MessageCallback = onEngineMessage;
   setUserAgent(kUserAgent);
   installControlSeams();
+  if (GetEnvironmentVariableA("KAVRIN_TEST_LOG", nullptr, 0) != 0) viewSeams.paintDone = writeTestScreen;
   installFrameServices();
   installToolCommandShutdown();
   installVfsHooks();

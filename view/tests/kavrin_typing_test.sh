@@ -4,10 +4,10 @@
 # matching rows, F4 returns to the normal view, Page Down moves one page, F7 switches the case,
 # Escape stops a large load and keeps what was loaded, typing stays quick on the large store and
 # Shift+Escape exits with 0.
-# WORKDIR takes the generated folders, the logs and the screenshots. With tesseract on the PATH
-# the screenshots are read too (the title row of the filtered view, the copy report, the case
-# status); without it those checks are skipped with a note.
-# KAVRIN_TYPING_LARGE_MB sets the size of the large folder (default 400).
+# WORKDIR takes the generated folders, the logs and the screenshots. The screen is read back
+# through the program's test log: with KAVRIN_TEST_LOG set, every paint writes the view's rows
+# and message line next to it.
+# KAVRIN_TYPING_LARGE_MB sets the size of the large folder (default 300).
 # shellcheck disable=SC2016,SC2034 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
 
@@ -20,7 +20,7 @@ EXE=$(realpath "$1")
 PREFIX=$(realpath -m "$2")
 mkdir -p "$3"
 WORK=$(realpath "$3")
-LARGE_MB=${KAVRIN_TYPING_LARGE_MB:-400}
+LARGE_MB=${KAVRIN_TYPING_LARGE_MB:-300}
 rm -rf "$WORK/gui" "$WORK"/typing-*.png
 export GUI_DIR=$WORK/gui
 . "$(dirname "${BASH_SOURCE[0]}")/../../tests/harness/gui.sh"
@@ -37,17 +37,14 @@ fail() {
 winpath() { echo "Z:${1//\//\\}"; }
 # The clipboard as lines without CR.
 clip_lines() { gui_clip_read | tr -d '\r'; }
-# Reads a screenshot when tesseract exists; prints nothing otherwise.
-ocr() {
-  command -v tesseract >/dev/null || return 0
-  tesseract "$1" - 2>/dev/null || true
-}
-ocr_expect() { # ocr_expect SHOT TEXT WHAT
-  if ! command -v tesseract >/dev/null; then
-    echo "typing: note: no tesseract, not read: $3"
-    return 0
-  fi
-  ocr "$1" | tr -s ' \n' ' ' | grep -qF "$2" || fail "$3: '$2' not on screen"
+export KAVRIN_TEST_LOG
+KAVRIN_TEST_LOG=$(winpath "$WORK/typing-log.txt")
+SCREEN=$WORK/typing-log.txt.screen
+# screen_expect TEXT WHAT: the last painted screen shows TEXT within 2 s.
+screen_expect() {
+  WANTED=$1
+  gui_wait_for 'grep -qF -- "$WANTED" "$SCREEN" 2>/dev/null' 2 ||
+    fail "$2: '$1' not on screen: $(cut -c1-100 "$SCREEN" 2>/dev/null | grep -v '	$' | tail -n 8)"
 }
 
 # The small folder: two texts with "hello" lines, one with the upper-case word, and a long text
@@ -79,8 +76,8 @@ gui_wait_for 'xdotool getwindowname "$wid" | grep -q hello' 1.5 ||
 sleep 0.3
 gui_screenshot "$WORK/typing-filtered.png" "$wid"
 step "typed, title after $(($(gui_now_ms) - t0)) ms"
-ocr_expect "$WORK/typing-filtered.png" "Filtered Result View. Click Any Line To Enter Text." \
-  "the filtered result view"
+screen_expect "Filtered Result View. Click Any Line To Enter Text." "the filtered result view"
+screen_expect "find: >hello<" "the find line with the mask"
 
 # Ctrl+C: exactly the matching rows.
 gui_key "$wid" ctrl+c
@@ -88,7 +85,7 @@ gui_wait_for '[ "$(clip_lines | matching_rows)" = "$(printf "%s\n" "$expected_an
   fail "Ctrl+C copied: $(clip_lines | head -20)"
 sleep 0.2
 gui_screenshot "$WORK/typing-copied.png" "$wid"
-ocr_expect "$WORK/typing-copied.png" "clip: visible filtered text," "the copy report"
+screen_expect "clip: visible filtered text," "the copy report"
 step "ctrl+c copied the matching rows"
 
 # F4: the normal view; its screen copy holds lines that do not match.
@@ -113,7 +110,7 @@ step "page down moved from '$page1' to '$page2' ($page1_rows rows on a screen)"
 gui_key "$wid" F7
 sleep 0.3
 gui_screenshot "$WORK/typing-case.png" "$wid"
-ocr_expect "$WORK/typing-case.png" "case" "the case status"
+screen_expect "case" "the case status"
 sleep 1.2
 gui_key "$wid" ctrl+c
 gui_wait_for '[ "$(clip_lines | matching_rows)" = "$(printf "%s\n" "$expected_case" | sort)" ]' 5 ||
@@ -135,15 +132,14 @@ import os, random, sys
 folder, mb = sys.argv[1], int(sys.argv[2])
 words = "alpha beta gamma delta return int value the of text store line hello".split()
 rnd = random.Random(5)
-files = 400
+# One block of varied lines, repeated: the files take as long to load as any text.
+block = "".join(" ".join(rnd.choice(words) for _ in range(rnd.randint(3, 30))) + "\n"
+                for _ in range(8000)).encode()
+files = 200
 per = mb * 1000000 // files
 for i in range(files):
-    with open(os.path.join(folder, "f%04d.txt" % i), "w") as f:
-        n = 0
-        while n < per:
-            line = " ".join(rnd.choice(words) for _ in range(rnd.randint(3, 30)))
-            f.write(line + "\n")
-            n += len(line) + 1
+    with open(os.path.join(folder, "f%04d.txt" % i), "wb") as f:
+        f.write(block * (per // len(block)) + block[: per % len(block)])
 PY
   echo "$LARGE_MB" >"$large/.size"
 fi

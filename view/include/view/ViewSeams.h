@@ -51,6 +51,9 @@ struct ViewSeams {
   // a row without data or decoded pixels; false when no loaded row has the name. Unset: none.
   bool (*findPicture)(const char* name, int32_t* index, int32_t* width, int32_t* height,
                       bool* complete) = nullptr;
+  // Called after every complete paint of a view (the GUI tests read the screen through it).
+  // Unset: nothing.
+  void (*paintDone)(View* view) = nullptr;
 };
 
 extern ViewSeams viewSeams;
