@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/ByteScan.h"
 #include "base/ConsoleStatus.h"
 #include "base/EngineGlobals.h"
 #include "base/FileQueries.h"
@@ -88,47 +89,10 @@ uint32_t signatureOfRange(const uint32_t* bits, const char* begin, const char* e
   return a | b | c | d;
 }
 
-// Marks with 0x80 exactly the bytes of word that equal the byte c repeated in pattern.
-inline uint64_t bytesEqual(uint64_t word, uint64_t pattern) {
-  uint64_t x = word ^ pattern;
-  return ~(((x & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | x | 0x7F7F7F7F7F7F7F7Full);
-}
-constexpr uint64_t kLineFeeds = 0x0A0A0A0A0A0A0A0Aull;
-
-// The first LF from p up to end, or end. The C library's memchr is byte by byte on some hosts.
-char* findLineFeed(char* p, char* end) {
-  for (; end - p >= 8; p += 8) {
-    uint64_t word;
-    std::memcpy(&word, p, 8);
-    uint64_t hits = bytesEqual(word, kLineFeeds);
-    if (hits) return p + (__builtin_ctzll(hits) >> 3);
-  }
-  while (p < end && *p != '\n') ++p;
-  return p;
-}
-
-int64_t countLineFeeds(const char* p, const char* end) {
-  int64_t n = 0;
-  for (; end - p >= 8; p += 8) {
-    uint64_t word;
-    std::memcpy(&word, p, 8);
-    n += __builtin_popcountll(bytesEqual(word, kLineFeeds));
-  }
-  for (; p < end; ++p) n += *p == '\n';
-  return n;
-}
-
-// Bytes from p on, at most n, that are below 128.
-int64_t asciiRun(const unsigned char* p, int64_t n) {
-  int64_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, p + i, 8);
-    if (word & 0x8080808080808080ull) break;
-  }
-  while (i < n && p[i] < 128) ++i;
-  return i;
-}
+// The first LF from p up to end, or end.
+char* findLineFeed(char* p, char* end) { return const_cast<char*>(bytescan::findLineFeed(p, end)); }
+using bytescan::asciiRun;
+using bytescan::countLineFeeds;
 
 const char* lastChars(const char* text, size_t n) {
   size_t len = std::strlen(text);
@@ -294,16 +258,16 @@ int TextBlock::addText(const char* text, bool blankEnd, int64_t length) {
     logError(0, "internal #79272301");
     return 9;
   }
-  if (utf8DecodeOn() && length > 0) {
+  char* piece = data + used;
+  // A piece of bytes below 128 only tells the UTF-8 scan nothing.
+  if ((bytescan::copyBytes(piece, text, length) & bytescan::kHighs) && utf8DecodeOn()) {
     uint32_t before = encodingFlags;
-    decodeUtf8(text, length, nullptr, nullptr, false);
+    decodeUtf8(piece, length, nullptr, nullptr, false);
     if (!(before & 2) && (encodingFlags & 2) && firstUtf8Offset == 0)
       firstUtf8Offset = static_cast<uint32_t>(used);
     if (!(before & 4) && (encodingFlags & 4) && firstBadOffset == 0)
       firstBadOffset = static_cast<uint32_t>(used);
   }
-  char* piece = data + used;
-  std::memcpy(piece, text, static_cast<size_t>(length));
   used += length;
 
   // With blankEnd every stored line ends with one blank before its LF; only an empty piece in

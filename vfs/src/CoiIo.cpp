@@ -179,7 +179,7 @@ int Coi::readLine(char* buffer, int size) {
     if (run + 8 > n) {
       while (run < n && static_cast<unsigned char>(in[consumed + run]) >= 0x1B) ++run;
     }
-    std::memcpy(buffer + stored, in + consumed, static_cast<size_t>(run));
+    bytescan::copyBytes(buffer + stored, in + consumed, run);
     stored += run;
     consumed += run;
     if (run == n) continue;

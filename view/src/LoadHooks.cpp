@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/ByteScan.h"
 #include "base/Clock.h"
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
@@ -236,7 +237,9 @@ bool hasPrintable(const char* text, int length) {
 constexpr int kIntakeBlockBytes = 2 * 1024 * 1024;
 constexpr int kIntakeBlocks = 4;
 constexpr int kIntakeHead = 12;                                 // length, files, lines
-constexpr int kIntakeRecordMax = kIntakeHead + kCutLine + 3 + 1;  // cut text, blank, LFs, NUL
+constexpr int kIntakeHint = 8;                                  // the file size of a new file
+constexpr int kIntakeRecordMax = kIntakeHead + kIntakeHint + kCutLine + 3 + 1;  // text, blank, LFs, NUL
+constexpr uint32_t kHintFollows = 0x80000000u;                  // length bit: a file size follows
 
 struct IntakeBlock {
   char* bytes = nullptr;
@@ -263,6 +266,9 @@ struct StoreIntake {
   std::atomic<int> status{0};
   std::atomic<uint64_t> fullTick{0};
   bool fullReported = false;     // the walk has been told of the full store
+  // The file whose size went with a line last, and the size the line being written carries.
+  const Coi* hintFile = nullptr;
+  int64_t hintBytes = 0;
   // What the store has taken: the walk's counts at its last stored line (at the line that
   // found it full, as the walk would have stopped there), and the store's block count.
   std::atomic<uint32_t> takenFiles{0}, takenLines{0}, takenMegabytes{0};
@@ -280,7 +286,13 @@ void storeIntakeBlock(IntakeBlock* block) {
   while (p < end && !full) {
     std::memcpy(head, p, sizeof head);
     const char* text = p + sizeof head;
-    int32_t n = static_cast<int32_t>(head[0]);
+    if (head[0] & kHintFollows) {
+      int64_t bytes;
+      std::memcpy(&bytes, text, sizeof bytes);
+      intake.store->expectTextBytes(bytes);
+      text += kIntakeHint;
+    }
+    int32_t n = static_cast<int32_t>(head[0] & ~kHintFollows);
     p = text + n + 1;
     int rc = intake.store->addSnapLine(text, true, n);
     if (rc == kLoadStopped) {
@@ -377,22 +389,37 @@ char* intakeSlot(int* rc) {
     *rc = handOverIntakeBlock(false);
     if (*rc == kLoadStopped) return nullptr;
   }
-  return intake.filling->bytes + intake.filling->used + kIntakeHead;
+  // The first line of a new file carries its size, so that its text is made big enough at once.
+  intake.hintBytes = 0;
+  if (currentFile != intake.hintFile) {
+    intake.hintFile = currentFile;
+    if (currentFile && currentFile->statStatus() != 0 && currentFile->hasSize()) {
+      intake.hintBytes = currentFile->getSize();
+    }
+  }
+  return intake.filling->bytes + intake.filling->used + kIntakeHead + (intake.hintBytes > 0 ? kIntakeHint : 0);
 }
 
 void commitIntakeSlot(int length) {
   IntakeBlock* block = intake.filling;
+  char* at = block->bytes + block->used;
   uint32_t head[3] = {static_cast<uint32_t>(length), static_cast<uint32_t>(scanStat.numberOfFiles()),
                       static_cast<uint32_t>(currentToolOptions.snapLines)};
-  std::memcpy(block->bytes + block->used, head, kIntakeHead);
-  block->used += kIntakeHead + length + 1;
+  int used = kIntakeHead;
+  if (intake.hintBytes > 0) {
+    head[0] |= kHintFollows;
+    std::memcpy(at + kIntakeHead, &intake.hintBytes, kIntakeHint);
+    used += kIntakeHint;
+  }
+  std::memcpy(at, head, kIntakeHead);
+  block->used += used + length + 1;
 }
 
 // The stored form of a snap line into m: cut, a final CR made a blank, else a blank at the
 // end, then the line end. Its length.
 int storedForm(char* m, const char* text, int length, bool addLineEnd) {
   int n = length < kCutLine ? length : kCutLine;
-  std::memcpy(m, text, static_cast<size_t>(n));
+  bytescan::copyBytes(m, text, n);
   if (n > 0 && m[n - 1] == '\r') {
     m[n - 1] = ' ';
   } else if (n > 0 && m[n - 1] == '\n') {
@@ -836,6 +863,8 @@ bool startStoreIntake() {
   intake.status.store(0);
   intake.fullTick.store(0);
   intake.fullReported = false;
+  intake.hintFile = nullptr;
+  intake.hintBytes = 0;
   intake.takenFiles.store(0);
   intake.takenLines.store(0);
   intake.takenMegabytes.store(0);

@@ -48,6 +48,40 @@ inline int64_t countLineFeeds(const char* p, const char* end) {
   return n;
 }
 
+// Copies n bytes (the areas do not overlap) a word at a time, for the short pieces of loading
+// where a call of the C library's copy costs more than the copy. The OR of the copied words
+// (bytes may be counted twice): no 0x80 bit in it means every byte was below 128.
+inline uint64_t copyBytes(char* to, const char* from, int64_t n) {
+  if (n < 8) {
+    uint64_t any = 0;
+    for (int64_t i = 0; i < n; ++i) {
+      to[i] = from[i];
+      any |= static_cast<unsigned char>(from[i]);
+    }
+    return any;  // its low byte holds the OR of the bytes
+  }
+  uint64_t any = 0;
+  int64_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    uint64_t a = load8(from + i), b = load8(from + i + 8);
+    std::memcpy(to + i, &a, 8);
+    std::memcpy(to + i + 8, &b, 8);
+    any |= a | b;
+  }
+  if (i + 8 <= n) {
+    uint64_t a = load8(from + i);
+    std::memcpy(to + i, &a, 8);
+    any |= a;
+    i += 8;
+  }
+  if (i < n) {
+    uint64_t last = load8(from + n - 8);
+    std::memcpy(to + n - 8, &last, 8);
+    any |= last;
+  }
+  return any;
+}
+
 // Bytes from p on, at most n, that are below 128.
 inline int64_t asciiRun(const unsigned char* p, int64_t n) {
   int64_t i = 0;
