@@ -73,24 +73,23 @@ char* findAttribute(char* lineText, const char* key, char** valueEnd) {
   return at;
 }
 
-// OR of the signature bits of the characters from begin to end; four chains keep the table
-// lookups independent.
-uint32_t signatureOfRange(const uint32_t* bits, const char* begin, const char* end) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(begin);
-  const unsigned char* e = reinterpret_cast<const unsigned char*>(end);
-  uint32_t a = 0, b = 0, c = 0, d = 0;
-  for (; e - p >= 4; p += 4) {
-    a |= bits[p[0]];
-    b |= bits[p[1]];
-    c |= bits[p[2]];
-    d |= bits[p[3]];
-  }
-  for (; p < e; ++p) a |= bits[*p];
-  return a | b | c | d;
-}
-
 // The first LF from p up to end, or end.
 char* findLineFeed(char* p, char* end) { return const_cast<char*>(bytescan::findLineFeed(p, end)); }
+
+// The first LF from p up to end, or end, with the OR of the signature bits of the bytes before
+// it: one pass, a word at a time.
+char* scanLine(const uint32_t* bits, char* p, char* end, uint32_t* signature) {
+  uint32_t a = 0, b = 0;
+  for (; end - p >= 8; p += 8) {
+    uint64_t word = bytescan::load8(p);
+    if (bytescan::bytesEqual(word, bytescan::kLineFeeds)) break;
+    a |= bits[word & 0xFF] | bits[(word >> 16) & 0xFF] | bits[(word >> 32) & 0xFF] | bits[(word >> 48) & 0xFF];
+    b |= bits[(word >> 8) & 0xFF] | bits[(word >> 24) & 0xFF] | bits[(word >> 40) & 0xFF] | bits[word >> 56];
+  }
+  for (; p < end && *p != '\n'; ++p) a |= bits[static_cast<unsigned char>(*p)];
+  *signature = a | b;
+  return p;
+}
 using bytescan::asciiRun;
 using bytescan::countLineFeeds;
 
@@ -217,6 +216,27 @@ int TextBlock::open() {
   // Everything stored so far is in the code page already; only what is added now may be decoded.
   decodeFrom = used;
   openForAdding = true;
+  return 0;
+}
+
+int TextBlock::growLineSlots(int32_t slots) {
+  if (slots < 10 || slots > INT32_MAX - 20) {
+    reportOutOfMemory(2912283, slots, 0);
+    return 9;
+  }
+  char** starts = static_cast<char**>(std::realloc(lineStarts, static_cast<size_t>(slots) * sizeof(char*)));
+  if (starts) lineStarts = starts;
+  uint32_t* attrs = static_cast<uint32_t*>(std::realloc(lineAttrs, static_cast<size_t>(slots) * sizeof(uint32_t)));
+  if (attrs) lineAttrs = attrs;
+  if (!starts || !attrs) {
+    reportOutOfMemory(2912284, slots, 0);
+    return 9;
+  }
+  for (int32_t i = lineCapacity; i < slots; ++i) {
+    lineStarts[i] = nullptr;
+    lineAttrs[i] = 0;
+  }
+  lineCapacity = slots;
   return 0;
 }
 
@@ -499,9 +519,13 @@ int TextBlock::buildLineIndex(int* timeAndSizeGiven) {
   }
   decodeFrom = -1;
 
-  // Line count: LFs, plus a last line without LF.
+  // Line count: LFs, plus a last line without LF. A block filled by addText knows about how
+  // many it holds; the walk below then counts them exactly on its way.
   int64_t lines = 0;
-  if (data && used > 0) {
+  bool estimated = lineCount > 0;
+  if (estimated) {
+    lines = static_cast<int64_t>(lineCount) + 1;
+  } else if (data && used > 0) {
     lines = countLineFeeds(data, data + used);
     if (data[used - 1] != '\n') ++lines;
   }
@@ -563,12 +587,13 @@ int TextBlock::buildLineIndex(int* timeAndSizeGiven) {
       }
       *q = 0;
     } else {
-      q = findLineFeed(p, end);
-      uint32_t sig = signatures ? signatureOfRange(bits, p, q) : 0;
+      uint32_t sig = 0;
+      q = signatures ? scanLine(bits, p, end, &sig) : findLineFeed(p, end);
       if (q >= end && interleavedColour) {
         logMessage("[info] wrong color text ending");
         break;
       }
+      if (static_cast<int64_t>(index) + 10 >= lineCapacity && growLineSlots(lineCapacity * 2) != 0) return 9;
       lineStarts[index] = p;
       lineAttrs[index] = sig;
       ++index;
@@ -577,6 +602,15 @@ int TextBlock::buildLineIndex(int* timeAndSizeGiven) {
     }
     p = q + 1;
     ++physical;
+  }
+  if (estimated) {
+    // The slots an exact count gives: the LFs, and a last line without one.
+    int64_t exact = physical;
+    if (p < end) {
+      exact = countLineFeeds(data, data + used);
+      if (data[used - 1] != '\n') ++exact;
+    }
+    if (exact + 10 != lineCapacity && growLineSlots(static_cast<int32_t>(exact) + 10) != 0) return 9;
   }
   lineCount = index;
   indexAttributes(timeAndSizeGiven);
