@@ -249,6 +249,7 @@ struct IntakeBlock {
 
 struct StoreIntake {
   bool running = false;          // written by the loader worker only
+  int blockBytes = kIntakeBlockBytes;  // bytes a block is handed over at
   TextStore* store = nullptr;
   HANDLE thread = nullptr;
   IntakeBlock blocks[kIntakeBlocks];
@@ -385,9 +386,13 @@ int handOverIntakeBlock(bool wholeQueue) {
 // write it, or none with *rc set when the store has stopped the load.
 char* intakeSlot(int* rc) {
   *rc = 0;
-  if (intake.filling->used + kIntakeRecordMax > kIntakeBlockBytes) {
+  if (intake.filling->used + kIntakeRecordMax > intake.blockBytes) {
     *rc = handOverIntakeBlock(false);
     if (*rc == kLoadStopped) return nullptr;
+  } else if (intake.status.load(std::memory_order_relaxed) == kLoadStopped) {
+    // A full store stops the walk at its next line, not only at the next hand-over.
+    *rc = intakeAnswer();
+    return nullptr;
   }
   // The first line of a new file carries its size, so that its text is made big enough at once.
   intake.hintBytes = 0;
@@ -850,7 +855,7 @@ void takeLoadProgressRows(View* view) {
 bool startStoreIntake() {
   if (intake.running || !loadTarget || fastLoadOn()) return false;
   for (IntakeBlock& block : intake.blocks) {
-    if (!block.bytes) block.bytes = static_cast<char*>(std::malloc(kIntakeBlockBytes));
+    if (!block.bytes) block.bytes = static_cast<char*>(std::malloc(static_cast<size_t>(intake.blockBytes)));
     if (!block.bytes) return false;
     block.used = 0;
   }
@@ -899,4 +904,10 @@ int stopStoreIntake() {
   }
   intake.filling = nullptr;
   return rc;
+}
+
+void setStoreIntakeBlockBytes(int bytes) {
+  if (intake.running) return;
+  int least = 2 * kIntakeRecordMax;
+  intake.blockBytes = bytes <= 0 ? kIntakeBlockBytes : (bytes < least ? least : bytes);
 }

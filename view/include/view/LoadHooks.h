@@ -137,6 +137,9 @@ bool startStoreIntake();
 int drainStoreIntake();
 // Drains and ends the intake; its result is drainStoreIntake's.
 int stopStoreIntake();
+// The bytes at which a block is handed over (0: the usual 2 MB; at least room for two cut
+// lines); tests make it small so that small loads hand over often. Not while the intake runs.
+void setStoreIntakeBlockBytes(int bytes);
 
 // Zeroes the counters of a load, starts its clock and notes the load start with the mode.
 void resetLoadCounters(int mode);
