@@ -45,7 +45,8 @@ private:
 };
 
 bool beginsLikeHeader(const char* line) {
-  return isSnapfileHeader(line) || strBegins(line, kRecordPrefix);
+  // Both begin with ':'; the first byte spares most lines the comparisons.
+  return line[0] == ':' && (isSnapfileHeader(line) || strBegins(line, kRecordPrefix));
 }
 
 // A progress report when one is due: the hook's answer, else the console status and 0.

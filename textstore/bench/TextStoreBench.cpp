@@ -109,7 +109,10 @@ int main(int argc, char** argv) {
   // Intake: one line at a time, then the index.
   double t0 = nowSeconds();
   int rc = 0;
+  // Each record's size goes ahead of its header line, as the folder load gives it.
+  const int64_t perRecord = megabytes * 1000000 / 251;
   for (const Line& l : lines) {
+    if (l.text[0] == ':' && std::strncmp(l.text, ":file:", 6) == 0) textStore.expectTextBytes(perRecord);
     rc = textStore.addSnapLine(l.text, true, l.length);
     if (rc != 0) break;
   }

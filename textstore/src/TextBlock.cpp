@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/ByteScan.h"
 #include "base/ConsoleStatus.h"
 #include "base/EngineGlobals.h"
 #include "base/FileQueries.h"
@@ -72,63 +73,25 @@ char* findAttribute(char* lineText, const char* key, char** valueEnd) {
   return at;
 }
 
-// OR of the signature bits of the characters from begin to end; four chains keep the table
-// lookups independent.
-uint32_t signatureOfRange(const uint32_t* bits, const char* begin, const char* end) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(begin);
-  const unsigned char* e = reinterpret_cast<const unsigned char*>(end);
-  uint32_t a = 0, b = 0, c = 0, d = 0;
-  for (; e - p >= 4; p += 4) {
-    a |= bits[p[0]];
-    b |= bits[p[1]];
-    c |= bits[p[2]];
-    d |= bits[p[3]];
-  }
-  for (; p < e; ++p) a |= bits[*p];
-  return a | b | c | d;
-}
+// The first LF from p up to end, or end.
+char* findLineFeed(char* p, char* end) { return const_cast<char*>(bytescan::findLineFeed(p, end)); }
 
-// Marks with 0x80 exactly the bytes of word that equal the byte c repeated in pattern.
-inline uint64_t bytesEqual(uint64_t word, uint64_t pattern) {
-  uint64_t x = word ^ pattern;
-  return ~(((x & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | x | 0x7F7F7F7F7F7F7F7Full);
-}
-constexpr uint64_t kLineFeeds = 0x0A0A0A0A0A0A0A0Aull;
-
-// The first LF from p up to end, or end. The C library's memchr is byte by byte on some hosts.
-char* findLineFeed(char* p, char* end) {
+// The first LF from p up to end, or end, with the OR of the signature bits of the bytes before
+// it: one pass, a word at a time.
+char* scanLine(const uint32_t* bits, char* p, char* end, uint32_t* signature) {
+  uint32_t a = 0, b = 0;
   for (; end - p >= 8; p += 8) {
-    uint64_t word;
-    std::memcpy(&word, p, 8);
-    uint64_t hits = bytesEqual(word, kLineFeeds);
-    if (hits) return p + (__builtin_ctzll(hits) >> 3);
+    uint64_t word = bytescan::load8(p);
+    if (bytescan::bytesEqual(word, bytescan::kLineFeeds)) break;
+    a |= bits[word & 0xFF] | bits[(word >> 16) & 0xFF] | bits[(word >> 32) & 0xFF] | bits[(word >> 48) & 0xFF];
+    b |= bits[(word >> 8) & 0xFF] | bits[(word >> 24) & 0xFF] | bits[(word >> 40) & 0xFF] | bits[word >> 56];
   }
-  while (p < end && *p != '\n') ++p;
+  for (; p < end && *p != '\n'; ++p) a |= bits[static_cast<unsigned char>(*p)];
+  *signature = a | b;
   return p;
 }
-
-int64_t countLineFeeds(const char* p, const char* end) {
-  int64_t n = 0;
-  for (; end - p >= 8; p += 8) {
-    uint64_t word;
-    std::memcpy(&word, p, 8);
-    n += __builtin_popcountll(bytesEqual(word, kLineFeeds));
-  }
-  for (; p < end; ++p) n += *p == '\n';
-  return n;
-}
-
-// Bytes from p on, at most n, that are below 128.
-int64_t asciiRun(const unsigned char* p, int64_t n) {
-  int64_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t word;
-    std::memcpy(&word, p + i, 8);
-    if (word & 0x8080808080808080ull) break;
-  }
-  while (i < n && p[i] < 128) ++i;
-  return i;
-}
+using bytescan::asciiRun;
+using bytescan::countLineFeeds;
 
 const char* lastChars(const char* text, size_t n) {
   size_t len = std::strlen(text);
@@ -256,6 +219,27 @@ int TextBlock::open() {
   return 0;
 }
 
+int TextBlock::growLineSlots(int32_t slots) {
+  if (slots < 10 || slots > INT32_MAX - 20) {
+    reportOutOfMemory(2912283, slots, 0);
+    return 9;
+  }
+  char** starts = static_cast<char**>(std::realloc(lineStarts, static_cast<size_t>(slots) * sizeof(char*)));
+  if (starts) lineStarts = starts;
+  uint32_t* attrs = static_cast<uint32_t*>(std::realloc(lineAttrs, static_cast<size_t>(slots) * sizeof(uint32_t)));
+  if (attrs) lineAttrs = attrs;
+  if (!starts || !attrs) {
+    reportOutOfMemory(2912284, slots, 0);
+    return 9;
+  }
+  for (int32_t i = lineCapacity; i < slots; ++i) {
+    lineStarts[i] = nullptr;
+    lineAttrs[i] = 0;
+  }
+  lineCapacity = slots;
+  return 0;
+}
+
 int TextBlock::growFor(int64_t length) {
   if (allocated != 0 && used + length <= allocated - 20) return 0;
   int64_t grow = used == 0 ? 4096 : (allocated > 299999999 ? allocated * 15 / 10 : allocated * 2);
@@ -294,16 +278,16 @@ int TextBlock::addText(const char* text, bool blankEnd, int64_t length) {
     logError(0, "internal #79272301");
     return 9;
   }
-  if (utf8DecodeOn() && length > 0) {
+  char* piece = data + used;
+  // A piece of bytes below 128 only tells the UTF-8 scan nothing.
+  if ((bytescan::copyBytes(piece, text, length) & bytescan::kHighs) && utf8DecodeOn()) {
     uint32_t before = encodingFlags;
-    decodeUtf8(text, length, nullptr, nullptr, false);
+    decodeUtf8(piece, length, nullptr, nullptr, false);
     if (!(before & 2) && (encodingFlags & 2) && firstUtf8Offset == 0)
       firstUtf8Offset = static_cast<uint32_t>(used);
     if (!(before & 4) && (encodingFlags & 4) && firstBadOffset == 0)
       firstBadOffset = static_cast<uint32_t>(used);
   }
-  char* piece = data + used;
-  std::memcpy(piece, text, static_cast<size_t>(length));
   used += length;
 
   // With blankEnd every stored line ends with one blank before its LF; only an empty piece in
@@ -535,9 +519,13 @@ int TextBlock::buildLineIndex(int* timeAndSizeGiven) {
   }
   decodeFrom = -1;
 
-  // Line count: LFs, plus a last line without LF.
+  // Line count: LFs, plus a last line without LF. A block filled by addText knows about how
+  // many it holds; the walk below then counts them exactly on its way.
   int64_t lines = 0;
-  if (data && used > 0) {
+  bool estimated = lineCount > 0;
+  if (estimated) {
+    lines = static_cast<int64_t>(lineCount) + 1;
+  } else if (data && used > 0) {
     lines = countLineFeeds(data, data + used);
     if (data[used - 1] != '\n') ++lines;
   }
@@ -599,12 +587,13 @@ int TextBlock::buildLineIndex(int* timeAndSizeGiven) {
       }
       *q = 0;
     } else {
-      q = findLineFeed(p, end);
-      uint32_t sig = signatures ? signatureOfRange(bits, p, q) : 0;
+      uint32_t sig = 0;
+      q = signatures ? scanLine(bits, p, end, &sig) : findLineFeed(p, end);
       if (q >= end && interleavedColour) {
         logMessage("[info] wrong color text ending");
         break;
       }
+      if (static_cast<int64_t>(index) + 10 >= lineCapacity && growLineSlots(lineCapacity * 2) != 0) return 9;
       lineStarts[index] = p;
       lineAttrs[index] = sig;
       ++index;
@@ -613,6 +602,15 @@ int TextBlock::buildLineIndex(int* timeAndSizeGiven) {
     }
     p = q + 1;
     ++physical;
+  }
+  if (estimated) {
+    // The slots an exact count gives: the LFs, and a last line without one.
+    int64_t exact = physical;
+    if (p < end) {
+      exact = countLineFeeds(data, data + used);
+      if (data[used - 1] != '\n') ++exact;
+    }
+    if (exact + 10 != lineCapacity && growLineSlots(static_cast<int32_t>(exact) + 10) != 0) return 9;
   }
   lineCount = index;
   indexAttributes(timeAndSizeGiven);

@@ -182,10 +182,17 @@ int TextStore::addSnapLine(const char* text, bool blankEnd, int64_t length) {
       if (!block) return 9;
       if (block->open() != 0) return 9;
       last = block;
+      // Room for the file's bytes, a blank per line of about 40 characters and the record's
+      // own lines; a wrong guess only costs the usual growth.
+      int64_t expected = expectedBytes;
+      expectedBytes = 0;
+      if (expected > 0 && expected < (int64_t{1} << 40) && block->reserve(expected + expected / 40 + 4096) != 0)
+        return 9;
     } else if (traceMode) {
       logMessage("[blue] reuse otx %ld", static_cast<long>(count - 1));
     }
   }
+  expectedBytes = 0;
   return last->addText(text, blankEnd, length);
 }
 

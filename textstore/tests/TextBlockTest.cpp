@@ -108,6 +108,38 @@ TEST_F(TextBlockTest, IndexTurnsLinesIntoTextsWithSignatures) {
   EXPECT_EQ(blockText(block), ":file: |name.txt |first line | |last |more ");
 }
 
+TEST_F(TextBlockTest, IndexSlotsFollowTheLinesWhateverThePiecesHeld) {
+  // The index counts the lines on its way; pieces with LFs inside, many lines and long lines
+  // (signatures over whole words and the bytes after them) still give one slot per line.
+  std::string many;
+  for (int i = 0; i < 300; ++i) many += "line " + std::to_string(i) + "\n";
+  std::string longLine(1000, 'q');
+  longLine[997] = 'Z';
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;
+    int lines;
+    std::string last;
+  } cases[] = {
+      {"one line a piece", {":file:", "n", "a", "b"}, 4, "b "},
+      {"LFs inside a piece", {":file:", "n", many}, 302, "line 299 "},
+      {"long lines", {":file:", "n", longLine, longLine + "Y"}, 4, longLine + "Y "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextBlock block(&store);
+    ASSERT_EQ(block.open(), 0);
+    for (const std::string& piece : c.pieces) ASSERT_EQ(block.addText(piece.c_str(), true), 0);
+    ASSERT_EQ(block.close(), 0);
+    EXPECT_EQ(block.lineCount, static_cast<uint32_t>(c.lines));
+    EXPECT_EQ(block.lineCapacity, c.lines + 10);
+    for (uint32_t i = 0; i < block.lineCount; ++i) {
+      EXPECT_EQ(block.lineAttr(i) & ~0xFFu, textSignature(block.line(i))) << i;
+    }
+    EXPECT_EQ(std::string(block.line(c.lines - 1)), c.last);
+  }
+}
+
 TEST_F(TextBlockTest, PrefixLineAttributesSetFieldsAndAreBlanked) {
   TextBlock block(&store);
   ASSERT_EQ(block.open(), 0);

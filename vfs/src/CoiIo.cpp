@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include "base/ByteScan.h"
 #include "base/Clock.h"
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
@@ -161,8 +162,28 @@ int Coi::readLine(char* buffer, int size) {
   int room = size - kLineRoom;
   int stored = 0, consumed = 0;
   bool sawNul = false;
+  const char* in = window + pos;
   while (consumed < fill && stored < room) {
-    unsigned char c = static_cast<unsigned char>(window[pos + consumed++]);
+    // The run up to the next byte that needs a look (CR, NUL, 0x1A, LF; all below 0x1B) is
+    // found a word at a time and copied whole.
+    int n = fill - consumed < room - stored ? fill - consumed : room - stored;
+    int run = 0;
+    while (run + 8 <= n) {
+      uint64_t marks = bytescan::bytesBelow(bytescan::load8(in + consumed + run), 0x1B);
+      if (marks) {
+        run += bytescan::firstMarked(marks);
+        break;
+      }
+      run += 8;
+    }
+    if (run + 8 > n) {
+      while (run < n && static_cast<unsigned char>(in[consumed + run]) >= 0x1B) ++run;
+    }
+    bytescan::copyBytes(buffer + stored, in + consumed, run);
+    stored += run;
+    consumed += run;
+    if (run == n) continue;
+    unsigned char c = static_cast<unsigned char>(in[consumed++]);
     if (c == '\r') continue;
     if (c == 0) sawNul = true;
     buffer[stored++] = c == 0 || c == 0x1A ? '.' : static_cast<char>(c);

@@ -53,6 +53,45 @@ TEST_F(CoiRead, LinesThroughTheWindow) {
   EXPECT_EQ(takeMessages(), "");
 }
 
+// The lines a byte-by-byte reading of the window gives: CR dropped, NUL and 0x1A as '.', a
+// piece ends after LF or when size - 10 bytes are stored.
+std::string modelPieces(const std::string& bytes, int bufferSize) {
+  std::string all, piece;
+  bool first = true;
+  auto flush = [&] {
+    all += (first ? "" : "|") + piece;
+    first = false;
+    piece.clear();
+  };
+  for (char c : bytes) {
+    if (c == '\r') continue;
+    piece += c == 0 || c == 0x1A ? '.' : c;
+    if (c == '\n' || static_cast<int>(piece.size()) == bufferSize - 10) flush();
+  }
+  if (!piece.empty()) flush();
+  return all;
+}
+
+TEST_F(CoiRead, LinesWithMarksAtEveryPlaceOfAWord) {
+  // Runs of letters between CR, LF, TAB, NUL and 0x1A at every offset, read with buffers that
+  // end pieces inside runs.
+  const char marks[] = {'\r', '\n', '\t', '\0', '\x1a', '\x1b', ' '};
+  std::string bytes;
+  unsigned seed = 7;
+  for (int i = 0; i < 3000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    int run = static_cast<int>((seed >> 16) % 23);
+    for (int k = 0; k < run; ++k) bytes += static_cast<char>('a' + (i + k) % 26);
+    bytes += marks[(seed >> 8) % sizeof marks];
+  }
+  for (int size : {11, 17, 64, 4096}) {
+    SCOPED_TRACE(size);
+    Coi coi(writeFile("marks", bytes).c_str());
+    EXPECT_EQ(linePieces(coi, "rb", size), modelPieces(bytes, size));
+  }
+  EXPECT_EQ(takeMessages(), "");
+}
+
 TEST_F(CoiRead, ReadingAfterTheEndIsAnInternalError) {
   Coi coi(writeFile("empty", "").c_str());
   ASSERT_EQ(coi.open("rb"), 0);

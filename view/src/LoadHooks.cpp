@@ -8,8 +8,10 @@
 #include <cinttypes>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "base/ByteScan.h"
 #include "base/Clock.h"
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
@@ -20,6 +22,7 @@
 #include "config/KNConfig.h"
 #include "config/StartMode.h"
 #include "fileset/FileSet.h"
+#include "fileset/ToolOptions.h"
 #include "fileset/WalkHooks.h"
 #include "fileset/WalkState.h"
 #include "textstore/TextBlock.h"
@@ -226,6 +229,215 @@ bool hasPrintable(const char* text, int length) {
   return false;
 }
 
+// The store intake: while it runs, onSnapLine writes the stored form of its lines into blocks
+// of length-prefixed lines (a 32-bit length, the walk's file and line counts when the line was
+// given, the text, a NUL) and hands full blocks to a thread
+// of its own that feeds them to the store, so that the walk reads on while the store takes in.
+// A few blocks in all keep the memory bounded: the walk waits when every block is queued.
+constexpr int kIntakeBlockBytes = 2 * 1024 * 1024;
+constexpr int kIntakeBlocks = 4;
+constexpr int kIntakeHead = 12;                                 // length, files, lines
+constexpr int kIntakeHint = 8;                                  // the file size of a new file
+constexpr int kIntakeRecordMax = kIntakeHead + kIntakeHint + kCutLine + 3 + 1;  // text, blank, LFs, NUL
+constexpr uint32_t kHintFollows = 0x80000000u;                  // length bit: a file size follows
+
+struct IntakeBlock {
+  char* bytes = nullptr;
+  int used = 0;
+  uint32_t megabytes = 0;  // the walk's megabytes when the block was handed over
+};
+
+struct StoreIntake {
+  bool running = false;          // written by the loader worker only
+  int blockBytes = kIntakeBlockBytes;  // bytes a block is handed over at
+  TextStore* store = nullptr;
+  HANDLE thread = nullptr;
+  IntakeBlock blocks[kIntakeBlocks];
+  IntakeBlock* filling = nullptr;  // the block the walk writes into
+  // Guarded by lock: the queue in hand-over order, the free blocks, the end of the intake.
+  std::mutex lock;
+  std::condition_variable changed;
+  IntakeBlock* queue[kIntakeBlocks] = {};
+  int queueHead = 0, queueCount = 0;
+  IntakeBlock* freeBlocks[kIntakeBlocks] = {};
+  int freeCount = 0;
+  bool closing = false;
+  // The store's answer: 0 go on, 9 a line could not be stored, 19 the store is full (what
+  // follows is no longer stored). Written by the intake thread, checked at each hand-over.
+  std::atomic<int> status{0};
+  std::atomic<uint64_t> fullTick{0};
+  bool fullReported = false;     // the walk has been told of the full store
+  // The file whose size went with a line last, and the size the line being written carries.
+  const Coi* hintFile = nullptr;
+  int64_t hintBytes = 0;
+  // What the store has taken: the walk's counts at its last stored line (at the line that
+  // found it full, as the walk would have stopped there), and the store's block count.
+  std::atomic<uint32_t> takenFiles{0}, takenLines{0}, takenMegabytes{0};
+  std::atomic<int> storeBlocks{0};
+};
+StoreIntake intake;
+
+// Feeds one block to the store (intake thread). After a full store nothing more is stored, as
+// the walk would have been stopped at that line.
+void storeIntakeBlock(IntakeBlock* block) {
+  const char* p = block->bytes;
+  const char* end = p + block->used;
+  uint32_t head[3] = {};
+  bool full = false;
+  while (p < end && !full) {
+    std::memcpy(head, p, sizeof head);
+    const char* text = p + sizeof head;
+    if (head[0] & kHintFollows) {
+      int64_t bytes;
+      std::memcpy(&bytes, text, sizeof bytes);
+      intake.store->expectTextBytes(bytes);
+      text += kIntakeHint;
+    }
+    int32_t n = static_cast<int32_t>(head[0] & ~kHintFollows);
+    p = text + n + 1;
+    int rc = intake.store->addSnapLine(text, true, n);
+    if (rc == kLoadStopped) {
+      full = true;
+      intake.fullTick.store(static_cast<uint64_t>(getTickMs()));
+    } else if (rc != 0) {
+      int expected = 0;
+      intake.status.compare_exchange_strong(expected, rc);
+    }
+  }
+  intake.takenFiles.store(head[1], std::memory_order_relaxed);
+  intake.takenLines.store(head[2], std::memory_order_relaxed);
+  if (!full) intake.takenMegabytes.store(block->megabytes, std::memory_order_relaxed);
+  // Published last: the walk reads the counts of the full store after it has seen this.
+  if (full) intake.status.store(kLoadStopped);
+  intake.storeBlocks.store(intake.store->blockCount(), std::memory_order_relaxed);
+}
+
+DWORD WINAPI storeIntakeThreadProc(LPVOID) {
+  for (;;) {
+    IntakeBlock* block;
+    {
+      std::unique_lock<std::mutex> hold(intake.lock);
+      intake.changed.wait(hold, [] { return intake.queueCount > 0 || intake.closing; });
+      if (intake.queueCount == 0) break;
+      block = intake.queue[intake.queueHead];
+    }
+    // After a full store nothing more is stored: the walk would have stopped at that line.
+    if (intake.status.load() != kLoadStopped) storeIntakeBlock(block);
+    {
+      std::lock_guard<std::mutex> hold(intake.lock);
+      intake.queueHead = (intake.queueHead + 1) % kIntakeBlocks;
+      --intake.queueCount;
+      block->used = 0;
+      intake.freeBlocks[intake.freeCount++] = block;
+    }
+    intake.changed.notify_all();
+  }
+  return 0;
+}
+
+// The store's answer as the walk sees it: a full store stops the load (what was stored stays),
+// a failure is answered once.
+int intakeAnswer() {
+  int status = intake.status.load();
+  if (status == kLoadStopped) {
+    if (!intake.fullReported) {
+      // Once, like the store's own answer: later paths of the worker are not stopped again.
+      intake.fullReported = true;
+      if (!loadCounters.loadStopped) {
+        loadCounters.loadStopped = true;
+        loadCounters.stopTick = intake.fullTick.load();
+      }
+      loadCounters.files = intake.takenFiles.load();
+      loadCounters.lines = intake.takenLines.load();
+      stopRequest.store(1);
+    }
+    return kLoadStopped;
+  }
+  if (status != 0) {
+    int expected = status;
+    intake.status.compare_exchange_strong(expected, 0);
+  }
+  return status;
+}
+
+// Hands the filling block to the intake thread and takes a free one; with wholeQueue, waits
+// until the store has taken every queued line. The store's answer.
+int handOverIntakeBlock(bool wholeQueue) {
+  IntakeBlock* block = intake.filling;
+  block->megabytes = static_cast<uint32_t>(currentToolOptions.bytesDone / 1000000);
+  {
+    std::unique_lock<std::mutex> hold(intake.lock);
+    if (block->used > 0) {
+      intake.queue[(intake.queueHead + intake.queueCount) % kIntakeBlocks] = block;
+      ++intake.queueCount;
+      intake.filling = nullptr;
+      intake.changed.notify_all();
+    }
+    if (wholeQueue) intake.changed.wait(hold, [] { return intake.queueCount == 0; });
+    if (!intake.filling) {
+      intake.changed.wait(hold, [] { return intake.freeCount > 0; });
+      intake.filling = intake.freeBlocks[--intake.freeCount];
+    }
+  }
+  return intakeAnswer();
+}
+
+// Room for one more stored line in the filling block (handing it over when full): the place to
+// write it, or none with *rc set when the store has stopped the load.
+char* intakeSlot(int* rc) {
+  *rc = 0;
+  if (intake.filling->used + kIntakeRecordMax > intake.blockBytes) {
+    *rc = handOverIntakeBlock(false);
+    if (*rc == kLoadStopped) return nullptr;
+  } else if (intake.status.load(std::memory_order_relaxed) == kLoadStopped) {
+    // A full store stops the walk at its next line, not only at the next hand-over.
+    *rc = intakeAnswer();
+    return nullptr;
+  }
+  // The first line of a new file carries its size, so that its text is made big enough at once.
+  intake.hintBytes = 0;
+  if (currentFile != intake.hintFile) {
+    intake.hintFile = currentFile;
+    if (currentFile && currentFile->statStatus() != 0 && currentFile->hasSize()) {
+      intake.hintBytes = currentFile->getSize();
+    }
+  }
+  return intake.filling->bytes + intake.filling->used + kIntakeHead + (intake.hintBytes > 0 ? kIntakeHint : 0);
+}
+
+void commitIntakeSlot(int length) {
+  IntakeBlock* block = intake.filling;
+  char* at = block->bytes + block->used;
+  uint32_t head[3] = {static_cast<uint32_t>(length), static_cast<uint32_t>(scanStat.numberOfFiles()),
+                      static_cast<uint32_t>(currentToolOptions.snapLines)};
+  int used = kIntakeHead;
+  if (intake.hintBytes > 0) {
+    head[0] |= kHintFollows;
+    std::memcpy(at + kIntakeHead, &intake.hintBytes, kIntakeHint);
+    used += kIntakeHint;
+  }
+  std::memcpy(at, head, kIntakeHead);
+  block->used += used + length + 1;
+}
+
+// The stored form of a snap line into m: cut, a final CR made a blank, else a blank at the
+// end, then the line end. Its length.
+int storedForm(char* m, const char* text, int length, bool addLineEnd) {
+  int n = length < kCutLine ? length : kCutLine;
+  bytescan::copyBytes(m, text, n);
+  if (n > 0 && m[n - 1] == '\r') {
+    m[n - 1] = ' ';
+  } else if (n > 0 && m[n - 1] == '\n') {
+    m[n - 1] = ' ';
+    m[n++] = '\n';
+  } else {
+    m[n++] = ' ';
+  }
+  if (addLineEnd) m[n++] = '\n';
+  m[n] = 0;
+  return n;
+}
+
 }  // namespace
 
 bool fastLoadOn() { return config.fastLoad != 0; }
@@ -356,23 +568,14 @@ int onSnapLine(const char* text, int length, bool addLineEnd) {
       break;
   }
 
-  // The stored form: cut, a final CR made a blank, else a blank at the end, then the line end.
-  char* m = loadCounters.messageText;
-  int n = length < kCutLine ? length : kCutLine;
-  std::memcpy(m, text, static_cast<size_t>(n));
-  if (n > 0 && m[n - 1] == '\r') {
-    m[n - 1] = ' ';
-  } else if (n > 0 && m[n - 1] == '\n') {
-    m[n - 1] = ' ';
-    m[n++] = '\n';
-  } else {
-    m[n++] = ' ';
-  }
-  if (addLineEnd) m[n++] = '\n';
-  m[n] = 0;
-
   int rc;
-  if (loadTarget) {
+  if (intake.running) {
+    char* m = intakeSlot(&rc);
+    if (!m) return rc;
+    commitIntakeSlot(storedForm(m, text, length, addLineEnd));
+  } else if (loadTarget) {
+    char* m = loadCounters.messageText;
+    int n = storedForm(m, text, length, addLineEnd);
     rc = loadTarget->addSnapLine(m, true, n);
     if (rc == kLoadStopped) {
       // A full store ends the load like a stop: what was stored stays.
@@ -381,7 +584,8 @@ int onSnapLine(const char* text, int length, bool addLineEnd) {
       stopRequest.store(1);
     }
   } else if (reloadTarget) {
-    rc = reloadTarget->addText(m, true, n);
+    char* m = loadCounters.messageText;
+    rc = reloadTarget->addText(m, true, storedForm(m, text, length, addLineEnd));
   } else {
     logError(0, "missing load target");
     return kLoadStopped;
@@ -401,7 +605,24 @@ int onLoadProgress(Coi* file, uint32_t files, uint32_t lines, uint32_t megabytes
   if (quietProgress) return 0;
   if (stopRequest.load()) return kLoadStopped;
   uint32_t shownFiles = files;
-  if (files == 0 && lines > 10000 && loadTarget) shownFiles = static_cast<uint32_t>(loadTarget->blockCount());
+  uint32_t shownLines = lines;
+  uint32_t shownMegabytes = megabytes;
+  int storeBlocks = 0;
+  if (intake.running) {
+    if (intake.fullReported) {
+      // The load ended at the line the store found full: the counts stay those of that line.
+      loadCounters.files = intake.takenFiles.load();
+      loadCounters.lines = intake.takenLines.load();
+    }
+    // The rows count what the store has taken; the store itself belongs to the intake thread.
+    shownFiles = intake.takenFiles.load(std::memory_order_relaxed);
+    shownLines = intake.takenLines.load(std::memory_order_relaxed);
+    shownMegabytes = intake.takenMegabytes.load(std::memory_order_relaxed);
+    storeBlocks = intake.storeBlocks.load(std::memory_order_relaxed);
+  } else if (loadTarget) {
+    storeBlocks = loadTarget->blockCount();
+  }
+  if (files == 0 && lines > 10000 && loadTarget) shownFiles = static_cast<uint32_t>(storeBlocks);
 
   bool worker = loaderThreadActive();
   if (loadTimers.progress.isDue()) {
@@ -409,7 +630,7 @@ int onLoadProgress(Coi* file, uint32_t files, uint32_t lines, uint32_t megabytes
     {
       std::lock_guard<std::mutex> hold(progressLock);
       if (progressRows.hasView) {
-        writeProgressRows(file, shownFiles, lines, megabytes, skipped, skippedKinds);
+        writeProgressRows(file, shownFiles, shownLines, shownMegabytes, skipped, skippedKinds);
         shown = true;
       }
     }
@@ -639,3 +860,65 @@ const char* lastProgressRowText(int row) {
 }
 
 bool loadShowActive() { return loadShowOn; }
+
+// Store intake.
+
+bool startStoreIntake() {
+  if (intake.running || !loadTarget || fastLoadOn()) return false;
+  for (IntakeBlock& block : intake.blocks) {
+    if (!block.bytes) block.bytes = static_cast<char*>(std::malloc(static_cast<size_t>(intake.blockBytes)));
+    if (!block.bytes) return false;
+    block.used = 0;
+  }
+  intake.store = loadTarget;
+  intake.filling = &intake.blocks[0];
+  intake.freeCount = 0;
+  for (int i = 1; i < kIntakeBlocks; ++i) intake.freeBlocks[intake.freeCount++] = &intake.blocks[i];
+  intake.queueHead = intake.queueCount = 0;
+  intake.closing = false;
+  intake.status.store(0);
+  intake.fullTick.store(0);
+  intake.fullReported = false;
+  intake.hintFile = nullptr;
+  intake.hintBytes = 0;
+  intake.takenFiles.store(0);
+  intake.takenLines.store(0);
+  intake.takenMegabytes.store(0);
+  intake.storeBlocks.store(loadTarget->blockCount());
+  intake.thread = CreateThread(nullptr, 0, storeIntakeThreadProc, nullptr, 0, nullptr);
+  if (!intake.thread) return false;
+  intake.running = true;
+  return true;
+}
+
+int drainStoreIntake() {
+  if (!intake.running) return 0;
+  return handOverIntakeBlock(true);
+}
+
+int stopStoreIntake() {
+  if (!intake.running) return 0;
+  int rc = drainStoreIntake();
+  {
+    std::lock_guard<std::mutex> hold(intake.lock);
+    intake.closing = true;
+  }
+  intake.changed.notify_all();
+  WaitForSingleObject(intake.thread, INFINITE);
+  CloseHandle(intake.thread);
+  intake.thread = nullptr;
+  intake.running = false;
+  intake.store = nullptr;
+  for (IntakeBlock& block : intake.blocks) {
+    std::free(block.bytes);
+    block.bytes = nullptr;
+  }
+  intake.filling = nullptr;
+  return rc;
+}
+
+void setStoreIntakeBlockBytes(int bytes) {
+  if (intake.running) return;
+  int least = 2 * kIntakeRecordMax;
+  intake.blockBytes = bytes <= 0 ? kIntakeBlockBytes : (bytes < least ? least : bytes);
+}

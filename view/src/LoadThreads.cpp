@@ -95,6 +95,8 @@ int loadFolder(const char* path, bool fresh) {
   int32_t files = 0, folders = 0;
   int64_t bytes = 0;
   rc = walkFileSet(walkcmd::kSnapshot, &files, &folders, &bytes);
+  int stored = drainStoreIntake();
+  if (rc == 0) rc = stored;
   if (rc != 0) {
     if (loadCounters.loadStopped) {
       rc = 1;  // the load limit or a full store ended it; the texts are simply shown
@@ -119,13 +121,17 @@ int loadFile(const char* path, bool fresh, bool first, bool single) {
   Coi* coi = takeCoi(path);
   int rc = coi ? execSnapTo(coi) : 9;
   if (coi) releaseCoi(coi);
+  int stored = drainStoreIntake();
+  if (rc == 0) rc = stored;
   setIncludeBinary(false);
   copySnapfiles = false;
   return rc;
 }
 
 DWORD WINAPI fileLoaderThreadProc(LPVOID) {
+  startStoreIntake();
   int rc = fileLoaderWork();
+  (void)stopStoreIntake();
   loaderWorker.fileLoaderResult = rc;
   loaderWorker.fileLoaderRunning.store(false, std::memory_order_release);
   return 0;
@@ -134,7 +140,10 @@ DWORD WINAPI fileLoaderThreadProc(LPVOID) {
 DWORD WINAPI dirWalkThreadProc(LPVOID) {
   int32_t files = 0, folders = 0;
   int64_t bytes = 0;
-  loaderWorker.dirWalkResult = walkFileSet(loaderWorker.dirWalkType, &files, &folders, &bytes);
+  startStoreIntake();
+  int rc = walkFileSet(loaderWorker.dirWalkType, &files, &folders, &bytes);
+  int stored = stopStoreIntake();
+  loaderWorker.dirWalkResult = rc != 0 ? rc : stored;
   loaderWorker.dirWalkRunning.store(false, std::memory_order_release);
   return 0;
 }

@@ -7,7 +7,7 @@
 # WORKDIR takes the generated folders, the logs and the screenshots. The screen is read back
 # through the program's test log: with KAVRIN_TEST_LOG set, every paint writes the view's rows
 # and message line next to it.
-# KAVRIN_TYPING_LARGE_MB sets the size of the large folder (default 300).
+# KAVRIN_TYPING_LARGE_MB sets the size of the large folder (default 400), whose load Escape stops.
 # shellcheck disable=SC2016,SC2034 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
 
@@ -20,7 +20,7 @@ EXE=$(realpath "$1")
 PREFIX=$(realpath -m "$2")
 mkdir -p "$3"
 WORK=$(realpath "$3")
-LARGE_MB=${KAVRIN_TYPING_LARGE_MB:-300}
+LARGE_MB=${KAVRIN_TYPING_LARGE_MB:-400}
 rm -rf "$WORK/gui" "$WORK"/typing-*.png
 export GUI_DIR=$WORK/gui
 . "$(dirname "${BASH_SOURCE[0]}")/../../tests/harness/gui.sh"
@@ -143,12 +143,16 @@ for i in range(files):
 PY
   echo "$LARGE_MB" >"$large/.size"
 fi
+rm -f "$WORK/typing-log.txt"  # the first run's log
 gui_start_app "$PREFIX" "$EXE" "$(winpath "$large")"
 wid=$(gui_wait_window 'Kavrin|typing-large' 60) || fail "no kavrin window for the large folder"
-sleep 1
 gui_key "$wid" Escape
-sleep 3
+gui_wait_for 'grep -q "^\[test\] " "$WORK/typing-log.txt" 2>/dev/null' 30 || fail "start-up did not end"
 _gui_alive "$GUI_APP_PID" || fail "kavrin ended on Escape during the load"
+texts=$(sed -n 's/^\[test\] .* texts=\([0-9]*\) .*/\1/p' "$WORK/typing-log.txt")
+[ "${texts:-0}" -gt 0 ] && [ "$texts" -lt 200 ] ||
+  fail "Escape did not stop the load: $texts of 200 texts, $(grep '^loaded' "$WORK/typing-log.txt")"
+step "escape stopped the load after $texts of 200 texts: $(grep '^loaded' "$WORK/typing-log.txt")"
 gui_key "$wid" ctrl+End
 sleep 0.3
 gui_key "$wid" ctrl+c

@@ -152,6 +152,8 @@ private:
   void freeBuffers();
   void indexAttributes(int* timeAndSizeGiven);
   int growFor(int64_t length);
+  // Line slots to that many (new ones empty): 0; 9 out of memory (reported).
+  int growLineSlots(int32_t slots);
 };
 
 // Writes the fast loader's header "\n:file:\n<path>\n" into buffer (at least 501 bytes), cut at

@@ -62,6 +62,10 @@ public:
   // Feeds the lines of a text (pieces up to an LF, at most 4086 characters): the first
   // non-zero result.
   [[nodiscard]] int addSnapText(const char* text);
+  // The next line, when it opens a new text, reserves room for a text of about that many bytes
+  // (the size of the file the record comes from), so that the text need not grow step by step.
+  // Any other line forgets it.
+  void expectTextBytes(int64_t bytes) { expectedBytes = bytes; }
   // Sets the prefix from a snapfile or cluster header; a null header leaves it empty.
   void parseSnapHeader(const char* header);
   // Appends the ring block, or with none a new empty closed block; none on a refusal.
@@ -145,6 +149,7 @@ private:
 
   bool streamFromNetwork = false;    // see setStreamFromNetwork
   bool fullNoted = false;            // the store-full note was logged in this load
+  int64_t expectedBytes = 0;         // see expectTextBytes
 };
 
 // The process-wide store.

@@ -126,6 +126,23 @@ int onLoadAccept(const char* path);
 // load at a chosen record with it).
 extern void (*snapLineObserver)(const char* text);
 
+// The store intake of a loader worker: while it runs, onSnapLine hands the stored form of its
+// lines over in blocks to a thread of its own that feeds loadTarget, so that the walk reads on
+// while the store takes in; the progress rows count what the store has taken. The worker owns
+// the store meanwhile and touches it only through the intake. Starts for a load into
+// loadTarget outside fast-load mode (whose content hook fills the store itself): false when it
+// does not run, and the lines go to the store directly.
+bool startStoreIntake();
+// Hands over the waiting lines and waits until the store has taken them: 0; 19 when the store
+// became full (the load is stopped as by a full store: stopRequest and loadStopped set); 9 when
+// a line could not be stored. 0 when the intake does not run.
+int drainStoreIntake();
+// Drains and ends the intake; its result is drainStoreIntake's.
+int stopStoreIntake();
+// The bytes at which a block is handed over (0: the usual 2 MB; at least room for two cut
+// lines); tests make it small so that small loads hand over often. Not while the intake runs.
+void setStoreIntakeBlockBytes(int bytes);
+
 // Zeroes the counters of a load, starts its clock and notes the load start with the mode.
 void resetLoadCounters(int mode);
 void noteLoadStart(int mode);
