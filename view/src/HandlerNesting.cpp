@@ -8,6 +8,7 @@
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
 #include "config/StartMode.h"
+#include "view/LoadThreads.h"
 
 namespace {
 
@@ -59,8 +60,12 @@ int handlerNestingDepth(const View* view) {
 }
 
 void pumpMessages() {
-  // seam: loaderThreadActive (load) - nothing is pumped while a loader worker runs, once the
-  // loader can say so.
+  // Handlers must never see a half-built store; the loader's own wait loop dispatches.
+  if (loaderThreadActive()) return;
+  dispatchPendingMessages();
+}
+
+void dispatchPendingMessages() {
   MSG message;
   while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {

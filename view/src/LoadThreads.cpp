@@ -153,7 +153,7 @@ DWORD WINAPI dirWalkThreadProc(LPVOID) {
 void waitForWorker(View* view, HANDLE thread, const std::atomic<bool>& running) {
   while (running.load(std::memory_order_acquire)) {
     answerPendingLoadQuestion();
-    if (loadTimers.waitPump.isDue()) pumpMessages();
+    if (loadTimers.waitPump.isDue()) dispatchPendingMessages();
     if (loadTimers.repaint.isDue()) {
       ++loaderWorker.spinnerTick;
       if (view) {

@@ -7,6 +7,7 @@
 
 #include "base/EngineGlobals.h"
 #include "view/HandlerNesting.h"
+#include "view/LoadThreads.h"
 #include "textstore/TextStore.h"
 #include "vfs/FileCache.h"
 #include "view/StartupSteps.h"
@@ -116,6 +117,22 @@ TEST(PumpMessages, AQuitMetWhilePumpingIsKeptAndStops) {
   EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
   EXPECT_EQ(message.wParam, 7u);
   stopRequest = 0;
+}
+
+TEST(PumpMessages, NothingIsDispatchedWhileALoaderWorkerRuns) {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  PostThreadMessageA(GetCurrentThreadId(), WM_USER + 77, 0, 0);
+  loaderWorker.dirWalkRunning.store(true);
+  pumpMessages();
+  loaderWorker.dirWalkRunning.store(false);
+  ASSERT_TRUE(PeekMessageA(&message, nullptr, WM_USER + 77, WM_USER + 77, PM_NOREMOVE));
+  // The loader's own wait loop still dispatches.
+  loaderWorker.dirWalkRunning.store(true);
+  dispatchPendingMessages();
+  loaderWorker.dirWalkRunning.store(false);
+  EXPECT_FALSE(PeekMessageA(&message, nullptr, WM_USER + 77, WM_USER + 77, PM_NOREMOVE));
 }
 
 using LineAccess = SearchViewFixture;

@@ -26,10 +26,12 @@ private:
   const View* view_;
 };
 
-// Dispatches every waiting window message through the key translation. A quit message met
-// here is posted again, so that the main loop still sees it, and sets the stop request, so
-// that the operation that pumps ends.
+// Dispatches every waiting window message through the key translation; nothing while a loader
+// worker runs. A quit message met here is posted again, so that the main loop still sees it,
+// and sets the stop request, so that the operation that pumps ends.
 void pumpMessages();
+// The same without the loader test, for the loader's own wait loop while its worker runs.
+void dispatchPendingMessages();
 
 // Forgets every count (at exit).
 void resetHandlerNesting();
