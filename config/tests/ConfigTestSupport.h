@@ -74,14 +74,22 @@ protected:
     return text;
   }
 
-  // A path in the fixture folder (made on first use, below the system's temporary folder).
+  // A path in the fixture folder: a new, empty folder below the system's temporary folder,
+  // made on first use. Process ids come round again under wine, so a name is taken only when
+  // its folder did not exist yet.
   static std::string fixturePath(const std::string& name) {
     static std::string folder;
     if (folder.empty()) {
       char temp[MAX_PATH + 1] = {};
       GetTempPathA(sizeof temp, temp);
-      folder = std::string(temp) + "kavrin-config-tests-" + std::to_string(GetCurrentProcessId());
-      CreateDirectoryA(folder.c_str(), nullptr);
+      std::string base = std::string(temp) + "kavrin-config-tests-" +
+                         std::to_string(GetCurrentProcessId()) + "-" +
+                         std::to_string(GetTickCount64());
+      for (int n = 0; folder.empty(); ++n) {
+        std::string candidate = base + "-" + std::to_string(n);
+        if (CreateDirectoryA(candidate.c_str(), nullptr)) folder = candidate;
+        if (n > 1000) folder = candidate;  // give up on freshness rather than loop forever
+      }
     }
     return folder + "\\" + name;
   }
