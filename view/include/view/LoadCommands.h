@@ -21,7 +21,7 @@ constexpr int kNoRefresh = 0x40;    // the views are not refreshed at the end
 }  // namespace loadflag
 
 // Dialog 600 "Open files or URLs by name", 601 "Append files or URLs by name"; their template
-// text is in view/src/LoadDialogs.rc.inc.
+// text is in resources/LoadDialogs.rc.inc.
 constexpr int kOpenUrlDialog = 600;
 constexpr int kAppendUrlDialog = 601;
 constexpr int kUrlEditField = 610;
