@@ -86,7 +86,7 @@ int View::drawLineChars(HDC dc, int x, int y, int columns, int* clip, const char
   int rangeStart = -1;
   int rangeEnd = -1;
   if (statusRow) {
-    // seam: the marked ranges of the status lines come from the status composition (compose)
+    // seam: the marked ranges of the status lines come from the status line composition
     rangeStart = statusRanges[kind - 3][0];
     rangeEnd = statusRanges[kind - 3][1];
   }

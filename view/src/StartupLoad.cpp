@@ -27,6 +27,7 @@
 #include "view/HandlerNesting.h"
 #include "view/LoadHooks.h"
 #include "view/LoadThreads.h"
+#include "view/StartupSteps.h"
 #include "view/View.h"
 
 namespace {
@@ -73,13 +74,6 @@ void showTextProgress(View* view, int64_t bytes, int32_t* secondShown) {
   colors[70] = 0;
   view->setScreenColors(countsRow, colors, 0);
   view->repaint(7101);
-}
-
-// Least local form of the trace callback of the file-set description: the text as it is.
-// seam: fileSetTraceCallback (other part)
-void traceFileSet(int kind, const char* text) {
-  (void)kind;
-  logMessage("%s", text);
 }
 
 // Parses the folder text with the configured masks; false when the filters do not apply or
@@ -190,7 +184,7 @@ int loadStartupText(View* view, Coi* coi, const char* name) {
   if (snapfile && KNConfig::getBool(kItemSnapAutoReload)) {
     busyKind = 0;
     logMessage("[blue] snapfile auto reload.");
-    // seam: View::reloadTexts (other part) scans the loaded files for changes.
+    // seam: View::reloadTexts (reload) scans the loaded files for changes.
   }
   (void)finished;
   return 0;
@@ -222,7 +216,7 @@ int loadStartupFolder(View* view, const char* folderText, bool argumentIsFolder)
   if (traceMode || startSwitches.verbose) {
     logMessage(" ");
     logMessage("![blue] ===== using file set: =====");
-    fileSet.info(traceFileSet);
+    fileSet.info(fileSetTraceCallback);
     logMessage("![blue] ===== end of file set. =====");
   }
   char root[FileSet::kNameMax + 1] = {};

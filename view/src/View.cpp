@@ -68,7 +68,7 @@ View::View() {
 }
 
 View::~View() {
-  // seam: the draw cache (paint) is freed here once it exists.
+  // seam: the draw cache (display cache) is freed here once it exists.
   if (filter && filter->mode != 0) closeFilter(true);
   if (editor) logError(0, "forced close of editor");
   // seam: TextEditor destruction (editor) - the library above owns its editors; until the view

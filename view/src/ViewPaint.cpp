@@ -512,7 +512,7 @@ int View::paint(HWND window, int originX, int originY) {
   HGDIOBJ replacedFont = GetCurrentObject(dc, OBJ_FONT);
 
   resetButtonRects();
-  // seam: the listed bookmark count (bookmarks) and View::hideBookmarksWhileMoving (compose)
+  // seam: the listed bookmark count (bookmarks) and hiding them while the window moves
   messageTop = messageLeft = 0;
   sideIconsBottom = 0;
   bookmarkBar.left = bookmarkBar.top = bookmarkBar.rowHeight = bookmarkBar.lowerLimit = 0;
