@@ -51,9 +51,6 @@ void (*snapLineObserver)(const char* text) = nullptr;
 
 namespace {
 
-constexpr int kItemShowSpeed = 279;
-constexpr int kItemShowMiles = 280;
-constexpr int kItemLoadShow = 293;
 constexpr int kCutLine = 4096;    // a snap line is cut here
 constexpr int kRowText = View::kRowChars;
 
@@ -115,7 +112,7 @@ bool onUserInterfaceThread() {
 void speedLogText(char* out, int size, uint32_t lines, int64_t elapsed) {
   double km = 0, kmh = 0, miles = 0, mph = 0, mach = 0;
   loadSpeedStats(lines, elapsed, &km, &kmh, &miles, &mph, &mach);
-  if (KNConfig::getBool(kItemShowMiles)) {
+  if (KNConfig::getBool(ConfId::kShowMiles)) {
     std::snprintf(out, static_cast<size_t>(size), "%.1f miles, %.0f mph, mach %.1f", miles, mph, mach);
   } else {
     std::snprintf(out, static_cast<size_t>(size), "%.1f km, %.0f kmh, mach %.1f", km, kmh, mach);
@@ -171,7 +168,7 @@ void writeProgressRows(Coi* file, uint32_t files, uint32_t lines, uint32_t megab
   const char* period = std::strchr(row, '.');
   putRow(o, row, '2', 120, 'g', period ? static_cast<int>(period - row) + 6 : 0, period ? 50 : 0);
 
-  if (KNConfig::getBool(kItemShowSpeed)) {
+  if (KNConfig::getBool(ConfId::kShowSpeed)) {
     int64_t elapsed = getTickMs() - static_cast<int64_t>(loadCounters.startTick);
     int32_t second = static_cast<int32_t>(elapsed / 1000);
     if (second != loadCounters.secondsShown) {
@@ -524,7 +521,7 @@ int32_t TabGuess::result() const {
 void loadSpeedRow(char* out, int size, int indent, uint32_t lines, int64_t elapsedMs) {
   double km = 0, kmh = 0, miles = 0, mph = 0, mach = 0;
   loadSpeedStats(lines, elapsedMs, &km, &kmh, &miles, &mph, &mach);
-  bool inMiles = KNConfig::getBool(kItemShowMiles);
+  bool inMiles = KNConfig::getBool(ConfId::kShowMiles);
   int seconds = static_cast<int>(elapsedMs / 1000);
   double distance = inMiles ? miles : km;
   const char* unit = inMiles ? "miles" : "km";
@@ -708,7 +705,7 @@ void resetLoadCounters(int mode) {
   c.messageText[0] = 0;
   c.lastPath[0] = 0;
   c.startTick = static_cast<uint64_t>(getTickMs());
-  loadShowOn = KNConfig::getBool(kItemLoadShow);
+  loadShowOn = KNConfig::getBool(ConfId::kLoadShow);
   resetScanStat();
   resetTransferStats();
   noteLoadStart(mode);
@@ -729,7 +726,7 @@ void logLoadSummary() {
   std::snprintf(ms, sizeof ms, "%" PRIu64, elapsed);
   logMessage("loaded %lu files, %lu lines, %s msec.", static_cast<unsigned long>(c.files),
              static_cast<unsigned long>(c.lines), ms);
-  if (KNConfig::getBool(kItemShowSpeed)) {
+  if (KNConfig::getBool(ConfId::kShowSpeed)) {
     char speed[200];
     speedLogText(speed, sizeof speed, c.lines, static_cast<int64_t>(elapsed));
     logMessage("%s", speed);

@@ -41,7 +41,6 @@ namespace {
 constexpr int64_t kWhole = 100000;     // relative coordinates cover 0..100,000
 constexpr int kUseGaps = 297;
 constexpr int kGapSize = 298;
-constexpr int kAssist = 266;
 constexpr int kInsertSite = 2154600;   // site number of the view allocation report
 
 int32_t atMost(int32_t value, int32_t limit) { return value > limit ? limit : value; }
@@ -418,7 +417,7 @@ int MasterFrame::updateMenuState() {
   if (!menu) return 2;
   HMENU search = GetSubMenu(menu, 1);
   if (!search) return 3;
-  UINT state = MF_BYPOSITION | (KNConfig::getBool(kAssist) ? MF_ENABLED : MF_GRAYED);
+  UINT state = MF_BYPOSITION | (KNConfig::getBool(ConfId::kAssist) ? MF_ENABLED : MF_GRAYED);
   EnableMenuItem(search, 0, state);
   EnableMenuItem(search, 1, state);
   DrawMenuBar(hwnd);

@@ -33,8 +33,6 @@
 namespace {
 
 constexpr int kItemSnapAutoReload = 275;
-constexpr int kItemShowSpeed = 279;
-constexpr int kItemLoadShow = 293;
 constexpr int kItemStartupLoadFilter = 150;
 constexpr int kLoadNameChars = 1013;
 constexpr int kReadChars = 4096;
@@ -52,7 +50,7 @@ void showTextProgress(View* view, int64_t bytes, int32_t* secondShown) {
   char row[View::kRowChars + 1];
   char colors[View::kRowChars + 1];
   int countsRow = 7;
-  if (KNConfig::getBool(kItemShowSpeed)) {
+  if (KNConfig::getBool(ConfId::kShowSpeed)) {
     countsRow = 9;
     int64_t elapsed = getTickMs() - static_cast<int64_t>(loadCounters.startTick);
     int32_t second = static_cast<int32_t>(elapsed / 1000);
@@ -143,7 +141,7 @@ int loadStartupText(View* view, Coi* coi, const char* name) {
   }
 
   textStore.loadBegin();
-  bool loadShowOn = KNConfig::getBool(kItemLoadShow);
+  bool loadShowOn = KNConfig::getBool(ConfId::kLoadShow);
   bool guessTabs = fixedTabSize() == 0;
   int64_t bytes = 0;
   int64_t lastUpdate = static_cast<int64_t>(loadCounters.startTick);

@@ -28,7 +28,6 @@ bool blockContextDisplay = false;
 
 namespace {
 
-constexpr int kAssistItem = 266;         // "assist"
 constexpr int kHighlightEditHitsItem = 254; // "hieditres"
 constexpr int kRowCells = View::kRowChars;
 constexpr int kScratchChars = 4096;
@@ -37,7 +36,7 @@ constexpr int kKindChars = 20;
 constexpr int kMarkupBit = 8;
 constexpr int kContextIndentLines = 10;
 
-bool assistOn() { return KNConfig::getBool(kAssistItem); }
+bool assistOn() { return KNConfig::getBool(ConfId::kAssist); }
 
 // The workspace path; empty while the configuration has no buffers yet.
 const char* workspacePath() {

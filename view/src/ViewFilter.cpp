@@ -25,13 +25,12 @@
 
 namespace {
 
-constexpr int kAssistItem = 266;     // "assist"
 constexpr int32_t kPollStepMs = 50;  // abort polls at most this often
 constexpr int32_t kLocationActionsCode = 303;
 
 TextStore& storeOf(View* view) { return view->store ? *view->store : textStore; }
 
-bool assistOn() { return KNConfig::getBool(kAssistItem); }
+bool assistOn() { return KNConfig::getBool(ConfId::kAssist); }
 
 int64_t performanceMs() {
   LARGE_INTEGER frequency, counter;

@@ -19,7 +19,6 @@ BookmarkListVisibility bookmarkListVisibility;
 
 namespace {
 
-constexpr int kScrollAllItem = 267;   // "scrollall"
 constexpr int kScrollNoBookItem = 285; // "scrollnobook"
 constexpr int kScrollbarWidth = 21;
 constexpr int kFollowMargin = 3;      // columns kept between a followed column and the edges
@@ -79,7 +78,7 @@ int View::gridColumn() const {
 
 // Scrollbar.
 
-bool View::hasScrollbar() const { return KNConfig::getBool(kScrollAllItem) || isTwoThirdsWide(); }
+bool View::hasScrollbar() const { return KNConfig::getBool(ConfId::kScrollAll) || isTwoThirdsWide(); }
 
 bool View::inScrollbar(POINT point) const {
   if (!hasScrollbar() || scrollbarLeft <= 0 || scrollbarTop >= scrollbarBottom) return false;

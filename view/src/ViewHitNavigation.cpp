@@ -9,11 +9,10 @@
 
 namespace {
 
-constexpr int kItemAssist = 266;
 
 // Messages name the path selection in assistance mode with a path mask.
 const char* pathFormOr(const View& view, const char* pathForm, const char* plain) {
-  return KNConfig::getBool(kItemAssist) && view.state.pathMask[0] != 0 ? pathForm : plain;
+  return KNConfig::getBool(ConfId::kAssist) && view.state.pathMask[0] != 0 ? pathForm : plain;
 }
 
 constexpr const char* kNoFurtherFileInPath = "no further file within path selection";
@@ -129,7 +128,7 @@ bool handledWithoutMask(View& view, bool backward) {
     return true;
   }
   if (view.state.findQuery.maskText[0]) return false;
-  if (KNConfig::getBool(kItemAssist))
+  if (KNConfig::getBool(ConfId::kAssist))
     view.msgf("%s", backward ? "no previous result. please type a word to search."
                              : "no next result. please type a word to search.");
   return true;

@@ -24,8 +24,6 @@ int32_t extendedSearchDelay = 1200;
 
 namespace {
 
-constexpr int kAssistItem = 266;
-constexpr int kScrollAllItem = 267;
 constexpr int kAutoIndentItem = 257;
 constexpr int kSaveConfigOnCtrlSItem = 265;
 constexpr int kNetTextReceiveItem = 301;
@@ -587,10 +585,10 @@ void View::cycleSearchDelay() {
 }
 
 void View::applyPowerSettings() {
-  KNConfig::setInt(kAssistItem, 0);
+  KNConfig::setInt(ConfId::kAssist, 0);
   KNConfig::setAutoReload(true);
   searchDelayBase = 400;
-  KNConfig::setInt(kScrollAllItem, 0);
+  KNConfig::setInt(ConfId::kScrollAll, 0);
   logMessage("[blue] power settings.");
   logMessage("autoreload, autofilter, noassist.");
   logMessage("nocase, noseq, noaccent, nopunct.");

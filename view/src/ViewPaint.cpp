@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr int kAssistId = 266;
-constexpr int kLoadShowFullId = 294;
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBand = RGB(0xFA, 0xFA, 0xFF);
 constexpr COLORREF kBandLine = RGB(0xF0, 0xF0, 0xFF);
@@ -141,7 +139,7 @@ void drawHeaderBand(View& view, HDC dc, int w, bool findActive) {
   int x0 = view.textLeft;
   int y0 = view.textTop;
   int lineH = view.lineHeight;
-  if (!KNConfig::getBool(kAssistId)) {
+  if (!KNConfig::getBool(ConfId::kAssist)) {
     if (lineH > 2) {
       view.fillRect(dc, 0, y0, w, y0 + lineH - 2, kBand);
       drawPenLine(dc, 0, y0 + lineH - 2, w, y0 + lineH - 2, kBandLine);
@@ -257,7 +255,7 @@ void drawTextRows(View& view, HDC dc, int w, HFONT font) {
   if (full > 799) full = 799;
   if (narrow > 799) narrow = 799;
   int header = headerRows(view);
-  int firstRow = KNConfig::getBool(kAssistId) ? header : 0;
+  int firstRow = KNConfig::getBool(ConfId::kAssist) ? header : 0;
   int scrollFrom = header + 1 + (view.contextRowShown ? 1 : 0);
   bool loadShowing = KNConfig::getBool(293) && busyKind != 0;
   for (int r = firstRow; r < n; ++r) {
@@ -446,7 +444,7 @@ void drawInfoBox(View& view, HDC dc, int w) {
 void drawLoadShow(View& view, HDC dc, int w, int h) {
   HFONT font = activeMainFont();
   if (!loadShowActive() || busyKind == 0 || !font || view.lineHeight <= 0) return;
-  bool full = KNConfig::getBool(kLoadShowFullId);
+  bool full = KNConfig::getBool(ConfId::kLoadShowFull);
   std::lock_guard<std::mutex> hold(progressLock);
   double t = static_cast<double>(loadShow.elapsedMs());
   double k = full ? 0.3 : 0.35;

@@ -21,9 +21,6 @@
 
 namespace {
 
-constexpr int kAssistItem = 266;    // "assist"
-constexpr int kShowSpeedItem = 279; // "showspeed"
-constexpr int kShowMilesItem = 280; // "showmiles"
 constexpr int kLineChars = 1014;    // longest status line
 constexpr int kMaskColumn = 7;      // length of "find: >" and "path: >"
 constexpr int kMaxShownMask = 782;
@@ -173,7 +170,7 @@ void View::composeStatusLines() {
   TextStore& texts = store ? *store : textStore;
   const bool editing = editor != nullptr;
   const bool intro = introOnly();
-  const bool assist = KNConfig::getBool(kAssistItem);
+  const bool assist = KNConfig::getBool(ConfId::kAssist);
   const bool areaKnown = charWidth > 0 && textAreaWidth > 0;
   const int cols = charWidth > 0 ? (clientWidth - textLeft) / charWidth : kRowCells;
   const int w = clampInt(cols - 9, 0, kMaxShownMask);
@@ -244,7 +241,7 @@ void View::composeStatusLines() {
           linesToDistance(figure, &km, &miles);
           if (km < 0.1)
             appendStatusText(line, kLineChars + 1, " %lu lines, %.0f m", lines, km * 1000);
-          else if (KNConfig::getBool(kShowMilesItem))
+          else if (KNConfig::getBool(ConfId::kShowMiles))
             appendStatusText(line, kLineChars + 1, " %lu lines, %.1f miles", lines, miles);
           else
             appendStatusText(line, kLineChars + 1, " %lu lines, %.1f km", lines, km);
@@ -387,7 +384,7 @@ void View::composeStatusLines() {
         appendStatusText(line, kLineChars + 1, " %lu msec", static_cast<unsigned long>(state.searchTimeMs));
     }
     int maskLength = lineLength(state.findQuery.maskText);
-    if (KNConfig::getBool(kShowSpeedItem) && isWide() && maskLength + 23 < statusWidth &&
+    if (KNConfig::getBool(ConfId::kShowSpeed) && isWide() && maskLength + 23 < statusWidth &&
         state.linesSearched > 1000 && state.searchTimeMs >= 30) {
       double km, kmh, miles, mph, mach;
       loadSpeedStats(state.linesSearched, state.searchTimeMs, &km, &kmh, &miles, &mph, &mach);

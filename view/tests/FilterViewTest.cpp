@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int kAssistItem = 266;
 constexpr const char* kTitle = "Filtered Result View. Click Any Line To Enter Text.";
 constexpr const char* kListTitle = "List Of Files. Click Any Line To Enter Text.";
 
@@ -56,14 +55,14 @@ protected:
     codePage.select(1252);
     resetFilterSeams();
     resetViewTimingSeams();
-    savedAssist = KNConfig::getInt(kAssistItem);
-    KNConfig::setInt(kAssistItem, 0);
+    savedAssist = KNConfig::getInt(ConfId::kAssist);
+    KNConfig::setInt(ConfId::kAssist, 0);
     clearMessageLog();
   }
   void TearDown() override {
     resetFilterSeams();
     resetViewTimingSeams();
-    KNConfig::setInt(kAssistItem, savedAssist);
+    KNConfig::setInt(ConfId::kAssist, savedAssist);
     busyKind = 0;
     ViewListFixture::TearDown();
   }
@@ -156,7 +155,7 @@ TEST_F(FilterViewTest, RowsOfTheFilteredViewAndTheListOfFiles) {
     setFindMask(v, c.mask);
     setPath(v, c.path);
     v.showFileNames = c.fileNames;
-    KNConfig::setInt(kAssistItem, c.assist);
+    KNConfig::setInt(ConfId::kAssist, c.assist);
     ASSERT_EQ(openAndBuild(v, c.mode), 0);
     EXPECT_EQ(shown(v), c.rows);
     EXPECT_EQ(v.state.hitCount, c.hits);
@@ -201,7 +200,7 @@ TEST_F(FilterViewTest, CentringRowsFollowTheViewHeight) {
     View& v = view(0);
     v.lineHeight = 20;
     v.height = c.height;
-    KNConfig::setInt(kAssistItem, c.assist);
+    KNConfig::setInt(ConfId::kAssist, c.assist);
     setFindMask(v, "z foo OR x foo OR y foo");
     ASSERT_EQ(openAndBuild(v, 1), 0);
     EXPECT_EQ(v.filterLeadRows, c.centring);
@@ -474,7 +473,7 @@ TEST_F(FilterViewTest, SetFilterRefusesOrToggles) {
 TEST_F(FilterViewTest, FilterKeyAndFileListToggle) {
   load(kThreeTexts);
   View& v = view(0);
-  KNConfig::setInt(kAssistItem, 1);
+  KNConfig::setInt(ConfId::kAssist, 1);
   v.toggleFilterView();  // nothing searched: the list of files
   EXPECT_EQ(v.filterMode(false), 2);
   EXPECT_STREQ(v.messageLine, "nothing to search, showing file list.");
@@ -511,7 +510,7 @@ TEST_F(FilterViewTest, AssistOpensTheHoverBarWhenNothingIsFound) {
     View& v = view(0);
     v.width = 300;
     v.height = 200;
-    KNConfig::setInt(kAssistItem, c.assist);
+    KNConfig::setInt(ConfId::kAssist, c.assist);
     setFindMask(v, c.mask);
     ASSERT_EQ(openAndBuild(v, 1), 0);
     EXPECT_EQ(openedX, c.x);

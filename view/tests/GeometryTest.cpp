@@ -14,17 +14,16 @@
 
 namespace {
 
-constexpr int kScrollAllItem = 267;
 
 class Geometry : public ViewListFixture {
 protected:
   void SetUp() override {
     ViewListFixture::SetUp();
-    savedScrollAll = KNConfig::getInt(kScrollAllItem);
+    savedScrollAll = KNConfig::getInt(ConfId::kScrollAll);
     masterFrame.width = 1000;
   }
   void TearDown() override {
-    KNConfig::setInt(kScrollAllItem, savedScrollAll);
+    KNConfig::setInt(ConfId::kScrollAll, savedScrollAll);
     viewSeams.openBookmarkSet = nullptr;
     bookmarkListVisibility = BookmarkListVisibility{};
     ViewListFixture::TearDown();
@@ -95,9 +94,9 @@ TEST_F(Geometry, ScrollbarParts) {
   makeViews(2);
   View& v = view(0);
   v.width = 400;
-  KNConfig::setInt(kScrollAllItem, 0);
+  KNConfig::setInt(ConfId::kScrollAll, 0);
   EXPECT_EQ(v.scrollbarPart(POINT{5, 5}), 5);  // narrow side-by-side view without scrollall
-  KNConfig::setInt(kScrollAllItem, 1);
+  KNConfig::setInt(ConfId::kScrollAll, 1);
   EXPECT_EQ(v.scrollbarPart(POINT{5, 5}), 6);  // thumb not placed
   v.scrollbarThumb.set(300, 100, 21, 50);
   struct Case {

@@ -10,23 +10,21 @@
 
 namespace {
 
-constexpr int kShowSpeedItem = 279;
-constexpr int kShowMilesItem = 280;
 
 class StatusLine : public ComposeFixture {
 protected:
   void SetUp() override {
     ComposeFixture::SetUp();
-    savedMiles = KNConfig::getInt(kShowMilesItem);
-    savedSpeed = KNConfig::getInt(kShowSpeedItem);
-    KNConfig::setInt(kShowMilesItem, 0);
-    KNConfig::setInt(kShowSpeedItem, 0);
+    savedMiles = KNConfig::getInt(ConfId::kShowMiles);
+    savedSpeed = KNConfig::getInt(ConfId::kShowSpeed);
+    KNConfig::setInt(ConfId::kShowMiles, 0);
+    KNConfig::setInt(ConfId::kShowSpeed, 0);
     load({{"a.txt", {"foo"}}, {"b.txt", {"bar"}}});
     measure(view(0), 10, 100);
   }
   void TearDown() override {
-    KNConfig::setInt(kShowMilesItem, savedMiles);
-    KNConfig::setInt(kShowSpeedItem, savedSpeed);
+    KNConfig::setInt(ConfId::kShowMiles, savedMiles);
+    KNConfig::setInt(ConfId::kShowSpeed, savedSpeed);
     ComposeFixture::TearDown();
   }
   std::string findLine() { return text(view(0), view(0).rows - 2); }
@@ -58,7 +56,7 @@ TEST_F(StatusLine, PathLineFigures) {
     v.state.matchedFileCount = static_cast<uint8_t>(c.count);
     v.state.matchedLineTotal = c.lines;
     v.state.linesSearched = 0;
-    KNConfig::setInt(kShowMilesItem, c.miles);
+    KNConfig::setInt(ConfId::kShowMiles, c.miles);
     v.composeStatusLines();
     EXPECT_EQ(pathLine().substr(0, c.line.size()), c.line);
     size_t figures = c.line.find(". ");
@@ -168,7 +166,7 @@ TEST_F(StatusLine, MachNumberOfTheLastPass) {
     int64_t ms;
     const char* shown;
   } cases[] = {{500, ", mach 2"}, {5000, ", mach 0.2"}};
-  KNConfig::setInt(kShowSpeedItem, 1);
+  KNConfig::setInt(ConfId::kShowSpeed, 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ms);
     View& v = view(0);
