@@ -524,7 +524,7 @@ int TextBlock::buildLineIndex(int* timeAndSizeGiven) {
   int64_t lines = 0;
   bool estimated = lineCount > 0;
   if (estimated) {
-    lines = static_cast<int64_t>(lineCount) + 1;
+    lines = static_cast<int64_t>(lineCount);
   } else if (data && used > 0) {
     lines = countLineFeeds(data, data + used);
     if (data[used - 1] != '\n') ++lines;

@@ -51,7 +51,10 @@ void sourceSkip(j_decompress_ptr info, long count) {
 }
 
 // Reads the header, checks the limits and copies every scan line: the result or none.
-uint8_t* decodeRows(jpeg_decompress_struct* info, int* width, int* height, int* components) {
+// The buffer is handed out through *out as soon as it exists, so that an error jump out of the
+// library can still free it.
+uint8_t* decodeRows(jpeg_decompress_struct* info, uint8_t* volatile* out, int* width, int* height,
+                   int* components) {
   if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK) return nullptr;
   if (info->image_width > static_cast<JDIMENSION>(kJpegMaxSide) ||
       info->image_height > static_cast<JDIMENSION>(kJpegMaxSide))
@@ -65,6 +68,7 @@ uint8_t* decodeRows(jpeg_decompress_struct* info, int* width, int* height, int* 
   if (components) *components = info->output_components;
   uint8_t* pixels = static_cast<uint8_t*>(std::malloc(stride * info->output_height + 1));
   if (!pixels) return nullptr;
+  *out = pixels;
   // Rows the library cannot deliver stay defined.
   std::memset(pixels, 0xFF, stride * info->output_height);
   jpeg_start_decompress(info);
@@ -86,7 +90,7 @@ uint8_t* decodeGuarded(jpeg_decompress_struct* info, ErrorManager* errors, int* 
     jpeg_destroy_decompress(info);
     return nullptr;
   }
-  result = decodeRows(info, width, height, components);
+  result = decodeRows(info, &result, width, height, components);
   jpeg_destroy_decompress(info);
   return result;
 }

@@ -16,6 +16,7 @@
 #include "base/StringTable.h"
 #include "base/Strings.h"
 #include "config/KNConfig.h"
+#include "vfs/CoiPaths.h"
 #include "view/MasterFrame.h"
 #include "view/View.h"
 
@@ -134,8 +135,7 @@ const char* View::chooseFiles(const char* title, StringTable* list) {
     } else {
       for (; *name; name += std::strlen(name) + 1) {
         char path[kChosenChars + 1];
-        copyString(path, folder, sizeof path);
-        appendFormat(path, sizeof path, "\\%s", name);
+        joinPath(path, sizeof path, folder, name);  // a drive root ends in '\' already
         if (list->addEntry(path) != 0) break;
       }
       setOpenDialogFolder(folder, false);

@@ -108,6 +108,8 @@ int prepareBackBuffer(HDC paintDc, int32_t width, int32_t height) {
     logError(2, "device context failure, no drawing");
     return -1;
   }
+  // The buffer only grows: one that fits needs no look at the monitors.
+  if (backBuffer.bitmap && backBuffer.width >= width && backBuffer.height >= height) return 0;
   int32_t screenWidth = 0;
   int32_t screenHeight = 0;
   backBufferScreenSize(&screenWidth, &screenHeight);

@@ -13,8 +13,6 @@ namespace {
 
 constexpr int kUtf8DecodeId = 156;
 constexpr int kRunLimit = 798;
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kCursor = RGB(0xFF, 0x90, 0x00);
 constexpr COLORREF kEditCell = RGB(0xFF, 0xFF, 0x50);
 constexpr COLORREF kLinkLine = RGB(0x00, 0x00, 0xFF);

@@ -152,7 +152,7 @@ int loadStartupText(View* view, Coi* coi, const char* name) {
     if (textStore.addSnapLine(line, true, n) != 0) break;
     if (loadShowOn) {
       std::lock_guard<std::mutex> hold(progressLock);
-      loadShow.add(line, -1);
+      loadShow.add(line, n);
     }
     ++loadCounters.lines;
     bytes += n + 2;
@@ -176,7 +176,6 @@ int loadStartupText(View* view, Coi* coi, const char* name) {
   textStore.linePrefix(&prefixOn, &namesOnPrefix);
   if (view) {
     view->setStoreInfo(textStore.blockCount() > 2, namesOnPrefix);
-    if (fixedTabSize() == 0) view->state.tabSize = tabGuess.result();
   }
   logLoadSummary();
   if (snapfile && KNConfig::getBool(kItemSnapAutoReload)) {
@@ -257,7 +256,6 @@ int loadStartupFolder(View* view, const char* folderText, bool argumentIsFolder)
     bool prefixOn = false, namesOnPrefix = false;
     textStore.linePrefix(&prefixOn, &namesOnPrefix);
     view->setStoreInfo(textStore.blockCount() > 2, namesOnPrefix);
-    if (fixedTabSize() == 0) view->state.tabSize = tabGuess.result();
     view->recompose(7101);
     view->repaint(7101);
   }

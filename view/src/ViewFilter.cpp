@@ -32,13 +32,6 @@ TextStore& storeOf(View* view) { return view->store ? *view->store : textStore; 
 
 bool assistOn() { return KNConfig::getBool(ConfId::kAssist); }
 
-int64_t performanceMs() {
-  LARGE_INTEGER frequency, counter;
-  if (!QueryPerformanceFrequency(&frequency) || frequency.QuadPart == 0) return 0;
-  QueryPerformanceCounter(&counter);
-  return counter.QuadPart / (frequency.QuadPart / 1000 > 0 ? frequency.QuadPart / 1000 : 1);
-}
-
 // The marking pass of fvupdate as seen by the view.
 struct MarkContext {
   View* view;
@@ -260,7 +253,7 @@ int fvupdate(View* view, bool quiet, bool reuse, int tag) {
     return 9;
   }
   int64_t startMs = viewSeams.now();
-  int64_t startPerformanceMs = performanceMs();
+  int64_t startCounter = perfCounter();
 
   bool fileNames = view->showFileNames != 0;
   FilterTally counts;
@@ -295,7 +288,7 @@ int fvupdate(View* view, bool quiet, bool reuse, int tag) {
   if (record->composeRows(texts, end, layout) != 0) return 1;
   if (!reuse) {
     state.searchTimeMs = viewSeams.now() - startMs;
-    state.searchClockMs = performanceMs() - startPerformanceMs;
+    state.searchClockMs = perfElapsedMs(startCounter);
     state.linesSearched = static_cast<int32_t>(examined);
   }
 

@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBand = RGB(0xFA, 0xFA, 0xFF);
 constexpr COLORREF kBandLine = RGB(0xF0, 0xF0, 0xFF);
 constexpr COLORREF kBandLine2 = RGB(0xFD, 0xFD, 0xFF);
@@ -39,18 +38,6 @@ constexpr int kMessageFadeSeconds = 6;
 int headerRows(const View& view) { return view.headerRowCount(); }
 
 bool twoThirdsWide(const View& view) { return view.isTwoThirdsWide(); }
-
-int64_t performanceMs(int64_t counter) {
-  LARGE_INTEGER frequency;
-  if (!QueryPerformanceFrequency(&frequency) || frequency.QuadPart == 0) return 0;
-  return counter * 1000 / frequency.QuadPart;
-}
-
-int64_t performanceNow() {
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return now.QuadPart;
-}
 
 // A rectangle with a 1-pixel frame around a box: 4 pixels wider on each side, 3 higher and 1
 // lower than the box.
@@ -257,7 +244,7 @@ void drawTextRows(View& view, HDC dc, int w, HFONT font) {
   int header = headerRows(view);
   int firstRow = KNConfig::getBool(ConfId::kAssist) ? header : 0;
   int scrollFrom = header + 1 + (view.contextRowShown ? 1 : 0);
-  bool loadShowing = KNConfig::getBool(293) && busyKind != 0;
+  bool loadShowing = KNConfig::getBool(ConfId::kLoadShow) && busyKind != 0;
   for (int r = firstRow; r < n; ++r) {
     int bufferRow = r;
     int kind = r == firstRow ? 1 : 2;
@@ -360,7 +347,7 @@ void drawStopButton(View& view, HDC dc, int w, int h, int64_t now) {
   HGDIOBJ previous = SelectObject(dc, font);
   SetBkMode(dc, OPAQUE);
   SetBkColor(dc, kWhite);
-  SetTextColor(dc, KNConfig::getBool(293) ? RGB(0x77, 0x77, 0x77) : RGB(0xA0, 0xA0, 0xA0));
+  SetTextColor(dc, KNConfig::getBool(ConfId::kLoadShow) ? RGB(0x77, 0x77, 0x77) : RGB(0xA0, 0xA0, 0xA0));
   RECT r = {x, y + 45, x + bw, y + 80};
   DrawTextA(dc, "Click button or press Escape to stop", -1, &r,
             DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
@@ -486,8 +473,8 @@ int View::paint(HWND window, int originX, int originY) {
     return 0;
   }
   PixelBitmap::plainCopy = config.linuxMode != 0;
-  int64_t counter = performanceNow();
-  msBetweenPaints = paintStart ? performanceMs(counter - paintStart) : 0;
+  int64_t counter = perfCounter();
+  msBetweenPaints = paintStart ? perfElapsedMs(paintStart) : 0;
   paintStart = counter;
   textLeft = originX;
   textTop = originY;
@@ -576,7 +563,7 @@ int View::paint(HWND window, int originX, int originY) {
   EndPaint(window, &ps);
   contentsChanged = 0;
 
-  paintDurationMs = performanceMs(performanceNow() - paintStart);
+  paintDurationMs = perfElapsedMs(paintStart);
   std::memmove(paintStamps + 1, paintStamps, sizeof paintStamps - sizeof paintStamps[0]);
   paintStamps[0] = now;
   paintsLastSecond = 0;

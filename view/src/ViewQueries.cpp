@@ -10,6 +10,14 @@
 #include "view/View.h"
 
 void View::prepareQueries(bool trace) {
+  // Composition asks at every redraw: unchanged masks and switches keep their queries, and a
+  // bad mask is reported once, not at every redraw.
+  char key[sizeof preparedQueryKey];
+  std::snprintf(key, sizeof key, "%d%d%d%d%s\x01%s", state.findQuery.caseSensitive != 0,
+                accentSearch != 0, punctSearch != 0, allowOps != 0, state.findQuery.maskText,
+                state.pathMask);
+  if (!trace && std::strcmp(key, preparedQueryKey) == 0) return;
+  std::memcpy(preparedQueryKey, key, sizeof key);
   buildFoldTable(foldTables[0], state.findQuery.caseSensitive != 0, accentSearch != 0, punctSearch != 0);
   buildFoldTable(foldTables[1], false, accentSearch != 0, punctSearch != 0);
   parseQuery(state.findQuery.maskText, false, &state.findQuery, &foldTables[0]);

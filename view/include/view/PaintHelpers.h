@@ -35,6 +35,9 @@ void backBufferScreenSize(int32_t* width, int32_t* height);
 // A solid brush and a 1-pixel solid pen of a colour, created once and kept; none when GDI
 // refuses. At most kPaintCacheSlots of each are kept; the oldest is replaced.
 constexpr int kPaintCacheSlots = 48;
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+
 HBRUSH cachedBrush(COLORREF colour);
 HPEN cachedPen(COLORREF colour);
 int cachedBrushCount();

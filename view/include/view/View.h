@@ -811,6 +811,7 @@ public:
   uint8_t punctSearch = 0;          // punctuation significant
   FoldTable foldTables[2] = {};     // find mask, path mask
   SearchQuery pathQuery;            // the parsed path mask, rebuilt by every parse
+  char preparedQueryKey[SearchQuery::kMaskChars * 2 + 16] = {}; // masks and switches last parsed
 
   // 12. Search input.
   int64_t singleHitLine = -1;
