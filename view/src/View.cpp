@@ -253,10 +253,7 @@ bool View::setFindMask(const char* text, bool noSearch, int unused) {
   copyString(state.findQuery.maskText, text ? text : "", SearchQuery::kMaskChars);
   state.findCursor = static_cast<int32_t>(std::strlen(state.findQuery.maskText));
   pendingFindMask[0] = 0;
-  if (findMaskAutoReset && findMaskResetInterval > 0) {
-    if (hwnd) KillTimer(hwnd, kFindMaskResetTimer);
-    findMaskExpired = 0;
-  }
+  if (findMaskAutoReset && findMaskResetInterval > 0) endTyping(true);
   scrollMasks();
   if (noSearch)
     repaint(0);
@@ -281,10 +278,7 @@ bool View::setPathMask(const char* text, bool noSearch) {
 void View::setPendingFindMask(const char* text, int value) {
   pendingSearch = value;
   copyString(pendingFindMask, text ? text : "", sizeof pendingFindMask);
-  if (findMaskAutoReset && findMaskResetInterval > 0) {
-    if (hwnd) KillTimer(hwnd, kFindMaskResetTimer);
-    findMaskExpired = 0;
-  }
+  if (findMaskAutoReset && findMaskResetInterval > 0) endTyping(true);
   startSearch(0);
 }
 
@@ -344,16 +338,16 @@ bool View::usesLocalHighlights() const { return KNConfig::getBool(ConfId::kLocal
 // File monitor.
 
 void View::startFileMonitor(const char* path, int interval) {
-  if (hwnd) KillTimer(hwnd, kFileMonitorTimer);
+  stopTimer(kFileMonitorTimer);
   copyString(fileMonitor.name, path ? path : "", kFileNameSize);
   fileMonitor.interval = interval < kMinMonitorInterval ? kMinMonitorInterval : interval;
   std::memset(fileMonitor.pollState, 0, sizeof fileMonitor.pollState);
   fileMonitor.startTick = getTickMs();
-  if (hwnd) SetTimer(hwnd, kFileMonitorTimer, static_cast<UINT>(fileMonitor.interval), nullptr);
+  armTimer(kFileMonitorTimer, fileMonitor.interval);
 }
 
 void View::stopFileMonitor() {
-  if (hwnd) KillTimer(hwnd, kFileMonitorTimer);
+  stopTimer(kFileMonitorTimer);
   fileMonitor.name[0] = 0;
   if (stopMonitorButton.left != -1) repaint(0);
 }

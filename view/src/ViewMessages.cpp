@@ -37,7 +37,6 @@ constexpr int32_t kMaxSearchDelayOverride = 10000;
 constexpr UINT_PTR kClipboardTimer = 12;
 constexpr UINT_PTR kFileMonitorTimer = 16;
 constexpr int32_t kMinBusyMonitorMs = 200;
-constexpr WPARAM kDestroyCommand = 105;
 constexpr UINT kClipForwardTimeoutMs = 1000;
 constexpr int kSoftScrollItem = 173;  // "softscrollenable"
 constexpr int kWheelNotch = 120;
@@ -237,12 +236,6 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SYSCHAR:
     case WM_UNICHAR:
       return 0;  // no default processing: Alt+letter does not beep
-    case WM_COMMAND:
-      if (LOWORD(wParam) == kDestroyCommand) {
-        DestroyWindow(window);
-        return 0;
-      }
-      return DefWindowProcA(window, message, wParam, lParam);
     case WM_TIMER:
       onTimer(wParam);
       return 0;

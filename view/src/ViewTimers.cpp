@@ -167,7 +167,7 @@ void View::armFadeTimer() {
 
 void View::endTyping(bool quiet) {
   stopTimer(kFindMaskResetTimer);
-  if (findMaskExpired) findMaskExpired = 0;
+  findMaskExpired = 0;
   if (!quiet) {
     composeStatusLines();
     repaint(0);

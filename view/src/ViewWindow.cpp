@@ -32,7 +32,8 @@ void storeRect(View& view, int32_t x, int32_t y, int32_t width, int32_t height) 
   view.height = atLeast(height, 100);
   view.clientWidth = atLeast(view.width - borderAllowanceX, 10);
   view.clientHeight = atLeast(view.height - borderAllowanceY, 10);
-  if (view.lineHeight > 0) view.rows = atLeast((view.clientHeight - view.textTop) / view.lineHeight, 1);
+  // Rows and columns follow the painter's one rule once a font is measured.
+  if (view.lineHeight > 0 && view.charWidth > 0) view.recalcGeometry();
 }
 }  // namespace
 
