@@ -6,8 +6,8 @@
 #include <string>
 
 #include "ProbeCommand.h"
-#include "search/CodePage.h"
-#include "search/FoldTable.h"
+#include "textstore/CodePage.h"
+#include "textstore/FoldTable.h"
 
 namespace {
 // SWITCHES: comma-separated case=0|1, accent=0|1, punct=0|1 (1 = significant; default 1).

@@ -4,7 +4,7 @@
 
 #include "ProbeCommand.h"
 #include "base/EngineGlobals.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 #include "vfs/Coi.h"
 #include "vfs/CoiData.h"
 #include "vfs/CoiNames.h"

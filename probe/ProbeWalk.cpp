@@ -11,7 +11,7 @@
 #include "fileset/FileSet.h"
 #include "fileset/FileSetHooks.h"
 #include "fileset/FolderParams.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 #include "fileset/TreeWalk.h"
 #include "fileset/WalkHooks.h"
 #include "fileset/WalkState.h"

@@ -58,7 +58,7 @@ for tree in big small; do
   winpath="Z:${dir//\//\\}"
   best=""
   for _ in 1 2 3; do
-    line=$("$ROOT/tools/wine-run.sh" "$BUILD/wineprefix" "$BUILD/fileset/walk/walk_bench.exe" "$winpath" | tr -d '\r')
+    line=$("$ROOT/tools/wine-run.sh" "$BUILD/wineprefix" "$BUILD/fileset/walk_bench.exe" "$winpath" | tr -d '\r')
     ms=$(sed -n 's/.* ms=\([0-9]*\) .*/\1/p' <<<"$line")
     if [ -z "$best" ] || [ "$ms" -lt "$(sed -n 's/.* ms=\([0-9]*\) .*/\1/p' <<<"$best")" ]; then best=$line; fi
   done

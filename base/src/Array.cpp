@@ -9,7 +9,7 @@
 #include "base/EnginePrint.h"
 #include "base/StringTable.h"
 #include "base/Strings.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 
 namespace {
 constexpr const char* kSite = "array";

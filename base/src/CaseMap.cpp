@@ -11,7 +11,7 @@
 #include "base/EnginePrint.h"
 #include "base/SpecialChars.h"
 #include "base/UnicodeNames.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 
 namespace {
 #include "CaseTables.inc"

@@ -16,7 +16,7 @@
 #include "base/StringPipe.h"
 #include "base/Strings.h"
 #include "base/ZMTMD5.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 
 ConsoleStatus consoleStatus;
 HelpExampleCollector helpExamples;

@@ -16,7 +16,7 @@
 #include "base/FileHelpers.h"
 #include "base/SpecialChars.h"
 #include "base/Strings.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 
 ColorSettings colorSettings;
 

@@ -13,7 +13,7 @@
 #include "base/FileHelpers.h"
 #include "base/FileQueries.h"
 #include "base/Strings.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 
 namespace {
 constexpr int kResultMax = 4096;  // characters of a findInPath result

@@ -15,7 +15,7 @@
 #include "base/EnginePrint.h"
 #include "base/FileQueries.h"
 #include "base/Strings.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 
 FileStatSwitches fileStatSwitches;
 

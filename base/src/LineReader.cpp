@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/EnginePrint.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 
 namespace {
 // Below this many held bytes the buffer is filled up again.

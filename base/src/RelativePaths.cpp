@@ -8,7 +8,7 @@
 #include "base/CaseMap.h"
 #include "base/EnginePrint.h"
 #include "base/Strings.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 
 namespace {
 // Splits at "\" and "/" and calls visit with each component (empty ones too) until it answers

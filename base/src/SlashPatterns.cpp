@@ -6,7 +6,7 @@
 #include "base/BitArray.h"
 #include "base/EnginePrint.h"
 #include "base/Strings.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 
 namespace {
 // One decoded escape or character.

@@ -7,7 +7,7 @@
 #include "TableSlots.h"
 #include "base/EnginePrint.h"
 #include "base/Strings.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 
 namespace {
 constexpr const char* kSite = "stringtable";

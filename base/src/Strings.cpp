@@ -11,7 +11,7 @@
 #include "base/EngineGlobals.h"
 #include "base/SpecialChars.h"
 #include "base/Utf8Reader.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 
 namespace {
 constexpr int kFormatLimit = 4096;

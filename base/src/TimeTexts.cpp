@@ -9,7 +9,7 @@
 #include "CalendarText.h"
 #include "base/Clock.h"
 #include "base/EnginePrint.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 
 namespace {
 constexpr int kTimeTextSize = 190;

@@ -9,7 +9,7 @@
 #include "base/CodePageMap.h"
 #include "base/Strings.h"
 #include "base/Utf8Reader.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 
 static_assert(sizeof(wchar_t) == 2, "the wide form is UTF-16");
 

@@ -6,7 +6,7 @@
 #include "base/CaseMap.h"
 #include "base/SpecialChars.h"
 #include "base/Strings.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 
 namespace {
 // Characters of one part behind a "*"; a longer part goes on as single characters.

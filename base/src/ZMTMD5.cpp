@@ -10,7 +10,7 @@
 
 #include "FileCalls.h"
 #include "base/ConsoleStatus.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 
 uint8_t md5CrcMode = 0;
 uint8_t md5ByteWise = 0;

@@ -7,7 +7,7 @@
 
 #include "base/CaseMap.h"
 #include "base/CodePageMap.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 
 // Selects ANSI 1252 and OEM 850 for the engine and zip-name maps with every case option off;
 // restores the system pages and default options afterwards.

@@ -10,7 +10,7 @@
 #include "base/EngineGlobals.h"
 #include "base/Strings.h"
 #include "base/ZMTMD5.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 #include "TestSupport.h"
 
 namespace {

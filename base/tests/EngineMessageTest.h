@@ -9,7 +9,7 @@
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
 #include "base/TableMemory.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 
 class EngineMessageTest : public ::testing::Test {
 protected:

@@ -7,7 +7,7 @@
 
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 
 namespace {
 

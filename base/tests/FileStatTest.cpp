@@ -14,7 +14,7 @@
 #include "base/EngineGlobals.h"
 #include "base/FileQueries.h"
 #include "base/FileStat.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 #include "TestSupport.h"
 
 namespace {

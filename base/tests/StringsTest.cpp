@@ -11,7 +11,7 @@
 #include "base/SpecialChars.h"
 #include "base/StringArray.h"
 #include "base/Strings.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 
 namespace {
 

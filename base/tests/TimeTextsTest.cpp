@@ -15,7 +15,7 @@
 #include "base/EngineGlobals.h"
 #include "base/SizeValue.h"
 #include "base/TimeTexts.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 #include "TestSupport.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "config/KNConfig.h"
 #include "config/OptionKeywords.h"
 #include "config/StartMode.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 
 namespace {
 constexpr int kConfWordLimit = 4086;

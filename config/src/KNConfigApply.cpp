@@ -9,7 +9,7 @@
 #include "base/Strings.h"
 #include "config/Config.h"
 #include "config/ConfigServices.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 
 namespace {
 constexpr int kFontNameLimit = 190;

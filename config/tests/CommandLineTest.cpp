@@ -6,7 +6,7 @@
 #include "ConfigTestSupport.h"
 #include "base/FileQueries.h"
 #include "base/SpecialChars.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "config/ConfigServices.h"
 #include "config/KNConfig.h"
 #include "config/StartMode.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 
 class ConfigFixture : public ::testing::Test {
 protected:

@@ -15,7 +15,7 @@
 #include "base/Strings.h"
 #include "config/KNConfig.h"
 #include "controls/Clipboard.h"
-#include "search/CodePage.h"
+#include "textstore/CodePage.h"
 #include "textstore/TextStore.h"
 #include "view/InputSeams.h"
 #include "view/InputState.h"

@@ -13,7 +13,7 @@
 #include "fileset/CommandChain.h"
 #include "fileset/FolderParams.h"
 #include "fileset/SnapProducer.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 #include "fileset/WalkHooks.h"
 #include "vfs/Coi.h"
 

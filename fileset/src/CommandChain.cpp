@@ -13,7 +13,7 @@
 #include "base/KeyMap.h"
 #include "base/StringPipe.h"
 #include "base/Strings.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 #include "vfs/Coi.h"
 #include "vfs/CoiTable.h"
 

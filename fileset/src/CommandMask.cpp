@@ -9,7 +9,7 @@
 #include "base/SpecialChars.h"
 #include "base/Strings.h"
 #include "fileset/GeneralOptions.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 #include "vfs/Coi.h"
 
 const char* const maskTokens[10][7] = {

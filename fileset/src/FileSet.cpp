@@ -11,7 +11,7 @@
 #include "base/Strings.h"
 #include "fileset/FolderParams.h"
 #include "fileset/GeneralOptions.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 #include "vfs/CoiNames.h"
 
 FileSet fileSet;

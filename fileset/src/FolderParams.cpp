@@ -16,7 +16,7 @@
 #include "fileset/CommandChain.h"
 #include "fileset/FileSet.h"
 #include "fileset/GeneralOptions.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 #include "fileset/WalkState.h"
 #include "vfs/Coi.h"
 #include "vfs/CoiNames.h"

@@ -25,7 +25,7 @@
 #include "base/TempFile.h"
 #include "base/TimeTexts.h"
 #include "base/ZMTMD5.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 #include "fileset/WalkState.h"
 #include "vfs/Coi.h"
 #include "vfs/CoiTable.h"

@@ -9,7 +9,7 @@
 #include "base/SpecialChars.h"
 #include "fileset/FileSet.h"
 #include "fileset/FolderParams.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 #include "fileset/WalkState.h"
 
 namespace {

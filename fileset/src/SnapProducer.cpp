@@ -17,7 +17,7 @@
 #include "fileset/BinTextReader.h"
 #include "fileset/GeneralOptions.h"
 #include "fileset/MaskMatch.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 #include "fileset/WalkHooks.h"
 #include "vfs/Coi.h"
 #include "vfs/CoiData.h"

@@ -5,7 +5,7 @@
 
 #include "base/CaseMap.h"
 #include "base/Strings.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 
 int SortedFileList::insertAt(int index, const char* name, const char* root, int64_t time,
                              int64_t size) {

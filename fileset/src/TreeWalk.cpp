@@ -31,7 +31,7 @@
 #include "fileset/MaskMatch.h"
 #include "fileset/SnapProducer.h"
 #include "fileset/SortedFileList.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 #include "fileset/WalkCommands.h"
 #include "fileset/WalkHooks.h"
 #include "fileset/WalkState.h"

@@ -3,7 +3,7 @@
 
 #include "base/EnginePrint.h"
 #include "base/FormatAttr.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -22,7 +22,7 @@
 #include "fileset/FolderParams.h"
 #include "fileset/GeneralOptions.h"
 #include "fileset/SnapProducer.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 #include "fileset/TreeWalk.h"
 #include "fileset/WalkHooks.h"
 #include "fileset/WalkState.h"

@@ -1,7 +1,7 @@
 // fileset/tests/ToolOptionsTest.cpp - option record defaults, setters and the stop decision.
 #include <gtest/gtest.h>
 
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "base/MessageLog.h"
 #include "controls/MessageBox.h"
 #include "scripts/BusyGuard.h"
-#include "scripts/ClipControl.h"
+#include "config/ClipControl.h"
 #include "scripts/UserControl.h"
 #include "view/View.h"
 

@@ -10,7 +10,7 @@
 
 #include "base/MessageLog.h"
 #include "config/WordChars.h"
-#include "search/FoldTable.h"
+#include "textstore/FoldTable.h"
 #include "search/SearchQuery.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include "base/MessageLog.h"
 #include "base/Strings.h"
-#include "search/CodePage.h"
-#include "search/FoldTable.h"
+#include "textstore/CodePage.h"
+#include "textstore/FoldTable.h"
 #include "search/SearchQuery.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "../../textstore/tests/StoreTestSupport.h"
-#include "search/CodePage.h"
+#include "textstore/CodePage.h"
 #include "search/FilterView.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
-#include "search/CodePage.h"
-#include "search/FoldTable.h"
+#include "textstore/CodePage.h"
+#include "textstore/FoldTable.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "search/CodePage.h"
-#include "search/FoldTable.h"
+#include "textstore/CodePage.h"
+#include "textstore/FoldTable.h"
 #include "search/LineMatcher.h"
 #include "search/SearchQuery.h"
 

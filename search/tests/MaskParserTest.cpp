@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/MessageLog.h"
-#include "search/CodePage.h"
-#include "search/FoldTable.h"
+#include "textstore/CodePage.h"
+#include "textstore/FoldTable.h"
 #include "search/SearchQuery.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "config/KNConfig.h"
-#include "search/CodePage.h"
+#include "textstore/CodePage.h"
 #include "textstore/TextStore.h"
 #include "textstore/Utf8Decoder.h"
 

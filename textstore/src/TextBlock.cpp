@@ -15,7 +15,7 @@
 #include "base/Strings.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
-#include "search/CodePage.h"
+#include "textstore/CodePage.h"
 #include "textstore/TextStore.h"
 #include "textstore/TextStoreSeams.h"
 #include "textstore/Utf8Decoder.h"

@@ -9,7 +9,7 @@
 #include "base/EngineGlobals.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
-#include "search/CodePage.h"
+#include "textstore/CodePage.h"
 #include "textstore/TextStoreSeams.h"
 #include "textstore/Utf8Decoder.h"
 

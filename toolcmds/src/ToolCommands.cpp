@@ -10,7 +10,7 @@
 #include "base/EngineGlobals.h"
 #include "base/WideName.h"
 #include "base/ZMTMD5.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 
 namespace {
 constexpr DWORD kUnbufferedBlock = 128000;  // a multiple of the 512-byte sector

@@ -8,7 +8,7 @@
 
 #include "base/EngineGlobals.h"
 #include "base/ZMTMD5.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 #include "toolcmds/ContextRing.h"
 #include "toolcmds/ToolCommands.h"
 

@@ -18,7 +18,7 @@
 #include "base/RelativePaths.h"
 #include "base/Strings.h"
 #include "base/WideName.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 #include "vfs/CoiData.h"
 #include "vfs/CoiNames.h"
 #include "vfs/FileModes.h"

@@ -13,7 +13,7 @@
 #include "base/EnginePrint.h"
 #include "base/Strings.h"
 #include "base/WideName.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 #include "vfs/CoiData.h"
 #include "vfs/CoiPaths.h"
 

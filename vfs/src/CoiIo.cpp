@@ -15,7 +15,7 @@
 #include "base/Numbers.h"
 #include "base/TransferStats.h"
 #include "base/WideName.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 #include "vfs/CoiData.h"
 #include "vfs/FileCache.h"
 

@@ -11,7 +11,7 @@
 #include "base/MessageLog.h"
 #include "base/StringMap.h"
 #include "base/Strings.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 #include "vfs/CoiData.h"
 #include "vfs/CoiTable.h"
 #include "vfs/FileCache.h"

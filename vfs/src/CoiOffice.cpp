@@ -9,7 +9,7 @@
 
 #include "base/EnginePrint.h"
 #include "base/Strings.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 #include "vfs/CoiData.h"
 #include "vfs/CoiNames.h"
 #include "vfs/CoiTable.h"

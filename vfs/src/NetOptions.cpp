@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "base/Strings.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 #include "vfs/TCPCore.h"
 
 void setNetOption(int item, const char* text) {

@@ -10,7 +10,7 @@
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
 #include "base/Utf8Reader.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 
 int (*rawLineHook)(const char* text, int length) = nullptr;
 

@@ -28,7 +28,7 @@
 #include "base/Strings.h"
 #include "base/Utf8Reader.h"
 #include "base/WideName.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 #include "vfs/Coi.h"
 #include "vfs/CoiData.h"
 #include "vfs/CoiTable.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "VfsTestSupport.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 #include "vfs/Coi.h"
 #include "vfs/DiskCache.h"
 #include "vfs/FileCache.h"

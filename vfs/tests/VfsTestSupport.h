@@ -16,7 +16,7 @@
 
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 #include "vfs/Coi.h"
 #include "vfs/DiskCache.h"
 #include "vfs/FileCache.h"

@@ -14,7 +14,7 @@
 
 #include "base/Strings.h"
 #include "config/KNConfig.h"
-#include "search/CodePage.h"
+#include "textstore/CodePage.h"
 #include "textstore/TextStore.h"
 #include "textstore/Utf8Decoder.h"
 #include "view/View.h"

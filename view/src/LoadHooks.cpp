@@ -22,7 +22,7 @@
 #include "config/KNConfig.h"
 #include "config/StartMode.h"
 #include "fileset/FileSet.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 #include "fileset/WalkHooks.h"
 #include "fileset/WalkState.h"
 #include "textstore/TextBlock.h"

@@ -17,7 +17,7 @@
 #include "fileset/FileSet.h"
 #include "fileset/FolderParams.h"
 #include "fileset/SnapProducer.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 #include "fileset/TreeWalk.h"
 #include "fileset/WalkHooks.h"
 #include "fileset/WalkState.h"

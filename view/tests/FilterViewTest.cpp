@@ -11,7 +11,7 @@
 #include "ViewTestViews.h"
 #include "base/Strings.h"
 #include "config/KNConfig.h"
-#include "search/CodePage.h"
+#include "textstore/CodePage.h"
 #include "search/FilterView.h"
 #include "view/BusyScope.h"
 #include "view/FileSelection.h"

@@ -12,7 +12,7 @@
 #include "base/EngineGlobals.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
-#include "search/CodePage.h"
+#include "textstore/CodePage.h"
 #include "textstore/TextStore.h"
 #include "view/BusyScope.h"
 #include "view/SearchTrigger.h"

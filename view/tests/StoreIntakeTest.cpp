@@ -11,7 +11,7 @@
 #include "base/EngineGlobals.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 #include "view/LoadHooks.h"
 
 namespace {

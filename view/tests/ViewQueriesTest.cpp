@@ -7,7 +7,7 @@
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
 #include "base/Strings.h"
-#include "search/CodePage.h"
+#include "textstore/CodePage.h"
 #include "view/View.h"
 
 namespace {

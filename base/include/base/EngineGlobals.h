@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "base/FormatAttr.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 
 // The engine's message hook: kind 1 error, 2 warning, 3 note. Its result is ignored.
 using MessageCallbackFn = int (*)(int kind, const char* text);

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "base/FormatAttr.h"
-#include "scripts/ClipControl.h"
+#include "config/ClipControl.h"
 
 class KeyMap;
 class LanguageTable;

@@ -8,7 +8,7 @@
 
 #include "base/FormatAttr.h"
 #include "search/FilterView.h"
-#include "search/FoldTable.h"
+#include "textstore/FoldTable.h"
 #include "search/ViewState.h"
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"

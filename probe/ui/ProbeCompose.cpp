@@ -1,4 +1,4 @@
-// probe/ProbeCompose.cpp - kvprobe compose: a file read into the text store and composed into
+// probe/ui/ProbeCompose.cpp - kvprobe compose: a file read into the text store and composed into
 // the screen rows of a window-less view.
 #include <cstdio>
 #include <cstdlib>

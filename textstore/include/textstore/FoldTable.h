@@ -1,4 +1,4 @@
-// search/FoldTable.h - 256-entry tables that give each character its search form.
+// textstore/FoldTable.h - 256-entry tables that give each character its search form.
 #pragma once
 
 // Indexed by a character code, giving the character's search form.

@@ -1,4 +1,4 @@
-// search/CodePage.h - the active code page: its letter and punctuation groups and the signature
+// textstore/CodePage.h - the active code page: its letter and punctuation groups and the signature
 // bit of every character.
 #pragma once
 

@@ -1,4 +1,4 @@
-// fileset/ToolOptions.h - the tool engine's option record, its four process-wide instances and
+// base/ToolOptions.h - the tool engine's option record, its four process-wide instances and
 // the viewer's setters.
 #pragma once
 

@@ -1,4 +1,4 @@
-// probe/ProbeFind.cpp - kvprobe find: a mask searched over a loaded file with a view's query
+// probe/ui/ProbeFind.cpp - kvprobe find: a mask searched over a loaded file with a view's query
 // preparation, path selection and line matcher.
 #include <cstdio>
 #include <memory>

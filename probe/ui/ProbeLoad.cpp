@@ -1,4 +1,4 @@
-// probe/ProbeLoad.cpp - reading a file into the text store for the probe subcommands.
+// probe/ui/ProbeLoad.cpp - reading a file into the text store for the probe subcommands.
 #include "ProbeLoad.h"
 
 #include <windows.h>
@@ -9,7 +9,7 @@
 #include "base/MessageLog.h"
 #include "base/Strings.h"
 #include "config/KNConfig.h"
-#include "search/CodePage.h"
+#include "textstore/CodePage.h"
 #include "textstore/TextStore.h"
 #include "textstore/TextStoreSeams.h"
 #include "textstore/Utf8Decoder.h"

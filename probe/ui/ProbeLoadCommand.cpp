@@ -1,4 +1,4 @@
-// probe/ProbeLoadCommand.cpp - kvprobe load: the program's folder load run headless (the
+// probe/ui/ProbeLoadCommand.cpp - kvprobe load: the program's folder load run headless (the
 // start-up folder load through the loader worker, then appends through the append command),
 // with the log of the loads and the store as kvprobe store prints it.
 #include <windows.h>
@@ -23,7 +23,7 @@
 #include "config/ConfigServices.h"
 #include "config/KNConfig.h"
 #include "fileset/FileSetHooks.h"
-#include "fileset/ToolOptions.h"
+#include "base/ToolOptions.h"
 #include "textstore/TextStore.h"
 #include "view/LoadCommands.h"
 #include "view/LoadHooks.h"

@@ -1,9 +1,9 @@
-// search/CodePage.cpp - code page groups, signature bits and fold tables.
-#include "search/CodePage.h"
+// textstore/CodePage.cpp - code page groups, signature bits and fold tables.
+#include "textstore/CodePage.h"
 
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
-#include "search/FoldTable.h"
+#include "textstore/FoldTable.h"
 
 CodePage codePage;
 

@@ -1,5 +1,5 @@
-// scripts/ClipControl.cpp - the clipboard automation switches.
-#include "scripts/ClipControl.h"
+// config/ClipControl.cpp - the clipboard automation switches.
+#include "config/ClipControl.h"
 
 bool ClipControl::anyActive() const {
   return autoReload || autoAppend || fileNameMonitoring || searchInView[0] || searchInView[1] ||

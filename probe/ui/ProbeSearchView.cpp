@@ -1,4 +1,4 @@
-// probe/ProbeSearchView.cpp - options and view of the probe's search subcommands.
+// probe/ui/ProbeSearchView.cpp - options and view of the probe's search subcommands.
 #include "ProbeSearchView.h"
 
 #include <cstring>

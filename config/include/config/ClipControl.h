@@ -1,4 +1,4 @@
-// scripts/ClipControl.h - the clipboard automation settings, kept in the configuration object.
+// config/ClipControl.h - the clipboard automation settings, kept in the configuration object.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-// fileset/ToolOptions.cpp - option record defaults, the stop decision and the viewer's setters.
-#include "fileset/ToolOptions.h"
+// base/ToolOptions.cpp - option record defaults, the stop decision and the viewer's setters.
+#include "base/ToolOptions.h"
 
 #include <algorithm>
 #include <cstring>

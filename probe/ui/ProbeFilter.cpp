@@ -1,4 +1,4 @@
-// probe/ProbeFilter.cpp - kvprobe filter: a file read into the text store and shown through a
+// probe/ui/ProbeFilter.cpp - kvprobe filter: a file read into the text store and shown through a
 // view's filtered result view or list of files.
 #include <cstdio>
 #include <cstring>
