@@ -1,8 +1,8 @@
 // bookmarks/ViewBookmarks.cpp - the bookmark and history operations of a view.
 #include "view/View.h"
 
-// Least forms until bookmark files and relocation exist: no set is opened or written, and
-// places are neither kept nor restored.
+// Least forms until bookmark files and relocation exist: no set is opened or written, places
+// are neither kept nor restored, no bookmark moves and nothing is imported.
 
 int View::openBookmarkSet(int32_t setNumber) {
   (void)setNumber;
@@ -36,3 +36,10 @@ void View::restoreSpot(ViewState* target) { (void)target; }
 void View::setMaskOrigin(int32_t origin) { maskOriginKind = origin; }
 
 int32_t View::maskOrigin() const { return maskOriginKind; }
+
+void View::moveBookmark(char direction, bool selectOnly) {
+  (void)direction;
+  (void)selectOnly;
+}
+
+void View::pasteOrImportBookmarks(int ask) { (void)ask; }

@@ -21,3 +21,15 @@ void HoverBar::open(int32_t x, int32_t y, int32_t secondAnchorY, bool keep, int3
   buttonCount = 0;
   openTime = getTickMs();
 }
+
+void HoverBar::onMouseMove(int32_t x, int32_t y) {
+  (void)x;
+  (void)y;
+}
+
+// Least form until the hover help exists: nothing is shown.
+bool View::pickHoverHelp(int32_t x, int32_t y) {
+  (void)x;
+  (void)y;
+  return false;
+}

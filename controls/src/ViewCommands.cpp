@@ -4,20 +4,19 @@
 
 #include "config/ConfigServices.h"
 #include "controls/Clipboard.h"
+#include "editor/TextEditor.h"
 #include "controls/MessageBox.h"
 #include "controls/ShellIntegration.h"
 #include "textstore/TextBlock.h"
 #include "textstore/TextStoreSeams.h"
 #include "view/BusyScope.h"
 #include "view/FontSet.h"
-#include "view/InputSeams.h"
 #include "view/InputState.h"
 #include "view/MasterFrame.h"
 #include "view/PaintHelpers.h"
 #include "view/SearchTrigger.h"
 #include "view/SyntaxType.h"
 #include "view/View.h"
-#include "view/ViewSeams.h"
 
 namespace {
 
@@ -95,8 +94,7 @@ void toggleFilterHighlight(View* view) {
 }  // namespace
 
 void View::onCommand(int commandId, int detail, int value) {
-  if (editor && inputSeams.editorCommand && inputSeams.editorCommand(this, commandId, detail, value))
-    return;
+  if (editor && editor->onCommand(commandId)) return;
   switch (commandId) {
     case kOpen:
       loadDialog(0, nullptr);
@@ -109,7 +107,7 @@ void View::onCommand(int commandId, int detail, int value) {
       closeOrExit(true);
       return;
     case kAutoReload:
-      if (inputSeams.reloadTexts) inputSeams.reloadTexts(this, 2, nullptr, 0, false);
+      reloadTexts(2, nullptr, nullptr, 0, false);
       return;
     case kNetTextToggleFollow:
     case kNetTextJumpOrPause:
@@ -175,13 +173,6 @@ bool View::showHowTo(int commandId) {
 }
 
 void installControlSeams() {
-  viewSeams.onCommand = [](View* view, int commandId, int detail, int value) {
-    view->onCommand(commandId, detail, value);
-  };
-  inputSeams.clipboardHasContent = [] { return clip.hasContent(); };
-  inputSeams.clipboardBusyCount = [] { return clipBusyCount; };
-  inputSeams.clipboardOwnWriteUntil = [] { return clipOwnWriteUntil; };
-  inputSeams.copyToClipboardCmd = [](View* view, bool shift) { view->copyToClipboardCmd(shift); };
   // The configuration lies below the controls and the frame and reaches them through these.
   configServices.isArchiveTypeRegistered = [] { return shellIntegration.isArchiveTypeRegistered(); };
   configServices.isExtensionAssociated = [](const char* extension) {

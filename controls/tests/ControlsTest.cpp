@@ -18,7 +18,6 @@
 #include "controls/MessageBox.h"
 #include "controls/ShellIntegration.h"
 #include "view/View.h"
-#include "view/ViewSeams.h"
 
 namespace {
 
@@ -204,11 +203,12 @@ TEST(ShellIntegration, ExtensionBinding) {
   EXPECT_FALSE(shell.isArchiveTypeRegistered());
 }
 
-TEST(ControlSeams, CommandsOfAllViewsReachTheDispatcher) {
-  viewSeams.onCommand = nullptr;
+TEST(ControlSeams, CommandsReachTheDispatcher) {
   installControlSeams();
-  EXPECT_NE(viewSeams.onCommand, nullptr);
-  viewSeams.onCommand = nullptr;
+  static View view;
+  view.state.tabSize = 8;
+  view.onCommand(2167, 0, 0);
+  EXPECT_EQ(view.state.tabSize, 2);
 }
 
 }  // namespace

@@ -17,7 +17,6 @@
 #include "controls/Clipboard.h"
 #include "textstore/CodePage.h"
 #include "textstore/TextStore.h"
-#include "view/InputSeams.h"
 #include "view/InputState.h"
 #include "view/View.h"
 #include "view/ViewFilter.h"
@@ -256,13 +255,11 @@ TEST_F(ViewCopy, TenMegabytesAreTheLimit) {
 }
 
 TEST_F(ViewCopy, CopyKeysGoThroughTheDispatcher) {
-  inputSeams.copyToClipboardCmd = [](View* v, bool shift) { v->copyToClipboardCmd(shift); };
   view->rows = 40;
   view->state.topline = 0;
   shiftHeld = false;
   view->copyToClipboardCmd(false);
   EXPECT_EQ(std::string(view->messageLine).rfind("clip: screen copy, ", 0), 0u);
-  resetInputSeams();
 }
 
 }  // namespace

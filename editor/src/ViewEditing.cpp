@@ -22,6 +22,30 @@ int View::dropTextEditors(TextBlock* block) {
   return 0;
 }
 
+int View::saveOrRevertEdits(bool save, bool closeEditors, TextBlock* only) {
+  (void)save, (void)closeEditors, (void)only;
+  return 0;
+}
+
+int View::continueEdit() { return 9; }
+
+int View::askSaveOnExit() { return 0; }
+
+void View::editNextHit(bool jumpOnly) { (void)jumpOnly; }
+
+LRESULT TextEditor::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int* flags) {
+  (void)window, (void)message, (void)wParam, (void)lParam;
+  if (flags) *flags = 0;
+  return 0;
+}
+
+bool TextEditor::onCommand(int commandId) {
+  (void)commandId;
+  return false;
+}
+
+const char* TextEditor::findText() const { return nullptr; }
+
 int TextEditor::findPrevNext(bool backward, bool useSearchText) {
   (void)backward;
   (void)useSearchText;

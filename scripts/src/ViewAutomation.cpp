@@ -110,6 +110,20 @@ bool View::pollNetlogFollow() { return false; }
 
 void View::importOnKeyStatements() {}
 
+// Least forms until hotkeys, timed statements, the script dialog and the clipboard automation
+// exist: no hotkey runs, no dialog is open, nothing is due and a clipboard change is ignored.
+bool View::runHotkey(const char* keyName, const char* eventName) {
+  (void)keyName;
+  (void)eventName;
+  return false;
+}
+
+bool View::closeScriptDialog() { return false; }
+
+void View::applyOnTimeStatements() {}
+
+void View::onClipboardChange() {}
+
 void View::scrollToEnd(bool redraw) {
   int64_t end = lineCount(2) + bottomRows;
   if (rows < end) state.topline = static_cast<int32_t>(clampLine(end - rows));

@@ -17,7 +17,7 @@
 #include "textstore/Utf8Decoder.h"
 #include "view/View.h"
 #include "view/ViewFilter.h"
-#include "view/ViewSeams.h"
+#include "base/PlatformSeams.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
               static_cast<long>(textStore.lineCount()), static_cast<double>(textStore.usedTotal) / 1e6,
               (nowMs() - t0) / 1000.0);
 
-  viewSeams.inputPending = keyPending;
+  platformSeams.inputPending = keyPending;
   static View view;
   view.store = &textStore;
   view.setStoreInfo(true, false);

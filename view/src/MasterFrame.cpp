@@ -19,7 +19,6 @@
 #include "view/MonitorList.h"
 #include "view/View.h"
 #include "view/ViewList.h"
-#include "view/ViewSeams.h"
 #include "view/WindowClasses.h"
 #include "view/InputState.h"
 #include "view/ViewGeometry.h"
@@ -435,7 +434,7 @@ void MasterFrame::onCommand(int commandId) {
   }
   if (viewCount < 1) return;
   View* view = activeIndex >= 0 && activeIndex < viewCount ? viewList[activeIndex] : viewList[0];
-  if (view && viewSeams.onCommand) viewSeams.onCommand(view, commandId, 0, 0);
+  if (view) view->onCommand(commandId, 0, 0);
 }
 
 void MasterFrame::storeLocation() {

@@ -18,7 +18,8 @@
 #include "textstore/TextStore.h"
 #include "view/BusyScope.h"
 #include "view/FilterSeams.h"
-#include "view/ViewSeams.h"
+#include "base/PlatformSeams.h"
+#include "bookmarks/HistoryRing.h"
 #include "view/MasterFrame.h"
 #include "view/View.h"
 #include "view/ViewList.h"
@@ -56,9 +57,9 @@ bool matchForFilter(void* context, int32_t line, const char* text, uint32_t attr
 
 bool inputArrived(void* context) {
   auto* mark = static_cast<MarkContext*>(context);
-  if (viewSeams.now() < mark->deadline) return false;
+  if (platformSeams.now() < mark->deadline) return false;
   mark->deadline += kPollStepMs;
-  return viewSeams.inputPending && viewSeams.inputPending();
+  return platformSeams.inputPending();
 }
 
 // Path selection must be on to select a file; a store without file records cannot.
@@ -165,7 +166,7 @@ int View::openFilter(int mode, bool quiet) {
              static_cast<int>(static_cast<int64_t>(capacity) * 6 / 1000000));
     return 5;
   }
-  if (viewSeams.historyStep) viewSeams.historyStep(this, "before filter");
+  undoSet(this, "before filter");
   record->savedLineCount = total;
   record->savedHasPrefix = multiText;
   record->savedNamesOnPrefix = commonPrefix;
@@ -252,7 +253,7 @@ int fvupdate(View* view, bool quiet, bool reuse, int tag) {
     logError(0, "fvupdate.2");
     return 9;
   }
-  int64_t startMs = viewSeams.now();
+  int64_t startMs = platformSeams.now();
   int64_t startCounter = perfCounter();
 
   bool fileNames = view->showFileNames != 0;
@@ -287,7 +288,7 @@ int fvupdate(View* view, bool quiet, bool reuse, int tag) {
   }
   if (record->composeRows(texts, end, layout) != 0) return 1;
   if (!reuse) {
-    state.searchTimeMs = viewSeams.now() - startMs;
+    state.searchTimeMs = platformSeams.now() - startMs;
     state.searchClockMs = perfElapsedMs(startCounter);
     state.linesSearched = static_cast<int32_t>(examined);
   }

@@ -7,12 +7,12 @@
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
 #include "base/Strings.h"
+#include "bookmarks/BookmarkTable.h"
 #include "config/KNConfig.h"
 #include "view/MasterFrame.h"
 #include "view/Pictures.h"
 #include "view/View.h"
 #include "view/ViewList.h"
-#include "view/ViewSeams.h"
 #include "view/StartupSteps.h"
 
 BookmarkListVisibility bookmarkListVisibility;
@@ -30,9 +30,7 @@ bool lastView(const View* view) { return view->index == viewCount - 1; }
 
 bool twoOrThreeViews() { return viewCount == 2 || viewCount == 3; }
 
-int32_t openBookmarkSetNumber() {
-  return viewSeams.openBookmarkSet ? viewSeams.openBookmarkSet() : -1;
-}
+int32_t openBookmarkSetNumber() { return bookmarkTable.openSet; }
 
 bool bookmarkListEnabled() { return openBookmarkSetNumber() > 0 && bookmarkListVisibility.hidden == 0; }
 

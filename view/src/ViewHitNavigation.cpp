@@ -5,7 +5,7 @@
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
 #include "config/KNConfig.h"
-#include "view/ViewSeams.h"
+#include "editor/TextEditor.h"
 
 namespace {
 
@@ -112,10 +112,10 @@ void pullResultLineIntoView(View& view) {
 
 // The editor's own find while the view edits.
 void stepEditor(View& view, bool backward) {
-  const char* text = viewSeams.editorFindText ? viewSeams.editorFindText(&view)
-                                              : view.state.findQuery.maskText;
+  const char* text = view.editor ? view.editor->findText() : nullptr;
+  if (!text) text = view.state.findQuery.maskText;
   logMessage(backward ? "[blue] skip to prev %s" : "[blue] skip to next %s", text ? text : "");
-  if (viewSeams.editorFindStep) viewSeams.editorFindStep(&view, backward);
+  if (view.editor) (void)view.editor->findPrevNext(backward, true);
   view.recompose(0);
   view.repaint(0);
 }

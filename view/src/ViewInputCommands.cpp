@@ -9,13 +9,13 @@
 #include "config/Config.h"
 #include "config/ConfigServices.h"
 #include "config/KNConfig.h"
+#include "controls/SetupDialog.h"
+#include "scripts/BusyGuard.h"
 #include "view/BusyScope.h"
 #include "view/FilterSeams.h"
-#include "view/InputSeams.h"
 #include "view/InputState.h"
 #include "view/SearchTrigger.h"
 #include "view/ViewList.h"
-#include "view/ViewSeams.h"
 #include "view/MasterFrame.h"
 
 namespace {
@@ -31,8 +31,8 @@ constexpr int32_t kDefaultResetMs = 3000;
 constexpr int32_t kShiftLines = 5;
 
 void closeDialogs(View* view) {
-  if (inputSeams.closeFindDialog) inputSeams.closeFindDialog(view);
-  if (inputSeams.closeScriptDialog) inputSeams.closeScriptDialog(view);
+  view->closeFindDialog();
+  view->closeScriptDialog();
 }
 
 }  // namespace
@@ -50,8 +50,8 @@ int View::closeOrExit(bool force) {
     return 1;
   }
   if (!shiftHeld) {
-    if (inputSeams.closeFindDialog && inputSeams.closeFindDialog(this)) return 0;
-    if (inputSeams.closeScriptDialog && inputSeams.closeScriptDialog(this)) return 0;
+    if (closeFindDialog()) return 0;
+    if (closeScriptDialog()) return 0;
     if (infoBox.text[0]) {
       // seam: View::setHoverInfo with none (button bar, later)
       infoBox = InfoBox{};
@@ -59,12 +59,12 @@ int View::closeOrExit(bool force) {
       return 0;
     }
   }
-  if (inputSeams.setupDialogOpen && inputSeams.setupDialogOpen()) {
+  if (isSetupDialogOpen()) {
     msg("#close the setup dialog first", false, false);
     logMessage("[note] cannot exit kavrin as long as setup is open");
     return 0;
   }
-  if (inputSeams.userCommandRunning && inputSeams.userCommandRunning()) {
+  if (userCommandsRunning > 0) {
     stopRequest = 1;
     msg("#a user command is still running", false, false);
     logMessage("[note] trying to stop wait for user command ...");
@@ -79,11 +79,11 @@ int View::closeOrExit(bool force) {
     if (KNConfig::getBool(kAppExitAskItem) && configServices.messageBox &&
         configServices.messageBox("Exit Kavrin?", "Please confirm:", MB_YESNO) != IDYES)
       return 0;
-    if (inputSeams.askSaveOnExit && inputSeams.askSaveOnExit(this) == 1) return 0;
+    if (askSaveOnExit() == 1) return 0;
     if (KNConfig::getBool(kSaveConfigOnExitItem)) config.saveIfTouched();
     stopRequest = 1;
     closeDialogs(this);
-    if (inputSeams.waitNotBusy) inputSeams.waitNotBusy(this, "exit");
+    (void)waitNotBusy("exit");
     PostQuitMessage(0);
     return 2;
   }
@@ -161,9 +161,7 @@ void View::toggleTabHighlight() {
 }
 
 void View::switchFilterMode() {
-  if (viewSeams.onCommand)
-    viewSeams.onCommand(this, filterMode(false) != 0 ? kFilterHighlightCommand : kResultHighlightCommand,
-                        0, 0);
+  onCommand(filterMode(false) != 0 ? kFilterHighlightCommand : kResultHighlightCommand, 0, 0);
 }
 
 void View::togglePositionHighlight() {}

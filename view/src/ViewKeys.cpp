@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/Clock.h"
+#include "bookmarks/HistoryRing.h"
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
 #include "config/Config.h"
@@ -13,12 +14,10 @@
 #include "view/BusyScope.h"
 #include "view/FilterSeams.h"
 #include "view/FontSet.h"
-#include "view/InputSeams.h"
 #include "view/InputState.h"
 #include "view/MasterFrame.h"
 #include "view/SearchTrigger.h"
 #include "view/ViewList.h"
-#include "view/ViewSeams.h"
 
 int32_t extendedSearchDelay = 1200;
 
@@ -49,18 +48,17 @@ int heldBitOf(WPARAM key) {
 }
 
 void command(View* view, int id) {
-  if (viewSeams.onCommand) viewSeams.onCommand(view, id, 0, 0);
+  view->onCommand(id, 0, 0);
 }
 
-bool commitAll(View* view) { return !inputSeams.commitAllEdits || inputSeams.commitAllEdits(view) == 0; }
+bool commitAll(View* view) { return view->commitAllEdits(0) == 0; }
 
 // Offers a digit with its modifiers to the user hotkeys: true when one ran.
 bool runDigitHotkey(View* view, char digit, const char* modifiers) {
-  if (!inputSeams.runHotkey) return false;
   char key[2] = {digit, 0};
   char event[40];
   wsprintfA(event, "key %s%s", modifiers, key);
-  return inputSeams.runHotkey(view, key, event);
+  return view->runHotkey(key, event);
 }
 
 // Moves the focused mask's cursor to a position; true when it moved.
@@ -219,9 +217,9 @@ LRESULT View::onKeyDown(HWND window, WPARAM key, LPARAM lParam) {
       break;
     case VK_INSERT:
       if (ctrlHeld) {
-        if (inputSeams.copyToClipboardCmd) inputSeams.copyToClipboardCmd(this, shiftHeld);
+        copyToClipboardCmd(shiftHeld);
       } else if (shiftHeld) {
-        if (inputSeams.pasteOrImportBookmarks) inputSeams.pasteOrImportBookmarks(this, 0);
+        pasteOrImportBookmarks(0);
       } else {
         noteKeystroke(static_cast<int>(key));
         if (state.maskFocus)
@@ -299,7 +297,7 @@ LRESULT View::onKeyDown(HWND window, WPARAM key, LPARAM lParam) {
       if (key != '0') {
         // seam: the automatic display of the side bookmark list is reset (bookmark list, later)
         bookmarkDisplay = 2;
-        if (inputSeams.openBookmarkSet) inputSeams.openBookmarkSet(this, static_cast<int>(key - '0'));
+        openBookmarkSet(static_cast<int32_t>(key - '0'));
       }
       return 0;
     }
@@ -341,7 +339,7 @@ LRESULT View::onSysKeyDown(HWND window, WPARAM key, LPARAM lParam) {
       break;
     case VK_LEFT:
     case VK_RIGHT:
-      if (inputSeams.moveBookmark) inputSeams.moveBookmark(this, key == VK_LEFT ? 'l' : 'r', false);
+      moveBookmark(key == VK_LEFT ? 'l' : 'r', false);
       return 0;
     case VK_UP:
     case VK_DOWN:
@@ -351,8 +349,8 @@ LRESULT View::onSysKeyDown(HWND window, WPARAM key, LPARAM lParam) {
         else
           lineDown(page);
         if (state.topline != top) refresh(0);
-      } else if (inputSeams.moveBookmark) {
-        inputSeams.moveBookmark(this, key == VK_UP ? 'u' : 'd', !shiftHeld);
+      } else {
+        moveBookmark(key == VK_UP ? 'u' : 'd', !shiftHeld);
       }
       return 0;
     case '1':
@@ -405,7 +403,7 @@ LRESULT View::onChar(HWND window, WPARAM character, LPARAM lParam) {
         if (!shift) toggleBlockRadar();
         break;
       case 3:
-        if (inputSeams.copyToClipboardCmd) inputSeams.copyToClipboardCmd(this, shift);
+        copyToClipboardCmd(shift);
         break;
       case 4:
         if (filterSeams.isNetlogVisible && filterSeams.isNetlogVisible(this))
@@ -415,18 +413,18 @@ LRESULT View::onChar(HWND window, WPARAM character, LPARAM lParam) {
         break;
       case 5:
         if (editor) {
-          if (!inputSeams.saveOrRevertEdits || inputSeams.saveOrRevertEdits(this, true, true) == 0)
+          if (saveOrRevertEdits(true, true, nullptr) == 0)
             expireFindMask();
         } else {
-          if (inputSeams.dropPausedEditor) inputSeams.dropPausedEditor(this);
-          if (pausedEditor && inputSeams.continueEdit) inputSeams.continueEdit(this);
+          (void)dropPausedEditor();
+          if (pausedEditor) continueEdit();
         }
         break;
       case 6:
         if (!shift && config.filterOnCtrlF)
           toggleFilterView();
-        else if (inputSeams.openFindDialog)
-          inputSeams.openFindDialog(this, 0);
+        else
+          openFindDialog(0);
         break;
       case 7:
         if (shift)
@@ -504,12 +502,12 @@ LRESULT View::onChar(HWND window, WPARAM character, LPARAM lParam) {
       }
       case 19:
         if (editor) {
-          if (inputSeams.saveOrRevertEdits) inputSeams.saveOrRevertEdits(this, true, false);
+          saveOrRevertEdits(true, false, nullptr);
           recompose(0);
           repaint(0);
           if (!shift) break;
         }
-        if (inputSeams.saveBookmarksNow) inputSeams.saveBookmarksNow(this);
+        saveBookmarksNow();
         if (shift)
           config.save();
         else if (KNConfig::getBool(kSaveConfigOnCtrlSItem))
@@ -524,27 +522,26 @@ LRESULT View::onChar(HWND window, WPARAM character, LPARAM lParam) {
         pathMaskUp();
         break;
       case 22:
-        if (inputSeams.pasteOrImportBookmarks) inputSeams.pasteOrImportBookmarks(this, 0);
+        pasteOrImportBookmarks(0);
         break;
       case 23:
         if (editor) {
           blueMsg("cannot wrap while editing.", true, false);
-        } else if (currentFileName[0] && busyKind == 0 && commitAll(this) && inputSeams.reloadTexts) {
-          inputSeams.reloadTexts(this, 1, currentFileName, textColumns(), shift);
+        } else if (currentFileName[0] && busyKind == 0 && commitAll(this)) {
+          reloadTexts(1, currentFileName, nullptr, textColumns(), shift);
         }
         break;
       case 24:
         if (jumpToFileAtMouse(shift) == 1) openFileAtMouseInOtherView(shift);
         break;
       case 25:
-        if (inputSeams.stepForward) inputSeams.stepForward(this);
+        stepForward(false);
         break;
       case 26:
-        if (shift) {
-          if (inputSeams.stepForward) inputSeams.stepForward(this);
-        } else if (inputSeams.stepBack) {
-          inputSeams.stepBack(this);
-        }
+        if (shift)
+          stepForward(false);
+        else
+          undoUse(this, false);
         break;
       default:
         break;
@@ -610,9 +607,9 @@ void View::reloadByKey() {
   if (!commitAll(this)) return;
   bool current = KNConfig::f5ReloadsCurrent() ? !shiftHeld : ctrlHeld;
   if (!current) {
-    if (inputSeams.reloadTexts) inputSeams.reloadTexts(this, 1, nullptr, 0, false);
+    reloadTexts(1, nullptr, nullptr, 0, false);
     return;
   }
   // With no current file name, or none of that name loaded, nothing is reloaded.
-  if (currentFileName[0] && inputSeams.reloadNamedText) inputSeams.reloadNamedText(this, currentFileName);
+  if (currentFileName[0]) reloadNamedText(currentFileName);
 }

@@ -12,7 +12,6 @@
 #include "config/KNConfig.h"
 #include "view/FilterSeams.h"
 #include "view/View.h"
-#include "view/ViewSeams.h"
 
 View* viewList[kMaxViews];
 int viewCount = 0;
@@ -94,9 +93,7 @@ bool anyViewEditing() {
 }
 
 void sendCommandToAllViews(int commandId, int detail, int value) {
-  if (!viewSeams.onCommand) return;
-  for (int i = 0; i < viewCount && viewList[i]; ++i)
-    viewSeams.onCommand(viewList[i], commandId, detail, value);
+  for (int i = 0; i < viewCount && viewList[i]; ++i) viewList[i]->onCommand(commandId, detail, value);
 }
 
 void stopAllFileMonitors() {

@@ -6,7 +6,7 @@
 #include "view/MasterFrame.h"
 #include "view/View.h"
 #include "view/ViewCompose.h"
-#include "view/ViewSeams.h"
+#include "view/Pictures.h"
 
 namespace {
 
@@ -77,8 +77,7 @@ bool View::applyLineMarkup(int64_t line, const char* text, char* output, int siz
       picture[nameLength] = 0;
       int32_t index = -1, pictureWidth = 0, pictureHeight = 0;
       bool complete = false;
-      if (!viewSeams.findPicture ||
-          !viewSeams.findPicture(picture, &index, &pictureWidth, &pictureHeight, &complete)) {
+      if (!findPicture(picture, &index, &pictureWidth, &pictureHeight, &complete)) {
         logError(2, "no such pic: %s", picture);
         return true;
       }

@@ -11,16 +11,17 @@
 #include "base/MessageLog.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
+#include "bookmarks/HistoryRing.h"
+#include "controls/Clipboard.h"
+#include "editor/TextEditor.h"
 #include "view/BusyScope.h"
 #include "view/ClipWatcher.h"
 #include "view/FilterSeams.h"
 #include "view/HandlerNesting.h"
-#include "view/InputSeams.h"
 #include "view/InputState.h"
 #include "view/MasterFrame.h"
 #include "view/SearchTrigger.h"
 #include "view/ViewList.h"
-#include "view/ViewSeams.h"
 
 namespace {
 
@@ -48,18 +49,15 @@ unsigned long handleNumber(HWND window) {
   return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(window));
 }
 
-bool clipboardBusy() { return inputSeams.clipboardBusyCount && inputSeams.clipboardBusyCount() > 0; }
+bool clipboardBusy() { return clipBusyCount > 0; }
 
 // The notice stems from the program's own write.
-bool ownClipboardWrite() {
-  return inputSeams.clipboardOwnWriteUntil && inputSeams.clipboardOwnWriteUntil() > getTickMs();
-}
+bool ownClipboardWrite() { return clipOwnWriteUntil > getTickMs(); }
 
 // The guards of a clipboard change: start-up done, the first view, no own clipboard operation
 // running, something on the clipboard.
 bool clipboardChangeApplies(const View& view) {
-  return startupComplete && view.index == 0 && !clipboardBusy() && inputSeams.clipboardHasContent &&
-         inputSeams.clipboardHasContent();
+  return startupComplete && view.index == 0 && !clipboardBusy() && clip.hasContent();
 }
 
 bool isControlCharacterForEditor(WPARAM c) {
@@ -114,26 +112,26 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
   }
 
   HandlerScope handler(this);
-  if (editor && !hoverBar && inputSeams.editorMessage) {
+  if (editor && !hoverBar) {
     int flags = 0;
     switch (message) {
       case WM_MOUSEMOVE:
         reshowBookmarksAtMouse(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         if (!ctrlHeld && !shiftHeld && !altHeld)
-          inputSeams.editorMessage(this, window, message, wParam, lParam, &flags);
+          editor->onMessage(window, message, wParam, lParam, &flags);
         break;
       case WM_SYSKEYDOWN:
-        inputSeams.editorMessage(this, window, message, wParam, lParam, &flags);
+        editor->onMessage(window, message, wParam, lParam, &flags);
         break;
       case WM_KEYDOWN:
       case WM_KEYUP:
         if (message == WM_KEYDOWN) lastKeyDown = static_cast<int32_t>(wParam);
         if (!keyStaysWithView(wParam)) {
-          LRESULT result = inputSeams.editorMessage(this, window, message, wParam, lParam, &flags);
+          LRESULT result = editor->onMessage(window, message, wParam, lParam, &flags);
           if (flags == kEditorContinueSearch) {
             filterSeams.commitEdit(this);
-            if (viewSeams.historyStep) viewSeams.historyStep(this, "search continue");
-            if (inputSeams.editNextHit) inputSeams.editNextHit(this, 1);
+            undoSet(this, "search continue");
+            editNextHit(true);
           }
           return result;
         }
@@ -141,9 +139,8 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
       case WM_CHAR:
         press.ctrlDownTime = 0;
         if (wParam >= 32 || isControlCharacterForEditor(wParam)) {
-          LRESULT result = inputSeams.editorMessage(this, window, message, wParam, lParam, &flags);
-          if (wParam < 32 && flags == kEditorNextHit && inputSeams.editNextHit)
-            inputSeams.editNextHit(this, 0);
+          LRESULT result = editor->onMessage(window, message, wParam, lParam, &flags);
+          if (wParam < 32 && flags == kEditorNextHit) editNextHit(false);
           return result;
         }
         break;
@@ -151,7 +148,7 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
       case WM_LBUTTONUP: {
         // seam: View::buttonHit on the button bar (button bar, later) and
         // SwitchPanel::closeIfLeft (switch panel, later)
-        LRESULT result = inputSeams.editorMessage(this, window, message, wParam, lParam, &flags);
+        LRESULT result = editor->onMessage(window, message, wParam, lParam, &flags);
         if (flags & 2) return 1;
         (void)result;
         break;
@@ -163,9 +160,9 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
   switch (message) {
     case WM_DESTROY:
-      if (inputSeams.closeFindDialog) inputSeams.closeFindDialog(this);
-      if (inputSeams.closeScriptDialog) inputSeams.closeScriptDialog(this);
-      if (inputSeams.waitNotBusy) inputSeams.waitNotBusy(this, "exit");
+      closeFindDialog();
+      closeScriptDialog();
+      (void)waitNotBusy("exit");
       PostQuitMessage(0);
       return 0;
     case WM_MOVE:
@@ -294,10 +291,9 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
       activate(false);
       return 0;
     case kClipboardChangeNow:
-      if (!clipChangeGuard && !ownClipboardWrite() && clipboardChangeApplies(*this) &&
-          inputSeams.onClipboardChange) {
+      if (!clipChangeGuard && !ownClipboardWrite() && clipboardChangeApplies(*this)) {
         clipChangeGuard = true;
-        inputSeams.onClipboardChange(this);
+        onClipboardChange();
         clipChangeGuard = false;
       }
       return 0;
@@ -309,7 +305,7 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 void View::onDrawClipboard() {
   if (traceMode)
     logMessage("received drawclip, phase=%ld",
-               static_cast<long>(inputSeams.clipboardBusyCount ? inputSeams.clipboardBusyCount() : 0));
+               static_cast<long>(clipBusyCount));
   if (clipChangeGuard) {
     logError(0, "too many clip messages, skipping");
     return;
@@ -322,8 +318,8 @@ void View::onDrawClipboard() {
     stopTimer(kClipboardTimer);
     if (delay > 0)
       armTimer(kClipboardTimer, static_cast<int32_t>(delay));
-    else if (inputSeams.onClipboardChange)
-      inputSeams.onClipboardChange(this);
+    else
+      onClipboardChange();
   }
   if (nextClipViewer && nextClipViewer != hwnd) {
     if (IsWindow(nextClipViewer)) {

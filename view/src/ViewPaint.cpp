@@ -21,7 +21,7 @@
 #include "view/PixelBitmap.h"
 #include "view/View.h"
 #include "view/ViewList.h"
-#include "view/ViewSeams.h"
+#include "view/TestScreen.h"
 #include "ViewPaintChrome.h"
 
 namespace {
@@ -569,6 +569,6 @@ int View::paint(HWND window, int originX, int originY) {
   paintsLastSecond = 0;
   for (int64_t stamp : paintStamps)
     if (stamp != 0 && now - stamp < 1000) ++paintsLastSecond;
-  if (viewSeams.paintDone) viewSeams.paintDone(this);
+  if (testScreenLog) writeTestScreen(this);
   return 0;
 }

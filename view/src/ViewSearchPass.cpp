@@ -12,7 +12,9 @@
 #include "view/SearchTrigger.h"
 #include "view/ViewFilter.h"
 #include "view/ViewList.h"
-#include "view/ViewSeams.h"
+#include "base/PlatformSeams.h"
+#include "bookmarks/HistoryRing.h"
+#include "controls/FindDialog.h"
 
 int32_t searchDelayBase = 800;
 int32_t searchDelayOverride = 0;
@@ -43,11 +45,11 @@ struct DelayShares {
 constexpr DelayShares kShortBaseShares = {{0, 100, 60, 40, 30, 25}, {100, 100, 100, 90, 70, 50}};
 constexpr DelayShares kLongBaseShares = {{0, 100, 90, 80, 70, 70}, {100, 100, 100, 90, 80, 80}};
 
-int64_t tickNow() { return viewSeams.now ? viewSeams.now() : getTickMs(); }
+int64_t tickNow() { return platformSeams.now(); }
 
-bool inputWaiting() { return viewSeams.inputPending && viewSeams.inputPending(); }
+bool inputWaiting() { return platformSeams.inputPending(); }
 
-bool shiftDown() { return viewSeams.shiftHeld && viewSeams.shiftHeld(); }
+bool shiftDown() { return platformSeams.keyDown(VK_SHIFT); }
 
 int clampIndex(int value, int last) { return value < 0 ? 0 : (value > last ? last : value); }
 
@@ -189,12 +191,12 @@ int32_t View::searchDelay() {
 void View::armTimer(UINT_PTR id, int32_t milliseconds) {
   if (milliseconds < 1) milliseconds = 1;
   if (id < static_cast<UINT_PTR>(kTimerSlots)) armedTimers[id] = milliseconds;
-  if (viewSeams.setTimer) viewSeams.setTimer(this, id, static_cast<UINT>(milliseconds));
+  if (hwnd) SetTimer(hwnd, id, static_cast<UINT>(milliseconds), nullptr);
 }
 
 void View::stopTimer(UINT_PTR id) {
   if (id < static_cast<UINT_PTR>(kTimerSlots)) armedTimers[id] = 0;
-  if (viewSeams.killTimer) viewSeams.killTimer(this, id);
+  if (hwnd) KillTimer(hwnd, id);
 }
 
 void View::startSearch(int flag) {
@@ -218,7 +220,7 @@ void View::startSearch(int flag) {
     }
     if (bookDelay > 0) msg("mouse on bookmarks, waiting.", true, false);
   }
-  if (viewSeams.setMaskOrigin) viewSeams.setMaskOrigin(this, 1);
+  setMaskOrigin(1);
   refreshFindDialog();
   int32_t delay;
   if (searchDelayOverride > 0) {
@@ -247,7 +249,7 @@ void View::startSearch(int flag) {
 
 void View::refreshFindDialog() {
   FindDialogCopies copies;
-  if (!viewSeams.findDialogFor || !viewSeams.findDialogFor(this, &copies)) return;
+  if (!findDialogCopies(this, &copies)) return;
   bool same = std::strcmp(copies.findText ? copies.findText : "", state.findQuery.maskText) == 0 &&
               std::strcmp(copies.pathText ? copies.pathText : "", state.pathMask) == 0 &&
               copies.filtered == (filterMode(false) != 0);
@@ -262,7 +264,7 @@ void View::onSearchTimer() {
   fileListToFiltered();
   if (editor) return;
   if (pendingFindMask[0]) setFindMask(pendingFindMask, true, 1);
-  if (viewSeams.historyStep) viewSeams.historyStep(this, "before search");
+  undoSet(this, "before search");
   searchStartMs = tickNow();
   searchStartCounter = perfCounter();
   bool findMask = state.findQuery.maskText[0] != 0;

@@ -5,12 +5,11 @@
 #include "base/Clock.h"
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
+#include "controls/HoverBar.h"
 #include "view/BusyScope.h"
-#include "view/InputSeams.h"
 #include "view/InputState.h"
 #include "view/SearchTrigger.h"
 #include "view/ViewList.h"
-#include "view/ViewSeams.h"
 
 namespace {
 
@@ -73,32 +72,29 @@ void View::onTimer(UINT_PTR id) {
         mouseCheck = 0;
         if (hwnd && !cursorInWindow(hwnd)) mouseX = mouseY = 0;
       }
-      if (hoverBar && mouseX != 0 && mouseY != 0 && inputSeams.hoverBarMouseMove)
-        inputSeams.hoverBarMouseMove(this, mouseX, mouseY);
+      if (hoverBar && mouseX != 0 && mouseY != 0) hoverBar->onMouseMove(mouseX, mouseY);
       repaint(0);
       break;
     case kHoverHelpTimer:
-      if (mouseX > 0 && mouseY > 0 && inputSeams.pickHoverHelp)
-        inputSeams.pickHoverHelp(this, mouseX, mouseY);
+      if (mouseX > 0 && mouseY > 0) pickHoverHelp(mouseX, mouseY);
       break;
     case kAutoReloadTimer:
       if (editor) {
         blueMsg("Editor active, autoreload skipped.", true, false);
         reloadSkipped = 1;
-      } else if (viewSeams.onCommand) {
-        viewSeams.onCommand(this, kAutoReloadCommand, 0, 0);
+      } else {
+        onCommand(kAutoReloadCommand, 0, 0);
       }
       break;
     case kConfigCheckTimer:
-      if (!editor && configCheckPending && inputSeams.reloadConfigIfChanged &&
-          inputSeams.reloadConfigIfChanged(this, false) >= 9)
+      if (!editor && configCheckPending && reloadConfigIfChanged(nullptr, false) >= 9)
         configCheckPending = false;
       break;
     case kBookmarkPressTimer:
       // seam: View::startBarDrag on the still pressed bookmark row (bookmark bar, later)
       break;
     case kOnTimeTimer:
-      if (inputSeams.applyOnTimeStatements) inputSeams.applyOnTimeStatements(this);
+      applyOnTimeStatements();
       armTimer(kOnTimeTimer, kOnTimePeriodMs);
       break;
     case kReselectionTimer:
@@ -111,10 +107,10 @@ void View::onTimer(UINT_PTR id) {
       refreshAllViews(false);
       break;
     case kClipboardTimer:
-      if (inputSeams.onClipboardChange) inputSeams.onClipboardChange(this);
+      onClipboardChange();
       break;
     case kDroppedFilesTimer:
-      if (!editor && inputSeams.loadDroppedFiles) inputSeams.loadDroppedFiles(this);
+      if (!editor) loadDroppedFiles();
       break;
     case kFindMaskResetTimer:
       if (!editor) expireFindMask();
@@ -123,8 +119,8 @@ void View::onTimer(UINT_PTR id) {
       if (editor) {
         stopFileMonitor();
         logMessage("[note] stopping file monitor because in edit mode");
-      } else if (inputSeams.fileMonitorTick) {
-        inputSeams.fileMonitorTick(this);
+      } else {
+        fileMonitorTick();
       }
       break;
     case kLineFlashTimer:
@@ -135,7 +131,7 @@ void View::onTimer(UINT_PTR id) {
     case kNetlogTimer: {
       int32_t period = kNetlogPeriodMs;
       int64_t start = tickNow();
-      bool worked = inputSeams.pollNetlogFollow && inputSeams.pollNetlogFollow(this);
+      bool worked = pollNetlogFollow();
       int64_t took = tickNow() - start;
       if (worked && took > period) {
         period = static_cast<int32_t>(took);

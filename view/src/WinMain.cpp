@@ -44,7 +44,7 @@
 #include "view/StartupSteps.h"
 #include "view/View.h"
 #include "view/ViewList.h"
-#include "view/ViewSeams.h"
+#include "view/TestScreen.h"
 #include "view/WindowClasses.h"
 #include "view/PaintHelpers.h"
 
@@ -82,26 +82,6 @@ void writeTestLog() {
                textStore.blockCount() - 1, static_cast<int>(textStore.lineCount()),
                first && first->name ? first->name : "");
   std::fclose(file);
-}
-
-// Test seam: with KAVRIN_TEST_LOG set, every paint of a view writes its composed rows and its
-// message line to that name with ".screen" appended: "N<TAB>row text" lines, then
-// "message<TAB>text". Written to a side file and renamed, so a reader never sees half of it.
-void writeTestScreen(View* view) {
-  char path[MAX_PATH - 20];
-  DWORD length = GetEnvironmentVariableA("KAVRIN_TEST_LOG", path, sizeof path);
-  if (length == 0 || length >= sizeof path) return;
-  char screen[MAX_PATH], side[MAX_PATH];
-  std::snprintf(screen, sizeof screen, "%s.screen", path);
-  std::snprintf(side, sizeof side, "%s.screen.new", path);
-  FILE* file = std::fopen(side, "wb");
-  if (!file) return;
-  std::fprintf(file, "view\t%d\n", view->index + 1);
-  for (int row = 0; row < view->rows && row < View::kScreenRows; ++row)
-    std::fprintf(file, "%d\t%s\n", row, view->screenRows[row] + 1);
-  std::fprintf(file, "message\t%s\n", view->messageLine);
-  std::fclose(file);
-  MoveFileExA(side, screen, MOVEFILE_REPLACE_EXISTING);
 }
 
 // The skin sprite sheet built into the program.
@@ -194,7 +174,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   MessageCallback = onEngineMessage;
   setUserAgent(kUserAgent);
   installControlSeams();
-  if (GetEnvironmentVariableA("KAVRIN_TEST_LOG", nullptr, 0) != 0) viewSeams.paintDone = writeTestScreen;
+  testScreenLog = GetEnvironmentVariableA("KAVRIN_TEST_LOG", nullptr, 0) != 0;
   installFrameServices();
   installToolCommandShutdown();
   installVfsHooks();

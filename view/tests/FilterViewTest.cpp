@@ -16,7 +16,7 @@
 #include "view/BusyScope.h"
 #include "view/FileSelection.h"
 #include "view/FilterSeams.h"
-#include "view/ViewSeams.h"
+#include "base/PlatformSeams.h"
 #include "view/ViewFilter.h"
 
 namespace {
@@ -54,14 +54,14 @@ protected:
     ViewListFixture::SetUp();
     codePage.select(1252);
     resetFilterSeams();
-    resetViewTimingSeams();
+    resetPlatformSeams();
     savedAssist = KNConfig::getInt(ConfId::kAssist);
     KNConfig::setInt(ConfId::kAssist, 0);
     clearMessageLog();
   }
   void TearDown() override {
     resetFilterSeams();
-    resetViewTimingSeams();
+    resetPlatformSeams();
     KNConfig::setInt(ConfId::kAssist, savedAssist);
     busyKind = 0;
     ViewListFixture::TearDown();
@@ -346,14 +346,14 @@ TEST_F(FilterViewTest, InputDuringTheBuildKeepsTheOldRows) {
   std::string before = shown(v);
   static int64_t clock;
   clock = 0;
-  viewSeams.now = [] { return clock += 30; };
-  viewSeams.inputPending = [] { return true; };
+  platformSeams.now = [] { return clock += 30; };
+  platformSeams.inputPending = [] { return true; };
   setFindMask(v, "foo 2");
   EXPECT_EQ(fvupdate(&v, true, false, 0), 1);
   EXPECT_EQ(v.searchState, 0);
   EXPECT_EQ(shown(v), before);
   // Without input the same build completes.
-  viewSeams.inputPending = [] { return false; };
+  platformSeams.inputPending = [] { return false; };
   EXPECT_EQ(fvupdate(&v, true, false, 0), 0);
   EXPECT_NE(shown(v), before);
 }

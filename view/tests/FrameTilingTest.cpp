@@ -12,7 +12,6 @@
 #include "view/BusyScope.h"
 #include "view/MasterFrame.h"
 #include "view/MonitorList.h"
-#include "view/ViewSeams.h"
 #include "ViewTestViews.h"
 
 namespace {
@@ -507,24 +506,20 @@ TEST_F(FrameTest, TheLocationIsStoredAsSpace) {
 
 TEST_F(FrameTest, FrameCommandsReachTheViewActivatedLast) {
   makeViews(3);
-  static View* reached = nullptr;
-  static int command = 0;
-  viewSeams.onCommand = [](View* v, int id, int, int) {
-    reached = v;
-    command = id;
+  // The small TAB size command steps 3 to 4 in the view it reaches.
+  auto sizes = [this] {
+    return std::to_string(view(0).state.tabSize) + " " + std::to_string(view(1).state.tabSize) +
+           " " + std::to_string(view(2).state.tabSize);
   };
+  for (int i = 0; i < 3; ++i) view(i).state.tabSize = 3;
   masterFrame.activeIndex = 2;
-  masterFrame.onMessage(nullptr, WM_COMMAND, 2050, 0);
-  EXPECT_EQ(reached, &view(2));
-  EXPECT_EQ(command, 2050);
+  masterFrame.onMessage(nullptr, WM_COMMAND, 2167, 0);
+  EXPECT_EQ(sizes(), "3 3 4");
   masterFrame.activeIndex = 7;  // out of range: the first view
-  masterFrame.onMessage(nullptr, WM_COMMAND, 2051, 0);
-  EXPECT_EQ(reached, &view(0));
-  reached = nullptr;
+  masterFrame.onMessage(nullptr, WM_COMMAND, 2167, 0);
+  EXPECT_EQ(sizes(), "4 3 4");
   masterFrame.onMessage(nullptr, WM_COMMAND, 1999, 0);  // below the command ids
-  masterFrame.onMessage(nullptr, WM_COMMAND, 2110, 0);  // the frame's own
-  EXPECT_EQ(reached, nullptr);
-  viewSeams.onCommand = nullptr;
+  EXPECT_EQ(sizes(), "4 3 4");
 }
 
 TEST_F(FrameTest, WindowCreationRaisesTheSizeAndNamesTheView) {

@@ -10,7 +10,7 @@
 #include "view/Pictures.h"
 #include "view/View.h"
 #include "view/ViewGeometry.h"
-#include "view/ViewSeams.h"
+#include "bookmarks/BookmarkTable.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ protected:
   }
   void TearDown() override {
     KNConfig::setInt(ConfId::kScrollAll, savedScrollAll);
-    viewSeams.openBookmarkSet = nullptr;
+    bookmarkTable.openSet = -1;
     bookmarkListVisibility = BookmarkListVisibility{};
     ViewListFixture::TearDown();
   }
@@ -113,7 +113,6 @@ TEST_F(Geometry, ScrollbarParts) {
   EXPECT_FALSE(v.inScrollbar(POINT{310, 400}));
 }
 
-int32_t setThree() { return 3; }
 
 TEST_F(Geometry, BookmarkListPlacement) {
   makeViews(3);
@@ -125,7 +124,7 @@ TEST_F(Geometry, BookmarkListPlacement) {
   view(0).solo = 1;
   EXPECT_EQ(view(0).bookmarkListMode(), 1);
   EXPECT_FALSE(view(2).showsBookmarkList());  // no set open
-  viewSeams.openBookmarkSet = setThree;
+  bookmarkTable.openSet = 3;
   EXPECT_TRUE(view(2).showsBookmarkList());
   EXPECT_FALSE(view(1).showsBookmarkList());
   bookmarkListVisibility.hidden = 1;
@@ -138,7 +137,7 @@ TEST_F(Geometry, BookmarkListHidesWhileMovingAndComesBack) {
   v.solo = 1;
   v.clientWidth = 800;
   v.bookmarkListRect = RECT{600, 50, 800, 300};
-  viewSeams.openBookmarkSet = setThree;
+  bookmarkTable.openSet = 3;
   KNConfig::setInt(285, 1);  // "scrollnobook"
   v.mouseX = 100, v.mouseY = 100;
   v.hideBookmarksWhileMoving(false);  // at rest

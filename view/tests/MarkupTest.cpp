@@ -1,13 +1,14 @@
 // view/tests/MarkupTest.cpp - TAB expansion and the picture tags and links of marked-up lines.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "ViewTestViews.h"
 #include "view/MasterFrame.h"
+#include "view/Pictures.h"
 #include "view/View.h"
-#include "view/ViewSeams.h"
 
 namespace {
 
@@ -71,35 +72,48 @@ TEST_F(Markup, AttributeWindowIsBounded) {
   EXPECT_EQ(std::string(attrs, 4), "Ttt#");
 }
 
-// A picture table of "logo" (100 x 40) and "broken" (no pixels); other names are unknown.
-bool testPicture(const char* name, int32_t* index, int32_t* w, int32_t* h, bool* complete) {
-  if (std::strcmp(name, "logo") == 0) {
-    *index = 3, *w = 100, *h = 40, *complete = true;
-    return true;
+// A picture table of "logo" (100 x 40) at row 3, "broken" (no pixels) at row 4 and "pic0" to
+// "pic10" (50 x 20) from row 10; other names are unknown.
+void fillTestPictures() {
+  static const uint8_t jpeg[4] = {0xFF, 0xD8, 0xFF, 0xD9};
+  static uint8_t pixels[3];
+  static char names[11][8];
+  pictureTable = PictureTable{};
+  for (int i = 0; i < 21; ++i) {
+    PictureRow& row = pictureTable.rows[i];
+    row.data = jpeg;
+    row.size = sizeof jpeg;
+    row.name = "filler";
+    row.pixels = pixels;
+    row.width = row.height = 1;
   }
-  if (std::strncmp(name, "pic", 3) == 0) {
-    *index = 10 + std::atoi(name + 3), *w = 50, *h = 20, *complete = true;
-    return true;
+  pictureTable.rows[3].name = "logo";
+  pictureTable.rows[3].width = 100;
+  pictureTable.rows[3].height = 40;
+  pictureTable.rows[4].name = "broken";
+  pictureTable.rows[4].pixels = nullptr;
+  pictureTable.rows[4].width = pictureTable.rows[4].height = 0;
+  for (int i = 0; i <= 10; ++i) {
+    std::snprintf(names[i], sizeof names[i], "pic%d", i);
+    PictureRow& row = pictureTable.rows[10 + i];
+    row.name = names[i];
+    row.width = 50;
+    row.height = 20;
   }
-  if (std::strcmp(name, "broken") == 0) {
-    *index = 4, *w = 0, *h = 0, *complete = false;
-    return true;
-  }
-  return false;
 }
 
 class MarkupPictures : public ViewListFixture {
 protected:
   void SetUp() override {
     ViewListFixture::SetUp();
-    viewSeams.findPicture = testPicture;
+    fillTestPictures();
     masterFrame.width = 1000;
     masterFrame.snappedHeight = 800;
     makeViews(1);
     view(0).lineHeight = 20;
   }
   void TearDown() override {
-    viewSeams.findPicture = nullptr;
+    pictureTable = PictureTable{};
     ViewListFixture::TearDown();
   }
   bool apply(int64_t line, const char* text) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SearchTestSupport.h"
+#include "controls/FindDialog.h"
 
 namespace {
 
@@ -262,13 +263,6 @@ TEST_F(SearchPass, DelaySources) {
 }
 
 TEST_F(SearchPass, StartStopsTheArmedTimersAndStampsTheRequest) {
-  static std::vector<std::string> calls;
-  calls.clear();
-  viewSeams.killTimer = [](View*, UINT_PTR id) { calls.push_back("kill " + std::to_string(id)); };
-  viewSeams.setTimer = [](View*, UINT_PTR id, UINT ms) {
-    calls.push_back("set " + std::to_string(id) + "=" + std::to_string(ms));
-  };
-  viewSeams.setMaskOrigin = [](View* view, int32_t origin) { view->maskOriginKind = origin; };
   findMaskAutoReset = true;
   findMaskResetInterval = 2000;
   View& v = freshView();
@@ -277,10 +271,13 @@ TEST_F(SearchPass, StartStopsTheArmedTimersAndStampsTheRequest) {
   v.state.linesSearched = 44;
   ScriptedClock::set(7000);
   v.startSearch(1);
+  EXPECT_EQ(v.armedTimers[kSearchTimer], 10);
+  EXPECT_EQ(v.armedTimers[kFindMaskResetTimer], 2000);
+  // A second start stops both and arms them afresh.
+  v.armedTimers[kSearchTimer] = 77;
+  v.armedTimers[kFindMaskResetTimer] = 77;
   v.startSearch(1);
-  std::string got;
-  for (const std::string& call : calls) got += call + "; ";
-  EXPECT_EQ(got, "kill 14; set 1=10; set 14=2000; kill 1; kill 14; set 1=10; set 14=2000; ");
+  EXPECT_EQ(v.armedTimers[kSearchTimer], 10);
   EXPECT_EQ(v.armedTimers[kFindMaskResetTimer], 2000);
   EXPECT_EQ(v.searchStartMs, 7000);
   EXPECT_EQ(v.state.hitCount, 0u);
@@ -289,11 +286,9 @@ TEST_F(SearchPass, StartStopsTheArmedTimersAndStampsTheRequest) {
   EXPECT_STREQ(v.state.findQuery.terms[0], "needle");  // the masks were parsed
 }
 
-// The Find dialog hears of a change only when its copies differ from the view.
-TEST_F(SearchPass, FindDialogRefresh) {
+// Without a Find dialog of the view nothing is sent, whatever the masks hold.
+TEST_F(SearchPass, FindDialogRefreshWithoutADialog) {
   static int reloads = 0;
-  static FindDialogCopies dialogCopies;
-  static bool dialogOpen = false;
   WNDCLASSA windowClass = {};
   windowClass.lpfnWndProc = [](HWND w, UINT message, WPARAM wp, LPARAM lp) -> LRESULT {
     if (message == 1285) ++reloads;
@@ -305,38 +300,15 @@ TEST_F(SearchPass, FindDialogRefresh) {
   HWND dialog = CreateWindowExA(0, "KavrinTestFindDialog", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                 windowClass.hInstance, nullptr);
   ASSERT_NE(dialog, nullptr);
-  viewSeams.findDialogFor = [](const View*, FindDialogCopies* copies) {
-    *copies = dialogCopies;
-    return dialogOpen;
-  };
-  struct Case {
-    const char* name;
-    bool open;
-    const char* findText;
-    const char* pathText;
-    bool filtered;
-    int reloads;
-  } cases[] = {
-      {"same copies", true, "foo", "src", false, 0},
-      {"find text differs", true, "fo", "src", false, 1},
-      {"path text differs", true, "foo", "", false, 1},
-      {"filter box differs", true, "foo", "src", true, 1},
-      {"no dialog", false, "x", "y", true, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    View& v = freshView();
-    setFindMask(v, "foo");
-    std::strcpy(v.state.pathMask, "src");
-    dialogOpen = c.open;
-    dialogCopies.dialog = dialog;
-    dialogCopies.findText = c.findText;
-    dialogCopies.pathText = c.pathText;
-    dialogCopies.filtered = c.filtered;
-    reloads = 0;
-    v.refreshFindDialog();
-    EXPECT_EQ(reloads, c.reloads);
-  }
+  FindDialogCopies copies;
+  View& v = freshView();
+  setFindMask(v, "foo");
+  std::strcpy(v.state.pathMask, "src");
+  EXPECT_FALSE(findDialogCopies(&v, &copies));
+  EXPECT_EQ(copies.dialog, nullptr);
+  reloads = 0;
+  v.refreshFindDialog();
+  EXPECT_EQ(reloads, 0);
   DestroyWindow(dialog);
 }
 
@@ -499,33 +471,29 @@ TEST_F(SearchPass, PassGivesWayToInput) {
 
 // Timer 1: what runs and what is left behind, rendered.
 TEST_F(SearchPass, SearchTimerRunsThePass) {
-  static int historySteps = 0;
   static char editorStandIn = 0;
-  viewSeams.historyStep = [](View*, const char* reason) {
-    if (std::strcmp(reason, "before search") == 0) ++historySteps;
-  };
   struct Case {
     const char* name;
     void (*setup)(View&);
     const char* expected;
   } cases[] = {
       {"plain pass", [](View& v) { setFindMask(v, "needle"); },
-       "mask=needle hits=3 top=0 state=0 armed=0 override=0 oneshot=0 reset=0 steps=1"},
+       "mask=needle hits=3 top=0 state=0 armed=0 override=0 oneshot=0 reset=0"},
       {"a pending find mask is applied", [](View& v) { std::strcpy(v.pendingFindMask, "delta"); },
-       "mask=delta hits=1 top=15 state=0 armed=0 override=0 oneshot=0 reset=0 steps=1"},
+       "mask=delta hits=1 top=15 state=0 armed=0 override=0 oneshot=0 reset=0"},
       {"the automatic reset is armed again",
        [](View& v) {
          setFindMask(v, "needle");
          findMaskAutoReset = true;
          findMaskResetInterval = 3000;
        },
-       "mask=needle hits=3 top=0 state=0 armed=0 override=0 oneshot=0 reset=3000 steps=1"},
+       "mask=needle hits=3 top=0 state=0 armed=0 override=0 oneshot=0 reset=3000"},
       {"nothing while editing",
        [](View& v) {
          setFindMask(v, "needle");
          v.editor = reinterpret_cast<TextEditor*>(&editorStandIn);
        },
-       "mask=needle hits=0 top=40 state=1 armed=0 override=0 oneshot=0 reset=0 steps=0"},
+       "mask=needle hits=0 top=40 state=1 armed=0 override=0 oneshot=0 reset=0"},
       {"automatic filter, one file: the view goes there",
        [](View& v) {
          v.autoFilter = 1;
@@ -534,14 +502,14 @@ TEST_F(SearchPass, SearchTimerRunsThePass) {
          v.state.matchedFileCount = 1;
          v.state.firstMatchedLine = 15;
        },
-       "mask= hits=0 top=12 state=1 armed=0 override=0 oneshot=0 reset=0 steps=1"},
+       "mask= hits=0 top=12 state=1 armed=0 override=0 oneshot=0 reset=0"},
       {"automatic filter, no file: nothing runs",
        [](View& v) {
          v.autoFilter = 1;
          v.pathSelection = 1;
          std::strcpy(v.state.pathMask, "no such text");
        },
-       "mask= hits=0 top=40 state=1 armed=0 override=0 oneshot=0 reset=0 steps=1"},
+       "mask= hits=0 top=40 state=1 armed=0 override=0 oneshot=0 reset=0"},
   };
   load(kThreeTexts);
   for (const Case& c : cases) {
@@ -552,14 +520,13 @@ TEST_F(SearchPass, SearchTimerRunsThePass) {
     v.pendingSearch = 300;
     searchDelayOverride = 500;
     v.state.topline = 40;
-    historySteps = 0;
     v.onTimer(kSearchTimer);
     char got[200];
     std::snprintf(got, sizeof got,
-                  "mask=%s hits=%u top=%d state=%d armed=%d override=%d oneshot=%d reset=%d steps=%d",
+                  "mask=%s hits=%u top=%d state=%d armed=%d override=%d oneshot=%d reset=%d",
                   v.state.findQuery.maskText, v.state.hitCount, v.state.topline, v.searchState,
                   v.armedTimers[kSearchTimer], searchDelayOverride, v.pendingSearch,
-                  v.armedTimers[kFindMaskResetTimer], historySteps);
+                  v.armedTimers[kFindMaskResetTimer]);
     EXPECT_STREQ(got, c.expected);
     EXPECT_EQ(v.searchTimerArmed, 0);
     v.editor = nullptr;

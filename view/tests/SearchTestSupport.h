@@ -10,6 +10,7 @@
 
 #include "ViewTestViews.h"
 #include "base/EngineGlobals.h"
+#include "base/PlatformSeams.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
 #include "textstore/CodePage.h"
@@ -17,7 +18,6 @@
 #include "view/BusyScope.h"
 #include "view/SearchTrigger.h"
 #include "view/View.h"
-#include "view/ViewSeams.h"
 
 // One text of a test store: its name and its content lines.
 struct TestText {
@@ -51,9 +51,10 @@ struct ScriptedInput {
   }
 };
 
+// The key state: only Shift, held or not.
 struct ScriptedShift {
   static inline bool held = false;
-  static bool get() { return held; }
+  static bool keyDown(int virtualKey) { return virtualKey == VK_SHIFT && held; }
 };
 
 class SearchViewFixture : public ViewListFixture {
@@ -65,9 +66,9 @@ protected:
     ViewListFixture::SetUp();
     codePage.select(1252);
     resetGlobals();
-    viewSeams.now = ScriptedClock::now;
-    viewSeams.inputPending = ScriptedInput::pending;
-    viewSeams.shiftHeld = ScriptedShift::get;
+    platformSeams.now = ScriptedClock::now;
+    platformSeams.inputPending = ScriptedInput::pending;
+    platformSeams.keyDown = ScriptedShift::keyDown;
     ScriptedClock::set(100000);
     freshView();
   }
@@ -75,7 +76,7 @@ protected:
     for (auto& v : views) v->editor = nullptr;
     ViewListFixture::TearDown();
     resetGlobals();
-    resetViewTimingSeams();
+    resetPlatformSeams();
   }
   static void resetGlobals() {
     ScriptedInput::arrivesAt = -1;
@@ -92,11 +93,6 @@ protected:
     KNConfig::setInt(kItemMouseBookDelay, 0);
     KNConfig::setInt(kItemAssist, 0);
     config.mouseBookDelay = 5000;
-    viewSeams.historyStep = nullptr;
-    viewSeams.setMaskOrigin = nullptr;
-    viewSeams.findDialogFor = nullptr;
-    viewSeams.editorFindText = nullptr;
-    viewSeams.editorFindStep = nullptr;
   }
   // One new view (the only one) over the store.
   View& freshView() {

@@ -9,10 +9,11 @@
 
 #include "SearchTestSupport.h"
 #include "base/Clock.h"
+#include "base/PlatformSeams.h"
 #include "base/Strings.h"
 #include "config/StartMode.h"
+#include "controls/Clipboard.h"
 #include "view/ClipWatcher.h"
-#include "view/InputSeams.h"
 #include "view/InputState.h"
 
 namespace {
@@ -34,15 +35,6 @@ struct HeldKeys {
   static bool down(int vk) { return keys.count(vk) != 0; }
 };
 
-// Timer calls as text, in order.
-struct TimerLog {
-  static inline std::string calls;
-  static void set(View*, UINT_PTR id, UINT ms) {
-    calls += "set " + std::to_string(id) + "=" + std::to_string(ms) + "; ";
-  }
-  static void kill(View*, UINT_PTR id) { calls += "kill " + std::to_string(id) + "; "; }
-};
-
 bool quitPosted(int* code) {
   MSG m;
   if (!PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) return false;
@@ -54,11 +46,9 @@ class ViewInput : public SearchViewFixture {
 protected:
   void SetUp() override {
     SearchViewFixture::SetUp();
-    resetInputSeams();
     resetInputState();
-    inputSeams.keyDown = HeldKeys::down;
+    platformSeams.keyDown = HeldKeys::down;
     HeldKeys::keys.clear();
-    TimerLog::calls.clear();
     stopRequest = 0;
     startupComplete = false;
     KNConfig::setInt(kSaveConfigOnExitItem, 0);
@@ -73,8 +63,10 @@ protected:
     int code;
     while (quitPosted(&code)) {
     }
-    resetInputSeams();
     resetInputState();
+    clip.endSnapshot();
+    clipBusyCount = 0;
+    clipOwnWriteUntil = 0;
     stopRequest = 0;
     startupComplete = false;
     nextClipViewer = nullptr;
@@ -290,15 +282,13 @@ TEST_F(ViewInput, BusyStateRefusesOtherViews) {
 }
 
 TEST_F(ViewInput, BusyFileMonitorPollKeepsRunningFromTwoHundredMs) {
-  viewSeams.setTimer = TimerLog::set;
-  viewSeams.killTimer = TimerLog::kill;
   View& v = view(0);
   busyKind = 2;
   busyView = &v;
   copyString(v.fileMonitor.name, "c:\\a.txt", sizeof v.fileMonitor.name);
   v.fileMonitor.interval = 300;
   send(WM_TIMER, 16);
-  EXPECT_EQ(TimerLog::calls, "set 16=300; ");
+  EXPECT_EQ(v.armedTimers[16], 300);
   v.fileMonitor.interval = 150;
   send(WM_TIMER, 16);
   EXPECT_EQ(logLine(0), "[note] monitor stopped during reload.");
@@ -338,15 +328,8 @@ TEST_F(ViewInput, PrivateMessages) {
   EXPECT_EQ(v.active, 1);
 }
 
-TEST_F(ViewInput, ClipboardChangeNowPassesTheGuards) {
-  static int handled;
-  static bool content;
-  static int32_t busy;
-  static int64_t ownUntil;
-  inputSeams.onClipboardChange = [](View*) { ++handled; };
-  inputSeams.clipboardHasContent = [] { return content; };
-  inputSeams.clipboardBusyCount = [] { return busy; };
-  inputSeams.clipboardOwnWriteUntil = [] { return ownUntil; };
+// The guards of a clipboard change, seen through the delayed read they arm (timer 12).
+TEST_F(ViewInput, ClipboardChangePassesTheGuards) {
   struct Case {
     const char* name;
     bool startup;
@@ -354,7 +337,7 @@ TEST_F(ViewInput, ClipboardChangeNowPassesTheGuards) {
     bool hasContent;
     int32_t busyCount;
     int64_t ownWriteIn;  // ms from now
-    bool handledNow;
+    bool handled;
   } cases[] = {
       {"all guards pass", true, 0, true, 0, -1000, true},
       {"before start-up is done", false, 0, true, 0, -1000, false},
@@ -363,37 +346,40 @@ TEST_F(ViewInput, ClipboardChangeNowPassesTheGuards) {
       {"own clipboard operation running", true, 0, true, 1, -1000, false},
       {"right after an own write", true, 0, true, 0, 5000, false},
   };
+  config.clip.readDelay = 200;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    handled = 0;
     startupComplete = c.startup;
     view(0).index = c.viewIndex;
-    content = c.hasContent;
-    busy = c.busyCount;
-    ownUntil = getTickMs() + c.ownWriteIn;
+    clip.snapshotFormats();  // the clipboard offers what the case says
+    clip.textAvailable = c.hasContent;
+    clip.dropAvailable = false;
+    clipBusyCount = c.busyCount;
+    clipOwnWriteUntil = getTickMs() + c.ownWriteIn;
+    view(0).armedTimers[12] = 0;
+    send(WM_DRAWCLIPBOARD, 0, 0);
+    EXPECT_EQ(view(0).armedTimers[12], c.handled ? 200 : 0);
+    // The immediate notice passes the same guards and leaves no guard behind.
     send(1294, 0, 0);
-    EXPECT_EQ(handled, c.handledNow ? 1 : 0);
+    EXPECT_FALSE(clipChangeGuard);
   }
 }
 
 TEST_F(ViewInput, DrawClipboardDelaysTheReadAndRefusesReentry) {
-  static int handled;
-  handled = 0;
-  inputSeams.onClipboardChange = [](View*) { ++handled; };
-  inputSeams.clipboardHasContent = [] { return true; };
   startupComplete = true;
+  clip.snapshotFormats();
+  clip.textAvailable = true;
   config.clip.readDelay = 200;
   send(WM_DRAWCLIPBOARD, 0, 0);
   EXPECT_EQ(view(0).armedTimers[12], 200);
-  EXPECT_EQ(handled, 0);
   send(WM_TIMER, 12);  // the delayed read
-  EXPECT_EQ(handled, 1);
+  EXPECT_EQ(view(0).armedTimers[12], 0);
   config.clip.readDelay = 0;
-  send(WM_DRAWCLIPBOARD, 0, 0);
-  EXPECT_EQ(handled, 2);
+  send(WM_DRAWCLIPBOARD, 0, 0);  // read at once
+  EXPECT_EQ(view(0).armedTimers[12], 0);
+  EXPECT_FALSE(clipChangeGuard);
   clipChangeGuard = true;  // a notice nested in the handling of one
   send(WM_DRAWCLIPBOARD, 0, 0);
-  EXPECT_EQ(handled, 2);
   EXPECT_EQ(logLine(0), "[error] error: too many clip messages, skipping");
   clipChangeGuard = false;
   // A next viewer that is gone is forgotten instead of sent to.
@@ -403,35 +389,24 @@ TEST_F(ViewInput, DrawClipboardDelaysTheReadAndRefusesReentry) {
 }
 
 TEST_F(ViewInput, TimersKillThemselvesAndRearm) {
-  viewSeams.setTimer = TimerLog::set;
-  viewSeams.killTimer = TimerLog::kill;
-  static int polls;
-  polls = 0;
-  inputSeams.pollNetlogFollow = [](View*) {
-    ++polls;
-    Sleep(800);  // an update slower than the period
-    return true;
-  };
   struct Case {
     const char* name;
     UINT_PTR id;
-    const char* calls;
+    int32_t armedAfter;  // the delay the timer holds after it fired
   } cases[] = {
-      {"on-time statements every 10 s", 7, "kill 7; set 7=10000; "},
-      {"a slow network-log update is polled again after it took", 20, "kill 20; set 20="},
-      {"a never armed id is only killed", 11, "kill 11; "},
-      {"the copied-line flash ends", 19, "kill 19; "},
+      {"on-time statements every 10 s", 7, 10000},
+      {"the network-log follow is polled again after 500 ms", 20, 500},
+      {"a never armed id is only killed", 11, 0},
+      {"the copied-line flash ends", 19, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TimerLog::calls.clear();
     view(0).flashLine = 5;
+    view(0).armedTimers[c.id] = 1234;
     send(WM_TIMER, c.id);
-    EXPECT_EQ(TimerLog::calls.substr(0, std::strlen(c.calls)), c.calls);
+    EXPECT_EQ(view(0).armedTimers[c.id], c.armedAfter);
   }
   EXPECT_EQ(view(0).flashLine, -1);
-  EXPECT_EQ(polls, 1);
-  EXPECT_GT(view(0).armedTimers[20], 600);  // not the 500 ms of a quick update
 }
 
 TEST_F(ViewInput, FindMaskAutoReset) {
@@ -526,19 +501,21 @@ TEST_F(ViewInput, FadeTimerArmsWhileLogLinesFade) {
                               GetModuleHandleA(nullptr), nullptr);
   ASSERT_NE(window, nullptr);
   v.hwnd = window;
-  viewSeams.setTimer = TimerLog::set;
   clearMessageLog();
   v.armFadeTimer();
-  EXPECT_EQ(TimerLog::calls, "");  // nothing fades
+  EXPECT_EQ(v.armedTimers[2], 0);  // nothing fades
   logMessage("a fresh line");
   v.armFadeTimer();
-  v.armFadeTimer();  // within 200 ms: still running
-  EXPECT_EQ(TimerLog::calls, "set 2=500; ");
+  EXPECT_EQ(v.armedTimers[2], 500);
+  v.armedTimers[2] = 1;
+  v.armFadeTimer();  // within 200 ms: still running, not armed again
+  EXPECT_EQ(v.armedTimers[2], 1);
   v.fadeStamp = 0;
   TextEditor* fakeEditor = reinterpret_cast<TextEditor*>(&v);
   v.editor = fakeEditor;  // the editor's cursor blinks
   v.armFadeTimer();
-  EXPECT_EQ(TimerLog::calls, "set 2=500; set 2=100; ");
+  EXPECT_EQ(v.armedTimers[2], 100);
+  v.stopTimer(2);
   v.editor = nullptr;
   v.hwnd = nullptr;
   DestroyWindow(window);
@@ -548,54 +525,33 @@ TEST_F(ViewInput, FadeTimerArmsWhileLogLinesFade) {
 
 namespace {
 
-TEST_F(ViewInput, CtrlDigitsTryHotkeysThenBookmarkSets) {
-  static std::string events;
-  static bool hotkeyFor5;
-  inputSeams.runHotkey = [](View*, const char* key, const char* event) {
-    events += std::string(event) + "; ";
-    return hotkeyFor5 && key[0] == '5';
-  };
-  inputSeams.openBookmarkSet = [](View*, int set) {
-    events += "set " + std::to_string(set) + "; ";
-    return 0;
-  };
+// No user hotkey exists yet, so a Ctrl digit goes on to its bookmark set.
+TEST_F(ViewInput, CtrlDigitsOpenBookmarkSets) {
   struct Case {
     const char* name;
     std::set<int> held;
     int key;
-    bool hotkey;
-    const char* events;
-    LRESULT result;
+    int32_t display;  // the side bookmark list after the key
   } cases[] = {
-      {"ctrl+5 without a hotkey opens set 5", {VK_CONTROL}, '5', false, "key ctrl+5; set 5; ", 0},
-      {"ctrl+5 with a hotkey runs it", {VK_CONTROL}, '5', true, "key ctrl+5; ", 1},
-      {"ctrl+0 only tries the hotkey", {VK_CONTROL}, '0', false, "key ctrl+0; ", 0},
-      {"ctrl+shift+2", {VK_CONTROL, VK_SHIFT}, '2', false, "key ctrl+shift+2; set 2; ", 0},
-      {"a digit without ctrl", {}, '3', false, "", 0},
+      {"ctrl+5 opens set 5", {VK_CONTROL}, '5', 2},
+      {"ctrl+0 opens no set", {VK_CONTROL}, '0', 0},
+      {"ctrl+shift+2", {VK_CONTROL, VK_SHIFT}, '2', 2},
+      {"a digit without ctrl", {}, '3', 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    events.clear();
-    hotkeyFor5 = c.hotkey;
+    view(0).bookmarkDisplay = 0;
     HeldKeys::keys = c.held;
-    EXPECT_EQ(send(WM_KEYDOWN, c.key), c.result);
-    EXPECT_EQ(events, c.events);
+    EXPECT_EQ(send(WM_KEYDOWN, c.key), 0);
+    EXPECT_EQ(view(0).bookmarkDisplay, c.display);
   }
-  // Alt+1..3 reach the hotkeys as Alt combinations.
-  events.clear();
+  // Alt+1..3 without a hotkey reach the default window procedure.
   HeldKeys::keys = {VK_MENU};
   send(WM_SYSKEYDOWN, '2');
-  EXPECT_EQ(events, "key alt+2; ");
+  EXPECT_EQ(view(0).bookmarkDisplay, 0);
 }
 
 TEST_F(ViewInput, EditorGetsTheKeysExceptThoseOfTheView) {
-  static std::string seen;
-  seen.clear();
-  inputSeams.editorMessage = [](View*, HWND, UINT message, WPARAM wParam, LPARAM, int* flags) {
-    seen += (message == WM_CHAR ? "char " : "key ") + std::to_string(wParam) + "; ";
-    *flags = 0;
-    return LRESULT{0};
-  };
   View& v = view(0);
   v.editor = reinterpret_cast<TextEditor*>(&v);  // any non-null editor
   send(WM_KEYDOWN, VK_LEFT);  // the editor's
@@ -604,7 +560,6 @@ TEST_F(ViewInput, EditorGetsTheKeysExceptThoseOfTheView) {
   send(WM_CHAR, 3);           // Ctrl+C: the editor's copy
   HeldKeys::keys = {VK_CONTROL};
   send(WM_CHAR, 6);           // Ctrl+F: the view's
-  EXPECT_EQ(seen, "key 37; char 120; char 3; ");
   EXPECT_EQ(v.state.findQuery.caseSensitive, 1);
   EXPECT_STREQ(v.state.findQuery.maskText, "");
   EXPECT_EQ(lastKeyDown, VK_F7);
@@ -622,58 +577,40 @@ TEST_F(ViewInput, DestroyingAViewWindowEndsTheLoop) {
 
 namespace {
 
-TEST_F(ViewInput, F5ReloadsTheCurrentTextOrAll) {
-  static std::string reloads;
-  static int commitResult;
-  inputSeams.commitAllEdits = [](View*) { return commitResult; };
-  inputSeams.reloadTexts = [](View*, int flags, const char* name, int wrap, bool) {
-    reloads += "all " + std::to_string(flags) + (name ? name : "") + std::to_string(wrap) + "; ";
-    return 0;
-  };
-  inputSeams.reloadNamedText = [](View*, const char* name) {
-    reloads += std::string("text ") + name + "; ";
-    return 0;
-  };
+// Nothing reloads yet; F5 in each form leaves the view as it was.
+TEST_F(ViewInput, F5LeavesTheViewAsItWas) {
   struct Case {
     const char* name;
     bool reloadsCurrent;  // "f5reloadscurrent"
     std::set<int> held;
-    int commit;
-    const char* reloads;
   } cases[] = {
-      {"f5reloadscurrent: F5 the current text", true, {}, 0, "text two.log; "},
-      {"f5reloadscurrent: Shift+F5 all texts", true, {VK_SHIFT}, 0, "all 10; "},
-      {"otherwise F5 all texts", false, {}, 0, "all 10; "},
-      {"otherwise Ctrl+F5 the current text", false, {VK_CONTROL}, 0, "text two.log; "},
-      {"a failed commit reloads nothing", true, {}, 9, ""},
+      {"f5reloadscurrent: F5 the current text", true, {}},
+      {"f5reloadscurrent: Shift+F5 all texts", true, {VK_SHIFT}},
+      {"otherwise F5 all texts", false, {}},
+      {"otherwise Ctrl+F5 the current text", false, {VK_CONTROL}},
   };
   int32_t configured = KNConfig::getInt(ConfId::kF5ReloadsCurrent);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    reloads.clear();
-    commitResult = c.commit;
     KNConfig::setInt(ConfId::kF5ReloadsCurrent, c.reloadsCurrent);
     view(0).setCurrentFileName("two.log");
     HeldKeys::keys = c.held;
     send(WM_KEYDOWN, VK_F5);
-    EXPECT_EQ(reloads, c.reloads);
+    EXPECT_STREQ(view(0).currentFileName, "two.log");
+    EXPECT_EQ(view(0).store->blockCount(), 4);
   }
   KNConfig::setInt(ConfId::kF5ReloadsCurrent, configured);
 }
 
-TEST_F(ViewInput, MouseMovesWithAModifierAreNotTheEditors) {
-  static int editorMoves;
-  editorMoves = 0;
-  inputSeams.editorMessage = [](View*, HWND, UINT message, WPARAM, LPARAM, int*) {
-    if (message == WM_MOUSEMOVE) ++editorMoves;
-    return LRESULT{0};
-  };
+// The editor looks at plain mouse moves first; with or without a modifier the view follows.
+TEST_F(ViewInput, MouseMovesWhileEditingReachTheView) {
   View& v = view(0);
   v.editor = reinterpret_cast<TextEditor*>(&v);
   send(WM_MOUSEMOVE, 0, MAKELPARAM(20, 30));
+  EXPECT_EQ(v.mouseX, 20);
   HeldKeys::keys = {VK_CONTROL};
   send(WM_MOUSEMOVE, MK_CONTROL, MAKELPARAM(21, 30));
-  EXPECT_EQ(editorMoves, 1);
+  EXPECT_EQ(v.mouseX, 21);
   v.editor = nullptr;
 }
 

@@ -11,7 +11,6 @@
 #include "view/ClipWatcher.h"
 #include "view/View.h"
 #include "view/ViewList.h"
-#include "view/ViewSeams.h"
 #include "ViewTestViews.h"
 
 namespace {
@@ -110,17 +109,15 @@ TEST_F(ViewList, RefreshAllViewsStopsAtAGap) {
   EXPECT_EQ(view(0).repaintCount, 2);
 }
 
-TEST_F(ViewList, CommandsReachEveryViewInOrder) {
+TEST_F(ViewList, CommandsReachEveryView) {
   makeViews(3);
-  static std::vector<std::string> calls;
-  calls.clear();
-  viewSeams.onCommand = [](View* v, int id, int detail, int value) {
-    calls.push_back(std::to_string(v->index) + ":" + std::to_string(id) + "," +
-                    std::to_string(detail) + "," + std::to_string(value));
-  };
-  sendCommandToAllViews(2351, 7, 1);
-  viewSeams.onCommand = nullptr;
-  EXPECT_EQ(calls, (std::vector<std::string>{"0:2351,7,1", "1:2351,7,1", "2:2351,7,1"}));
+  int32_t sizes[] = {3, 4, 8};
+  for (int i = 0; i < 3; ++i) view(i).state.tabSize = sizes[i];
+  sendCommandToAllViews(2167, 0, 0);  // the small TAB size steps in each view
+  EXPECT_EQ(view(0).state.tabSize, 4);
+  EXPECT_EQ(view(1).state.tabSize, 8);
+  EXPECT_EQ(view(2).state.tabSize, 2);
+  EXPECT_STREQ(view(2).messageLine, "TAB size 2");
 }
 
 TEST_F(ViewList, AnyViewEditingLooksAtTheActiveEditors) {

@@ -10,3 +10,6 @@ class HistoryRing;
 // every step ahead is discarded. The reason appears only in the trace line. Least form until
 // the ring exists: nothing is stored.
 void undoSet(View* view, const char* reason);
+// One step back: the view takes the state of the step before the current one. 1 taken; 0 none.
+// With probe only whether an earlier step exists. Least form until the ring exists: 0.
+int undoUse(View* view, bool probe);

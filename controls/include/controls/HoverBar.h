@@ -34,6 +34,8 @@ struct HoverBar {
   // are shown.
   void open(int32_t x, int32_t y, int32_t secondAnchorY, bool keep, int32_t flags);
   void close() { mode = 0; }
+  // Follows the mouse at x, y. Least form until the skin icons exist: nothing.
+  void onMouseMove(int32_t x, int32_t y);
   // Mode x 100 plus the sub-flags (303: location actions in the three-button form).
   int32_t code() const { return mode * 100 + subFlags; }
 };

@@ -25,7 +25,7 @@ extern bool wordDisplayActive;
 // The ceiling of the search delay that Ctrl+P cycles to after 200 ms; 1200 at start.
 extern int32_t extendedSearchDelay;
 
-// Reads the three modifier flags from the key state (see InputSeams::keyDown).
+// Reads the three modifier flags from the key state (platformSeams.keyDown).
 void readModifierKeys();
 // Puts every value above back to its start value.
 void resetInputState();

@@ -20,6 +20,30 @@ struct BackgroundImage {
 
 extern BackgroundImage backgroundImage;
 
+// One built-in picture: its JPEG bytes and, once decoded, its pixels.
+struct PictureRow {
+  const uint8_t* data = nullptr;  // a complete JFIF file; none ends the table
+  int32_t size = 0;               // bytes of data
+  const char* name = nullptr;     // as written in the "{pic:" tag
+  uint8_t* pixels = nullptr;      // height rows of width x 3 bytes (blue, green, red), owned
+  int32_t width = 0;              // 0 until decoded
+  int32_t height = 0;
+};
+
+// The built-in pictures in table order, ending at the first row without data. Empty until the
+// pictures are built in.
+struct PictureTable {
+  static constexpr int kRows = 32;
+  PictureRow rows[kRows];
+};
+
+extern PictureTable pictureTable;
+
+// Looks a name up among the table's rows (exact comparison, in table order): false when no row
+// has it; else true with its index and size, complete false for a row without data, size,
+// name, decoded pixels, width or height.
+bool findPicture(const char* name, int32_t* index, int32_t* width, int32_t* height, bool* complete);
+
 // Creates the 800 x 600 staging bitmap once; a failure is remembered and never retried.
 // Least form until pictures are drawn: nothing.
 void createPictureStage();

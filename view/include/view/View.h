@@ -387,6 +387,26 @@ public:
 
   // Menu command dispatcher (controls library).
   void onCommand(int commandId, int detail, int value);
+  // The modeless Find dialog of the view (controls library): opens (or raises) it; closes it,
+  // true when one was open.
+  void openFindDialog(int flags);
+  bool closeFindDialog();
+  // The hover help of what lies under the mouse at x, y (timer 3 and the hover bar): true when
+  // it showed something.
+  bool pickHoverHelp(int32_t x, int32_t y);
+  // Loads the names dropped on the window (timer 13).
+  void loadDroppedFiles();
+
+  // Reloading (view/src/ViewReload.cpp). The reload scan (flags 1 no time limit, 2 automatic)
+  // or, with a name and a wrap column, the wrap toggle of that text: 0 done or nothing to do.
+  int reloadTexts(int flags, const char* name, TextBlock* block, int wrapColumn, bool stream);
+  // Reloads the loaded text of that name: 0; nothing when none is loaded.
+  int reloadNamedText(const char* name);
+  // One poll of the view's file monitor (timer 16).
+  void fileMonitorTick();
+  // Reads the configuration file again when it changed: 1 reloaded; 0 nothing to do; 9 the
+  // reload was refused. fileExists, when given, tells whether the file is there.
+  int reloadConfigIfChanged(bool* fileExists, bool force);
 
   // Editing (editor library). Least forms until the editor exists.
   bool isEditing() const;                   // the view has an active editor
@@ -401,6 +421,16 @@ public:
   int dropPausedEditor();
   // Destroys every editor of the block in all views and detaches its edit buffer: 0.
   int dropTextEditors(TextBlock* block);
+  // Saves (save on) or reverts every edited text, or only the given one, closing the editors
+  // or keeping them: 0 done; 1 cancelled; 9 or 10 failed (reported).
+  int saveOrRevertEdits(bool save, bool closeEditors, TextBlock* only);
+  // Makes the paused editor active again: 0; 9 no paused editor; 10 already editing; 11 lost.
+  int continueEdit();
+  // Before the program ends, asks about texts with unsaved changes: 1 stay; 0 go on.
+  int askSaveOnExit();
+  // Commits the edit and goes to the next search hit of the next-hit text (jump only: without
+  // opening an editor there).
+  void editNextHit(bool jumpOnly);
 
   // Bookmarks and history (bookmarks library).
   int openBookmarkSet(int32_t setNumber);
@@ -412,6 +442,13 @@ public:
   void restoreSpot(ViewState* target);
   void setMaskOrigin(int32_t origin);  // 1 by a search, 2 by a bookmark or history step
   int32_t maskOrigin() const;
+  // One history step forward: 1 taken; 0 none. With probe only whether a later step exists.
+  int stepForward(bool probe);
+  // Moves the selected bookmark ('u' up, 'd' down, 'l' outdent, 'r' indent); with selectOnly
+  // only the selection moves.
+  void moveBookmark(char direction, bool selectOnly);
+  // Takes bookmarks from the clipboard text; with ask the user confirms the import first.
+  void pasteOrImportBookmarks(int ask);
 
   // Scripts and automation (scripts library).
   int execUserCommand(const char* text, int kind, int selector, int* delayed, int flags,
@@ -421,6 +458,15 @@ public:
   int jumpToNetlog(TextBlock* ring, bool force);
   bool pollNetlogFollow();
   void importOnKeyStatements();
+  // Offers a key to the user hotkeys (the event name is "key " and the modifiers and the key):
+  // true when one ran.
+  bool runHotkey(const char* keyName, const char* eventName);
+  // Destroys the view's script dialog: true when one was open.
+  bool closeScriptDialog();
+  // The timed statements whose time has come run (timer 7).
+  void applyOnTimeStatements();
+  // The clipboard automation's handling of one clipboard change.
+  void onClipboardChange();
   void scrollToEnd(bool redraw);
 
   // Window messages (view/src/ViewMessages.cpp): every message of the view's window, handed

@@ -1,10 +1,11 @@
-// view/ViewInputSeams.cpp - the process-wide input state and the services of the upper libraries
-// that the input handling calls, unset until start-up.
-#include "view/InputSeams.h"
+// view/InputState.cpp - the process-wide keyboard and mouse state of the views.
+#include "view/InputState.h"
 
 #include <cstring>
 
-#include "view/InputState.h"
+#include <windows.h>
+
+#include "base/PlatformSeams.h"
 
 bool shiftHeld = false;
 bool ctrlHeld = false;
@@ -17,23 +18,8 @@ bool clipChangeGuard = false;
 bool configCheckPending = false;
 bool wordDisplayActive = false;
 
-namespace {
-bool keyStateDown(int virtualKey) { return GetKeyState(virtualKey) < 0; }
-}  // namespace
-
-InputSeams inputSeams = [] {
-  InputSeams seams;
-  seams.keyDown = keyStateDown;
-  return seams;
-}();
-
-void resetInputSeams() {
-  inputSeams = InputSeams{};
-  inputSeams.keyDown = keyStateDown;
-}
-
 void readModifierKeys() {
-  bool (*down)(int) = inputSeams.keyDown ? inputSeams.keyDown : keyStateDown;
+  bool (*down)(int) = platformSeams.keyDown;
   shiftHeld = down(VK_SHIFT);
   ctrlHeld = down(VK_CONTROL);
   altHeld = down(VK_MENU);

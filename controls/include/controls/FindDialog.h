@@ -1,0 +1,18 @@
+// controls/FindDialog.h - the modeless Find dialog of a view and what it holds.
+#pragma once
+
+#include <windows.h>
+
+class View;
+
+// What the Find dialog holds for its view, compared with the view's masks.
+struct FindDialogCopies {
+  HWND dialog = nullptr;          // the dialog window
+  const char* findText = "";      // its copy of the find text
+  const char* pathText = "";      // its copy of the path text
+  bool filtered = false;          // its check box 805 "Filtered View"
+};
+
+// The Find dialog when it exists and belongs to the view: true and its copies. Least form until
+// the dialog exists: false, no dialog.
+bool findDialogCopies(const View* view, FindDialogCopies* copies);

@@ -1,0 +1,13 @@
+// view/TestScreen.h - what the GUI tests read of the screen: the rows of a view after a paint.
+#pragma once
+
+class View;
+
+// Set once at start-up when KAVRIN_TEST_LOG is set; every complete paint of a view then writes
+// its screen for the GUI tests.
+extern bool testScreenLog;
+
+// Writes the view's composed rows and its message line to the KAVRIN_TEST_LOG name with
+// ".screen" appended: "N<TAB>row text" lines, then "message<TAB>text". Written to a side file
+// and renamed, so a reader never sees half of it.
+void writeTestScreen(View* view);

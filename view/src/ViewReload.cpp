@@ -1,0 +1,22 @@
+// view/ViewReload.cpp - reloading changed texts, the file monitor poll and the configuration
+// check of a view.
+// Least forms until reloading exists: nothing is scanned, reloaded or polled.
+#include "view/View.h"
+
+int View::reloadTexts(int flags, const char* name, TextBlock* block, int wrapColumn, bool stream) {
+  (void)flags, (void)name, (void)block, (void)wrapColumn, (void)stream;
+  return 0;
+}
+
+int View::reloadNamedText(const char* name) {
+  (void)name;
+  return 0;
+}
+
+void View::fileMonitorTick() {}
+
+int View::reloadConfigIfChanged(bool* fileExists, bool force) {
+  (void)force;
+  if (fileExists) *fileExists = false;
+  return 0;
+}
