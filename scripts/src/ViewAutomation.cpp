@@ -110,8 +110,8 @@ bool View::pollNetlogFollow() { return false; }
 
 void View::importOnKeyStatements() {}
 
-// Least forms until hotkeys, timed statements, the script dialog and the clipboard automation
-// exist: no hotkey runs, no dialog is open, nothing is due and a clipboard change is ignored.
+// Least forms until hotkeys, timed statements and the script dialog exist: no hotkey runs, no
+// dialog is open and nothing is due.
 bool View::runHotkey(const char* keyName, const char* eventName) {
   (void)keyName;
   (void)eventName;
@@ -121,8 +121,6 @@ bool View::runHotkey(const char* keyName, const char* eventName) {
 bool View::closeScriptDialog() { return false; }
 
 void View::applyOnTimeStatements() {}
-
-void View::onClipboardChange() {}
 
 void View::scrollToEnd(bool redraw) {
   int64_t end = lineCount(2) + bottomRows;

@@ -27,3 +27,6 @@ int installClipWatcher() {
     logMessage("listening for clipboard changes.");
   return 0;
 }
+
+// Least form until the clipboard automation exists: a change is not looked at.
+void View::onClipboardChange() {}

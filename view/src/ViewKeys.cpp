@@ -611,5 +611,6 @@ void View::reloadByKey() {
     return;
   }
   // With no current file name, or none of that name loaded, nothing is reloaded.
-  if (currentFileName[0]) reloadNamedText(currentFileName);
+  if (!currentFileName[0] || !store) return;
+  if (TextBlock* block = store->blockByName(currentFileName)) reloadText(block);
 }

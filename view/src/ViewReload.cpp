@@ -8,8 +8,8 @@ int View::reloadTexts(int flags, const char* name, TextBlock* block, int wrapCol
   return 0;
 }
 
-int View::reloadNamedText(const char* name) {
-  (void)name;
+int View::reloadText(TextBlock* block) {
+  (void)block;
   return 0;
 }
 

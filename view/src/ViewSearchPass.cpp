@@ -14,7 +14,7 @@
 #include "view/ViewList.h"
 #include "base/PlatformSeams.h"
 #include "bookmarks/HistoryRing.h"
-#include "controls/FindDialog.h"
+#include "editor/FindDialog.h"
 
 int32_t searchDelayBase = 800;
 int32_t searchDelayOverride = 0;

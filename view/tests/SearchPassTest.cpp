@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "SearchTestSupport.h"
-#include "controls/FindDialog.h"
+#include "editor/FindDialog.h"
 
 namespace {
 

@@ -387,10 +387,6 @@ public:
 
   // Menu command dispatcher (controls library).
   void onCommand(int commandId, int detail, int value);
-  // The modeless Find dialog of the view (controls library): opens (or raises) it; closes it,
-  // true when one was open.
-  void openFindDialog(int flags);
-  bool closeFindDialog();
   // The hover help of what lies under the mouse at x, y (timer 3 and the hover bar): true when
   // it showed something.
   bool pickHoverHelp(int32_t x, int32_t y);
@@ -400,13 +396,15 @@ public:
   // Reloading (view/src/ViewReload.cpp). The reload scan (flags 1 no time limit, 2 automatic)
   // or, with a name and a wrap column, the wrap toggle of that text: 0 done or nothing to do.
   int reloadTexts(int flags, const char* name, TextBlock* block, int wrapColumn, bool stream);
-  // Reloads the loaded text of that name: 0; nothing when none is loaded.
-  int reloadNamedText(const char* name);
+  // Reloads one loaded text from its source: 0 done.
+  int reloadText(TextBlock* block);
   // One poll of the view's file monitor (timer 16).
   void fileMonitorTick();
   // Reads the configuration file again when it changed: 1 reloaded; 0 nothing to do; 9 the
   // reload was refused. fileExists, when given, tells whether the file is there.
   int reloadConfigIfChanged(bool* fileExists, bool force);
+  // The clipboard automation's handling of one clipboard change (view/src/ClipWatcher.cpp).
+  void onClipboardChange();
 
   // Editing (editor library). Least forms until the editor exists.
   bool isEditing() const;                   // the view has an active editor
@@ -424,6 +422,10 @@ public:
   // Saves (save on) or reverts every edited text, or only the given one, closing the editors
   // or keeping them: 0 done; 1 cancelled; 9 or 10 failed (reported).
   int saveOrRevertEdits(bool save, bool closeEditors, TextBlock* only);
+  // The modeless Find dialog of the view: opens (or raises) it; closes it, true when one was
+  // open.
+  void openFindDialog(int flags);
+  bool closeFindDialog();
   // Makes the paused editor active again: 0; 9 no paused editor; 10 already editing; 11 lost.
   int continueEdit();
   // Before the program ends, asks about texts with unsaved changes: 1 stay; 0 go on.
@@ -465,8 +467,6 @@ public:
   bool closeScriptDialog();
   // The timed statements whose time has come run (timer 7).
   void applyOnTimeStatements();
-  // The clipboard automation's handling of one clipboard change.
-  void onClipboardChange();
   void scrollToEnd(bool redraw);
 
   // Window messages (view/src/ViewMessages.cpp): every message of the view's window, handed

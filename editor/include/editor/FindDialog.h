@@ -1,4 +1,4 @@
-// controls/FindDialog.h - the modeless Find dialog of a view and what it holds.
+// editor/FindDialog.h - the modeless Find dialog of a view and what it holds.
 #pragma once
 
 #include <windows.h>

@@ -1,6 +1,6 @@
-// controls/FindDialog.cpp - the modeless Find dialog of a view.
+// editor/FindDialog.cpp - the modeless Find dialog of a view.
 // Least forms until the dialog exists: it never opens, so none is open to close or to read.
-#include "controls/FindDialog.h"
+#include "editor/FindDialog.h"
 
 #include "view/View.h"
 
