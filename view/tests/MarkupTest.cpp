@@ -122,6 +122,34 @@ protected:
   char out[4096] = {};
 };
 
+// The lookup goes in table order and stops at the first row without data.
+TEST_F(MarkupPictures, LookupInTableOrderUpToTheFirstEmptyRow) {
+  pictureTable.rows[6].name = "logo";  // a later row of the same name is never reached
+  pictureTable.rows[8].size = 0;       // data without a size is not complete
+  pictureTable.rows[8].name = "nosize";
+  pictureTable.rows[21] = pictureTable.rows[3];  // a complete row beyond row 20 ...
+  pictureTable.rows[21].name = "hidden";
+  pictureTable.rows[20].data = nullptr;          // ... which ends the table
+  struct Case {
+    const char* name;
+    bool found;
+    int32_t index;
+    bool complete;
+  } cases[] = {
+      {"logo", true, 3, true},    {"broken", true, 4, false}, {"nosize", true, 8, false},
+      {"pic9", true, 19, true},   {"pic10", false, -1, false}, {"hidden", false, -1, false},
+      {"Logo", false, -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int32_t index = -1, width = 0, height = 0;
+    bool complete = false;
+    EXPECT_EQ(findPicture(c.name, &index, &width, &height, &complete), c.found);
+    EXPECT_EQ(index, c.index);
+    EXPECT_EQ(complete, c.complete);
+  }
+}
+
 TEST_F(MarkupPictures, TagShowsTheTextBeforeItAndPlacesThePictureOnce) {
   View& v = view(0);
   v.state.topline = 10;

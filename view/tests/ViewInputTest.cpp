@@ -124,10 +124,8 @@ TEST_F(ViewInput, BackspaceEscapeEnterAndTab) {
     std::string text = c.typed;
     type(text.substr(0, text.size() - 1).c_str());
     for (int vk : c.shift) HeldKeys::keys.insert(vk);
-    ScriptedShift::held = !c.shift.empty();
     type(text.substr(text.size() - 1).c_str());
     HeldKeys::keys.clear();
-    ScriptedShift::held = false;
     EXPECT_STREQ(view(0).state.findQuery.maskText, c.mask);
   }
 }
