@@ -387,8 +387,8 @@ public:
 
   // Menu command dispatcher (controls library).
   void onCommand(int commandId, int detail, int value);
-  // The hover help of what lies under the mouse at x, y (timer 3 and the hover bar): true when
-  // it showed something.
+  // Hover help and dropped files (controls library). The hover help of what lies under the
+  // mouse at x, y (timer 3 and the hover bar): true when it showed something.
   bool pickHoverHelp(int32_t x, int32_t y);
   // Loads the names dropped on the window (timer 13).
   void loadDroppedFiles();
