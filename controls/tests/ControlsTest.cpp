@@ -13,7 +13,6 @@
 #include "base/MessageLog.h"
 #include "controls/ClipUrlMenu.h"
 #include "controls/Clipboard.h"
-#include "controls/ControlSeams.h"
 #include "controls/HoverBar.h"
 #include "controls/MessageBox.h"
 #include "controls/ShellIntegration.h"
@@ -203,12 +202,24 @@ TEST(ShellIntegration, ExtensionBinding) {
   EXPECT_FALSE(shell.isArchiveTypeRegistered());
 }
 
-TEST(ControlSeams, CommandsReachTheDispatcher) {
-  installControlSeams();
+// The dispatcher's TAB size commands: 2167 cycles 3, 4, 8, 2; 2168 steps 20 to 60 by ten.
+TEST(ViewCommands, TabSizeCommandsStepThroughTheirSizes) {
+  struct Case {
+    int command;
+    int32_t before;
+    int32_t after;
+  } cases[] = {
+      {2167, 3, 4},  {2167, 4, 8},  {2167, 8, 2},  {2167, 2, 3},  {2167, 17, 3},
+      {2168, 20, 30}, {2168, 50, 60}, {2168, 60, 20}, {2168, 25, 20}, {2168, 4, 20},
+  };
   static View view;
-  view.state.tabSize = 8;
-  view.onCommand(2167, 0, 0);
-  EXPECT_EQ(view.state.tabSize, 2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.command) + " from " + std::to_string(c.before));
+    view.state.tabSize = c.before;
+    view.onCommand(c.command, 0, 0);
+    EXPECT_EQ(view.state.tabSize, c.after);
+    EXPECT_EQ(std::string(view.messageLine), "TAB size " + std::to_string(c.after));
+  }
 }
 
 }  // namespace
