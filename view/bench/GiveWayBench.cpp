@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "base/PlatformSeams.h"
 #include "base/Strings.h"
 #include "config/KNConfig.h"
 #include "textstore/CodePage.h"
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
               static_cast<long>(textStore.lineCount()), static_cast<double>(textStore.usedTotal) / 1e6,
               (nowMs() - t0) / 1000.0);
 
-  viewSeams.inputPending = keyPending;
+  platformSeams.inputPending = keyPending;
   static View view;
   view.store = &textStore;
   view.setStoreInfo(true, false);

@@ -11,13 +11,15 @@
 #include "base/Clock.h"
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
+#include "base/PlatformSeams.h"
 #include "base/Strings.h"
 #include "config/KNConfig.h"
+#include "controls/HoverBar.h"
+#include "scripts/NetlogFollow.h"
 #include "search/FilterView.h"
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
 #include "view/BusyScope.h"
-#include "view/FilterSeams.h"
 #include "view/ViewSeams.h"
 #include "view/MasterFrame.h"
 #include "view/View.h"
@@ -27,6 +29,7 @@ namespace {
 
 constexpr int32_t kPollStepMs = 50;  // abort polls at most this often
 constexpr int32_t kLocationActionsCode = 303;
+constexpr int32_t kThreeButtonForm = 3;  // hover bar flags of the location actions' short form
 
 TextStore& storeOf(View* view) { return view->store ? *view->store : textStore; }
 
@@ -56,9 +59,9 @@ bool matchForFilter(void* context, int32_t line, const char* text, uint32_t attr
 
 bool inputArrived(void* context) {
   auto* mark = static_cast<MarkContext*>(context);
-  if (viewSeams.now() < mark->deadline) return false;
+  if (platformSeams.now() < mark->deadline) return false;
   mark->deadline += kPollStepMs;
-  return viewSeams.inputPending && viewSeams.inputPending();
+  return platformSeams.inputPending();
 }
 
 // Path selection must be on to select a file; a store without file records cannot.
@@ -252,7 +255,7 @@ int fvupdate(View* view, bool quiet, bool reuse, int tag) {
     logError(0, "fvupdate.2");
     return 9;
   }
-  int64_t startMs = viewSeams.now();
+  int64_t startMs = platformSeams.now();
   int64_t startCounter = perfCounter();
 
   bool fileNames = view->showFileNames != 0;
@@ -287,7 +290,7 @@ int fvupdate(View* view, bool quiet, bool reuse, int tag) {
   }
   if (record->composeRows(texts, end, layout) != 0) return 1;
   if (!reuse) {
-    state.searchTimeMs = viewSeams.now() - startMs;
+    state.searchTimeMs = platformSeams.now() - startMs;
     state.searchClockMs = perfElapsedMs(startCounter);
     state.linesSearched = static_cast<int32_t>(examined);
   }
@@ -313,8 +316,10 @@ int fvupdate(View* view, bool quiet, bool reuse, int tag) {
   if (layout.assist && state.findQuery.maskText[0] && counts.hits == 0 && record->mode != 2 &&
       view->width > 0 && view->height > 0) {
     view->resetSelection(0);
-    filterSeams.openLocationBar(view, view->width / 2, view->height / 2 - 20);
-  } else if (filterSeams.hoverBarCode(view) == kLocationActionsCode) {
+    int32_t x = view->width / 2;
+    int32_t y = view->height / 2 - 20;
+    if (view->hoverBar) view->hoverBar->open(x, y, y, false, kThreeButtonForm);
+  } else if (view->hoverBar && view->hoverBar->code() == kLocationActionsCode) {
     view->closeHoverBar(0, true);
   }
   if (!quiet) {
@@ -347,7 +352,7 @@ void View::setFilter(int type, bool quiet, int tag) {
     return;
   }
   if (!hasFilePrefix() && findMaskEmpty) return;
-  filterSeams.commitEdit(this);
+  commitEdit(0);
   if (type != 1 && type != 2) {
     msgf("cannot toggle filter (%d,%d)", type, tag);
     return;
@@ -357,9 +362,7 @@ void View::setFilter(int type, bool quiet, int tag) {
   fvupdate(this, quiet, false, tag);
   if (quiet) return;
   if (assistOn()) msg(findMaskEmpty ? "list of files." : "filtered view.", true, false);
-  int following = filterSeams.netTextFollowing();
-  if (index == 0 && following == 1 && filterSeams.isNetlogVisible(this))
-    filterSeams.scrollToEnd(this);
+  if (index == 0 && netTextFollowing() == 1 && isNetlogVisible(nullptr)) scrollToEnd(true);
 }
 
 void View::toggleFilterView() {
@@ -393,7 +396,7 @@ void View::fileListToFiltered() {
 // Path selection from a file.
 
 void View::selectCurrentFile(bool setOnly) {
-  filterSeams.commitEdit(this);
+  commitEdit(0);
   if (!currentFileName[0]) {
     msg("no subfile selected.", true, false);
     return;
@@ -410,7 +413,7 @@ void View::selectCurrentFile(bool setOnly) {
 
 void View::selectFileAt(int32_t mouseX, int32_t mouseY) {
   (void)mouseX;
-  filterSeams.commitEdit(this);
+  commitEdit(0);
   if (lineHeight <= 0) return;
   int64_t line = (mouseY - textTop) / lineHeight + static_cast<int64_t>(state.topline);
   bool missing = true;

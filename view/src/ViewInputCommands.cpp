@@ -10,7 +10,6 @@
 #include "config/ConfigServices.h"
 #include "config/KNConfig.h"
 #include "view/BusyScope.h"
-#include "view/FilterSeams.h"
 #include "view/InputSeams.h"
 #include "view/InputState.h"
 #include "view/SearchTrigger.h"
@@ -87,7 +86,7 @@ int View::closeOrExit(bool force) {
     PostQuitMessage(0);
     return 2;
   }
-  filterSeams.commitEdit(this);
+  commitEdit(0);
   handOverTimers();
   masterFrame.closeView(index);
   return 2;

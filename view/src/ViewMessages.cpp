@@ -13,7 +13,6 @@
 #include "config/KNConfig.h"
 #include "view/BusyScope.h"
 #include "view/ClipWatcher.h"
-#include "view/FilterSeams.h"
 #include "view/HandlerNesting.h"
 #include "view/InputSeams.h"
 #include "view/InputState.h"
@@ -131,7 +130,7 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (!keyStaysWithView(wParam)) {
           LRESULT result = inputSeams.editorMessage(this, window, message, wParam, lParam, &flags);
           if (flags == kEditorContinueSearch) {
-            filterSeams.commitEdit(this);
+            commitEdit(0);
             if (viewSeams.historyStep) viewSeams.historyStep(this, "search continue");
             if (inputSeams.editNextHit) inputSeams.editNextHit(this, 1);
           }

@@ -9,13 +9,14 @@
 
 #include "../../textstore/tests/StoreTestSupport.h"
 #include "ViewTestViews.h"
+#include "base/PlatformSeams.h"
 #include "base/Strings.h"
 #include "config/KNConfig.h"
+#include "controls/HoverBar.h"
 #include "textstore/CodePage.h"
 #include "search/FilterView.h"
 #include "view/BusyScope.h"
 #include "view/FileSelection.h"
-#include "view/FilterSeams.h"
 #include "view/ViewSeams.h"
 #include "view/ViewFilter.h"
 
@@ -53,14 +54,14 @@ protected:
   void SetUp() override {
     ViewListFixture::SetUp();
     codePage.select(1252);
-    resetFilterSeams();
+    resetPlatformSeams();
     resetViewTimingSeams();
     savedAssist = KNConfig::getInt(ConfId::kAssist);
     KNConfig::setInt(ConfId::kAssist, 0);
     clearMessageLog();
   }
   void TearDown() override {
-    resetFilterSeams();
+    resetPlatformSeams();
     resetViewTimingSeams();
     KNConfig::setInt(ConfId::kAssist, savedAssist);
     busyKind = 0;
@@ -346,14 +347,14 @@ TEST_F(FilterViewTest, InputDuringTheBuildKeepsTheOldRows) {
   std::string before = shown(v);
   static int64_t clock;
   clock = 0;
-  viewSeams.now = [] { return clock += 30; };
-  viewSeams.inputPending = [] { return true; };
+  platformSeams.now = [] { return clock += 30; };
+  platformSeams.inputPending = [] { return true; };
   setFindMask(v, "foo 2");
   EXPECT_EQ(fvupdate(&v, true, false, 0), 1);
   EXPECT_EQ(v.searchState, 0);
   EXPECT_EQ(shown(v), before);
   // Without input the same build completes.
-  viewSeams.inputPending = [] { return false; };
+  platformSeams.inputPending = [] { return false; };
   EXPECT_EQ(fvupdate(&v, true, false, 0), 0);
   EXPECT_NE(shown(v), before);
 }
@@ -492,29 +493,31 @@ TEST_F(FilterViewTest, FilterKeyAndFileListToggle) {
 }
 
 TEST_F(FilterViewTest, AssistOpensTheHoverBarWhenNothingIsFound) {
-  static int openedX, openedY;
-  openedX = openedY = -1;
-  filterSeams.openLocationBar = [](View*, int32_t x, int32_t y) {
-    openedX = x;
-    openedY = y;
-  };
   struct Case {
     const char* mask;
     bool assist;
-    int x, y;
-  } cases[] = {{"nowhere", true, 150, 80}, {"foo", true, -1, -1}, {"nowhere", false, -1, -1}};
+    int32_t code;  // the bar's code after the build, 0 closed
+    int32_t x, y;  // where it opened
+  } cases[] = {{"nowhere", true, 303, 150, 80},
+               {"foo", true, 0, -1, -1},
+               {"nowhere", false, 0, -1, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.mask) + (c.assist ? " with assist" : ""));
-    openedX = openedY = -1;
     load(kThreeTexts);
     View& v = view(0);
+    HoverBar bar;
+    bar.setOwner(&v);
+    bar.anchorX = bar.anchorY = -1;
+    v.hoverBar = &bar;
     v.width = 300;
     v.height = 200;
     KNConfig::setInt(ConfId::kAssist, c.assist);
     setFindMask(v, c.mask);
     ASSERT_EQ(openAndBuild(v, 1), 0);
-    EXPECT_EQ(openedX, c.x);
-    EXPECT_EQ(openedY, c.y);
+    EXPECT_EQ(bar.code(), c.code);
+    EXPECT_EQ(bar.anchorX, c.x);
+    EXPECT_EQ(bar.anchorY, c.y);
+    v.hoverBar = nullptr;
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "ViewTestViews.h"
 #include "base/EngineGlobals.h"
+#include "base/PlatformSeams.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
 #include "textstore/CodePage.h"
@@ -51,9 +52,10 @@ struct ScriptedInput {
   }
 };
 
+// The Shift key is held or not; every other key is up.
 struct ScriptedShift {
   static inline bool held = false;
-  static bool get() { return held; }
+  static bool keyDown(int virtualKey) { return virtualKey == VK_SHIFT && held; }
 };
 
 class SearchViewFixture : public ViewListFixture {
@@ -65,9 +67,9 @@ protected:
     ViewListFixture::SetUp();
     codePage.select(1252);
     resetGlobals();
-    viewSeams.now = ScriptedClock::now;
-    viewSeams.inputPending = ScriptedInput::pending;
-    viewSeams.shiftHeld = ScriptedShift::get;
+    platformSeams.now = ScriptedClock::now;
+    platformSeams.inputPending = ScriptedInput::pending;
+    platformSeams.keyDown = ScriptedShift::keyDown;
     ScriptedClock::set(100000);
     freshView();
   }
@@ -76,6 +78,7 @@ protected:
     ViewListFixture::TearDown();
     resetGlobals();
     resetViewTimingSeams();
+    resetPlatformSeams();
   }
   static void resetGlobals() {
     ScriptedInput::arrivesAt = -1;
