@@ -90,24 +90,6 @@ void setPathDirect(View* view, const char* name) {
   view->repaint(0);
 }
 
-// The global line whose text a row shows: the first text in store order in which the row
-// starts a line. A name shown from behind the prefix of its prefix line gives that prefix
-// line. -1 when no text holds it.
-int32_t globalLineOfRow(TextStore& store, const char* row, bool namesOnPrefix) {
-  int32_t prefixLength = store.prefixChars();
-  for (int i = 0; i < store.blockCount(); ++i) {
-    TextBlock* block = store.blockAt(i);
-    int32_t line = block->globalLineOf(row);
-    if (line >= 0) return line;
-    if (namesOnPrefix && prefixLength > 0 && block->data && row >= block->data + prefixLength &&
-        row < block->data + block->used) {
-      line = block->globalLineOf(row - prefixLength);
-      if (line >= 0) return line;
-    }
-  }
-  return -1;
-}
-
 // The row at a screen position may be clicked: 0; 2 beyond its text; 3 a blank or TAB there.
 int clickableColumn(const View& view, int row, int column) {
   const char* text = view.screenRows[row] + 1;
@@ -442,7 +424,7 @@ int View::openFilteredRow(int row, int column, bool anyPosition) {
   const char* text = filter->rows[filteredRow];
   markedLine = filteredRow;
   int64_t lookupStart = getTickMs();
-  int32_t line = globalLineOfRow(storeOf(this), text, commonPrefix != 0);
+  int32_t line = FilterView::globalLineOfRow(storeOf(this), text, commonPrefix != 0);
   if (line < 0) {
     blueMsg("no selectable line.", true, false);
     return 5;
@@ -495,7 +477,8 @@ void View::openFilteredRowIn(int row, int column, char target, bool anyPosition)
     show(-1, -1);
     return;
   }
-  int32_t line = globalLineOfRow(storeOf(this), filter->rows[filteredRow], commonPrefix != 0);
+  int32_t line =
+      FilterView::globalLineOfRow(storeOf(this), filter->rows[filteredRow], commonPrefix != 0);
   if (line < 0) {
     blueMsg("no selectable line.", true, false);
     return;
