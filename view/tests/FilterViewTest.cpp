@@ -17,6 +17,7 @@
 #include "search/FilterView.h"
 #include "view/BusyScope.h"
 #include "view/FileSelection.h"
+#include "view/InputState.h"
 #include "view/ViewSeams.h"
 #include "view/ViewFilter.h"
 
@@ -587,6 +588,28 @@ TEST_F(FilterViewTest, SelectingTheFileUnderTheMouse) {
   ASSERT_EQ(openAndBuild(v, 1), 0);
   v.selectFileAt(50, 8 + 20 * 3 + 5);  // row 3: the name row of a.txt
   EXPECT_STREQ(v.state.pathMask, "a.txt");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FilterViewTest, ControlEndAndHomeInTheFilteredView) {
+  load(kThreeTexts);
+  View& v = view(0);
+  setFindMask(v, "foo");
+  ASSERT_EQ(openAndBuild(v, 1), 0);
+  int32_t rowCount = v.filter->rowCount;
+  ASSERT_GT(rowCount, 8);
+  v.rows = 5;
+  ctrlHeld = true;
+  v.onKeyDown(nullptr, VK_END, 0);
+  EXPECT_GT(v.state.topline, 0);
+  EXPECT_LT(v.state.topline, rowCount);
+  EXPECT_GE(v.state.topline + v.rows, rowCount);  // the last row is on screen
+  v.onKeyDown(nullptr, VK_HOME, 0);
+  EXPECT_EQ(v.state.topline, 0);
+  ctrlHeld = false;
 }
 
 }  // namespace
