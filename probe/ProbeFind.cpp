@@ -41,9 +41,9 @@ int runFind(int argc, char** argv) {
   queries.find.caseSensitive = switches.caseSensitive ? 1 : 0;
   copyString(queries.find.maskText, options.mask, sizeof queries.find.maskText);
   const char* message = nullptr;
-  prepareSearchQueries(switches, queries.find.maskText, &queries.find, options.path ? options.path : "",
-                       &queries.path, &queries.folds[0], &queries.folds[1], queries.work, keepMessage,
-                       &message);
+  prepareSearchQueries(switches, queries.find.maskText, &queries.find,
+                       options.path ? options.path : "", &queries.path, &queries.folds[0],
+                       &queries.folds[1], queries.work, keepMessage, &message);
   if (message && message[0]) {
     std::printf("%s\n", message);
     return 9;
@@ -54,12 +54,14 @@ int runFind(int argc, char** argv) {
   long hits = 0;
   for (int b = 1; b <= textStore.lastBlockIndex(); ++b) {
     TextBlock* block = textStore.blockAt(b);
-    if (!pathQuerySelects(match, queries.path, queries.folds[1], block->name ? block->name : "")) continue;
+    const char* name = block->name ? block->name : "";
+    if (!pathQuerySelects(match, queries.path, queries.folds[1], name)) continue;
     for (uint32_t j = 0; j < block->lineCount; ++j) {
       uint32_t attr = 0;
       const char* text = block->lineWithAttr(static_cast<int32_t>(j), &attr);
       int32_t start = -1, length = -1;
-      if (!matchQuery(match, text, attr, queries.find, queries.folds[0], &start, &length, 0)) continue;
+      if (!matchQuery(match, text, attr, queries.find, queries.folds[0], &start, &length, 0))
+        continue;
       ++hits;
       std::printf("%ld\t%ld\t%ld\t%s\n", static_cast<long>(block->firstLine + static_cast<int32_t>(j)),
                   static_cast<long>(start), static_cast<long>(length), text);
