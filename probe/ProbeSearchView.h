@@ -1,24 +1,10 @@
-// probe/ProbeSearchView.h - the options of the probe's search subcommands and the view they
-// search with.
+// probe/ProbeSearchView.h - the view the probe's view-driven search subcommands search with.
 #pragma once
+
+#include "ProbeSearchOptions.h"
 
 class View;
 
-struct ProbeSearchOptions {
-  bool caseSignificant = false;  // --case
-  bool noAccent = false;         // --noaccent: accents do not count
-  bool noPunct = false;          // --nopunct: punctuation variants do not count
-  bool noOps = false;            // --noops: the mask is one term
-  bool noSeq = false;            // --noseq: must-terms in any order
-  bool files = false;            // --files (only where allowed)
-  const char* path = nullptr;    // --path PATHMASK
-  const char* mask = nullptr;
-  const char* file = nullptr;
-};
-
-// The switches and the two arguments MASK FILE; false on anything else (--files only when
-// allowed).
-bool parseProbeSearchOptions(int argc, char** argv, bool allowFiles, ProbeSearchOptions* options);
 // A view over textStore whose switches start from the configuration as a new view's do, with
 // the options over them; the masks are set, path selection is on with a path mask.
 void setUpProbeView(View& view, const ProbeSearchOptions& options);

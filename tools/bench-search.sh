@@ -11,7 +11,7 @@ if ! command -v rg >/dev/null; then
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$ROOT/tools/wine-run.sh" "$BUILD/wineprefix" "$BUILD/view/search_bench.exe" "$MB" "Z:$work/plain.txt" | tr -d '\r'
+"$ROOT/tools/wine-run.sh" "$BUILD/wineprefix" "$BUILD/search/search_bench.exe" "$MB" "Z:$work/plain.txt" | tr -d '\r'
 
 best() { # best NAME COMMAND...: the fastest of three runs, with the count it printed
   local name=$1; shift

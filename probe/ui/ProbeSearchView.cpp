@@ -1,65 +1,19 @@
-// probe/ui/ProbeSearchView.cpp - options and view of the probe's search subcommands.
+// probe/ui/ProbeSearchView.cpp - the view of the probe's view-driven search subcommands.
 #include "ProbeSearchView.h"
 
-#include <cstring>
-
 #include "base/Strings.h"
-#include "config/KNConfig.h"
 #include "textstore/TextStore.h"
 #include "view/View.h"
-
-namespace {
-constexpr int kCaseSearchItem = 242;
-constexpr int kSearchSeqItem = 243;
-constexpr int kAccentSearchItem = 245;
-constexpr int kAllowOpsItem = 246;
-constexpr int kPunctSearchItem = 247;
-}  // namespace
-
-bool parseProbeSearchOptions(int argc, char** argv, bool allowFiles, ProbeSearchOptions* options) {
-  struct Switch {
-    const char* name;
-    bool ProbeSearchOptions::*field;
-  } switches[] = {
-      {"--case", &ProbeSearchOptions::caseSignificant}, {"--noaccent", &ProbeSearchOptions::noAccent},
-      {"--nopunct", &ProbeSearchOptions::noPunct},      {"--noops", &ProbeSearchOptions::noOps},
-      {"--noseq", &ProbeSearchOptions::noSeq},          {"--files", &ProbeSearchOptions::files},
-  };
-  int positional = 0;
-  for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
-    bool matched = false;
-    for (const Switch& s : switches) {
-      if (std::strcmp(arg, s.name) == 0 && (allowFiles || s.field != &ProbeSearchOptions::files)) {
-        options->*s.field = true;
-        matched = true;
-      }
-    }
-    if (matched) continue;
-    if (std::strcmp(arg, "--path") == 0) {
-      if (++i >= argc) return false;
-      options->path = argv[i];
-    } else if (positional == 0) {
-      options->mask = arg;
-      ++positional;
-    } else if (positional == 1) {
-      options->file = arg;
-      ++positional;
-    } else {
-      return false;
-    }
-  }
-  return positional == 2;
-}
 
 void setUpProbeView(View& view, const ProbeSearchOptions& options) {
   view.store = &textStore;
   view.setStoreInfo(textStore.blockCount() > 2, textStore.nameOnPrefixLine);
-  view.state.findQuery.caseSensitive = options.caseSignificant || KNConfig::getBool(kCaseSearchItem) ? 1 : 0;
-  view.accentSearch = !options.noAccent && KNConfig::getBool(kAccentSearchItem);
-  view.punctSearch = !options.noPunct && KNConfig::getBool(kPunctSearchItem);
-  view.allowOps = !options.noOps && KNConfig::getBool(kAllowOpsItem);
-  view.searchSeq = !options.noSeq && KNConfig::getBool(kSearchSeqItem);
+  SearchSwitches switches = probeSearchSwitches(options);
+  view.state.findQuery.caseSensitive = switches.caseSensitive ? 1 : 0;
+  view.accentSearch = switches.accents;
+  view.punctSearch = switches.punctuation;
+  view.allowOps = switches.operators;
+  view.searchSeq = switches.sequence;
   copyString(view.state.findQuery.maskText, options.mask, sizeof view.state.findQuery.maskText);
   if (options.path) {
     copyString(view.state.pathMask, options.path, sizeof view.state.pathMask);

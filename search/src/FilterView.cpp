@@ -231,6 +231,21 @@ int FilterView::buildSelectionMap(TextStore& store, const char* pathMask,
   return 0;
 }
 
+int32_t FilterView::globalLineOfRow(TextStore& store, const char* row, bool namesOnPrefix) {
+  int32_t prefixLength = store.prefixChars();
+  for (int i = 0; i < store.blockCount(); ++i) {
+    TextBlock* block = store.blockAt(i);
+    int32_t line = block->globalLineOf(row);
+    if (line >= 0) return line;
+    if (namesOnPrefix && prefixLength > 0 && block->data && row >= block->data + prefixLength &&
+        row < block->data + block->used) {
+      line = block->globalLineOf(row - prefixLength);
+      if (line >= 0) return line;
+    }
+  }
+  return -1;
+}
+
 bool FilterView::selectionMapMatches(const char* pathMask) const {
   return selectionMapValid && std::strcmp(selectionMapMask, pathMask ? pathMask : "") == 0;
 }

@@ -11,13 +11,15 @@
 #include "base/Clock.h"
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
+#include "base/PlatformSeams.h"
 #include "base/Strings.h"
 #include "config/KNConfig.h"
+#include "controls/HoverBar.h"
+#include "scripts/NetlogFollow.h"
 #include "search/FilterView.h"
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
 #include "view/BusyScope.h"
-#include "view/FilterSeams.h"
 #include "base/PlatformSeams.h"
 #include "bookmarks/HistoryRing.h"
 #include "view/MasterFrame.h"
@@ -28,6 +30,7 @@ namespace {
 
 constexpr int32_t kPollStepMs = 50;  // abort polls at most this often
 constexpr int32_t kLocationActionsCode = 303;
+constexpr int32_t kThreeButtonForm = 3;  // hover bar flags of the location actions' short form
 
 TextStore& storeOf(View* view) { return view->store ? *view->store : textStore; }
 
@@ -86,24 +89,6 @@ void setPathDirect(View* view, const char* name) {
   view->scrollMasks();
   view->recompose(0);
   view->repaint(0);
-}
-
-// The global line whose text a row shows: the first text in store order in which the row
-// starts a line. A name shown from behind the prefix of its prefix line gives that prefix
-// line. -1 when no text holds it.
-int32_t globalLineOfRow(TextStore& store, const char* row, bool namesOnPrefix) {
-  int32_t prefixLength = store.prefixChars();
-  for (int i = 0; i < store.blockCount(); ++i) {
-    TextBlock* block = store.blockAt(i);
-    int32_t line = block->globalLineOf(row);
-    if (line >= 0) return line;
-    if (namesOnPrefix && prefixLength > 0 && block->data && row >= block->data + prefixLength &&
-        row < block->data + block->used) {
-      line = block->globalLineOf(row - prefixLength);
-      if (line >= 0) return line;
-    }
-  }
-  return -1;
 }
 
 // The row at a screen position may be clicked: 0; 2 beyond its text; 3 a blank or TAB there.
@@ -314,8 +299,10 @@ int fvupdate(View* view, bool quiet, bool reuse, int tag) {
   if (layout.assist && state.findQuery.maskText[0] && counts.hits == 0 && record->mode != 2 &&
       view->width > 0 && view->height > 0) {
     view->resetSelection(0);
-    filterSeams.openLocationBar(view, view->width / 2, view->height / 2 - 20);
-  } else if (filterSeams.hoverBarCode(view) == kLocationActionsCode) {
+    int32_t x = view->width / 2;
+    int32_t y = view->height / 2 - 20;
+    if (view->hoverBar) view->hoverBar->open(x, y, y, false, kThreeButtonForm);
+  } else if (view->hoverBar && view->hoverBar->code() == kLocationActionsCode) {
     view->closeHoverBar(0, true);
   }
   if (!quiet) {
@@ -348,7 +335,7 @@ void View::setFilter(int type, bool quiet, int tag) {
     return;
   }
   if (!hasFilePrefix() && findMaskEmpty) return;
-  filterSeams.commitEdit(this);
+  commitEdit(0);
   if (type != 1 && type != 2) {
     msgf("cannot toggle filter (%d,%d)", type, tag);
     return;
@@ -358,9 +345,7 @@ void View::setFilter(int type, bool quiet, int tag) {
   fvupdate(this, quiet, false, tag);
   if (quiet) return;
   if (assistOn()) msg(findMaskEmpty ? "list of files." : "filtered view.", true, false);
-  int following = filterSeams.netTextFollowing();
-  if (index == 0 && following == 1 && filterSeams.isNetlogVisible(this))
-    filterSeams.scrollToEnd(this);
+  if (index == 0 && netTextFollowing() == 1 && isNetlogVisible(nullptr)) scrollToEnd(true);
 }
 
 void View::toggleFilterView() {
@@ -394,7 +379,7 @@ void View::fileListToFiltered() {
 // Path selection from a file.
 
 void View::selectCurrentFile(bool setOnly) {
-  filterSeams.commitEdit(this);
+  commitEdit(0);
   if (!currentFileName[0]) {
     msg("no subfile selected.", true, false);
     return;
@@ -411,7 +396,7 @@ void View::selectCurrentFile(bool setOnly) {
 
 void View::selectFileAt(int32_t mouseX, int32_t mouseY) {
   (void)mouseX;
-  filterSeams.commitEdit(this);
+  commitEdit(0);
   if (lineHeight <= 0) return;
   int64_t line = (mouseY - textTop) / lineHeight + static_cast<int64_t>(state.topline);
   bool missing = true;
@@ -440,7 +425,7 @@ int View::openFilteredRow(int row, int column, bool anyPosition) {
   const char* text = filter->rows[filteredRow];
   markedLine = filteredRow;
   int64_t lookupStart = getTickMs();
-  int32_t line = globalLineOfRow(storeOf(this), text, commonPrefix != 0);
+  int32_t line = FilterView::globalLineOfRow(storeOf(this), text, commonPrefix != 0);
   if (line < 0) {
     blueMsg("no selectable line.", true, false);
     return 5;
@@ -493,7 +478,8 @@ void View::openFilteredRowIn(int row, int column, char target, bool anyPosition)
     show(-1, -1);
     return;
   }
-  int32_t line = globalLineOfRow(storeOf(this), filter->rows[filteredRow], commonPrefix != 0);
+  int32_t line =
+      FilterView::globalLineOfRow(storeOf(this), filter->rows[filteredRow], commonPrefix != 0);
   if (line < 0) {
     blueMsg("no selectable line.", true, false);
     return;

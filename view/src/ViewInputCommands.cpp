@@ -12,7 +12,6 @@
 #include "controls/SetupDialog.h"
 #include "scripts/BusyGuard.h"
 #include "view/BusyScope.h"
-#include "view/FilterSeams.h"
 #include "view/InputState.h"
 #include "view/SearchTrigger.h"
 #include "view/ViewList.h"
@@ -87,7 +86,7 @@ int View::closeOrExit(bool force) {
     PostQuitMessage(0);
     return 2;
   }
-  filterSeams.commitEdit(this);
+  commitEdit(0);
   handOverTimers();
   masterFrame.closeView(index);
   return 2;

@@ -12,7 +12,6 @@
 #include "config/KNConfig.h"
 #include "config/StartMode.h"
 #include "view/BusyScope.h"
-#include "view/FilterSeams.h"
 #include "view/FontSet.h"
 #include "view/InputState.h"
 #include "view/MasterFrame.h"
@@ -169,8 +168,8 @@ LRESULT View::onKeyDown(HWND window, WPARAM key, LPARAM lParam) {
         if (shiftHeld || filterMode(false) != 0 || !hasFilePrefix()) {
           if (key == VK_HOME)
             state.topline = 0;
-          else if (filterSeams.scrollToEnd)
-            filterSeams.scrollToEnd(this);
+          else
+            scrollToEnd(false);
         } else if (key == VK_HOME) {
           if (traceMode) logMessage("to local file start");
           toPreviousFile();
@@ -406,7 +405,7 @@ LRESULT View::onChar(HWND window, WPARAM character, LPARAM lParam) {
         copyToClipboardCmd(shift);
         break;
       case 4:
-        if (filterSeams.isNetlogVisible && filterSeams.isNetlogVisible(this))
+        if (isNetlogVisible(nullptr))
           command(this, 2023);
         else
           toggleFilenameDisplay();

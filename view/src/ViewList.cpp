@@ -10,7 +10,7 @@
 #include "base/Strings.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
-#include "view/FilterSeams.h"
+#include "scripts/NetlogFollow.h"
 #include "view/View.h"
 
 View* viewList[kMaxViews];
@@ -76,10 +76,10 @@ void reopenFilters(int value) {
     int mode = view->rememberedFilterMode;
     view->rememberedFilterMode = 0;
     if (mode == 0 || view->filterMode(false) != 0) continue;
-    int following = filterSeams.netTextFollowing();
+    int following = netTextFollowing();
     if (i == 0 && following != 0) {
       view->setFilter(1, true, 0);
-      if (following == 1) filterSeams.scrollToEnd(view);
+      if (following == 1) view->scrollToEnd(true);
     } else {
       view->setFilter(mode, value != 0, 0);
     }

@@ -16,7 +16,6 @@
 #include "editor/TextEditor.h"
 #include "view/BusyScope.h"
 #include "view/ClipWatcher.h"
-#include "view/FilterSeams.h"
 #include "view/HandlerNesting.h"
 #include "view/InputState.h"
 #include "view/MasterFrame.h"
@@ -129,7 +128,7 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (!keyStaysWithView(wParam)) {
           LRESULT result = editor->onMessage(window, message, wParam, lParam, &flags);
           if (flags == kEditorContinueSearch) {
-            filterSeams.commitEdit(this);
+            commitEdit(0);
             undoSet(this, "search continue");
             editNextHit(true);
           }

@@ -6,8 +6,27 @@
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
 #include "search/LineMatcher.h"
+#include "search/QueryPreparation.h"
 #include "search/SearchQuery.h"
 #include "view/View.h"
+
+namespace {
+
+void reportMaskError(void* context, const MaskError& error) {
+  static_cast<View*>(context)->reportSearchError(error.message, error.rest);
+}
+
+SearchSwitches switchesOf(const View& view) {
+  SearchSwitches switches;
+  switches.caseSensitive = view.state.findQuery.caseSensitive != 0;
+  switches.accents = view.accentSearch != 0;
+  switches.punctuation = view.punctSearch != 0;
+  switches.operators = view.allowOps != 0;
+  switches.sequence = view.searchSeq != 0;
+  return switches;
+}
+
+}  // namespace
 
 void View::prepareQueries(bool trace) {
   // Composition asks at every redraw: unchanged masks and switches keep their queries, and a
@@ -18,11 +37,9 @@ void View::prepareQueries(bool trace) {
                 state.pathMask);
   if (!trace && std::strcmp(key, preparedQueryKey) == 0) return;
   std::memcpy(preparedQueryKey, key, sizeof key);
-  buildFoldTable(foldTables[0], state.findQuery.caseSensitive != 0, accentSearch != 0, punctSearch != 0);
-  buildFoldTable(foldTables[1], false, accentSearch != 0, punctSearch != 0);
-  parseQuery(state.findQuery.maskText, false, &state.findQuery, &foldTables[0]);
-  pathQuery = SearchQuery{};
-  if (state.pathMask[0]) parseQuery(state.pathMask, true, &pathQuery, &foldTables[1]);
+  prepareSearchQueries(switchesOf(*this), state.findQuery.maskText, &state.findQuery, state.pathMask,
+                       &pathQuery, &foldTables[0], &foldTables[1], parseBuffer, reportMaskError,
+                       this);
   if (!trace || !traceMode) return;
   char line[501] = {};
   size_t used = 0;

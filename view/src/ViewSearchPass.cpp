@@ -7,7 +7,9 @@
 #include "base/Clock.h"
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
+#include "base/PlatformSeams.h"
 #include "config/Config.h"
+#include "search/SearchPass.h"
 #include "view/BusyScope.h"
 #include "view/SearchTrigger.h"
 #include "view/ViewFilter.h"
@@ -29,8 +31,7 @@ constexpr int kKeyDelete = 1046;
 constexpr int kDashCode = 45;              // "-" typed, or a mask cleared by command
 constexpr int32_t kMinDelay = 10;
 constexpr int64_t kRecentKeyMs = 1000;     // keystrokes this recent shorten the delay
-constexpr int64_t kGiveWayMs = 50;         // a pass looks for input this often
-constexpr uint32_t kCheckLines = 1024;     // and only at every 1,024th line
+constexpr int64_t kGiveWayMs = 50;         // a pass looks for input this often, at its poll step
 constexpr int32_t kFilteredList = 1;       // openFilter modes
 constexpr int32_t kFileList = 2;
 constexpr UINT kFindDialogReload = WM_USER + 261;  // 1285: the dialog reloads its copies
@@ -332,6 +333,40 @@ void View::jumpToSingleFile(bool redraw) {
   }
 }
 
+namespace {
+
+// The view's side of a search pass: the first hit becomes the cursor line, every hit marks the
+// density bar, and the pass gives way to input at most every 50 ms.
+struct PassContext {
+  View* view;
+  int64_t lines;     // the density bar's scale
+  int focus;         // rows above the cursor line
+  int64_t deadline;  // next time input is polled
+};
+
+bool passSelects(void* context, int textIndex) {
+  return static_cast<PassContext*>(context)->view->fsmSelected(textIndex);
+}
+
+void passHit(void* context, int64_t line, uint32_t hitNumber) {
+  auto* pass = static_cast<PassContext*>(context);
+  View* view = pass->view;
+  if (hitNumber == 1) {
+    view->setCursorLine(line);
+    view->state.topline = static_cast<int32_t>(line > pass->focus ? line - pass->focus : 0);
+  }
+  markHitBarCell(view->state, line, pass->lines);
+}
+
+bool passGivesWay(void* context) {
+  auto* pass = static_cast<PassContext*>(context);
+  if (tickNow() < pass->deadline) return false;
+  pass->deadline += kGiveWayMs;
+  return inputWaiting();
+}
+
+}  // namespace
+
 void View::searchPass(bool noAbort) {
   searchState = 2;
   state.hitCount = 0;
@@ -345,36 +380,23 @@ void View::searchPass(bool noAbort) {
   int64_t startCounter = perfCounter();
   uint32_t searched = 0;
   if (state.findQuery.maskText[0] && store) {
-    int64_t lines = lineCount(1);
-    int64_t cells = state.hitBarSize < ViewState::kHitBarReserved ? state.hitBarSize
-                                                                   : ViewState::kHitBarReserved;
-    int focus = focusOffset();
-    for (int text = 1; text <= store->lastBlockIndex(); ++text) {
-      if (!fsmSelected(text)) continue;
-      TextBlock* block = store->blockAt(text);
-      for (uint32_t j = 0; j < block->lineCount; ++j) {
-        uint32_t attr = 0;
-        const char* line = block->lineWithAttr(static_cast<int32_t>(j), &attr);
-        ++searched;
-        if (matchLine(line, attr, &state.findQuery, &foldTables[0], nullptr, nullptr, 0)) {
-          int64_t g = static_cast<int64_t>(block->firstLine) + j;
-          if (++state.hitCount == 1) {
-            setCursorLine(g);
-            state.topline = static_cast<int32_t>(g > focus ? g - focus : 0);
-          }
-          if (cells > 0 && lines > 0) {
-            int64_t cell = g * cells / lines;
-            if (cell >= 0 && cell < cells) state.hitBarCells[cell] |= 1;
-          }
-        }
-        if (!noAbort && searched % kCheckLines == 0 && tickNow() >= deadline) {
-          deadline += kGiveWayMs;
-          if (inputWaiting()) {
-            startSearch(1);
-            return;
-          }
-        }
-      }
+    PassContext context = {this, lineCount(1), focusOffset(), deadline};
+    SearchPassSink sink;
+    sink.selects = passSelects;
+    sink.hit = passHit;
+    if (!noAbort) sink.giveWay = passGivesWay;
+    sink.context = &context;
+    MatchContext match;
+    match.sequenceMode = searchSeq != 0;
+    SearchPassResult pass = runSearchPass(*store, state.findQuery, foldTables[0], match, sink);
+    state.hitCount = pass.hits;
+    searched = pass.linesSearched;
+    if (match.badKindTerm >= 0)
+      msgf("int. error #950, %lu @%lu", static_cast<unsigned long>(match.badKind),
+           static_cast<unsigned long>(match.badKindTerm));
+    if (pass.stopped) {
+      startSearch(1);
+      return;
     }
   }
   state.searchTimeMs = tickNow() - startMs;

@@ -9,14 +9,16 @@
 
 #include "../../textstore/tests/StoreTestSupport.h"
 #include "ViewTestViews.h"
+#include "base/PlatformSeams.h"
 #include "base/Strings.h"
 #include "config/KNConfig.h"
+#include "controls/HoverBar.h"
 #include "textstore/CodePage.h"
 #include "search/FilterView.h"
 #include "view/BusyScope.h"
 #include "view/FileSelection.h"
-#include "view/FilterSeams.h"
 #include "base/PlatformSeams.h"
+#include "view/InputState.h"
 #include "view/ViewFilter.h"
 
 namespace {
@@ -53,14 +55,12 @@ protected:
   void SetUp() override {
     ViewListFixture::SetUp();
     codePage.select(1252);
-    resetFilterSeams();
     resetPlatformSeams();
     savedAssist = KNConfig::getInt(ConfId::kAssist);
     KNConfig::setInt(ConfId::kAssist, 0);
     clearMessageLog();
   }
   void TearDown() override {
-    resetFilterSeams();
     resetPlatformSeams();
     KNConfig::setInt(ConfId::kAssist, savedAssist);
     busyKind = 0;
@@ -492,29 +492,31 @@ TEST_F(FilterViewTest, FilterKeyAndFileListToggle) {
 }
 
 TEST_F(FilterViewTest, AssistOpensTheHoverBarWhenNothingIsFound) {
-  static int openedX, openedY;
-  openedX = openedY = -1;
-  filterSeams.openLocationBar = [](View*, int32_t x, int32_t y) {
-    openedX = x;
-    openedY = y;
-  };
   struct Case {
     const char* mask;
     bool assist;
-    int x, y;
-  } cases[] = {{"nowhere", true, 150, 80}, {"foo", true, -1, -1}, {"nowhere", false, -1, -1}};
+    int32_t code;  // the bar's code after the build, 0 closed
+    int32_t x, y;  // where it opened
+  } cases[] = {{"nowhere", true, 303, 150, 80},
+               {"foo", true, 0, -1, -1},
+               {"nowhere", false, 0, -1, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.mask) + (c.assist ? " with assist" : ""));
-    openedX = openedY = -1;
     load(kThreeTexts);
     View& v = view(0);
+    HoverBar bar;
+    bar.setOwner(&v);
+    bar.anchorX = bar.anchorY = -1;
+    v.hoverBar = &bar;
     v.width = 300;
     v.height = 200;
     KNConfig::setInt(ConfId::kAssist, c.assist);
     setFindMask(v, c.mask);
     ASSERT_EQ(openAndBuild(v, 1), 0);
-    EXPECT_EQ(openedX, c.x);
-    EXPECT_EQ(openedY, c.y);
+    EXPECT_EQ(bar.code(), c.code);
+    EXPECT_EQ(bar.anchorX, c.x);
+    EXPECT_EQ(bar.anchorY, c.y);
+    v.hoverBar = nullptr;
   }
 }
 
@@ -584,6 +586,28 @@ TEST_F(FilterViewTest, SelectingTheFileUnderTheMouse) {
   ASSERT_EQ(openAndBuild(v, 1), 0);
   v.selectFileAt(50, 8 + 20 * 3 + 5);  // row 3: the name row of a.txt
   EXPECT_STREQ(v.state.pathMask, "a.txt");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FilterViewTest, ControlEndAndHomeInTheFilteredView) {
+  load(kThreeTexts);
+  View& v = view(0);
+  setFindMask(v, "foo");
+  ASSERT_EQ(openAndBuild(v, 1), 0);
+  int32_t rowCount = v.filter->rowCount;
+  ASSERT_GT(rowCount, 8);
+  v.rows = 5;
+  ctrlHeld = true;
+  v.onKeyDown(nullptr, VK_END, 0);
+  EXPECT_GT(v.state.topline, 0);
+  EXPECT_LT(v.state.topline, rowCount);
+  EXPECT_GE(v.state.topline + v.rows, rowCount);  // the last row is on screen
+  v.onKeyDown(nullptr, VK_HOME, 0);
+  EXPECT_EQ(v.state.topline, 0);
+  ctrlHeld = false;
 }
 
 }  // namespace

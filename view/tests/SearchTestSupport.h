@@ -51,7 +51,7 @@ struct ScriptedInput {
   }
 };
 
-// The key state: only Shift, held or not.
+// The Shift key is held or not; every other key is up.
 struct ScriptedShift {
   static inline bool held = false;
   static bool keyDown(int virtualKey) { return virtualKey == VK_SHIFT && held; }

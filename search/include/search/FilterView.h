@@ -96,6 +96,11 @@ struct FilterView {
   [[nodiscard]] int buildSelectionMap(TextStore& store, const char* pathMask,
                                       bool (*selects)(void* context, const char* name),
                                       void* context, FileSelectionStats* stats);
+  // The global line whose text a row shows: the first text in store order in which the row
+  // starts a line; with namesOnPrefix a name shown from behind the prefix of its prefix line
+  // gives that prefix line. -1 when no text holds it.
+  static int32_t globalLineOfRow(TextStore& store, const char* row, bool namesOnPrefix);
+
   // The map was built for this mask and is still valid (the text count is not compared).
   bool selectionMapMatches(const char* pathMask) const;
   // The map must be rebuilt before its next use.

@@ -1,6 +1,6 @@
-// view/bench/GiveWayBench.cpp - how fast the search of a large store gives way to a key typed
-// while it runs: the normal view's search pass and the filtered view's build, each with the key
-// arriving at several moments after the start. Run by hand:
+// search/bench/GiveWayBench.cpp - how fast the search of a large store gives way to a key typed
+// while it runs: the normal view's search pass and the filtered view's marking pass, each with
+// the key arriving at several moments after the start, polled as a view polls. Run by hand:
 //   give_way_bench [MEGABYTES=400]
 #include <windows.h>
 
@@ -10,14 +10,18 @@
 #include <random>
 #include <string>
 
+#include "base/Clock.h"
 #include "base/Strings.h"
 #include "config/KNConfig.h"
+#include "search/FilterView.h"
+#include "search/LineMatcher.h"
+#include "search/QueryPreparation.h"
+#include "search/SearchPass.h"
+#include "search/SearchQuery.h"
 #include "textstore/CodePage.h"
+#include "textstore/FoldTable.h"
 #include "textstore/TextStore.h"
 #include "textstore/Utf8Decoder.h"
-#include "view/View.h"
-#include "view/ViewFilter.h"
-#include "base/PlatformSeams.h"
 
 namespace {
 
@@ -71,6 +75,29 @@ void loadStore(int64_t bytes) {
   if (textStore.finishLoad() != 0) std::printf("finishLoad failed\n");
 }
 
+constexpr int64_t kPollStepMs = 50;  // a view looks for input at most this often
+
+// The query and the input polling of one pass.
+struct PassContext {
+  SearchQuery query;
+  SearchQuery path;
+  FoldTable folds[2];
+  MatchContext match;
+  int64_t deadline = 0;  // next time input is polled
+};
+
+bool inputArrived(void* context) {
+  auto* pass = static_cast<PassContext*>(context);
+  if (getTickMs() < pass->deadline) return false;
+  pass->deadline += kPollStepMs;
+  return keyPending();
+}
+
+bool matchForFilter(void* context, int32_t, const char* text, uint32_t attr) {
+  auto* pass = static_cast<PassContext*>(context);
+  return matchQuery(pass->match, text, attr, pass->query, pass->folds[0], nullptr, nullptr, 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,23 +111,35 @@ int main(int argc, char** argv) {
               static_cast<long>(textStore.lineCount()), static_cast<double>(textStore.usedTotal) / 1e6,
               (nowMs() - t0) / 1000.0);
 
-  platformSeams.inputPending = keyPending;
-  static View view;
-  view.store = &textStore;
-  view.setStoreInfo(true, false);
+  static PassContext pass;
   // A typed word without hits whose letters most lines hold: the signature prefilter passes
   // nearly every line on to the matcher.
-  copyString(view.state.findQuery.maskText, "hello", SearchQuery::kMaskChars);
-  view.prepareQueries(false);
+  copyString(pass.query.maskText, "hello", SearchQuery::kMaskChars);
+  SearchSwitches switches;
+  static char work[kParseBufferChars + 1];
+  prepareSearchQueries(switches, pass.query.maskText, &pass.query, "", &pass.path, &pass.folds[0],
+                       &pass.folds[1], work, nullptr, nullptr);
+  SearchPassSink passSink;
+  passSink.context = &pass;
+  static FilterView filter;
+  if (filter.buildSelectionMap(textStore, "", nullptr, nullptr, nullptr) != 0 ||
+      filter.openRows(FilterView::capacityFor(textStore.lineCount())) != 0)
+    return 9;
+  filter.mode = 1;
+  FilterMarkSink markSink;
+  markSink.match = matchForFilter;
+  markSink.pollAbort = inputArrived;
+  markSink.context = &pass;
 
   double passMs = 0;
   {
     keyArrivesAt = 1e300;
     double start = nowMs();
-    view.searchPass(true);
+    runSearchPass(textStore, pass.query, pass.folds[0], pass.match, passSink);
     passMs = nowMs() - start;
     std::printf("whole pass without a key: %.1f ms\n", passMs);
   }
+  passSink.giveWay = inputArrived;
   const double offsets[] = {1, 10, 25, 49, 51, 60, 75, 99, 101, 137, 250, 500};
   for (int kind = 0; kind < 2; ++kind) {
     double worst = 0, sum = 0;
@@ -111,12 +150,14 @@ int main(int argc, char** argv) {
       keySeenAt = 0;
       double start = nowMs();
       keyArrivesAt = start + offset;
-      int result = 0;
+      pass.deadline = getTickMs() + kPollStepMs;
+      bool aborted = true;
       if (kind == 0) {
-        view.searchPass(false);
+        runSearchPass(textStore, pass.query, pass.folds[0], pass.match, passSink);
       } else {
-        if (view.filterMode(false) == 0) view.openFilter(1, true);
-        result = fvupdate(&view, true, false, 0);
+        filter.clearFlags();
+        aborted = filter.markLines(textStore, textStore.lineCount(), true, markSink, nullptr,
+                                   nullptr) == 2;
       }
       double end = nowMs();
       double latency = end - keyArrivesAt;
@@ -125,7 +166,7 @@ int main(int argc, char** argv) {
       ++runs;
       std::printf("  key at %5.0f ms: gave way after %5.1f ms (seen %5.1f ms after it)%s\n", offset,
                   latency, keySeenAt > 0 ? keySeenAt - keyArrivesAt : -1.0,
-                  kind == 1 && result != 1 ? "  [not aborted]" : "");
+                  kind == 1 && !aborted ? "  [not aborted]" : "");
     }
     std::printf("  worst: %.1f ms, mean %.1f ms\n", worst, runs ? sum / runs : 0.0);
   }

@@ -1,6 +1,6 @@
-// view/bench/SearchBench.cpp - the search over a store of generated text, per kind of mask,
-// with and without the signature prefilter. Writes the same content as a plain file for a
-// comparison with other tools.
+// search/bench/SearchBench.cpp - the search over a store of generated text, per kind of mask,
+// with and without the signature prefilter, and the search pass over the whole store. Writes the
+// same content as a plain file for a comparison with other tools.
 //   search_bench [MEGABYTES=500] [PLAIN_FILE]
 #include <windows.h>
 
@@ -14,10 +14,16 @@
 
 #include "base/Strings.h"
 #include "config/KNConfig.h"
+#include "search/FilterView.h"
+#include "search/LineMatcher.h"
+#include "search/QueryPreparation.h"
+#include "search/SearchPass.h"
+#include "search/SearchQuery.h"
+#include "search/ViewState.h"
 #include "textstore/CodePage.h"
+#include "textstore/FoldTable.h"
 #include "textstore/TextStore.h"
 #include "textstore/Utf8Decoder.h"
-#include "view/View.h"
 
 namespace {
 double nowSeconds() {
@@ -71,6 +77,43 @@ struct Mask {
   const char* path;
   bool caseSignificant;
 };
+
+// The queries of one mask with the switches a configured view searches with.
+struct BenchQueries {
+  SearchQuery find;
+  SearchQuery path;
+  FoldTable folds[2];
+  char work[kParseBufferChars + 1];
+  MatchContext match;
+
+  void prepare(const Mask& m) {
+    copyString(find.maskText, m.find, SearchQuery::kMaskChars);
+    find.caseSensitive = m.caseSignificant;
+    SearchSwitches switches;
+    switches.caseSensitive = m.caseSignificant;
+    switches.accents = switches.punctuation = switches.operators = switches.sequence = true;
+    match.sequenceMode = switches.sequence;
+    prepareSearchQueries(switches, find.maskText, &find, m.path, &path, &folds[0], &folds[1], work,
+                         nullptr, nullptr);
+  }
+};
+
+// The pass's side as a view has it: the selection map answers, hits mark the density bar.
+struct PassContext {
+  FilterView* selection;
+  ViewState* state;
+  int64_t lines;
+};
+
+bool passSelects(void* context, int textIndex) {
+  return static_cast<PassContext*>(context)->selection->isSelected(textIndex);
+}
+
+void passHit(void* context, int64_t line, uint32_t) {
+  auto* pass = static_cast<PassContext*>(context);
+  markHitBarCell(*pass->state, line, pass->lines);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,12 +142,7 @@ int main(int argc, char** argv) {
   if (textStore.finishLoad() != 0) return 9;
   std::string().swap(stream);
 
-  static View view;
-  view.store = &textStore;
-  view.allowOps = 1;
-  view.searchSeq = 1;
-  view.accentSearch = 1;
-  view.punctSearch = 1;
+  static BenchQueries queries;
 
   const Mask masks[] = {
       {"rare literal", "zyxwvut", "", true},
@@ -119,11 +157,7 @@ int main(int argc, char** argv) {
               static_cast<long>(textStore.lineCount()), static_cast<double>(textStore.usedTotal) / 1e6);
   for (const Mask& m : masks) {
     for (int prefilter = 1; prefilter >= 0; --prefilter) {
-      copyString(view.state.findQuery.maskText, m.find, SearchQuery::kMaskChars);
-      copyString(view.state.pathMask, m.path, ViewState::kPathMaskChars);
-      view.pathSelection = m.path[0] != 0;
-      view.state.findQuery.caseSensitive = m.caseSignificant;
-      view.prepareQueries(false);
+      queries.prepare(m);
       double best = 1e9;
       uint64_t hits = 0, lines = 0, bytes = 0;
       for (int run = 0; run < 3; ++run) {
@@ -131,13 +165,13 @@ int main(int argc, char** argv) {
         double t0 = nowSeconds();
         for (int b = 1; b <= textStore.lastBlockIndex(); ++b) {
           TextBlock* block = textStore.blockAt(b);
-          if (!view.pathSelects(block->name)) continue;
+          if (!pathQuerySelects(queries.match, queries.path, queries.folds[1], block->name)) continue;
           for (uint32_t j = 0; j < block->lineCount; ++j) {
             uint32_t attr = 0;
             const char* text = block->lineWithAttr(static_cast<int32_t>(j), &attr);
             ++lines;
-            if (view.matchLine(text, prefilter ? attr : 0, &view.state.findQuery, &view.foldTables[0],
-                               nullptr, nullptr, 0))
+            if (matchQuery(queries.match, text, prefilter ? attr : 0, queries.find, queries.folds[0],
+                           nullptr, nullptr, 0))
               ++hits;
           }
           bytes += static_cast<uint64_t>(block->used);
@@ -150,22 +184,28 @@ int main(int argc, char** argv) {
                   static_cast<double>(lines) / 1e6 / best, hits);
     }
   }
-  // The view's own search pass over everything, as the delayed search runs it.
+  // The search pass over everything, as the delayed search of a view runs it.
+  static FilterView selection;
+  static ViewState state;
+  if (selection.buildSelectionMap(textStore, "", nullptr, nullptr, nullptr) != 0) return 9;
+  PassContext context = {&selection, &state, textStore.lineCount()};
+  SearchPassSink sink;
+  sink.selects = passSelects;
+  sink.hit = passHit;
+  sink.context = &context;
   for (const Mask& m : {masks[0], masks[1], masks[5]}) {
-    copyString(view.state.findQuery.maskText, m.find, SearchQuery::kMaskChars);
-    view.state.pathMask[0] = 0;
-    view.pathSelection = 0;
-    view.state.findQuery.caseSensitive = m.caseSignificant;
+    queries.prepare(m);
     double best = 1e9;
+    SearchPassResult pass;
     for (int run = 0; run < 3; ++run) {
       double t0 = nowSeconds();
-      view.searchPass(true);
+      pass = runSearchPass(textStore, queries.find, queries.folds[0], queries.match, sink);
       double t = nowSeconds() - t0;
       if (t < best) best = t;
     }
     std::printf("searchPass %-11s %-9s %8.3f s %7.0f MB/s %6.1f M lines/s  hits %u\n", m.name, "prefilter", best,
                 static_cast<double>(textStore.usedTotal) / 1e6 / best,
-                static_cast<double>(textStore.lineCount()) / 1e6 / best, view.state.hitCount);
+                static_cast<double>(textStore.lineCount()) / 1e6 / best, pass.hits);
   }
   return 0;
 }

@@ -1,0 +1,44 @@
+// search/SearchPass.h - the pass over the selected texts of a store that drives the line matcher
+// for one query, handing hits and chances to give way to a sink.
+#pragma once
+
+#include <cstdint>
+
+#include "search/LineMatcher.h"
+
+class TextStore;
+struct FoldTable;
+struct SearchQuery;
+struct ViewState;
+
+// What a pass asks of its caller. Every pointer may be none.
+struct SearchPassSink {
+  // The text takes part in the pass; asked once per text. None: every text does.
+  bool (*selects)(void* context, int textIndex) = nullptr;
+  // A line matched: its global line and the number of hits so far, this one included.
+  void (*hit)(void* context, int64_t line, uint32_t hitNumber) = nullptr;
+  // Asked after every 1,024th line examined; true ends the pass there. None: the pass runs to
+  // its end.
+  bool (*giveWay)(void* context) = nullptr;
+  void* context = nullptr;
+};
+
+// What one pass did.
+struct SearchPassResult {
+  uint32_t hits = 0;           // lines that matched
+  uint32_t linesSearched = 0;  // lines examined
+  bool stopped = false;        // giveWay ended the pass
+};
+
+// Lines between two giveWay questions.
+constexpr uint32_t kSearchPassPollLines = 1024;
+
+// Matches every line of the texts 1 .. the store's last text that the sink selects against the
+// query, with the lines' attribute words so that the signature prefilter applies. match carries
+// the sequence switch and receives a broken term kind. No line is copied and nothing allocated.
+SearchPassResult runSearchPass(TextStore& store, const SearchQuery& query, const FoldTable& fold,
+                               MatchContext& match, const SearchPassSink& sink);
+
+// Sets the density bar cell of a hit on line of a store of lines lines; the cells in use are the
+// state's bar size, at most its reserved cells. Nothing without cells or lines.
+void markHitBarCell(ViewState& state, int64_t line, int64_t lines);
