@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "base/MessageLog.h"
+#include "base/StringArray.h"
+#include "base/StringTable.h"
 #include "config/Config.h"
 #include "controls/MessageBox.h"
 #include "scripts/BusyGuard.h"
@@ -70,7 +72,9 @@ class ScriptIds : public ::testing::Test {
 protected:
   void SetUp() override {
     clearMessageLog();
-    if (!config.variables) {
+    // Without a configuration read the lists are made here and dropped again at the end.
+    madeLists_ = !config.variables && !config.onStatements;
+    if (madeLists_) {
       ASSERT_EQ(config.replaceLists(), 0);
     }
     savedChanged_ = config.variablesChanged;
@@ -83,6 +87,12 @@ protected:
     for (int id = kFirst; id <= kLast; ++id)
       EXPECT_EQ(KNConfig::setvar(id, saved_[id - kFirst].c_str()), 0);
     config.variablesChanged = savedChanged_;
+    if (madeLists_) {
+      delete config.variables;
+      delete config.onStatements;
+      config.variables = nullptr;
+      config.onStatements = nullptr;
+    }
   }
   static void script(int slot, const char* id, const char* code, const char* cnt) {
     ASSERT_EQ(KNConfig::setvar(ScriptSlot::varId(slot, ScriptSlot::kId), id), 0);
@@ -101,6 +111,7 @@ protected:
   static constexpr int kLast = ScriptSlot::varId(ScriptSlot::kSlots - 1, ScriptSlot::kCnt);
   std::vector<std::string> saved_;
   uint8_t savedChanged_ = 0;
+  bool madeLists_ = false;
 };
 
 TEST_F(ScriptIds, FindsTheWantedId) {
