@@ -2,11 +2,14 @@
 // script id allocation and external commands.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/MessageLog.h"
+#include "base/StringArray.h"
+#include "base/StringTable.h"
+#include "config/Config.h"
 #include "controls/MessageBox.h"
 #include "scripts/BusyGuard.h"
 #include "config/ClipControl.h"
@@ -63,32 +66,52 @@ TEST(BusyGuard, CountsRunningCommands) {
   EXPECT_EQ(userCommandsRunning, 0);
 }
 
-// The configuration's control and script strings for the allocation tests.
-std::map<int, std::string>& vars() {
-  static std::map<int, std::string> v;
-  return v;
-}
-
+// The allocation tests work on the configuration's own control and script strings: each test
+// starts with them empty and puts back what was there before.
 class ScriptIds : public ::testing::Test {
 protected:
   void SetUp() override {
     clearMessageLog();
-    vars().clear();
-    controlVariables.get = [](int id) { return vars()[id].c_str(); };
-    controlVariables.set = [](int id, const char* text) { vars()[id] = text; };
+    // Without a configuration read the lists are made here and dropped again at the end.
+    madeLists_ = !config.variables && !config.onStatements;
+    if (madeLists_) {
+      ASSERT_EQ(config.replaceLists(), 0);
+    }
+    savedChanged_ = config.variablesChanged;
+    for (int id = kFirst; id <= kLast; ++id) {
+      saved_.push_back(KNConfig::getvar(id));
+      ASSERT_EQ(KNConfig::setvar(id, ""), 0);
+    }
   }
-  void TearDown() override { controlVariables = saved_; }
-  ControlVariables saved_ = controlVariables;
+  void TearDown() override {
+    for (int id = kFirst; id <= kLast; ++id)
+      EXPECT_EQ(KNConfig::setvar(id, saved_[id - kFirst].c_str()), 0);
+    config.variablesChanged = savedChanged_;
+    if (madeLists_) {
+      delete config.variables;
+      delete config.onStatements;
+      config.variables = nullptr;
+      config.onStatements = nullptr;
+    }
+  }
   static void script(int slot, const char* id, const char* code, const char* cnt) {
-    vars()[ScriptSlot::varId(slot, ScriptSlot::kId)] = id;
-    vars()[ScriptSlot::varId(slot, ScriptSlot::kCode)] = code;
-    vars()[ScriptSlot::varId(slot, ScriptSlot::kCnt)] = cnt;
+    ASSERT_EQ(KNConfig::setvar(ScriptSlot::varId(slot, ScriptSlot::kId), id), 0);
+    ASSERT_EQ(KNConfig::setvar(ScriptSlot::varId(slot, ScriptSlot::kCode), code), 0);
+    ASSERT_EQ(KNConfig::setvar(ScriptSlot::varId(slot, ScriptSlot::kCnt), cnt), 0);
   }
   static void control(int slot, const char* type, const char* scriptId) {
-    vars()[UserControl::varId(slot, UserControl::kType)] = type;
-    vars()[UserControl::varId(slot, UserControl::kScript)] = scriptId;
+    ASSERT_EQ(KNConfig::setvar(UserControl::varId(slot, UserControl::kType), type), 0);
+    ASSERT_EQ(KNConfig::setvar(UserControl::varId(slot, UserControl::kScript), scriptId), 0);
   }
-  static std::string scriptVar(int slot, int field) { return vars()[ScriptSlot::varId(slot, field)]; }
+  static std::string scriptVar(int slot, int field) {
+    return KNConfig::getvar(ScriptSlot::varId(slot, field));
+  }
+
+  static constexpr int kFirst = UserControl::kFirstId;
+  static constexpr int kLast = ScriptSlot::varId(ScriptSlot::kSlots - 1, ScriptSlot::kCnt);
+  std::vector<std::string> saved_;
+  uint8_t savedChanged_ = 0;
+  bool madeLists_ = false;
 };
 
 TEST_F(ScriptIds, FindsTheWantedId) {
@@ -138,7 +161,7 @@ TEST_F(ScriptIds, FullTableOfUsedScripts) {
   for (int j = 0; j < ScriptSlot::kSlots; ++j) {
     std::string id = std::to_string(j + 1);
     script(j, id.c_str(), "c", "1");
-    control(j, "1", vars()[ScriptSlot::varId(j, ScriptSlot::kId)].c_str());
+    control(j, "1", scriptVar(j, ScriptSlot::kId).c_str());
   }
   int slot = -1;
   EXPECT_STREQ(allocScriptId("", &slot, true, "init"), "");
