@@ -104,6 +104,13 @@ const char* relativeToRoot(const char* path, const char* root) {
   return setRoot ? relativePath(setRoot, path) : path;
 }
 
+bool isAbsolutePath(const char* path) {
+  if (!path) return false;
+  if (strBegins(path, "http://") || strBegins(path, "https://")) return true;
+  bool drive = std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+  return drive || path[0] == '\\' || path[0] == '/';
+}
+
 const char* fileNamePart(const char* path) {
   const char* slash = std::strrchr(path, '\\');
   if (slash) return slash + 1;

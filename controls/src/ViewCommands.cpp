@@ -2,7 +2,6 @@
 // the controls' services into the libraries below them.
 #include "controls/ControlSeams.h"
 
-#include "config/ConfigServices.h"
 #include "controls/Clipboard.h"
 #include "controls/MessageBox.h"
 #include "controls/ShellIntegration.h"
@@ -182,40 +181,6 @@ void installControlSeams() {
   inputSeams.clipboardBusyCount = [] { return clipBusyCount; };
   inputSeams.clipboardOwnWriteUntil = [] { return clipOwnWriteUntil; };
   inputSeams.copyToClipboardCmd = [](View* view, bool shift) { view->copyToClipboardCmd(shift); };
-  // The configuration lies below the controls and the frame and reaches them through these.
-  configServices.isArchiveTypeRegistered = [] { return shellIntegration.isArchiveTypeRegistered(); };
-  configServices.isExtensionAssociated = [](const char* extension) {
-    return shellIntegration.isExtensionAssociated(extension);
-  };
-  configServices.isSecondMainFont = [] { return fontSet.mainFont2Selected != 0; };
-  configServices.setSecondMainFont = [](bool on) { fontSet.mainFont2Selected = on; };
-  configServices.isSecondBookFont = [] { return (fontSet.bookFontSize & 2) != 0; };
-  configServices.setSecondBookFont = [](bool on) {
-    fontSet.bookFontSize = on ? (fontSet.bookFontSize | 2) : (fontSet.bookFontSize & ~2);
-  };
-  configServices.isMasterFrame = [] { return masterFrameMode; };
-  configServices.isIsolatedFrame = [] { return isolatedWindows; };
-  configServices.reportOutOfMemory = [](int32_t site, int32_t sizeLow, int32_t sizeHigh) {
-    reportOutOfMemory(site, sizeLow, sizeHigh);
-  };
-  configServices.setMasterFrame = [](bool on) { masterFrameMode = on; };
-  configServices.setIsolatedFrame = [](bool on) { isolatedWindows = on; };
-  configServices.setSearchDelay = [](int32_t ms) {
-    searchDelayBase = ms;
-    // A configured delay other than the default is also the ceiling Ctrl+P cycles to.
-    if (ms > 10 && ms != 800) extendedSearchDelay = ms;
-  };
-  configServices.setClipboardWriteDelay = [](int32_t ms) { clipWriteDelay = ms; };
-  configServices.normalizeHotkeyName = normalizeHotkeyName;
-  configServices.specialFolder = [](int folderId, char* path, int size) {
-    return shellIntegration.specialFolder(folderId, path, size);
-  };
-  configServices.programFilesDir = [](char* buffer, int size) {
-    shellIntegration.programFilesDir(buffer, size);
-  };
-  configServices.messageBox = [](const char* text, const char* caption, unsigned type) {
-    return messageBox(nullptr, text, caption, type);
-  };
   // The text store lies below the frame and the controls as well.
   textStoreSeams.syntaxTypeOfFile = syntaxTypeOfFile;
   textStoreSeams.isBusy = [] { return busyKind != 0; };

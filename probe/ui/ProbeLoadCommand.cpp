@@ -20,7 +20,7 @@
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
 #include "config/Config.h"
-#include "config/ConfigServices.h"
+#include "base/EngineNotifications.h"
 #include "config/KNConfig.h"
 #include "fileset/FileSetHooks.h"
 #include "base/ToolOptions.h"
@@ -107,7 +107,7 @@ int runLoad(int argc, char** argv) {
   if (words == 0) return usage();
 
   if (setUpProbeStore() != 0) return 9;
-  configServices.messageBox = answerBox;
+  engineNotifications.messageBox = answerBox;
   MessageCallback = onEngineMessage;
   installFileSetHooks();
   setSnapHeaderFlags(0xFFFF);

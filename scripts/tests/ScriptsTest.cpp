@@ -10,7 +10,7 @@
 #include "controls/MessageBox.h"
 #include "scripts/BusyGuard.h"
 #include "config/ClipControl.h"
-#include "scripts/UserControl.h"
+#include "config/UserControl.h"
 #include "view/View.h"
 
 namespace {

@@ -20,8 +20,6 @@
 #include "textstore/TextStoreSeams.h"
 #include "textstore/Utf8Decoder.h"
 
-bool allocationFailed = false;
-int outOfMemoryReports = 0;
 
 namespace {
 constexpr int kItemUtf8Decode = 156;
@@ -108,20 +106,6 @@ int writeFastLoadHeader(char* buffer, const char* path) {
     buffer[n] = 0;
   }
   return n;
-}
-
-int reportOutOfMemory(int32_t site, int32_t sizeLow, int32_t sizeHigh) {
-  allocationFailed = true;
-  char text[300];
-  int n = sizeHigh < 0 ? std::snprintf(text, sizeof text, "out of memory. (%ld)", static_cast<long>(site))
-                       : std::snprintf(text, sizeof text, "out of memory. (%ld, %ld)",
-                                       static_cast<long>(site), static_cast<long>(sizeLow));
-  if (n < 0) n = 0;
-  std::snprintf(text + n, sizeof text - n, "%s",
-                "\n\nthe application may be unstable,\na restart is recommended.");
-  if (++outOfMemoryReports <= 3) textStoreSeams.showError(text, "error:");
-  logError(0, "%s", text);
-  return 0;
 }
 
 TextBlock::TextBlock(TextStore* owningStore) : store(owningStore) {}

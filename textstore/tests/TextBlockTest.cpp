@@ -7,6 +7,7 @@
 
 #include "StoreTestSupport.h"
 #include "base/EngineGlobals.h"
+#include "base/EngineNotifications.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
 #include "textstore/CodePage.h"
@@ -488,10 +489,12 @@ TEST_F(TextBlockTest, OutOfMemoryReportShowsThreeBoxes) {
   static int boxes;
   static std::string lastText;
   boxes = 0;
-  textStoreSeams.showError = [](const char* text, const char* caption) {
+  engineNotifications.messageBox = [](const char* text, const char* caption, unsigned type) {
     ++boxes;
     lastText = text;
     EXPECT_STREQ(caption, "error:");
+    EXPECT_EQ(type, static_cast<unsigned>(MB_OK));
+    return IDOK;
   };
   int before = outOfMemoryReports;
   for (int i = 0; i < 5; ++i) reportOutOfMemory(4711, 100, 0);
@@ -503,6 +506,7 @@ TEST_F(TextBlockTest, OutOfMemoryReportShowsThreeBoxes) {
   EXPECT_STREQ(messageLogLine(0),
                "[error] error: out of memory. (4712)  the application may be unstable, a restart is recommended.");
   allocationFailed = false;
+  resetEngineNotifications();
 }
 
 }  // namespace

@@ -10,10 +10,10 @@
 
 #include "VfsTestSupport.h"
 #include "base/ToolOptions.h"
+#include "config/NetOptions.h"
 #include "vfs/Coi.h"
 #include "vfs/DiskCache.h"
 #include "vfs/FileCache.h"
-#include "vfs/NetOptions.h"
 #include "vfs/TCPCore.h"
 
 namespace {

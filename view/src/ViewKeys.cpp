@@ -20,7 +20,6 @@
 #include "view/ViewList.h"
 #include "view/ViewSeams.h"
 
-int32_t extendedSearchDelay = 1200;
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include "view/ViewList.h"
 #include "view/ViewSeams.h"
 
-int32_t searchDelayBase = 800;
 int32_t searchDelayOverride = 0;
 int64_t firstMaskKeystroke = 0;
 

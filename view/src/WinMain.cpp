@@ -13,12 +13,12 @@
 #include "base/CharTables.h"
 #include "base/Clock.h"
 #include "base/EngineGlobals.h"
+#include "base/EngineNotifications.h"
 #include "base/EngineShutdown.h"
 #include "base/EnvPaths.h"
 #include "base/MessageLog.h"
 #include "base/Strings.h"
 #include "config/Config.h"
-#include "config/ConfigServices.h"
 #include "config/KNConfig.h"
 #include "config/StartMode.h"
 #include "controls/Clipboard.h"
@@ -192,10 +192,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   separatorChars.init();
   wordChars.init();
   MessageCallback = onEngineMessage;
+  engineNotifications.messageBox = [](const char* text, const char* caption, unsigned type) {
+    return messageBox(nullptr, text, caption, type);
+  };
   setUserAgent(kUserAgent);
   installControlSeams();
   if (GetEnvironmentVariableA("KAVRIN_TEST_LOG", nullptr, 0) != 0) viewSeams.paintDone = writeTestScreen;
-  installFrameServices();
   installToolCommandShutdown();
   installVfsHooks();
   installFileSetHooks();
@@ -209,6 +211,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   const char* cursor = commandLine ? commandLine : "";
   if (int rc = config.parseCommandLine(&cursor))
     return reportStartupError("Config init failed", rc) + 9;
+  // "-safe" asks for the monitors to be enumerated again in safe mode.
+  if (config.safeDisplay) refreshMonitors();
   // 6. Shell versions in trace mode.
   if (traceMode) {
     recordShellDllVersions();

@@ -12,6 +12,7 @@
 #include "base/MessageLog.h"
 #include "view/ButtonRect.h"
 #include "view/HandlerNesting.h"
+#include "config/HotkeyNames.h"
 #include "view/PaintHelpers.h"
 #include "view/StatusFigures.h"
 #include "view/SyntaxType.h"

@@ -16,6 +16,9 @@ extern int (*fileSetRootHook)(const char** root);
 // when the file set has no root; "internal 812063\n" and none when the root cannot be read.
 const char* relativeToRoot(const char* path, const char* root);
 
+// An http or https URL, a drive letter with ':', or a leading '\' or '/'.
+bool isAbsolutePath(const char* path);
+
 // The text after the last backslash, else after the last ":", else the whole path.
 const char* fileNamePart(const char* path);
 

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "base/OutOfMemory.h"  // a failed allocation of a block is reported there
+
 class EditBuffer;
 class TextStore;
 
@@ -160,10 +162,3 @@ private:
 // 500 characters so that a long path still ends its line; returns its length.
 int writeFastLoadHeader(char* buffer, const char* path);
 
-// The allocation-failure report of the program: logs "out of memory. (...)" and shows it in a
-// box for the first 3 reports of the run. sizeHigh below 0 leaves the size out. Returns 0.
-int reportOutOfMemory(int32_t site, int32_t sizeLow, int32_t sizeHigh);
-// Set by the first reportOutOfMemory of the run; blocks then keep their buffers on close.
-extern bool allocationFailed;
-// Number of reportOutOfMemory calls so far.
-extern int outOfMemoryReports;

@@ -1,4 +1,4 @@
-// scripts/UserControl.h - user controls and script slots as configuration strings, and the
+// config/UserControl.h - user controls and script slots as configuration strings, and the
 // choice of script ids.
 #pragma once
 
