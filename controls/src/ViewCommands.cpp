@@ -6,7 +6,6 @@
 #include "controls/MessageBox.h"
 #include "controls/ShellIntegration.h"
 #include "textstore/TextBlock.h"
-#include "textstore/TextStoreSeams.h"
 #include "view/BusyScope.h"
 #include "view/FontSet.h"
 #include "view/InputSeams.h"
@@ -14,7 +13,6 @@
 #include "view/MasterFrame.h"
 #include "view/PaintHelpers.h"
 #include "view/SearchTrigger.h"
-#include "view/SyntaxType.h"
 #include "view/View.h"
 #include "view/ViewSeams.h"
 
@@ -181,10 +179,4 @@ void installControlSeams() {
   inputSeams.clipboardBusyCount = [] { return clipBusyCount; };
   inputSeams.clipboardOwnWriteUntil = [] { return clipOwnWriteUntil; };
   inputSeams.copyToClipboardCmd = [](View* view, bool shift) { view->copyToClipboardCmd(shift); };
-  // The text store lies below the frame and the controls as well.
-  textStoreSeams.syntaxTypeOfFile = syntaxTypeOfFile;
-  textStoreSeams.isBusy = [] { return busyKind != 0; };
-  textStoreSeams.showError = [](const char* text, const char* caption) {
-    messageBox(nullptr, text, caption, MB_OK);
-  };
 }

@@ -17,7 +17,7 @@
 #include "config/KNConfig.h"
 #include "textstore/CodePage.h"
 #include "textstore/TextStore.h"
-#include "textstore/TextStoreSeams.h"
+#include "textstore/SyntaxType.h"
 #include "textstore/Utf8Decoder.h"
 
 
@@ -131,6 +131,7 @@ void TextBlock::reset(int level) {
   freeBuffers();
   TextStore* keptStore = store;
   EditBuffer* keptEdit = editBuffer;
+  uint8_t keptEditModified = editModified;
   char* keptName = level >= 1 ? name : nullptr;
   if (level < 1) std::free(name);
   int32_t keptWrap = wrapColumn;
@@ -157,6 +158,7 @@ void TextBlock::reset(int level) {
 
   store = keptStore;
   editBuffer = keptEdit;
+  editModified = keptEditModified;
   name = keptName;
   if (level >= 1) {
     wrapColumn = keptWrap;
@@ -663,7 +665,7 @@ void TextBlock::indexAttributes(int* timeAndSizeGiven) {
             reportOutOfMemory(2912285, static_cast<int32_t>(std::strlen(recordName)), 0);
           }
         }
-        syntaxClass = textStoreSeams.syntaxTypeOfFile(recordName, next);
+        syntaxClass = syntaxTypeOfFile(recordName, next);
       }
       lineAttrs[k] = textSignature(text);
     }
@@ -846,7 +848,7 @@ bool TextBlock::isNewFile() {
 
 int TextBlock::editState() const {
   if (!editBuffer) return 0;
-  return textStoreSeams.editBufferModified(editBuffer) ? 2 : 1;
+  return editModified ? 2 : 1;
 }
 
 const char* TextBlock::line(int32_t n) const {

@@ -11,7 +11,7 @@
 #include "config/Config.h"
 #include "config/KNConfig.h"
 #include "textstore/CodePage.h"
-#include "textstore/TextStoreSeams.h"
+#include "textstore/BusyState.h"
 #include "textstore/Utf8Decoder.h"
 
 namespace {
@@ -36,7 +36,7 @@ struct BlockFixture : ::testing::Test {
   }
   void TearDown() override {
     KNConfig::setInt(kItemUtf8Decode, 0);
-    resetTextStoreSeams();
+    busyKind = 0;
   }
   TextStore store;
 };
@@ -159,9 +159,6 @@ TEST_F(TextBlockTest, PrefixLineAttributesSetFieldsAndAreBlanked) {
 }
 
 TEST_F(TextBlockTest, SyntaxClassComesFromTheRecordName) {
-  textStoreSeams.syntaxTypeOfFile = [](const char* name, const char*) -> uint8_t {
-    return std::strstr(name, ".cpp") ? 1 : 0;
-  };
   TextBlock block(&store);
   ASSERT_EQ(block.open(), 0);
   for (const char* piece : {"before", ":file:", "x.cpp", "int a;"}) ASSERT_EQ(block.addText(piece, true), 0);
@@ -480,9 +477,12 @@ TEST_F(TextBlockTest, EditStateReadsTheEditBuffer) {
   EXPECT_EQ(block.editState(), 0);
   block.editBuffer = reinterpret_cast<EditBuffer*>(&block);
   EXPECT_EQ(block.editState(), 1);
-  textStoreSeams.editBufferModified = [](const EditBuffer*) { return true; };
+  block.editModified = 1;
   EXPECT_EQ(block.editState(), 2);
+  block.reset(0);
+  EXPECT_EQ(block.editState(), 2);  // the edit buffer and its mark outlive a reset
   block.editBuffer = nullptr;
+  EXPECT_EQ(block.editState(), 0);
 }
 
 TEST_F(TextBlockTest, OutOfMemoryReportShowsThreeBoxes) {
@@ -535,9 +535,6 @@ TEST_F(TextBlockTest, AdoptedSnapTextAndRefresh) {
 
 TEST_F(TextBlockTest, HeaderOptionsOfALineArray) {
   const char* lines[] = {":snapfile zmt,1.0,prefix=#", "#a.cpp", "x", "", "#b.txt", "y", ""};
-  textStoreSeams.syntaxTypeOfFile = [](const char* name, const char*) -> uint8_t {
-    return std::strstr(name, ".cpp") ? 1 : 0;
-  };
   uint8_t classes[7] = {};
   TextStore other;
   parseSnapHeaderOptions(&other, lines, 7, classes);

@@ -15,7 +15,7 @@
 #include "config/HotkeyNames.h"
 #include "view/PaintHelpers.h"
 #include "view/StatusFigures.h"
-#include "view/SyntaxType.h"
+#include "textstore/SyntaxType.h"
 #include "view/View.h"
 
 namespace {
