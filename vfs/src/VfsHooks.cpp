@@ -1,14 +1,11 @@
 // vfs/src/VfsHooks.cpp - the virtual file layer's services behind the base library's hooks.
 #include "vfs/VfsHooks.h"
 
-#include "base/EngineShutdown.h"
 #include "base/FileQueries.h"
 #include "vfs/Coi.h"
-#include "vfs/FileCache.h"
 
 void installVfsHooks() {
   virtualExistsHook = coiExists;
-  engineShutdownHooks.clearFileCache = [](const char* reason) { fileCache.clear(reason); };
 }
 
 bool coiExists(const char* name, bool foldersCount) {

@@ -39,6 +39,17 @@ TEST_F(FileCacheTest, PutTwiceIsIgnored) {
   EXPECT_EQ(fileCache.check(), 0);
 }
 
+TEST_F(FileCacheTest, ClearCacheEmptiesTheMemoryCache) {
+  ASSERT_EQ(fileCache.put("a", withContent("a", 10), "t", 0), 0);
+  ASSERT_EQ(fileCache.put("b", withContent("b", 20), "t", 0), 0);
+  clearCache(0, "lr");
+  EXPECT_EQ(fileCache.numberOfEntries(), 0);
+  EXPECT_EQ(fileCache.chargedBytes(), 0);
+  EXPECT_EQ(fileCache.get("a"), nullptr);
+  EXPECT_EQ(fileCache.check(), 0);
+  takeMessages();
+}
+
 TEST_F(FileCacheTest, SecondObjectUnderANameReplacesTheFirst) {
   Coi* first = withContent("a", 10);
   Coi* second = withContent("a", 20);

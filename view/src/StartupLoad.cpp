@@ -11,7 +11,6 @@
 
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
-#include "base/EngineShutdown.h"
 #include "base/EnvPaths.h"
 #include "base/MessageLog.h"
 #include "base/Strings.h"
@@ -29,6 +28,7 @@
 #include "view/LoadThreads.h"
 #include "view/StartupSteps.h"
 #include "view/View.h"
+#include "vfs/FileCache.h"
 
 namespace {
 

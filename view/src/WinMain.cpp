@@ -14,7 +14,6 @@
 #include "base/Clock.h"
 #include "base/EngineGlobals.h"
 #include "base/EngineNotifications.h"
-#include "base/EngineShutdown.h"
 #include "base/EnvPaths.h"
 #include "base/MessageLog.h"
 #include "base/Strings.h"
@@ -31,6 +30,7 @@
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
 #include "textstore/Utf8Decoder.h"
+#include "toolcmds/EngineShutdown.h"
 #include "toolcmds/ToolCommands.h"
 #include "vfs/CoiNames.h"
 #include "vfs/VfsHooks.h"
@@ -198,7 +198,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   setUserAgent(kUserAgent);
   installControlSeams();
   if (GetEnvironmentVariableA("KAVRIN_TEST_LOG", nullptr, 0) != 0) viewSeams.paintDone = writeTestScreen;
-  installToolCommandShutdown();
   installVfsHooks();
   installFileSetHooks();
   addArchiveExtsFromEnv();

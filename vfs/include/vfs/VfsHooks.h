@@ -2,8 +2,7 @@
 // its hook slots.
 #pragma once
 
-// Sets virtualExistsHook to coiExists and the shutdown's file-cache step to the file cache.
-// Start-up calls it once.
+// Sets virtualExistsHook to coiExists. Start-up calls it once.
 void installVfsHooks();
 // Coi::exists of a new object for the name: office parts and network names exist without
 // looking; a folder counts only with foldersCount.
