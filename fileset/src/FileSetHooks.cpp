@@ -1,9 +1,7 @@
 // fileset/FileSetHooks.cpp - this library's part in the base library's hooks.
 #include "fileset/FileSetHooks.h"
 
-#include "base/EngineGlobals.h"
 #include "base/RelativePaths.h"
-#include "fileset/CommandChain.h"
 #include "fileset/FileSet.h"
 
 namespace {
@@ -15,8 +13,4 @@ int currentRootOfFileSet(const char** root) {
 
 void installFileSetHooks() {
   fileSetRootHook = currentRootOfFileSet;
-  engine.chain.collectsText = [] { return commandChain.nextGetsText != 0; };
-  engine.chain.addLine = [](const char* text, const char* attributes, int flags) {
-    (void)chainAddLine(text, attributes, flags);
-  };
 }
