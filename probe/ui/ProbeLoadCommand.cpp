@@ -22,7 +22,6 @@
 #include "config/Config.h"
 #include "base/EngineNotifications.h"
 #include "config/KNConfig.h"
-#include "fileset/FileSetHooks.h"
 #include "base/ToolOptions.h"
 #include "textstore/TextStore.h"
 #include "view/LoadCommands.h"
@@ -109,7 +108,6 @@ int runLoad(int argc, char** argv) {
   if (setUpProbeStore() != 0) return 9;
   engineNotifications.messageBox = answerBox;
   MessageCallback = onEngineMessage;
-  installFileSetHooks();
   setSnapHeaderFlags(0xFFFF);
   if (maxLoad > 0) config.safeLoadLimitMb = maxLoad;
   if (fastLoad) config.fastLoad = 1;

@@ -23,7 +23,6 @@
 #include "controls/Clipboard.h"
 #include "controls/ControlSeams.h"
 #include "controls/MessageBox.h"
-#include "fileset/FileSetHooks.h"
 #include "base/ToolOptions.h"
 #include "resources/ResourceIds.h"
 #include "textstore/CodePage.h"
@@ -33,7 +32,6 @@
 #include "toolcmds/EngineShutdown.h"
 #include "toolcmds/ToolCommands.h"
 #include "vfs/CoiNames.h"
-#include "vfs/VfsHooks.h"
 #include "view/ClipWatcher.h"
 #include "view/FontSet.h"
 #include "view/HandlerNesting.h"
@@ -198,8 +196,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   setUserAgent(kUserAgent);
   installControlSeams();
   if (GetEnvironmentVariableA("KAVRIN_TEST_LOG", nullptr, 0) != 0) viewSeams.paintDone = writeTestScreen;
-  installVfsHooks();
-  installFileSetHooks();
   addArchiveExtsFromEnv();
   monitorList.enumerate();
   // 5. Configuration.
