@@ -23,14 +23,6 @@ struct ScriptSlot {
 };
 
 
-// Access to the configuration's control and script strings: KNConfig::getvar and setvar; a
-// test may point them elsewhere. Unset, every string reads empty and writes are dropped.
-struct ControlVariables {
-  const char* (*get)(int id) = nullptr;
-  void (*set)(int id, const char* text) = nullptr;
-};
-extern ControlVariables controlVariables;
-
 // A control in use calls the script id.
 bool isScriptReferenced(const char* scriptId);
 
