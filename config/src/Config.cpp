@@ -260,7 +260,7 @@ bool Config::specialValueText(int id, char* target, int size) const {
       break;
     case kSpecialStartBookmarkSet:
       std::snprintf(target, static_cast<size_t>(size), "%d",
-                    static_cast<int>(openBookmarkSet != 0 ? openBookmarkSet : startBookmarkSet));
+                    static_cast<int>(openBookmarkSet != 0 ? openBookmarkSet : config.startBookmarkSet));
       break;
     case kSpecialClipAddSeparator:
       copyString(target, clip.addSeparator ? "on" : "off", size);
