@@ -1,4 +1,4 @@
-// scripts/UserControl.h - user controls and script slots as configuration strings, and the
+// config/UserControl.h - user controls and script slots as configuration strings, and the
 // choice of script ids.
 #pragma once
 
@@ -22,7 +22,6 @@ struct ScriptSlot {
   static constexpr int varId(int slot, int field) { return kFirstId + kFields * slot + field; }
 };
 
-// The strings are read and written through KNConfig::getvar and setvar.
 
 // A control in use calls the script id.
 bool isScriptReferenced(const char* scriptId);

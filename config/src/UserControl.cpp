@@ -1,5 +1,5 @@
-// scripts/UserControl.cpp - lookups over user controls and script slots.
-#include "scripts/UserControl.h"
+// config/UserControl.cpp - lookups over user controls and script slots.
+#include "config/UserControl.h"
 
 #include <cstdio>
 #include <cstdlib>
