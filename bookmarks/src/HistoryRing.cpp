@@ -5,3 +5,5 @@ void undoSet(View* view, const char* reason) {
   (void)view;
   (void)reason;
 }
+
+void clearHistory(View* view) { (void)view; }

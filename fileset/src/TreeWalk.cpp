@@ -33,7 +33,7 @@
 #include "fileset/SortedFileList.h"
 #include "base/ToolOptions.h"
 #include "fileset/WalkCommands.h"
-#include "fileset/WalkHooks.h"
+#include "fileset/WalkSink.h"
 #include "fileset/WalkState.h"
 #include "vfs/Coi.h"
 #include "vfs/CoiPaths.h"
@@ -260,7 +260,10 @@ int skip() {
 }
 }  // namespace
 
-int execFileHook(Coi* file) { return fileHook ? fileHook(file) : 9; }
+int execFileHook(Coi* file) {
+  const WalkSink& sink = walkSink();
+  return sink.file ? sink.file(sink.context, file) : 9;
+}
 
 bool isWalkRoot(const char* path) {
   const char* root = fileSet.currentRoot(true);
@@ -673,16 +676,17 @@ int walkAllTrees(int32_t type, int32_t* files, int32_t* folders, int64_t* bytes)
 }
 
 void reportWalkProgress() {
-  if (!progressHook) return;
+  const WalkSink& sink = walkSink();
+  if (!sink.progress) return;
   const ToolOptions& o = currentToolOptions;
-  (void)progressHook(nullptr, static_cast<uint32_t>(scanStat.numberOfFiles()),
+  (void)sink.progress(sink.context, nullptr, static_cast<uint32_t>(scanStat.numberOfFiles()),
                      static_cast<uint32_t>(o.snapLines), static_cast<uint32_t>(o.bytesDone / 1000000),
                      static_cast<uint32_t>(scanStat.numberOfSkipped()), scanStat.skippedExtensions());
 }
 
 int walkFileSet(int32_t type, int32_t* files, int32_t* folders, int64_t* bytes) {
   int rc = walkAllTrees(type, files, folders, bytes);
-  if (type == walkcmd::kSnapshot && progressHook) reportWalkProgress();
+  if (type == walkcmd::kSnapshot && walkSink().progress) reportWalkProgress();
   return rc;
 }
 

@@ -120,7 +120,7 @@ TEST_F(TreeWalk, AResultAtTheStopLevelRefusesLaterWalks) {
   writeFile("b.txt", "b\n");
   static int calls;
   calls = 0;
-  fileHook = [](Coi*) { return ++calls == 1 ? 25 : 0; };
+  sink().file = [](void*, Coi*) { return ++calls == 1 ? 25 : 0; };
   ASSERT_EQ(processFlatDirParms(nullptr, "-dir .", 1), 0);
   EXPECT_EQ(walkFileSet(walkcmd::kFileHook, nullptr, nullptr, nullptr), 9);
   EXPECT_EQ(calls, 1);
@@ -137,12 +137,12 @@ TEST_F(TreeWalk, AResultAtTheStopLevelRefusesLaterWalks) {
 TEST_F(TreeWalk, LowerResultsOnlyRaiseTheWorstResult) {
   writeFile("a.txt", "a\n");
   writeFile("b.txt", "b\n");
-  fileHook = [](Coi*) { return 9; };
+  sink().file = [](void*, Coi*) { return 9; };
   ASSERT_EQ(processFlatDirParms(nullptr, "-dir .", 1), 0);
   EXPECT_EQ(walkFileSet(walkcmd::kFileHook, nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(worstResult, 0);
   resetEngineState();
-  fileHook = [](Coi*) { return 9; };
+  sink().file = [](void*, Coi*) { return 9; };
   ASSERT_EQ(processFlatDirParms(nullptr, "-dir . -stoponerr", 1), 0);
   EXPECT_EQ(walkFileSet(walkcmd::kFileHook, nullptr, nullptr, nullptr), 9);
   EXPECT_EQ(worstResult, 9);
@@ -152,7 +152,7 @@ TEST_F(TreeWalk, CountersAndTheStopRequest) {
   writeFile("a.txt", "a\n");
   writeFile("sub/b.txt", "b\n");
   ASSERT_EQ(processFlatDirParms(nullptr, "-dir .", 1), 0);
-  snapOutputHook = collect;
+  sink().snapOutput = collect;
   int32_t files = 0, folders = 0;
   int64_t bytes = 0;
   EXPECT_EQ(walkFileSet(walkcmd::kSnapshot, &files, &folders, &bytes), 0);
@@ -160,7 +160,7 @@ TEST_F(TreeWalk, CountersAndTheStopRequest) {
   EXPECT_EQ(folders, 2);
   static int reports;
   reports = 0;
-  progressHook = [](Coi* file, uint32_t, uint32_t, uint32_t, uint32_t, const char*) {
+  sink().progress = [](void*, Coi* file, uint32_t, uint32_t, uint32_t, uint32_t, const char*) {
     if (!file) ++reports;
     return 0;
   };

@@ -1,5 +1,5 @@
-// view/LoadCommands.cpp - the common load routine, the drop command, the text-change helpers
-// and the services loading needs of the libraries above.
+// view/LoadCommands.cpp - the common load routine, the drop command and the text-change
+// helpers.
 #include "view/LoadCommands.h"
 
 #include <windows.h>
@@ -9,6 +9,9 @@
 #include "base/EngineShutdown.h"
 #include "base/MessageLog.h"
 #include "base/Strings.h"
+#include "bookmarks/BookmarkSets.h"
+#include "bookmarks/BookmarkTable.h"
+#include "bookmarks/HistoryRing.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
 #include "textstore/TextStore.h"
@@ -24,22 +27,6 @@
 namespace {
 
 constexpr int kItemLoadRelNames = 277;
-
-const LoadSeams kDefaultLoadSeams = {
-    [](View*) { return 0; },
-    [](View*) { return 0; },
-    [](View*) { return 5; },
-    [] { return -1; },
-    [](View*, bool) { return false; },
-    [](View*) { return 0; },
-    [](View*, int) { return 0; },
-    [] {},
-    [] {},
-    [](View*) {},
-    [](View*) {},
-    [](View*) {},
-    [](View*) {},
-};
 
 // Every view takes the guessed tab size unless one is fixed.
 void applyTabGuess() {
@@ -58,10 +45,6 @@ int totalHandlers() {
 }
 
 }  // namespace
-
-LoadSeams loadSeams = kDefaultLoadSeams;
-
-void resetLoadSeams() { loadSeams = kDefaultLoadSeams; }
 
 void makePathRelative(char* path) {
   if (!path || !path[0] || !KNConfig::getBool(kItemLoadRelNames)) return;
@@ -128,7 +111,7 @@ void View::killViewTimers() {
 void View::clearAllTexts() {
   TextStore* s = store ? store : &textStore;
   s->clear();
-  loadSeams.clearBookmarks();
+  clearBookmarks();
   state.topline = 0;
   state.horizontalOffset = 0;
 }
@@ -136,7 +119,11 @@ void View::clearAllTexts() {
 void View::detachBookmarks() {
   TextStore* s = store ? store : &textStore;
   s->freeSortedIndex();
-  loadSeams.keepBookmarkSpots(this);
+  for (int i = 0; i < BookmarkTable::kAppendable && bookmarkTable.entries[i].valid; ++i) {
+    keepBookmarkSpot(&bookmarkTable.entries[i], i);
+  }
+  rememberSpot(&state);
+  keepBookmarkSpot(&state, -1);
 }
 
 void View::reattachBookmarks(bool restore) {
@@ -144,12 +131,16 @@ void View::reattachBookmarks(bool restore) {
   s->freeSortedIndex();
   s->rebuildIndex();
   markAllFiltersDirty();
-  if (restore) loadSeams.restoreBookmarkSpots(this);
+  if (!restore) return;
+  for (int i = 0; i < BookmarkTable::kAppendable && bookmarkTable.entries[i].valid; ++i) {
+    restoreBookmarkSpot(&bookmarkTable.entries[i], i, 0);
+  }
+  restoreSpot(&state);
 }
 
 int View::beginTextChange() {
   stopAllFileMonitors();
-  if (loadSeams.commitAllEdits(this) != 0) return 2;
+  if (commitAllEdits(2106) != 0) return 2;
   // The busy mark lasts until endTextChange, so that other views refuse text commands meanwhile.
   if (busyKind == 0) {
     busyKind = 2;
@@ -194,11 +185,12 @@ int View::loadPath(const char* path, int flags, StringTable* list) {
   bool append = (flags & loadflag::kAppend) != 0;
   bool fresh = !append && !noLoad;
   bool prepareOnly = (flags & loadflag::kPrepareOnly) != 0;
-  if (fresh ? loadSeams.confirmUnsavedEdits(this) != 0 : loadSeams.commitAllEdits(this) != 0) return 1;
+  if (fresh ? confirmUnsavedEdits() != 0 : commitAllEdits(2105) != 0) return 1;
   if (!store) store = &textStore;
   TextStore* s = store;
   int rc = 0;
   int blocksBefore = 0;
+  StoreLoad load;
   {
     BusyScope busy(1, this, 0);
     if (waitNotBusy("loading") != 0) return 1;
@@ -213,27 +205,28 @@ int View::loadPath(const char* path, int flags, StringTable* list) {
     s->loadBegin();
     if (fresh) {
       clearAllTexts();
-      snapHeaderState = 1;
+      load.snapHeaderState = 1;
     } else {
       if (append) logMessage("load: append text");
       s->freeSortedIndex();
-      snapHeaderState = 2;
+      load.snapHeaderState = 2;
     }
     blocksBefore = s->blockCount();
-    int openSet = loadSeams.openSetNumber();
-    installLoadHooks(s, append);
-    if (fresh) loadSeams.closeBookmarkSet();
+    int openSet = bookmarkTable.openSet;
+    installLoadHooks(&load, s, append);
+    if (fresh) bookmarkTable.openSet = -1;  // the texts of the open set are gone
 
     if (noLoad) {
       loadPathHook(path, (flags & loadflag::kHookFlag) != 0);
       for (int i = 0; i < viewCount; ++i) {
-        if (viewList[i]) loadSeams.clearHistory(viewList[i]);
+        if (viewList[i]) clearHistory(viewList[i]);
       }
+      bookmarkTable.selected = -1;
     } else if (!prepareOnly) {
       rc = runFileLoaderThreaded(this, path, list, append);
     }
 
-    removeLoadHooks();
+    removeLoadHooks(&load);
     int finished = s->finishLoad();
     if (rc == 0 && finished != 0) rc = 9;
     bool prefixOn = false, namesOnPrefix = false;
@@ -251,10 +244,10 @@ int View::loadPath(const char* path, int flags, StringTable* list) {
       state.resultLine = 0;
     }
     if (noLoad) {
-      if (openSet >= 1) loadSeams.openBookmarkSet(this, openSet);
+      if (openSet >= 1) (void)openBookmarkSet(openSet);
     } else if (fresh && !prepareOnly) {
-      loadSeams.openBookmarkSet(this, 1);
-      if (config.checkBookFiles) loadSeams.scanBookmarkSets(this);
+      (void)openBookmarkSet(1);
+      if (config.checkBookFiles) (void)scanBookmarkSets(this);
     }
     masterFrame.updateMenuState();
   }
@@ -281,7 +274,7 @@ void View::dropFiles(const char* path, bool flag) {
   }
   for (int i = 0; i < viewCount; ++i) {
     if (!viewList[i]) continue;
-    int rc = loadSeams.dropPausedEditor(viewList[i]);
+    int rc = viewList[i]->dropPausedEditor();
     if (rc == 9 || rc == 11 || rc == 12) {
       msg("#editor(s) have unsaved changes, cannot drop file(s).", true, false);
       return;

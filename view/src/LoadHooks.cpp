@@ -23,12 +23,11 @@
 #include "config/StartMode.h"
 #include "fileset/FileSet.h"
 #include "base/ToolOptions.h"
-#include "fileset/WalkHooks.h"
+#include "fileset/WalkSink.h"
 #include "fileset/WalkState.h"
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
 #include "vfs/Coi.h"
-#include "vfs/OfficeText.h"
 #include "view/BusyScope.h"
 #include "view/HandlerNesting.h"
 #include "view/LoadThreads.h"
@@ -38,10 +37,6 @@
 #include "view/ViewList.h"
 
 LoadCounters loadCounters;
-TextStore* loadTarget = nullptr;
-TextBlock* reloadTarget = nullptr;
-int snapHeaderState = 0;
-bool quietProgress = false;
 LoadTimers loadTimers;
 LoadShow loadShow;
 TabGuess tabGuess;
@@ -536,30 +531,31 @@ void loadSpeedRow(char* out, int size, int indent, uint32_t lines, int64_t elaps
 
 // Hooks.
 
-int onSnapLine(const char* text, int length, bool addLineEnd) {
-  if (snapLineObserver) snapLineObserver(text);
+int onSnapLine(void* context, const char* text, int length, bool addLineEnd) {
+  StoreLoad* load = static_cast<StoreLoad*>(context);
+  if (load->observer) load->observer(text);
   if (stopRequest.load()) return kLoadStopped;
   if (length <= 0) length = static_cast<int>(std::strlen(text));
   if (fixedTabSize() == 0) tabGuess.addLine(text);
 
-  switch (snapHeaderState) {
+  switch (load->snapHeaderState) {
     case 1:
-      snapHeaderState = 0;
+      load->snapHeaderState = 0;
       if (!isSnapfileHeader(text)) {
-        int rc = onSnapLine(kDefaultSnapHeader, 0, true);
+        int rc = onSnapLine(context, kDefaultSnapHeader, 0, true);
         if (rc != 0) return rc;
       }
       break;
     case 2:
       if (isSnapfileHeader(text)) {
-        snapHeaderState = 3;
+        load->snapHeaderState = 3;
         return 0;
       }
-      snapHeaderState = 0;
+      load->snapHeaderState = 0;
       break;
     case 3:
       if (!hasPrintable(text, length)) return 0;
-      snapHeaderState = 0;
+      load->snapHeaderState = 0;
       break;
     default:
       break;
@@ -570,19 +566,19 @@ int onSnapLine(const char* text, int length, bool addLineEnd) {
     char* m = intakeSlot(&rc);
     if (!m) return rc;
     commitIntakeSlot(storedForm(m, text, length, addLineEnd));
-  } else if (loadTarget) {
+  } else if (load->loadTarget) {
     char* m = loadCounters.messageText;
     int n = storedForm(m, text, length, addLineEnd);
-    rc = loadTarget->addSnapLine(m, true, n);
+    rc = load->loadTarget->addSnapLine(m, true, n);
     if (rc == kLoadStopped) {
       // A full store ends the load like a stop: what was stored stays.
       loadCounters.loadStopped = true;
       loadCounters.stopTick = static_cast<uint64_t>(getTickMs());
       stopRequest.store(1);
     }
-  } else if (reloadTarget) {
+  } else if (load->reloadTarget) {
     char* m = loadCounters.messageText;
-    rc = reloadTarget->addText(m, true, storedForm(m, text, length, addLineEnd));
+    rc = load->reloadTarget->addText(m, true, storedForm(m, text, length, addLineEnd));
   } else {
     logError(0, "missing load target");
     return kLoadStopped;
@@ -595,11 +591,13 @@ int onSnapLine(const char* text, int length, bool addLineEnd) {
   return rc;
 }
 
-int onLoadProgress(Coi* file, uint32_t files, uint32_t lines, uint32_t megabytes,
+int onLoadProgress(void* context, Coi* file, uint32_t files, uint32_t lines, uint32_t megabytes,
                    uint32_t skipped, const char* skippedKinds) {
+  StoreLoad* load = static_cast<StoreLoad*>(context);
+  TextStore* loadTarget = load->loadTarget;
   loadCounters.files = files;
   loadCounters.lines = lines;
-  if (quietProgress) return 0;
+  if (load->quietProgress) return 0;
   if (stopRequest.load()) return kLoadStopped;
   uint32_t shownFiles = files;
   uint32_t shownLines = lines;
@@ -642,7 +640,8 @@ int onLoadProgress(Coi* file, uint32_t files, uint32_t lines, uint32_t megabytes
   return checkLoadLimit(megabytes);
 }
 
-int onLoadLine(const char* text, int length) {
+int onLoadLine(void* context, const char* text, int length) {
+  (void)context;
   if (stopRequest.load()) return kLoadStopped;
   if (loadShowOn && loadShow.hasRoom()) {
     std::lock_guard<std::mutex> hold(progressLock);
@@ -652,12 +651,15 @@ int onLoadLine(const char* text, int length) {
   return 0;
 }
 
-int onLoadFile(const char* path, int32_t* lines, int64_t* bytes) {
+int onLoadFile(void* context, const char* path, int32_t* lines, int64_t* bytes) {
+  StoreLoad* load = static_cast<StoreLoad*>(context);
+  TextStore* loadTarget = load->loadTarget;
+  TextBlock* reloadTarget = load->reloadTarget;
   if (stopRequest.load()) return kLoadStopped;
-  if (snapHeaderState != 0) {
+  if (load->snapHeaderState != 0) {
     // Through the header rules: a new load gets the default header, an append drops it.
-    int rc = onSnapLine(kDefaultSnapHeader, 0, true);
-    snapHeaderState = 0;
+    int rc = onSnapLine(context, kDefaultSnapHeader, 0, true);
+    load->snapHeaderState = 0;
     if (rc != 0) return rc;
   }
   int64_t lineCount = 0, size = 0;
@@ -678,7 +680,8 @@ int onLoadFile(const char* path, int32_t* lines, int64_t* bytes) {
   return rc;
 }
 
-int onLoadAccept(const char* path) {
+int onLoadAccept(void* context, const char* path) {
+  (void)context;
   (void)path;
   return 0;
 }
@@ -798,27 +801,36 @@ void noteUserInterfaceThread() { userInterfaceThread.store(GetCurrentThreadId())
 
 void countLoadedFile() { ++loadedFileCount; }
 
-void installLoadHooks(TextStore* store, bool append) {
-  loadTarget = store;
-  reloadTarget = nullptr;
-  acceptHook = append ? onLoadAccept : nullptr;
-  snapOutputHook = onSnapLine;
-  rawLineHook = onLoadLine;
-  progressHook = onLoadProgress;
-  contentHook = fastLoadOn() ? onLoadFile : nullptr;
-  quietProgress = false;
-  copySnapfiles = false;
+void installLoadHooks(StoreLoad* load, TextStore* store, bool append) {
+  load->loadTarget = store;
+  load->reloadTarget = nullptr;
+  load->quietProgress = false;
+  load->observer = snapLineObserver;
+  WalkSink& sink = load->sink;
+  sink = WalkSink{};
+  sink.context = load;
+  sink.accept = append ? onLoadAccept : nullptr;
+  sink.snapOutput = onSnapLine;
+  sink.rawLine = onLoadLine;
+  sink.progress = onLoadProgress;
+  sink.content = fastLoadOn() ? onLoadFile : nullptr;
+  sink.copySnapfiles = false;
+  (void)installWalkSink(&sink);
   stopRequest.store(0);
   walkRefused = 0;
   resetLoadTimers();
   resetLoadCounters(0);
 }
 
-void removeLoadHooks() {
-  loadTarget = nullptr;
-  reloadTarget = nullptr;
-  resetWalkHooks();
-  rawLineHook = nullptr;
+void removeLoadHooks(StoreLoad* load) {
+  load->loadTarget = nullptr;
+  load->reloadTarget = nullptr;
+  if (&walkSink() == &load->sink) (void)installWalkSink(nullptr);
+}
+
+StoreLoad* installedStoreLoad() {
+  const WalkSink& sink = walkSink();
+  return sink.snapOutput == onSnapLine ? static_cast<StoreLoad*>(sink.context) : nullptr;
 }
 
 // Progress rows.
@@ -860,7 +872,8 @@ bool loadShowActive() { return loadShowOn; }
 
 // Store intake.
 
-bool startStoreIntake() {
+bool startStoreIntake(StoreLoad* load) {
+  TextStore* loadTarget = load ? load->loadTarget : nullptr;
   if (intake.running || !loadTarget || fastLoadOn()) return false;
   for (IntakeBlock& block : intake.blocks) {
     if (!block.bytes) block.bytes = static_cast<char*>(std::malloc(static_cast<size_t>(intake.blockBytes)));

@@ -19,7 +19,7 @@
 #include "fileset/SnapProducer.h"
 #include "base/ToolOptions.h"
 #include "fileset/TreeWalk.h"
-#include "fileset/WalkHooks.h"
+#include "fileset/WalkSink.h"
 #include "fileset/WalkState.h"
 #include "textstore/TextBlock.h"
 #include "vfs/Coi.h"
@@ -114,9 +114,10 @@ int loadFolder(const char* path, bool fresh) {
 // A file path of the file loader: one snap record.
 int loadFile(const char* path, bool fresh, bool first, bool single) {
   if (fresh && first) copyString(loaderWorker.workspaceRoot, path, sizeof loaderWorker.workspaceRoot);
+  StoreLoad* load = installedStoreLoad();
   if (single) {
     setIncludeBinary(true);
-    copySnapfiles = true;
+    if (load) load->sink.copySnapfiles = true;
   }
   Coi* coi = takeCoi(path);
   int rc = coi ? execSnapTo(coi) : 9;
@@ -124,12 +125,12 @@ int loadFile(const char* path, bool fresh, bool first, bool single) {
   int stored = drainStoreIntake();
   if (rc == 0) rc = stored;
   setIncludeBinary(false);
-  copySnapfiles = false;
+  if (load) load->sink.copySnapfiles = false;
   return rc;
 }
 
 DWORD WINAPI fileLoaderThreadProc(LPVOID) {
-  startStoreIntake();
+  startStoreIntake(installedStoreLoad());
   int rc = fileLoaderWork();
   (void)stopStoreIntake();
   loaderWorker.fileLoaderResult = rc;
@@ -140,7 +141,7 @@ DWORD WINAPI fileLoaderThreadProc(LPVOID) {
 DWORD WINAPI dirWalkThreadProc(LPVOID) {
   int32_t files = 0, folders = 0;
   int64_t bytes = 0;
-  startStoreIntake();
+  startStoreIntake(installedStoreLoad());
   int rc = walkFileSet(loaderWorker.dirWalkType, &files, &folders, &bytes);
   int stored = stopStoreIntake();
   loaderWorker.dirWalkResult = rc != 0 ? rc : stored;
@@ -218,10 +219,11 @@ int fileLoaderWork() {
     if (rc != 0) break;
   }
   // The final counts only: no progress rows and no second load-limit question.
-  bool quiet = quietProgress;
-  quietProgress = true;
+  StoreLoad* load = installedStoreLoad();
+  bool quiet = load && load->quietProgress;
+  if (load) load->quietProgress = true;
   reportWalkProgress();
-  quietProgress = quiet;
+  if (load) load->quietProgress = quiet;
   return rc;
 }
 

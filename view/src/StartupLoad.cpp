@@ -224,11 +224,12 @@ int loadStartupFolder(View* view, const char* folderText, bool argumentIsFolder)
 
   if (root[0] || fileList.numberOfEntries() > 0) {
     textStore.loadBegin();
-    snapHeaderState = 1;
-    installLoadHooks(&textStore, false);
+    StoreLoad load;
+    load.snapHeaderState = 1;
+    installLoadHooks(&load, &textStore, false);
     logMessage(" ");
     int rc = runDirWalkThreaded(view, 2, nullptr, nullptr, nullptr);
-    removeLoadHooks();
+    removeLoadHooks(&load);
     if (rc != 0) {
       if (!stopRequest.load()) {
         configServices.messageBox(lastErrorText(), "error while loading", MB_OK);

@@ -35,22 +35,23 @@ protected:
     ASSERT_EQ(KNConfig::resetToDefaults(), 0);
     store.clear();
     store.loadBegin();
-    installLoadHooks(&store, false);
-    snapHeaderState = 1;
+    installLoadHooks(&load, &store, false);
+    load.snapHeaderState = 1;
     boxes = 0;
     boxButton = IDNO;
     configServices.messageBox = countBox;
   }
   void TearDown() override {
-    removeLoadHooks();
+    removeLoadHooks(&load);
     stopRequest.store(0);
     resetConfigServices();
     store.clear();
     ViewListFixture::TearDown();
   }
-  void feed(const char* line) { ASSERT_EQ(onSnapLine(line, 0, true), 0) << line; }
+  void feed(const char* line) { ASSERT_EQ(onSnapLine(&load, line, 0, true), 0) << line; }
 
   TextStore store;
+  StoreLoad load;
 };
 
 TEST_F(LoadHooksTest, StreamWithoutHeaderGetsTheDefaultOne) {
@@ -67,7 +68,7 @@ TEST_F(LoadHooksTest, AppendDropsTheStreamHeaderAndTheEmptyLinesAfterIt) {
   feed(":file:");
   feed("a.txt");
   ASSERT_EQ(store.finishLoad(), 0);
-  snapHeaderState = 2;
+  load.snapHeaderState = 2;
   feed(":snapfile zmt,1.0.7,lprefix=:file:,memory");
   feed("");
   feed("   ");
@@ -103,27 +104,27 @@ TEST_F(LoadHooksTest, LineEndsBecomeOneBlank) {
   feed("x.txt");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(onSnapLine(c.text, 0, c.lineEnd), 0);
+    ASSERT_EQ(onSnapLine(&load, c.text, 0, c.lineEnd), 0);
     EXPECT_EQ(std::string(loadCounters.messageText), c.stored);
   }
 }
 
 TEST_F(LoadHooksTest, HookWithoutTargetReportsAndStops) {
-  loadTarget = nullptr;
-  EXPECT_EQ(onSnapLine("text", 0, true), kLoadStopped);
+  load.loadTarget = nullptr;
+  EXPECT_EQ(onSnapLine(&load, "text", 0, true), kLoadStopped);
   EXPECT_EQ(logLine(0), "[error] error: missing load target");
 }
 
 TEST_F(LoadHooksTest, StopRequestStopsEveryHook) {
   stopRequest.store(1);
-  EXPECT_EQ(onSnapLine("text", 0, true), kLoadStopped);
-  EXPECT_EQ(onLoadLine("text", 4), kLoadStopped);
-  EXPECT_EQ(onLoadProgress(nullptr, 1, 1, 0, 0, ""), kLoadStopped);
+  EXPECT_EQ(onSnapLine(&load, "text", 0, true), kLoadStopped);
+  EXPECT_EQ(onLoadLine(&load, "text", 4), kLoadStopped);
+  EXPECT_EQ(onLoadProgress(&load, nullptr, 1, 1, 0, 0, ""), kLoadStopped);
   EXPECT_EQ(store.blockCount(), 0);
 }
 
 TEST_F(LoadHooksTest, FileCounterHoldsMoreThan255Files) {
-  EXPECT_EQ(onLoadProgress(nullptr, 300, 5000, 0, 0, ""), 0);
+  EXPECT_EQ(onLoadProgress(&load, nullptr, 300, 5000, 0, 0, ""), 0);
   EXPECT_EQ(loadCounters.files, 300u);
 }
 
@@ -200,7 +201,7 @@ TEST_F(LoadHooksTest, ProgressRowsReachTheViewThroughTheBuffer) {
   view(0).lineHeight = 10;
   setProgressGeometry(&view(0));
   resetLoadTimers();
-  EXPECT_EQ(onLoadProgress(nullptr, 3, 120, 2, 1, "exe"), 0);
+  EXPECT_EQ(onLoadProgress(&load, nullptr, 3, 120, 2, 1, "exe"), 0);
   // Without a worker the hook hands the rows to the view itself: row 400 / 4 / 10.
   EXPECT_EQ(std::string(view(0).screenRows[10] + 1),
             "          loading 3 files, 120 lines, 2 mb.     1 binary files skipped (exe).");

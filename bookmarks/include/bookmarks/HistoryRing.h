@@ -10,3 +10,6 @@ class HistoryRing;
 // every step ahead is discarded. The reason appears only in the trace line. Least form until
 // the ring exists: nothing is stored.
 void undoSet(View* view, const char* reason);
+// Empties the view's ring: no step back or forward is left. Least form until the ring exists:
+// nothing to empty.
+void clearHistory(View* view);
