@@ -26,7 +26,7 @@
 #include "base/ToolOptions.h"
 #include "textstore/TextStore.h"
 #include "view/LoadCommands.h"
-#include "view/LoadHooks.h"
+#include "textstore/LoadHooks.h"
 #include "view/StartupLoad.h"
 #include "view/View.h"
 #include "view/ViewList.h"

@@ -8,7 +8,7 @@
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
 #include "config/StartMode.h"
-#include "view/LoadThreads.h"
+#include "textstore/LoadThreads.h"
 
 namespace {
 

@@ -17,8 +17,9 @@
 #include "textstore/TextStore.h"
 #include "view/BusyScope.h"
 #include "view/HandlerNesting.h"
-#include "view/LoadHooks.h"
-#include "view/LoadThreads.h"
+#include "view/LoadProgress.h"
+#include "textstore/LoadHooks.h"
+#include "textstore/LoadThreads.h"
 #include "view/MasterFrame.h"
 #include "view/View.h"
 #include "view/ViewFilter.h"
@@ -213,6 +214,7 @@ int View::loadPath(const char* path, int flags, StringTable* list) {
     }
     blocksBefore = s->blockCount();
     int openSet = bookmarkTable.openSet;
+    load.view = viewLoadSink(this);
     installLoadHooks(&load, s, append);
     if (fresh) bookmarkTable.openSet = -1;  // the texts of the open set are gone
 
@@ -223,7 +225,7 @@ int View::loadPath(const char* path, int flags, StringTable* list) {
       }
       bookmarkTable.selected = -1;
     } else if (!prepareOnly) {
-      rc = runFileLoaderThreaded(this, path, list, append);
+      rc = runFileLoaderThreaded(load.view, path, list, append);
     }
 
     removeLoadHooks(&load);

@@ -25,8 +25,9 @@
 #include "vfs/Coi.h"
 #include "view/BusyScope.h"
 #include "view/HandlerNesting.h"
-#include "view/LoadHooks.h"
-#include "view/LoadThreads.h"
+#include "view/LoadProgress.h"
+#include "textstore/LoadHooks.h"
+#include "textstore/LoadThreads.h"
 #include "view/StartupSteps.h"
 #include "view/View.h"
 
@@ -226,9 +227,10 @@ int loadStartupFolder(View* view, const char* folderText, bool argumentIsFolder)
     textStore.loadBegin();
     StoreLoad load;
     load.snapHeaderState = 1;
+    load.view = viewLoadSink(view);
     installLoadHooks(&load, &textStore, false);
     logMessage(" ");
-    int rc = runDirWalkThreaded(view, 2, nullptr, nullptr, nullptr);
+    int rc = runDirWalkThreaded(load.view, 2, nullptr, nullptr, nullptr);
     removeLoadHooks(&load);
     if (rc != 0) {
       if (!stopRequest.load()) {

@@ -16,7 +16,7 @@
 #include "view/MasterFrame.h"
 #include "view/SearchTrigger.h"
 #include "view/ViewList.h"
-#include "view/LoadHooks.h"
+#include "textstore/LoadHooks.h"
 
 bool findMaskAutoReset = false;
 int32_t findMaskResetInterval = 0;

@@ -15,7 +15,7 @@
 #include "textstore/TextStore.h"
 #include "view/BusyScope.h"
 #include "view/SearchTrigger.h"
-#include "view/StatusFigures.h"
+#include "textstore/StatusFigures.h"
 #include "view/InputState.h"
 #include "view/View.h"
 

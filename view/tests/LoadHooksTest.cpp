@@ -15,8 +15,9 @@
 #include "config/ConfigServices.h"
 #include "config/KNConfig.h"
 #include "view/LoadCommands.h"
-#include "view/LoadHooks.h"
-#include "view/LoadThreads.h"
+#include "textstore/LoadHooks.h"
+#include "textstore/LoadThreads.h"
+#include "view/LoadProgress.h"
 
 namespace {
 
@@ -199,14 +200,15 @@ TEST_F(LoadHooksTest, ProgressRowsReachTheViewThroughTheBuffer) {
   makeViews(1);
   view(0).clientHeight = 400;
   view(0).lineHeight = 10;
-  setProgressGeometry(&view(0));
+  layoutLoadProgress(&view(0));
+  load.view = viewLoadSink(&view(0));
   resetLoadTimers();
   EXPECT_EQ(onLoadProgress(&load, nullptr, 3, 120, 2, 1, "exe"), 0);
   // Without a worker the hook hands the rows to the view itself: row 400 / 4 / 10.
   EXPECT_EQ(std::string(view(0).screenRows[10] + 1),
             "          loading 3 files, 120 lines, 2 mb.     1 binary files skipped (exe).");
   EXPECT_EQ(view(0).colorRows[10][0], '2');
-  setProgressGeometry(nullptr);
+  layoutLoadProgress(nullptr);
 }
 
 TEST(EngineTexts, FolderMask) {

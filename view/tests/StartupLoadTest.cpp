@@ -9,7 +9,7 @@
 #include "ViewTestViews.h"
 #include "config/ConfigServices.h"
 #include "config/KNConfig.h"
-#include "view/LoadHooks.h"
+#include "textstore/LoadHooks.h"
 #include "view/StartupLoad.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "base/EngineGlobals.h"
 #include "view/HandlerNesting.h"
-#include "view/LoadThreads.h"
+#include "textstore/LoadThreads.h"
 #include "textstore/TextStore.h"
 #include "vfs/FileCache.h"
 #include "view/StartupSteps.h"

@@ -12,7 +12,7 @@
 #include "config/Config.h"
 #include "config/KNConfig.h"
 #include "base/ToolOptions.h"
-#include "view/LoadHooks.h"
+#include "textstore/LoadHooks.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "view/ButtonRect.h"
 #include "view/HandlerNesting.h"
 #include "view/PaintHelpers.h"
-#include "view/StatusFigures.h"
+#include "textstore/StatusFigures.h"
 #include "view/SyntaxType.h"
 #include "view/View.h"
 

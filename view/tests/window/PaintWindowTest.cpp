@@ -22,7 +22,7 @@
 #include "config/Config.h"
 #include "config/KNConfig.h"
 #include "view/BusyScope.h"
-#include "view/LoadHooks.h"
+#include "textstore/LoadHooks.h"
 #include "view/FontSet.h"
 #include "view/MasterFrame.h"
 #include "view/PaintHelpers.h"

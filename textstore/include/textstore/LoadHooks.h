@@ -1,4 +1,4 @@
-// view/LoadHooks.h - what a load hands back while the engine walks: the hooks, the load
+// textstore/LoadHooks.h - what a load hands back while the engine walks: the hooks, the load
 // counters and summary, the safe load limit, the load-show excerpt, the tab-width guesser and
 // the progress rows the painter copies.
 #pragma once
@@ -13,10 +13,38 @@
 class Coi;
 class TextBlock;
 class TextStore;
-class View;
 
 // Result of a hook or load step that a stop request ended.
 constexpr int kLoadStopped = 19;
+
+// The progress rows a load writes for the view: as many rows of as many characters as a view's
+// screen buffer has.
+constexpr int kProgressRows = 600;
+constexpr int kProgressRowChars = 800;
+
+// What the view must see of a load, given by the view that starts it. Every function runs on the
+// user-interface thread only (the hooks call them only while no worker runs); an empty one is
+// not called, so a load without a view (the probe, the tests) needs none.
+struct LoadViewSink {
+  void* context = nullptr;  // handed to every function, not owned
+  // Lays the progress rows out for the view (setProgressGeometry with the view's sizes).
+  void (*layoutProgress)(void* context) = nullptr;
+  // Takes the progress rows written since the last call into the view (takeProgressRows) and,
+  // with a trace number above 0, repaints it.
+  void (*showProgress)(void* context, int traceNumber) = nullptr;
+  // Dispatches the window messages that wait.
+  void (*dispatchMessages)(void* context) = nullptr;
+  // The file loader's worker has ended; the view waits while the key that stopped it is held.
+  void (*workerEnded)(void* context) = nullptr;
+};
+
+// The sizes the progress rows are laid out for.
+struct ProgressGeometry {
+  int32_t viewHeight = 0;  // client height of the view
+  int32_t lineHeight = 0;  // pixels a row
+  int32_t charWidth = 0;   // pixels a character
+  int32_t frameWidth = 0;  // width of the main frame
+};
 
 // The values of one load. Written by the walking thread, read by the user-interface thread
 // after the walk has ended.
@@ -120,6 +148,7 @@ struct StoreLoad {
   bool quietProgress = false;        // the progress hook answers 0 at once
   // Sees every piece onSnapLine is given, before it is stored; none by default.
   void (*observer)(const char* text) = nullptr;
+  LoadViewSink view;                 // what the view must see; empty without a view
   WalkSink sink;                     // the hooks below with this load as context
 };
 
@@ -182,14 +211,16 @@ void removeLoadHooks(StoreLoad* load);
 // The load whose sink the walk holds, or none.
 StoreLoad* installedStoreLoad();
 
-// The rows the hooks wrote since the last call go into the view's screen rows, under
-// progressLock. The painter calls it at the start of each paint.
-void takeLoadProgressRows(View* view);
+// Hands every row the hooks wrote since the last call to put (row, text, colour codes), under
+// progressLock, and marks them taken.
+void takeProgressRows(void (*put)(void* context, int row, const char* text, const char* colors),
+                      void* context);
 // The text last written into a progress row, taken or not (empty for a row never written).
 const char* lastProgressRowText(int row);
-// The geometry the progress rows are laid out for; the user-interface thread sets it before a
-// load and while it waits (a worker never reads a view).
-void setProgressGeometry(View* view);
+// The geometry the progress rows are laid out for, none when no view shows them (then the rows
+// are not written); the user-interface thread sets it before a load and while it waits (a
+// worker never reads a view).
+void setProgressGeometry(const ProgressGeometry* geometry);
 
 // The load-limit question posted by a worker: answered by the user-interface thread, which
 // calls this in its wait loop. True when a question was answered.

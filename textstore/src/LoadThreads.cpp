@@ -1,5 +1,5 @@
-// view/LoadThreads.cpp - the loader workers and the wait loop of the user-interface thread.
-#include "view/LoadThreads.h"
+// textstore/LoadThreads.cpp - the loader workers and the wait loop of the user-interface thread.
+#include "textstore/LoadThreads.h"
 
 #include <windows.h>
 
@@ -25,9 +25,7 @@
 #include "vfs/Coi.h"
 #include "vfs/CoiData.h"
 #include "vfs/FileCache.h"
-#include "view/HandlerNesting.h"
-#include "view/LoadHooks.h"
-#include "view/View.h"
+#include "textstore/LoadHooks.h"
 
 LoaderWorker loaderWorker;
 
@@ -151,30 +149,31 @@ DWORD WINAPI dirWalkThreadProc(LPVOID) {
 
 // The user-interface thread while a worker runs: messages every 500 ms, a repaint every 250 ms,
 // the load-limit question when the worker asks it, and 100 ms of sleep a turn.
-void waitForWorker(View* view, HANDLE thread, const std::atomic<bool>& running) {
+void waitForWorker(const LoadViewSink& view, HANDLE thread, const std::atomic<bool>& running) {
   while (running.load(std::memory_order_acquire)) {
     answerPendingLoadQuestion();
-    if (loadTimers.waitPump.isDue()) dispatchPendingMessages();
+    if (loadTimers.waitPump.isDue() && view.dispatchMessages) view.dispatchMessages(view.context);
     if (loadTimers.repaint.isDue()) {
       ++loaderWorker.spinnerTick;
-      if (view) {
-        setProgressGeometry(view);
-        takeLoadProgressRows(view);
-        view->repaint(2105);
-      }
+      if (view.layoutProgress) view.layoutProgress(view.context);
+      if (view.showProgress) view.showProgress(view.context, 2105);
     }
     WaitForSingleObject(thread, 100);
   }
   WaitForSingleObject(thread, INFINITE);
   CloseHandle(thread);
-  if (view) takeLoadProgressRows(view);
+  if (view.showProgress) view.showProgress(view.context, 0);
 }
 
 // Starts the procedure on a new thread with the flag set; none when no thread can be made
 // (the flag is cleared again).
-HANDLE startWorker(LPTHREAD_START_ROUTINE proc, std::atomic<bool>& running, View* view) {
+HANDLE startWorker(LPTHREAD_START_ROUTINE proc, std::atomic<bool>& running, const LoadViewSink& view) {
   noteUserInterfaceThread();
-  setProgressGeometry(view ? view : nullptr);
+  if (view.layoutProgress) {
+    view.layoutProgress(view.context);
+  } else {
+    setProgressGeometry(nullptr);
+  }
   running.store(true, std::memory_order_release);
   HANDLE thread = CreateThread(nullptr, 0, proc, nullptr, 0, nullptr);
   if (!thread) {
@@ -227,7 +226,7 @@ int fileLoaderWork() {
   return rc;
 }
 
-int runFileLoaderThreaded(View* view, const char* path, StringTable* list, bool append) {
+int runFileLoaderThreaded(const LoadViewSink& view, const char* path, StringTable* list, bool append) {
   LoaderWorker& w = loaderWorker;
   if (traceMode) logMessage("[blue] threaded file core begin");
   copyString(w.fileLoaderPath, path ? path : "", sizeof w.fileLoaderPath);
@@ -241,21 +240,14 @@ int runFileLoaderThreaded(View* view, const char* path, StringTable* list, bool 
   } else {
     w.fileLoaderResult = fileLoaderWork();
   }
-  // The Escape that stopped the load must not act on the view as well.
-  bool shown = false;
-  while (GetAsyncKeyState(VK_ESCAPE) & 0x8000) {
-    Sleep(500);
-    if (view) view->msg("release ESCAPE to continue", true, true);
-    shown = true;
-    pumpMessages();
-  }
-  if (shown && view) view->msg("", true, true);
+  if (view.workerEnded) view.workerEnded(view.context);
   if (traceMode) logMessage("[blue] threaded file core done, rc=%ld", static_cast<long>(w.fileLoaderResult));
   w.fileLoaderList = nullptr;
   return w.fileLoaderResult;
 }
 
-int runDirWalkThreaded(View* view, int32_t type, int32_t* files, int32_t* folders, int64_t* bytes) {
+int runDirWalkThreaded(const LoadViewSink& view, int32_t type, int32_t* files, int32_t* folders,
+                       int64_t* bytes) {
   LoaderWorker& w = loaderWorker;
   if (traceMode) logMessage("threaded dir load begin");
   w.dirWalkType = type;

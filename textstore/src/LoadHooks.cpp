@@ -1,6 +1,6 @@
-// view/LoadHooks.cpp - the hooks of a load, its counters and summary, the load limit, the
+// textstore/LoadHooks.cpp - the hooks of a load, its counters and summary, the load limit, the
 // load-show excerpt, the tab-width guesser and the buffered progress rows.
-#include "view/LoadHooks.h"
+#include "textstore/LoadHooks.h"
 
 #include <windows.h>
 
@@ -28,13 +28,8 @@
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
 #include "vfs/Coi.h"
-#include "view/BusyScope.h"
-#include "view/HandlerNesting.h"
-#include "view/LoadThreads.h"
-#include "view/MasterFrame.h"
-#include "view/StatusFigures.h"
-#include "view/View.h"
-#include "view/ViewList.h"
+#include "textstore/LoadThreads.h"
+#include "textstore/StatusFigures.h"
 
 LoadCounters loadCounters;
 LoadTimers loadTimers;
@@ -47,13 +42,13 @@ void (*snapLineObserver)(const char* text) = nullptr;
 namespace {
 
 constexpr int kCutLine = 4096;    // a snap line is cut here
-constexpr int kRowText = View::kRowChars;
+constexpr int kRowText = kProgressRowChars;
 
 // The progress rows a hook wrote, waiting for the painter; guarded by progressLock.
 struct ProgressRows {
-  bool dirty[View::kScreenRows] = {};
-  char text[View::kScreenRows][kRowText + 1] = {};
-  char colors[View::kScreenRows][kRowText + 1] = {};
+  bool dirty[kProgressRows] = {};
+  char text[kProgressRows][kRowText + 1] = {};
+  char colors[kProgressRows][kRowText + 1] = {};
   bool any = false;
   // The geometry the rows are laid out for, set on the user-interface thread.
   bool hasView = false;
@@ -78,7 +73,7 @@ std::atomic<DWORD> userInterfaceThread{0};
 // Row text and a colour row made of one code, with a second code over a range.
 void putRow(int row, const char* text, char code, int codeLength, char code2 = 0,
             int from2 = 0, int length2 = 0) {
-  if (row < 0 || row >= View::kScreenRows) return;
+  if (row < 0 || row >= kProgressRows) return;
   copyString(progressRows.text[row], text, sizeof progressRows.text[row]);
   char* colors = progressRows.colors[row];
   if (codeLength > kRowText) codeLength = kRowText;
@@ -202,15 +197,11 @@ void writeProgressRows(Coi* file, uint32_t files, uint32_t lines, uint32_t megab
   ++loadCounters.pathRow;
 }
 
-// The view that shows the progress of the running load.
-View* progressView() {
-  if (busyView) return busyView;
-  return viewCount > 0 ? viewList[0] : nullptr;
-}
-
-// Pumps window messages from a hook when no worker runs and the hook timer is due.
-void pumpFromHook() {
-  if (!loaderThreadActive() && loadTimers.hookPump.isDue()) pumpMessages();
+// Dispatches window messages from a hook when no worker runs and the hook timer is due.
+void pumpFromHook(const StoreLoad* load) {
+  if (load->view.dispatchMessages && !loaderThreadActive() && loadTimers.hookPump.isDue()) {
+    load->view.dispatchMessages(load->view.context);
+  }
 }
 
 bool hasPrintable(const char* text, int length) {
@@ -587,7 +578,7 @@ int onSnapLine(void* context, const char* text, int length, bool addLineEnd) {
     std::lock_guard<std::mutex> hold(progressLock);
     loadShow.add(text, length);
   }
-  pumpFromHook();
+  pumpFromHook(load);
   return rc;
 }
 
@@ -629,25 +620,20 @@ int onLoadProgress(void* context, Coi* file, uint32_t files, uint32_t lines, uin
         shown = true;
       }
     }
-    if (shown && !worker) {
-      if (View* view = progressView()) {
-        takeLoadProgressRows(view);
-        view->repaint(2104);
-      }
-    }
+    if (shown && !worker && load->view.showProgress) load->view.showProgress(load->view.context, 2104);
   }
-  if (!worker) pumpMessages();
+  if (!worker && load->view.dispatchMessages) load->view.dispatchMessages(load->view.context);
   return checkLoadLimit(megabytes);
 }
 
 int onLoadLine(void* context, const char* text, int length) {
-  (void)context;
+  const StoreLoad* load = static_cast<const StoreLoad*>(context);
   if (stopRequest.load()) return kLoadStopped;
   if (loadShowOn && loadShow.hasRoom()) {
     std::lock_guard<std::mutex> hold(progressLock);
     loadShow.add(text, length > 0 ? length : -1);
   }
-  pumpFromHook();
+  pumpFromHook(load);
   return 0;
 }
 
@@ -674,7 +660,7 @@ int onLoadFile(void* context, const char* path, int32_t* lines, int64_t* bytes) 
     logError(0, "missing load target");
     return kLoadStopped;
   }
-  pumpFromHook();
+  pumpFromHook(load);
   if (lines) *lines = static_cast<int32_t>(lineCount);
   if (bytes) *bytes = size;
   return rc;
@@ -835,25 +821,24 @@ StoreLoad* installedStoreLoad() {
 
 // Progress rows.
 
-void setProgressGeometry(View* view) {
+void setProgressGeometry(const ProgressGeometry* geometry) {
   std::lock_guard<std::mutex> hold(progressLock);
   ProgressRows& p = progressRows;
-  p.hasView = view != nullptr;
-  p.viewHeight = view ? view->clientHeight : 0;
-  p.lineHeight = view ? view->lineHeight : 0;
-  p.charWidth = view ? view->charWidth : 0;
-  p.frameWidth = masterFrame.w;
+  p.hasView = geometry != nullptr;
+  p.viewHeight = geometry ? geometry->viewHeight : 0;
+  p.lineHeight = geometry ? geometry->lineHeight : 0;
+  p.charWidth = geometry ? geometry->charWidth : 0;
+  p.frameWidth = geometry ? geometry->frameWidth : 0;
 }
 
-void takeLoadProgressRows(View* view) {
-  if (!view) return;
+void takeProgressRows(void (*put)(void* context, int row, const char* text, const char* colors),
+                      void* context) {
   std::lock_guard<std::mutex> hold(progressLock);
   ProgressRows& p = progressRows;
   if (!p.any) return;
-  for (int row = 0; row < View::kScreenRows; ++row) {
+  for (int row = 0; row < kProgressRows; ++row) {
     if (!p.dirty[row]) continue;
-    view->setScreenLine(row, p.text[row], false, 0, 0);
-    view->setScreenColors(row, p.colors[row], 0);
+    put(context, row, p.text[row], p.colors[row]);
     p.dirty[row] = false;
   }
   p.any = false;
@@ -862,7 +847,7 @@ void takeLoadProgressRows(View* view) {
 const char* lastProgressRowText(int row) {
   thread_local char text[sizeof progressRows.text[0]];
   text[0] = 0;
-  if (row < 0 || row >= View::kScreenRows) return text;
+  if (row < 0 || row >= kProgressRows) return text;
   std::lock_guard<std::mutex> hold(progressLock);
   copyString(text, progressRows.text[row], sizeof text);
   return text;
