@@ -1,4 +1,4 @@
-// view/tests/StoreIntakeTest.cpp - the store intake thread of a folder load: the store it fills
+// textstore/tests/StoreIntakeTest.cpp - the store intake thread of a folder load: the store it fills
 // is the one the direct path fills, a full store and a stop end the load within one block and
 // keep what was stored, and appends keep their order.
 #include <gtest/gtest.h>
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "../../textstore/tests/StoreTestSupport.h"
-#include "ViewTestViews.h"
+#include "StoreTestSupport.h"
 #include "base/EngineGlobals.h"
+#include "base/MessageLog.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
 #include "base/ToolOptions.h"
@@ -18,10 +18,10 @@ namespace {
 
 constexpr int kSmallBlock = 9000;  // a hand-over every few lines
 
-class StoreIntakeTest : public ViewListFixture {
+class StoreIntakeTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    ViewListFixture::SetUp();
+    clearMessageLog();
     ASSERT_EQ(KNConfig::init(), 0);
     ASSERT_EQ(KNConfig::resetToDefaults(), 0);
     store.clear();
@@ -34,7 +34,6 @@ protected:
     stopRequest.store(0);
     currentToolOptions.snapLines = 0;
     store.clear();
-    ViewListFixture::TearDown();
   }
   void begin(bool append) {
     store.loadBegin();
@@ -78,8 +77,12 @@ TEST_F(StoreIntakeTest, StoreIsTheOneTheDirectPathFills) {
     setStoreIntakeBlockBytes(blockBytes);
     for (int pass = 0; pass < 2; ++pass) {
       begin(pass == 1);
-      if (intake) EXPECT_TRUE(startStoreIntake(&load));
-      if (pass == 1) EXPECT_EQ(onSnapLine(&load, kDefaultSnapHeader, 0, true), 0);
+      if (intake) {
+        EXPECT_TRUE(startStoreIntake(&load));
+      }
+      if (pass == 1) {
+        EXPECT_EQ(onSnapLine(&load, kDefaultSnapHeader, 0, true), 0);
+      }
       for (int i = 0; i < 60; ++i) EXPECT_EQ(record("p" + std::to_string(pass) + "-" + std::to_string(i), contentOf(i)), 0);
       EXPECT_EQ(stopStoreIntake(), 0);
       EXPECT_EQ(store.finishLoad(), 0);

@@ -1,6 +1,6 @@
-// view/tests/LoadHooksTest.cpp - the load hooks over a store: header rules, cut lines, the load
-// limit question, the tab guess, the load-show excerpt, the progress rows, and the texts a
-// load hands the engine.
+// textstore/tests/LoadHooksTest.cpp - the load hooks over a store: header rules, cut lines, the
+// load limit question, the tab guess, the load-show excerpt, and the texts a load hands the
+// engine.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,16 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "../../textstore/tests/StoreTestSupport.h"
-#include "ViewTestViews.h"
+#include "StoreTestSupport.h"
 #include "base/EngineGlobals.h"
+#include "base/MessageLog.h"
 #include "config/Config.h"
 #include "config/ConfigServices.h"
 #include "config/KNConfig.h"
-#include "view/LoadCommands.h"
 #include "textstore/LoadHooks.h"
 #include "textstore/LoadThreads.h"
-#include "view/LoadProgress.h"
 
 namespace {
 
@@ -28,10 +26,10 @@ int countBox(const char*, const char*, unsigned) {
   return boxButton;
 }
 
-class LoadHooksTest : public ViewListFixture {
+class LoadHooksTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    ViewListFixture::SetUp();
+    clearMessageLog();
     ASSERT_EQ(KNConfig::init(), 0);
     ASSERT_EQ(KNConfig::resetToDefaults(), 0);
     store.clear();
@@ -47,8 +45,8 @@ protected:
     stopRequest.store(0);
     resetConfigServices();
     store.clear();
-    ViewListFixture::TearDown();
   }
+  static std::string logLine(int slot) { return messageLogLine(slot); }
   void feed(const char* line) { ASSERT_EQ(onSnapLine(&load, line, 0, true), 0) << line; }
 
   TextStore store;
@@ -196,21 +194,6 @@ TEST(LoadShow, WhiteSpaceRunsBecomeOneBlank) {
   EXPECT_EQ(show->rowText(80, &row), show->text + 240);
 }
 
-TEST_F(LoadHooksTest, ProgressRowsReachTheViewThroughTheBuffer) {
-  makeViews(1);
-  view(0).clientHeight = 400;
-  view(0).lineHeight = 10;
-  layoutLoadProgress(&view(0));
-  load.view = viewLoadSink(&view(0));
-  resetLoadTimers();
-  EXPECT_EQ(onLoadProgress(&load, nullptr, 3, 120, 2, 1, "exe"), 0);
-  // Without a worker the hook hands the rows to the view itself: row 400 / 4 / 10.
-  EXPECT_EQ(std::string(view(0).screenRows[10] + 1),
-            "          loading 3 files, 120 lines, 2 mb.     1 binary files skipped (exe).");
-  EXPECT_EQ(view(0).colorRows[10][0], '2');
-  layoutLoadProgress(nullptr);
-}
-
 TEST(EngineTexts, FolderMask) {
   struct Case {
     const char* name;
@@ -244,42 +227,6 @@ TEST(EngineTexts, FolderTextKeepsThePathOneQuotedToken) {
   EXPECT_STREQ(out, "");
   std::string longPath(2100, 'p');
   EXPECT_EQ(buildFolderText(longPath.c_str(), "", "", out, sizeof out), 9);
-}
-
-TEST(EngineTexts, UrlDialogAddsHttpOnlyWithoutSchemeAndLocalPath) {
-  struct Case {
-    const char* typed;
-    const char* path;
-  } cases[] = {
-      {"example.com/a.txt", "http://example.com/a.txt"},
-      {"https://example.com/", "https://example.com/"},
-      {"ftp://host/file", "ftp://host/file"},
-      {"C:\\texts\\a.txt", "C:\\texts\\a.txt"},
-      {"\\\\server\\share", "\\\\server\\share"},
-      {".\\here.txt", ".\\here.txt"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.typed);
-    char out[600];
-    urlDialogPath(c.typed, out, sizeof out);
-    EXPECT_STREQ(out, c.path);
-  }
-}
-
-TEST(EngineTexts, PathsBecomeRelativeToTheWorkingFolder) {
-  ASSERT_EQ(KNConfig::init(), 0);
-  ASSERT_EQ(KNConfig::resetToDefaults(), 0);
-  char cwd[MAX_PATH];
-  ASSERT_NE(GetCurrentDirectoryA(sizeof cwd, cwd), 0u);
-  std::string folder = cwd;
-  if (folder.back() == '\\') folder.pop_back();
-  char path[600];
-  std::snprintf(path, sizeof path, "%s\\sub\\a.txt", folder.c_str());
-  makePathRelative(path);
-  EXPECT_STREQ(path, "sub\\a.txt");
-  std::snprintf(path, sizeof path, "%s\\", folder.c_str());
-  makePathRelative(path);
-  EXPECT_STREQ(path, ".");
 }
 
 }  // namespace
