@@ -14,6 +14,7 @@
 #include "bookmarks/HistoryRing.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
+#include "textstore/LoadRawSnapfile.h"
 #include "textstore/TextStore.h"
 #include "view/BusyScope.h"
 #include "view/HandlerNesting.h"
@@ -267,6 +268,11 @@ int View::loadPath(const char* path, int flags, StringTable* list) {
   if ((flags & loadflag::kNoRefresh) == 0) refreshAllViews(false);
   if (rc == 0 || rc == 1) return rc;
   return 9;
+}
+
+int View::fastLoadRawSnapfile(const char* path, int flag) {
+  (void)flag;
+  return ::fastLoadRawSnapfile(store ? store : &textStore, path, viewLoadSink(this));
 }
 
 void View::dropFiles(const char* path, bool flag) {

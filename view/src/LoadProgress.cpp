@@ -38,6 +38,14 @@ void show(void* context, int traceNumber) {
 
 void dispatch(void*) { dispatchPendingMessages(); }
 
+void showRow(void* context, int row, const char* text, const char* colors, int traceNumber) {
+  View* view = progressView(context);
+  if (!view) return;
+  view->setScreenLine(row, text, false, 0, 0);
+  if (colors) view->setScreenColors(row, colors, 0);
+  if (traceNumber > 0) view->repaint(traceNumber);
+}
+
 void waitForEscapeRelease(void* context) {
   View* view = static_cast<View*>(context);
   bool shown = false;
@@ -58,6 +66,7 @@ LoadViewSink viewLoadSink(View* view) {
   sink.layoutProgress = layout;
   sink.showProgress = show;
   sink.dispatchMessages = dispatch;
+  sink.showRow = showRow;
   sink.workerEnded = waitForEscapeRelease;
   return sink;
 }

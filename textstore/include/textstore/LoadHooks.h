@@ -34,6 +34,10 @@ struct LoadViewSink {
   void (*showProgress)(void* context, int traceNumber) = nullptr;
   // Dispatches the window messages that wait.
   void (*dispatchMessages)(void* context) = nullptr;
+  // Puts the text into screen row row of the view (with colour codes, or none to keep them)
+  // and, with a trace number above 0, repaints it: the progress of the loaders that write
+  // their rows themselves.
+  void (*showRow)(void* context, int row, const char* text, const char* colors, int traceNumber) = nullptr;
   // The file loader's worker has ended; the view waits while the key that stopped it is held.
   void (*workerEnded)(void* context) = nullptr;
 };

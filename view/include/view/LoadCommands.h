@@ -1,12 +1,11 @@
 // view/LoadCommands.h - the flags of the load commands, the dialogs 600 and 601 and the
-// helpers of the pickers and the cached-file walk.
+// helpers of the pickers.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 
-class Coi;
 class View;
 
 // Flags of View::loadPath and View::loadDialog.
@@ -43,14 +42,3 @@ void urlDialogPath(const char* typed, char* out, int size);
 // folder and its backslash. Changes the path in place.
 void makePathRelative(char* path);
 
-// The walk over the download disk cache with removeCachedFile as file hook: list or delete.
-struct CachedFileWalk {
-  bool remove = false;   // delete the files (else list them)
-  int32_t files = 0;     // files listed or deleted
-  int64_t bytes = 0;     // their bytes
-};
-extern CachedFileWalk cachedFileWalk;
-// Lists a cached download file ("[blue] %.110s (%ld MB)") or deletes it ("[blue] deleted: %s",
-// "cannot delete: %s"); with remove a folder other than the cache root is removed ("cannot
-// remove dir: %s"). Counts into cachedFileWalk. 0.
-int removeCachedFile(Coi* file);
