@@ -16,20 +16,20 @@
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
 #include "base/Strings.h"
+#include "base/ToolOptions.h"
 #include "base/TransferStats.h"
 #include "config/Config.h"
 #include "config/ConfigServices.h"
 #include "config/KNConfig.h"
 #include "config/StartMode.h"
 #include "fileset/FileSet.h"
-#include "base/ToolOptions.h"
 #include "fileset/WalkSink.h"
 #include "fileset/WalkState.h"
+#include "textstore/LoadThreads.h"
+#include "textstore/StatusFigures.h"
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
 #include "vfs/Coi.h"
-#include "textstore/LoadThreads.h"
-#include "textstore/StatusFigures.h"
 
 LoadCounters loadCounters;
 LoadTimers loadTimers;

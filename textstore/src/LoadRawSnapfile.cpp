@@ -13,10 +13,10 @@
 #include "base/EnginePrint.h"
 #include "base/MessageLog.h"
 #include "base/Strings.h"
+#include "textstore/LoadHooks.h"
 #include "textstore/TextStore.h"
 #include "vfs/Coi.h"
 #include "vfs/DiskCache.h"
-#include "textstore/LoadHooks.h"
 
 namespace {
 

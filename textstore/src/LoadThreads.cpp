@@ -12,20 +12,20 @@
 #include "base/StringMap.h"
 #include "base/StringTable.h"
 #include "base/Strings.h"
+#include "base/ToolOptions.h"
 #include "config/KNConfig.h"
 #include "config/StartMode.h"
 #include "fileset/FileSet.h"
 #include "fileset/FolderParams.h"
 #include "fileset/SnapProducer.h"
-#include "base/ToolOptions.h"
 #include "fileset/TreeWalk.h"
 #include "fileset/WalkSink.h"
 #include "fileset/WalkState.h"
+#include "textstore/LoadHooks.h"
 #include "textstore/TextBlock.h"
 #include "vfs/Coi.h"
 #include "vfs/CoiData.h"
 #include "vfs/FileCache.h"
-#include "textstore/LoadHooks.h"
 
 LoaderWorker loaderWorker;
 

@@ -9,9 +9,9 @@
 #include "StoreTestSupport.h"
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
+#include "base/ToolOptions.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
-#include "base/ToolOptions.h"
 #include "textstore/LoadHooks.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <windows.h>
 
 #include "base/MessageLog.h"
+#include "textstore/StatusFigures.h"
 #include "view/ButtonRect.h"
 #include "view/HandlerNesting.h"
 #include "view/PaintHelpers.h"
-#include "textstore/StatusFigures.h"
 #include "view/SyntaxType.h"
 #include "view/View.h"
 
