@@ -32,7 +32,6 @@
 #include "fileset/SnapProducer.h"
 #include "fileset/SortedFileList.h"
 #include "base/ToolOptions.h"
-#include "fileset/WalkCommands.h"
 #include "fileset/WalkSink.h"
 #include "fileset/WalkState.h"
 #include "vfs/Coi.h"
@@ -232,8 +231,8 @@ int dispatchFile(Coi* file, const char* target, int level, WalkCounters& counter
     default: break;
   }
   if (commandType <= 0 || commandType >= kWalkCommandTypes) return 0;
-  FileCommandHandler handler = fileCommandHandlers[commandType];
-  return handler ? handler(file, target, level, counters) : 0;
+  const WalkSink& sink = walkSink();
+  return sink.fileCommand ? sink.fileCommand(sink.context, file, target, level, counters) : 0;
 }
 
 // The http rule of step 4: 0 go on, else the answer.
@@ -456,8 +455,8 @@ int execSingleDirItem(Coi* folder, int level, WalkCounters& counters, SortedFile
     default:
       return 0;
   }
-  FolderCommandHandler handler = folderCommandHandlers[commandType];
-  return handler ? handler(folder, level, counters, list) : 0;
+  const WalkSink& sink = walkSink();
+  return sink.folderCommand ? sink.folderCommand(sink.context, folder, level, counters, list) : 0;
 }
 
 int execSingleDir(Coi* folder, int level, WalkCounters& counters, SortedFileList* list) {

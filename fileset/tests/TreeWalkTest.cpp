@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "FilesetTestSupport.h"
 #include "base/Clock.h"
@@ -146,6 +148,28 @@ TEST_F(TreeWalk, LowerResultsOnlyRaiseTheWorstResult) {
   ASSERT_EQ(processFlatDirParms(nullptr, "-dir . -stoponerr", 1), 0);
   EXPECT_EQ(walkFileSet(walkcmd::kFileHook, nullptr, nullptr, nullptr), 9);
   EXPECT_EQ(worstResult, 9);
+}
+
+TEST_F(TreeWalk, ToolCommandStepsReachTheSinkWithItsContext) {
+  writeFile("a.txt", "a\n");
+  writeFile("sub/b.txt", "b\n");
+  ASSERT_EQ(processFlatDirParms(nullptr, "-dir .", 1), 0);
+  std::vector<std::string> steps;
+  sink().context = &steps;
+  sink().fileCommand = [](void* context, Coi* file, const char*, int, WalkCounters&) {
+    static_cast<std::vector<std::string>*>(context)->push_back(std::string("file ") + file->fileName());
+    return 0;
+  };
+  sink().folderCommand = [](void* context, Coi*, int, WalkCounters&, SortedFileList*) {
+    static_cast<std::vector<std::string>*>(context)->push_back("folder");
+    return 0;
+  };
+  // A command type of the tool commands with a folder step.
+  EXPECT_EQ(walkFileSet(8, nullptr, nullptr, nullptr), 0);
+  std::sort(steps.begin(), steps.end());
+  std::string all;
+  for (const std::string& step : steps) all += step + "|";
+  EXPECT_EQ(all, "file a.txt|file b.txt|folder|folder|");
 }
 
 TEST_F(TreeWalk, CountersAndTheStopRequest) {

@@ -1,11 +1,15 @@
 // fileset/WalkSink.h - where a walk hands its snap stream, its progress, the converter's raw
-// pieces and, in fast-load mode, whole files: one record of functions and the context they are
-// called with, installed for the walks that follow.
+// pieces, whole files in fast-load mode and the steps of a tool command: one record of functions
+// and the context they are called with, installed for the walks that follow.
 #pragma once
 
 #include <cstdint>
 
 class Coi;
+class SortedFileList;
+struct WalkCounters;
+
+constexpr int kWalkCommandTypes = 64;  // command types 0..63
 
 // Every function gets the sink's context first; a function left empty is not called (the walk
 // then does what it does without a receiver: the snap stream goes to the engine's own snap
@@ -30,6 +34,16 @@ struct WalkSink {
   // Pieces of the text the office converter measures and writes, for a loading display; the
   // answer is not used.
   int (*rawLine)(void* context, const char* text, int length) = nullptr;
+  // The tool command that runs the walk: the per-file step of command types other than 2
+  // (snapshot), 3 (the per-file hook above) and 6 (snapfile targets), which this library does
+  // itself: the file, its "-to" / "-tomake" target (none without one), the level and the walk's
+  // counters; its per-file result. Without one every file answers 0.
+  int (*fileCommand)(void* context, Coi* file, const char* target, int level,
+                     WalkCounters& counters) = nullptr;
+  // The folder step of the command: the folder, the level, the counters and the folder's list.
+  // Without one it answers 0.
+  int (*folderCommand)(void* context, Coi* folder, int level, WalkCounters& counters,
+                       SortedFileList* list) = nullptr;
   bool copySnapfiles = false;  // an existing snapfile is copied into the stream instead of skipped
 };
 
