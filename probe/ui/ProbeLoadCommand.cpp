@@ -18,6 +18,7 @@
 #include "ProbeLoad.h"
 #include "base/Clock.h"
 #include "base/EngineGlobals.h"
+#include "base/EngineNotifications.h"
 #include "base/MessageLog.h"
 #include "config/Config.h"
 #include "config/ConfigServices.h"
@@ -108,6 +109,7 @@ int runLoad(int argc, char** argv) {
 
   if (setUpProbeStore() != 0) return 9;
   configServices.messageBox = answerBox;
+  engineNotifications.messageBox = answerBox;
   MessageCallback = onEngineMessage;
   installFileSetHooks();
   setSnapHeaderFlags(0xFFFF);

@@ -14,12 +14,12 @@
 #include "base/ByteScan.h"
 #include "base/Clock.h"
 #include "base/EngineGlobals.h"
+#include "base/EngineNotifications.h"
 #include "base/MessageLog.h"
 #include "base/Strings.h"
 #include "base/ToolOptions.h"
 #include "base/TransferStats.h"
 #include "config/Config.h"
-#include "config/ConfigServices.h"
 #include "config/KNConfig.h"
 #include "config/StartMode.h"
 #include "fileset/FileSet.h"
@@ -747,7 +747,7 @@ int checkLoadLimit(uint32_t megabytes) {
                 static_cast<long>(limit));
   int answer;
   if (onUserInterfaceThread() || !loaderThreadActive()) {
-    answer = configServices.messageBox(text, "LOAD LIMIT REACHED", MB_YESNO);
+    answer = engineNotifications.messageBox(text, "LOAD LIMIT REACHED", MB_YESNO);
   } else {
     // No user interface on the worker: the user-interface thread asks in its wait loop.
     std::unique_lock<std::mutex> hold(questionLock);
@@ -773,7 +773,7 @@ bool answerPendingLoadQuestion() {
     if (!questionPending) return false;
     copyString(text, questionText, sizeof text);
   }
-  int answer = configServices.messageBox(text, "LOAD LIMIT REACHED", MB_YESNO);
+  int answer = engineNotifications.messageBox(text, "LOAD LIMIT REACHED", MB_YESNO);
   {
     std::lock_guard<std::mutex> hold(questionLock);
     questionAnswer = answer;

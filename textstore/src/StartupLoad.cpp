@@ -10,12 +10,12 @@
 #include <new>
 
 #include "base/EngineGlobals.h"
+#include "base/EngineNotifications.h"
 #include "base/EnginePrint.h"
 #include "base/EngineShutdown.h"
 #include "base/EnvPaths.h"
 #include "base/MessageLog.h"
 #include "base/Strings.h"
-#include "config/ConfigServices.h"
 #include "config/KNConfig.h"
 #include "config/StartMode.h"
 #include "fileset/FileSet.h"
@@ -122,7 +122,7 @@ int readStartupText(const LoadViewSink& view, Coi* coi, const char* name, bool* 
                   "cannot load file \"%s\".\nplease check if the file exists.\n\nto read a directory, try one of these:\n"
                   "kavrin dirname\nkavrin dirname .hpp .cpp\nkavrin -dir mydir1 mydir2 -file .txt .html\n",
                   loadName);
-    configServices.messageBox(text, "file not found", MB_OK);
+    engineNotifications.messageBox(text, "file not found", MB_OK);
     releaseOwn();
     return kStartupExit + 0;
   }
@@ -188,7 +188,7 @@ int loadStartupFolderText(const LoadViewSink& view, const char* folderText, bool
                     "%s\nPlease check the syntax and possible missing quotes.\nThe parameter sequence is also important,\n"
                     "e.g. -area must be specified before -wrapbin.\n",
                     lastErrorText());
-      configServices.messageBox(box, "Kavrin: wrong parameters", MB_OK | MB_TOPMOST);
+      engineNotifications.messageBox(box, "Kavrin: wrong parameters", MB_OK | MB_TOPMOST);
       return kStartupExit + 0;
     }
   }
@@ -214,11 +214,11 @@ int loadStartupFolderText(const LoadViewSink& view, const char* folderText, bool
     removeLoadHooks(&load);
     if (rc != 0) {
       if (!stopRequest.load()) {
-        configServices.messageBox(lastErrorText(), "error while loading", MB_OK);
+        engineNotifications.messageBox(lastErrorText(), "error while loading", MB_OK);
         return kStartupExit + 0;
       }
       if (loadCounters.files == 0 && loadCounters.lines == 0) {
-        configServices.messageBox("loading stopped,\nnothing to view.", "info", MB_OK);
+        engineNotifications.messageBox("loading stopped,\nnothing to view.", "info", MB_OK);
         return kStartupExit + 0;
       }
     }

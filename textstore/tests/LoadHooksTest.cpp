@@ -10,9 +10,9 @@
 
 #include "StoreTestSupport.h"
 #include "base/EngineGlobals.h"
+#include "base/EngineNotifications.h"
 #include "base/MessageLog.h"
 #include "config/Config.h"
-#include "config/ConfigServices.h"
 #include "config/KNConfig.h"
 #include "textstore/LoadHooks.h"
 #include "textstore/LoadThreads.h"
@@ -38,12 +38,12 @@ protected:
     load.snapHeaderState = 1;
     boxes = 0;
     boxButton = IDNO;
-    configServices.messageBox = countBox;
+    engineNotifications.messageBox = countBox;
   }
   void TearDown() override {
     removeLoadHooks(&load);
     stopRequest.store(0);
-    resetConfigServices();
+    resetEngineNotifications();
     store.clear();
   }
   static std::string logLine(int slot) { return messageLogLine(slot); }

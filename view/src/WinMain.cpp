@@ -13,6 +13,7 @@
 #include "base/CharTables.h"
 #include "base/Clock.h"
 #include "base/EngineGlobals.h"
+#include "base/EngineNotifications.h"
 #include "base/EngineShutdown.h"
 #include "base/EnvPaths.h"
 #include "base/MessageLog.h"
@@ -192,6 +193,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   separatorChars.init();
   wordChars.init();
   MessageCallback = onEngineMessage;
+  // The boxes the engine asks for are the program's own.
+  engineNotifications.messageBox = [](const char* text, const char* caption, unsigned type) {
+    return messageBox(nullptr, text, caption, type);
+  };
   setUserAgent(kUserAgent);
   installControlSeams();
   if (GetEnvironmentVariableA("KAVRIN_TEST_LOG", nullptr, 0) != 0) viewSeams.paintDone = writeTestScreen;

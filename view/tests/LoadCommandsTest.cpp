@@ -8,7 +8,7 @@
 #include "../../textstore/tests/StoreTestSupport.h"
 #include "ViewTestViews.h"
 #include "base/EngineGlobals.h"
-#include "config/ConfigServices.h"
+#include "base/EngineNotifications.h"
 #include "config/KNConfig.h"
 #include "textstore/LoadHooks.h"
 #include "view/LoadCommands.h"
@@ -35,12 +35,12 @@ protected:
     load.snapHeaderState = 1;
     boxes = 0;
     boxButton = IDNO;
-    configServices.messageBox = countBox;
+    engineNotifications.messageBox = countBox;
   }
   void TearDown() override {
     removeLoadHooks(&load);
     stopRequest.store(0);
-    resetConfigServices();
+    resetEngineNotifications();
     store.clear();
     ViewListFixture::TearDown();
   }
