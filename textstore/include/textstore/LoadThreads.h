@@ -10,7 +10,7 @@ class StringTable;
 struct LoadViewSink;
 
 // Parameters and results of the workers; one load at a time. A worker owns the text store, the
-// file set, the engine caches and the hook slots while its running flag is set; it writes its
+// file set, the engine caches and the walk sink while its running flag is set; it writes its
 // result before it clears the flag (release), the user-interface thread reads the result only
 // after it has seen the flag clear (acquire).
 struct LoaderWorker {
