@@ -8,6 +8,7 @@
 #include <new>
 
 #include "base/EngineGlobals.h"
+#include "base/EngineShutdown.h"
 #include "base/MessageLog.h"
 #include "base/StringMap.h"
 #include "base/StringTable.h"
@@ -23,6 +24,7 @@
 #include "fileset/WalkState.h"
 #include "textstore/LoadHooks.h"
 #include "textstore/TextBlock.h"
+#include "textstore/TextStore.h"
 #include "vfs/Coi.h"
 #include "vfs/CoiData.h"
 #include "vfs/FileCache.h"
@@ -262,6 +264,28 @@ int runDirWalkThreaded(const LoadViewSink& view, int32_t type, int32_t* files, i
   }
   if (traceMode) logMessage("threaded dir load done, rc=%ld", static_cast<long>(w.dirWalkResult));
   return w.dirWalkResult;
+}
+
+void beginStoreLoad(StoreLoad* load, TextStore* store, bool fresh, bool append) {
+  store->loadBegin();
+  if (fresh) {
+    load->snapHeaderState = 1;
+    return;
+  }
+  if (append) logMessage("load: append text");
+  store->freeSortedIndex();
+  load->snapHeaderState = 2;
+}
+
+int endStoreLoad(StoreLoad* load, TextStore* store, int result, bool summary) {
+  removeLoadHooks(load);
+  int finished = store->finishLoad();
+  if (result == 0 && finished != 0) result = 9;
+  if (summary) logLoadSummary();
+  clearCache(0, "lr");
+  // The worker writes no configuration; the workspace follows the load here.
+  applyWorkspaceRoot();
+  return result;
 }
 
 void applyWorkspaceRoot() {

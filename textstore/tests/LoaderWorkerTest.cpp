@@ -58,18 +58,17 @@ protected:
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
   }
-  // A fresh load of the folder through the file loader's worker: its result.
-  int loadFolder() {
+  // A load of the folder (or of a folder inside it) through the file loader's worker, fresh or
+  // appended, as the load command runs it: its result.
+  int loadFolder(bool append = false, const char* inside = nullptr) {
     resetWalkInput();
-    store.clear();
-    store.loadBegin();
+    if (!append) store.clear();
     StoreLoad load;
-    load.snapHeaderState = 1;
-    installLoadHooks(&load, &store, false);
-    int rc = runFileLoaderThreaded(LoadViewSink{}, folder_.string().c_str(), nullptr, false);
-    removeLoadHooks(&load);
-    EXPECT_EQ(store.finishLoad(), 0);
-    return rc;
+    beginStoreLoad(&load, &store, !append, append);
+    installLoadHooks(&load, &store, append);
+    std::string path = (inside ? folder_ / inside : folder_).string();
+    int rc = runFileLoaderThreaded(LoadViewSink{}, path.c_str(), nullptr, append);
+    return endStoreLoad(&load, &store, rc, true);
   }
   // The file names of the store's texts, joined by "|".
   std::string names() {
@@ -90,6 +89,15 @@ TEST_F(LoaderWorkerTest, FolderIsWalkedIntoTheStore) {
   EXPECT_EQ(names(), "a.txt|b.txt");
   EXPECT_EQ(boxes, 0);
   EXPECT_FALSE(loaderThreadActive());
+}
+
+TEST_F(LoaderWorkerTest, AppendKeepsTheTextsAndAddsTheNewOnesBehind) {
+  EXPECT_EQ(loadFolder(), 0);
+  clearMessageLog();
+  EXPECT_EQ(loadFolder(true, "sub"), 0);
+  EXPECT_EQ(names(), "a.txt|b.txt|b.txt");
+  EXPECT_EQ(logCount("load: append text"), 1);
+  EXPECT_EQ(logCount("loaded 1 files, 1 lines,"), 1);
 }
 
 TEST_F(LoaderWorkerTest, LoadLimitQuestionOfTheWorkerIsAskedOnTheWaitingThread) {

@@ -6,7 +6,6 @@
 
 #include <cstring>
 
-#include "base/EngineShutdown.h"
 #include "base/MessageLog.h"
 #include "base/Strings.h"
 #include "bookmarks/BookmarkSets.h"
@@ -204,15 +203,8 @@ int View::loadPath(const char* path, int flags, StringTable* list) {
       repaint(2105);
     }
 
-    s->loadBegin();
-    if (fresh) {
-      clearAllTexts();
-      load.snapHeaderState = 1;
-    } else {
-      if (append) logMessage("load: append text");
-      s->freeSortedIndex();
-      load.snapHeaderState = 2;
-    }
+    beginStoreLoad(&load, s, fresh, append);
+    if (fresh) clearAllTexts();
     blocksBefore = s->blockCount();
     int openSet = bookmarkTable.openSet;
     load.view = viewLoadSink(this);
@@ -229,17 +221,11 @@ int View::loadPath(const char* path, int flags, StringTable* list) {
       rc = runFileLoaderThreaded(load.view, path, list, append);
     }
 
-    removeLoadHooks(&load);
-    int finished = s->finishLoad();
-    if (rc == 0 && finished != 0) rc = 9;
+    rc = endStoreLoad(&load, s, rc, !noLoad);
     bool prefixOn = false, namesOnPrefix = false;
     s->linePrefix(&prefixOn, &namesOnPrefix);
     setStoreInfo(s->blockCount() > 2, namesOnPrefix);
     applyTabGuess();
-    if (!noLoad) logLoadSummary();
-    clearCache(0, "lr");
-    // The worker writes no configuration; the workspace follows the load here.
-    applyWorkspaceRoot();
 
     if (fresh && !noLoad) {
       state.topline = 0;

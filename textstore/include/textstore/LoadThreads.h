@@ -7,7 +7,9 @@
 #include <cstdint>
 
 class StringTable;
+class TextStore;
 struct LoadViewSink;
+struct StoreLoad;
 
 // Parameters and results of the workers; one load at a time. A worker owns the text store, the
 // file set, the engine caches and the walk sink while its running flag is set; it writes its
@@ -34,6 +36,16 @@ extern LoaderWorker loaderWorker;
 
 // Either worker runs.
 bool loaderThreadActive();
+
+// Prepares the store for a load command: TextStore::loadBegin, then for a fresh load the header
+// state 1 (the caller empties the store with everything that refers to its texts); otherwise
+// (an append, or a load that loads nothing) "load: append text" for an append, the address index
+// freed and the header state 2.
+void beginStoreLoad(StoreLoad* load, TextStore* store, bool fresh, bool append);
+// Ends a load command: takes the load's sink out, finishes the store (a failure turns a result
+// of 0 into 9), logs the load summary when something was loaded (summary), clears the memory
+// file cache ("lr") and makes the worker's root the workspace (applyWorkspaceRoot). The result.
+int endStoreLoad(StoreLoad* load, TextStore* store, int result, bool summary);
 
 // Runs the file loader on a new thread and waits for it (the view dispatches messages every
 // 500 ms and repaints every 250 ms; the load-limit question is answered here); afterwards the
