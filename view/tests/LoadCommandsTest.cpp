@@ -8,7 +8,6 @@
 #include "../../textstore/tests/StoreTestSupport.h"
 #include "ViewTestViews.h"
 #include "base/EngineGlobals.h"
-#include "base/EngineNotifications.h"
 #include "config/KNConfig.h"
 #include "textstore/LoadHooks.h"
 #include "view/LoadCommands.h"
@@ -16,14 +15,7 @@
 
 namespace {
 
-int boxes = 0;
-int boxButton = IDNO;
-int countBox(const char*, const char*, unsigned) {
-  ++boxes;
-  return boxButton;
-}
-
-class LoadHooksTest : public ViewListFixture {
+class LoadProgressTest : public ViewListFixture {
 protected:
   void SetUp() override {
     ViewListFixture::SetUp();
@@ -32,25 +24,19 @@ protected:
     store.clear();
     store.loadBegin();
     installLoadHooks(&load, &store, false);
-    load.snapHeaderState = 1;
-    boxes = 0;
-    boxButton = IDNO;
-    engineNotifications.messageBox = countBox;
   }
   void TearDown() override {
     removeLoadHooks(&load);
     stopRequest.store(0);
-    resetEngineNotifications();
     store.clear();
     ViewListFixture::TearDown();
   }
-  void feed(const char* line) { ASSERT_EQ(onSnapLine(&load, line, 0, true), 0) << line; }
 
   TextStore store;
   StoreLoad load;
 };
 
-TEST_F(LoadHooksTest, ProgressRowsReachTheViewThroughTheBuffer) {
+TEST_F(LoadProgressTest, ProgressRowsReachTheViewThroughTheBuffer) {
   makeViews(1);
   view(0).clientHeight = 400;
   view(0).lineHeight = 10;
