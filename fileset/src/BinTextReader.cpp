@@ -38,8 +38,8 @@ void reportProgress(Coi* file) {
   const ToolOptions& o = currentToolOptions;
   const WalkSink& sink = walkSink();
   (void)sink.progress(sink.context, file, static_cast<uint32_t>(scanStat.numberOfFiles()),
-                     static_cast<uint32_t>(o.snapLines), static_cast<uint32_t>(o.bytesDone / 1000000),
-                     static_cast<uint32_t>(scanStat.numberOfSkipped()), scanStat.skippedExtensions());
+                      static_cast<uint32_t>(o.snapLines), static_cast<uint32_t>(o.bytesDone / 1000000),
+                      static_cast<uint32_t>(scanStat.numberOfSkipped()), scanStat.skippedExtensions());
 }
 }  // namespace
 

@@ -56,8 +56,8 @@ int reportProgress(Coi* file, const char* action) {
   const WalkSink& sink = walkSink();
   if (sink.progress) {
     return sink.progress(sink.context, file, static_cast<uint32_t>(scanStat.numberOfFiles()),
-                        static_cast<uint32_t>(o.snapLines), megabytes,
-                        static_cast<uint32_t>(scanStat.numberOfSkipped()), scanStat.skippedExtensions());
+                         static_cast<uint32_t>(o.snapLines), megabytes,
+                         static_cast<uint32_t>(scanStat.numberOfSkipped()), scanStat.skippedExtensions());
   }
   if (engine.consolePresent) {
     char info[96];
@@ -150,7 +150,8 @@ int snapExtracted(Coi* file, bool binary, const char* header, const char* name, 
     int grade = matchFileMasks(file->fileName(), name, 3);
     wanted = grade >= (o.binaryMaskLevel2 ? maskgrade::kNamed : maskgrade::kExtension);
   }
-  if (wanted && walkSink().accept && walkSink().accept(walkSink().context, name) != 0) {
+  const WalkSink& sink = walkSink();
+  if (wanted && sink.accept && sink.accept(sink.context, name) != 0) {
     *skipped = true;
     return 0;
   }
@@ -205,7 +206,8 @@ int writeWrapped(const char* line, int length, int width) {
 // A text file line by line.
 int snapText(Coi* file, const char* header, const char* name, bool* skipped) {
   ToolOptions& o = currentToolOptions;
-  if (walkSink().accept && walkSink().accept(walkSink().context, name) != 0) {
+  const WalkSink& sink = walkSink();
+  if (sink.accept && sink.accept(sink.context, name) != 0) {
     *skipped = true;
     return 1;
   }
@@ -277,8 +279,9 @@ int execSnapTo(Coi* file) {
   ContentRelease release(file);
   bool binary = file->isBinaryFile();
   const char* name = skipDotBackslash(file->name());
+  const WalkSink& sink = walkSink();
   if (file->isSnapfile()) {
-    if (walkSink().copySnapfiles) return copySnapfile(file);
+    if (sink.copySnapfiles) return copySnapfile(file);
     printNote("skipping snap file: %s\n", name);
     return 0;
   }
@@ -306,10 +309,10 @@ int execSnapTo(Coi* file) {
   int rc;
   if (binary || o.rewrap) {
     rc = snapExtracted(file, binary, header, name, &skipped);
-  } else if (walkSink().content) {
+  } else if (sink.content) {
     int32_t lines = 0;
     int64_t bytes = 0;
-    rc = walkSink().content(walkSink().context, name, &lines, &bytes);
+    rc = sink.content(sink.context, name, &lines, &bytes);
     o.snapLines += lines;
     o.bytesDone += bytes;
   } else {

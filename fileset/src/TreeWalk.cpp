@@ -679,8 +679,8 @@ void reportWalkProgress() {
   if (!sink.progress) return;
   const ToolOptions& o = currentToolOptions;
   (void)sink.progress(sink.context, nullptr, static_cast<uint32_t>(scanStat.numberOfFiles()),
-                     static_cast<uint32_t>(o.snapLines), static_cast<uint32_t>(o.bytesDone / 1000000),
-                     static_cast<uint32_t>(scanStat.numberOfSkipped()), scanStat.skippedExtensions());
+                      static_cast<uint32_t>(o.snapLines), static_cast<uint32_t>(o.bytesDone / 1000000),
+                      static_cast<uint32_t>(scanStat.numberOfSkipped()), scanStat.skippedExtensions());
 }
 
 int walkFileSet(int32_t type, int32_t* files, int32_t* folders, int64_t* bytes) {
