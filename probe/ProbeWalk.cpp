@@ -12,7 +12,7 @@
 #include "fileset/FolderParams.h"
 #include "base/ToolOptions.h"
 #include "fileset/TreeWalk.h"
-#include "fileset/WalkHooks.h"
+#include "fileset/WalkSink.h"
 #include "fileset/WalkState.h"
 #include "textstore/TextStore.h"
 
@@ -41,13 +41,13 @@ int parseFolderText(int argc, char** argv) {
   return processFlatDirParms(nullptr, folderText(argc, argv).c_str(), 1);
 }
 
-int writePiece(const char* text, int length, bool addLineEnd) {
+int writePiece(void*, const char* text, int length, bool addLineEnd) {
   std::fwrite(text, 1, length > 0 ? static_cast<size_t>(length) : std::strlen(text), stdout);
   if (addLineEnd) std::fputs(currentToolOptions.lineEnd, stdout);
   return 0;
 }
 
-int noProgress(Coi*, uint32_t, uint32_t, uint32_t, uint32_t, const char*) { return 0; }
+int noProgress(void*, Coi*, uint32_t, uint32_t, uint32_t, uint32_t, const char*) { return 0; }
 
 int runSnap(int argc, char** argv) {
   if (argc < 2) {
@@ -57,12 +57,15 @@ int runSnap(int argc, char** argv) {
   int rc = parseFolderText(argc, argv);
   if (rc != 0) return rc;
   std::printf("%s\n", kDefaultSnapHeader);
-  snapOutputHook = writePiece;
-  progressHook = noProgress;
+  WalkSink sink;
+  sink.snapOutput = writePiece;
+  sink.progress = noProgress;
   int32_t files = 0, folders = 0;
   int64_t bytes = 0;
-  rc = walkFileSet(2, &files, &folders, &bytes);
-  resetWalkHooks();
+  {
+    WalkSinkScope scope(sink);
+    rc = walkFileSet(2, &files, &folders, &bytes);
+  }
   std::fflush(stdout);
   std::fprintf(stderr, "hidden: %d files, %d folders\n", currentToolOptions.hiddenFilesSkipped,
                currentToolOptions.hiddenDirsSkipped);

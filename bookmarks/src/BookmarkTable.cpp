@@ -10,3 +10,5 @@ bool bookmarksPresent(View* view, bool requireChanged) {
   if (!t.entries[0].valid) return false;
   return !requireChanged || t.changed;
 }
+
+void clearBookmarks() {}

@@ -18,3 +18,5 @@ int View::stepForward(bool probe) {
   (void)probe;
   return 0;
 }
+
+void clearHistory(View* view) { (void)view; }

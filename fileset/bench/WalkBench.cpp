@@ -15,21 +15,21 @@
 #include "fileset/FolderParams.h"
 #include "base/ToolOptions.h"
 #include "fileset/TreeWalk.h"
-#include "fileset/WalkHooks.h"
+#include "fileset/WalkSink.h"
 #include "fileset/WalkState.h"
 
 namespace {
 int64_t streamBytes = 0;  // bytes the sink received, line ends included
 int64_t streamPieces = 0; // pieces the sink received
 
-int countPiece(const char* text, int length, bool addLineEnd) {
+int countPiece(void*, const char* text, int length, bool addLineEnd) {
   streamBytes += length > 0 ? length : static_cast<int64_t>(std::strlen(text));
   if (addLineEnd) ++streamBytes;
   ++streamPieces;
   return 0;
 }
 
-int quietProgress(Coi*, uint32_t, uint32_t, uint32_t, uint32_t, const char*) { return 0; }
+int quietProgress(void*, Coi*, uint32_t, uint32_t, uint32_t, uint32_t, const char*) { return 0; }
 
 size_t peakWorkingSet() {
   PROCESS_MEMORY_COUNTERS counters{};
@@ -55,8 +55,10 @@ int main(int argc, char** argv) {
   resetWalkInput();
   resetScanStat();
   if (processFlatDirParms(nullptr, text.c_str(), 1) != 0) return 9;
-  snapOutputHook = countPiece;
-  progressHook = quietProgress;
+  WalkSink sink;
+  sink.snapOutput = countPiece;
+  sink.progress = quietProgress;
+  WalkSinkScope scope(sink);
   int64_t start = perfCounter();
   int32_t files = 0, folders = 0;
   int64_t bytes = 0;

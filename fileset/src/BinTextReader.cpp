@@ -14,7 +14,7 @@
 #include "fileset/FolderParams.h"
 #include "fileset/SnapProducer.h"
 #include "base/ToolOptions.h"
-#include "fileset/WalkHooks.h"
+#include "fileset/WalkSink.h"
 #include "vfs/Coi.h"
 
 namespace {
@@ -36,9 +36,10 @@ bool isBreakChar(unsigned char c) {
 
 void reportProgress(Coi* file) {
   const ToolOptions& o = currentToolOptions;
-  (void)progressHook(file, static_cast<uint32_t>(scanStat.numberOfFiles()),
-                     static_cast<uint32_t>(o.snapLines), static_cast<uint32_t>(o.bytesDone / 1000000),
-                     static_cast<uint32_t>(scanStat.numberOfSkipped()), scanStat.skippedExtensions());
+  const WalkSink& sink = walkSink();
+  (void)sink.progress(sink.context, file, static_cast<uint32_t>(scanStat.numberOfFiles()),
+                      static_cast<uint32_t>(o.snapLines), static_cast<uint32_t>(o.bytesDone / 1000000),
+                      static_cast<uint32_t>(scanStat.numberOfSkipped()), scanStat.skippedExtensions());
 }
 }  // namespace
 
@@ -174,7 +175,7 @@ int BinTextReader::emitLine(const char* line, int mode, int newlines, int flags)
     o.bytesDone += length;
     ++o.snapLines;
     if (rc != 0) return rc;
-    if (progressHook && isScanReportDue()) reportProgress(file_);
+    if (walkSink().progress && isScanReportDue()) reportProgress(file_);
     return 0;
   }
   if (mode == bintext::kPrint) {

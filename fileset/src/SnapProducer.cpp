@@ -18,7 +18,7 @@
 #include "fileset/GeneralOptions.h"
 #include "fileset/MaskMatch.h"
 #include "base/ToolOptions.h"
-#include "fileset/WalkHooks.h"
+#include "fileset/WalkSink.h"
 #include "vfs/Coi.h"
 #include "vfs/CoiData.h"
 #include "vfs/CoiNames.h"
@@ -53,10 +53,11 @@ bool beginsLikeHeader(const char* line) {
 int reportProgress(Coi* file, const char* action) {
   const ToolOptions& o = currentToolOptions;
   uint32_t megabytes = static_cast<uint32_t>(o.bytesDone / 1000000);
-  if (progressHook) {
-    return progressHook(file, static_cast<uint32_t>(scanStat.numberOfFiles()),
-                        static_cast<uint32_t>(o.snapLines), megabytes,
-                        static_cast<uint32_t>(scanStat.numberOfSkipped()), scanStat.skippedExtensions());
+  const WalkSink& sink = walkSink();
+  if (sink.progress) {
+    return sink.progress(sink.context, file, static_cast<uint32_t>(scanStat.numberOfFiles()),
+                         static_cast<uint32_t>(o.snapLines), megabytes,
+                         static_cast<uint32_t>(scanStat.numberOfSkipped()), scanStat.skippedExtensions());
   }
   if (engine.consolePresent) {
     char info[96];
@@ -125,8 +126,9 @@ int rawCopy(Coi* file, const char* header, const char* name) {
       if (block[i] == '\n') ++o.snapLines;
       if (o.snapRaw == 1 && (block[i] == '\0' || block[i] == 0x1A)) block[i] = '.';
     }
-    if (snapOutputHook) {
-      rc = snapOutputHook(block, static_cast<int>(got), false);
+    const WalkSink& sink = walkSink();
+    if (sink.snapOutput) {
+      rc = sink.snapOutput(sink.context, block, static_cast<int>(got), false);
     } else if (snapOutputFile &&
                fwriteProgress(block, got, snapOutputFile, got, 0, nullptr) != got) {
       rc = printError("failed to fully write %d bytes, possibly disk full\n", static_cast<int>(got)) + 9;
@@ -148,7 +150,8 @@ int snapExtracted(Coi* file, bool binary, const char* header, const char* name, 
     int grade = matchFileMasks(file->fileName(), name, 3);
     wanted = grade >= (o.binaryMaskLevel2 ? maskgrade::kNamed : maskgrade::kExtension);
   }
-  if (wanted && acceptHook && acceptHook(name) != 0) {
+  const WalkSink& sink = walkSink();
+  if (wanted && sink.accept && sink.accept(sink.context, name) != 0) {
     *skipped = true;
     return 0;
   }
@@ -203,7 +206,8 @@ int writeWrapped(const char* line, int length, int width) {
 // A text file line by line.
 int snapText(Coi* file, const char* header, const char* name, bool* skipped) {
   ToolOptions& o = currentToolOptions;
-  if (acceptHook && acceptHook(name) != 0) {
+  const WalkSink& sink = walkSink();
+  if (sink.accept && sink.accept(sink.context, name) != 0) {
     *skipped = true;
     return 1;
   }
@@ -261,7 +265,8 @@ void formatSnapHeader(char* header, int size, const char* prefix, const char* at
 }
 
 int snapWrite(const char* text, int length, bool addLineEnd) {
-  if (snapOutputHook) return snapOutputHook(text, length > 0 ? length : 0, addLineEnd);
+  const WalkSink& sink = walkSink();
+  if (sink.snapOutput) return sink.snapOutput(sink.context, text, length > 0 ? length : 0, addLineEnd);
   if (!snapOutputFile) return 0;
   size_t count = length > 0 ? static_cast<size_t>(length) : std::strlen(text);
   std::fwrite(text, 1, count, snapOutputFile);
@@ -274,8 +279,9 @@ int execSnapTo(Coi* file) {
   ContentRelease release(file);
   bool binary = file->isBinaryFile();
   const char* name = skipDotBackslash(file->name());
+  const WalkSink& sink = walkSink();
   if (file->isSnapfile()) {
-    if (copySnapfiles) return copySnapfile(file);
+    if (sink.copySnapfiles) return copySnapfile(file);
     printNote("skipping snap file: %s\n", name);
     return 0;
   }
@@ -303,10 +309,10 @@ int execSnapTo(Coi* file) {
   int rc;
   if (binary || o.rewrap) {
     rc = snapExtracted(file, binary, header, name, &skipped);
-  } else if (contentHook) {
+  } else if (sink.content) {
     int32_t lines = 0;
     int64_t bytes = 0;
-    rc = contentHook(name, &lines, &bytes);
+    rc = sink.content(sink.context, name, &lines, &bytes);
     o.snapLines += lines;
     o.bytesDone += bytes;
   } else {

@@ -32,8 +32,7 @@
 #include "fileset/SnapProducer.h"
 #include "fileset/SortedFileList.h"
 #include "base/ToolOptions.h"
-#include "fileset/WalkCommands.h"
-#include "fileset/WalkHooks.h"
+#include "fileset/WalkSink.h"
 #include "fileset/WalkState.h"
 #include "vfs/Coi.h"
 #include "vfs/CoiPaths.h"
@@ -232,8 +231,8 @@ int dispatchFile(Coi* file, const char* target, int level, WalkCounters& counter
     default: break;
   }
   if (commandType <= 0 || commandType >= kWalkCommandTypes) return 0;
-  FileCommandHandler handler = fileCommandHandlers[commandType];
-  return handler ? handler(file, target, level, counters) : 0;
+  const WalkSink& sink = walkSink();
+  return sink.fileCommand ? sink.fileCommand(sink.context, file, target, level, counters) : 0;
 }
 
 // The http rule of step 4: 0 go on, else the answer.
@@ -260,7 +259,10 @@ int skip() {
 }
 }  // namespace
 
-int execFileHook(Coi* file) { return fileHook ? fileHook(file) : 9; }
+int execFileHook(Coi* file) {
+  const WalkSink& sink = walkSink();
+  return sink.file ? sink.file(sink.context, file) : 9;
+}
 
 bool isWalkRoot(const char* path) {
   const char* root = fileSet.currentRoot(true);
@@ -453,8 +455,8 @@ int execSingleDirItem(Coi* folder, int level, WalkCounters& counters, SortedFile
     default:
       return 0;
   }
-  FolderCommandHandler handler = folderCommandHandlers[commandType];
-  return handler ? handler(folder, level, counters, list) : 0;
+  const WalkSink& sink = walkSink();
+  return sink.folderCommand ? sink.folderCommand(sink.context, folder, level, counters, list) : 0;
 }
 
 int execSingleDir(Coi* folder, int level, WalkCounters& counters, SortedFileList* list) {
@@ -673,16 +675,17 @@ int walkAllTrees(int32_t type, int32_t* files, int32_t* folders, int64_t* bytes)
 }
 
 void reportWalkProgress() {
-  if (!progressHook) return;
+  const WalkSink& sink = walkSink();
+  if (!sink.progress) return;
   const ToolOptions& o = currentToolOptions;
-  (void)progressHook(nullptr, static_cast<uint32_t>(scanStat.numberOfFiles()),
-                     static_cast<uint32_t>(o.snapLines), static_cast<uint32_t>(o.bytesDone / 1000000),
-                     static_cast<uint32_t>(scanStat.numberOfSkipped()), scanStat.skippedExtensions());
+  (void)sink.progress(sink.context, nullptr, static_cast<uint32_t>(scanStat.numberOfFiles()),
+                      static_cast<uint32_t>(o.snapLines), static_cast<uint32_t>(o.bytesDone / 1000000),
+                      static_cast<uint32_t>(scanStat.numberOfSkipped()), scanStat.skippedExtensions());
 }
 
 int walkFileSet(int32_t type, int32_t* files, int32_t* folders, int64_t* bytes) {
   int rc = walkAllTrees(type, files, folders, bytes);
-  if (type == walkcmd::kSnapshot && progressHook) reportWalkProgress();
+  if (type == walkcmd::kSnapshot && walkSink().progress) reportWalkProgress();
   return rc;
 }
 

@@ -24,7 +24,7 @@
 #include "fileset/SnapProducer.h"
 #include "base/ToolOptions.h"
 #include "fileset/TreeWalk.h"
-#include "fileset/WalkHooks.h"
+#include "fileset/WalkSink.h"
 #include "fileset/WalkState.h"
 #include "vfs/FileCache.h"
 
@@ -68,7 +68,8 @@ protected:
     grepWords.resetRows();
     binaryExtensions.resetRows();
     deleteParameterTokens();
-    resetWalkHooks();
+    sink() = WalkSink{};
+    (void)installWalkSink(&sink());
     commandChain.reset();
     clearSnapTargets();
     resetScanStat();
@@ -101,20 +102,25 @@ protected:
     static std::string stream;
     return stream;
   }
-  static int collect(const char* text, int length, bool addLineEnd) {
+  // The sink every walk of a test hands its output to; emptied by resetEngineState.
+  static WalkSink& sink() {
+    static WalkSink installed;
+    return installed;
+  }
+  static int collect(void*, const char* text, int length, bool addLineEnd) {
     snap().append(text, length > 0 ? static_cast<size_t>(length) : std::strlen(text));
     if (addLineEnd) snap() += '\n';
     return 0;
   }
-  static int noProgress(Coi*, uint32_t, uint32_t, uint32_t, uint32_t, const char*) { return 0; }
+  static int noProgress(void*, Coi*, uint32_t, uint32_t, uint32_t, uint32_t, const char*) { return 0; }
 
   // Parses the folder text (flags 1) and walks it in snapshot mode; the walk's answer, or the
   // parse's when it failed.
   static int snapFolder(const std::string& text, int flags = 1) {
     int rc = processFlatDirParms(nullptr, text.c_str(), flags);
     if (rc != 0) return rc;
-    snapOutputHook = collect;
-    progressHook = noProgress;
+    sink().snapOutput = collect;
+    sink().progress = noProgress;
     int32_t files = 0, folders = 0;
     int64_t bytes = 0;
     return walkFileSet(walkcmd::kSnapshot, &files, &folders, &bytes);

@@ -14,8 +14,8 @@ class SnapProducer : public FilesetTest {
 protected:
   void SetUp() override {
     FilesetTest::SetUp();
-    snapOutputHook = collect;
-    progressHook = noProgress;
+    sink().snapOutput = collect;
+    sink().progress = noProgress;
   }
   // The record of one file written with the content, snapped directly.
   std::string snapOf(const std::string& name, const std::string& content, int* answer = nullptr) {
@@ -51,7 +51,7 @@ TEST_F(SnapProducer, TextRecords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     resetEngineState();
-    snapOutputHook = collect;
+    sink().snapOutput = collect;
     currentToolOptions.wrapWidth = c.wrapWidth;
     EXPECT_EQ(snapOf("f.txt", c.content), c.record);
   }
@@ -101,7 +101,7 @@ TEST_F(SnapProducer, ExistingSnapfiles) {
   EXPECT_EQ(execSnapTo(&file), 0);
   EXPECT_EQ(snap(), "");
   EXPECT_EQ(takeMessages(), "note: skipping snap file: s.txt");
-  copySnapfiles = true;
+  sink().copySnapfiles = true;
   Coi again("s.txt");
   EXPECT_EQ(execSnapTo(&again), 0);
   EXPECT_EQ(snap(), ":file:\nx.txt\nx content\n\n:file:\ny.txt\ny\n\n");
@@ -109,19 +109,19 @@ TEST_F(SnapProducer, ExistingSnapfiles) {
 }
 
 TEST_F(SnapProducer, HooksEndOrRefuseAFile) {
-  acceptHook = [](const char*) { return 1; };
+  sink().accept = [](void*, const char*) { return 1; };
   int answer = -1;
   EXPECT_EQ(snapOf("a.txt", "text\n", &answer), "");
   EXPECT_EQ(answer, 1);
-  acceptHook = nullptr;
-  snapOutputHook = [](const char* text, int length, bool addLineEnd) {
-    collect(text, length, addLineEnd);
+  sink().accept = nullptr;
+  sink().snapOutput = [](void* context, const char* text, int length, bool addLineEnd) {
+    collect(context, text, length, addLineEnd);
     return std::string(text).rfind("stop", 0) == 0 ? 19 : 0;
   };
   EXPECT_EQ(snapOf("b.txt", "one\nstop\nnever\n", &answer), ":file:\nb.txt\none\nstop\n");
   EXPECT_EQ(answer, 19);
-  snapOutputHook = collect;
-  contentHook = [](const char*, int32_t* lines, int64_t* bytes) {
+  sink().snapOutput = collect;
+  sink().content = [](void*, const char*, int32_t* lines, int64_t* bytes) {
     *lines = 7;
     *bytes = 70;
     return 0;
@@ -162,7 +162,7 @@ TEST_F(SnapProducer, TextOfBinaryRuns) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     resetEngineState();
-    snapOutputHook = collect;
+    sink().snapOutput = collect;
     currentToolOptions.wrapLimit = c.wrapLimit;
     writeFile("b.bin", c.bytes);
     Coi file("b.bin");

@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "FilesetTestSupport.h"
 #include "base/Clock.h"
@@ -120,7 +122,7 @@ TEST_F(TreeWalk, AResultAtTheStopLevelRefusesLaterWalks) {
   writeFile("b.txt", "b\n");
   static int calls;
   calls = 0;
-  fileHook = [](Coi*) { return ++calls == 1 ? 25 : 0; };
+  sink().file = [](void*, Coi*) { return ++calls == 1 ? 25 : 0; };
   ASSERT_EQ(processFlatDirParms(nullptr, "-dir .", 1), 0);
   EXPECT_EQ(walkFileSet(walkcmd::kFileHook, nullptr, nullptr, nullptr), 9);
   EXPECT_EQ(calls, 1);
@@ -137,22 +139,44 @@ TEST_F(TreeWalk, AResultAtTheStopLevelRefusesLaterWalks) {
 TEST_F(TreeWalk, LowerResultsOnlyRaiseTheWorstResult) {
   writeFile("a.txt", "a\n");
   writeFile("b.txt", "b\n");
-  fileHook = [](Coi*) { return 9; };
+  sink().file = [](void*, Coi*) { return 9; };
   ASSERT_EQ(processFlatDirParms(nullptr, "-dir .", 1), 0);
   EXPECT_EQ(walkFileSet(walkcmd::kFileHook, nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(worstResult, 0);
   resetEngineState();
-  fileHook = [](Coi*) { return 9; };
+  sink().file = [](void*, Coi*) { return 9; };
   ASSERT_EQ(processFlatDirParms(nullptr, "-dir . -stoponerr", 1), 0);
   EXPECT_EQ(walkFileSet(walkcmd::kFileHook, nullptr, nullptr, nullptr), 9);
   EXPECT_EQ(worstResult, 9);
+}
+
+TEST_F(TreeWalk, ToolCommandStepsReachTheSinkWithItsContext) {
+  writeFile("a.txt", "a\n");
+  writeFile("sub/b.txt", "b\n");
+  ASSERT_EQ(processFlatDirParms(nullptr, "-dir .", 1), 0);
+  std::vector<std::string> steps;
+  sink().context = &steps;
+  sink().fileCommand = [](void* context, Coi* file, const char*, int, WalkCounters&) {
+    static_cast<std::vector<std::string>*>(context)->push_back(std::string("file ") + file->fileName());
+    return 0;
+  };
+  sink().folderCommand = [](void* context, Coi*, int, WalkCounters&, SortedFileList*) {
+    static_cast<std::vector<std::string>*>(context)->push_back("folder");
+    return 0;
+  };
+  // A command type of the tool commands with a folder step.
+  EXPECT_EQ(walkFileSet(8, nullptr, nullptr, nullptr), 0);
+  std::sort(steps.begin(), steps.end());
+  std::string all;
+  for (const std::string& step : steps) all += step + "|";
+  EXPECT_EQ(all, "file a.txt|file b.txt|folder|folder|");
 }
 
 TEST_F(TreeWalk, CountersAndTheStopRequest) {
   writeFile("a.txt", "a\n");
   writeFile("sub/b.txt", "b\n");
   ASSERT_EQ(processFlatDirParms(nullptr, "-dir .", 1), 0);
-  snapOutputHook = collect;
+  sink().snapOutput = collect;
   int32_t files = 0, folders = 0;
   int64_t bytes = 0;
   EXPECT_EQ(walkFileSet(walkcmd::kSnapshot, &files, &folders, &bytes), 0);
@@ -160,7 +184,7 @@ TEST_F(TreeWalk, CountersAndTheStopRequest) {
   EXPECT_EQ(folders, 2);
   static int reports;
   reports = 0;
-  progressHook = [](Coi* file, uint32_t, uint32_t, uint32_t, uint32_t, const char*) {
+  sink().progress = [](void*, Coi* file, uint32_t, uint32_t, uint32_t, uint32_t, const char*) {
     if (!file) ++reports;
     return 0;
   };

@@ -65,8 +65,8 @@ inline int feedLines(TextStore& store, const std::string& stream) {
 }
 
 // A temporary file with the given bytes, removed with the object.
-struct TempFile {
-  explicit TempFile(const std::string& bytes, const char* name = "kv-textstore-test.txt") {
+struct ScratchFile {
+  explicit ScratchFile(const std::string& bytes, const char* name = "kv-textstore-test.txt") {
     char dir[260];
     GetTempPathA(sizeof dir, dir);
     path = std::string(dir) + name;
@@ -76,6 +76,6 @@ struct TempFile {
       std::fclose(f);
     }
   }
-  ~TempFile() { std::remove(path.c_str()); }
+  ~ScratchFile() { std::remove(path.c_str()); }
   std::string path;
 };

@@ -145,7 +145,7 @@ TEST_F(TextBlockTest, PrefixLineAttributesSetFieldsAndAreBlanked) {
   TextBlock block(&store);
   ASSERT_EQ(block.open(), 0);
   // The name exists: a stat on close would replace the times the prefix line gave.
-  TempFile file("12345678");
+  ScratchFile file("12345678");
   ASSERT_EQ(block.addText(":file: mtime=1000 size=42 otime=7 osize=9", true), 0);
   ASSERT_EQ(block.addText(file.path.c_str(), true), 0);
   ASSERT_EQ(block.addText("int main();", true), 0);
@@ -357,7 +357,7 @@ TEST_F(TextBlockTest, RingKeepsTheNewestLines) {
 }
 
 TEST_F(TextBlockTest, FastLoadFile) {
-  TempFile file("line one\r\nline two\n\nend");
+  ScratchFile file("line one\r\nline two\n\nend");
   TextBlock block(&store);
   ASSERT_EQ(block.loadFile(file.path.c_str(), 0), 0);
   EXPECT_EQ(blockText(block), "|:file:|" + file.path + "|line one |line two||end");
@@ -371,7 +371,7 @@ TEST_F(TextBlockTest, FastLoadFile) {
   EXPECT_EQ(block.lineCount, 7u);
   EXPECT_EQ(block.loadFile(file.path.c_str(), 10), -1);
 
-  TempFile empty("", "kv-textstore-empty.txt");
+  ScratchFile empty("", "kv-textstore-empty.txt");
   ASSERT_EQ(block.loadFile(empty.path.c_str(), 0), 0);
   EXPECT_EQ(blockText(block), "|:file:|" + empty.path);
 
@@ -381,7 +381,7 @@ TEST_F(TextBlockTest, FastLoadFile) {
 
 TEST_F(TextBlockTest, FastLoadOfASnapfileWarns) {
   config.fastLoad = 1;
-  TempFile file(":snapfile zmt,1.0.7\n:file:\nx\n");
+  ScratchFile file(":snapfile zmt,1.0.7\n:file:\nx\n");
   TextBlock block(&store);
   ASSERT_EQ(block.loadFile(file.path.c_str(), 0), 0);
   EXPECT_STREQ(messageLogLine(2), "[note] snapfile loaded incorrectly due to fastload:");
@@ -400,7 +400,7 @@ TEST_F(TextBlockTest, FastLoadHeaderKeepsItsLineEndWhenCut) {
 }
 
 TEST_F(TextBlockTest, FileChangeReasons) {
-  TempFile file("12345");
+  ScratchFile file("12345");
   TextBlock block(&store);
   int reason = 0;
   EXPECT_EQ(block.fileChanged(&reason), 0);
@@ -436,7 +436,7 @@ TEST_F(TextBlockTest, FileChangeReasons) {
 }
 
 TEST_F(TextBlockTest, NamesThatAreNotAskedOnTheFileSystem) {
-  TempFile file("abc");
+  ScratchFile file("abc");
   struct Case {
     const char* name;
     std::string blockName;

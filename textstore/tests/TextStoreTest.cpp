@@ -227,7 +227,7 @@ TEST_F(TextStoreTest, RebuildWithAStaleIndexReportsIt) {
 }
 
 TEST_F(TextStoreTest, AddFileAndAddBlock) {
-  TempFile file("one\ntwo\n");
+  ScratchFile file("one\ntwo\n");
   ASSERT_EQ(store.addSnapLine(kDefaultSnapHeader, true), 0);
   int64_t lines = 0, bytes = 0;
   ASSERT_EQ(store.addFile(file.path.c_str(), &lines, &bytes), 0);
@@ -270,7 +270,7 @@ TEST_F(TextStoreTest, CountEditedRecountsWhenMarked) {
 }
 
 TEST_F(TextStoreTest, NetworkStreamNamesAreNotStated) {
-  TempFile file("abc");
+  ScratchFile file("abc");
   for (bool network : {false, true}) {
     SCOPED_TRACE(network);
     store.clear();

@@ -12,7 +12,7 @@
 #include "base/Utf8Reader.h"
 #include "base/ToolOptions.h"
 
-int (*rawLineHook)(const char* text, int length) = nullptr;
+RawLineSink officeRawLineSink;
 
 namespace {
 constexpr int kTagMax = 290;           // longer tags are ignored
@@ -296,11 +296,12 @@ void OfficeXmlState::reportProgress(int64_t xmlPos) {
   if (xmlPos - xmlMark_ <= kProgressSlice) return;
   ++slices_;
   int every = out_ ? 8 : 64;
-  if (rawLineHook && slices_ % every == 0) {
+  const RawLineSink& sink = officeRawLineSink;
+  if (sink.line && slices_ % every == 0) {
     if (out_) {
-      rawLineHook(out_ + outMark_, static_cast<int>(written_ - outMark_));
+      sink.line(sink.context, out_ + outMark_, static_cast<int>(written_ - outMark_));
     } else {
-      rawLineHook(xml_ + xmlMark_, static_cast<int>(xmlPos - xmlMark_));
+      sink.line(sink.context, xml_ + xmlMark_, static_cast<int>(xmlPos - xmlMark_));
     }
   }
   xmlMark_ = xmlPos;

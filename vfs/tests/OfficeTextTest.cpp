@@ -1,4 +1,5 @@
-// vfs/tests/OfficeTextTest.cpp - office XML as text, the part choice and the character mapping.
+// vfs/tests/OfficeTextTest.cpp - office XML as text, the raw pieces a long conversion shows,
+// the part choice and the character mapping.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -57,6 +58,26 @@ TEST_F(OfficeText, DocumentsBecomeLines) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(convert(c.xml), c.text);
   }
+}
+
+TEST_F(OfficeText, LongConversionShowsRawPiecesToItsSinkWithTheContext) {
+  std::string xml;
+  for (int i = 0; i < 3000; ++i) xml += wordParagraph("paragraph " + std::to_string(i));
+  std::string pieces;
+  officeRawLineSink = {[](void* context, const char* text, int length) {
+                         static_cast<std::string*>(context)->append(text, static_cast<size_t>(length));
+                         return 0;
+                       },
+                       &pieces};
+  std::string text = convert(xml);
+  officeRawLineSink = {};
+  EXPECT_EQ(text.substr(0, 13), "paragraph 0\n\n");
+  // The measuring pass shows XML, the writing pass the text it wrote.
+  EXPECT_NE(pieces.find("<w:p>"), std::string::npos);
+  EXPECT_NE(pieces.find("\n\nparagraph "), std::string::npos);
+  pieces.clear();
+  (void)convert(xml);
+  EXPECT_EQ(pieces, "");
 }
 
 TEST_F(OfficeText, LongParagraphsWrapAtABlankAfterSixtyCharacters) {

@@ -1,4 +1,5 @@
 // view/HandlerNesting.cpp - the count of running message handlers per view, and the pump.
+#include "textstore/LoadThreads.h"
 #include "view/HandlerNesting.h"
 
 #include <vector>
@@ -8,7 +9,6 @@
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
 #include "config/StartMode.h"
-#include "view/LoadThreads.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// view/LoadCommands.cpp - the common load routine, the drop command, the text-change helpers
-// and the services loading needs of the libraries above.
+// view/LoadCommands.cpp - the common load routine, the drop command and the text-change
+// helpers.
 #include "view/LoadCommands.h"
 
 #include <windows.h>
@@ -8,13 +8,18 @@
 
 #include "base/MessageLog.h"
 #include "base/Strings.h"
+#include "bookmarks/BookmarkSets.h"
+#include "bookmarks/BookmarkTable.h"
+#include "bookmarks/HistoryRing.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
+#include "textstore/LoadHooks.h"
+#include "textstore/LoadRawSnapfile.h"
+#include "textstore/LoadThreads.h"
 #include "textstore/TextStore.h"
 #include "view/BusyScope.h"
 #include "view/HandlerNesting.h"
-#include "view/LoadHooks.h"
-#include "view/LoadThreads.h"
+#include "view/LoadProgress.h"
 #include "view/MasterFrame.h"
 #include "view/View.h"
 #include "view/ViewFilter.h"
@@ -24,22 +29,6 @@
 namespace {
 
 constexpr int kItemLoadRelNames = 277;
-
-const LoadSeams kDefaultLoadSeams = {
-    [](View*) { return 0; },
-    [](View*) { return 0; },
-    [](View*) { return 5; },
-    [] { return -1; },
-    [](View*, bool) { return false; },
-    [](View*) { return 0; },
-    [](View*, int) { return 0; },
-    [] {},
-    [] {},
-    [](View*) {},
-    [](View*) {},
-    [](View*) {},
-    [](View*) {},
-};
 
 // Every view takes the guessed tab size unless one is fixed.
 void applyTabGuess() {
@@ -58,10 +47,6 @@ int totalHandlers() {
 }
 
 }  // namespace
-
-LoadSeams loadSeams = kDefaultLoadSeams;
-
-void resetLoadSeams() { loadSeams = kDefaultLoadSeams; }
 
 void makePathRelative(char* path) {
   if (!path || !path[0] || !KNConfig::getBool(kItemLoadRelNames)) return;
@@ -128,7 +113,7 @@ void View::killViewTimers() {
 void View::clearAllTexts() {
   TextStore* s = store ? store : &textStore;
   s->clear();
-  loadSeams.clearBookmarks();
+  clearBookmarks();
   state.topline = 0;
   state.horizontalOffset = 0;
 }
@@ -136,7 +121,11 @@ void View::clearAllTexts() {
 void View::detachBookmarks() {
   TextStore* s = store ? store : &textStore;
   s->freeSortedIndex();
-  loadSeams.keepBookmarkSpots(this);
+  for (int i = 0; i < BookmarkTable::kAppendable && bookmarkTable.entries[i].valid; ++i) {
+    keepBookmarkSpot(&bookmarkTable.entries[i], i);
+  }
+  rememberSpot(&state);
+  keepBookmarkSpot(&state, -1);
 }
 
 void View::reattachBookmarks(bool restore) {
@@ -144,12 +133,16 @@ void View::reattachBookmarks(bool restore) {
   s->freeSortedIndex();
   s->rebuildIndex();
   markAllFiltersDirty();
-  if (restore) loadSeams.restoreBookmarkSpots(this);
+  if (!restore) return;
+  for (int i = 0; i < BookmarkTable::kAppendable && bookmarkTable.entries[i].valid; ++i) {
+    restoreBookmarkSpot(&bookmarkTable.entries[i], i, 0);
+  }
+  restoreSpot(&state);
 }
 
 int View::beginTextChange() {
   stopAllFileMonitors();
-  if (loadSeams.commitAllEdits(this) != 0) return 2;
+  if (commitAllEdits(2106) != 0) return 2;
   // The busy mark lasts until endTextChange, so that other views refuse text commands meanwhile.
   if (busyKind == 0) {
     busyKind = 2;
@@ -194,11 +187,12 @@ int View::loadPath(const char* path, int flags, StringTable* list) {
   bool append = (flags & loadflag::kAppend) != 0;
   bool fresh = !append && !noLoad;
   bool prepareOnly = (flags & loadflag::kPrepareOnly) != 0;
-  if (fresh ? loadSeams.confirmUnsavedEdits(this) != 0 : loadSeams.commitAllEdits(this) != 0) return 1;
+  if (fresh ? confirmUnsavedEdits() != 0 : commitAllEdits(2105) != 0) return 1;
   if (!store) store = &textStore;
   TextStore* s = store;
   int rc = 0;
   int blocksBefore = 0;
+  StoreLoad load;
   {
     BusyScope busy(1, this, 0);
     if (waitNotBusy("loading") != 0) return 1;
@@ -210,40 +204,29 @@ int View::loadPath(const char* path, int flags, StringTable* list) {
       repaint(2105);
     }
 
-    s->loadBegin();
-    if (fresh) {
-      clearAllTexts();
-      snapHeaderState = 1;
-    } else {
-      if (append) logMessage("load: append text");
-      s->freeSortedIndex();
-      snapHeaderState = 2;
-    }
+    beginStoreLoad(&load, s, fresh, append);
+    if (fresh) clearAllTexts();
     blocksBefore = s->blockCount();
-    int openSet = loadSeams.openSetNumber();
-    installLoadHooks(s, append);
-    if (fresh) loadSeams.closeBookmarkSet();
+    int openSet = bookmarkTable.openSet;
+    load.view = viewLoadSink(this);
+    installLoadHooks(&load, s, append);
+    if (fresh) bookmarkTable.openSet = -1;  // the texts of the open set are gone
 
     if (noLoad) {
       loadPathHook(path, (flags & loadflag::kHookFlag) != 0);
       for (int i = 0; i < viewCount; ++i) {
-        if (viewList[i]) loadSeams.clearHistory(viewList[i]);
+        if (viewList[i]) clearHistory(viewList[i]);
       }
+      bookmarkTable.selected = -1;
     } else if (!prepareOnly) {
-      rc = runFileLoaderThreaded(this, path, list, append);
+      rc = runFileLoaderThreaded(load.view, path, list, append);
     }
 
-    removeLoadHooks();
-    int finished = s->finishLoad();
-    if (rc == 0 && finished != 0) rc = 9;
+    rc = endStoreLoad(&load, s, rc, !noLoad);
     bool prefixOn = false, namesOnPrefix = false;
     s->linePrefix(&prefixOn, &namesOnPrefix);
     setStoreInfo(s->blockCount() > 2, namesOnPrefix);
     applyTabGuess();
-    if (!noLoad) logLoadSummary();
-    clearCache(0, "lr");
-    // The worker writes no configuration; the workspace follows the load here.
-    applyWorkspaceRoot();
 
     if (fresh && !noLoad) {
       state.topline = 0;
@@ -251,10 +234,10 @@ int View::loadPath(const char* path, int flags, StringTable* list) {
       state.resultLine = 0;
     }
     if (noLoad) {
-      if (openSet >= 1) loadSeams.openBookmarkSet(this, openSet);
+      if (openSet >= 1) (void)openBookmarkSet(openSet);
     } else if (fresh && !prepareOnly) {
-      loadSeams.openBookmarkSet(this, 1);
-      if (config.checkBookFiles) loadSeams.scanBookmarkSets(this);
+      (void)openBookmarkSet(1);
+      if (config.checkBookFiles) (void)scanBookmarkSets(this);
     }
     masterFrame.updateMenuState();
   }
@@ -274,6 +257,11 @@ int View::loadPath(const char* path, int flags, StringTable* list) {
   return 9;
 }
 
+int View::fastLoadRawSnapfile(const char* path, int flag) {
+  (void)flag;
+  return ::fastLoadRawSnapfile(store ? store : &textStore, path, viewLoadSink(this));
+}
+
 void View::dropFiles(const char* path, bool flag) {
   if (anyViewEditing()) {
     msg("#editor(s) are open, cannot drop file(s).", true, false);
@@ -281,7 +269,7 @@ void View::dropFiles(const char* path, bool flag) {
   }
   for (int i = 0; i < viewCount; ++i) {
     if (!viewList[i]) continue;
-    int rc = loadSeams.dropPausedEditor(viewList[i]);
+    int rc = viewList[i]->dropPausedEditor();
     if (rc == 9 || rc == 11 || rc == 12) {
       msg("#editor(s) have unsaved changes, cannot drop file(s).", true, false);
       return;

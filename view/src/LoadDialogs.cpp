@@ -15,6 +15,7 @@
 #include "base/MessageLog.h"
 #include "base/StringTable.h"
 #include "base/Strings.h"
+#include "bookmarks/BookmarkTable.h"
 #include "config/KNConfig.h"
 #include "vfs/CoiPaths.h"
 #include "view/MasterFrame.h"
@@ -184,9 +185,9 @@ const char* View::chooseSaveFile(const char* title, const char* initialName) {
 
 int View::loadDialog(int flags, const char* path) {
   bool append = (flags & loadflag::kAppend) != 0;
-  if (!append ? loadSeams.confirmUnsavedEdits(this) != 0 : loadSeams.commitAllEdits(this) != 0) return 1;
-  if (!append && KNConfig::hasBookmarkDir() && loadSeams.openSetNumber() >= 1 &&
-      loadSeams.bookmarksPresent(this, false) && loadSeams.saveOpenBookmarkSet(this) > 1) {
+  if (!append ? confirmUnsavedEdits() != 0 : commitAllEdits(2105) != 0) return 1;
+  if (!append && KNConfig::hasBookmarkDir() && bookmarkTable.openSet >= 1 && bookmarksPresent(this, false) &&
+      saveBookmarkSet(bookmarkTable.openSet, 2105, 0) > 1) {
     logError(0, "cannot write bookmark file");
     return 1;
   }

@@ -1,102 +1,23 @@
-// view/StartupLoad.cpp - the initial load: single-text mode on the user-interface thread, and
-// folder mode through the file set and the loader worker.
+// view/StartupLoad.cpp - the initial load into the first view: the busy scope, the view's
+// progress rows and the store information the view takes afterwards.
 #include "view/StartupLoad.h"
 
-#include <windows.h>
-
-#include <cinttypes>
 #include <cstdio>
-#include <cstring>
-#include <new>
 
-#include "base/EngineGlobals.h"
-#include "base/EnginePrint.h"
-#include "base/EnvPaths.h"
-#include "base/MessageLog.h"
-#include "base/Strings.h"
-#include "base/EngineNotifications.h"
-#include "config/KNConfig.h"
-#include "config/StartMode.h"
 #include "fileset/FileSet.h"
-#include "fileset/FolderParams.h"
-#include "fileset/WalkState.h"
 #include "textstore/TextStore.h"
 #include "vfs/Coi.h"
 #include "view/BusyScope.h"
-#include "view/HandlerNesting.h"
-#include "view/LoadHooks.h"
-#include "view/LoadThreads.h"
-#include "view/StartupSteps.h"
+#include "view/LoadProgress.h"
 #include "view/View.h"
-#include "vfs/FileCache.h"
 
 namespace {
 
-constexpr int kItemSnapAutoReload = 275;
-constexpr int kItemStartupLoadFilter = 150;
-constexpr int kLoadNameChars = 1013;
-constexpr int kReadChars = 4096;
-
-// Takes a leading double quote off the text and a closing one with it.
-void unquote(char* text) {
-  if (text[0] != '"') return;
-  size_t length = std::strlen(text);
-  std::memmove(text, text + 1, length);
-  if (length > 1 && text[length - 2] == '"') text[length - 2] = 0;
-}
-
-// The progress rows of the single-text reader.
-void showTextProgress(View* view, int64_t bytes, int32_t* secondShown) {
-  char row[View::kRowChars + 1];
-  char colors[View::kRowChars + 1];
-  int countsRow = 7;
-  if (KNConfig::getBool(ConfId::kShowSpeed)) {
-    countsRow = 9;
-    int64_t elapsed = getTickMs() - static_cast<int64_t>(loadCounters.startTick);
-    int32_t second = static_cast<int32_t>(elapsed / 1000);
-    if (second != *secondShown) {
-      *secondShown = second;
-      loadSpeedRow(row, sizeof row, 3, loadCounters.lines, elapsed);
-      view->setScreenLine(7, row, false, 0, 0);
-      std::memset(colors, 'g', 200);
-      colors[200] = 0;
-      view->setScreenColors(7, colors, 0);
-    }
-  }
-  char lines[32];
-  std::snprintf(lines, sizeof lines, "%lu", static_cast<unsigned long>(loadCounters.lines));
-  std::snprintf(row, sizeof row, "   %ld files, %s lines, %lu mb", static_cast<long>(textStore.blockCount()),
-                lines, static_cast<unsigned long>(bytes / 1000000));
-  view->setScreenLine(countsRow, row, false, 0, 0);
-  std::memset(colors, '2', 70);
-  colors[70] = 0;
-  view->setScreenColors(countsRow, colors, 0);
-  view->repaint(7101);
-}
-
-// Parses the folder text with the configured masks; false when the filters do not apply or
-// the filtered text is refused.
-bool parseFiltered(const char* folderText) {
-  bool files = KNConfig::fileMaskActive();
-  bool dirs = KNConfig::dirMaskActive();
-  logMessage("load: %s", folderText);
-  if (files) {
-    logMessage("[blue] using filename filter:");
-    logMessage(" %s", KNConfig::fileMask());
-  }
-  if (dirs) {
-    logMessage("[blue] using sub dir filter:");
-    logMessage(" %s", KNConfig::dirMask());
-  }
-  // The folder is one quoted token; its own quotes are taken off first.
-  char folder[kFolderTextMax + 1];
-  copyString(folder, folderText, sizeof folder);
-  unquote(folder);
-  char engineMask[1000] = {};
-  if (dirs && toEngineDirMask(KNConfig::dirMask(), engineMask, 990) != 0) return false;
-  char text[2000];
-  if (buildFolderText(folder, engineMask, files ? KNConfig::fileMask() : "", text, sizeof text) != 0) return false;
-  return processFlatDirParms(nullptr, text, 1) == 0;
+// The view takes the store's text count and prefix flags.
+void takeStoreInfo(View* view) {
+  bool prefixOn = false, namesOnPrefix = false;
+  textStore.linePrefix(&prefixOn, &namesOnPrefix);
+  view->setStoreInfo(textStore.blockCount() > 2, namesOnPrefix);
 }
 
 }  // namespace
@@ -108,164 +29,31 @@ int loadStartupText(View* view, Coi* coi, const char* name) {
     std::snprintf(row, sizeof row, "   loading %s", coi->name());
     view->setScreenLine(5, row, false, 0, 0);
   }
-  resetLoadCounters(1);
-  char loadName[kLoadNameChars + 1];
-  copyString(loadName, name ? name : "", sizeof loadName);
-  unquote(loadName);
-  KNConfig::setWorkspacePath(loadName, true);
-
-  Coi* own = nullptr;
-  if (!coi) {
-    own = new (std::nothrow) Coi(loadName);
-    if (!own) {
-      reportOutOfMemory(7101001, static_cast<int32_t>(sizeof(Coi)), 0);
-      return kStartupExit + 9;
-    }
-    own->incRef();
-    coi = own;
-  }
-  auto releaseOwn = [&own] {
-    if (own && own->decRef() <= 0 && !own->isCached()) delete own;
-    own = nullptr;
-  };
-  if (coi->open("rb") != 0) {
-    char text[kLoadNameChars + 300];
-    std::snprintf(text, sizeof text,
-                  "cannot load file \"%s\".\nplease check if the file exists.\n\nto read a directory, try one of these:\n"
-                  "kavrin dirname\nkavrin dirname .hpp .cpp\nkavrin -dir mydir1 mydir2 -file .txt .html\n",
-                  loadName);
-    engineNotifications.messageBox(text, "file not found", MB_OK);
-    releaseOwn();
+  LoadViewSink sink = viewLoadSink(view);
+  if (!view) sink.showRow = nullptr;
+  bool autoReload = false;
+  int rc = readStartupText(sink, coi, name, &autoReload);
+  if (rc == kStartupExit + 0) {
     if (view) view->destroyWindow();
-    return kStartupExit + 0;
+    return rc;
   }
-
-  textStore.loadBegin();
-  bool loadShowOn = KNConfig::getBool(ConfId::kLoadShow);
-  bool guessTabs = fixedTabSize() == 0;
-  int64_t bytes = 0;
-  int64_t lastUpdate = static_cast<int64_t>(loadCounters.startTick);
-  int32_t secondShown = -1;
-  char line[kReadChars + 10];
-  int n;
-  while ((n = coi->readLine(line, sizeof line)) > 0) {
-    if (textStore.addSnapLine(line, true, n) != 0) break;
-    if (loadShowOn) {
-      std::lock_guard<std::mutex> hold(progressLock);
-      loadShow.add(line, n);
-    }
-    ++loadCounters.lines;
-    bytes += n + 2;
-    if (guessTabs) tabGuess.addLine(line);
-    if (loadCounters.lines % 16384 == 0) {
-      int64_t now = getTickMs();
-      if (now - lastUpdate > 500) {
-        lastUpdate = now;
-        pumpMessages();
-        if (view) showTextProgress(view, bytes, &secondShown);
-      }
-    }
-    if (stopRequest.load()) break;
-  }
-  coi->close();
-  bool snapfile = textStore.isSnapfile;
-  releaseOwn();
-  noteLoadStart(0);
-  int finished = textStore.finishLoad();
-  bool prefixOn = false, namesOnPrefix = false;
-  textStore.linePrefix(&prefixOn, &namesOnPrefix);
-  if (view) {
-    view->setStoreInfo(textStore.blockCount() > 2, namesOnPrefix);
-  }
-  logLoadSummary();
-  if (snapfile && KNConfig::getBool(kItemSnapAutoReload)) {
-    busyKind = 0;
-    logMessage("[blue] snapfile auto reload.");
-    // seam: View::reloadTexts (reload) scans the loaded files for changes.
-  }
-  (void)finished;
+  if (startupLoadEnds(rc)) return rc;
+  if (view) takeStoreInfo(view);
+  // The reload of the snapfile's texts (View::reloadTexts) comes with the reload commands.
+  if (autoReload) busyKind = 0;
   return 0;
 }
 
 int loadStartupFolder(View* view, const char* folderText, bool argumentIsFolder) {
   BusyScope busy(1, view, 0);
-  const char* text = folderText ? folderText : "";
-  resetWalkInput();
-  bool parsed = false;
-  if (argumentIsFolder && KNConfig::getBool(kItemStartupLoadFilter) &&
-      (KNConfig::fileMaskActive() || KNConfig::dirMaskActive())) {
-    parsed = parseFiltered(text);
-    if (!parsed) resetWalkInput();
-  }
-  if (!parsed) {
-    int rc = std::strcmp(text, ".") == 0 ? processFlatDirParms(nullptr, "-dir .", 3)
-                                          : processFlatDirParms(nullptr, text, 1);
-    if (rc != 0) {
-      char box[1400];
-      std::snprintf(box, sizeof box,
-                    "%s\nPlease check the syntax and possible missing quotes.\nThe parameter sequence is also important,\n"
-                    "e.g. -area must be specified before -wrapbin.\n",
-                    lastErrorText());
-      engineNotifications.messageBox(box, "Kavrin: wrong parameters", MB_OK | MB_TOPMOST);
-      return kStartupExit + 0;
-    }
-  }
-  if (traceMode || startSwitches.verbose) {
-    logMessage(" ");
-    logMessage("![blue] ===== using file set: =====");
-    fileSet.info(fileSetTraceCallback);
-    logMessage("![blue] ===== end of file set. =====");
-  }
-  char root[FileSet::kNameMax + 1] = {};
-  if (fileSet.hasRoot(0)) {
-    copyString(root, fileSet.selectRoot(0), sizeof root);
-    setOpenDialogFolder(root, false);
-  }
-
-  if (root[0] || fileList.numberOfEntries() > 0) {
-    textStore.loadBegin();
-    snapHeaderState = 1;
-    installLoadHooks(&textStore, false);
-    logMessage(" ");
-    int rc = runDirWalkThreaded(view, 2, nullptr, nullptr, nullptr);
-    removeLoadHooks();
-    if (rc != 0) {
-      if (!stopRequest.load()) {
-        engineNotifications.messageBox(lastErrorText(), "error while loading", MB_OK);
-        return kStartupExit + 0;
-      }
-      if (loadCounters.files == 0 && loadCounters.lines == 0) {
-        engineNotifications.messageBox("loading stopped,\nnothing to view.", "info", MB_OK);
-        return kStartupExit + 0;
-      }
-    }
-    stopRequest.store(0);
-    walkRefused = 0;
-    loadCounters.loadStopped = false;
-    if (textStore.blockCount() == 0) (void)textStore.addSnapText(kIntroSnapText);
-    (void)textStore.finishLoad();
-    logLoadSummary();
-    clearCache(0, "xl2");
-    afterLoadHook();
-  } else {
-    (void)textStore.addSnapText(kIntroSnapText);
-    (void)textStore.finishLoad();
-  }
-
+  char root[FileSet::kNameMax + 1];
+  int rc = loadStartupFolderText(viewLoadSink(view), folderText, argumentIsFolder, root, sizeof root);
+  if (startupLoadEnds(rc)) return rc;
   if (view) {
-    bool prefixOn = false, namesOnPrefix = false;
-    textStore.linePrefix(&prefixOn, &namesOnPrefix);
-    view->setStoreInfo(textStore.blockCount() > 2, namesOnPrefix);
+    takeStoreInfo(view);
     view->recompose(7101);
     view->repaint(7101);
   }
-  if (root[0]) KNConfig::setWorkspacePath(root, false);
-  if (!KNConfig::hasBookmarkDir()) {
-    if (root[0]) {
-      setBookmarkBaseFor(root);
-    } else {
-      KNConfig::setBookmarkDir("zz-bookmarks");
-    }
-  }
+  applyStartupFolderRoot(root);
   return 0;
 }

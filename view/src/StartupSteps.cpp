@@ -104,16 +104,6 @@ int32_t safeLoadLimitMb(uint64_t availableBytes) {
   return static_cast<int32_t>(mb);
 }
 
-void fileSetTraceCallback(int kind, const char* text) {
-  if (!text) text = "";
-  switch (kind) {
-    case 0: logMessage("%s", text); break;
-    case 1: case 3: case 5: logMessage("![blue] %s", text); break;
-    case 2: case 4: case 6: logMessage("![note] %s", text); break;
-    default: break;
-  }
-}
-
 void loadProgramCursors(HINSTANCE instance) {
   ProgramCursors& c = programCursors;
   c.hand = LoadCursorA(nullptr, IDC_HAND);

@@ -1,5 +1,6 @@
 // view/View.cpp - the view record: construction, neighbours, line access, masks and the file
 // monitor.
+#include "textstore/LoadHooks.h"
 #include "view/View.h"
 
 #include <cstdarg>
@@ -16,7 +17,6 @@
 #include "view/MasterFrame.h"
 #include "view/SearchTrigger.h"
 #include "view/ViewList.h"
-#include "view/LoadHooks.h"
 
 bool findMaskAutoReset = false;
 int32_t findMaskResetInterval = 0;

@@ -1,5 +1,6 @@
 // view/ViewStatus.cpp - the find and path lines at the bottom of a view: masks with their
 // scrolling and operator colours, the search state, the message and the file figures.
+#include "textstore/StatusFigures.h"
 #include "view/ViewStatus.h"
 
 #include <windows.h>
@@ -15,7 +16,6 @@
 #include "textstore/TextStore.h"
 #include "view/BusyScope.h"
 #include "view/SearchTrigger.h"
-#include "view/StatusFigures.h"
 #include "view/InputState.h"
 #include "view/View.h"
 

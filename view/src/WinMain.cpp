@@ -169,6 +169,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   separatorChars.init();
   wordChars.init();
   MessageCallback = onEngineMessage;
+  // The boxes the engine asks for are the program's own.
   engineNotifications.messageBox = [](const char* text, const char* caption, unsigned type) {
     return messageBox(nullptr, text, caption, type);
   };

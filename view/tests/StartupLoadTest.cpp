@@ -1,5 +1,5 @@
-// view/tests/StartupLoadTest.cpp - the start-up single-text load: a stream read line by line
-// into the store, and the box and exit of a text that cannot be opened.
+// view/tests/StartupLoadTest.cpp - the start-up single-text load into a view: a stream read line
+// by line into the store, and the box and exit of a text that cannot be opened.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include "ViewTestViews.h"
 #include "base/EngineNotifications.h"
 #include "config/KNConfig.h"
-#include "view/LoadHooks.h"
+#include "textstore/LoadHooks.h"
 #include "view/StartupLoad.h"
 
 namespace {
@@ -59,32 +59,6 @@ TEST_F(StartupLoadTest, MissingTextEndsTheProgramAfterItsBox) {
   EXPECT_TRUE(startupLoadEnds(rc));
   EXPECT_EQ(startupExitCode(rc), 0);
   EXPECT_EQ(lastCaption, "file not found");
-  EXPECT_EQ(textStore.blockCount(), 0);
-}
-
-TEST_F(StartupLoadTest, RawSnapfileRecordsBecomeBlocks) {
-  FILE* f = std::fopen(kFile, "wb");
-  ASSERT_TRUE(f);
-  // Record contents are taken by size, so a content line that looks like a record stays text.
-  std::fputs(":snapfile zmt,1.0.7,raw,lprefix=:file:\n:file: size=15\na.txt\none\n:file: two\n"
-             ":file: size=5\nb.txt\nthree", f);
-  std::fclose(f);
-  ASSERT_EQ(view(0).fastLoadRawSnapfile(kFile, 0), 0);
-  ASSERT_EQ(textStore.blockCount(), 3);
-  // The prefix lines' attributes are taken into the blocks and blanked.
-  EXPECT_EQ(blockText(*textStore.blockAt(1)).substr(15), "|a.txt |one |:file: two ");
-  EXPECT_EQ(blockText(*textStore.blockAt(2)).substr(14), "|b.txt |three ");
-  EXPECT_EQ(textStore.blockAt(2)->size, 5);
-}
-
-TEST_F(StartupLoadTest, FastLoadRefusesSnapfilesNotWrittenRaw) {
-  FILE* f = std::fopen(kFile, "wb");
-  ASSERT_TRUE(f);
-  std::fputs(":snapfile zmt,1.0.7,lprefix=:file:\n:file:\na.txt\n", f);
-  std::fclose(f);
-  EXPECT_EQ(view(0).fastLoadRawSnapfile(kFile, 0), 9);
-  EXPECT_EQ(logLine(0), "[note] please use zmt snapto with -raw option.");
-  EXPECT_EQ(logLine(1), "[error] error: cannot fast load non raw snapfiles.");
   EXPECT_EQ(textStore.blockCount(), 0);
 }
 

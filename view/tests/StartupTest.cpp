@@ -6,8 +6,9 @@
 #include <string>
 
 #include "base/EngineGlobals.h"
+#include "textstore/LoadThreads.h"
+#include "textstore/StartupLoad.h"
 #include "view/HandlerNesting.h"
-#include "view/LoadThreads.h"
 #include "textstore/TextStore.h"
 #include "vfs/FileCache.h"
 #include "view/StartupSteps.h"

@@ -10,11 +10,11 @@
 #include <windows.h>
 
 #include "base/MessageLog.h"
+#include "textstore/StatusFigures.h"
 #include "view/ButtonRect.h"
 #include "view/HandlerNesting.h"
 #include "config/HotkeyNames.h"
 #include "view/PaintHelpers.h"
-#include "view/StatusFigures.h"
 #include "textstore/SyntaxType.h"
 #include "view/View.h"
 

@@ -26,3 +26,6 @@ extern BookmarkTable bookmarkTable;
 
 // A set is open and its first entry is in use (and, when asked, the set changed).
 bool bookmarksPresent(View* view, bool requireChanged);
+// Empties the whole table. Least form until the table is filled from set files: nothing is
+// ever stored, so nothing is emptied.
+void clearBookmarks();

@@ -13,3 +13,7 @@ void undoSet(View* view, const char* reason);
 // One step back: the view takes the state of the step before the current one. 1 taken; 0 none.
 // With probe only whether an earlier step exists. Least form until the ring exists: 0.
 int undoUse(View* view, bool probe);
+
+// Empties the view's ring: no step back or forward is left. Least form until the ring exists:
+// nothing to empty.
+void clearHistory(View* view);

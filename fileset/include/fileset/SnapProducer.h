@@ -14,7 +14,7 @@ constexpr int kSnapNameMax = 511;                // characters of a record's nam
 constexpr int kSnapLineSize = 4096;              // line buffer; a stored line holds 4,086
 constexpr int kSnapTargetMax = 990;              // names of the snapfile target list
 
-// The engine's own snap output file, written when no snapOutputHook is installed; none in this
+// The engine's own snap output file, written when the walk sink has no snap output; none in this
 // program.
 extern FILE* snapOutputFile;
 

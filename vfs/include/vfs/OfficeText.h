@@ -4,9 +4,14 @@
 
 #include <cstdint>
 
-// The walk's raw-line hook slot: pieces of text the converter measures and writes, for the
-// viewer's loading display. Its result is not used here.
-extern int (*rawLineHook)(const char* text, int length);
+// Where the converter shows pieces of the text it measures and writes, for a loading display:
+// a function and the context it is called with; none when line is empty. Its result is not
+// used here. The walk sets it for as long as its own sink is installed.
+struct RawLineSink {
+  int (*line)(void* context, const char* text, int length) = nullptr;
+  void* context = nullptr;  // not owned
+};
+extern RawLineSink officeRawLineSink;
 
 // The entry path is one of the parts to take for the container's extension.
 bool selectOfficeParts(const char* containerName, const char* entryPath);

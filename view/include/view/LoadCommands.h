@@ -1,12 +1,11 @@
-// view/LoadCommands.h - the flags of the load commands, the dialogs 600 and 601, and the
-// services of the libraries above the view library that loading calls.
+// view/LoadCommands.h - the flags of the load commands, the dialogs 600 and 601 and the
+// helpers of the pickers.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
 
-class Coi;
 class View;
 
 // Flags of View::loadPath and View::loadDialog.
@@ -43,51 +42,3 @@ void urlDialogPath(const char* typed, char* out, int size);
 // folder and its backslash. Changes the path in place.
 void makePathRelative(char* path);
 
-// The walk over the download disk cache with removeCachedFile as file hook: list or delete.
-struct CachedFileWalk {
-  bool remove = false;   // delete the files (else list them)
-  int32_t files = 0;     // files listed or deleted
-  int64_t bytes = 0;     // their bytes
-};
-extern CachedFileWalk cachedFileWalk;
-// Lists a cached download file ("[blue] %.110s (%ld MB)") or deletes it ("[blue] deleted: %s",
-// "cannot delete: %s"); with remove a folder other than the cache root is removed ("cannot
-// remove dir: %s"). Counts into cachedFileWalk. 0.
-int removeCachedFile(Coi* file);
-
-// Services of the editor, the bookmarks and the frame menu. Every pointer starts at a
-// least-behaviour function, so the view library loads (and is tested) alone; start-up replaces
-// them with the real services.
-struct LoadSeams {
-  // View::confirmUnsavedEdits (editor): 1 cancelled, 0 go on. Default: 0.
-  int (*confirmUnsavedEdits)(View* view);
-  // View::commitAllEdits (editor): 0, or 9 after "commit failed". Default: 0.
-  int (*commitAllEdits)(View* view);
-  // View::dropPausedEditor (editor): 5 none; 9 unsaved; 11, 12 lost; 0 dropped. Default: 5.
-  int (*dropPausedEditor)(View* view);
-  // The open bookmark set, 1..9 or -1 none (bookmarks). Default: -1.
-  int (*openSetNumber)();
-  // bookmarksPresent (bookmarks) with the changed-only switch. Default: false.
-  bool (*bookmarksPresent)(View* view, bool requireChanged);
-  // View::saveBookmarkSet of the open set (bookmarks): 0, above 1 failed. Default: 0.
-  int (*saveOpenBookmarkSet)(View* view);
-  // View::openBookmarkSet (bookmarks). Default: 0, nothing opened.
-  int (*openBookmarkSet)(View* view, int setNumber);
-  // Closes the open set without saving (bookmarks). Default: nothing.
-  void (*closeBookmarkSet)();
-  // Clears the whole bookmark table (bookmarks). Default: nothing.
-  void (*clearBookmarks)();
-  // scanBookmarkSets (bookmarks) when "checkbookfiles" is on. Default: nothing.
-  void (*scanBookmarkSets)(View* view);
-  // Keeps the spots of the listed bookmarks relative to their texts, and maps them back
-  // (bookmarks: View::keepBookmarkSpot, View::restoreBookmarkSpot). Default: nothing.
-  void (*keepBookmarkSpots)(View* view);
-  void (*restoreBookmarkSpots)(View* view);
-  // Clears the view's history ring and the selected bookmark (bookmarks). Default: nothing.
-  void (*clearHistory)(View* view);
-};
-
-extern LoadSeams loadSeams;
-
-// Puts every pointer back to its default.
-void resetLoadSeams();

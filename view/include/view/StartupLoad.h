@@ -1,16 +1,11 @@
-// view/StartupLoad.h - the initial load of the program: one text read on the user-interface
-// thread, or a folder text loaded through the loader worker.
+// view/StartupLoad.h - the initial load of the program into a view: one text read on the
+// user-interface thread, or a folder text loaded through the loader worker.
 #pragma once
+
+#include "textstore/StartupLoad.h"
 
 class Coi;
 class View;
-
-// A result at or above this value asks start-up to end the program with the exit code
-// result - kStartupExit (the box that says why was shown); an exit code of 0 is possible, so the
-// code itself cannot be the result.
-constexpr int kStartupExit = 0x10000;
-inline bool startupLoadEnds(int result) { return result >= kStartupExit; }
-inline int startupExitCode(int result) { return result - kStartupExit; }
 
 // Single-text mode: reads the named text (coi, when start-up already opened it, else the name)
 // into the store inside a busy scope of the view. 0 when loaded or stopped; else kStartupExit

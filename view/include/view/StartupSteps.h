@@ -54,9 +54,6 @@ int chooseInitialLoad(char* rest, int restCapacity, LoadChoice* choice);
 // Available physical memory / 2,000,000 in megabytes, within 128..1000.
 int32_t safeLoadLimitMb(uint64_t availableBytes);
 
-// The file set's trace callback: kind 0 as it is, 1, 3, 5 blue, 2, 4, 6 as notes.
-void fileSetTraceCallback(int kind, const char* text);
-
 // The cursors of the program (the system's shared cursors and the resource cursor "CWLOCK").
 struct ProgramCursors {
   HCURSOR hand = nullptr;

@@ -1,5 +1,5 @@
-// view/StatusFigures.cpp - paper distance and speeds of the status lines.
-#include "view/StatusFigures.h"
+// textstore/StatusFigures.cpp - paper distance and speeds of the status lines.
+#include "textstore/StatusFigures.h"
 
 void linesToDistance(int64_t lines, double* km, double* miles) {
   *km = static_cast<double>(lines) * 2.54 / 7 / 100000;

@@ -1,4 +1,4 @@
-// view/StatusFigures.h - the paper distance and the speeds that the status lines show.
+// textstore/StatusFigures.h - the paper distance and the speeds that the status lines show.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-// view/LoadHooks.cpp - the hooks of a load, its counters and summary, the load limit, the
+// textstore/LoadHooks.cpp - the hooks of a load, its counters and summary, the load limit, the
 // load-show excerpt, the tab-width guesser and the buffered progress rows.
-#include "view/LoadHooks.h"
+#include "textstore/LoadHooks.h"
 
 #include <windows.h>
 
@@ -14,34 +14,25 @@
 #include "base/ByteScan.h"
 #include "base/Clock.h"
 #include "base/EngineGlobals.h"
+#include "base/EngineNotifications.h"
 #include "base/MessageLog.h"
 #include "base/Strings.h"
+#include "base/ToolOptions.h"
 #include "base/TransferStats.h"
 #include "config/Config.h"
 #include "base/EngineNotifications.h"
 #include "config/KNConfig.h"
 #include "config/StartMode.h"
 #include "fileset/FileSet.h"
-#include "base/ToolOptions.h"
-#include "fileset/WalkHooks.h"
+#include "fileset/WalkSink.h"
 #include "fileset/WalkState.h"
+#include "textstore/LoadThreads.h"
+#include "textstore/StatusFigures.h"
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
 #include "vfs/Coi.h"
-#include "vfs/OfficeText.h"
-#include "view/BusyScope.h"
-#include "view/HandlerNesting.h"
-#include "view/LoadThreads.h"
-#include "view/MasterFrame.h"
-#include "view/StatusFigures.h"
-#include "view/View.h"
-#include "view/ViewList.h"
 
 LoadCounters loadCounters;
-TextStore* loadTarget = nullptr;
-TextBlock* reloadTarget = nullptr;
-int snapHeaderState = 0;
-bool quietProgress = false;
 LoadTimers loadTimers;
 LoadShow loadShow;
 TabGuess tabGuess;
@@ -52,13 +43,13 @@ void (*snapLineObserver)(const char* text) = nullptr;
 namespace {
 
 constexpr int kCutLine = 4096;    // a snap line is cut here
-constexpr int kRowText = View::kRowChars;
+constexpr int kRowText = kProgressRowChars;
 
 // The progress rows a hook wrote, waiting for the painter; guarded by progressLock.
 struct ProgressRows {
-  bool dirty[View::kScreenRows] = {};
-  char text[View::kScreenRows][kRowText + 1] = {};
-  char colors[View::kScreenRows][kRowText + 1] = {};
+  bool dirty[kProgressRows] = {};
+  char text[kProgressRows][kRowText + 1] = {};
+  char colors[kProgressRows][kRowText + 1] = {};
   bool any = false;
   // The geometry the rows are laid out for, set on the user-interface thread.
   bool hasView = false;
@@ -83,7 +74,7 @@ std::atomic<DWORD> userInterfaceThread{0};
 // Row text and a colour row made of one code, with a second code over a range.
 void putRow(int row, const char* text, char code, int codeLength, char code2 = 0,
             int from2 = 0, int length2 = 0) {
-  if (row < 0 || row >= View::kScreenRows) return;
+  if (row < 0 || row >= kProgressRows) return;
   copyString(progressRows.text[row], text, sizeof progressRows.text[row]);
   char* colors = progressRows.colors[row];
   if (codeLength > kRowText) codeLength = kRowText;
@@ -207,15 +198,11 @@ void writeProgressRows(Coi* file, uint32_t files, uint32_t lines, uint32_t megab
   ++loadCounters.pathRow;
 }
 
-// The view that shows the progress of the running load.
-View* progressView() {
-  if (busyView) return busyView;
-  return viewCount > 0 ? viewList[0] : nullptr;
-}
-
-// Pumps window messages from a hook when no worker runs and the hook timer is due.
-void pumpFromHook() {
-  if (!loaderThreadActive() && loadTimers.hookPump.isDue()) pumpMessages();
+// Dispatches window messages from a hook when no worker runs and the hook timer is due.
+void pumpFromHook(const StoreLoad* load) {
+  if (load->view.dispatchMessages && !loaderThreadActive() && loadTimers.hookPump.isDue()) {
+    load->view.dispatchMessages(load->view.context);
+  }
 }
 
 bool hasPrintable(const char* text, int length) {
@@ -536,30 +523,31 @@ void loadSpeedRow(char* out, int size, int indent, uint32_t lines, int64_t elaps
 
 // Hooks.
 
-int onSnapLine(const char* text, int length, bool addLineEnd) {
-  if (snapLineObserver) snapLineObserver(text);
+int onSnapLine(void* context, const char* text, int length, bool addLineEnd) {
+  StoreLoad* load = static_cast<StoreLoad*>(context);
+  if (load->observer) load->observer(text);
   if (stopRequest.load()) return kLoadStopped;
   if (length <= 0) length = static_cast<int>(std::strlen(text));
   if (fixedTabSize() == 0) tabGuess.addLine(text);
 
-  switch (snapHeaderState) {
+  switch (load->snapHeaderState) {
     case 1:
-      snapHeaderState = 0;
+      load->snapHeaderState = 0;
       if (!isSnapfileHeader(text)) {
-        int rc = onSnapLine(kDefaultSnapHeader, 0, true);
+        int rc = onSnapLine(context, kDefaultSnapHeader, 0, true);
         if (rc != 0) return rc;
       }
       break;
     case 2:
       if (isSnapfileHeader(text)) {
-        snapHeaderState = 3;
+        load->snapHeaderState = 3;
         return 0;
       }
-      snapHeaderState = 0;
+      load->snapHeaderState = 0;
       break;
     case 3:
       if (!hasPrintable(text, length)) return 0;
-      snapHeaderState = 0;
+      load->snapHeaderState = 0;
       break;
     default:
       break;
@@ -570,19 +558,19 @@ int onSnapLine(const char* text, int length, bool addLineEnd) {
     char* m = intakeSlot(&rc);
     if (!m) return rc;
     commitIntakeSlot(storedForm(m, text, length, addLineEnd));
-  } else if (loadTarget) {
+  } else if (load->loadTarget) {
     char* m = loadCounters.messageText;
     int n = storedForm(m, text, length, addLineEnd);
-    rc = loadTarget->addSnapLine(m, true, n);
+    rc = load->loadTarget->addSnapLine(m, true, n);
     if (rc == kLoadStopped) {
       // A full store ends the load like a stop: what was stored stays.
       loadCounters.loadStopped = true;
       loadCounters.stopTick = static_cast<uint64_t>(getTickMs());
       stopRequest.store(1);
     }
-  } else if (reloadTarget) {
+  } else if (load->reloadTarget) {
     char* m = loadCounters.messageText;
-    rc = reloadTarget->addText(m, true, storedForm(m, text, length, addLineEnd));
+    rc = load->reloadTarget->addText(m, true, storedForm(m, text, length, addLineEnd));
   } else {
     logError(0, "missing load target");
     return kLoadStopped;
@@ -591,15 +579,17 @@ int onSnapLine(const char* text, int length, bool addLineEnd) {
     std::lock_guard<std::mutex> hold(progressLock);
     loadShow.add(text, length);
   }
-  pumpFromHook();
+  pumpFromHook(load);
   return rc;
 }
 
-int onLoadProgress(Coi* file, uint32_t files, uint32_t lines, uint32_t megabytes,
+int onLoadProgress(void* context, Coi* file, uint32_t files, uint32_t lines, uint32_t megabytes,
                    uint32_t skipped, const char* skippedKinds) {
+  StoreLoad* load = static_cast<StoreLoad*>(context);
+  TextStore* loadTarget = load->loadTarget;
   loadCounters.files = files;
   loadCounters.lines = lines;
-  if (quietProgress) return 0;
+  if (load->quietProgress) return 0;
   if (stopRequest.load()) return kLoadStopped;
   uint32_t shownFiles = files;
   uint32_t shownLines = lines;
@@ -631,33 +621,32 @@ int onLoadProgress(Coi* file, uint32_t files, uint32_t lines, uint32_t megabytes
         shown = true;
       }
     }
-    if (shown && !worker) {
-      if (View* view = progressView()) {
-        takeLoadProgressRows(view);
-        view->repaint(2104);
-      }
-    }
+    if (shown && !worker && load->view.showProgress) load->view.showProgress(load->view.context, 2104);
   }
-  if (!worker) pumpMessages();
+  if (!worker && load->view.dispatchMessages) load->view.dispatchMessages(load->view.context);
   return checkLoadLimit(megabytes);
 }
 
-int onLoadLine(const char* text, int length) {
+int onLoadLine(void* context, const char* text, int length) {
+  const StoreLoad* load = static_cast<const StoreLoad*>(context);
   if (stopRequest.load()) return kLoadStopped;
   if (loadShowOn && loadShow.hasRoom()) {
     std::lock_guard<std::mutex> hold(progressLock);
     loadShow.add(text, length > 0 ? length : -1);
   }
-  pumpFromHook();
+  pumpFromHook(load);
   return 0;
 }
 
-int onLoadFile(const char* path, int32_t* lines, int64_t* bytes) {
+int onLoadFile(void* context, const char* path, int32_t* lines, int64_t* bytes) {
+  StoreLoad* load = static_cast<StoreLoad*>(context);
+  TextStore* loadTarget = load->loadTarget;
+  TextBlock* reloadTarget = load->reloadTarget;
   if (stopRequest.load()) return kLoadStopped;
-  if (snapHeaderState != 0) {
+  if (load->snapHeaderState != 0) {
     // Through the header rules: a new load gets the default header, an append drops it.
-    int rc = onSnapLine(kDefaultSnapHeader, 0, true);
-    snapHeaderState = 0;
+    int rc = onSnapLine(context, kDefaultSnapHeader, 0, true);
+    load->snapHeaderState = 0;
     if (rc != 0) return rc;
   }
   int64_t lineCount = 0, size = 0;
@@ -672,13 +661,14 @@ int onLoadFile(const char* path, int32_t* lines, int64_t* bytes) {
     logError(0, "missing load target");
     return kLoadStopped;
   }
-  pumpFromHook();
+  pumpFromHook(load);
   if (lines) *lines = static_cast<int32_t>(lineCount);
   if (bytes) *bytes = size;
   return rc;
 }
 
-int onLoadAccept(const char* path) {
+int onLoadAccept(void* context, const char* path) {
+  (void)context;
   (void)path;
   return 0;
 }
@@ -798,50 +788,58 @@ void noteUserInterfaceThread() { userInterfaceThread.store(GetCurrentThreadId())
 
 void countLoadedFile() { ++loadedFileCount; }
 
-void installLoadHooks(TextStore* store, bool append) {
-  loadTarget = store;
-  reloadTarget = nullptr;
-  acceptHook = append ? onLoadAccept : nullptr;
-  snapOutputHook = onSnapLine;
-  rawLineHook = onLoadLine;
-  progressHook = onLoadProgress;
-  contentHook = fastLoadOn() ? onLoadFile : nullptr;
-  quietProgress = false;
-  copySnapfiles = false;
+void installLoadHooks(StoreLoad* load, TextStore* store, bool append) {
+  load->loadTarget = store;
+  load->reloadTarget = nullptr;
+  load->quietProgress = false;
+  load->observer = snapLineObserver;
+  WalkSink& sink = load->sink;
+  sink = WalkSink{};
+  sink.context = load;
+  sink.accept = append ? onLoadAccept : nullptr;
+  sink.snapOutput = onSnapLine;
+  sink.rawLine = onLoadLine;
+  sink.progress = onLoadProgress;
+  sink.content = fastLoadOn() ? onLoadFile : nullptr;
+  sink.copySnapfiles = false;
+  (void)installWalkSink(&sink);
   stopRequest.store(0);
   walkRefused = 0;
   resetLoadTimers();
   resetLoadCounters(0);
 }
 
-void removeLoadHooks() {
-  loadTarget = nullptr;
-  reloadTarget = nullptr;
-  resetWalkHooks();
-  rawLineHook = nullptr;
+void removeLoadHooks(StoreLoad* load) {
+  load->loadTarget = nullptr;
+  load->reloadTarget = nullptr;
+  if (&walkSink() == &load->sink) (void)installWalkSink(nullptr);
+}
+
+StoreLoad* installedStoreLoad() {
+  const WalkSink& sink = walkSink();
+  return sink.snapOutput == onSnapLine ? static_cast<StoreLoad*>(sink.context) : nullptr;
 }
 
 // Progress rows.
 
-void setProgressGeometry(View* view) {
+void setProgressGeometry(const ProgressGeometry* geometry) {
   std::lock_guard<std::mutex> hold(progressLock);
   ProgressRows& p = progressRows;
-  p.hasView = view != nullptr;
-  p.viewHeight = view ? view->clientHeight : 0;
-  p.lineHeight = view ? view->lineHeight : 0;
-  p.charWidth = view ? view->charWidth : 0;
-  p.frameWidth = masterFrame.w;
+  p.hasView = geometry != nullptr;
+  p.viewHeight = geometry ? geometry->viewHeight : 0;
+  p.lineHeight = geometry ? geometry->lineHeight : 0;
+  p.charWidth = geometry ? geometry->charWidth : 0;
+  p.frameWidth = geometry ? geometry->frameWidth : 0;
 }
 
-void takeLoadProgressRows(View* view) {
-  if (!view) return;
+void takeProgressRows(void (*put)(void* context, int row, const char* text, const char* colors),
+                      void* context) {
   std::lock_guard<std::mutex> hold(progressLock);
   ProgressRows& p = progressRows;
   if (!p.any) return;
-  for (int row = 0; row < View::kScreenRows; ++row) {
+  for (int row = 0; row < kProgressRows; ++row) {
     if (!p.dirty[row]) continue;
-    view->setScreenLine(row, p.text[row], false, 0, 0);
-    view->setScreenColors(row, p.colors[row], 0);
+    put(context, row, p.text[row], p.colors[row]);
     p.dirty[row] = false;
   }
   p.any = false;
@@ -850,7 +848,7 @@ void takeLoadProgressRows(View* view) {
 const char* lastProgressRowText(int row) {
   thread_local char text[sizeof progressRows.text[0]];
   text[0] = 0;
-  if (row < 0 || row >= View::kScreenRows) return text;
+  if (row < 0 || row >= kProgressRows) return text;
   std::lock_guard<std::mutex> hold(progressLock);
   copyString(text, progressRows.text[row], sizeof text);
   return text;
@@ -860,7 +858,8 @@ bool loadShowActive() { return loadShowOn; }
 
 // Store intake.
 
-bool startStoreIntake() {
+bool startStoreIntake(StoreLoad* load) {
+  TextStore* loadTarget = load ? load->loadTarget : nullptr;
   if (intake.running || !loadTarget || fastLoadOn()) return false;
   for (IntakeBlock& block : intake.blocks) {
     if (!block.bytes) block.bytes = static_cast<char*>(std::malloc(static_cast<size_t>(intake.blockBytes)));

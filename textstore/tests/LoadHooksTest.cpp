@@ -1,6 +1,6 @@
-// view/tests/LoadHooksTest.cpp - the load hooks over a store: header rules, cut lines, the load
-// limit question, the tab guess, the load-show excerpt, the progress rows, and the texts a
-// load hands the engine.
+// textstore/tests/LoadHooksTest.cpp - the load hooks over a store: header rules, cut lines, the
+// load limit question, the tab guess, the load-show excerpt, and the texts a load hands the
+// engine.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "../../textstore/tests/StoreTestSupport.h"
-#include "ViewTestViews.h"
+#include "StoreTestSupport.h"
 #include "base/EngineGlobals.h"
+#include "base/EngineNotifications.h"
+#include "base/MessageLog.h"
 #include "config/Config.h"
 #include "base/EngineNotifications.h"
 #include "config/KNConfig.h"
-#include "view/LoadCommands.h"
-#include "view/LoadHooks.h"
-#include "view/LoadThreads.h"
+#include "textstore/LoadHooks.h"
+#include "textstore/LoadThreads.h"
 
 namespace {
 
@@ -27,30 +27,31 @@ int countBox(const char*, const char*, unsigned) {
   return boxButton;
 }
 
-class LoadHooksTest : public ViewListFixture {
+class LoadHooksTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    ViewListFixture::SetUp();
+    clearMessageLog();
     ASSERT_EQ(KNConfig::init(), 0);
     ASSERT_EQ(KNConfig::resetToDefaults(), 0);
     store.clear();
     store.loadBegin();
-    installLoadHooks(&store, false);
-    snapHeaderState = 1;
+    installLoadHooks(&load, &store, false);
+    load.snapHeaderState = 1;
     boxes = 0;
     boxButton = IDNO;
     engineNotifications.messageBox = countBox;
   }
   void TearDown() override {
-    removeLoadHooks();
+    removeLoadHooks(&load);
     stopRequest.store(0);
     resetEngineNotifications();
     store.clear();
-    ViewListFixture::TearDown();
   }
-  void feed(const char* line) { ASSERT_EQ(onSnapLine(line, 0, true), 0) << line; }
+  static std::string logLine(int slot) { return messageLogLine(slot); }
+  void feed(const char* line) { ASSERT_EQ(onSnapLine(&load, line, 0, true), 0) << line; }
 
   TextStore store;
+  StoreLoad load;
 };
 
 TEST_F(LoadHooksTest, StreamWithoutHeaderGetsTheDefaultOne) {
@@ -67,7 +68,7 @@ TEST_F(LoadHooksTest, AppendDropsTheStreamHeaderAndTheEmptyLinesAfterIt) {
   feed(":file:");
   feed("a.txt");
   ASSERT_EQ(store.finishLoad(), 0);
-  snapHeaderState = 2;
+  load.snapHeaderState = 2;
   feed(":snapfile zmt,1.0.7,lprefix=:file:,memory");
   feed("");
   feed("   ");
@@ -103,27 +104,27 @@ TEST_F(LoadHooksTest, LineEndsBecomeOneBlank) {
   feed("x.txt");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(onSnapLine(c.text, 0, c.lineEnd), 0);
+    ASSERT_EQ(onSnapLine(&load, c.text, 0, c.lineEnd), 0);
     EXPECT_EQ(std::string(loadCounters.messageText), c.stored);
   }
 }
 
 TEST_F(LoadHooksTest, HookWithoutTargetReportsAndStops) {
-  loadTarget = nullptr;
-  EXPECT_EQ(onSnapLine("text", 0, true), kLoadStopped);
+  load.loadTarget = nullptr;
+  EXPECT_EQ(onSnapLine(&load, "text", 0, true), kLoadStopped);
   EXPECT_EQ(logLine(0), "[error] error: missing load target");
 }
 
 TEST_F(LoadHooksTest, StopRequestStopsEveryHook) {
   stopRequest.store(1);
-  EXPECT_EQ(onSnapLine("text", 0, true), kLoadStopped);
-  EXPECT_EQ(onLoadLine("text", 4), kLoadStopped);
-  EXPECT_EQ(onLoadProgress(nullptr, 1, 1, 0, 0, ""), kLoadStopped);
+  EXPECT_EQ(onSnapLine(&load, "text", 0, true), kLoadStopped);
+  EXPECT_EQ(onLoadLine(&load, "text", 4), kLoadStopped);
+  EXPECT_EQ(onLoadProgress(&load, nullptr, 1, 1, 0, 0, ""), kLoadStopped);
   EXPECT_EQ(store.blockCount(), 0);
 }
 
 TEST_F(LoadHooksTest, FileCounterHoldsMoreThan255Files) {
-  EXPECT_EQ(onLoadProgress(nullptr, 300, 5000, 0, 0, ""), 0);
+  EXPECT_EQ(onLoadProgress(&load, nullptr, 300, 5000, 0, 0, ""), 0);
   EXPECT_EQ(loadCounters.files, 300u);
 }
 
@@ -194,20 +195,6 @@ TEST(LoadShow, WhiteSpaceRunsBecomeOneBlank) {
   EXPECT_EQ(show->rowText(80, &row), show->text + 240);
 }
 
-TEST_F(LoadHooksTest, ProgressRowsReachTheViewThroughTheBuffer) {
-  makeViews(1);
-  view(0).clientHeight = 400;
-  view(0).lineHeight = 10;
-  setProgressGeometry(&view(0));
-  resetLoadTimers();
-  EXPECT_EQ(onLoadProgress(nullptr, 3, 120, 2, 1, "exe"), 0);
-  // Without a worker the hook hands the rows to the view itself: row 400 / 4 / 10.
-  EXPECT_EQ(std::string(view(0).screenRows[10] + 1),
-            "          loading 3 files, 120 lines, 2 mb.     1 binary files skipped (exe).");
-  EXPECT_EQ(view(0).colorRows[10][0], '2');
-  setProgressGeometry(nullptr);
-}
-
 TEST(EngineTexts, FolderMask) {
   struct Case {
     const char* name;
@@ -241,42 +228,6 @@ TEST(EngineTexts, FolderTextKeepsThePathOneQuotedToken) {
   EXPECT_STREQ(out, "");
   std::string longPath(2100, 'p');
   EXPECT_EQ(buildFolderText(longPath.c_str(), "", "", out, sizeof out), 9);
-}
-
-TEST(EngineTexts, UrlDialogAddsHttpOnlyWithoutSchemeAndLocalPath) {
-  struct Case {
-    const char* typed;
-    const char* path;
-  } cases[] = {
-      {"example.com/a.txt", "http://example.com/a.txt"},
-      {"https://example.com/", "https://example.com/"},
-      {"ftp://host/file", "ftp://host/file"},
-      {"C:\\texts\\a.txt", "C:\\texts\\a.txt"},
-      {"\\\\server\\share", "\\\\server\\share"},
-      {".\\here.txt", ".\\here.txt"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.typed);
-    char out[600];
-    urlDialogPath(c.typed, out, sizeof out);
-    EXPECT_STREQ(out, c.path);
-  }
-}
-
-TEST(EngineTexts, PathsBecomeRelativeToTheWorkingFolder) {
-  ASSERT_EQ(KNConfig::init(), 0);
-  ASSERT_EQ(KNConfig::resetToDefaults(), 0);
-  char cwd[MAX_PATH];
-  ASSERT_NE(GetCurrentDirectoryA(sizeof cwd, cwd), 0u);
-  std::string folder = cwd;
-  if (folder.back() == '\\') folder.pop_back();
-  char path[600];
-  std::snprintf(path, sizeof path, "%s\\sub\\a.txt", folder.c_str());
-  makePathRelative(path);
-  EXPECT_STREQ(path, "sub\\a.txt");
-  std::snprintf(path, sizeof path, "%s\\", folder.c_str());
-  makePathRelative(path);
-  EXPECT_STREQ(path, ".");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// view/LoadThreads.h - the loader workers: the file loader of the load commands and the folder
+// textstore/LoadThreads.h - the loader workers: the file loader of the load commands and the folder
 // walk of the start-up load, each run on a thread of its own while the user-interface thread
 // waits and keeps the windows alive.
 #pragma once
@@ -7,10 +7,12 @@
 #include <cstdint>
 
 class StringTable;
-class View;
+class TextStore;
+struct LoadViewSink;
+struct StoreLoad;
 
 // Parameters and results of the workers; one load at a time. A worker owns the text store, the
-// file set, the engine caches and the hook slots while its running flag is set; it writes its
+// file set, the engine caches and the walk sink while its running flag is set; it writes its
 // result before it clears the flag (release), the user-interface thread reads the result only
 // after it has seen the flag clear (acquire).
 struct LoaderWorker {
@@ -35,10 +37,21 @@ extern LoaderWorker loaderWorker;
 // Either worker runs.
 bool loaderThreadActive();
 
-// Runs the file loader on a new thread and waits for it (dispatching messages every 500 ms,
-// repainting every 250 ms, answering the load-limit question); afterwards waits while Escape is
-// held. Without a thread the work runs here. Returns the worker's result.
-int runFileLoaderThreaded(View* view, const char* path, StringTable* list, bool append);
+// Prepares the store for a load command: TextStore::loadBegin, then for a fresh load the header
+// state 1 (the caller empties the store with everything that refers to its texts); otherwise
+// (an append, or a load that loads nothing) "load: append text" for an append, the address index
+// freed and the header state 2.
+void beginStoreLoad(StoreLoad* load, TextStore* store, bool fresh, bool append);
+// Ends a load command: takes the load's sink out, finishes the store (a failure turns a result
+// of 0 into 9), logs the load summary when something was loaded (summary), clears the memory
+// file cache ("lr") and makes the worker's root the workspace (applyWorkspaceRoot). The result.
+int endStoreLoad(StoreLoad* load, TextStore* store, int result, bool summary);
+
+// Runs the file loader on a new thread and waits for it (the view dispatches messages every
+// 500 ms and repaints every 250 ms; the load-limit question is answered here); afterwards the
+// view is told that the worker ended. Without a thread the work runs here. Returns the worker's
+// result.
+int runFileLoaderThreaded(const LoadViewSink& view, const char* path, StringTable* list, bool append);
 // The file loader: every path of the list (or the single path), a folder walked through the
 // file set, a file snapped. 0; 1 stopped ("[note] file collection aborted"); 9 or the failing
 // path's result.
@@ -46,7 +59,8 @@ int fileLoaderWork();
 // Runs walkFileSet with the command type on a new thread and waits like runFileLoaderThreaded
 // (without the Escape wait). The out values (any may be none) are filled only when the walk
 // runs here. Returns the walk's result.
-int runDirWalkThreaded(View* view, int32_t type, int32_t* files, int32_t* folders, int64_t* bytes);
+int runDirWalkThreaded(const LoadViewSink& view, int32_t type, int32_t* files, int32_t* folders,
+                       int64_t* bytes);
 
 // The configured folder mask (blank-separated words) in the engine's form: words joined by one
 // blank, "*" in front of every word without a leading "!". 0; 9 with "sub dir mask is too

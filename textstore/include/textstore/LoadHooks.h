@@ -1,4 +1,4 @@
-// view/LoadHooks.h - what a load hands back while the engine walks: the hooks, the load
+// textstore/LoadHooks.h - what a load hands back while the engine walks: the hooks, the load
 // counters and summary, the safe load limit, the load-show excerpt, the tab-width guesser and
 // the progress rows the painter copies.
 #pragma once
@@ -8,14 +8,47 @@
 #include <mutex>
 
 #include "base/Progress.h"
+#include "fileset/WalkSink.h"
 
 class Coi;
 class TextBlock;
 class TextStore;
-class View;
 
 // Result of a hook or load step that a stop request ended.
 constexpr int kLoadStopped = 19;
+
+// The progress rows a load writes for the view: as many rows of as many characters as a view's
+// screen buffer has.
+constexpr int kProgressRows = 600;
+constexpr int kProgressRowChars = 800;
+
+// What the view must see of a load, given by the view that starts it. Every function runs on the
+// user-interface thread only (the hooks call them only while no worker runs); an empty one is
+// not called, so a load without a view (the probe, the tests) needs none.
+struct LoadViewSink {
+  void* context = nullptr;  // handed to every function, not owned
+  // Lays the progress rows out for the view (setProgressGeometry with the view's sizes).
+  void (*layoutProgress)(void* context) = nullptr;
+  // Takes the progress rows written since the last call into the view (takeProgressRows) and,
+  // with a trace number above 0, repaints it.
+  void (*showProgress)(void* context, int traceNumber) = nullptr;
+  // Dispatches the window messages that wait.
+  void (*dispatchMessages)(void* context) = nullptr;
+  // Puts the text into screen row row of the view (with colour codes, or none to keep them)
+  // and, with a trace number above 0, repaints it: the progress of the loaders that write
+  // their rows themselves.
+  void (*showRow)(void* context, int row, const char* text, const char* colors, int traceNumber) = nullptr;
+  // The file loader's worker has ended; the view waits while the key that stopped it is held.
+  void (*workerEnded)(void* context) = nullptr;
+};
+
+// The sizes the progress rows are laid out for.
+struct ProgressGeometry {
+  int32_t viewHeight = 0;  // client height of the view
+  int32_t lineHeight = 0;  // pixels a row
+  int32_t charWidth = 0;   // pixels a character
+  int32_t frameWidth = 0;  // width of the main frame
+};
 
 // The values of one load. Written by the walking thread, read by the user-interface thread
 // after the walk has ended.
@@ -37,13 +70,6 @@ struct LoadCounters {
 };
 extern LoadCounters loadCounters;
 
-// Load targets and switches, set by the loaders before each load.
-extern TextStore* loadTarget;     // the store that receives the stream, or none
-extern TextBlock* reloadTarget;   // the block a single-text reload fills, or none
-// 0 pass through, 1 a new load (default header still to come), 2 an append (a stream header is
-// still to be dropped), 3 an append after a dropped header (empty lines still to be dropped).
-extern int snapHeaderState;
-extern bool quietProgress;        // the progress hook answers 0 at once
 // Fast load ("-fastload", "fastload") and the fixed tab size ("-tab ", "tabsize") are read from
 // config.fastLoad and startSwitches.fixedTabSize.
 bool fastLoadOn();
@@ -113,26 +139,44 @@ extern TabGuess tabGuess;
 // the painter while it reads them.
 extern std::mutex progressLock;
 
-// The hooks the loader installs into the engine (see fileset/WalkHooks.h). Each answers 0 to go
-// on, 19 on a stop request or after NO to the load-limit question.
-int onSnapLine(const char* text, int length, bool addLineEnd);
-int onLoadProgress(Coi* file, uint32_t files, uint32_t lines, uint32_t megabytes,
-                   uint32_t skipped, const char* skippedKinds);
-int onLoadLine(const char* text, int length);
-int onLoadFile(const char* path, int32_t* lines, int64_t* bytes);
-int onLoadAccept(const char* path);
+// One load into a store or a single text: the targets and switches the hooks work with and the
+// walk sink that calls them with the load as context. It lives with the loader that runs the
+// load (on its stack); the walk reaches it only through the installed sink.
+struct StoreLoad {
+  TextStore* loadTarget = nullptr;   // the store that receives the stream, or none
+  TextBlock* reloadTarget = nullptr; // the block a single-text reload fills, or none
+  // 0 pass through, 1 a new load (default header still to come), 2 an append (a stream header
+  // is still to be dropped), 3 an append after a dropped header (empty lines still to be
+  // dropped).
+  int snapHeaderState = 0;
+  bool quietProgress = false;        // the progress hook answers 0 at once
+  // Sees every piece onSnapLine is given, before it is stored; none by default.
+  void (*observer)(const char* text) = nullptr;
+  LoadViewSink view;                 // what the view must see; empty without a view
+  WalkSink sink;                     // the hooks below with this load as context
+};
 
-// Sees every piece onSnapLine is given, before it is stored; none by default (tests stop a
-// load at a chosen record with it).
+// Sees every piece of the loads started from now on, before it is stored (taken into each load
+// when its hooks are installed); none by default. The probe stops a load at a chosen record
+// with it.
 extern void (*snapLineObserver)(const char* text);
 
+// The hooks the loader gives the walk through the load's sink; context is the StoreLoad. Each
+// answers 0 to go on, 19 on a stop request or after NO to the load-limit question.
+int onSnapLine(void* context, const char* text, int length, bool addLineEnd);
+int onLoadProgress(void* context, Coi* file, uint32_t files, uint32_t lines, uint32_t megabytes,
+                   uint32_t skipped, const char* skippedKinds);
+int onLoadLine(void* context, const char* text, int length);
+int onLoadFile(void* context, const char* path, int32_t* lines, int64_t* bytes);
+int onLoadAccept(void* context, const char* path);
+
 // The store intake of a loader worker: while it runs, onSnapLine hands the stored form of its
-// lines over in blocks to a thread of its own that feeds loadTarget, so that the walk reads on
-// while the store takes in; the progress rows count what the store has taken. The worker owns
-// the store meanwhile and touches it only through the intake. Starts for a load into
-// loadTarget outside fast-load mode (whose content hook fills the store itself): false when it
-// does not run, and the lines go to the store directly.
-bool startStoreIntake();
+// lines over in blocks to a thread of its own that feeds the load's store, so that the walk
+// reads on while the store takes in; the progress rows count what the store has taken. The
+// worker owns the store meanwhile and touches it only through the intake. Starts for a load
+// into a store outside fast-load mode (whose content hook fills the store itself): false when
+// it does not run (no load, or none into a store), and the lines go to the store directly.
+bool startStoreIntake(StoreLoad* load);
 // Hands over the waiting lines and waits until the store has taken them: 0; 19 when the store
 // became full (the load is stopped as by a full store: stopRequest and loadStopped set); 9 when
 // a line could not be stored. 0 when the intake does not run.
@@ -161,21 +205,26 @@ extern uint32_t loadedFileCount;
 // ("miles" and "mph" with "showmiles"), or "..., mach %.1f" from Mach 1 on.
 void loadSpeedRow(char* out, int size, int indent, uint32_t lines, int64_t elapsedMs);
 
-// Sets the hooks of a load into the store: snap output, raw lines, progress, the content hook
-// in fast-load mode, the accept hook for appends; clears the stop request and the walk's
-// refusal, re-arms the timers and resets the counters with mode 0.
-void installLoadHooks(TextStore* store, bool append);
-// Empties the hook slots and the targets.
-void removeLoadHooks();
+// Makes the load one into the store (no reload target; snapHeaderState stays) and installs its
+// sink: snap output, raw lines, progress, the content hook in fast-load mode, the accept hook
+// for appends; clears the stop request and the walk's refusal, re-arms the timers and resets
+// the counters with mode 0.
+void installLoadHooks(StoreLoad* load, TextStore* store, bool append);
+// Takes the load's sink out of the walk and clears its targets.
+void removeLoadHooks(StoreLoad* load);
+// The load whose sink the walk holds, or none.
+StoreLoad* installedStoreLoad();
 
-// The rows the hooks wrote since the last call go into the view's screen rows, under
-// progressLock. The painter calls it at the start of each paint.
-void takeLoadProgressRows(View* view);
+// Hands every row the hooks wrote since the last call to put (row, text, colour codes), under
+// progressLock, and marks them taken.
+void takeProgressRows(void (*put)(void* context, int row, const char* text, const char* colors),
+                      void* context);
 // The text last written into a progress row, taken or not (empty for a row never written).
 const char* lastProgressRowText(int row);
-// The geometry the progress rows are laid out for; the user-interface thread sets it before a
-// load and while it waits (a worker never reads a view).
-void setProgressGeometry(View* view);
+// The geometry the progress rows are laid out for, none when no view shows them (then the rows
+// are not written); the user-interface thread sets it before a load and while it waits (a
+// worker never reads a view).
+void setProgressGeometry(const ProgressGeometry* geometry);
 
 // The load-limit question posted by a worker: answered by the user-interface thread, which
 // calls this in its wait loop. True when a question was answered.

@@ -1,4 +1,4 @@
-// view/tests/StoreIntakeTest.cpp - the store intake thread of a folder load: the store it fills
+// textstore/tests/StoreIntakeTest.cpp - the store intake thread of a folder load: the store it fills
 // is the one the direct path fills, a full store and a stop end the load within one block and
 // keep what was stored, and appends keep their order.
 #include <gtest/gtest.h>
@@ -6,22 +6,22 @@
 #include <string>
 #include <vector>
 
-#include "../../textstore/tests/StoreTestSupport.h"
-#include "ViewTestViews.h"
+#include "StoreTestSupport.h"
 #include "base/EngineGlobals.h"
+#include "base/MessageLog.h"
+#include "base/ToolOptions.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
-#include "base/ToolOptions.h"
-#include "view/LoadHooks.h"
+#include "textstore/LoadHooks.h"
 
 namespace {
 
 constexpr int kSmallBlock = 9000;  // a hand-over every few lines
 
-class StoreIntakeTest : public ViewListFixture {
+class StoreIntakeTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    ViewListFixture::SetUp();
+    clearMessageLog();
     ASSERT_EQ(KNConfig::init(), 0);
     ASSERT_EQ(KNConfig::resetToDefaults(), 0);
     store.clear();
@@ -30,26 +30,25 @@ protected:
   void TearDown() override {
     (void)stopStoreIntake();
     setStoreIntakeBlockBytes(0);
-    removeLoadHooks();
+    removeLoadHooks(&load);
     stopRequest.store(0);
     currentToolOptions.snapLines = 0;
     store.clear();
-    ViewListFixture::TearDown();
   }
   void begin(bool append) {
     store.loadBegin();
-    installLoadHooks(&store, append);
-    snapHeaderState = append ? 2 : 1;
+    load.snapHeaderState = append ? 2 : 1;
+    installLoadHooks(&load, &store, append);
   }
   // One record: header, name, the content lines and the empty closing line, as the walk gives
   // them. The first result that is not 0.
-  static int record(const std::string& name, const std::vector<std::string>& lines) {
-    int rc = onSnapLine(":file:", 0, true);
-    if (rc == 0) rc = onSnapLine(name.c_str(), 0, true);
+  int record(const std::string& name, const std::vector<std::string>& lines) {
+    int rc = onSnapLine(&load, ":file:", 0, true);
+    if (rc == 0) rc = onSnapLine(&load, name.c_str(), 0, true);
     for (const std::string& line : lines) {
-      if (rc == 0) rc = onSnapLine((line + "\n").c_str(), 0, false);
+      if (rc == 0) rc = onSnapLine(&load, (line + "\n").c_str(), 0, false);
     }
-    if (rc == 0) rc = onSnapLine("", 0, true);
+    if (rc == 0) rc = onSnapLine(&load, "", 0, true);
     return rc;
   }
   // The names of the store's texts, in store order.
@@ -59,6 +58,7 @@ protected:
     return out;
   }
   TextStore store;
+  StoreLoad load;
 };
 
 std::vector<std::string> contentOf(int i) {
@@ -72,31 +72,35 @@ std::vector<std::string> contentOf(int i) {
 TEST_F(StoreIntakeTest, StoreIsTheOneTheDirectPathFills) {
   // A fresh load and an append, once straight into the store and once through the intake with
   // blocks of the usual size and small ones: the same lines in the same order.
-  auto load = [&](bool intake, int blockBytes) {
+  auto loadTwice = [&](bool intake, int blockBytes) {
     store.clear();
     setStoreIntakeBlockBytes(blockBytes);
     for (int pass = 0; pass < 2; ++pass) {
       begin(pass == 1);
-      if (intake) EXPECT_TRUE(startStoreIntake());
-      if (pass == 1) EXPECT_EQ(onSnapLine(kDefaultSnapHeader, 0, true), 0);
+      if (intake) {
+        EXPECT_TRUE(startStoreIntake(&load));
+      }
+      if (pass == 1) {
+        EXPECT_EQ(onSnapLine(&load, kDefaultSnapHeader, 0, true), 0);
+      }
       for (int i = 0; i < 60; ++i) EXPECT_EQ(record("p" + std::to_string(pass) + "-" + std::to_string(i), contentOf(i)), 0);
       EXPECT_EQ(stopStoreIntake(), 0);
       EXPECT_EQ(store.finishLoad(), 0);
     }
     return storeText(store);
   };
-  std::string direct = load(false, 0);
+  std::string direct = loadTwice(false, 0);
   EXPECT_NE(direct.find("p1-59"), std::string::npos);
   EXPECT_LT(direct.find("p0-59"), direct.find("p1-0"));
   for (int blockBytes : {0, kSmallBlock, 50000}) {
     SCOPED_TRACE(blockBytes);
-    EXPECT_EQ(load(true, blockBytes), direct);
+    EXPECT_EQ(loadTwice(true, blockBytes), direct);
   }
 }
 
 TEST_F(StoreIntakeTest, FullStoreEndsTheLoadWithinOneBlockAndSaysItOnce) {
   setStoreIntakeBlockBytes(kSmallBlock);
-  ASSERT_TRUE(startStoreIntake());
+  ASSERT_TRUE(startStoreIntake(&load));
   int given = 0;
   int rc = 0;
   for (; given < 600 && rc == 0; ++given) {
@@ -109,11 +113,11 @@ TEST_F(StoreIntakeTest, FullStoreEndsTheLoadWithinOneBlockAndSaysItOnce) {
   EXPECT_LE(given, 251 + 4 * kSmallBlock / 70 + 1);
   EXPECT_TRUE(loadCounters.loadStopped);
   EXPECT_EQ(stopRequest.load(), 1);
-  EXPECT_EQ(onSnapLine("more", 0, true), kLoadStopped);
+  EXPECT_EQ(onSnapLine(&load, "more", 0, true), kLoadStopped);
   EXPECT_EQ(stopStoreIntake(), kLoadStopped);
   // The counts are those of the record that found the store full, whatever the walk reports.
   EXPECT_EQ(loadCounters.lines, 251u);
-  EXPECT_EQ(onLoadProgress(nullptr, 900, 900, 0, 0, ""), kLoadStopped);
+  EXPECT_EQ(onLoadProgress(&load, nullptr, 900, 900, 0, 0, ""), kLoadStopped);
   EXPECT_EQ(stopRequest.load(), 1);
   ASSERT_EQ(store.finishLoad(), 0);
   std::vector<std::string> kept = names();
@@ -125,7 +129,7 @@ TEST_F(StoreIntakeTest, FullStoreEndsTheLoadWithinOneBlockAndSaysItOnce) {
 
 TEST_F(StoreIntakeTest, StopKeepsEveryLineGivenBeforeIt) {
   setStoreIntakeBlockBytes(kSmallBlock);
-  ASSERT_TRUE(startStoreIntake());
+  ASSERT_TRUE(startStoreIntake(&load));
   for (int i = 0; i < 40; ++i) ASSERT_EQ(record("s" + std::to_string(i), contentOf(i)), 0);
   stopRequest.store(1);
   EXPECT_EQ(record("late", {"never"}), kLoadStopped);
@@ -139,10 +143,11 @@ TEST_F(StoreIntakeTest, StopKeepsEveryLineGivenBeforeIt) {
 
 TEST_F(StoreIntakeTest, NoIntakeInFastLoadOrWithoutATarget) {
   config.fastLoad = 1;
-  EXPECT_FALSE(startStoreIntake());
+  EXPECT_FALSE(startStoreIntake(&load));
   config.fastLoad = 0;
-  loadTarget = nullptr;
-  EXPECT_FALSE(startStoreIntake());
+  EXPECT_FALSE(startStoreIntake(nullptr));
+  load.loadTarget = nullptr;
+  EXPECT_FALSE(startStoreIntake(&load));
   EXPECT_EQ(drainStoreIntake(), 0);
   EXPECT_EQ(stopStoreIntake(), 0);
 }

@@ -1,5 +1,5 @@
-// view/LoadThreads.cpp - the loader workers and the wait loop of the user-interface thread.
-#include "view/LoadThreads.h"
+// textstore/LoadThreads.cpp - the loader workers and the wait loop of the user-interface thread.
+#include "textstore/LoadThreads.h"
 
 #include <windows.h>
 
@@ -8,26 +8,26 @@
 #include <new>
 
 #include "base/EngineGlobals.h"
+#include "vfs/FileCache.h"
 #include "base/MessageLog.h"
 #include "base/StringMap.h"
 #include "base/StringTable.h"
 #include "base/Strings.h"
+#include "base/ToolOptions.h"
 #include "config/KNConfig.h"
 #include "config/StartMode.h"
 #include "fileset/FileSet.h"
 #include "fileset/FolderParams.h"
 #include "fileset/SnapProducer.h"
-#include "base/ToolOptions.h"
 #include "fileset/TreeWalk.h"
-#include "fileset/WalkHooks.h"
+#include "fileset/WalkSink.h"
 #include "fileset/WalkState.h"
+#include "textstore/LoadHooks.h"
 #include "textstore/TextBlock.h"
+#include "textstore/TextStore.h"
 #include "vfs/Coi.h"
 #include "vfs/CoiData.h"
 #include "vfs/FileCache.h"
-#include "view/HandlerNesting.h"
-#include "view/LoadHooks.h"
-#include "view/View.h"
 
 LoaderWorker loaderWorker;
 
@@ -114,9 +114,10 @@ int loadFolder(const char* path, bool fresh) {
 // A file path of the file loader: one snap record.
 int loadFile(const char* path, bool fresh, bool first, bool single) {
   if (fresh && first) copyString(loaderWorker.workspaceRoot, path, sizeof loaderWorker.workspaceRoot);
+  StoreLoad* load = installedStoreLoad();
   if (single) {
     setIncludeBinary(true);
-    copySnapfiles = true;
+    if (load) load->sink.copySnapfiles = true;
   }
   Coi* coi = takeCoi(path);
   int rc = coi ? execSnapTo(coi) : 9;
@@ -124,12 +125,12 @@ int loadFile(const char* path, bool fresh, bool first, bool single) {
   int stored = drainStoreIntake();
   if (rc == 0) rc = stored;
   setIncludeBinary(false);
-  copySnapfiles = false;
+  if (load) load->sink.copySnapfiles = false;
   return rc;
 }
 
 DWORD WINAPI fileLoaderThreadProc(LPVOID) {
-  startStoreIntake();
+  startStoreIntake(installedStoreLoad());
   int rc = fileLoaderWork();
   (void)stopStoreIntake();
   loaderWorker.fileLoaderResult = rc;
@@ -140,7 +141,7 @@ DWORD WINAPI fileLoaderThreadProc(LPVOID) {
 DWORD WINAPI dirWalkThreadProc(LPVOID) {
   int32_t files = 0, folders = 0;
   int64_t bytes = 0;
-  startStoreIntake();
+  startStoreIntake(installedStoreLoad());
   int rc = walkFileSet(loaderWorker.dirWalkType, &files, &folders, &bytes);
   int stored = stopStoreIntake();
   loaderWorker.dirWalkResult = rc != 0 ? rc : stored;
@@ -150,30 +151,31 @@ DWORD WINAPI dirWalkThreadProc(LPVOID) {
 
 // The user-interface thread while a worker runs: messages every 500 ms, a repaint every 250 ms,
 // the load-limit question when the worker asks it, and 100 ms of sleep a turn.
-void waitForWorker(View* view, HANDLE thread, const std::atomic<bool>& running) {
+void waitForWorker(const LoadViewSink& view, HANDLE thread, const std::atomic<bool>& running) {
   while (running.load(std::memory_order_acquire)) {
     answerPendingLoadQuestion();
-    if (loadTimers.waitPump.isDue()) dispatchPendingMessages();
+    if (loadTimers.waitPump.isDue() && view.dispatchMessages) view.dispatchMessages(view.context);
     if (loadTimers.repaint.isDue()) {
       ++loaderWorker.spinnerTick;
-      if (view) {
-        setProgressGeometry(view);
-        takeLoadProgressRows(view);
-        view->repaint(2105);
-      }
+      if (view.layoutProgress) view.layoutProgress(view.context);
+      if (view.showProgress) view.showProgress(view.context, 2105);
     }
     WaitForSingleObject(thread, 100);
   }
   WaitForSingleObject(thread, INFINITE);
   CloseHandle(thread);
-  if (view) takeLoadProgressRows(view);
+  if (view.showProgress) view.showProgress(view.context, 0);
 }
 
 // Starts the procedure on a new thread with the flag set; none when no thread can be made
 // (the flag is cleared again).
-HANDLE startWorker(LPTHREAD_START_ROUTINE proc, std::atomic<bool>& running, View* view) {
+HANDLE startWorker(LPTHREAD_START_ROUTINE proc, std::atomic<bool>& running, const LoadViewSink& view) {
   noteUserInterfaceThread();
-  setProgressGeometry(view ? view : nullptr);
+  if (view.layoutProgress) {
+    view.layoutProgress(view.context);
+  } else {
+    setProgressGeometry(nullptr);
+  }
   running.store(true, std::memory_order_release);
   HANDLE thread = CreateThread(nullptr, 0, proc, nullptr, 0, nullptr);
   if (!thread) {
@@ -218,14 +220,15 @@ int fileLoaderWork() {
     if (rc != 0) break;
   }
   // The final counts only: no progress rows and no second load-limit question.
-  bool quiet = quietProgress;
-  quietProgress = true;
+  StoreLoad* load = installedStoreLoad();
+  bool quiet = load && load->quietProgress;
+  if (load) load->quietProgress = true;
   reportWalkProgress();
-  quietProgress = quiet;
+  if (load) load->quietProgress = quiet;
   return rc;
 }
 
-int runFileLoaderThreaded(View* view, const char* path, StringTable* list, bool append) {
+int runFileLoaderThreaded(const LoadViewSink& view, const char* path, StringTable* list, bool append) {
   LoaderWorker& w = loaderWorker;
   if (traceMode) logMessage("[blue] threaded file core begin");
   copyString(w.fileLoaderPath, path ? path : "", sizeof w.fileLoaderPath);
@@ -239,21 +242,14 @@ int runFileLoaderThreaded(View* view, const char* path, StringTable* list, bool 
   } else {
     w.fileLoaderResult = fileLoaderWork();
   }
-  // The Escape that stopped the load must not act on the view as well.
-  bool shown = false;
-  while (GetAsyncKeyState(VK_ESCAPE) & 0x8000) {
-    Sleep(500);
-    if (view) view->msg("release ESCAPE to continue", true, true);
-    shown = true;
-    pumpMessages();
-  }
-  if (shown && view) view->msg("", true, true);
+  if (view.workerEnded) view.workerEnded(view.context);
   if (traceMode) logMessage("[blue] threaded file core done, rc=%ld", static_cast<long>(w.fileLoaderResult));
   w.fileLoaderList = nullptr;
   return w.fileLoaderResult;
 }
 
-int runDirWalkThreaded(View* view, int32_t type, int32_t* files, int32_t* folders, int64_t* bytes) {
+int runDirWalkThreaded(const LoadViewSink& view, int32_t type, int32_t* files, int32_t* folders,
+                       int64_t* bytes) {
   LoaderWorker& w = loaderWorker;
   if (traceMode) logMessage("threaded dir load begin");
   w.dirWalkType = type;
@@ -268,6 +264,28 @@ int runDirWalkThreaded(View* view, int32_t type, int32_t* files, int32_t* folder
   }
   if (traceMode) logMessage("threaded dir load done, rc=%ld", static_cast<long>(w.dirWalkResult));
   return w.dirWalkResult;
+}
+
+void beginStoreLoad(StoreLoad* load, TextStore* store, bool fresh, bool append) {
+  store->loadBegin();
+  if (fresh) {
+    load->snapHeaderState = 1;
+    return;
+  }
+  if (append) logMessage("load: append text");
+  store->freeSortedIndex();
+  load->snapHeaderState = 2;
+}
+
+int endStoreLoad(StoreLoad* load, TextStore* store, int result, bool summary) {
+  removeLoadHooks(load);
+  int finished = store->finishLoad();
+  if (result == 0 && finished != 0) result = 9;
+  if (summary) logLoadSummary();
+  clearCache(0, "lr");
+  // The worker writes no configuration; the workspace follows the load here.
+  applyWorkspaceRoot();
+  return result;
 }
 
 void applyWorkspaceRoot() {

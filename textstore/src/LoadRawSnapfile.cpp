@@ -1,7 +1,7 @@
-// view/LoadRawSnapfile.cpp - two facilities of the loader that nothing calls yet: the fast load
-// of a snapfile written in raw form, and the walk callback that lists or deletes cached
+// textstore/LoadRawSnapfile.cpp - two facilities of the loader that nothing calls yet: the fast
+// load of a snapfile written in raw form, and the walk callback that lists or deletes cached
 // download files.
-#include "view/LoadCommands.h"
+#include "textstore/LoadRawSnapfile.h"
 
 #include <windows.h>
 
@@ -13,10 +13,10 @@
 #include "base/EnginePrint.h"
 #include "base/MessageLog.h"
 #include "base/Strings.h"
+#include "textstore/LoadHooks.h"
 #include "textstore/TextStore.h"
 #include "vfs/Coi.h"
 #include "vfs/DiskCache.h"
-#include "view/View.h"
 
 namespace {
 
@@ -40,11 +40,7 @@ int64_t recordSize(const char* line) {
 
 }  // namespace
 
-CachedFileWalk cachedFileWalk;
-
-int View::fastLoadRawSnapfile(const char* path, int flag) {
-  (void)flag;
-  TextStore* s = store ? store : &textStore;
+int fastLoadRawSnapfile(TextStore* s, const char* path, const LoadViewSink& view) {
   FILE* file = std::fopen(path, "rb");
   if (!file) return printError("cannot read %s\n", path) + 9;
   char line[kRawLineSize];
@@ -113,8 +109,7 @@ int View::fastLoadRawSnapfile(const char* path, int flag) {
       lastProgress = now;
       char row[100];
       std::snprintf(row, sizeof row, "   %ld files, %lu mb", files, static_cast<unsigned long>(bytes / 1000000));
-      setScreenLine(7, row, false, 0, 0);
-      repaint(2105);
+      if (view.showRow) view.showRow(view.context, 7, row, nullptr, 2105);
     }
   }
   std::fclose(file);
@@ -122,7 +117,8 @@ int View::fastLoadRawSnapfile(const char* path, int flag) {
   return rc != 0 ? rc : finished;
 }
 
-int removeCachedFile(Coi* file) {
+int removeCachedFile(void* context, Coi* file) {
+  CachedFileWalk& cachedFileWalk = *static_cast<CachedFileWalk*>(context);
   const char* name = file->name();
   if (file->isFsDir()) {
     // Folders emptied by the walk go with their files; the cache root stays.

@@ -1,0 +1,260 @@
+// textstore/StartupLoad.cpp - the initial load: single-text mode on the user-interface thread,
+// and folder mode through the file set and the loader worker.
+#include "textstore/StartupLoad.h"
+
+#include <windows.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "base/EngineGlobals.h"
+#include "base/EngineNotifications.h"
+#include "base/EnginePrint.h"
+#include "vfs/FileCache.h"
+#include "base/EnvPaths.h"
+#include "base/MessageLog.h"
+#include "base/Strings.h"
+#include "config/KNConfig.h"
+#include "config/StartMode.h"
+#include "fileset/FileSet.h"
+#include "fileset/FolderParams.h"
+#include "fileset/WalkState.h"
+#include "textstore/LoadHooks.h"
+#include "textstore/LoadThreads.h"
+#include "textstore/TextStore.h"
+#include "vfs/Coi.h"
+
+namespace {
+
+constexpr int kItemSnapAutoReload = 275;
+constexpr int kItemStartupLoadFilter = 150;
+constexpr int kLoadNameChars = 1013;
+constexpr int kReadChars = 4096;
+
+// Takes a leading double quote off the text and a closing one with it.
+void unquote(char* text) {
+  if (text[0] != '"') return;
+  size_t length = std::strlen(text);
+  std::memmove(text, text + 1, length);
+  if (length > 1 && text[length - 2] == '"') text[length - 2] = 0;
+}
+
+// The progress rows of the single-text reader.
+void showTextProgress(const LoadViewSink& view, int64_t bytes, int32_t* secondShown) {
+  char row[kProgressRowChars + 1];
+  char colors[kProgressRowChars + 1];
+  int countsRow = 7;
+  if (KNConfig::getBool(ConfId::kShowSpeed)) {
+    countsRow = 9;
+    int64_t elapsed = getTickMs() - static_cast<int64_t>(loadCounters.startTick);
+    int32_t second = static_cast<int32_t>(elapsed / 1000);
+    if (second != *secondShown) {
+      *secondShown = second;
+      loadSpeedRow(row, sizeof row, 3, loadCounters.lines, elapsed);
+      std::memset(colors, 'g', 200);
+      colors[200] = 0;
+      view.showRow(view.context, 7, row, colors, 0);
+    }
+  }
+  char lines[32];
+  std::snprintf(lines, sizeof lines, "%lu", static_cast<unsigned long>(loadCounters.lines));
+  std::snprintf(row, sizeof row, "   %ld files, %s lines, %lu mb", static_cast<long>(textStore.blockCount()),
+                lines, static_cast<unsigned long>(bytes / 1000000));
+  std::memset(colors, '2', 70);
+  colors[70] = 0;
+  view.showRow(view.context, countsRow, row, colors, 7101);
+}
+
+// Parses the folder text with the configured masks; false when the filters do not apply or
+// the filtered text is refused.
+bool parseFiltered(const char* folderText) {
+  bool files = KNConfig::fileMaskActive();
+  bool dirs = KNConfig::dirMaskActive();
+  logMessage("load: %s", folderText);
+  if (files) {
+    logMessage("[blue] using filename filter:");
+    logMessage(" %s", KNConfig::fileMask());
+  }
+  if (dirs) {
+    logMessage("[blue] using sub dir filter:");
+    logMessage(" %s", KNConfig::dirMask());
+  }
+  // The folder is one quoted token; its own quotes are taken off first.
+  char folder[kFolderTextMax + 1];
+  copyString(folder, folderText, sizeof folder);
+  unquote(folder);
+  char engineMask[1000] = {};
+  if (dirs && toEngineDirMask(KNConfig::dirMask(), engineMask, 990) != 0) return false;
+  char text[2000];
+  if (buildFolderText(folder, engineMask, files ? KNConfig::fileMask() : "", text, sizeof text) != 0) return false;
+  return processFlatDirParms(nullptr, text, 1) == 0;
+}
+
+}  // namespace
+
+int readStartupText(const LoadViewSink& view, Coi* coi, const char* name, bool* autoReload) {
+  if (autoReload) *autoReload = false;
+  resetLoadCounters(1);
+  char loadName[kLoadNameChars + 1];
+  copyString(loadName, name ? name : "", sizeof loadName);
+  unquote(loadName);
+  KNConfig::setWorkspacePath(loadName, true);
+
+  Coi* own = nullptr;
+  if (!coi) {
+    own = new (std::nothrow) Coi(loadName);
+    if (!own) {
+      reportOutOfMemory(7101001, static_cast<int32_t>(sizeof(Coi)), 0);
+      return kStartupExit + 9;
+    }
+    own->incRef();
+    coi = own;
+  }
+  auto releaseOwn = [&own] {
+    if (own && own->decRef() <= 0 && !own->isCached()) delete own;
+    own = nullptr;
+  };
+  if (coi->open("rb") != 0) {
+    char text[kLoadNameChars + 300];
+    std::snprintf(text, sizeof text,
+                  "cannot load file \"%s\".\nplease check if the file exists.\n\nto read a directory, try one of these:\n"
+                  "kavrin dirname\nkavrin dirname .hpp .cpp\nkavrin -dir mydir1 mydir2 -file .txt .html\n",
+                  loadName);
+    engineNotifications.messageBox(text, "file not found", MB_OK);
+    releaseOwn();
+    return kStartupExit + 0;
+  }
+
+  textStore.loadBegin();
+  bool loadShowOn = KNConfig::getBool(ConfId::kLoadShow);
+  bool guessTabs = fixedTabSize() == 0;
+  int64_t bytes = 0;
+  int64_t lastUpdate = static_cast<int64_t>(loadCounters.startTick);
+  int32_t secondShown = -1;
+  char line[kReadChars + 10];
+  int n;
+  while ((n = coi->readLine(line, sizeof line)) > 0) {
+    if (textStore.addSnapLine(line, true, n) != 0) break;
+    if (loadShowOn) {
+      std::lock_guard<std::mutex> hold(progressLock);
+      loadShow.add(line, n);
+    }
+    ++loadCounters.lines;
+    bytes += n + 2;
+    if (guessTabs) tabGuess.addLine(line);
+    if (loadCounters.lines % 16384 == 0) {
+      int64_t now = getTickMs();
+      if (now - lastUpdate > 500) {
+        lastUpdate = now;
+        if (view.dispatchMessages) view.dispatchMessages(view.context);
+        if (view.showRow) showTextProgress(view, bytes, &secondShown);
+      }
+    }
+    if (stopRequest.load()) break;
+  }
+  coi->close();
+  bool snapfile = textStore.isSnapfile;
+  releaseOwn();
+  noteLoadStart(0);
+  int finished = textStore.finishLoad();
+  logLoadSummary();
+  if (snapfile && KNConfig::getBool(kItemSnapAutoReload)) {
+    if (autoReload) *autoReload = true;
+    logMessage("[blue] snapfile auto reload.");
+  }
+  (void)finished;
+  return 0;
+}
+
+int loadStartupFolderText(const LoadViewSink& view, const char* folderText, bool argumentIsFolder,
+                          char* root, int rootSize) {
+  root[0] = 0;
+  const char* text = folderText ? folderText : "";
+  resetWalkInput();
+  bool parsed = false;
+  if (argumentIsFolder && KNConfig::getBool(kItemStartupLoadFilter) &&
+      (KNConfig::fileMaskActive() || KNConfig::dirMaskActive())) {
+    parsed = parseFiltered(text);
+    if (!parsed) resetWalkInput();
+  }
+  if (!parsed) {
+    int rc = std::strcmp(text, ".") == 0 ? processFlatDirParms(nullptr, "-dir .", 3)
+                                          : processFlatDirParms(nullptr, text, 1);
+    if (rc != 0) {
+      char box[1400];
+      std::snprintf(box, sizeof box,
+                    "%s\nPlease check the syntax and possible missing quotes.\nThe parameter sequence is also important,\n"
+                    "e.g. -area must be specified before -wrapbin.\n",
+                    lastErrorText());
+      engineNotifications.messageBox(box, "Kavrin: wrong parameters", MB_OK | MB_TOPMOST);
+      return kStartupExit + 0;
+    }
+  }
+  if (traceMode || startSwitches.verbose) {
+    logMessage(" ");
+    logMessage("![blue] ===== using file set: =====");
+    fileSet.info(fileSetTraceCallback);
+    logMessage("![blue] ===== end of file set. =====");
+  }
+  if (fileSet.hasRoot(0)) {
+    copyString(root, fileSet.selectRoot(0), static_cast<size_t>(rootSize));
+    setOpenDialogFolder(root, false);
+  }
+
+  if (root[0] || fileList.numberOfEntries() > 0) {
+    textStore.loadBegin();
+    StoreLoad load;
+    load.snapHeaderState = 1;
+    load.view = view;
+    installLoadHooks(&load, &textStore, false);
+    logMessage(" ");
+    int rc = runDirWalkThreaded(load.view, 2, nullptr, nullptr, nullptr);
+    removeLoadHooks(&load);
+    if (rc != 0) {
+      if (!stopRequest.load()) {
+        engineNotifications.messageBox(lastErrorText(), "error while loading", MB_OK);
+        return kStartupExit + 0;
+      }
+      if (loadCounters.files == 0 && loadCounters.lines == 0) {
+        engineNotifications.messageBox("loading stopped,\nnothing to view.", "info", MB_OK);
+        return kStartupExit + 0;
+      }
+    }
+    stopRequest.store(0);
+    walkRefused = 0;
+    loadCounters.loadStopped = false;
+    if (textStore.blockCount() == 0) (void)textStore.addSnapText(kIntroSnapText);
+    (void)textStore.finishLoad();
+    logLoadSummary();
+    clearCache(0, "xl2");
+    afterLoadHook();
+  } else {
+    (void)textStore.addSnapText(kIntroSnapText);
+    (void)textStore.finishLoad();
+  }
+
+  return 0;
+}
+
+void applyStartupFolderRoot(const char* root) {
+  if (root[0]) KNConfig::setWorkspacePath(root, false);
+  if (!KNConfig::hasBookmarkDir()) {
+    if (root[0]) {
+      setBookmarkBaseFor(root);
+    } else {
+      KNConfig::setBookmarkDir("zz-bookmarks");
+    }
+  }
+}
+
+void fileSetTraceCallback(int kind, const char* text) {
+  if (!text) text = "";
+  switch (kind) {
+    case 0: logMessage("%s", text); break;
+    case 1: case 3: case 5: logMessage("![blue] %s", text); break;
+    case 2: case 4: case 6: logMessage("![note] %s", text); break;
+    default: break;
+  }
+}

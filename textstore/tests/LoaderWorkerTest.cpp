@@ -1,0 +1,126 @@
+// textstore/tests/LoaderWorkerTest.cpp - the file loader on its worker thread: a folder walked
+// into the store, and the load-limit question the worker posts and the waiting thread answers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "StoreTestSupport.h"
+#include "base/EngineGlobals.h"
+#include "base/EngineNotifications.h"
+#include "base/MessageLog.h"
+#include "config/Config.h"
+#include "config/KNConfig.h"
+#include "fileset/FolderParams.h"
+#include "textstore/LoadHooks.h"
+#include "textstore/LoadThreads.h"
+#include "textstore/TextStore.h"
+
+namespace {
+
+int boxes = 0;
+int boxAnswer = IDNO;
+DWORD boxThread = 0;
+int countBox(const char*, const char*, unsigned) {
+  ++boxes;
+  boxThread = GetCurrentThreadId();
+  return boxAnswer;
+}
+
+class LoaderWorkerTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    clearMessageLog();
+    ASSERT_EQ(KNConfig::init(), 0);
+    ASSERT_EQ(KNConfig::resetToDefaults(), 0);
+    engineNotifications.messageBox = countBox;
+    boxes = 0;
+    boxAnswer = IDNO;
+    boxThread = 0;
+    folder_ = std::filesystem::current_path() / "loader-worker-test";
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+    std::filesystem::create_directories(folder_ / "sub");
+    write("a.txt", "alpha\nbeta\n");
+    write("sub/b.txt", "gamma\n");
+  }
+  void TearDown() override {
+    resetEngineNotifications();
+    stopRequest.store(0);
+    config.safeLoadLimitMb = 500;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  void write(const std::string& name, const std::string& bytes) {
+    FILE* f = std::fopen((folder_ / name).string().c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  // A load of the folder (or of a folder inside it) through the file loader's worker, fresh or
+  // appended, as the load command runs it: its result.
+  int loadFolder(bool append = false, const char* inside = nullptr) {
+    resetWalkInput();
+    if (!append) store.clear();
+    StoreLoad load;
+    beginStoreLoad(&load, &store, !append, append);
+    installLoadHooks(&load, &store, append);
+    std::string path = (inside ? folder_ / inside : folder_).string();
+    int rc = runFileLoaderThreaded(LoadViewSink{}, path.c_str(), nullptr, append);
+    return endStoreLoad(&load, &store, rc, true);
+  }
+  // The file names of the store's texts, joined by "|".
+  std::string names() {
+    std::string out;
+    for (int i = 1; i < store.blockCount(); ++i) {
+      std::string name = store.blockAt(i)->name ? store.blockAt(i)->name : "";
+      out += (out.empty() ? "" : "|") + std::filesystem::path(name).filename().string();
+    }
+    return out;
+  }
+
+  std::filesystem::path folder_;
+  TextStore store;
+};
+
+TEST_F(LoaderWorkerTest, FolderIsWalkedIntoTheStore) {
+  EXPECT_EQ(loadFolder(), 0);
+  EXPECT_EQ(names(), "a.txt|b.txt");
+  EXPECT_EQ(boxes, 0);
+  EXPECT_FALSE(loaderThreadActive());
+}
+
+TEST_F(LoaderWorkerTest, AppendKeepsTheTextsAndAddsTheNewOnesBehind) {
+  EXPECT_EQ(loadFolder(), 0);
+  clearMessageLog();
+  EXPECT_EQ(loadFolder(true, "sub"), 0);
+  EXPECT_EQ(names(), "a.txt|b.txt|b.txt");
+  EXPECT_EQ(logCount("load: append text"), 1);
+  EXPECT_EQ(logCount("loaded 1 files, 1 lines,"), 1);
+}
+
+TEST_F(LoaderWorkerTest, LoadLimitQuestionOfTheWorkerIsAskedOnTheWaitingThread) {
+  struct Case {
+    const char* name;
+    int answer;
+    int result;
+    const char* texts;
+  } cases[] = {
+      {"yes loads on", IDYES, 0, "a.txt|b.txt"},
+      {"no keeps what was stored", IDNO, 1, "a.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    config.safeLoadLimitMb = 0;
+    boxes = 0;
+    boxAnswer = c.answer;
+    EXPECT_EQ(loadFolder(), c.result);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(boxThread, GetCurrentThreadId());
+    EXPECT_EQ(names(), c.texts);
+    EXPECT_EQ(stopRequest.load(), 0);
+  }
+}
+
+}  // namespace
