@@ -9,12 +9,15 @@
 #include "ProbeCommand.h"
 #include "ProbeItemValue.h"
 #include "base/EngineGlobals.h"
+#include "base/EngineNotifications.h"
 #include "base/MessageLog.h"
+#include "base/PlatformSeams.h"
 #include "base/StringTable.h"
 #include "config/Config.h"
-#include "config/ConfigServices.h"
 #include "config/KNConfig.h"
 #include "config/LanguageTable.h"
+#include "config/NetOptions.h"
+#include "config/ServiceSettings.h"
 #include "config/StartMode.h"
 
 namespace {
@@ -34,7 +37,7 @@ std::string shown(const char* text) {
 std::string number(int64_t n) { return std::to_string(n); }
 
 // The state that the configuration changes besides the items: fields of config, the start
-// switches and what the default services keep.
+// switches and the settings it holds for the subsystems above it.
 struct Field {
   const char* name;
   std::function<std::string()> value;
@@ -42,7 +45,6 @@ struct Field {
 
 std::vector<Field> fields() {
   Config& c = config;
-  ConfigServices& s = configServices;
   return {
       {"linuxMode", [&] { return number(c.linuxMode); }},
       {"trace", [] { return number(traceMode ? 1 : 0); }},
@@ -104,22 +106,24 @@ std::vector<Field> fields() {
       {"fixedTabSize", [] { return number(startSwitches.fixedTabSize); }},
       {"windowId", [] { return std::string(startSwitches.windowId); }},
       {"browseFolder", [] { return std::string(startSwitches.browseFolder); }},
-      {"masterFrame", [&] { return number(s.masterFrame); }},
-      {"isolatedFrame", [&] { return number(s.isolatedFrame); }},
-      {"startLean", [&] { return number(s.startLean); }},
-      {"searchDelay", [&] { return number(s.searchDelay); }},
-      {"clipboardWriteDelay", [&] { return number(s.clipboardWriteDelay); }},
-      {"utf8CodePage", [&] { return number(s.utf8CodePage); }},
-      {"networking", [&] { return number(s.networking); }},
-      {"netText", [&] {
-         return "start " + number(s.netTextStart) + " prefix " + number(s.netTextPrefixMode) +
-                " autolf " + number(s.netTextAutoLf) + " port " + number(s.netTextPortNumber);
+      {"masterFrame", [] { return number(masterFrameMode ? 1 : 0); }},
+      {"isolatedFrame", [] { return number(isolatedWindows ? 1 : 0); }},
+      {"startLean", [] { return number(startLean ? 1 : 0); }},
+      {"searchDelay", [] { return number(searchDelayBase); }},
+      {"clipboardWriteDelay", [] { return number(clipWriteDelay); }},
+      {"utf8CodePage", [] { return number(startSwitches.utf8CodePage); }},
+      {"networking", [] { return number(netTextSettings.disabledByOption ? 0 : 1); }},
+      {"netText", [] {
+         const NetTextSettings& n = netTextSettings;
+         return "start " + number(n.openAtStart) + " prefix " + number(n.prefixMode) + " autolf " +
+                number(n.autoLineFeed) + " port " + number(n.port);
        }},
-      {"diskCache", [&] {
-         return number(s.diskCache) + (s.downloadQuestion ? " ask" : "") + " " + s.diskCachePath;
+      {"diskCache", [] {
+         const DiskCacheSettings& d = diskCacheSettings;
+         return number(d.enabled) + (d.askOnSave ? " ask" : "") + " " + d.path;
        }},
-      {"proxy", [&] { return std::string(s.proxyHost) + " " + number(s.proxyPort); }},
-      {"zkxBulk", [&] { return number(s.zkxBulk); }},
+      {"proxy", [] { return std::string(proxyHost()) + " " + number(proxyPort()); }},
+      {"zkxBulk", [] { return number(zkxBulk); }},
   };
 }
 
@@ -141,8 +145,17 @@ struct Snapshot {
   }
 };
 
+// The probe answers as a machine without shell folders, so that what it prints does not depend
+// on the machine it runs on.
+int noSpecialFolder(int, char* path, int size) {
+  if (path && size > 0) path[0] = 0;
+  return 11;
+}
+
 int setUp() {
-  resetConfigServices();
+  resetServiceSettings();
+  resetEngineNotifications();
+  platformSeams.specialFolder = noSpecialFolder;
   if (KNConfig::init() != 0 || KNConfig::resetToDefaults() != 0 || config.replaceLists() != 0) {
     std::fprintf(stderr, "KNConfig init failed\n");
     return 9;
@@ -221,7 +234,7 @@ int runCommandLine(int argc, char** argv) {
     first = 4;
   }
   Snapshot before = Snapshot::take();
-  configServices.messageBox = showBox;
+  engineNotifications.messageBox = showBox;
   setOwnExePath(exe.c_str());
   detectStartModeFor(exe.c_str());
   std::string line;

@@ -4,10 +4,12 @@
 #include <string>
 
 #include "ProbeCommand.h"
+#include "base/ChainOutput.h"
 #include "base/Clock.h"
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
 #include "base/MessageLog.h"
+#include "base/StringPipe.h"
 
 namespace {
 // Reads messages from stdin, one per line, logs each, prints the slots newest first as
@@ -41,25 +43,24 @@ int runLog(int, char**) {
   return 0;
 }
 
-// printx's output captured from the chain hook: text and attribute letters, line by line.
-std::string capturedText, capturedAttributes;
-
-bool captureCollects() { return true; }
-
-void captureLine(const char* text, const char* attributes, int) {
-  capturedText += text;
-  capturedAttributes += attributes;
-}
-
+// printx's output as the command chain collects it: text and attribute letters, line by line.
 int runPrintx(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: kvprobe printx TEXT\n");
     return 1;
   }
-  engine.chain.collectsText = captureCollects;
-  engine.chain.addLine = captureLine;
+  StringPipe collected;
+  chainOutput.nextGetsText = 1;
+  chainOutput.textOut = &collected;
   printx("%s", decodeProbeEscapes(argv[1]).c_str());
-  engine.chain = ChainHooks{};
+  chainOutput = ChainOutput{};
+  std::string capturedText, capturedAttributes;
+  for (int i = 0; i < collected.lineCount(); ++i) {
+    const char* attributes = nullptr;
+    const char* text = collected.getEntry(i, 0, &attributes);
+    capturedText += text ? text : "";
+    capturedAttributes += attributes ? attributes : "";
+  }
   size_t start = 0;
   while (start <= capturedText.size()) {
     if (start == capturedText.size() && start > 0) break;

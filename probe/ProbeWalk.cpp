@@ -9,7 +9,6 @@
 #include "base/EnginePrint.h"
 #include "base/Progress.h"
 #include "fileset/FileSet.h"
-#include "fileset/FileSetHooks.h"
 #include "fileset/FolderParams.h"
 #include "base/ToolOptions.h"
 #include "fileset/TreeWalk.h"
@@ -33,7 +32,6 @@ std::string folderText(int argc, char** argv) {
 // As the viewer prepares a folder load; engine messages go to stderr.
 int parseFolderText(int argc, char** argv) {
   MessageCallback = nullptr;
-  installFileSetHooks();
   stopRequest.store(0);
   walkRefused = 0;
   resetWalkInput();

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include "base/CaseMap.h"
+#include "base/ChainOutput.h"
 #include "base/ConsoleStatus.h"
 #include "base/EngineGlobals.h"
 #include "base/FileHelpers.h"
@@ -81,7 +82,7 @@ int printError(const char* format, ...) {
     size_t n = std::strlen(text);
     std::memset(attributes, 'e', n);
     attributes[n] = '\0';
-    if (engine.chain.addLine) engine.chain.addLine(text, attributes, 1);
+    (void)chainOutput.addLine(text, attributes, 1);
     state.chainGuard = false;
     return 0;
   }
@@ -377,8 +378,8 @@ int printx(const char* format, ...) {
     return 0;
   }
   convertPrintTags(state.noteBuffer, state.tagText, state.tagAttributes, kBufferSize);
-  if (engine.chain.collectsText && engine.chain.collectsText() && engine.chain.addLine) {
-    engine.chain.addLine(state.tagText, state.tagAttributes, 0);
+  if (chainOutput.nextGetsText) {
+    (void)chainOutput.addLine(state.tagText, state.tagAttributes, 0);
   } else if (helpExamples.active) {
     collectHelpExamples(state.noteBuffer, state.tagText);
   } else {

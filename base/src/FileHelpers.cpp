@@ -13,12 +13,15 @@
 #include "base/CaseMap.h"
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
-#include "base/EngineShutdown.h"
 #include "base/FileQueries.h"
 #include "base/KeyMap.h"
 #include "base/StringTable.h"
 #include "base/Strings.h"
+#include "base/ToolOptions.h"
 #include "base/WideName.h"
+
+StringTable createdDirs;
+int createdDirCount = 0;
 
 namespace {
 constexpr int64_t kLoadRoom = 14;  // bytes behind a loaded file's data, all zero
@@ -393,4 +396,12 @@ BOOL WINAPI onConsoleBreak(DWORD event) {
     ExitProcess(8);
   }
   return TRUE;
+}
+
+void emptyCreatedDirs() {
+  if (createdDirs.numberOfEntries() > 0 && currentToolOptions.verbose >= 1) {
+    printWarning("createddirs list has remaining entries:\n");
+    createdDirs.dump(0);
+  }
+  createdDirs.resetEntries();
 }

@@ -14,7 +14,6 @@
 #include "base/Strings.h"
 
 bool simulateDirChecks = false;
-bool (*virtualExistsHook)(const char* name, bool foldersCount) = nullptr;
 
 namespace {
 constexpr int kSetTimeTrace = 2111;  // trace number of setFileTime's write
@@ -41,11 +40,6 @@ bool fileExists(const char* name, bool foldersCount) {
   int32_t folder = 0;
   if (getFileStat(name, &folder, nullptr, nullptr, nullptr, nullptr) != 0) return false;
   return !folder || foldersCount;
-}
-
-bool virtualFileExists(const char* name, bool foldersCount) {
-  if (virtualExistsHook) return virtualExistsHook(name, foldersCount);
-  return fileExists(name, foldersCount);
 }
 
 int getFileStat(const char* name, int32_t* isDir, int32_t* isReadable, int32_t* isWritable,

@@ -5,6 +5,7 @@
 
 #include "base/Clock.h"
 #include "base/Progress.h"
+#include "base/ShellQueries.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ constexpr PlatformSeams kDefaults = {
     .inputPending = queuedInput,
     .keyDown = keyStateDown,
     .consoleKey = pollConsoleKey,
+    .specialFolder = shellSpecialFolder,
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "base/ConsoleStatus.h"
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
+#include "base/PlatformSeams.h"
 #include "base/Strings.h"
 
 void IntervalTimer::setInterval(int intervalMs) {
@@ -172,8 +173,6 @@ int pollConsoleKey(int kind) {
   return static_cast<unsigned char>(record.Event.KeyEvent.uChar.AsciiChar);
 }
 
-int (*consoleKeySource)(int kind) = pollConsoleKey;
-
 namespace {
 constexpr int kEscape = 27;
 constexpr int kEnter = 13;
@@ -181,7 +180,7 @@ constexpr int kEnter = 13;
 
 bool userInterrupted(bool quiet, bool wait) {
   if (stopRequest.load()) return true;
-  int key = consoleKeySource(1);
+  int key = platformSeams.consoleKey(1);
   if (key == kEscape && !engine.noEscKey) {
     if (!quiet && !engine.stopShown) {
       engine.stopShown = true;
@@ -190,7 +189,7 @@ bool userInterrupted(bool quiet, bool wait) {
     }
     if (wait) {
       // Key repeat keeps sending Escape while it is held; the stop waits for the release.
-      while (consoleKeySource(0) == kEscape) sleepMs(200);
+      while (platformSeams.consoleKey(0) == kEscape) sleepMs(200);
     }
     stopRequest.store(1);
     return true;

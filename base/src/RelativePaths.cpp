@@ -92,16 +92,11 @@ const char* relativePath(const char* root, const char* path) {
   return result;
 }
 
-int (*fileSetRootHook)(const char** root) = nullptr;
-
-const char* relativeToRoot(const char* path, const char* root) {
-  if (root) return relativePath(root, path);
-  const char* setRoot = nullptr;
-  if (fileSetRootHook && fileSetRootHook(&setRoot) != 0) {
-    printError("internal 812063\n");
-    return nullptr;
-  }
-  return setRoot ? relativePath(setRoot, path) : path;
+bool isAbsolutePath(const char* path) {
+  if (!path) return false;
+  if (strBegins(path, "http://") || strBegins(path, "https://")) return true;
+  bool drive = std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+  return drive || path[0] == '\\' || path[0] == '/';
 }
 
 const char* fileNamePart(const char* path) {

@@ -10,7 +10,19 @@ ToolOptions localToolOptions;
 ToolOptions spareToolOptions;
 int32_t worstResult = 0;
 
+ToolOptions::ToolOptions() {
+  applyDefaults();
+  // Only this record's own fields are set here: another record may not be constructed yet.
+  if (this == &currentToolOptions) chainWeb = 1;
+}
+
 void ToolOptions::reset() {
+  applyDefaults();
+  currentToolOptions.lastTarget[0] = '\0';
+  currentToolOptions.chainWeb = 1;
+}
+
+void ToolOptions::applyDefaults() {
   std::memset(static_cast<void*>(this), 0, sizeof(*this));
   wildcards = 1;
   stopLevel = 19;
@@ -27,10 +39,6 @@ void ToolOptions::reset() {
   colors = 1;
   colorsAuto = 1;
   consoleConvert = 1;
-  // During static construction the current record may not be constructed yet; its own
-  // constructor sets chainWeb then.
-  currentToolOptions.lastTarget[0] = '\0';
-  currentToolOptions.chainWeb = 1;
 }
 
 bool ToolOptions::checkStop(int result, int* userStop) {

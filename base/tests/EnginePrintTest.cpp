@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "base/ChainOutput.h"
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
+#include "base/StringPipe.h"
 #include "base/ToolOptions.h"
 
 namespace {
@@ -37,7 +39,7 @@ protected:
     currentToolOptions.reset();
     globalToolOptions.reset();
     colorSettings = ColorSettings{};
-    engine.chain = ChainHooks{};
+    chainOutput = ChainOutput{};
   }
 };
 
@@ -82,19 +84,27 @@ TEST_F(EnginePrintTest, MutedPrinters) {
   EXPECT_STREQ(lastErrorText(), "");
 }
 
-std::vector<std::pair<std::string, std::string>> chainLines;
-void recordChainLine(const char* text, const char* attributes, int) { chainLines.push_back({text, attributes}); }
-bool chainCollects() { return true; }
+// The lines the chain collected, text and attribute line each.
+std::vector<std::pair<std::string, std::string>> chainLines(const StringPipe& pipe) {
+  std::vector<std::pair<std::string, std::string>> lines;
+  for (int i = 0; i < pipe.lineCount(); ++i) {
+    const char* attributes = nullptr;
+    const char* text = pipe.getEntry(i, 0, &attributes);
+    lines.push_back({text ? text : "", attributes ? attributes : ""});
+  }
+  return lines;
+}
 
 TEST_F(EnginePrintTest, ErrorsToTextGoIntoTheChainOnly) {
-  chainLines.clear();
-  engine.chain.addLine = recordChainLine;
+  StringPipe collected;
+  chainOutput.textOut = &collected;
   currentToolOptions.errorsToText = 1;
   printError("bad thing\nmore");
   EXPECT_TRUE(received.empty());
-  ASSERT_EQ(chainLines.size(), 1u);
-  EXPECT_EQ(chainLines[0].first, "error: bad thing\n");
-  EXPECT_EQ(chainLines[0].second, std::string(17, 'e'));
+  auto lines = chainLines(collected);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].first, "error: bad thing");
+  EXPECT_EQ(lines[0].second, std::string(16, 'e'));
   EXPECT_STREQ(lastErrorText(), "");
 }
 
@@ -165,13 +175,16 @@ TEST_F(EnginePrintTest, TagConversionStopsAtRoom) {
 }
 
 TEST_F(EnginePrintTest, PrintxGoesToCollectingChain) {
-  chainLines.clear();
-  engine.chain.collectsText = chainCollects;
-  engine.chain.addLine = recordChainLine;
+  StringPipe collected;
+  chainOutput.textOut = &collected;
   printx("<head>%s<def>!", "Hi");
-  ASSERT_EQ(chainLines.size(), 1u);
-  EXPECT_EQ(chainLines[0].first, "Hi!");
-  EXPECT_EQ(chainLines[0].second, "hh ");
+  EXPECT_EQ(collected.lineCount(), 0);  // the running command passes no text on
+  chainOutput.nextGetsText = 1;
+  printx("<head>%s<def>!", "Hi");
+  auto lines = chainLines(collected);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].first, "Hi!");
+  EXPECT_EQ(lines[0].second, "hh ");
 }
 
 TEST_F(EnginePrintTest, ColorLetters) {

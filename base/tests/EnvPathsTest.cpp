@@ -133,20 +133,6 @@ TEST_F(RelativePath, BelowTheRoot) {
   }
 }
 
-TEST_F(RelativePath, RelativeToRootUsesTheFileSetRoot) {
-  EXPECT_STREQ(relativeToRoot("c:\\r\\x", "c:\\r"), "x");
-  EXPECT_STREQ(relativeToRoot("c:\\r\\x", nullptr), "c:\\r\\x");  // no file set root
-  fileSetRootHook = [](const char** root) {
-    *root = "c:\\r";
-    return 0;
-  };
-  EXPECT_STREQ(relativeToRoot("c:\\r\\x", nullptr), "x");
-  fileSetRootHook = [](const char**) { return 1; };
-  EXPECT_EQ(relativeToRoot("c:\\r\\x", nullptr), nullptr);
-  EXPECT_EQ(takeMessages(), "error: internal 812063");
-  fileSetRootHook = nullptr;
-}
-
 TEST(IsUnsafeRelPath, EntryNames) {
   struct Case {
     const char* name;

@@ -15,7 +15,6 @@
 
 #include "EngineMessageTest.h"
 #include "TestSupport.h"
-#include "base/EngineShutdown.h"
 #include "base/FileHelpers.h"
 #include "base/FileQueries.h"
 #include "base/KeyMap.h"

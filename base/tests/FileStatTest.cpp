@@ -96,7 +96,6 @@ TEST_F(FileStatTest, FolderAndExistenceQueries) {
     EXPECT_EQ(isDir(c.name), c.dir);
     EXPECT_EQ(fileExists(c.name, true), c.existsWithFolders);
     EXPECT_EQ(fileExists(c.name, false), c.existsFilesOnly);
-    EXPECT_EQ(virtualFileExists(c.name, true), c.existsWithFolders);
   }
 }
 

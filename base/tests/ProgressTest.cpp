@@ -10,6 +10,7 @@
 
 #include "EngineMessageTest.h"
 #include "base/EngineGlobals.h"
+#include "base/PlatformSeams.h"
 #include "base/Progress.h"
 #include "base/TransferStats.h"
 
@@ -214,14 +215,14 @@ int fakeKeys(int) {
 class UserInterrupted : public ::testing::Test {
 protected:
   void SetUp() override {
-    consoleKeySource = fakeKeys;
+    platformSeams.consoleKey = fakeKeys;
     stopRequest = 0;
     engine.stopShown = false;
     engine.enterPressed = false;
     engine.noEscKey = false;
   }
   void TearDown() override {
-    consoleKeySource = pollConsoleKey;
+    resetPlatformSeams();
     pendingKeys.clear();
     stopRequest = 0;
     engine.noEscKey = false;

@@ -10,15 +10,18 @@
 #include <windows.h>
 
 #include "base/EngineGlobals.h"
+#include "base/EngineNotifications.h"
 #include "base/MessageLog.h"
+#include "base/OutOfMemory.h"
+#include "base/RelativePaths.h"
 #include "base/SlashPatterns.h"
 #include "base/SpecialChars.h"
 #include "base/Strings.h"
-#include "config/ConfigServices.h"
+#include "base/ToolOptions.h"
 #include "config/KNConfig.h"
 #include "config/OptionKeywords.h"
+#include "config/ServiceSettings.h"
 #include "config/StartMode.h"
-#include "base/ToolOptions.h"
 
 namespace {
 constexpr int kConfWordLimit = 4086;
@@ -107,22 +110,22 @@ void applyNetOption(const std::string& option) {
       size_t comma = items.find(',', from);
       std::string item = items.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
       if (first && !item.empty() && isAllDigits(item.c_str()))
-        configServices.setNetTextPort(optionNumber(item.c_str()));
+        netTextSettings.port = optionNumber(item.c_str());
       else if (item == "sip")
-        configServices.setNetTextPrefixMode(2);
+        netTextSettings.prefixMode = 2;
       else if (item == "ip")
-        configServices.setNetTextPrefixMode(1);
+        netTextSettings.prefixMode = 1;
       else if (item == "addlf") {
         KNConfig::setInt(Id::kNetRawAutoLf, 1);
-        configServices.setNetTextAutoLf(true);
+        netTextSettings.autoLineFeed = 1;
       }
       first = false;
       if (comma == std::string::npos) break;
       from = comma + 1;
     }
-    KNConfig::setNumberString(Id::kNetTextReceivePort, configServices.netTextPort());
+    KNConfig::setNumberString(Id::kNetTextReceivePort, netTextSettings.port);
   }
-  configServices.setNetTextStart(true);
+  netTextSettings.openAtStart = 1;
   KNConfig::setInt(Id::kNetTextReceive, 1);
 }
 
@@ -133,7 +136,7 @@ void applyEnvironmentItems(Config& c, const std::string& value) {
   std::free(c.environmentText);
   c.environmentText = dupBytes(text.data(), static_cast<int>(text.size()));
   if (!c.environmentText) {
-    configServices.reportOutOfMemory(2105, static_cast<int32_t>(text.size()), 0);
+    reportOutOfMemory(2105, static_cast<int32_t>(text.size()), 0);
     return;
   }
   char* p = c.environmentText;
@@ -188,8 +191,7 @@ int Config::parseCommandLine(const char** cursor) {
     } else if (strBegins(p, "-vdesk")) {
       virtualDesktop = 1;
     } else if (strBegins(p, "-safe")) {
-      safeDisplay = 1;
-      configServices.refreshMonitors();
+      safeDisplay = 1;  // the frame enumerates the monitors again once the options are read
     } else if (strBegins(p, "-conf")) {
       p = afterOption(p);
       setConfigPath(takeWord(&p, kConfWordLimit).c_str());
@@ -211,25 +213,25 @@ int Config::parseCommandLine(const char** cursor) {
 
   for (;;) {
     if (strBegins(p, "-linux") || strBegins(p, "-conf")) {
-      configServices.messageBox("-linux or -conf must be specified\nas the very first options", "error",
-                                MB_OK);
+      engineNotifications.messageBox("-linux or -conf must be specified\nas the very first options",
+                                     "error", MB_OK);
       if (cursor) *cursor = p;
       return 9;
     }
     if (strBegins(p, "-resize")) {
-      configServices.setIsolatedFrame(true);
+      isolatedWindows = true;
     } else if (strBegins(p, "-nocache")) {
       displayCache = 0;
     } else if (strBegins(p, "-lean")) {
-      configServices.setStartLean(true);
-      configServices.setMasterFrame(false);
+      startLean = true;
+      masterFrameMode = false;
     } else if (strBegins(p, "-edit") || strBegins(p, "-e ")) {
       startSwitches.instantEdit = 1;
     } else if (strBegins(p, "-iso")) {
-      configServices.setMasterFrame(false);
+      masterFrameMode = false;
     } else if (strBegins(p, "-over")) {
-      configServices.setMasterFrame(false);
-      configServices.setIsolatedFrame(false);
+      masterFrameMode = false;
+      isolatedWindows = false;
     } else if (strBegins(p, "-back")) {
       p = afterOption(p);
       copyString(startSwitches.backgroundText, takeWord(&p, StartSwitches::kBackgroundTextSize - 1).c_str(),
@@ -238,7 +240,7 @@ int Config::parseCommandLine(const char** cursor) {
     } else if (strBegins(p, "-noshl")) {
       startSwitches.syntaxHighlighting = 0;
     } else if (strBegins(p, "-bulk")) {
-      configServices.setZkxBulk(1);
+      zkxBulk = 1;
     } else if (strBegins(p, "-nodict")) {
       noDictionary = 1;
     } else if (strBegins(p, "-fastload")) {
@@ -252,7 +254,7 @@ int Config::parseCommandLine(const char** cursor) {
       continue;
     } else if (strBegins(p, "-code ")) {
       p += 6;
-      configServices.initUtf8Decoder(optionNumber(takeWord(&p, 20).c_str()));
+      startSwitches.utf8CodePage = optionNumber(takeWord(&p, 20).c_str());
       continue;
     } else if (strBegins(p, "-area ")) {
       p += 6;
@@ -279,7 +281,7 @@ int Config::parseCommandLine(const char** cursor) {
     } else if (strBegins(p, "-browse ")) {
       p += 8;
       std::string folder = takeQuotedOrWord(&p, StartSwitches::kBrowseFolderSize - 1);
-      if (configServices.isAbsolutePath(folder.c_str()))
+      if (isAbsolutePath(folder.c_str()))
         copyString(startSwitches.browseFolder, folder.c_str(), StartSwitches::kBrowseFolderSize);
       else
         logError(0, "-browse requires absolute path like C:\\mydir");
@@ -291,7 +293,7 @@ int Config::parseCommandLine(const char** cursor) {
     } else if (strBegins(p, "-book")) {
       p = afterOption(p);
       std::string word = takeWord(&p, kBookWordLimit);
-      configServices.stripBookmarkExtension(word.data());
+      stripBookmarkExtension(word.data());
       KNConfig::setBookmarkDir(word.c_str());
       bookPathGiven = 1;
       logMessage("using -book \"%s\"", KNConfig::bookmarkDir());
@@ -316,7 +318,7 @@ int Config::parseCommandLine(const char** cursor) {
       KNConfig::setInt(Id::kLoadPlainText, 0);
       setOfficeOnly(1);
     } else if (strBegins(p, "-nonet")) {
-      configServices.setNetworking(false);
+      netTextSettings.disabledByOption = 1;
     } else if (strBegins(p, "-net")) {
       const char* start = p;
       while (*p && *p != ' ') ++p;

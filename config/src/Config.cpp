@@ -11,13 +11,15 @@
 
 #include "base/KeyMap.h"
 #include "base/MessageLog.h"
+#include "base/OutOfMemory.h"
 #include "base/StringArray.h"
 #include "base/StringTable.h"
 #include "base/Strings.h"
 #include "base/ZMTMD5.h"
-#include "config/ConfigServices.h"
 #include "config/KNConfig.h"
 #include "config/LanguageTable.h"
+#include "config/ServiceSettings.h"
+#include "config/StartMode.h"
 
 Config config;
 Config previousConfig;
@@ -99,7 +101,7 @@ int Config::replaceLists() {
   if (!statements || !slots || slots->alloc(kVariables) != 0) {
     delete statements;
     delete slots;
-    configServices.reportOutOfMemory(2102, kVariables, 0);
+    reportOutOfMemory(2102, kVariables, 0);
     return 9;
   }
   delete onStatements;
@@ -251,14 +253,14 @@ bool Config::specialValueText(int id, char* target, int size) const {
       break;
     case kSpecialFrameMode:
       copyString(target,
-                 configServices.isMasterFrame()     ? "master"
-                 : configServices.isIsolatedFrame() ? "isolated"
-                                                    : "overscan",
+                 masterFrameMode   ? "master"
+                 : isolatedWindows ? "isolated"
+                                   : "overscan",
                  size);
       break;
     case kSpecialStartBookmarkSet:
       std::snprintf(target, static_cast<size_t>(size), "%d",
-                    static_cast<int>(configServices.openBookmarkSet()));
+                    static_cast<int>(openBookmarkSet != 0 ? openBookmarkSet : config.startBookmarkSet));
       break;
     case kSpecialClipAddSeparator:
       copyString(target, clip.addSeparator ? "on" : "off", size);

@@ -17,10 +17,11 @@
 #include "base/FileQueries.h"
 #include "base/KeyMap.h"
 #include "base/MessageLog.h"
+#include "base/OutOfMemory.h"
+#include "base/ShellQueries.h"
 #include "base/StringTable.h"
 #include "base/Strings.h"
 #include "config/ConfigFile.h"
-#include "config/ConfigServices.h"
 #include "config/KNConfig.h"
 #include "config/LanguageTable.h"
 #include "config/StartMode.h"
@@ -149,7 +150,7 @@ private:
     int flags = 0;
     if (!c_.parseOnKey(statement.c_str(), &flags)) return kGoOn;
     if (c_.onStatements->addEntry(statement.c_str()) != 0) {
-      configServices.reportOutOfMemory(2103, static_cast<int32_t>(statement.size()), 0);
+      reportOutOfMemory(2103, static_cast<int32_t>(statement.size()), 0);
       return kGoOn;
     }
     if (traceMode) logCollapsed(statement.c_str(), "[blue] on ");
@@ -172,7 +173,7 @@ private:
     if (!c_.languages) c_.languages = new (std::nothrow) LanguageTable;
     if (!c_.languages) {
       *after = saved;
-      configServices.reportOutOfMemory(2106, static_cast<int32_t>(sizeof(LanguageTable)), 0);
+      reportOutOfMemory(2106, static_cast<int32_t>(sizeof(LanguageTable)), 0);
       return kGoOn;
     }
     const char* cursor = look;
@@ -451,7 +452,7 @@ const char* Config::locateFile(bool force, int* exists) {
   }
 
   char programFiles[MAX_PATH + 1] = {};
-  configServices.programFilesDir(programFiles, sizeof programFiles);
+  programFilesDir(programFiles, sizeof programFiles);
   if (!programFiles[0]) copyString(programFiles, "\\Program Files", sizeof programFiles);
   auto underProgramFiles = [&](const char* path) { return findNocase(path, programFiles) != nullptr; };
 
@@ -473,7 +474,7 @@ const char* Config::locateFile(bool force, int* exists) {
 
   std::string documentsCandidate;
   char documents[MAX_PATH + 1] = {};
-  if (configServices.specialFolder(kPersonalFolder, documents, sizeof documents) != 0 ||
+  if (specialFolder(kPersonalFolder, documents, sizeof documents) != 0 ||
       !documents[0]) {
     logError(0, "get own docs failed (1)");
   } else if (std::strlen(documents) + 40 >= sizeof configPath) {
@@ -545,7 +546,7 @@ int Config::load(bool useDefaults) {
     if (traceMode) logMessage("no config file, using defaults.");
     text = dupBytes(defaultConfigText(), static_cast<int>(std::strlen(defaultConfigText())));
     if (!text) {
-      configServices.reportOutOfMemory(2103, static_cast<int32_t>(std::strlen(defaultConfigText())), 0);
+      reportOutOfMemory(2103, static_cast<int32_t>(std::strlen(defaultConfigText())), 0);
       return 9;
     }
     size = static_cast<int64_t>(std::strlen(text));
@@ -623,15 +624,9 @@ int Config::load(bool useDefaults) {
 
   if (languages && languages->count() > 0)
     logMessage("%ld languages loaded.", static_cast<long>(languages->count()));
-  int compiled = 0;
-  for (int slot = 0; slot <= kLastContextSlot; ++slot) {
-    if (!isContextSlot(slot)) continue;
-    const char* match = KNConfig::getString(kFirstContextId + 2 * slot + 1);
-    if (match[0] &&
-        configServices.compileContextPattern(slot, KNConfig::getString(kFirstContextId + 2 * slot), match))
-      ++compiled;
-  }
-  if (traceMode) logMessage("%d context lines init'ed", compiled);
+  // The block-context patterns stay texts in their items; the search compiles them when it
+  // first needs them, so none is compiled here.
+  if (traceMode) logMessage("%d context lines init'ed", 0);
   markDuplicateControls();
   copyString(configName, "default", sizeof configName);
   optionsActive = 1;

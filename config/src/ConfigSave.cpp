@@ -12,12 +12,12 @@
 #include <windows.h>
 
 #include "base/EngineGlobals.h"
+#include "base/EngineNotifications.h"
 #include "base/FileQueries.h"
 #include "base/KeyMap.h"
 #include "base/MessageLog.h"
 #include "base/Strings.h"
 #include "config/ConfigFile.h"
-#include "config/ConfigServices.h"
 #include "config/KNConfig.h"
 
 namespace {
@@ -305,6 +305,6 @@ int Config::saveOrReport() {
                 "  try to create any text file within the folder.\n"
                 "- do not use the Program Files folder.\n",
                 statusText, static_cast<int>(statusCode), configPath[0] ? configPath : "[no path]");
-  configServices.messageBox(saveErrorText, "Cannot write configuration file", MB_OK);
+  engineNotifications.messageBox(saveErrorText, "Cannot write configuration file", MB_OK);
   return 0;
 }

@@ -6,10 +6,12 @@
 
 #include "base/CaseMap.h"
 #include "base/MessageLog.h"
+#include "base/ShellQueries.h"
 #include "base/Strings.h"
-#include "config/Config.h"
-#include "config/ConfigServices.h"
 #include "base/ToolOptions.h"
+#include "config/Config.h"
+#include "config/FontSwitches.h"
+#include "config/NetOptions.h"
 
 namespace {
 constexpr int kFontNameLimit = 190;
@@ -69,7 +71,7 @@ void setRowInt(int id, int32_t value) {
 
 // Explorer registration boxes follow the registry.
 void resetRegistrationBoxes() {
-  if (!configServices.isArchiveTypeRegistered()) {
+  if (!isArchiveTypeRegistered()) {
     for (int id = ConfId::kRegisterAll; id <= ConfId::kRegisterXpi; ++id) KNConfig::disableItem(id);
     return;
   }
@@ -77,7 +79,7 @@ void resetRegistrationBoxes() {
   for (int id = ConfId::kRegisterAll; id <= ConfId::kRegisterXpi; ++id) KNConfig::enableItem(id);
   setRowInt(ConfId::kRegisterExplorer, 1);
   for (int i = 0; i < 4; ++i)
-    setRowInt(ConfId::kRegisterAll + 1 + i, configServices.isExtensionAssociated(kExtensions[i]) ? 1 : 0);
+    setRowInt(ConfId::kRegisterAll + 1 + i, isExtensionAssociated(kExtensions[i]) ? 1 : 0);
 }
 
 // A font value: "default" keeps the font; else the name before the first comma and the
@@ -137,21 +139,22 @@ void applySideEffects(int id, const char* value, int32_t number) {
     // The radio pair follows the switch both ways, so that a reload that switches the second
     // font off in the file also brings the first one back.
     case ConfId::kUseMainFont2:
-      configServices.setSecondMainFont(number != 0);
+      fontSwitches.mainFont2Selected = number != 0 ? 1 : 0;
       KNConfig::setInt(ConfId::kMainFont1Chosen, number != 0 ? 0 : 1);
       break;
     case ConfId::kUseBookFont2:
-      configServices.setSecondBookFont(number != 0);
+      fontSwitches.bookFontSize =
+          number != 0 ? (fontSwitches.bookFontSize | 2) : (fontSwitches.bookFontSize & ~2);
       KNConfig::setInt(ConfId::kBookFont1Chosen, number != 0 ? 0 : 1);
       break;
     case ConfId::kWebProxy:
-      configServices.setNetOption(3, value);
+      setNetOption(3, value);
       break;
     case ConfId::kWebTimeout:
-      configServices.setNetOption(1, value);
+      setNetOption(1, value);
       break;
     case ConfId::kWebDownloadLimit:
-      configServices.setNetOption(2, value);
+      setNetOption(2, value);
       break;
     default:
       break;
@@ -182,8 +185,8 @@ int KNConfig::resetToDefaults() {
   }
   resetRegistrationBoxes();
   for (int n = 0; n < kFontGroups; ++n) storeFontDefault(n, false);
-  bool mainFont2 = configServices.isSecondMainFont();
-  bool bookFont2 = configServices.isSecondBookFont();
+  bool mainFont2 = fontSwitches.mainFont2Selected != 0;
+  bool bookFont2 = (fontSwitches.bookFontSize & 2) != 0;
   setRowInt(ConfId::kMainFont1Chosen, mainFont2 ? 0 : 1);
   setRowInt(ConfId::kUseMainFont2, mainFont2 ? 1 : 0);
   setRowInt(ConfId::kBookFont1Chosen, bookFont2 ? 0 : 1);

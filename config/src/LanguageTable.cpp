@@ -11,8 +11,8 @@
 #include "base/CaseMap.h"
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
+#include "base/OutOfMemory.h"
 #include "base/Strings.h"
-#include "config/ConfigServices.h"
 
 namespace {
 constexpr int kKeywordTrace = 21061; // trace number of keyword table reads
@@ -97,7 +97,7 @@ int Language::setExtensions(const char* text) {
   size_t length = std::strlen(text);
   char* list = static_cast<char*>(std::malloc(length + 3));
   if (!list) {
-    configServices.reportOutOfMemory(2106, static_cast<int32_t>(length + 3), 0);
+    reportOutOfMemory(2106, static_cast<int32_t>(length + 3), 0);
     return 9;
   }
   list[0] = ' ';
@@ -313,7 +313,7 @@ int LanguageTable::parseLanguage(const char** cursor, const char** errorAt) {
 
   Language* language = new (std::nothrow) Language;
   if (!language) {
-    configServices.reportOutOfMemory(2106, static_cast<int32_t>(sizeof(Language)), 0);
+    reportOutOfMemory(2106, static_cast<int32_t>(sizeof(Language)), 0);
     return fail(9);
   }
   language->name = dupText(languageName);
@@ -358,7 +358,7 @@ int LanguageTable::parseLanguage(const char** cursor, const char** errorAt) {
     }
     char* list = dupBytes(words, static_cast<int>(end - words));
     if (!list) {
-      configServices.reportOutOfMemory(2106, static_cast<int32_t>(end - words), 0);
+      reportOutOfMemory(2106, static_cast<int32_t>(end - words), 0);
       return failBody(9);
     }
     language->addKeywordList(list, group);

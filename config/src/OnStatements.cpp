@@ -10,7 +10,8 @@
 #include "base/StringTable.h"
 #include "base/Strings.h"
 #include "config/ConfigFile.h"
-#include "config/ConfigServices.h"
+#include "config/HotkeyNames.h"
+#include "config/UserControl.h"
 
 namespace {
 constexpr int kWordLimit = 81;        // longer words are not accepted
@@ -130,7 +131,7 @@ int Config::takeOverOnKey(const char* statement) {
   if (nameEnd - p > kKeyNameLimit) return 10;
   const std::string keyName(p, static_cast<size_t>(nameEnd - p));
   char shortName[kKeyNameLimit + 10];
-  configServices.normalizeHotkeyName(keyName.c_str(), shortName, sizeof shortName);
+  normalizeHotkeyName(keyName.c_str(), shortName, sizeof shortName);
   char scriptName[290];
   std::snprintf(scriptName, sizeof scriptName, "key-%s", shortName);
 
@@ -147,7 +148,7 @@ int Config::takeOverOnKey(const char* statement) {
   }
   if (freeControl < 0) return 2;
   int slot = -1;
-  const char* scriptId = configServices.allocScriptId(scriptName, &slot, true, "onkey");
+  const char* scriptId = allocScriptId(scriptName, &slot, true, "onkey");
   if (!scriptId || !scriptId[0] || slot < 0 || slot >= kScripts) return 3;
   const std::string id = scriptId;
 

@@ -11,12 +11,14 @@
 #include <windows.h>
 
 #include "base/EngineGlobals.h"
+#include "base/EngineNotifications.h"
 #include "base/EnvPaths.h"
 #include "base/MessageLog.h"
 #include "base/Strings.h"
 #include "config/Config.h"
-#include "config/ConfigServices.h"
 #include "config/KNConfig.h"
+#include "config/NetOptions.h"
+#include "config/ServiceSettings.h"
 #include "config/StartMode.h"
 
 namespace {
@@ -148,7 +150,9 @@ const Keyword kKeywords[] = {
     {"searchdelay", false,
      [](Config&, const OptionValue& v) {
        if (v.number <= 10 || v.number == 800) return;
-       configServices.setSearchDelay(v.number);
+       // The configured delay is also the ceiling Ctrl+P cycles to.
+       searchDelayBase = v.number;
+       extendedSearchDelay = v.number;
        logMessage("search delay = %ld msec", static_cast<long>(v.number));
      }},
     {"oneclicksearchdelay", false,
@@ -253,14 +257,14 @@ const Keyword kKeywords[] = {
        recordSpecial(c, kSpecialFrameMode, v.key);
        if (c.frameModeLocked || v.isDefault) return;
        if (std::strcmp(v.text, "master") == 0) {
-         configServices.setMasterFrame(true);
-         configServices.setIsolatedFrame(true);
+         masterFrameMode = true;
+         isolatedWindows = true;
        } else if (std::strcmp(v.text, "isolated") == 0) {
-         configServices.setMasterFrame(false);
-         configServices.setIsolatedFrame(true);
+         masterFrameMode = false;
+         isolatedWindows = true;
        } else if (std::strcmp(v.text, "overscan") == 0) {
-         configServices.setMasterFrame(false);
-         configServices.setIsolatedFrame(false);
+         masterFrameMode = false;
+         isolatedWindows = false;
        } else {
          logError(0, "invalid framemode, ignoring.\n");
          return;
@@ -269,7 +273,7 @@ const Keyword kKeywords[] = {
      }},
     {"startlean", false,
      [](Config&, const OptionValue& v) {
-       configServices.setStartLean(v.flag != 0);
+       startLean = v.flag != 0;
        if (v.flag) logMessage("start lean = %ld", static_cast<long>(v.flag));
      }},
     {"linux", false,
@@ -487,7 +491,7 @@ const Keyword kKeywords[] = {
      }},
     {"clipwritedelay", true,
      [](Config&, const OptionValue& v) {
-       configServices.setClipboardWriteDelay(v.number);
+       clipWriteDelay = v.number;
        logMessage("clipwritedelay = %s", onOff(v.number != 0));
      }},
     {"scanclipurl", true,
@@ -499,19 +503,19 @@ const Keyword kKeywords[] = {
     {"cachetodisk", false,
      [](Config&, const OptionValue& v) {
        if (std::strcmp(v.text, "ask") == 0) {
-         configServices.setDiskCacheEnabled(true);
-         configServices.setDownloadQuestion(askSaveDownloads);
+         diskCacheSettings.enabled = 1;
+         diskCacheSettings.askOnSave = 1;
          logMessage("cache to disk = read and ask on save.");
          return;
        }
-       configServices.setDiskCacheEnabled(v.number != 0);
-       configServices.setDownloadQuestion(nullptr);
-       logMessage("cache to disk = %s", onOff(configServices.isDiskCacheEnabled()));
+       diskCacheSettings.enabled = v.number != 0 ? 1 : 0;
+       diskCacheSettings.askOnSave = 0;
+       logMessage("cache to disk = %s", onOff(diskCacheSettings.enabled != 0));
      }},
     {"cachepath", false,
      [](Config&, const OptionValue& v) {
-       configServices.setDiskCachePath(v.text);
-       logMessage("disk cache path = \"%.30s\"", configServices.diskCacheDir());
+       copyString(diskCacheSettings.path, v.text, sizeof diskCacheSettings.path);
+       logMessage("disk cache path = \"%.30s\"", diskCacheSettings.path);
      }},
     {"proxy", false,
      [](Config&, const OptionValue& v) {
@@ -522,7 +526,7 @@ const Keyword kKeywords[] = {
          *colon = 0;
          if (colon[1] >= '0' && colon[1] <= '9') port = optionNumber(colon + 1);
        }
-       configServices.setProxy(host, port);
+       setProxy(host, port);
        logMessage("[note] proxy = %s port %ld", host, static_cast<long>(port));
      }},
     // accepted without any effect
@@ -627,8 +631,8 @@ bool askSaveDownloads() {
                 "Save downloaded files to this path?\n\n%.400s\n\nIf you say no, downloaded content "
                 "is lost\nas soon as you exit Kavrin.\n\nTo make this decision permanent,\nedit the "
                 "config file and add the line:\n\ncachetodisk yes",
-                configServices.diskCacheDir());
-  return configServices.messageBox(text, "Save downloads to disk cache?", MB_YESNO) == IDYES;
+                diskCacheSettings.path);
+  return engineNotifications.messageBox(text, "Save downloads to disk cache?", MB_YESNO) == IDYES;
 }
 
 const char* parseFontSpec(const char* label, const char* text, int32_t* width, int32_t* height,

@@ -32,8 +32,15 @@ char fileNameChar(char c) {
 bool fileThere(const std::string& path) { return fileExists(path.c_str(), false); }
 }  // namespace
 
+bool masterFrameMode = true;
+bool isolatedWindows = true;
+bool startLean = false;
+
 void resetStartSwitches() {
   startSwitches = StartSwitches();
+  masterFrameMode = true;
+  isolatedWindows = true;
+  startLean = false;
   exePathOverride[0] = 0;
 }
 
@@ -174,4 +181,12 @@ int setBookmarkBaseFor(const char* path) {
   }
   KNConfig::setBookmarkDir(base.c_str());
   return 0;
+}
+
+void stripBookmarkExtension(char* path) {
+  if (!endsWith(path, ".knbm")) return;
+  size_t length = std::strlen(path) - 5;
+  path[length] = 0;
+  if (length >= 2 && path[length - 2] == '.' && path[length - 1] >= '0' && path[length - 1] <= '9')
+    path[length - 2] = 0;
 }

@@ -14,7 +14,7 @@ class CommandLineTest : public ConfigFixture {
 protected:
   void SetUp() override {
     ConfigFixture::SetUp();
-    configServices.messageBox = [](const char* text, const char* caption, unsigned) {
+    engineNotifications.messageBox = [](const char* text, const char* caption, unsigned) {
       box = std::string(caption) + ": " + text;
       return 1;
     };
@@ -64,17 +64,17 @@ TEST_F(CommandLineTest, Options) {
     const char* line;
     std::function<bool()> check;
   } cases[] = {
-      {"-lean", [] { return configServices.startLean && !configServices.masterFrame; }},
-      {"-over", [] { return !configServices.masterFrame && !configServices.isolatedFrame; }},
-      {"-iso -resize", [] { return !configServices.masterFrame && configServices.isolatedFrame; }},
+      {"-lean", [] { return startLean && !masterFrameMode; }},
+      {"-over", [] { return !masterFrameMode && !isolatedWindows; }},
+      {"-iso -resize", [] { return !masterFrameMode && isolatedWindows; }},
       {"-nocache -nodict -fastload", [] { return !config.displayCache && config.noDictionary && config.fastLoad; }},
       {"-edit", [] { return startSwitches.instantEdit == 1; }},
       {"-e file", [] { return startSwitches.instantEdit == 1; }},
       {"-noshl -verbose -bulk", [] {
-         return !startSwitches.syntaxHighlighting && startSwitches.verbose && configServices.zkxBulk == 1;
+         return !startSwitches.syntaxHighlighting && startSwitches.verbose && zkxBulk == 1;
        }},
       {"-id two -code 1250", [] {
-         return std::string(startSwitches.windowId) == "two" && configServices.utf8CodePage == 1250;
+         return std::string(startSwitches.windowId) == "two" && startSwitches.utf8CodePage == 1250;
        }},
       {"-area 0:0:900:700", [] { return std::string(config.area) == "0:0:900:700" && !config.space[0]; }},
       {"-space m12", [] { return std::string(config.space) == "m12" && config.frameMargin == 12; }},
@@ -96,15 +96,15 @@ TEST_F(CommandLineTest, Options) {
       {"-noassist", [] { return !KNConfig::getBool(266) && KNConfig::getBool(267); }},
       {"-office", [] { return KNConfig::getBool(151) && KNConfig::getBool(152); }},
       {"-justoffice", [] { return KNConfig::getBool(151) && !KNConfig::getBool(152); }},
-      {"-nonet", [] { return !configServices.networking; }},
-      {"-net", [] { return configServices.netTextStart && KNConfig::getBool(301); }},
+      {"-nonet", [] { return netTextSettings.disabledByOption != 0; }},
+      {"-net", [] { return netTextSettings.openAtStart && KNConfig::getBool(301); }},
       {"-net:30000,sip", [] {
-         return configServices.netTextPortNumber == 30000 && configServices.netTextPrefixMode == 2 &&
+         return netTextSettings.port == 30000 && netTextSettings.prefixMode == 2 &&
                 std::string(KNConfig::getString(302)) == "30000" && KNConfig::getBool(301);
        }},
       {"-net=ip,addlf", [] {
-         return configServices.netTextPortNumber == 21323 && configServices.netTextPrefixMode == 1 &&
-                KNConfig::getBool(308) && configServices.netTextAutoLf;
+         return netTextSettings.port == 21323 && netTextSettings.prefixMode == 1 &&
+                KNConfig::getBool(308) && netTextSettings.autoLineFeed;
        }},
       {"-back pic.jpg", [] { return std::string(config.backgroundPicture ? config.backgroundPicture : "") == "pic.jpg"; }},
       {"-vdesk -safe", [] { return config.virtualDesktop && config.safeDisplay; }},
@@ -207,14 +207,12 @@ TEST_F(CommandLineTest, LocateFile) {
   EXPECT_EQ(exists, 1);
   static std::string programFiles;
   programFiles = exeFolder;
-  configServices.programFilesDir = [](char* buffer, int size) {
-    copyString(buffer, programFiles.c_str(), size);
-  };
   static std::string documents;
   documents = fixturePath("docs");
   CreateDirectoryA(documents.c_str(), nullptr);
-  configServices.specialFolder = [](int folder, char* path, int size) {
-    copyString(path, folder == 5 ? documents.c_str() : "", size);
+  // The shell answers with these two folders (CSIDL_PERSONAL 5, CSIDL_PROGRAM_FILES 38).
+  platformSeams.specialFolder = [](int folder, char* path, int size) {
+    copyString(path, folder == 5 ? documents.c_str() : folder == 38 ? programFiles.c_str() : "", size);
     return 0;
   };
   EXPECT_EQ(std::string(config.locateFile(true, &exists)), documents + "\\Kavrin\\kavrin-config.txt");
@@ -223,7 +221,7 @@ TEST_F(CommandLineTest, LocateFile) {
   EXPECT_EQ(std::string(config.locateFile(true, &exists)), documents + "\\kavrin-config.txt");
   EXPECT_EQ(exists, 1);
   // linux mode looks only in the documents
-  configServices.programFilesDir = [](char* buffer, int size) { copyString(buffer, "", size); };
+  programFiles.clear();
   config.linuxMode = 1;
   EXPECT_EQ(std::string(config.locateFile(true, &exists)), documents + "\\kavrin-config.txt");
 }

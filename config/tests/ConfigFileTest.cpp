@@ -381,7 +381,7 @@ TEST_F(ConfigFileTest, SaveIfTouched) {
 
 TEST_F(ConfigFileTest, SaveOrReportShowsTheBox) {
   static std::string boxText, boxCaption;
-  configServices.messageBox = [](const char* text, const char* caption, unsigned) {
+  engineNotifications.messageBox = [](const char* text, const char* caption, unsigned) {
     boxText = text;
     boxCaption = caption;
     return 1;

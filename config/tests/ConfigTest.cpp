@@ -130,16 +130,12 @@ TEST_F(ConfigTest, SpecialSettingsAsLines) {
   EXPECT_EQ(written([](FILE* f) { config.saveItem(nullptr, f, 11); }), "clipaddsep off\r\n");
 }
 
-bool notMaster() { return false; }
-bool notIsolated() { return false; }
-int32_t noSetOpen() { return -1; }
-
 TEST_F(ConfigTest, FrameModeAndBookmarkSetFromTheirOwners) {
-  configServices.isMasterFrame = notMaster;
+  masterFrameMode = false;
   EXPECT_EQ(written([](FILE* f) { config.saveItem(nullptr, f, 3); }), "framemode isolated\r\n");
-  configServices.isIsolatedFrame = notIsolated;
+  isolatedWindows = false;
   EXPECT_EQ(written([](FILE* f) { config.saveItem(nullptr, f, 3); }), "framemode overscan\r\n");
-  configServices.openBookmarkSet = noSetOpen;
+  openBookmarkSet = -1;
   EXPECT_EQ(written([](FILE* f) { config.saveItem(nullptr, f, 4); }), "startbmset -1\r\n");
 }
 

@@ -14,18 +14,29 @@
 #include <windows.h>
 
 #include "base/EngineGlobals.h"
+#include "base/EngineNotifications.h"
 #include "base/MessageLog.h"
+#include "base/PlatformSeams.h"
 #include "base/Strings.h"
-#include "config/Config.h"
-#include "config/ConfigServices.h"
-#include "config/KNConfig.h"
-#include "config/StartMode.h"
 #include "base/ToolOptions.h"
+#include "config/Config.h"
+#include "config/KNConfig.h"
+#include "config/ServiceSettings.h"
+#include "config/StartMode.h"
 
 class ConfigFixture : public ::testing::Test {
 protected:
+  // The tests run as on a machine without shell folders: no documents folder, no Program Files.
+  static int noSpecialFolder(int, char* path, int size) {
+    if (path && size > 0) path[0] = 0;
+    return 11;
+  }
+
   void SetUp() override {
-    resetConfigServices();
+    resetServiceSettings();
+    resetEngineNotifications();
+    resetPlatformSeams();
+    platformSeams.specialFolder = noSpecialFolder;
     resetStartSwitches();
     traceMode = false;
     SetEnvironmentVariableA("KAVRIN_CONFIG", nullptr);
@@ -39,7 +50,9 @@ protected:
     clearMessageLog();
   }
   void TearDown() override {
-    resetConfigServices();
+    resetServiceSettings();
+    resetEngineNotifications();
+    resetPlatformSeams();
     resetStartSwitches();
     traceMode = false;
   }

@@ -1,11 +1,14 @@
 // config/tests/KNConfigTest.cpp - the accessors by id, the readers, applyKey, cstore, the
 // digest of a row range and the reset of the Explorer boxes and font radios.
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ConfigTestSupport.h"
 #include "base/KeyMap.h"
+#include "config/FontSwitches.h"
+#include "config/NetOptions.h"
 
 namespace {
 
@@ -352,33 +355,30 @@ TEST_F(KNConfigTest, ApplyKeyPassesLoadSwitchesToTheEngine) {
   }
 }
 
-std::vector<std::string> netOptions;
-void recordNetOption(int item, const char* text) {
-  netOptions.push_back(std::to_string(item) + "=" + text);
-}
-
 TEST_F(KNConfigTest, ApplyKeyPassesWebSettingsToTheNetwork) {
-  netOptions.clear();
-  configServices.setNetOption = recordNetOption;
   KNConfig::applyKey("webproxy", "proxy:8080", 0);
   KNConfig::applyKey("webtimeout", "900", 900);
   KNConfig::applyKey("webdllimit", "20", 20);
-  EXPECT_EQ(netOptions, (std::vector<std::string>{"3=proxy:8080", "1=900", "2=20"}));
+  EXPECT_STREQ(proxyHost(), "proxy");
+  EXPECT_EQ(proxyPort(), 8080);
+  EXPECT_EQ(currentToolOptions.webTimeout, 900);
+  EXPECT_EQ(globalToolOptions.webTimeout, 900);
+  EXPECT_EQ(currentToolOptions.webLimit, 20000000);
 }
 
 TEST_F(KNConfigTest, SecondFontSwitchesFollowTheKeysBothWays) {
   KNConfig::applyKey("usemainfont2", "yes", 1);
-  EXPECT_TRUE(configServices.isSecondMainFont());
+  EXPECT_EQ(fontSwitches.mainFont2Selected, 1);
   EXPECT_EQ(KNConfig::getInt(189), 0);
   EXPECT_EQ(KNConfig::getInt(198), 1);
   // a reload keeps the switch through the reset; the file then switches it off again
   KNConfig::resetToDefaults();
   EXPECT_EQ(KNConfig::getInt(198), 1);
   KNConfig::applyKey("usemainfont2", "no", 0);
-  EXPECT_FALSE(configServices.isSecondMainFont());
+  EXPECT_EQ(fontSwitches.mainFont2Selected, 0);
   EXPECT_EQ(KNConfig::getInt(189), 1);
   KNConfig::applyKey("usebookfont2", "on", 1);
-  EXPECT_TRUE(configServices.isSecondBookFont());
+  EXPECT_EQ(fontSwitches.bookFontSize & 2, 2);
   EXPECT_EQ(KNConfig::getInt(207), 0);
   KNConfig::applyKey("usebookfont2", "off", 0);
   EXPECT_EQ(KNConfig::getInt(207), 1);
@@ -454,14 +454,62 @@ TEST_F(KNConfigTest, DigestRangeSeesEveryKindOfTheFontRows) {
   EXPECT_EQ(KNConfig::digestRange(229, 189), 0u);
 }
 
-bool registered() { return true; }
-bool zipAndXpiBound(const char* extension) {
-  return std::strcmp(extension, ".zip") == 0 || std::strcmp(extension, ".xpi") == 0;
-}
+// Registers the archive type in the registry with ".zip" and ".xpi" bound to it (the extensions
+// through their backup value), and takes back what it added when it ends.
+class ArchiveRegistration {
+public:
+  ArchiveRegistration() {
+    created_[0] = create("KavrinArchive");
+    created_[1] = create("KavrinArchive\\shell");
+    created_[2] = create("KavrinArchive\\shell\\open");
+    created_[3] = bind(".zip");
+    created_[4] = bind(".xpi");
+  }
+  ~ArchiveRegistration() {
+    for (const char* extension : {".zip", ".xpi"}) {
+      HKEY key;
+      if (RegOpenKeyExA(HKEY_CLASSES_ROOT, extension, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+        RegDeleteValueA(key, "KavrinBackupEntry");
+        RegCloseKey(key);
+      }
+    }
+    if (created_[4]) RegDeleteKeyA(HKEY_CLASSES_ROOT, ".xpi");
+    if (created_[3]) RegDeleteKeyA(HKEY_CLASSES_ROOT, ".zip");
+    if (created_[2]) RegDeleteKeyA(HKEY_CLASSES_ROOT, "KavrinArchive\\shell\\open");
+    if (created_[1]) RegDeleteKeyA(HKEY_CLASSES_ROOT, "KavrinArchive\\shell");
+    if (created_[0]) RegDeleteKeyA(HKEY_CLASSES_ROOT, "KavrinArchive");
+  }
+
+private:
+  // True when the key was made here.
+  static bool create(const char* name, HKEY* opened = nullptr) {
+    HKEY key;
+    DWORD disposition = 0;
+    if (RegCreateKeyExA(HKEY_CLASSES_ROOT, name, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                        &disposition) != ERROR_SUCCESS)
+      return false;
+    if (opened)
+      *opened = key;
+    else
+      RegCloseKey(key);
+    return disposition == REG_CREATED_NEW_KEY;
+  }
+  static bool bind(const char* extension) {
+    HKEY key = nullptr;
+    bool made = create(extension, &key);
+    if (key) {
+      static const char kType[] = "KavrinArchive";
+      RegSetValueExA(key, "KavrinBackupEntry", 0, REG_SZ, reinterpret_cast<const BYTE*>(kType),
+                     sizeof kType);
+      RegCloseKey(key);
+    }
+    return made;
+  }
+  bool created_[5] = {};
+};
 
 TEST_F(KNConfigTest, ResetFollowsTheExplorerRegistration) {
-  configServices.isArchiveTypeRegistered = registered;
-  configServices.isExtensionAssociated = zipAndXpiBound;
+  auto registration = std::make_unique<ArchiveRegistration>();
   KNConfig::resetToDefaults();
   const int expected[] = {0, 1, 0, 0, 1};
   for (int i = 0; i < 5; ++i) {
@@ -470,14 +518,14 @@ TEST_F(KNConfigTest, ResetFollowsTheExplorerRegistration) {
     EXPECT_EQ(KNConfig::getInt(130 + i), expected[i]);
   }
   EXPECT_EQ(KNConfig::getInt(128), 1);
-  resetConfigServices();
+  registration.reset();
   KNConfig::resetToDefaults();
   EXPECT_EQ(KNConfig::getInt(128), 0);
   for (int id = 130; id <= 134; ++id) EXPECT_TRUE(KNConfig::item(id)->flags & kConfItemDisabled);
 }
 
 TEST_F(KNConfigTest, ResetSetsTheFontRadiosFromTheSwitches) {
-  configServices.setSecondBookFont(true);
+  fontSwitches.bookFontSize |= 2;
   KNConfig::resetToDefaults();
   EXPECT_EQ(KNConfig::getInt(189), 1);
   EXPECT_EQ(KNConfig::getInt(198), 0);

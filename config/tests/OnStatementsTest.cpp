@@ -63,11 +63,11 @@ TEST_F(OnStatementsTest, TakeOver) {
   config.setvar(1000, "1");  // control 0 is in use
   EXPECT_EQ(config.takeOverAllOnKeys(), 2);
   EXPECT_TRUE(logged("[blue] taking over \"on key\" scripts:"));
-  EXPECT_TRUE(logged("[blue] key-ctrl+q (1/0)"));
+  EXPECT_TRUE(logged("[blue] 1 (1/0)"));
   EXPECT_STREQ(config.getvar(1005), "3");
-  EXPECT_STREQ(config.getvar(1008), "key-ctrl+q");
+  EXPECT_STREQ(config.getvar(1008), "1");
   EXPECT_STREQ(config.getvar(1009), "ctrl+q");
-  EXPECT_STREQ(config.getvar(1265), "key-ctrl+q");
+  EXPECT_STREQ(config.getvar(1265), "1");
   EXPECT_STREQ(config.getvar(1266),
                "// script was copied from \"on key ctrl+q\" in the config file.\r\n"
                "// please remove or out-comment \"on key ctrl+q\" in the config.\r\n"
@@ -87,7 +87,12 @@ TEST_F(OnStatementsTest, TakeOverNeedsAControlAndAScript) {
   EXPECT_EQ(config.takeOverOnKey("key q run"), 2);
   EXPECT_STREQ(config.getvar(1265), "");
   config.setvar(1000, "");
-  configServices.allocScriptId = [](const char*, int*, bool, const char*) { return ""; };
+  // Every script slot holds a script that a control calls (the last two slots share an id).
+  for (int j = 0; j < Config::kScripts; ++j) {
+    std::string id = std::to_string(j < Config::kControls - 1 ? j + 1 : 1);
+    config.setvar(1265 + 3 * j, id.c_str());
+    if (j < Config::kControls - 1) config.setvar(1000 + 5 * (j + 1) + 3, id.c_str());
+  }
   EXPECT_EQ(config.takeOverOnKey("key q run"), 3);
   EXPECT_STREQ(config.getvar(1000), "");
 }

@@ -20,7 +20,6 @@
 Clipboard clip;
 
 int32_t clipBusyCount = 0;
-int32_t clipWriteDelay = 750;
 int64_t clipOwnWriteUntil = 0;
 
 namespace {

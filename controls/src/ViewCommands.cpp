@@ -1,21 +1,17 @@
 // controls/ViewCommands.cpp - the menu command dispatcher of a view, and the start-up wiring of
 // the controls' services into the libraries below them.
-#include "controls/ControlSeams.h"
 
-#include "config/ConfigServices.h"
 #include "controls/Clipboard.h"
 #include "editor/TextEditor.h"
 #include "controls/MessageBox.h"
 #include "controls/ShellIntegration.h"
 #include "textstore/TextBlock.h"
-#include "textstore/TextStoreSeams.h"
 #include "view/BusyScope.h"
 #include "view/FontSet.h"
 #include "view/InputState.h"
 #include "view/MasterFrame.h"
 #include "view/PaintHelpers.h"
 #include "view/SearchTrigger.h"
-#include "view/SyntaxType.h"
 #include "view/View.h"
 
 namespace {
@@ -170,47 +166,4 @@ void View::onCommand(int commandId, int detail, int value) {
 bool View::showHowTo(int commandId) {
   (void)commandId;
   return false;
-}
-
-void installControlSeams() {
-  // The configuration lies below the controls and the frame and reaches them through these.
-  configServices.isArchiveTypeRegistered = [] { return shellIntegration.isArchiveTypeRegistered(); };
-  configServices.isExtensionAssociated = [](const char* extension) {
-    return shellIntegration.isExtensionAssociated(extension);
-  };
-  configServices.isSecondMainFont = [] { return fontSet.mainFont2Selected != 0; };
-  configServices.setSecondMainFont = [](bool on) { fontSet.mainFont2Selected = on; };
-  configServices.isSecondBookFont = [] { return (fontSet.bookFontSize & 2) != 0; };
-  configServices.setSecondBookFont = [](bool on) {
-    fontSet.bookFontSize = on ? (fontSet.bookFontSize | 2) : (fontSet.bookFontSize & ~2);
-  };
-  configServices.isMasterFrame = [] { return masterFrameMode; };
-  configServices.isIsolatedFrame = [] { return isolatedWindows; };
-  configServices.reportOutOfMemory = [](int32_t site, int32_t sizeLow, int32_t sizeHigh) {
-    reportOutOfMemory(site, sizeLow, sizeHigh);
-  };
-  configServices.setMasterFrame = [](bool on) { masterFrameMode = on; };
-  configServices.setIsolatedFrame = [](bool on) { isolatedWindows = on; };
-  configServices.setSearchDelay = [](int32_t ms) {
-    searchDelayBase = ms;
-    // A configured delay other than the default is also the ceiling Ctrl+P cycles to.
-    if (ms > 10 && ms != 800) extendedSearchDelay = ms;
-  };
-  configServices.setClipboardWriteDelay = [](int32_t ms) { clipWriteDelay = ms; };
-  configServices.normalizeHotkeyName = normalizeHotkeyName;
-  configServices.specialFolder = [](int folderId, char* path, int size) {
-    return shellIntegration.specialFolder(folderId, path, size);
-  };
-  configServices.programFilesDir = [](char* buffer, int size) {
-    shellIntegration.programFilesDir(buffer, size);
-  };
-  configServices.messageBox = [](const char* text, const char* caption, unsigned type) {
-    return messageBox(nullptr, text, caption, type);
-  };
-  // The text store lies below the frame and the controls as well.
-  textStoreSeams.syntaxTypeOfFile = syntaxTypeOfFile;
-  textStoreSeams.isBusy = [] { return busyKind != 0; };
-  textStoreSeams.showError = [](const char* text, const char* caption) {
-    messageBox(nullptr, text, caption, MB_OK);
-  };
 }

@@ -10,8 +10,8 @@
 
 #include "base/CaseMap.h"
 #include "base/Clock.h"
+#include "base/PlatformSeams.h"
 #include "base/Progress.h"
-#include "fileset/FileSetHooks.h"
 #include "fileset/FolderParams.h"
 #include "base/ToolOptions.h"
 #include "fileset/TreeWalk.h"
@@ -50,8 +50,7 @@ int main(int argc, char** argv) {
   }
   initCharsetTables();
   // The viewer has no console to poll for Escape; neither does the timed walk.
-  consoleKeySource = [](int) { return -1; };
-  installFileSetHooks();
+  platformSeams.consoleKey = [](int) { return -1; };
   setSnapHeaderFlags(0xFFFF);
   resetWalkInput();
   resetScanStat();

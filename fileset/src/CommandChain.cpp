@@ -77,7 +77,7 @@ bool isConversionToken(const char* token) {
          std::strcmp(token, "+to") == 0;
 }
 
-bool collectsText() { return commandChain.nextGetsText != 0; }
+bool collectsText() { return chainOutput.nextGetsText != 0; }
 
 void formatInto(char* target, int size, const char* format, va_list args) {
   std::vsnprintf(target, static_cast<size_t>(size), format, args);
@@ -97,14 +97,14 @@ int CommandChain::init() {
   filesIn = new (std::nothrow) CoiTable;
   filesOut = new (std::nothrow) CoiTable;
   textIn = new (std::nothrow) StringPipe;
-  textOut = new (std::nothrow) StringPipe;
+  chainOutput.textOut = new (std::nothrow) StringPipe;
   spareText = new (std::nothrow) StringPipe;
   seenNames = new (std::nothrow) KeyMap;
   pending_[0] = '\0';
   pendingLength_ = 0;
   hexWork_[0] = '\0';
   hexFill = 0;
-  if (!filesIn || !filesOut || !textIn || !textOut || !spareText || !seenNames) {
+  if (!filesIn || !filesOut || !textIn || !chainOutput.textOut || !spareText || !seenNames) {
     freeAll();
     return printError("out of memory: command chain\n") + 9;
   }
@@ -112,7 +112,7 @@ int CommandChain::init() {
 }
 
 void CommandChain::reset() {
-  nextGetsFiles = hasFiles = nextGetsText = hasText = binaryData = 0;
+  nextGetsFiles = hasFiles = chainOutput.nextGetsText = hasText = binaryData = 0;
   textToFiles = filesToText = 0;
   binaryBytesOut = binaryBytesIn = 0;
   checksumOut = checksumIn = 0;
@@ -123,7 +123,7 @@ void CommandChain::reset() {
   if (filesIn) filesIn->reset();
   if (filesOut) filesOut->reset();
   if (textIn) textIn->resetPipe();
-  if (textOut) textOut->resetPipe();
+  if (chainOutput.textOut) chainOutput.textOut->resetPipe();
   if (spareText) spareText->resetPipe();
   if (seenNames) seenNames->reset();
 }
@@ -132,11 +132,11 @@ void CommandChain::freeAll() {
   delete filesIn;
   delete filesOut;
   delete textIn;
-  delete textOut;
+  delete chainOutput.textOut;
   delete spareText;
   delete seenNames;
   filesIn = filesOut = nullptr;
-  textIn = textOut = spareText = nullptr;
+  textIn = chainOutput.textOut = spareText = nullptr;
   seenNames = nullptr;
 }
 
@@ -147,40 +147,18 @@ bool CommandChain::hasFile(const char* name) const { return filesOut && filesOut
 int CommandChain::addFile(const Coi& coi) { return filesOut ? filesOut->addEntry(coi) : 9; }
 
 int CommandChain::addLine(const char* text, const char* attributes, int flags) {
-  if (!textOut) return 9;
-  if (!text) text = "";
-  size_t length = std::strlen(text);
-  size_t attributeLength = attributes ? std::strlen(attributes) : 0;
-  if (!flags || length == 0) {
-    std::string blanks(attributes ? "" : std::string(length, ' '));
-    return textOut->addEntry(text, attributes ? attributes : blanks.c_str());
-  }
-  size_t start = 0;
-  while (start < length) {
-    size_t end = start;
-    while (end < length && text[end] != '\n' && end - start < static_cast<size_t>(kLineMax)) ++end;
-    std::string line, marks;
-    for (size_t i = start; i < end; ++i) {
-      if (text[i] == '\r') continue;
-      line += text[i];
-      marks += i < attributeLength ? attributes[i] : ' ';
-    }
-    if (textOut->addEntry(line.c_str(), marks.c_str()) != 0) return 9;
-    start = end < length && text[end] == '\n' ? end + 1 : end;
-  }
-  if (text[length - 1] == '\n' && flags >= 2) return textOut->addEntry("", "");
-  return 0;
+  return chainOutput.addLine(text, attributes, flags);
 }
 
 int CommandChain::joinLine(const char* text, const char* attributes, bool newLine) {
-  if (!textOut) return printError("internal 200706102039") + 9;
-  int last = textOut->lineCount() - 1;
+  if (!chainOutput.textOut) return printError("internal 200706102039") + 9;
+  int last = chainOutput.textOut->lineCount() - 1;
   if (last < 0 || newLine) {
-    if (textOut->addEntry("", "") != 0) return 9;
-    last = textOut->lineCount() - 1;
+    if (chainOutput.textOut->addEntry("", "") != 0) return 9;
+    last = chainOutput.textOut->lineCount() - 1;
   }
   const char* lastAttributes = nullptr;
-  const char* lastText = textOut->getEntry(last, 1, &lastAttributes);
+  const char* lastText = chainOutput.textOut->getEntry(last, 1, &lastAttributes);
   std::string joined = lastText ? lastText : "";
   std::string marks = lastAttributes ? lastAttributes : "";
   joined += text;
@@ -193,7 +171,7 @@ int CommandChain::joinLine(const char* text, const char* attributes, bool newLin
     }
     return 1;
   }
-  return textOut->setEntry(last, joined.c_str(), marks.c_str());
+  return chainOutput.textOut->setEntry(last, joined.c_str(), marks.c_str());
 }
 
 int CommandChain::flushPending() {
@@ -228,7 +206,7 @@ int CommandChain::flushHexRecord() {
   if (hexFill == 0) return 0;
   hexWork_[hexFill] = '\0';
   hexFill = 0;
-  return textOut ? textOut->addEntry(hexWork_, "") : 0;
+  return chainOutput.textOut ? chainOutput.textOut->addEntry(hexWork_, "") : 0;
 }
 
 int CommandChain::addBinary(const void* data, int64_t length) {
@@ -249,14 +227,14 @@ int CommandChain::addBinary(const void* data, int64_t length) {
 int CommandChain::moveOutToIn(const char* nextCommand, int nextType) {
   if (flushHexRecord() != 0) return 9;
   int files = filesOut ? filesOut->numberOfEntries() : 0;
-  int lines = textOut ? textOut->lineCount() : 0;
+  int lines = chainOutput.textOut ? chainOutput.textOut->lineCount() : 0;
   if (files > 0 && lines > 0) {
     return printError("command chaining: cannot use text data AND filename list in parallel.\n") + 9;
   }
   if (textToFiles && filesToText) {
     return printError("command chaining stopped: cannot execute text2files AND files2text\n") + 9;
   }
-  if (!filesIn || !filesOut || !textIn || !textOut) return printError("internal #6110\n") + 9;
+  if (!filesIn || !filesOut || !textIn || !chainOutput.textOut) return printError("internal #6110\n") + 9;
   bool trace = currentToolOptions.chainTrace != 0;
   bool wantsFiles = (nextType & chaintype::kFiles) != 0;
   bool wantsText = (nextType & chaintype::kText) != 0;
@@ -282,29 +260,29 @@ int CommandChain::moveOutToIn(const char* nextCommand, int nextType) {
       }
     }
     for (int i = 0; i < lines; ++i) {
-      const char* line = textOut->getEntry(i, 3);
+      const char* line = chainOutput.textOut->getEntry(i, 3);
       if (line && line[0]) (void)filesIn->addEntry(Coi(line));
     }
-    textOut->resetPipe();
+    chainOutput.textOut->resetPipe();
   } else {
     for (int i = 0; i < files; ++i) {
       if (Coi* coi = filesOut->getEntry(i, 4)) (void)filesIn->addEntry(*coi);
     }
     for (int i = 0; i < lines; ++i) {
       const char* attributes = nullptr;
-      const char* line = textOut->getEntry(i, 5, &attributes);
+      const char* line = chainOutput.textOut->getEntry(i, 5, &attributes);
       (void)textIn->addEntry(line ? line : "", attributes ? attributes : "");
     }
   }
   filesOut->reset();
-  textOut->resetPipe();
+  chainOutput.textOut->resetPipe();
   binaryBytesIn = binaryBytesOut;
   checksumIn = checksumOut;
   binaryBytesOut = 0;
   checksumOut = 0;
   hasFiles = filesIn->numberOfEntries() > 0;
   hasText = textIn->lineCount() > 0;
-  nextGetsFiles = nextGetsText = 0;
+  nextGetsFiles = chainOutput.nextGetsText = 0;
   textToFiles = filesToText = 0;
   if (!hasFiles && !hasText && nextType != chaintype::kNone && nextType != chaintype::kControl) {
     printNote("[nopre] no files, stopping at %s. 'zmt help chain' for options.\n",

@@ -7,6 +7,7 @@
 
 #include "WalkTrace.h"
 #include "base/EnginePrint.h"
+#include "base/RelativePaths.h"
 #include "base/SpecialChars.h"
 #include "base/Strings.h"
 #include "fileset/FolderParams.h"
@@ -382,4 +383,9 @@ void FileSet::dump() {
     printMessage("\n");
   }
   printMessage("=== fileset end ===\n");
+}
+
+const char* relativeToRoot(const char* path, const char* root) {
+  if (!root) root = fileSet.currentRoot(true);
+  return root ? relativePath(root, path) : path;
 }

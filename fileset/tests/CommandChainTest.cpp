@@ -21,9 +21,9 @@ protected:
   // The collected lines as "text/attributes" items joined by "|".
   static std::string collected() {
     std::string all;
-    for (int i = 0; i < commandChain.textOut->lineCount(); ++i) {
+    for (int i = 0; i < chainOutput.textOut->lineCount(); ++i) {
       const char* attributes = nullptr;
-      const char* text = commandChain.textOut->getEntry(i, 1, &attributes);
+      const char* text = chainOutput.textOut->getEntry(i, 1, &attributes);
       all += (i ? "|" : "") + std::string(text) + "/" + attributes;
     }
     return all;
@@ -133,7 +133,7 @@ TEST_F(Chain, CollectedLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    commandChain.textOut->resetPipe();
+    chainOutput.textOut->resetPipe();
     ASSERT_EQ(commandChain.addLine(c.text, c.attributes, c.flags), 0);
     EXPECT_EQ(collected(), c.lines);
   }
@@ -155,7 +155,7 @@ TEST_F(Chain, JoinRefusesOverlongLinesOnce) {
 
 TEST_F(Chain, PrintersCollectWhileTheChainTakesText) {
   ASSERT_EQ(commandChain.init(), 0);
-  commandChain.nextGetsText = 1;
+  chainOutput.nextGetsText = 1;
   chainPrintf("one\ntwo\n");
   chainPrintTagged(0, "[red]err[def] ok");
   EXPECT_EQ(collected(), "one/   |two/   |err ok/rrr   ");

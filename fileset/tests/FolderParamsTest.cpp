@@ -117,6 +117,17 @@ TEST_F(FolderParams, OverlongTextsAreRefused) {
   EXPECT_NE(takeMessages().find("error: path mask too long"), std::string::npos);
 }
 
+TEST_F(FolderParams, RelativeToRootUsesTheFileSetRoot) {
+  EXPECT_STREQ(relativeToRoot("c:\\r\\x", "c:\\r"), "x");
+  EXPECT_STREQ(relativeToRoot("c:\\r\\x", nullptr), "c:\\r\\x");  // no file set root
+  makeFolder("tree");
+  ASSERT_EQ(setSingleRootDir("tree"), 0);
+  fileSet.selectRoot(0);
+  EXPECT_STREQ(relativeToRoot("tree\\x", nullptr), "x");
+  EXPECT_STREQ(relativeToRoot("tree\\x", "c:\\r"), "tree\\x");
+  takeMessages();
+}
+
 TEST_F(FolderParams, SingleRootAndTexts) {
   makeFolder("tree");
   EXPECT_EQ(setSingleRootDir("tree"), 0);

@@ -1,6 +1,8 @@
 // fileset/tests/ToolOptionsTest.cpp - option record defaults, setters and the stop decision.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "base/ToolOptions.h"
 
 namespace {
@@ -75,6 +77,22 @@ TEST_F(ToolOptionsTest, CheckStop) {
   int userStop = 0;
   EXPECT_TRUE(currentToolOptions.checkStop(0, &userStop));
   EXPECT_EQ(userStop, 1);
+}
+
+// A record made while the current one holds a target name and has chainWeb off leaves the current
+// record alone; reset, any record empties that name and sets chainWeb in the current record.
+TEST_F(ToolOptionsTest, ConstructionTouchesNoOtherRecordButResetDoes) {
+  std::strcpy(currentToolOptions.lastTarget, "kept.txt");
+  currentToolOptions.chainWeb = 0;
+  ToolOptions fresh;
+  EXPECT_EQ(fresh.chainWeb, 0);
+  EXPECT_EQ(fresh.webTimeout, 500);
+  EXPECT_STREQ(currentToolOptions.lastTarget, "kept.txt");
+  EXPECT_EQ(currentToolOptions.chainWeb, 0);
+  fresh.reset();
+  EXPECT_STREQ(currentToolOptions.lastTarget, "");
+  EXPECT_EQ(currentToolOptions.chainWeb, 1);
+  EXPECT_EQ(fresh.chainWeb, 0);
 }
 
 TEST_F(ToolOptionsTest, ArchiveSetters) {

@@ -11,10 +11,8 @@
 #include "config/KNConfig.h"
 #include "textstore/CodePage.h"
 #include "textstore/TextStore.h"
-#include "textstore/TextStoreSeams.h"
 #include "textstore/Utf8Decoder.h"
 #include "vfs/Coi.h"
-#include "view/SyntaxType.h"
 
 namespace {
 
@@ -67,7 +65,6 @@ int setUpProbeStore() {
     std::fprintf(stderr, "KNConfig init failed\n");
     return 9;
   }
-  textStoreSeams.syntaxTypeOfFile = syntaxTypeOfFile;
   clearMessageLog();
   return 0;
 }

@@ -20,9 +20,8 @@
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
 #include "config/Config.h"
-#include "config/ConfigServices.h"
+#include "base/EngineNotifications.h"
 #include "config/KNConfig.h"
-#include "fileset/FileSetHooks.h"
 #include "base/ToolOptions.h"
 #include "textstore/TextStore.h"
 #include "view/LoadCommands.h"
@@ -107,9 +106,8 @@ int runLoad(int argc, char** argv) {
   if (words == 0) return usage();
 
   if (setUpProbeStore() != 0) return 9;
-  configServices.messageBox = answerBox;
+  engineNotifications.messageBox = answerBox;
   MessageCallback = onEngineMessage;
-  installFileSetHooks();
   setSnapHeaderFlags(0xFFFF);
   if (maxLoad > 0) config.safeLoadLimitMb = maxLoad;
   if (fastLoad) config.fastLoad = 1;

@@ -17,11 +17,9 @@
 #include "config/KNConfig.h"
 #include "textstore/CodePage.h"
 #include "textstore/TextStore.h"
-#include "textstore/TextStoreSeams.h"
+#include "textstore/SyntaxType.h"
 #include "textstore/Utf8Decoder.h"
 
-bool allocationFailed = false;
-int outOfMemoryReports = 0;
 
 namespace {
 constexpr int kItemUtf8Decode = 156;
@@ -110,20 +108,6 @@ int writeFastLoadHeader(char* buffer, const char* path) {
   return n;
 }
 
-int reportOutOfMemory(int32_t site, int32_t sizeLow, int32_t sizeHigh) {
-  allocationFailed = true;
-  char text[300];
-  int n = sizeHigh < 0 ? std::snprintf(text, sizeof text, "out of memory. (%ld)", static_cast<long>(site))
-                       : std::snprintf(text, sizeof text, "out of memory. (%ld, %ld)",
-                                       static_cast<long>(site), static_cast<long>(sizeLow));
-  if (n < 0) n = 0;
-  std::snprintf(text + n, sizeof text - n, "%s",
-                "\n\nthe application may be unstable,\na restart is recommended.");
-  if (++outOfMemoryReports <= 3) textStoreSeams.showError(text, "error:");
-  logError(0, "%s", text);
-  return 0;
-}
-
 TextBlock::TextBlock(TextStore* owningStore) : store(owningStore) {}
 
 TextBlock::~TextBlock() { reset(0); }
@@ -147,6 +131,7 @@ void TextBlock::reset(int level) {
   freeBuffers();
   TextStore* keptStore = store;
   EditBuffer* keptEdit = editBuffer;
+  uint8_t keptEditModified = editModified;
   char* keptName = level >= 1 ? name : nullptr;
   if (level < 1) std::free(name);
   int32_t keptWrap = wrapColumn;
@@ -173,6 +158,7 @@ void TextBlock::reset(int level) {
 
   store = keptStore;
   editBuffer = keptEdit;
+  editModified = keptEditModified;
   name = keptName;
   if (level >= 1) {
     wrapColumn = keptWrap;
@@ -679,7 +665,7 @@ void TextBlock::indexAttributes(int* timeAndSizeGiven) {
             reportOutOfMemory(2912285, static_cast<int32_t>(std::strlen(recordName)), 0);
           }
         }
-        syntaxClass = textStoreSeams.syntaxTypeOfFile(recordName, next);
+        syntaxClass = syntaxTypeOfFile(recordName, next);
       }
       lineAttrs[k] = textSignature(text);
     }
@@ -862,7 +848,7 @@ bool TextBlock::isNewFile() {
 
 int TextBlock::editState() const {
   if (!editBuffer) return 0;
-  return textStoreSeams.editBufferModified(editBuffer) ? 2 : 1;
+  return editModified ? 2 : 1;
 }
 
 const char* TextBlock::line(int32_t n) const {

@@ -11,7 +11,8 @@
 #include "base/MessageLog.h"
 #include "base/Strings.h"
 #include "config/Config.h"
-#include "textstore/TextStoreSeams.h"
+#include "textstore/BusyState.h"
+#include "textstore/SyntaxType.h"
 
 TextStore textStore;
 LookupStats lookupStats = {};
@@ -523,7 +524,7 @@ TextBlock* TextStore::searchAddressIndex(const char* address) {
 }
 
 TextBlock* TextStore::blockOfAddress(const char* address, TextBlock* hint) {
-  if (textStoreSeams.isBusy()) return nullptr;
+  if (busyKind != 0) return nullptr;
   auto holds = [address](const TextBlock* b) {
     return b->data && address >= b->data && address < b->data + b->used;
   };
@@ -555,7 +556,7 @@ TextBlock* TextStore::blockOfAddress(const char* address, TextBlock* hint) {
 }
 
 TextBlock* TextStore::blockByName(const char* text) {
-  if (textStoreSeams.isBusy() || !text) return nullptr;
+  if (busyKind != 0 || !text) return nullptr;
   for (int i = 0; i < count; ++i) {
     if (blocks[i]->name && std::strcmp(blocks[i]->name, text) == 0) return blocks[i];
   }
@@ -662,7 +663,7 @@ void parseSnapHeaderOptions(TextStore* store, const char* const* lines, int line
     if (store->hasPrefix(lines[k]) && k + 2 < lineCount) {
       const char* recordName = store->nameOnPrefixLine ? lines[k] + store->prefixLength : lines[k + 1];
       const char* next = store->nameOnPrefixLine ? lines[k + 1] : lines[k + 2];
-      current = textStoreSeams.syntaxTypeOfFile(recordName, next);
+      current = syntaxTypeOfFile(recordName, next);
     }
     if (syntaxClasses) syntaxClasses[k] = current;
   }

@@ -7,10 +7,11 @@
 
 #include "StoreTestSupport.h"
 #include "base/EngineGlobals.h"
+#include "base/EngineNotifications.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
 #include "textstore/CodePage.h"
-#include "textstore/TextStoreSeams.h"
+#include "textstore/BusyState.h"
 #include "textstore/Utf8Decoder.h"
 
 namespace {
@@ -35,7 +36,7 @@ struct BlockFixture : ::testing::Test {
   }
   void TearDown() override {
     KNConfig::setInt(kItemUtf8Decode, 0);
-    resetTextStoreSeams();
+    busyKind = 0;
   }
   TextStore store;
 };
@@ -158,9 +159,6 @@ TEST_F(TextBlockTest, PrefixLineAttributesSetFieldsAndAreBlanked) {
 }
 
 TEST_F(TextBlockTest, SyntaxClassComesFromTheRecordName) {
-  textStoreSeams.syntaxTypeOfFile = [](const char* name, const char*) -> uint8_t {
-    return std::strstr(name, ".cpp") ? 1 : 0;
-  };
   TextBlock block(&store);
   ASSERT_EQ(block.open(), 0);
   for (const char* piece : {"before", ":file:", "x.cpp", "int a;"}) ASSERT_EQ(block.addText(piece, true), 0);
@@ -479,19 +477,24 @@ TEST_F(TextBlockTest, EditStateReadsTheEditBuffer) {
   EXPECT_EQ(block.editState(), 0);
   block.editBuffer = reinterpret_cast<EditBuffer*>(&block);
   EXPECT_EQ(block.editState(), 1);
-  textStoreSeams.editBufferModified = [](const EditBuffer*) { return true; };
+  block.editModified = 1;
   EXPECT_EQ(block.editState(), 2);
+  block.reset(0);
+  EXPECT_EQ(block.editState(), 2);  // the edit buffer and its mark outlive a reset
   block.editBuffer = nullptr;
+  EXPECT_EQ(block.editState(), 0);
 }
 
 TEST_F(TextBlockTest, OutOfMemoryReportShowsThreeBoxes) {
   static int boxes;
   static std::string lastText;
   boxes = 0;
-  textStoreSeams.showError = [](const char* text, const char* caption) {
+  engineNotifications.messageBox = [](const char* text, const char* caption, unsigned type) {
     ++boxes;
     lastText = text;
     EXPECT_STREQ(caption, "error:");
+    EXPECT_EQ(type, static_cast<unsigned>(MB_OK));
+    return IDOK;
   };
   int before = outOfMemoryReports;
   for (int i = 0; i < 5; ++i) reportOutOfMemory(4711, 100, 0);
@@ -503,6 +506,7 @@ TEST_F(TextBlockTest, OutOfMemoryReportShowsThreeBoxes) {
   EXPECT_STREQ(messageLogLine(0),
                "[error] error: out of memory. (4712)  the application may be unstable, a restart is recommended.");
   allocationFailed = false;
+  resetEngineNotifications();
 }
 
 }  // namespace
@@ -531,9 +535,6 @@ TEST_F(TextBlockTest, AdoptedSnapTextAndRefresh) {
 
 TEST_F(TextBlockTest, HeaderOptionsOfALineArray) {
   const char* lines[] = {":snapfile zmt,1.0,prefix=#", "#a.cpp", "x", "", "#b.txt", "y", ""};
-  textStoreSeams.syntaxTypeOfFile = [](const char* name, const char*) -> uint8_t {
-    return std::strstr(name, ".cpp") ? 1 : 0;
-  };
   uint8_t classes[7] = {};
   TextStore other;
   parseSnapHeaderOptions(&other, lines, 7, classes);

@@ -8,13 +8,13 @@
 
 #include "StoreTestSupport.h"
 #include "config/Config.h"
-#include "textstore/TextStoreSeams.h"
+#include "textstore/BusyState.h"
 
 namespace {
 
 struct TextStoreTest : ::testing::Test {
   void TearDown() override {
-    resetTextStoreSeams();
+    busyKind = 0;
     config.useAddressIndex = config.useQuickSort = config.useLineBinarySearch = 1;
   }
   TextStore store;
@@ -210,10 +210,10 @@ TEST_F(TextStoreTest, BlockOfAddress) {
   uint32_t linear = lookupStats.linearSearches;
   EXPECT_EQ(store.blockOfAddress(store.lineText(5), nullptr), store.blockAt(1));
   EXPECT_EQ(lookupStats.linearSearches, linear + 1);
-  textStoreSeams.isBusy = [] { return true; };
+  busyKind = 1;
   EXPECT_EQ(store.blockOfAddress(store.lineText(5), nullptr), nullptr);
   EXPECT_EQ(store.blockByName("t1.txt"), nullptr);
-  resetTextStoreSeams();
+  busyKind = 0;
   EXPECT_EQ(store.blockByName("t1.txt"), store.blockAt(2));
   EXPECT_EQ(store.blockByName("T1.txt"), nullptr);
 }
@@ -261,11 +261,12 @@ TEST_F(TextStoreTest, CountEditedRecountsWhenMarked) {
   ASSERT_EQ(store.finishLoad(), 0);
   EditBuffer* fake = reinterpret_cast<EditBuffer*>(&store);
   store.blockAt(2)->editBuffer = fake;
-  textStoreSeams.editBufferModified = [](const EditBuffer*) { return true; };
+  store.blockAt(2)->editModified = 1;
   EXPECT_EQ(store.countEdited(), 0);  // not marked yet
   store.markChanged();
   EXPECT_EQ(store.countEdited(), 1);
   store.blockAt(2)->editBuffer = nullptr;
+  store.blockAt(2)->editModified = 0;
 }
 
 TEST_F(TextStoreTest, NetworkStreamNamesAreNotStated) {

@@ -1,15 +1,54 @@
-// toolcmds/ShutdownSteps.cpp - this library's steps of the engine shutdown.
-#include "toolcmds/ToolCommands.h"
+// toolcmds/ShutdownSteps.cpp - the engine shutdown: every library's release step in order.
+#include "toolcmds/EngineShutdown.h"
 
-#include "base/EngineShutdown.h"
+#include <cstdlib>
+
+#include "base/EngineGlobals.h"
+#include "base/FileHelpers.h"
+#include "base/MessageLog.h"
+#include "fileset/CommandChain.h"
+#include "fileset/FileSet.h"
+#include "fileset/FolderParams.h"
+#include "fileset/ShutdownSteps.h"
 #include "toolcmds/ContextRing.h"
+#include "toolcmds/ToolCommands.h"
+#include "vfs/FileCache.h"
 
 namespace {
-void releaseContextRing() { contextRing.release(); }
+void traceStep(int number, const char* name) {
+  if (traceMode) logMessage("[blue] shutdown.%d %s", number, name);
+}
 }  // namespace
 
-void installToolCommandShutdown() {
-  engineShutdownHooks.releaseContextRing = releaseContextRing;
-  engineShutdownHooks.freeAllVars = freeAllVars;
-  engineShutdownHooks.releaseUnbufferedBlock = releaseUnbufferedBlock;
+// Each step skips what was never allocated or is already released, so the whole shutdown may run
+// twice. Steps whose state no library keeps yet (the context dump, the redirect map, idle
+// connections, the extra string table and the sockets) only keep their place and trace line.
+void shutdownEngine() {
+  traceStep(1, "lists");
+  freeEngineLists();
+  traceStep(2, "contextdump");
+  traceStep(3, "fileset");
+  fileSet.freeAll();
+  traceStep(4, "redirects");
+  traceStep(5, "cache");
+  clearCache(0, "sd");
+  traceStep(6, "connections");
+  traceStep(7, "parmtokens");
+  deleteParameterTokens();
+  traceStep(8, "buffers");
+  freeCommandBuffers();
+  std::free(engine.numberText);
+  engine.numberText = nullptr;
+  traceStep(9, "chain");
+  commandChain.freeAll();
+  traceStep(10, "contextring");
+  contextRing.release();
+  traceStep(11, "strings");
+  traceStep(12, "vars");
+  freeAllVars();
+  traceStep(13, "createddirs");
+  emptyCreatedDirs();
+  traceStep(14, "unbuffered");
+  releaseUnbufferedBlock();
+  traceStep(15, "sockets");
 }

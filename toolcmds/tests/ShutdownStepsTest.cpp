@@ -1,32 +1,122 @@
-// toolcmds/tests/ShutdownStepsTest.cpp - the engine shutdown releases this library's state once
-// its steps are installed, and a second shutdown does no harm.
+// toolcmds/tests/ShutdownStepsTest.cpp - the engine shutdown releases every library's state in
+// its fixed order, traces each step, and a second shutdown does no harm.
 #include <gtest/gtest.h>
 
-#include "base/EngineShutdown.h"
+#include <cstdlib>
+#include <string>
+
+#include "base/EngineGlobals.h"
+#include "base/EnginePrint.h"
+#include "base/FileHelpers.h"
+#include "base/MessageLog.h"
+#include "base/StringTable.h"
+#include "base/ToolOptions.h"
 #include "toolcmds/ContextRing.h"
+#include "toolcmds/EngineShutdown.h"
 #include "toolcmds/ToolCommands.h"
 
 namespace {
 
-TEST(ToolCommandShutdown, ReleasesTheContextRingTwiceWithoutHarm) {
-  EngineShutdownHooks saved = engineShutdownHooks;
-  installToolCommandShutdown();
-  EXPECT_NE(engineShutdownHooks.releaseContextRing, nullptr);
-  EXPECT_EQ(engineShutdownHooks.freeAllVars, &freeAllVars);
-  EXPECT_EQ(engineShutdownHooks.releaseUnbufferedBlock, &releaseUnbufferedBlock);
+class EngineShutdown : public ::testing::Test {
+protected:
+  void SetUp() override {
+    caught().clear();
+    resetEnginePrintState();
+    currentToolOptions.reset();
+    traceMode = false;
+    clearMessageLog();
+  }
+  void TearDown() override {
+    MessageCallback = nullptr;
+    traceMode = false;
+    currentToolOptions.reset();
+    createdDirs.resetEntries();
+  }
+  // Engine messages from here on as "error: text", "warn: text" or "note: text", joined by "|".
+  static void catchMessages() { MessageCallback = record; }
+  static std::string takeMessages() {
+    std::string all = caught();
+    caught().clear();
+    return all;
+  }
+  static std::string loggedLines() {
+    std::string all;
+    for (int slot = MessageLog::kSlots - 1; slot >= 0; --slot) {
+      const char* line = messageLogLine(slot);
+      if (line[0]) all += std::string(all.empty() ? "" : "|") + line;
+    }
+    return all;
+  }
 
+private:
+  static std::string& caught() {
+    static std::string text;
+    return text;
+  }
+  static int record(int kind, const char* text) {
+    if (!caught().empty()) caught() += "|";
+    caught() += kind == 1 ? "error: " : kind == 2 ? "warn: " : "note: ";
+    caught() += text;
+    return 0;
+  }
+};
+
+TEST_F(EngineShutdown, ReleasesEveryLibrarysStateAndRunsTwiceWithoutHarm) {
   contextRing.slots[3] = new char[ContextRing::kSlotSize];
   contextRing.used[3] = true;
   contextRing.writeIndex = 4;
+  engine.numberText = static_cast<char*>(std::malloc(16));
+  ASSERT_EQ(createdDirs.addEntry("c:\\made\\here"), 0);
   unsigned char digest[16];
   (void)md5OfFileUnbuffered("ShutdownStepsTest.missing", digest, false);  // may reserve the block
   shutdownEngine();
   EXPECT_EQ(contextRing.slots[3], nullptr);
   EXPECT_FALSE(contextRing.used[3]);
   EXPECT_EQ(contextRing.writeIndex, 0);
+  EXPECT_EQ(engine.numberText, nullptr);
+  EXPECT_EQ(createdDirs.numberOfEntries(), 0);
   shutdownEngine();
   EXPECT_EQ(contextRing.slots[3], nullptr);
-  engineShutdownHooks = saved;
+  EXPECT_EQ(engine.numberText, nullptr);
+}
+
+TEST_F(EngineShutdown, TraceModeLogsEachStep) {
+  traceMode = true;
+  shutdownEngine();
+  EXPECT_EQ(loggedLines(),
+            "[blue] shutdown.1 lists|[blue] shutdown.2 contextdump|[blue] shutdown.3 fileset|"
+            "[blue] shutdown.4 redirects|[blue] shutdown.5 cache|[blue] shutdown.6 connections|"
+            "[blue] shutdown.7 parmtokens|[blue] shutdown.8 buffers|[blue] shutdown.9 chain|"
+            "[blue] shutdown.10 contextring|[blue] shutdown.11 strings|[blue] shutdown.12 vars|"
+            "[blue] shutdown.13 createddirs|[blue] shutdown.14 unbuffered|[blue] shutdown.15 sockets");
+}
+
+TEST_F(EngineShutdown, CreatedDirsWarnOnlyWithVerbose) {
+  struct Case {
+    const char* name;
+    bool entries;
+    int verbose;
+    const char* messages;
+  } cases[] = {
+      {"empty table is silent", false, 1, "note: cache cleared."},
+      {"entries at verbose 0 are emptied silently", true, 0, "note: cache cleared."},
+      {"entries at verbose 1 warn", true, 1,
+       "note: cache cleared.|warn: createddirs list has remaining entries:"},
+  };
+  catchMessages();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.entries) {
+      ASSERT_EQ(createdDirs.addEntry("c:\\made\\here"), 0);
+    }
+    currentToolOptions.verbose = c.verbose;
+    testing::internal::CaptureStdout();
+    shutdownEngine();
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(takeMessages(), c.messages);
+    EXPECT_EQ(printed.find("c:\\made\\here") != std::string::npos, c.entries && c.verbose >= 1);
+    EXPECT_EQ(createdDirs.numberOfEntries(), 0);
+  }
 }
 
 }  // namespace

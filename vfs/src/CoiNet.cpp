@@ -21,31 +21,8 @@ namespace {
 constexpr int64_t kFirstDownloadBuffer = 2000000;  // first buffer of a download of unknown size
 constexpr int64_t kProbeBytes = 1024;              // bytes of the preload's binary probe
 
-struct ProxySetting {
-  char host[90] = {};       // proxy host
-  int port = -1;            // -1 before one was set
-  bool configured = false;  // set by setProxy
-};
-
-ProxySetting& proxySetting() {
-  static ProxySetting setting;
-  return setting;
-}
-
 int64_t textFootprint(const char* text) { return text ? static_cast<int64_t>(std::strlen(text)) + 1 : 0; }
 }  // namespace
-
-int setProxy(const char* host, int port) {
-  ProxySetting& setting = proxySetting();
-  copyString(setting.host, host ? host : "", sizeof setting.host);
-  setting.port = port;
-  setting.configured = true;
-  return 0;
-}
-
-const char* proxyHost() { return proxySetting().host; }
-int proxyPort() { return proxySetting().port; }
-bool isProxyConfigured() { return proxySetting().configured; }
 
 bool Coi::isFtp() const { return strBegins(name(), "ftp://"); }
 

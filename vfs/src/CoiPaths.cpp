@@ -24,12 +24,6 @@ void appendSeparator(char* target, int size) {
 }
 }  // namespace
 
-bool isAbsolutePath(const char* path) {
-  if (!path) return false;
-  if (strBegins(path, "http://") || strBegins(path, "https://")) return true;
-  return hasDrive(path) || path[0] == '\\' || path[0] == '/';
-}
-
 const char* pathRootOf(const char* path) {
   thread_local char root[512];
   copyString(root, path ? path : "", sizeof root);

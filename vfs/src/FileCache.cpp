@@ -21,6 +21,8 @@
 
 FileCache fileCache;
 
+void clearCache(int, const char* reason) { fileCache.clear(reason); }
+
 namespace {
 constexpr int kCacheNameSize = 512;
 constexpr int kRedirectTargetMax = 511;

@@ -7,7 +7,7 @@
 #include "base/FileQueries.h"
 #include "vfs/Coi.h"
 #include "vfs/CoiNames.h"
-#include "vfs/VfsHooks.h"
+#include "vfs/VirtualExists.h"
 
 namespace {
 TEST(Coi, NamesAreStoredByTheConstructionRules) {
@@ -192,15 +192,13 @@ TEST_F(CoiFiles, StatusOfMissingAndPresentFiles) {
   EXPECT_EQ(entry.readStat(), 0);
 }
 
-TEST_F(CoiFiles, BaseAsksExistenceThroughTheHook) {
-  installVfsHooks();
+TEST_F(CoiFiles, VirtualFileExistsCountsVirtualNames) {
   std::filesystem::create_directories(path("sub"));
   EXPECT_TRUE(virtualFileExists("d.docx\\\\word\\document.xml", false));
   EXPECT_TRUE(virtualFileExists("http://host/x", false));
   EXPECT_FALSE(virtualFileExists(path("sub").c_str(), false));
   EXPECT_TRUE(virtualFileExists(path("sub").c_str(), true));
   EXPECT_FALSE(virtualFileExists(path("none").c_str(), true));
-  virtualExistsHook = nullptr;
 }
 
 TEST_F(CoiFiles, FolderFlagOfFoldersAndOfficeContainers) {

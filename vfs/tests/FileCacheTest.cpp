@@ -10,10 +10,10 @@
 
 #include "VfsTestSupport.h"
 #include "base/ToolOptions.h"
+#include "config/NetOptions.h"
 #include "vfs/Coi.h"
 #include "vfs/DiskCache.h"
 #include "vfs/FileCache.h"
-#include "vfs/NetOptions.h"
 #include "vfs/TCPCore.h"
 
 namespace {
@@ -37,6 +37,17 @@ TEST_F(FileCacheTest, PutTwiceIsIgnored) {
   EXPECT_EQ(takeMessages(), "warn: cache-put twice, ignoring: a");
   EXPECT_EQ(coi->refCount(), 1);
   EXPECT_EQ(fileCache.check(), 0);
+}
+
+TEST_F(FileCacheTest, ClearCacheEmptiesTheMemoryCache) {
+  ASSERT_EQ(fileCache.put("a", withContent("a", 10), "t", 0), 0);
+  ASSERT_EQ(fileCache.put("b", withContent("b", 20), "t", 0), 0);
+  clearCache(0, "lr");
+  EXPECT_EQ(fileCache.numberOfEntries(), 0);
+  EXPECT_EQ(fileCache.chargedBytes(), 0);
+  EXPECT_EQ(fileCache.get("a"), nullptr);
+  EXPECT_EQ(fileCache.check(), 0);
+  takeMessages();
 }
 
 TEST_F(FileCacheTest, SecondObjectUnderANameReplacesTheFirst) {

@@ -3,7 +3,6 @@
 
 #include "view/ViewList.h"
 
-int busyKind = 0;
 View* busyView = nullptr;
 int busyFlag = 0;
 int busyDepth = 0;

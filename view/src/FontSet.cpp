@@ -7,7 +7,7 @@
 
 #include "base/MessageLog.h"
 #include "base/Strings.h"
-#include "config/ConfigServices.h"
+#include "base/EngineNotifications.h"
 #include "config/KNConfig.h"
 #include "view/View.h"
 #include "view/ViewFilter.h"
@@ -90,11 +90,11 @@ void freeFonts() {
 }
 
 HFONT activeMainFont() {
-  if (fontSet.mainFont2Selected && fontSet.mainfont2) return fontSet.mainfont2;
+  if (fontSwitches.mainFont2Selected && fontSet.mainfont2) return fontSet.mainfont2;
   return fontSet.mainfont;
 }
 
-bool largeBookmarkFont() { return (fontSet.bookFontSize & 2) != 0; }
+bool largeBookmarkFont() { return (fontSwitches.bookFontSize & 2) != 0; }
 
 HFONT activeBookFont() {
   return largeBookmarkFont() && fontSet.smallfont2 ? fontSet.smallfont2 : fontSet.smallfont;
@@ -117,7 +117,7 @@ void View::measureFont(HDC dc, const char* traceTag) {
   }
   HFONT font = fontSet.mainfont;
   int32_t spacing = KNConfig::getInt(kMainFontSpacingId);
-  if (fontSet.mainFont2Selected && fontSet.mainfont2) {
+  if (fontSwitches.mainFont2Selected && fontSet.mainfont2) {
     font = fontSet.mainfont2;
     spacing = KNConfig::getInt(kMainFont2SpacingId);
   }
@@ -166,7 +166,7 @@ int View::chooseFont(int slot) {
   }
   if (slot <= 1 && (description.lfPitchAndFamily & 3) != FIXED_PITCH) {
     logMessage("pitch %x", static_cast<unsigned>(description.lfPitchAndFamily));
-    configServices.messageBox(
+    engineNotifications.messageBox(
         "Please select a fixed pitch font only,\ni.e. a font where all characters have\nthe "
         "same width, like Courier, Terminal etc.\n",
         "Wrong font type selected", MB_OK);
@@ -204,17 +204,17 @@ void View::keepTopOnFontChange() {
 }
 
 void toggleMainFont(View* view) {
-  fontSet.mainFont2Selected = !fontSet.mainFont2Selected;
-  if (view) view->msg(fontSet.mainFont2Selected ? "mainfont2 selected." : "mainfont selected.",
+  fontSwitches.mainFont2Selected = !fontSwitches.mainFont2Selected;
+  if (view) view->msg(fontSwitches.mainFont2Selected ? "mainfont2 selected." : "mainfont selected.",
                       true, false);
-  KNConfig::setInt(ConfId::kMainFont1Chosen, fontSet.mainFont2Selected ? 0 : 1);
-  KNConfig::setInt(ConfId::kUseMainFont2, fontSet.mainFont2Selected ? 1 : 0);
+  KNConfig::setInt(ConfId::kMainFont1Chosen, fontSwitches.mainFont2Selected ? 0 : 1);
+  KNConfig::setInt(ConfId::kUseMainFont2, fontSwitches.mainFont2Selected ? 1 : 0);
   for (int i = 0; i < viewCount; ++i)
     if (viewList[i]) viewList[i]->keepTopOnFontChange();
 }
 
 void toggleBookFont(View* view) {
-  fontSet.bookFontSize ^= 2;
+  fontSwitches.bookFontSize ^= 2;
   bool large = largeBookmarkFont();
   if (view) view->msg(large ? "bookfont2 selected." : "bookfont selected.", true, false);
   KNConfig::setInt(ConfId::kBookFont1Chosen, large ? 0 : 1);

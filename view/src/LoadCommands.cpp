@@ -6,7 +6,6 @@
 
 #include <cstring>
 
-#include "base/EngineShutdown.h"
 #include "base/MessageLog.h"
 #include "base/Strings.h"
 #include "config/Config.h"
@@ -20,6 +19,7 @@
 #include "view/View.h"
 #include "view/ViewFilter.h"
 #include "view/ViewList.h"
+#include "vfs/FileCache.h"
 
 namespace {
 

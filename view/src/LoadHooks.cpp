@@ -18,7 +18,7 @@
 #include "base/Strings.h"
 #include "base/TransferStats.h"
 #include "config/Config.h"
-#include "config/ConfigServices.h"
+#include "base/EngineNotifications.h"
 #include "config/KNConfig.h"
 #include "config/StartMode.h"
 #include "fileset/FileSet.h"
@@ -758,7 +758,7 @@ int checkLoadLimit(uint32_t megabytes) {
                 static_cast<long>(limit));
   int answer;
   if (onUserInterfaceThread() || !loaderThreadActive()) {
-    answer = configServices.messageBox(text, "LOAD LIMIT REACHED", MB_YESNO);
+    answer = engineNotifications.messageBox(text, "LOAD LIMIT REACHED", MB_YESNO);
   } else {
     // No user interface on the worker: the user-interface thread asks in its wait loop.
     std::unique_lock<std::mutex> hold(questionLock);
@@ -784,7 +784,7 @@ bool answerPendingLoadQuestion() {
     if (!questionPending) return false;
     copyString(text, questionText, sizeof text);
   }
-  int answer = configServices.messageBox(text, "LOAD LIMIT REACHED", MB_YESNO);
+  int answer = engineNotifications.messageBox(text, "LOAD LIMIT REACHED", MB_YESNO);
   {
     std::lock_guard<std::mutex> hold(questionLock);
     questionAnswer = answer;

@@ -11,7 +11,7 @@
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
 #include "config/Config.h"
-#include "config/ConfigServices.h"
+#include "base/EngineNotifications.h"
 #include "config/KNConfig.h"
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
@@ -25,11 +25,8 @@
 
 MasterFrame masterFrame;
 
-bool masterFrameMode = true;
-bool isolatedWindows = true;
 int32_t borderAllowanceX = 0;
 int32_t borderAllowanceY = 0;
-bool startLean = false;
 int32_t bookmarkColumnWide = 180;
 int32_t bookmarkColumnNarrow = 120;
 CoveringWindow coveringWindow;
@@ -64,7 +61,7 @@ int readNumbers(const char** cursor, int32_t* values, int max) {
 
 // Shows a box through the controls' message box (logged while none is installed).
 int showBox(const char* text, const char* caption) {
-  return configServices.messageBox(text, caption, MB_OK);
+  return engineNotifications.messageBox(text, caption, MB_OK);
 }
 
 // Removes the view at the index from the list (the object stays).
@@ -545,11 +542,6 @@ void centerDialogInArea(HWND dialog) {
   }
   if (move)
     SetWindowPos(dialog, nullptr, newX, newY, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void installFrameServices() {
-  configServices.setStartLean = [](bool on) { startLean = on; };
-  configServices.refreshMonitors = refreshMonitors;
 }
 
 // Covering windows and the frame mode.

@@ -64,7 +64,7 @@ int View::drawLineChars(HDC dc, int x, int y, int columns, int* clip, const char
   const int lineH = lineHeight;
   int textMode = OPAQUE;
   int fillOffset = 0;
-  int32_t spacing = KNConfig::getInt(fontSet.mainFont2Selected && fontSet.mainfont2
+  int32_t spacing = KNConfig::getInt(fontSwitches.mainFont2Selected && fontSet.mainfont2
                                          ? kMainFont2SpacingId
                                          : kMainFontSpacingId);
   if (spacing < 0) {

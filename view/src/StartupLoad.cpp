@@ -11,11 +11,10 @@
 
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
-#include "base/EngineShutdown.h"
 #include "base/EnvPaths.h"
 #include "base/MessageLog.h"
 #include "base/Strings.h"
-#include "config/ConfigServices.h"
+#include "base/EngineNotifications.h"
 #include "config/KNConfig.h"
 #include "config/StartMode.h"
 #include "fileset/FileSet.h"
@@ -29,6 +28,7 @@
 #include "view/LoadThreads.h"
 #include "view/StartupSteps.h"
 #include "view/View.h"
+#include "vfs/FileCache.h"
 
 namespace {
 
@@ -134,7 +134,7 @@ int loadStartupText(View* view, Coi* coi, const char* name) {
                   "cannot load file \"%s\".\nplease check if the file exists.\n\nto read a directory, try one of these:\n"
                   "kavrin dirname\nkavrin dirname .hpp .cpp\nkavrin -dir mydir1 mydir2 -file .txt .html\n",
                   loadName);
-    configServices.messageBox(text, "file not found", MB_OK);
+    engineNotifications.messageBox(text, "file not found", MB_OK);
     releaseOwn();
     if (view) view->destroyWindow();
     return kStartupExit + 0;
@@ -206,7 +206,7 @@ int loadStartupFolder(View* view, const char* folderText, bool argumentIsFolder)
                     "%s\nPlease check the syntax and possible missing quotes.\nThe parameter sequence is also important,\n"
                     "e.g. -area must be specified before -wrapbin.\n",
                     lastErrorText());
-      configServices.messageBox(box, "Kavrin: wrong parameters", MB_OK | MB_TOPMOST);
+      engineNotifications.messageBox(box, "Kavrin: wrong parameters", MB_OK | MB_TOPMOST);
       return kStartupExit + 0;
     }
   }
@@ -231,11 +231,11 @@ int loadStartupFolder(View* view, const char* folderText, bool argumentIsFolder)
     removeLoadHooks();
     if (rc != 0) {
       if (!stopRequest.load()) {
-        configServices.messageBox(lastErrorText(), "error while loading", MB_OK);
+        engineNotifications.messageBox(lastErrorText(), "error while loading", MB_OK);
         return kStartupExit + 0;
       }
       if (loadCounters.files == 0 && loadCounters.lines == 0) {
-        configServices.messageBox("loading stopped,\nnothing to view.", "info", MB_OK);
+        engineNotifications.messageBox("loading stopped,\nnothing to view.", "info", MB_OK);
         return kStartupExit + 0;
       }
     }

@@ -7,7 +7,7 @@
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
 #include "config/Config.h"
-#include "config/ConfigServices.h"
+#include "base/EngineNotifications.h"
 #include "config/KNConfig.h"
 #include "controls/SetupDialog.h"
 #include "scripts/BusyGuard.h"
@@ -75,8 +75,8 @@ int View::closeOrExit(bool force) {
     return 0;
   }
   if (viewCount <= 1 || shiftHeld) {
-    if (KNConfig::getBool(kAppExitAskItem) && configServices.messageBox &&
-        configServices.messageBox("Exit Kavrin?", "Please confirm:", MB_YESNO) != IDYES)
+    if (KNConfig::getBool(kAppExitAskItem) &&
+        engineNotifications.messageBox("Exit Kavrin?", "Please confirm:", MB_YESNO) != IDYES)
       return 0;
     if (askSaveOnExit() == 1) return 0;
     if (KNConfig::getBool(kSaveConfigOnExitItem)) config.saveIfTouched();

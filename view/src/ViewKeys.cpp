@@ -18,7 +18,6 @@
 #include "view/SearchTrigger.h"
 #include "view/ViewList.h"
 
-int32_t extendedSearchDelay = 1200;
 
 namespace {
 

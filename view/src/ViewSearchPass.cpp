@@ -18,7 +18,6 @@
 #include "bookmarks/HistoryRing.h"
 #include "editor/FindDialog.h"
 
-int32_t searchDelayBase = 800;
 int32_t searchDelayOverride = 0;
 int64_t firstMaskKeystroke = 0;
 

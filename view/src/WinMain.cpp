@@ -13,27 +13,24 @@
 #include "base/CharTables.h"
 #include "base/Clock.h"
 #include "base/EngineGlobals.h"
-#include "base/EngineShutdown.h"
+#include "base/EngineNotifications.h"
 #include "base/EnvPaths.h"
 #include "base/MessageLog.h"
 #include "base/Strings.h"
 #include "config/Config.h"
-#include "config/ConfigServices.h"
 #include "config/KNConfig.h"
 #include "config/StartMode.h"
 #include "controls/Clipboard.h"
-#include "controls/ControlSeams.h"
 #include "controls/MessageBox.h"
-#include "fileset/FileSetHooks.h"
 #include "base/ToolOptions.h"
 #include "resources/ResourceIds.h"
 #include "textstore/CodePage.h"
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
 #include "textstore/Utf8Decoder.h"
+#include "toolcmds/EngineShutdown.h"
 #include "toolcmds/ToolCommands.h"
 #include "vfs/CoiNames.h"
-#include "vfs/VfsHooks.h"
 #include "view/ClipWatcher.h"
 #include "view/FontSet.h"
 #include "view/HandlerNesting.h"
@@ -172,13 +169,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   separatorChars.init();
   wordChars.init();
   MessageCallback = onEngineMessage;
+  engineNotifications.messageBox = [](const char* text, const char* caption, unsigned type) {
+    return messageBox(nullptr, text, caption, type);
+  };
   setUserAgent(kUserAgent);
-  installControlSeams();
   testScreenLog = GetEnvironmentVariableA("KAVRIN_TEST_LOG", nullptr, 0) != 0;
-  installFrameServices();
-  installToolCommandShutdown();
-  installVfsHooks();
-  installFileSetHooks();
   addArchiveExtsFromEnv();
   monitorList.enumerate();
   // 5. Configuration.
@@ -189,6 +184,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   const char* cursor = commandLine ? commandLine : "";
   if (int rc = config.parseCommandLine(&cursor))
     return reportStartupError("Config init failed", rc) + 9;
+  // "-safe" asks for the monitors to be enumerated again in safe mode.
+  if (config.safeDisplay) refreshMonitors();
   // 6. Shell versions in trace mode.
   if (traceMode) {
     recordShellDllVersions();

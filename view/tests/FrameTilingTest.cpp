@@ -8,7 +8,7 @@
 #include "base/EngineGlobals.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
-#include "config/ConfigServices.h"
+#include "base/EngineNotifications.h"
 #include "view/BusyScope.h"
 #include "view/MasterFrame.h"
 #include "view/MonitorList.h"
@@ -37,13 +37,13 @@ protected:
   void SetUp() override {
     ViewListFixture::SetUp();
     savedMonitors = monitorList;
-    savedBox = configServices.messageBox;
+    savedBox = engineNotifications.messageBox;
     traceMode = false;
   }
   void TearDown() override {
     monitorList = savedMonitors;
     KNConfig::setInt(kUseGaps, 0);
-    configServices.messageBox = savedBox;
+    engineNotifications.messageBox = savedBox;
     ViewListFixture::TearDown();
   }
   std::string shares() {
@@ -218,7 +218,7 @@ TEST_F(FrameTest, MarginsToTheDesktop) {
 TEST_F(FrameTest, TheListHoldsAHundredViewsAtMost) {
   masterFrame.masterMode = 0;
   makeViews(kMaxViews);
-  configServices.messageBox = [](const char*, const char*, unsigned) { return IDOK; };
+  engineNotifications.messageBox = [](const char*, const char*, unsigned) { return IDOK; };
   EXPECT_EQ(masterFrame.insertView(kMaxViews), nullptr);
   EXPECT_EQ(viewCount, kMaxViews);
   EXPECT_EQ(viewList[kMaxViews - 1], &view(kMaxViews - 1));
@@ -230,7 +230,7 @@ TEST_F(FrameTest, AViewWithoutWindowLeavesTheListAgain) {
   masterFrame.masterMode = 0;
   makeViews(2);
   static std::string boxText, boxCaption;
-  configServices.messageBox = [](const char* t, const char* c, unsigned) {
+  engineNotifications.messageBox = [](const char* t, const char* c, unsigned) {
     boxText = t;
     boxCaption = c;
     return IDOK;

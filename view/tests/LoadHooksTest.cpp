@@ -12,7 +12,7 @@
 #include "ViewTestViews.h"
 #include "base/EngineGlobals.h"
 #include "config/Config.h"
-#include "config/ConfigServices.h"
+#include "base/EngineNotifications.h"
 #include "config/KNConfig.h"
 #include "view/LoadCommands.h"
 #include "view/LoadHooks.h"
@@ -39,12 +39,12 @@ protected:
     snapHeaderState = 1;
     boxes = 0;
     boxButton = IDNO;
-    configServices.messageBox = countBox;
+    engineNotifications.messageBox = countBox;
   }
   void TearDown() override {
     removeLoadHooks();
     stopRequest.store(0);
-    resetConfigServices();
+    resetEngineNotifications();
     store.clear();
     ViewListFixture::TearDown();
   }

@@ -20,6 +20,7 @@
 #include "config/KNConfig.h"
 #include "view/FontSet.h"
 #include "view/JpegDecoder.h"
+#include "config/HotkeyNames.h"
 #include "view/PaintHelpers.h"
 #include "view/PixelBitmap.h"
 #include "view/View.h"
@@ -418,7 +419,7 @@ TEST_F(ConfiguredPaint, MeasureUsesTheSelectedFontAndItsSpacing) {
   EXPECT_EQ(view->lineHeight, plain - 4);
   // The large bookmark font changes only the bookmark metrics.
   int textHeight = view->lineHeight;
-  fontSet.bookFontSize = 2;
+  fontSwitches.bookFontSize = 2;
   view->measureFont(dc, "test");
   EXPECT_EQ(view->lineHeight, textHeight);
   EXPECT_EQ(view->bookFontMetrics[0].width, 10);
@@ -574,11 +575,11 @@ TEST(PaintChrome, ButtonSpritePositions) {
 TEST_F(ConfiguredPaint, ToggleMainFontSwitchesAndRecordsTheItems) {
   clearMessageLog();
   toggleMainFont(nullptr);
-  EXPECT_EQ(fontSet.mainFont2Selected, 1);
+  EXPECT_EQ(fontSwitches.mainFont2Selected, 1);
   EXPECT_EQ(KNConfig::getInt(ConfId::kUseMainFont2), 1);
   EXPECT_EQ(KNConfig::getInt(ConfId::kMainFont1Chosen), 0);
   toggleMainFont(nullptr);
-  EXPECT_EQ(fontSet.mainFont2Selected, 0);
+  EXPECT_EQ(fontSwitches.mainFont2Selected, 0);
   EXPECT_EQ(KNConfig::getInt(ConfId::kMainFont1Chosen), 1);
   toggleBookFont(nullptr);
   EXPECT_TRUE(largeBookmarkFont());

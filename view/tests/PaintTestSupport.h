@@ -32,6 +32,7 @@ protected:
   void TearDown() override {
     freeFonts();
     fontSet = FontSet{};
+    fontSwitches = FontSwitches{};
   }
 };
 

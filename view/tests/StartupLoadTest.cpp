@@ -7,7 +7,7 @@
 
 #include "../../textstore/tests/StoreTestSupport.h"
 #include "ViewTestViews.h"
-#include "config/ConfigServices.h"
+#include "base/EngineNotifications.h"
 #include "config/KNConfig.h"
 #include "view/LoadHooks.h"
 #include "view/StartupLoad.h"
@@ -28,12 +28,12 @@ protected:
     ASSERT_EQ(KNConfig::resetToDefaults(), 0);
     textStore.clear();
     lastCaption.clear();
-    configServices.messageBox = captureBox;
+    engineNotifications.messageBox = captureBox;
     makeViews(1);
     view(0).store = &textStore;
   }
   void TearDown() override {
-    resetConfigServices();
+    resetEngineNotifications();
     textStore.clear();
     std::remove(kFile);
     ViewListFixture::TearDown();

@@ -12,9 +12,10 @@
 #include "base/MessageLog.h"
 #include "view/ButtonRect.h"
 #include "view/HandlerNesting.h"
+#include "config/HotkeyNames.h"
 #include "view/PaintHelpers.h"
 #include "view/StatusFigures.h"
-#include "view/SyntaxType.h"
+#include "textstore/SyntaxType.h"
 #include "view/View.h"
 
 namespace {

@@ -23,16 +23,7 @@ extern std::atomic<bool> traceMode;
 // Set once the viewer's start-up has completed; some internal checks report only afterwards.
 extern std::atomic<bool> startupComplete;
 
-// Hooks into the command chain, which lives above this library. While they are unset no chain
-// collects output, which is always the case in this program.
-struct ChainHooks {
-  bool (*collectsText)() = nullptr;  // the running command passes its printed text on
-  // Adds text and its attribute letters as chain lines (flags as the chain's addLine takes them).
-  void (*addLine)(const char* text, const char* attributes, int flags) = nullptr;
-};
-
 struct EngineGlobals {
-  ChainHooks chain;                     // command chain output
   void (*traceCallback)(const char*) = nullptr; // receives engine trace texts
 
   // Console state; the viewer never sets up a console, so all of it stays off there.

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 class KeyMap;
+class StringTable;
 
 // Whole files. The buffer holds the data followed by at least 10 zero bytes (file size + 14
 // bytes); the caller frees it with std::free. No loader returns a partial buffer.
@@ -64,6 +65,13 @@ int makeDir(const char* path, bool narrowOnly);
 // Joins folder and name and creates every missing folder of the result, recording each in
 // createdDirs and counting it in createdDirCount. 0 or 9.
 [[nodiscard]] int createDirTree(const char* folder, const char* name);
+// The folders made by createDirTree ("createddirs"); the shutdown empties it.
+extern StringTable createdDirs;
+extern int createdDirCount;  // folders createDirTree made in this run
+// The shutdown's step for that table: with verbose level 1 or more a warning
+// ("createddirs list has remaining entries:\n") and a dump when it still holds entries, then
+// the table is emptied.
+void emptyCreatedDirs();
 
 // Pairs of hex digits into count bytes: 0 exactly count bytes and the text ended; 1 an odd digit
 // at the end; 2 a character that is no hex digit; 3 text remains or fewer bytes were made.

@@ -7,10 +7,6 @@
 // "-stest": folder checks are simulated from the name alone.
 extern bool simulateDirChecks;
 
-// How virtualFileExists asks the virtual file layer (set at start-up by that layer); unset,
-// the answer is the one of fileExists.
-extern bool (*virtualExistsHook)(const char* name, bool foldersCount);
-
 // True for "." and "..", and for a name that ends with '\' or ':'; false for an empty name.
 // The name is not looked up.
 bool looksLikeDir(const char* name);
@@ -19,9 +15,6 @@ bool looksLikeDir(const char* name);
 bool isDir(const char* name);
 // The name exists; a folder counts only with foldersCount.
 bool fileExists(const char* name, bool foldersCount);
-// The same through the virtual file layer: office-document parts, network names and archive
-// entries count as existing.
-bool virtualFileExists(const char* name, bool foldersCount);
 
 // Status of a name; every out may be none. Flags 1: always through the attribute query (as for
 // network share roots). rawStatus (at least 56 bytes) receives the C library's 64-bit stat

@@ -18,6 +18,9 @@ struct PlatformSeams {
   // One console key event: kind 1 presses only, 2 releases only, 0 either; its character, or
   // -1 when none waits. Default: pollConsoleKey.
   int (*consoleKey)(int kind);
+  // The path of a special folder (a CSIDL) into the buffer, with the codes of specialFolder.
+  // Default: shellSpecialFolder.
+  int (*specialFolder)(int folderId, char* path, int size);
 };
 
 extern PlatformSeams platformSeams;

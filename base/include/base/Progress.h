@@ -119,8 +119,6 @@ int64_t mbytesPerSec();
 // The character of the next console key event of the kind (0 any, 1 presses, 2 releases), or -1
 // when there is none, no console input or the next event is of another kind.
 int pollConsoleKey(int kind);
-// The key source of userInterrupted; pollConsoleKey unless a test installs another.
-extern int (*consoleKeySource)(int kind);
 
 // The engine's stop test: true when the stop request is set, or when Escape is pressed (unless
 // "-noesckey"): then, unless quiet, "[stopped by user]" is printed once per run; with wait, it

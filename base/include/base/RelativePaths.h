@@ -9,12 +9,9 @@
 // "%s not relative to %s (3)\n" and gives "": a result never leads out of its root.
 const char* relativePath(const char* root, const char* path);
 
-// How relativeToRoot reads the file set's current root: 0 with the root (none when the file set
-// has none), else non-zero. Installed by the file set; unset, there is no root.
-extern int (*fileSetRootHook)(const char** root);
-// relativePath with the root, or with the file set's root when none is given; the path itself
-// when the file set has no root; "internal 812063\n" and none when the root cannot be read.
-const char* relativeToRoot(const char* path, const char* root);
+
+// An http or https URL, a drive letter with ':', or a leading '\' or '/'.
+bool isAbsolutePath(const char* path);
 
 // The text after the last backslash, else after the last ":", else the whole path.
 const char* fileNamePart(const char* path);

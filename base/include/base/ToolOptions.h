@@ -183,7 +183,9 @@ struct ToolOptions {
   int32_t slashNameCount;     // rendered command-mask names that hold '/'
   int32_t nameHintBits;       // 1 a blank name without quotes, 2 a '/' name without "-upath"
 
-  ToolOptions() { reset(); }
+  // Zero-fills the record and applies the defaults; the current record also gets chainWeb.
+  // Touches no other record, so the process-wide records can be built in any order.
+  ToolOptions();
 
   // Zero-fills the record and applies the defaults. Also empties lastTarget and sets chainWeb in
   // the current record, whichever record is reset.
@@ -192,6 +194,10 @@ struct ToolOptions {
   // Folds a per-file, per-folder or per-tree result into the run's worst result. Returns true when
   // the walk must stop; userStop (when given) receives 1 when the file window was passed.
   bool checkStop(int result, int* userStop = nullptr);
+
+private:
+  // The zero-fill and the defaults of this record alone.
+  void applyDefaults();
 };
 
 extern ToolOptions globalToolOptions;  // values for every command of a run

@@ -7,8 +7,7 @@
 
 #include <windows.h>
 
-// Process-wide start switches; the trace switch is the base library's traceMode. The frame's
-// master, isolated and start-lean switches are reached through configServices.
+// Process-wide start switches; the trace switch is the base library's traceMode.
 struct StartSwitches {
   static constexpr int kWindowIdSize = 101;
   static constexpr int kBrowseFolderSize = 562;
@@ -24,11 +23,18 @@ struct StartSwitches {
   char backgroundText[kBackgroundTextSize] = {}; // "-back"
   uint32_t comctl32Version = 0;               // major * 65536 + minor
   uint32_t shell32Version = 0;
+  int32_t utf8CodePage = 0;                   // "-code ": code page of the UTF-8 decoder; 0 none
 };
 
 extern StartSwitches startSwitches;
 
-// Puts every start switch back to its value at program start.
+// The frame's start switches ("framemode", "startlean" and the start options), read by the
+// frame.
+extern bool masterFrameMode;  // start in master frame mode; on at start
+extern bool isolatedWindows;  // outside it: isolated windows when on, overscan popups when off
+extern bool startLean;        // a single view starts centred
+
+// Puts every start switch, the frame's included, back to its value at program start.
 void resetStartSwitches();
 
 // The full path of the running executable (at most 261 characters), or none after the error
@@ -61,3 +67,6 @@ const char* startsWithOption(const char* text, const char* option);
 // Chooses the bookmark base name for the first loaded path or URL and sets it as the bookmark
 // path: 0; 9 for a URL without a central bookmark folder (the path is then emptied).
 int setBookmarkBaseFor(const char* path);
+// Turns a chosen file name into a base name: a name ending in ".knbm" loses it, and then a
+// trailing point and one digit.
+void stripBookmarkExtension(char* path);

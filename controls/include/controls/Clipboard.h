@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "config/ServiceSettings.h"  // clipWriteDelay
+
 // Read statuses: 0 done; 1 neither text nor a file drop; 2 another program holds the
 // clipboard; 3 no data of the format; 4 the data cannot be locked; 5 out of memory; 10 snapshot
 // mode without a remembered text; 11 a file drop of more or fewer than one file.
@@ -72,7 +74,6 @@ public:
 };
 
 extern int32_t clipBusyCount;     // own clipboard operations in progress
-extern int32_t clipWriteDelay;    // ms after an own write during which change notices are ignored
 extern int64_t clipOwnWriteUntil; // tick until which change notices came from an own write
 
 void clipBusyEnter();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "base/ChainOutput.h"  // nextGetsText and textOut: the text the printers pass on
 #include "base/FormatAttr.h"
 
 class CoiTable;
@@ -37,13 +38,11 @@ public:
 
   uint8_t nextGetsFiles = 0;  // the running command passes file names on
   uint8_t hasFiles = 0;       // the running command receives file names
-  uint8_t nextGetsText = 0;   // the running command passes text lines on
   uint8_t hasText = 0;        // the running command receives text lines
   uint8_t binaryData = 0;     // the text passed on encodes binary data
   CoiTable* filesIn = nullptr;   // received file list, owned
   CoiTable* filesOut = nullptr;  // collected file list, owned
   StringPipe* textIn = nullptr;  // received text lines, owned
-  StringPipe* textOut = nullptr; // collected text lines, owned
   StringPipe* spareText = nullptr; // a third pipe, owned
   KeyMap* seenNames = nullptr;   // names already handled by a chained command, owned
   uint8_t textToFiles = 0;    // "+ttf" asked for
@@ -64,11 +63,11 @@ public:
 
   int fileCount() const;         // entries of filesIn, 0 when it does not exist
   bool hasInput() const { return hasFiles || hasText; }
-  bool passesOutput() const { return nextGetsFiles || nextGetsText; }
+  bool passesOutput() const { return nextGetsFiles || chainOutput.nextGetsText; }
   bool hasFile(const char* name) const;  // the collected file list holds the name
   [[nodiscard]] int addFile(const Coi& coi); // appends a copy to the collected list: 0 or 9
 
-  // Stores text lines: with flags the text is cut at LF (CR removed) into lines of at most
+  // chainOutput.addLine: stores text lines: with flags the text is cut at LF (CR removed) into lines of at most
   // kLineMax characters, each with its part of the attributes (blank when none); a text ended by
   // LF with flags 2 or more adds an empty line. Without flags (or an empty text) one line.
   // 0; 9 without collected text pipe or when memory runs out.

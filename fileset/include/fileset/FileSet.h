@@ -106,4 +106,8 @@ private:
   bool negativeGiven_ = false;  // a negative file mask was given
 };
 
-extern FileSet fileSet;  // the one file set of the engine
+extern FileSet fileSet;
+
+// relativePath with the root, or with the file set's current root when none is given; the path
+// itself when the file set has no root.
+const char* relativeToRoot(const char* path, const char* root);  // the one file set of the engine

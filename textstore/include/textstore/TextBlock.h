@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "base/OutOfMemory.h"  // a failed allocation of a block is reported there
+
 class EditBuffer;
 class TextStore;
 
@@ -23,8 +25,8 @@ public:
   // Binds the block to its store and nothing else.
   void init(TextStore* owningStore);
   // Frees the line arrays, owned data, the colour buffer and the shadow copy, then clears the
-  // block. Level 0 also frees the name (keeps store and editBuffer); level 1 keeps name,
-  // store, wrapColumn, streamWrap and editBuffer; level 2 and above also keep mtime, size and
+  // block. Level 0 also frees the name (keeps store and the edit buffer with its mark); level
+  // 1 keeps name, store, wrapColumn, streamWrap and the edit buffer; level 2 and above also keep mtime, size and
   // checkedSize.
   void reset(int level);
   // Replaces the name with a copy: 0; 9 after reporting the failed allocation.
@@ -71,7 +73,7 @@ public:
   bool mayStatName(bool userAsked) const;
   bool isFileText() const;
   bool isNewFile();
-  // 0 no edit buffer; 1 attached; 2 attached with unsaved changes.
+  // 0 no edit buffer; 1 attached; 2 attached with unsaved changes (editModified).
   int editState() const;
 
   // Line access, local line numbers.
@@ -130,6 +132,7 @@ public:
   char* colourBuffer = nullptr;     // ring only: one colour code per data character, owned
   int64_t colourLength = 0;         // valid length of colourBuffer
   EditBuffer* editBuffer = nullptr; // the shared edit buffer while edited, not owned
+  uint8_t editModified = 0;         // the editor's mark: that buffer holds unsaved changes
   char* shadowData = nullptr;       // owned unwrapped copy while wrapped
   int64_t shadowUsed = 0;
   int64_t shadowAllocated = 0;
@@ -160,10 +163,3 @@ private:
 // 500 characters so that a long path still ends its line; returns its length.
 int writeFastLoadHeader(char* buffer, const char* path);
 
-// The allocation-failure report of the program: logs "out of memory. (...)" and shows it in a
-// box for the first 3 reports of the run. sizeHigh below 0 leaves the size out. Returns 0.
-int reportOutOfMemory(int32_t site, int32_t sizeLow, int32_t sizeHigh);
-// Set by the first reportOutOfMemory of the run; blocks then keep their buffers on close.
-extern bool allocationFailed;
-// Number of reportOutOfMemory calls so far.
-extern int outOfMemoryReports;

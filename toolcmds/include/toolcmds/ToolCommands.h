@@ -70,6 +70,3 @@ int execJoinFiles(const char* firstPart, const char* outputName, bool test,
 void releaseUnbufferedBlock();
 // Frees the value block of every engine variable and empties the variable map. Cannot fail.
 void freeAllVars();
-// Installs this library's steps of the engine shutdown (the context ring, the variables and the
-// unbuffered block); start-up calls it once.
-void installToolCommandShutdown();

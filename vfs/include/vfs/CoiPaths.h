@@ -3,10 +3,9 @@
 
 #include <cstdint>
 
+#include "base/RelativePaths.h"  // isAbsolutePath
 #include "vfs/Coi.h"
 
-// An http or https URL, a drive letter with ':', or a leading '\' or '/'.
-bool isAbsolutePath(const char* path);
 // The root of a path in a thread-local 512-byte buffer (the next call overwrites it): scheme,
 // host and "/" of a URL; drive, ':' and the separators after it; else the leading separators.
 const char* pathRootOf(const char* path);

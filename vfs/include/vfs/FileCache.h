@@ -73,3 +73,7 @@ private:
 
 extern FileCache fileCache;
 
+// Clears the engine's memory file cache with the reason tag ("xl2" after the start-up load,
+// "lr" from the reload path, "sd" at shutdown). The value is ignored.
+void clearCache(int ignored, const char* reason);
+

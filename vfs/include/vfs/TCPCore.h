@@ -1,9 +1,6 @@
-// vfs/TCPCore.h - the proxy setting of the TCP core.
+// vfs/TCPCore.h - the TCP core of the network clients.
 #pragma once
 
-// Least form until the TCP core is built: the proxy is only stored.
-// Copies the host (at most 89 characters) and the port and marks the proxy configured. 0.
-int setProxy(const char* host, int port);
-const char* proxyHost();   // "" when none was set
-int proxyPort();           // -1 before a proxy was set
-bool isProxyConfigured();
+// Least form until the TCP core is built: its proxy setting is the configuration's proxy
+// record (setProxy, proxyHost, proxyPort, isProxyConfigured).
+#include "config/NetOptions.h"

@@ -1,9 +1,10 @@
 // view/BusyScope.h - the mark of a text operation in progress (load, reload, clipboard, edit).
 #pragma once
 
+#include "textstore/BusyState.h"  // busyKind: 0 none, 1 load, 2 reload, clipboard or edit
+
 class View;
 
-extern int busyKind;   // 0 none, 1 load, 2 reload, clipboard or edit
 extern View* busyView; // the view that owns the operation
 extern int busyFlag;   // the lowest bit of the flag given
 extern int busyDepth;  // scopes alive; 0 when no operation runs

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "config/FontSwitches.h"  // the switches between the two main and bookmark fonts
+
 class View;
 
 struct FontSet {
@@ -14,8 +16,6 @@ struct FontSet {
   HFONT smallfont2 = nullptr;  // bookmark list, large sizes
   HFONT menufont = nullptr;    // menus and panels
   HFONT buttonfont = nullptr;  // buttons
-  uint8_t mainFont2Selected = 0; // the second main font is used
-  int32_t bookFontSize = 0;    // bookmark font size index 0..3; bit value 2: the large font
   int32_t lastCharWidth = 0;   // character width of the last measurement
 };
 

@@ -22,8 +22,7 @@ extern bool clipChangeGuard;
 extern bool configCheckPending;
 // The word under the mouse is highlighted while Alt is held (set by timer 10).
 extern bool wordDisplayActive;
-// The ceiling of the search delay that Ctrl+P cycles to after 200 ms; 1200 at start.
-extern int32_t extendedSearchDelay;
+// The ceiling of the search delay that Ctrl+P cycles to is config's extendedSearchDelay.
 
 // Reads the three modifier flags from the key state (platformSeams.keyDown).
 void readModifierKeys();

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include "config/StartMode.h"  // masterFrameMode, isolatedWindows, startLean
+
 class View;
 
 struct MasterFrame {
@@ -116,11 +118,8 @@ struct MasterFrame {
 
 extern MasterFrame masterFrame;
 
-extern bool masterFrameMode;   // start in master frame mode
-extern bool isolatedWindows;   // outside it: isolated windows when on, overscan popups when off
 extern int32_t borderAllowanceX; // view window border: 20 and 40 for isolated windows, else 0
 extern int32_t borderAllowanceY;
-extern bool startLean;         // a single view starts centred
 extern int32_t bookmarkColumnWide;   // side bookmark column of wide views
 extern int32_t bookmarkColumnNarrow; // of the others
 
@@ -143,5 +142,3 @@ LRESULT CALLBACK frameWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
 // without resizing or activating it.
 void centerDialogInArea(HWND dialog);
 
-// Hands the start-lean switch and the monitor refresh to the configuration's services.
-void installFrameServices();

@@ -6,13 +6,14 @@
 
 #include <windows.h>
 
+#include "config/ServiceSettings.h"  // searchDelayBase, extendedSearchDelay
+
 class View;
 
 // Timer ids of a view that the search arms.
 constexpr UINT_PTR kSearchTimer = 1;        // the delayed search
 constexpr UINT_PTR kFindMaskResetTimer = 14; // automatic reset of the find mask
 
-extern int32_t searchDelayBase;      // ms, "searchdelay"; 800 at start
 extern int32_t searchDelayOverride;  // ms for the next search; 0 none; cleared when timer 1 fires
 extern int64_t firstMaskKeystroke;   // tick of the first mask edit of the run; 0 none yet
 

@@ -1,4 +1,4 @@
-// scripts/UserControl.h - user controls and script slots as configuration strings, and the
+// config/UserControl.h - user controls and script slots as configuration strings, and the
 // choice of script ids.
 #pragma once
 
@@ -22,14 +22,6 @@ struct ScriptSlot {
   static constexpr int varId(int slot, int field) { return kFirstId + kFields * slot + field; }
 };
 
-
-// Access to the configuration's control and script strings: KNConfig::getvar and setvar; a
-// test may point them elsewhere. Unset, every string reads empty and writes are dropped.
-struct ControlVariables {
-  const char* (*get)(int id) = nullptr;
-  void (*set)(int id, const char* text) = nullptr;
-};
-extern ControlVariables controlVariables;
 
 // A control in use calls the script id.
 bool isScriptReferenced(const char* scriptId);

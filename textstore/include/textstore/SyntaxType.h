@@ -1,4 +1,4 @@
-// view/SyntaxType.h - the syntax class of a text from its name and first bytes.
+// textstore/SyntaxType.h - the syntax class of a text from its name and first bytes.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-// scripts/UserControl.cpp - lookups over user controls and script slots.
-#include "scripts/UserControl.h"
+// config/UserControl.cpp - lookups over user controls and script slots.
+#include "config/UserControl.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,11 +8,6 @@
 #include "base/MessageLog.h"
 #include "base/Strings.h"
 
-namespace {
-void setConfigVariable(int id, const char* text) { (void)KNConfig::setvar(id, text); }
-}  // namespace
-
-ControlVariables controlVariables = {KNConfig::getvar, setConfigVariable};
 char scriptIdLists[2100];
 
 namespace {
@@ -20,13 +15,11 @@ namespace {
 constexpr int kListSize = 1024;
 
 const char* var(int id) {
-  const char* text = controlVariables.get ? controlVariables.get(id) : nullptr;
+  const char* text = KNConfig::getvar(id);
   return text ? text : "";
 }
 
-void setVar(int id, const char* text) {
-  if (controlVariables.set) controlVariables.set(id, text);
-}
+void setVar(int id, const char* text) { (void)KNConfig::setvar(id, text); }
 
 // Adds an id and a blank to a list that keeps within its size.
 void addToList(char* list, const char* id) {

@@ -1,12 +1,26 @@
-// vfs/src/NetOptions.cpp - the viewer's network settings carried into the engine's records.
-#include "vfs/NetOptions.h"
+// config/NetOptions.cpp - the network settings and the proxy record.
+#include "config/NetOptions.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "base/Strings.h"
 #include "base/ToolOptions.h"
-#include "vfs/TCPCore.h"
+
+namespace {
+
+struct ProxySetting {
+  char host[90] = {};       // proxy host
+  int port = -1;            // -1 before one was set
+  bool configured = false;  // set by setProxy
+};
+
+ProxySetting& proxySetting() {
+  static ProxySetting setting;
+  return setting;
+}
+
+}  // namespace
 
 void setNetOption(int item, const char* text) {
   if (!text) return;
@@ -28,3 +42,15 @@ void setNetOption(int item, const char* text) {
     setProxy(host, port ? port : 80);
   }
 }
+
+int setProxy(const char* host, int port) {
+  ProxySetting& setting = proxySetting();
+  copyString(setting.host, host ? host : "", sizeof setting.host);
+  setting.port = port;
+  setting.configured = true;
+  return 0;
+}
+
+const char* proxyHost() { return proxySetting().host; }
+int proxyPort() { return proxySetting().port; }
+bool isProxyConfigured() { return proxySetting().configured; }

@@ -1,5 +1,5 @@
-// view/SyntaxType.cpp - the syntax class of a text from its name and first bytes.
-#include "view/SyntaxType.h"
+// textstore/SyntaxType.cpp - the syntax class of a text from its name and first bytes.
+#include "textstore/SyntaxType.h"
 
 #include <cstring>
 

@@ -1,0 +1,4 @@
+// textstore/BusyState.cpp - the mark of a text operation in progress.
+#include "textstore/BusyState.h"
+
+int busyKind = 0;
