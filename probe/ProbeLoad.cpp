@@ -1,4 +1,4 @@
-// probe/ui/ProbeLoad.cpp - reading a file into the text store for the probe subcommands.
+// probe/ProbeLoad.cpp - reading a file into the text store for the probe subcommands.
 #include "ProbeLoad.h"
 
 #include <windows.h>

@@ -124,8 +124,8 @@ struct FilterView {
   // marks) and composes the rows, with centring rows for the view's height. 0 built; 1 a line
   // at or beyond the end (logged); 2 marking ended by the sink's pollAbort, nothing composed;
   // 9 refused: more lines than rows ("fvupdate.1 %lu %lu") or select refused ("fvupdate.2").
-  int build(TextStore& store, const FilterBuildRequest& request, const FilterBuildSink& sink,
-            FilterBuildResult* result);
+  [[nodiscard]] int build(TextStore& store, const FilterBuildRequest& request,
+                          const FilterBuildSink& sink, FilterBuildResult* result);
 
   // Rebuilds the map over the store's texts for the path mask; selects (given a name) decides
   // for named texts. 0; 9 out of memory (reported). The map is then valid for the mask.
