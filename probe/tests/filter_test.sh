@@ -1,7 +1,7 @@
 #!/bin/bash
-# probe/tests/filter_test.sh KVPROBE WINE_RUN PREFIX - the rows of a view's filtered result view
-# and list of files as kvprobe filter prints them: title, header and hit rows, switches, path
-# masks and the list of files.
+# probe/tests/filter_test.sh KVPROBE WINE_RUN PREFIX - the rows of a filtered result view and
+# list of files as kvprobe filter prints them: title, header and hit rows, switches, path masks
+# and the list of files; mask errors in the log, wrong arguments and a file that cannot be read.
 set -uo pipefail
 PROBE=$(realpath "$1") WINE_RUN=$(realpath "$2") PREFIX=$(realpath -m "$3")
 probe() { "$WINE_RUN" "$PREFIX" "$PROBE" "$@" 2>/dev/null; }
@@ -93,7 +93,39 @@ expect "mask error logged" "log: [error] error: AND after NOT is not allowed in 
   "$(grep -m1 'AND after NOT' err.log | tr -d '\r')"
 expect "the terms before it search" "src\\a.txt" "$(sed 's/ *$//' err.out | sed -n 5p)"
 
-expect "usage" "1" "$(probe filter onlymask >/dev/null; echo $?)"
+# A path mask error is logged too; the texts its terms before the error select still show.
+"$WINE_RUN" "$PREFIX" "$PROBE" filter --path 'NOT src OR doc' foo three.txt >err.out 2>err.log
+expect "path mask error logged" "log: [error] error: OR after NOT is not allowed in search
+log: [error] ignoring: \" OR doc\"
+log: OR after NOT is not allowed in search" "$(tr -d '\r' <err.log)"
+expect "the path terms before it select" "$title
+
+
+:file:
+doc\\c.txt
+foo AND bar" "$(sed 's/ *$//' err.out)"
+
+expect "a list of files of a path mask that selects nothing: the title rows" "$list|||" \
+  "$(rows filter --files --path nowhere '' three.txt | tr '\n' '|')"
+
+# A plain text is one record named after the file.
+printf 'plain one\nfoo here\n' >plain.txt
+expect "a plain text" "$title
+
+
+:file:
+plain.txt
+foo here" "$(rows filter foo plain.txt)"
+
+# Wrong arguments: the usage on stderr, exit 1; a file that cannot be read: exit 9.
+usage="usage: kvprobe filter [--case] [--noaccent] [--nopunct] [--noops] [--noseq] [--path PATHMASK] [--files] MASK FILE"
+for args in "onlymask" "" "a b c" "--path" "--path foo"; do
+  # shellcheck disable=SC2086
+  "$WINE_RUN" "$PREFIX" "$PROBE" filter $args >use.out 2>use.err
+  expect "usage ($args)" "1|$usage|" "$?|$(tr -d '\r' <use.err)|$(cat use.out)"
+done
+"$WINE_RUN" "$PREFIX" "$PROBE" filter foo missing.txt >miss.out 2>miss.err
+expect "missing file" "9|cannot read: missing.txt|" "$?|$(tr -d '\r' <miss.err)|$(cat miss.out)"
 
 [ $failures -eq 0 ] && echo "kvprobe filter: all checks passed"
 exit $failures

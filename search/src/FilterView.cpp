@@ -56,6 +56,19 @@ int FilterView::openRows(int32_t newCapacity) {
   return 0;
 }
 
+int FilterView::openFor(int32_t totalLines, bool hasPrefix, bool namesOnPrefix) {
+  int32_t wanted = capacityFor(totalLines);
+  if (openRows(wanted) != 0) {
+    logError(0, "out of memory. cannot create filtered view (%d)",
+             static_cast<int>(static_cast<int64_t>(wanted) * 6 / 1000000));
+    return 5;
+  }
+  savedLineCount = totalLines;
+  savedHasPrefix = hasPrefix ? 1 : 0;
+  savedNamesOnPrefix = namesOnPrefix ? 1 : 0;
+  return 0;
+}
+
 void FilterView::closeRows() {
   std::free(rows);
   std::free(flags);
@@ -189,6 +202,41 @@ int FilterView::composeRows(TextStore& store, int32_t end, const FilterLayout& l
   for (int32_t r = row; r < end && r < capacity; ++r) rows[r] = kEmptyRow;
   rowCount = row;
   return result;
+}
+
+int FilterView::build(TextStore& store, const FilterBuildRequest& request,
+                      const FilterBuildSink& sink, FilterBuildResult* result) {
+  FilterBuildResult built;
+  if (result) *result = built;
+  int32_t end = store.lineCount();
+  if (end > capacity) {
+    logError(0, "fvupdate.1 %lu %lu", static_cast<unsigned long>(end),
+             static_cast<unsigned long>(capacity));
+    return 9;
+  }
+  if (!request.reuse) clearFlags();
+  if (sink.select && !sink.select(sink.mark.context)) {
+    logError(0, "fvupdate.2");
+    return 9;
+  }
+  if (!request.reuse) {
+    int rc = markLines(store, end, request.fileNames, sink.mark, &built.counts, &built.examined);
+    if (result) *result = built;
+    if (rc != 0) return rc;
+  } else {
+    built.counts = tally(end, request.fileNames);
+  }
+
+  FilterLayout layout;
+  layout.fileNames = request.fileNames;
+  layout.assist = request.assist;
+  layout.namesOnPrefix = savedNamesOnPrefix != 0;
+  layout.prefixLength = savedHasPrefix ? store.prefixChars() : 0;
+  layout.centringRows = centringRowsFor(request.viewHeight, request.rowHeight, built.counts.rows,
+                                        built.counts.headers, request.assist);
+  built.centringRows = layout.centringRows;
+  if (result) *result = built;
+  return composeRows(store, end, layout) != 0 ? 1 : 0;
 }
 
 int FilterView::buildSelectionMap(TextStore& store, const char* pathMask,

@@ -6,6 +6,7 @@
 #include "search/LineMatcher.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "base/MessageLog.h"
@@ -172,6 +173,15 @@ const char* findTerm(uint8_t marks, const char* lineStart, const char* text, con
   FoldedLine line = plainLine(lineStart);
   int32_t hit = termAt(marks, line, static_cast<int32_t>(text - lineStart), term, hitLength);
   return hit >= 0 ? lineStart + hit : nullptr;
+}
+
+bool logBadTermKind(const MatchContext& context, char* text, size_t size) {
+  if (size > 0) text[0] = 0;
+  if (context.badKindTerm < 0) return false;
+  std::snprintf(text, size, "int. error #950, %lu @%lu", static_cast<unsigned long>(context.badKind),
+                static_cast<unsigned long>(context.badKindTerm));
+  logMessage("%s", text);
+  return true;
 }
 
 bool matchQuery(MatchContext& context, const char* line, uint32_t attr, const SearchQuery& query,

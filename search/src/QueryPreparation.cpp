@@ -1,6 +1,7 @@
 // search/QueryPreparation.cpp - fold tables and queries of a search from its masks.
 #include "search/QueryPreparation.h"
 
+#include "base/MessageLog.h"
 #include "textstore/FoldTable.h"
 
 void prepareSearchQueries(const SearchSwitches& switches, const char* findMask, SearchQuery* find,
@@ -25,4 +26,10 @@ bool pathQuerySelects(MatchContext& match, const SearchQuery& path, const FoldTa
                       const char* name) {
   if (path.termCount == 0) return true;
   return matchQuery(match, name, 0, path, pathFold, nullptr, nullptr, 0);
+}
+
+void logMaskError(const char* message, const char* rest) {
+  logError(0, "%s", message);
+  logMessage("[error] ignoring: \"%s\"", rest ? rest : "");
+  logMessage("%s", message);
 }

@@ -191,6 +191,150 @@ TEST_F(FilterRows, LineBeyondTheEndIsReported) {
   EXPECT_EQ(logCount("ufview: wrong glnum"), 1);
 }
 
+// A build's sink as a view gives it: select makes the map for a path word; every call counted.
+struct BuildProbe {
+  FilterView* filter = nullptr;
+  TextStore* store = nullptr;
+  const char* word = "foo";
+  const char* pathWord = nullptr;  // none: every named text
+  bool refuse = false;
+  bool abortAtPoll = false;
+  int selects = 0;
+  int matches = 0;
+};
+
+FilterBuildSink buildSink(BuildProbe* probe) {
+  FilterBuildSink sink;
+  sink.mark.context = probe;
+  sink.mark.match = [](void* context, int32_t, const char* text, uint32_t) {
+    auto* p = static_cast<BuildProbe*>(context);
+    ++p->matches;
+    return std::strstr(text, p->word) != nullptr;
+  };
+  sink.mark.pollAbort = [](void* context) { return static_cast<BuildProbe*>(context)->abortAtPoll; };
+  sink.select = [](void* context) {
+    auto* p = static_cast<BuildProbe*>(context);
+    ++p->selects;
+    if (p->refuse) return false;
+    const char* mask = p->pathWord ? p->pathWord : "";
+    return p->filter->buildSelectionMap(*p->store, mask, nameHasWord,
+                                        const_cast<char*>(p->pathWord), nullptr) == 0;
+  };
+  return sink;
+}
+
+TEST_F(FilterRows, OpenForAStore) {
+  ASSERT_EQ(filter.openFor(store.lineCount(), true, false), 0);
+  EXPECT_EQ(filter.capacity, 1000);
+  EXPECT_EQ(filter.savedLineCount, store.lineCount());
+  EXPECT_EQ(filter.savedHasPrefix, 1);
+  EXPECT_EQ(filter.savedNamesOnPrefix, 0);
+  EXPECT_EQ(filter.rowCount, 0);
+  EXPECT_EQ(filter.mode, 0);  // the caller's
+  EXPECT_EQ(filter.check(), 0);
+}
+
+TEST_F(FilterRows, BuildSteps) {
+  constexpr const char* kTitle = "Filtered Result View. Click Any Line To Enter Text.";
+  struct Case {
+    const char* name;
+    int32_t mode;
+    const char* word;
+    const char* pathWord;
+    bool assist;
+    int32_t viewHeight, rowHeight;
+    bool refuse;
+    int rc;
+    std::string rows;
+    int32_t centringRows;
+    uint32_t hits;
+  } cases[] = {
+      {"hits under their headers, assist's empty row", 1, "foo", nullptr, true, 0, 0, false, 0,
+       std::string(kTitle) + "|||:file:|src\\a.txt|foo one|foo two||:file:|src\\b.foo|foo three", 0,
+       4},
+      {"the path word selects the texts", 1, "foo", "b.foo", false, 0, 0, false, 0,
+       std::string(kTitle) + "||:file:|src\\b.foo|foo three", 0, 2},
+      {"centred in a view of 20 rows", 1, "three", nullptr, false, 400, 20, false, 0,
+       std::string(kTitle) + "|||||||:file:|src\\b.foo|foo three", 5, 1},
+      {"list of files", 2, "", nullptr, false, 0, 0, false, 0,
+       "List Of Files. Click Any Line To Enter Text.||src\\a.txt|src\\b.foo|doc\\c.txt", 0, 0},
+      {"select refuses", 1, "foo", nullptr, false, 0, 0, true, 9, "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearMessageLog();
+    ASSERT_EQ(filter.openFor(store.lineCount(), true, false), 0);
+    filter.mode = c.mode;
+    BuildProbe probe{&filter, &store, c.word, c.pathWord, c.refuse};
+    FilterBuildRequest request;
+    request.assist = c.assist;
+    request.viewHeight = c.viewHeight;
+    request.rowHeight = c.rowHeight;
+    FilterBuildResult result;
+    EXPECT_EQ(filter.build(store, request, buildSink(&probe), &result), c.rc);
+    EXPECT_EQ(probe.selects, 1);
+    EXPECT_EQ(rowsText(), c.rows);
+    EXPECT_EQ(result.centringRows, c.centringRows);
+    EXPECT_EQ(result.counts.hits, c.hits);
+    EXPECT_EQ(logCount("fvupdate.2"), c.refuse ? 1 : 0);
+    if (c.refuse) EXPECT_EQ(probe.matches, 0);
+    filter.closeRows();
+  }
+}
+
+TEST_F(FilterRows, ReuseComposesTheKeptMarks) {
+  ASSERT_EQ(filter.openFor(store.lineCount(), true, false), 0);
+  filter.mode = 1;
+  BuildProbe probe{&filter, &store, "foo"};
+  FilterBuildRequest request;
+  FilterBuildResult first;
+  ASSERT_EQ(filter.build(store, request, buildSink(&probe), &first), 0);
+  std::string rows = rowsText();
+  int matches = probe.matches;
+  EXPECT_GT(first.examined, 0);
+  // The marks stay: nothing is matched again, the same rows and hits come out.
+  request.reuse = true;
+  probe.word = "zzz";
+  FilterBuildResult again;
+  ASSERT_EQ(filter.build(store, request, buildSink(&probe), &again), 0);
+  EXPECT_EQ(probe.matches, matches);
+  EXPECT_EQ(probe.selects, 2);
+  EXPECT_EQ(rowsText(), rows);
+  EXPECT_EQ(again.counts.hits, first.counts.hits);
+  EXPECT_EQ(again.examined, 0);
+  // Without reuse the marks are cleared first.
+  request.reuse = false;
+  ASSERT_EQ(filter.build(store, request, buildSink(&probe), &again), 0);
+  EXPECT_EQ(again.counts.hits, 0u);
+  EXPECT_EQ(rowsText(), "Filtered Result View. Click Any Line To Enter Text.|");
+}
+
+TEST_F(FilterRows, BuildRefusedOrEndedEarly) {
+  TextStore big;
+  std::string stream = ":snapfile zmt,1.0.7,lprefix=:file:\n:file:\nbig.txt\n";
+  for (int i = 0; i < 3000; ++i) stream += "line\n";
+  ASSERT_EQ(feedLines(big, stream), 0);
+  ASSERT_EQ(big.finishLoad(), 0);
+  BuildProbe probe{&filter, &big, "line"};
+
+  // Rows opened for a smaller store: refused before anything is asked.
+  clearMessageLog();
+  ASSERT_EQ(filter.openFor(10, false, false), 0);
+  filter.mode = 1;
+  EXPECT_EQ(filter.build(big, FilterBuildRequest{}, buildSink(&probe), nullptr), 9);
+  EXPECT_EQ(probe.selects, 0);
+  EXPECT_EQ(logCount("fvupdate.1 3003 1000"), 1);
+
+  // Input at the first poll ends marking; nothing is composed.
+  ASSERT_EQ(filter.openFor(big.lineCount(), false, false), 0);
+  filter.mode = 1;
+  probe.abortAtPoll = true;
+  FilterBuildResult result;
+  EXPECT_EQ(filter.build(big, FilterBuildRequest{}, buildSink(&probe), &result), 2);
+  EXPECT_EQ(result.examined, 1024);
+  EXPECT_EQ(filter.rowCount, 0);
+}
+
 TEST_F(FilterRows, SelectionMap) {
   struct Case {
     const char* name;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/MessageLog.h"
 #include "textstore/CodePage.h"
 #include "textstore/FoldTable.h"
 #include "search/LineMatcher.h"
@@ -123,6 +124,18 @@ TEST(LineMatcher, BrokenKindIsReported) {
   m.query.kinds[0] = 0;
   EXPECT_EQ(m("foo"), "-");
   EXPECT_EQ(m.context.badKindTerm, 0);
+  // The report goes to the log and is handed back for the message line.
+  clearMessageLog();
+  char report[64] = "x";
+  EXPECT_TRUE(logBadTermKind(m.context, report, sizeof report));
+  EXPECT_STREQ(report, "int. error #950, 0 @0");
+  EXPECT_STREQ(messageLogLine(0), "int. error #950, 0 @0");
+  // Nothing to report: nothing logged, the text empty.
+  Matcher sound("foo");
+  clearMessageLog();
+  EXPECT_FALSE(logBadTermKind(sound.context, report, sizeof report));
+  EXPECT_STREQ(report, "");
+  EXPECT_STREQ(messageLogLine(0), "");
 }
 
 TEST(LineMatcher, WordSequenceLimits) {

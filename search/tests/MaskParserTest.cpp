@@ -8,6 +8,7 @@
 #include "base/MessageLog.h"
 #include "textstore/CodePage.h"
 #include "textstore/FoldTable.h"
+#include "search/QueryPreparation.h"
 #include "search/SearchQuery.h"
 
 namespace {
@@ -143,6 +144,15 @@ TEST(MaskParser, OperatorsAfterNotAreRefused) {
   }
   // Further NOTs are fine.
   EXPECT_EQ(render(parse("a NOT b NOT c").query), "1:a|3:b|3:c");
+}
+
+TEST(MaskParser, SyntaxErrorInTheLog) {
+  clearMessageLog();
+  Parsed p = parse("NOT foo AND x");
+  logMaskError(p.error.message, p.error.rest);
+  EXPECT_STREQ(messageLogLine(2), "[error] error: AND after NOT is not allowed in search");
+  EXPECT_STREQ(messageLogLine(1), "[error] ignoring: \" AND x\"");
+  EXPECT_STREQ(messageLogLine(0), "AND after NOT is not allowed in search");
 }
 
 TEST(MaskParser, ThirtyTermsAtMost) {

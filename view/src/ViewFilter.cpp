@@ -36,12 +36,28 @@ TextStore& storeOf(View* view) { return view->store ? *view->store : textStore; 
 
 bool assistOn() { return KNConfig::getBool(ConfId::kAssist); }
 
-// The marking pass of fvupdate as seen by the view.
+// A build of fvupdate as seen by the view.
 struct MarkContext {
   View* view;
-  int32_t storeLines;  // the density bar's scale
-  int64_t deadline;    // next time input is polled
+  bool reuse;                 // the marks of the last build are kept
+  int32_t storeLines;         // the density bar's scale
+  int64_t startMs = 0;        // the pass's start, on the clock and the performance counter
+  int64_t startCounter = 0;
+  int64_t deadline = 0;       // next time input is polled
 };
+
+// The masks parsed and the file selection map made for them; the pass starts here.
+bool selectForFilter(void* context) {
+  auto* mark = static_cast<MarkContext*>(context);
+  View* view = mark->view;
+  if (!mark->reuse) std::memset(view->state.hitBarCells, 0, sizeof view->state.hitBarCells);
+  view->prepareQueries(false);
+  if (view->fsmBuild(false, 0) != 0) return false;
+  mark->startMs = platformSeams.now();
+  mark->startCounter = perfCounter();
+  mark->deadline = mark->startMs + kPollStepMs;
+  return true;
+}
 
 bool matchForFilter(void* context, int32_t line, const char* text, uint32_t attr) {
   auto* mark = static_cast<MarkContext*>(context);
@@ -144,18 +160,9 @@ int View::openFilter(int mode, bool quiet) {
     return 9;
   }
   if (mode != 1 && mode != 2) return 9;
-  int32_t total = storeOf(this).lineCount();
-  int32_t capacity = FilterView::capacityFor(total);
-  if (record->openRows(capacity) != 0) {
-    logError(0, "out of memory. cannot create filtered view (%d)",
-             static_cast<int>(static_cast<int64_t>(capacity) * 6 / 1000000));
+  if (record->openFor(storeOf(this).lineCount(), multiText != 0, commonPrefix != 0) != 0)
     return 5;
-  }
   undoSet(this, "before filter");
-  record->savedLineCount = total;
-  record->savedHasPrefix = multiText;
-  record->savedNamesOnPrefix = commonPrefix;
-  record->rowCount = 0;
   clearReselection();
   record->mode = mode;
   // The normal view's state is kept once, here: the builds while the filter is open move the
@@ -221,62 +228,33 @@ int fvupdate(View* view, bool quiet, bool reuse, int tag) {
     view->composeStatusLines();
     view->repaint(0);
   }
-  TextStore& texts = storeOf(view);
-  int32_t end = texts.lineCount();
-  if (end > record->capacity) {
-    logError(0, "fvupdate.1 %lu %lu", static_cast<unsigned long>(end),
-             static_cast<unsigned long>(record->capacity));
-    return 9;
+  FilterBuildRequest request;
+  request.reuse = reuse;
+  request.fileNames = view->showFileNames != 0;
+  request.assist = assistOn();
+  request.viewHeight = view->height;
+  request.rowHeight = view->lineHeight;
+  MarkContext context = {view, reuse, storeOf(view).lineCount()};
+  FilterBuildSink sink;
+  sink.mark.match = matchForFilter;
+  sink.mark.pollAbort = inputArrived;
+  sink.mark.context = &context;
+  sink.select = selectForFilter;
+  FilterBuildResult built;
+  int rc = record->build(storeOf(view), request, sink, &built);
+  view->filterLeadRows = built.centringRows;
+  if (rc == 2) {
+    view->startSearch(1);
+    view->searchState = 0;
+    return 1;
   }
-  int32_t prefixLength = record->savedHasPrefix ? texts.prefixChars() : 0;
+  if (rc != 0) return rc == 9 ? 9 : 1;
   if (!reuse) {
-    std::memset(state.hitBarCells, 0, sizeof state.hitBarCells);
-    record->clearFlags();
+    state.searchTimeMs = platformSeams.now() - context.startMs;
+    state.searchClockMs = perfElapsedMs(context.startCounter);
+    state.linesSearched = static_cast<int32_t>(built.examined);
   }
-  view->prepareQueries(false);
-  if (view->fsmBuild(false, 0) != 0) {
-    logError(0, "fvupdate.2");
-    return 9;
-  }
-  int64_t startMs = platformSeams.now();
-  int64_t startCounter = perfCounter();
-
-  bool fileNames = view->showFileNames != 0;
-  FilterTally counts;
-  int64_t examined = 0;
-  if (!reuse) {
-    MarkContext context = {view, texts.lineCount(), startMs + kPollStepMs};
-    FilterMarkSink sink;
-    sink.match = matchForFilter;
-    sink.pollAbort = inputArrived;
-    sink.context = &context;
-    int rc = record->markLines(texts, end, fileNames, sink, &counts, &examined);
-    if (rc == 2) {
-      view->startSearch(1);
-      view->searchState = 0;
-      return 1;
-    }
-    if (rc != 0) return 1;
-  } else {
-    counts = record->tally(end, fileNames);
-  }
-
-  FilterLayout layout;
-  layout.fileNames = fileNames;
-  layout.assist = assistOn();
-  layout.namesOnPrefix = record->savedNamesOnPrefix != 0;
-  layout.prefixLength = prefixLength;
-  if (view->lineHeight > 0) {
-    layout.centringRows = FilterView::centringRowsFor(view->height, view->lineHeight, counts.rows,
-                                                      counts.headers, layout.assist);
-    view->filterLeadRows = layout.centringRows;
-  }
-  if (record->composeRows(texts, end, layout) != 0) return 1;
-  if (!reuse) {
-    state.searchTimeMs = platformSeams.now() - startMs;
-    state.searchClockMs = perfElapsedMs(startCounter);
-    state.linesSearched = static_cast<int32_t>(examined);
-  }
+  const FilterTally& counts = built.counts;
 
   state.topline = 0;
   state.horizontalOffset = 0;
@@ -296,7 +274,7 @@ int fvupdate(View* view, bool quiet, bool reuse, int tag) {
   view->searchState = 0;
   view->firstHitLine = counts.firstHitLine;
 
-  if (layout.assist && state.findQuery.maskText[0] && counts.hits == 0 && record->mode != 2 &&
+  if (request.assist && state.findQuery.maskText[0] && counts.hits == 0 && record->mode != 2 &&
       view->width > 0 && view->height > 0) {
     view->resetSelection(0);
     int32_t x = view->width / 2;

@@ -69,9 +69,8 @@ void View::parseQuery(const char* mask, bool pathMask, SearchQuery* query, const
 }
 
 void View::reportSearchError(const char* message, const char* rest) {
-  logError(0, "%s", message);
-  logMessage("[error] ignoring: \"%s\"", rest ? rest : "");
-  msg(message, true, false);
+  logMaskError(message, rest);
+  msg(message, true, true);
   setMessageExpiry(1500);
 }
 
@@ -80,9 +79,8 @@ bool View::matchLine(const char* line, uint32_t attr, const SearchQuery* query, 
   MatchContext context;
   context.sequenceMode = searchSeq != 0;
   bool matched = matchQuery(context, line, attr, *query, *fold, hitStart, hitLength, startOffset);
-  if (context.badKindTerm >= 0)
-    msgf("int. error #950, %lu @%lu", static_cast<unsigned long>(context.badKind),
-         static_cast<unsigned long>(context.badKindTerm));
+  char report[64];
+  if (logBadTermKind(context, report, sizeof report)) msg(report, true, true);
   return matched;
 }
 

@@ -390,9 +390,8 @@ void View::searchPass(bool noAbort) {
     SearchPassResult pass = runSearchPass(*store, state.findQuery, foldTables[0], match, sink);
     state.hitCount = pass.hits;
     searched = pass.linesSearched;
-    if (match.badKindTerm >= 0)
-      msgf("int. error #950, %lu @%lu", static_cast<unsigned long>(match.badKind),
-           static_cast<unsigned long>(match.badKindTerm));
+    char report[64];
+    if (logBadTermKind(match, report, sizeof report)) msg(report, true, true);
     if (pass.stopped) {
       startSearch(1);
       return;

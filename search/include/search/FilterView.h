@@ -32,6 +32,30 @@ struct FilterLayout {
   int32_t centringRows = 0;    // empty rows in front of the first result row
 };
 
+// What a build of the rows asks of its caller: the marking sink, and select, called with the
+// marking sink's context once the rows may be built and (without reuse) the marks are cleared,
+// to parse the masks and make the selection map valid for them; false refuses the build.
+struct FilterBuildSink {
+  FilterMarkSink mark;
+  bool (*select)(void* context) = nullptr;
+};
+
+// One build of the rows.
+struct FilterBuildRequest {
+  bool reuse = false;       // keep the marks of the last build and only compose again
+  bool fileNames = true;    // hits grouped under their file header
+  bool assist = false;      // one more empty row under the title
+  int32_t viewHeight = 0;   // with rowHeight, for the empty rows that centre the result
+  int32_t rowHeight = 0;    // 0: no centring rows
+};
+
+// What one build did.
+struct FilterBuildResult {
+  FilterTally counts;
+  int64_t examined = 0;      // lines marking looked at; 0 with reuse
+  int32_t centringRows = 0;  // empty rows composed in front of the first result row
+};
+
 // Texts a selection map was built over, and what it selected.
 struct FileSelectionStats {
   int32_t count = 0;       // selected texts
@@ -74,6 +98,10 @@ struct FilterView {
   // Allocates rows and flags for capacity entries, both cleared; the mode is left to the
   // caller. 0; 5 out of memory (nothing is kept). The selection map is not touched.
   [[nodiscard]] int openRows(int32_t newCapacity);
+  // Opens rows for a store of totalLines lines and keeps the store's lines and the view's
+  // file-prefix and names-on-prefix-line flags with them; the mode is left to the caller. 0; 5
+  // out of memory ("out of memory. cannot create filtered view (%d)" logged with the megabytes).
+  [[nodiscard]] int openFor(int32_t totalLines, bool hasPrefix, bool namesOnPrefix);
   // Frees rows and flags; capacity, row count and mode become 0.
   void closeRows();
   void clearFlags();
@@ -90,6 +118,14 @@ struct FilterView {
   // of the selected texts; rowCount becomes the rows composed and the entries up to end are
   // set to the empty text. 0; 1 a line at or beyond end (logged).
   int composeRows(TextStore& store, int32_t end, const FilterLayout& layout);
+
+  // Builds the rows of the open record over the store: clears the marks (unless reuse keeps
+  // them), asks the sink to select, marks the lines of the selected texts (or tallies the kept
+  // marks) and composes the rows, with centring rows for the view's height. 0 built; 1 a line
+  // at or beyond the end (logged); 2 marking ended by the sink's pollAbort, nothing composed;
+  // 9 refused: more lines than rows ("fvupdate.1 %lu %lu") or select refused ("fvupdate.2").
+  [[nodiscard]] int build(TextStore& store, const FilterBuildRequest& request,
+                          const FilterBuildSink& sink, FilterBuildResult* result);
 
   // Rebuilds the map over the store's texts for the path mask; selects (given a name) decides
   // for named texts. 0; 9 out of memory (reported). The map is then valid for the mask.

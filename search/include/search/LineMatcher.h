@@ -2,6 +2,7 @@
 // hit lies; the whole-word and word-sequence search of WORD terms.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct FoldTable;
@@ -23,6 +24,10 @@ struct MatchContext {
 // the line's end gives no match. attr: the line's attribute word, or 0 to skip the prefilter.
 bool matchQuery(MatchContext& context, const char* line, uint32_t attr, const SearchQuery& query,
                 const FoldTable& fold, int32_t* hitStart, int32_t* hitLength, int32_t startOffset);
+
+// When the context met a broken term kind, logs "int. error #950, KIND @TERM" and leaves that
+// text in text (size characters at most) for the message line: true; else false, text empty.
+bool logBadTermKind(const MatchContext& context, char* text, size_t size);
 
 // The first hit of a term in text (marks: the term's kind AND 0xF0); lineStart is the start of
 // the whole folded line, so that a word start is judged there. hitLength receives the length.

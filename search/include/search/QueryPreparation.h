@@ -26,6 +26,10 @@ void prepareSearchQueries(const SearchSwitches& switches, const char* findMask, 
                           FoldTable* pathFold, char* work,
                           void (*report)(void* context, const MaskError& error), void* context);
 
+// A syntax error of a mask in the message log: the error, the rest of the mask that is ignored,
+// and the message once more as the line shown to the user.
+void logMaskError(const char* message, const char* rest);
+
 // Whether a text name passes a parsed path query; a query without terms passes every name. A
 // broken term kind goes to match as with matchQuery.
 bool pathQuerySelects(MatchContext& match, const SearchQuery& path, const FoldTable& pathFold,
