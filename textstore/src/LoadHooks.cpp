@@ -427,6 +427,10 @@ int storedForm(char* m, const char* text, int length, bool addLineEnd) {
 bool fastLoadOn() { return config.fastLoad != 0; }
 int32_t fixedTabSize() { return startSwitches.fixedTabSize; }
 
+int32_t initialTabSize() { return fixedTabSize() > 0 ? fixedTabSize() : 3; }
+
+int32_t tabSizeAfterLoad(int32_t current) { return fixedTabSize() > 0 ? current : tabGuess.result(); }
+
 // Load show.
 
 LoadShow::LoadShow() {

@@ -34,7 +34,7 @@ constexpr int kItemLoadRelNames = 277;
 void applyTabGuess() {
   if (fixedTabSize() != 0) return;
   for (int i = 0; i < viewCount; ++i) {
-    if (viewList[i]) viewList[i]->state.tabSize = tabGuess.result();
+    if (viewList[i]) viewList[i]->state.tabSize = tabSizeAfterLoad(viewList[i]->state.tabSize);
   }
 }
 

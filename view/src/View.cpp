@@ -13,7 +13,6 @@
 #include "base/StringTable.h"
 #include "base/Strings.h"
 #include "config/KNConfig.h"
-#include "config/StartMode.h"
 #include "view/MasterFrame.h"
 #include "view/SearchTrigger.h"
 #include "view/ViewList.h"
@@ -64,7 +63,7 @@ View::View() {
   highResultLine = configSwitch(kHighResultLineId, highResultLine);
   markExcluded = configSwitch(kMarkExcludedId, markExcluded);
   bookmarkTextMode = configSwitch(kTextOverBookId, 0) ? 0 : 2;
-  state.tabSize = startSwitches.fixedTabSize > 0 ? startSwitches.fixedTabSize : 3;
+  state.tabSize = initialTabSize();
 }
 
 View::~View() {
@@ -134,7 +133,7 @@ void View::setStoreInfo(bool moreThanOneText, bool namesOnPrefixLine) {
   multiText = moreThanOneText;
   commonPrefix = namesOnPrefixLine;
   if (moreThanOneText) multiTextSeen = 1;
-  if (startSwitches.fixedTabSize <= 0) state.tabSize = tabGuess.result();
+  state.tabSize = tabSizeAfterLoad(state.tabSize);
 }
 
 // Line access.

@@ -135,6 +135,11 @@ public:
 };
 extern TabGuess tabGuess;
 
+// The tab size a view starts with: the fixed one, else 3.
+int32_t initialTabSize();
+// The tab size a view takes after a load: the guess unless a tab size is fixed (then current).
+int32_t tabSizeAfterLoad(int32_t current);
+
 // Guards the progress rows and the load-show excerpt: a hook holds it while it writes them,
 // the painter while it reads them.
 extern std::mutex progressLock;

@@ -1,6 +1,7 @@
-// probe/ui/ProbeLoadCommand.cpp - kvprobe load: the program's folder load run headless (the
-// start-up folder load through the loader worker, then appends through the append command),
-// with the log of the loads and the store as kvprobe store prints it.
+// probe/ProbeLoadCommand.cpp - kvprobe load: the program's folder load run headless (the
+// start-up folder load through the loader worker, then appends as the append command runs them),
+// with the log of the loads and the store as kvprobe store prints it. No view takes part: the
+// figures a view takes after a load (its top line, its tab size) follow the viewer's rules.
 #include <windows.h>
 // The memory counters through kernel32, without the psapi library.
 #define PSAPI_VERSION 2
@@ -21,15 +22,14 @@
 #include "base/EngineNotifications.h"
 #include "base/MessageLog.h"
 #include "config/Config.h"
-#include "base/EngineNotifications.h"
 #include "config/KNConfig.h"
+#include "fileset/FileSet.h"
 #include "base/ToolOptions.h"
+#include "textstore/BusyState.h"
 #include "textstore/LoadHooks.h"
+#include "textstore/LoadThreads.h"
+#include "textstore/StartupLoad.h"
 #include "textstore/TextStore.h"
-#include "view/LoadCommands.h"
-#include "view/StartupLoad.h"
-#include "view/View.h"
-#include "view/ViewList.h"
 
 namespace {
 
@@ -38,6 +38,69 @@ constexpr int kStartupLoadFilter = 150;  // "startuploadfilter"
 int boxAnswer = IDNO;         // the button every box is answered with
 long recordsBeforeStop = 0;   // --stop-after: records an append stores before the stop; 0 never
 long recordsSeen = 0;
+
+// The sizes of the view the viewer would show the load in: 600 pixels high, rows of 15 pixels,
+// no font yet, in a frame 800 pixels wide.
+void layoutProgress(void*) {
+  ProgressGeometry geometry;
+  geometry.viewHeight = 600;
+  geometry.lineHeight = 15;
+  geometry.charWidth = 0;
+  geometry.frameWidth = 800;
+  setProgressGeometry(&geometry);
+}
+
+// The busy mark of a load, as the viewer sets it around one.
+class LoadBusy {
+public:
+  LoadBusy() : previous_(busyKind) { busyKind = 1; }
+  ~LoadBusy() { busyKind = previous_; }
+  LoadBusy(const LoadBusy&) = delete;
+  LoadBusy& operator=(const LoadBusy&) = delete;
+
+private:
+  int previous_;
+};
+
+// The start-up folder load: the folder text loaded, then its root made the workspace.
+int loadFolder(const LoadViewSink& sink, const char* folderText, bool argumentIsFolder) {
+  LoadBusy busy;
+  char root[FileSet::kNameMax + 1];
+  int rc = loadStartupFolderText(sink, folderText, argumentIsFolder, root, sizeof root);
+  if (startupLoadEnds(rc)) return rc;
+  applyStartupFolderRoot(root);
+  return 0;
+}
+
+// One append as the append command runs it: the texts behind the old ones, the note when none
+// came, and the line the view moves to (3 lines above the first new one; kept when none came).
+int appendPath(const LoadViewSink& sink, const char* path, int64_t* topLine) {
+  TextStore* store = &textStore;
+  int rc = 0;
+  int blocksBefore = 0;
+  StoreLoad load;
+  {
+    LoadBusy busy;
+    beginStoreLoad(&load, store, false, true);
+    blocksBefore = store->blockCount();
+    load.view = sink;
+    installLoadHooks(&load, store, true);
+    rc = runFileLoaderThreaded(load.view, path, nullptr, true);
+    rc = endStoreLoad(&load, store, rc, true);
+  }
+  if (store->blockCount() == blocksBefore) {
+    logMessage("[blue] no text files found to load.");
+    logMessage("[note] directory empty, or contains binary files:");
+    logMessage("[blue] %s", path ? path : "");
+  } else {
+    int64_t top = store->blockAt(blocksBefore)->firstLine - 3;
+    int64_t count = store->lineCount();
+    if (top >= count) top = count - 1;
+    *topLine = top < 0 ? 0 : top;
+  }
+  if (rc == 0 || rc == 1) return rc;
+  return 9;
+}
 
 // Boxes are answered without a window; each one is printed.
 int answerBox(const char* text, const char* caption, unsigned type) {
@@ -123,24 +186,23 @@ int runLoad(int argc, char** argv) {
     KNConfig::setString(ConfId::kDirMask, dirMask);
   }
 
-  // One view without window, the first of the view list, with room for the progress rows.
-  View* view = new View();
-  view->store = &textStore;
-  view->clientHeight = 600;
-  view->lineHeight = 15;
-  viewList[0] = view;
-  viewCount = 1;
+  // The progress rows are laid out as for a view; nothing else of a view is needed.
+  LoadViewSink sink;
+  sink.layoutProgress = layoutProgress;
+  int64_t topLine = 0;
+  int32_t tabSize = initialTabSize();
 
   DWORD attributes = GetFileAttributesA(argv[argc - 1]);
   bool folder = words == 1 && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
   int64_t start = getTickMs();
-  int rc = loadStartupFolder(view, folderText.c_str(), folder);
+  int rc = loadFolder(sink, folderText.c_str(), folder);
   if (stats) {
     // From the start to a searchable store: walked, stored, finished and numbered.
     std::printf("stats: ms=%" PRId64 " texts=%d lines=%ld bytes=%" PRId64 " peak=%zu\n", getTickMs() - start,
                 textStore.lastBlockIndex(), static_cast<long>(textStore.lineCount()), textStore.usedTotal,
                 peakWorkingSet());
   }
+  if (!startupLoadEnds(rc)) tabSize = tabSizeAfterLoad(tabSize);
   if (startupLoadEnds(rc)) {
     std::printf("exit: %d\n", startupExitCode(rc));
     printProbeLog(stdout);
@@ -149,21 +211,19 @@ int runLoad(int argc, char** argv) {
   // The stop request of --stop-after falls into the appends.
   if (recordsBeforeStop > 0) snapLineObserver = countRecords;
   for (const char* path : appends) {
-    int appended = view->loadPath(path, loadflag::kAppend, nullptr);
-    std::printf("append: %d top=%ld\n", appended, static_cast<long>(view->state.topline));
+    int appended = appendPath(sink, path, &topLine);
+    tabSize = tabSizeAfterLoad(tabSize);
+    std::printf("append: %d top=%ld\n", appended, static_cast<long>(topLine));
   }
   snapLineObserver = nullptr;
-  std::printf("tabsize: %d\n", static_cast<int>(view->state.tabSize));
+  std::printf("tabsize: %d\n", static_cast<int>(tabSize));
   // The progress rows the loads wrote last (composition has replaced them on the screen).
-  for (int row = 0; row < View::kScreenRows; ++row) {
+  for (int row = 0; row < kProgressRows; ++row) {
     const char* shown = lastProgressRowText(row);
     if (std::strstr(shown, "loading ")) std::printf("progress: %s\n", shown);
   }
   printProbeLog(stdout);
   if (!stats) printProbeStore(false);
-  viewList[0] = nullptr;
-  viewCount = 0;
-  delete view;
   return 0;
 }
 
