@@ -15,6 +15,7 @@
 #include "config/Config.h"
 #include "base/EngineNotifications.h"
 #include "config/KNConfig.h"
+#include "config/StartMode.h"
 #include "textstore/LoadHooks.h"
 #include "textstore/LoadThreads.h"
 
@@ -176,6 +177,32 @@ TEST(TabGuess, ResultFromIndentation) {
     EXPECT_EQ(guess.result(), c.result);
     EXPECT_EQ(guess.lineCount(), c.indents.size());
   }
+}
+
+// A fixed tab size ("-tab ") wins before and after a load; otherwise a view starts with 3 and
+// takes the guess of the loaded lines.
+TEST(TabGuess, ViewTabSizeBeforeAndAfterLoad) {
+  struct Case {
+    const char* name;
+    int fixed;
+    int before;
+    int after;  // a view that showed 5 before the load
+  } cases[] = {
+      {"no fixed size", 0, 3, 4},
+      {"fixed size 6", 6, 6, 5},
+  };
+  TabGuess saved = tabGuess;
+  int32_t savedFixed = startSwitches.fixedTabSize;
+  tabGuess = TabGuess();
+  for (int n : {4, 8, 4}) tabGuess.addLine((std::string(static_cast<size_t>(n), ' ') + "x").c_str());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    startSwitches.fixedTabSize = c.fixed;
+    EXPECT_EQ(initialTabSize(), c.before);
+    EXPECT_EQ(tabSizeAfterLoad(5), c.after);
+  }
+  startSwitches.fixedTabSize = savedFixed;
+  tabGuess = saved;
 }
 
 TEST(LoadShow, WhiteSpaceRunsBecomeOneBlank) {
