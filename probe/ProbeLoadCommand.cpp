@@ -93,7 +93,8 @@ int appendPath(const LoadViewSink& sink, const char* path, int64_t* topLine) {
     logMessage("[note] directory empty, or contains binary files:");
     logMessage("[blue] %s", path ? path : "");
   } else {
-    int64_t top = store->blockAt(blocksBefore)->firstLine - 3;
+    // Clamped as a view without a filter clamps it: to the store's lines.
+    int64_t top = appendTopLine(store, blocksBefore);
     int64_t count = store->lineCount();
     if (top >= count) top = count - 1;
     *topLine = top < 0 ? 0 : top;

@@ -288,6 +288,10 @@ int endStoreLoad(StoreLoad* load, TextStore* store, int result, bool summary) {
   return result;
 }
 
+int64_t appendTopLine(TextStore* store, int blocksBefore) {
+  return static_cast<int64_t>(store->blockAt(blocksBefore)->firstLine) - 3;
+}
+
 void applyWorkspaceRoot() {
   const char* root = loaderWorker.workspaceRoot;
   if (!root[0]) return;

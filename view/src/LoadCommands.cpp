@@ -248,8 +248,7 @@ int View::loadPath(const char* path, int flags, StringTable* list) {
       logMessage("[note] directory empty, or contains binary files:");
       logMessage("[blue] %s", path ? path : "");
     } else if (append) {
-      int64_t first = s->blockAt(blocksBefore)->firstLine;
-      state.topline = static_cast<int32_t>(clampLine(first - 3));
+      state.topline = static_cast<int32_t>(clampLine(appendTopLine(s, blocksBefore)));
     }
   }
   if ((flags & loadflag::kNoRefresh) == 0) refreshAllViews(false);

@@ -1,5 +1,6 @@
 // view/tests/LoadCommandsTest.cpp - what the view adds to a load: the progress rows that reach
-// the view through the buffer, the path the URL dialog hands on and paths made relative.
+// the view through the buffer, the top line and tab size after an append, the path the URL
+// dialog hands on and paths made relative.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "base/EngineGlobals.h"
 #include "config/KNConfig.h"
 #include "textstore/LoadHooks.h"
+#include "textstore/TextStore.h"
 #include "view/LoadCommands.h"
 #include "view/LoadProgress.h"
 
@@ -49,6 +51,42 @@ TEST_F(LoadProgressTest, ProgressRowsReachTheViewThroughTheBuffer) {
             "          loading 3 files, 120 lines, 2 mb.     1 binary files skipped (exe).");
   EXPECT_EQ(view(0).colorRows[10][0], '2');
   layoutLoadProgress(nullptr);
+}
+
+// An append moves the view 3 lines above the first appended line and gives every view the guessed
+// tab size; an append that finds nothing keeps the top line and says so in the log.
+TEST_F(LoadProgressTest, AppendMovesTheViewAboveTheNewTexts) {
+  removeLoadHooks(&load);
+  tabGuess = TabGuess();  // the guess counts over the whole run
+  makeViews(2);
+  view(0).store = &store;
+  std::string first, second;
+  for (int i = 0; i < 20; ++i) first += "    first " + std::to_string(i) + "\n";
+  for (int i = 0; i < 5; ++i) second += "        second " + std::to_string(i) + "\n";
+  ScratchFile a(first, "kv-view-append-a.txt");
+  ScratchFile b(second, "kv-view-append-b.txt");
+  std::string empty = a.path + ".empty";
+  ASSERT_TRUE(CreateDirectoryA(empty.c_str(), nullptr));
+
+  ASSERT_EQ(view(0).loadPath(a.path.c_str(), loadflag::kAppend, nullptr), 0);
+  EXPECT_EQ(view(0).state.topline, 0);  // 3 lines above the first line stays at the first
+  int64_t linesBefore = store.lineCount();
+  ASSERT_EQ(view(0).loadPath(b.path.c_str(), loadflag::kAppend, nullptr), 0);
+  int32_t top = view(0).state.topline;
+  // The first text fills lines 0 to 22 (its record line, its name, 20 lines and an empty one);
+  // the second one's record line is the fourth row of the view.
+  EXPECT_EQ(linesBefore, 23);
+  EXPECT_EQ(top, 20);
+  EXPECT_STREQ(store.lineText(top + 3), ":file: ");
+  EXPECT_EQ(view(0).state.tabSize, 4);
+  EXPECT_EQ(view(1).state.tabSize, 4);
+
+  clearMessageLog();
+  EXPECT_EQ(view(0).loadPath(empty.c_str(), loadflag::kAppend, nullptr), 0);
+  EXPECT_EQ(view(0).state.topline, top);
+  EXPECT_EQ(logCount("[blue] no text files found to load."), 1);
+  EXPECT_EQ(logCount("[note] directory empty, or contains binary files:"), 1);
+  RemoveDirectoryA(empty.c_str());
 }
 
 TEST(EngineTexts, UrlDialogAddsHttpOnlyWithoutSchemeAndLocalPath) {

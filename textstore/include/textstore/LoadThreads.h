@@ -46,6 +46,10 @@ void beginStoreLoad(StoreLoad* load, TextStore* store, bool fresh, bool append);
 // of 0 into 9), logs the load summary when something was loaded (summary), clears the memory
 // file cache ("lr") and makes the worker's root the workspace (applyWorkspaceRoot). The result.
 int endStoreLoad(StoreLoad* load, TextStore* store, int result, bool summary);
+// After an append that added texts (the store held blocksBefore of them before it): the line a
+// view moves to, 3 lines above the first line of the first added text. It may lie before the
+// store's first line; the view clamps it to its lines.
+int64_t appendTopLine(TextStore* store, int blocksBefore);
 
 // Runs the file loader on a new thread and waits for it (the view dispatches messages every
 // 500 ms and repaints every 250 ms; the load-limit question is answered here); afterwards the
