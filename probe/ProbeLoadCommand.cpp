@@ -74,7 +74,8 @@ int loadFolder(const LoadViewSink& sink, const char* folderText, bool argumentIs
 
 // One append as the append command runs it: the texts behind the old ones, the note when none
 // came, and the line the view moves to (3 lines above the first new one; kept when none came).
-int appendPath(const LoadViewSink& sink, const char* path, int64_t* topLine) {
+int appendPath(const LoadViewSink& sink, const char* path, void (*observer)(const char*),
+               int64_t* topLine) {
   TextStore* store = &textStore;
   int rc = 0;
   int blocksBefore = 0;
@@ -85,6 +86,7 @@ int appendPath(const LoadViewSink& sink, const char* path, int64_t* topLine) {
     blocksBefore = store->blockCount();
     load.view = sink;
     installLoadHooks(&load, store, true);
+    load.observer = observer;
     rc = runFileLoaderThreaded(load.view, path, nullptr, true);
     rc = endStoreLoad(&load, store, rc, true);
   }
@@ -210,13 +212,12 @@ int runLoad(int argc, char** argv) {
     return startupExitCode(rc) == 0 ? 5 : startupExitCode(rc);
   }
   // The stop request of --stop-after falls into the appends.
-  if (recordsBeforeStop > 0) snapLineObserver = countRecords;
+  void (*observer)(const char*) = recordsBeforeStop > 0 ? countRecords : nullptr;
   for (const char* path : appends) {
-    int appended = appendPath(sink, path, &topLine);
+    int appended = appendPath(sink, path, observer, &topLine);
     tabSize = tabSizeAfterLoad(tabSize);
     std::printf("append: %d top=%ld\n", appended, static_cast<long>(topLine));
   }
-  snapLineObserver = nullptr;
   std::printf("tabsize: %d\n", static_cast<int>(tabSize));
   // The progress rows the loads wrote last (composition has replaced them on the screen).
   for (int row = 0; row < kProgressRows; ++row) {

@@ -38,7 +38,6 @@ LoadShow loadShow;
 TabGuess tabGuess;
 std::mutex progressLock;
 uint32_t loadedFileCount = 0;
-void (*snapLineObserver)(const char* text) = nullptr;
 
 namespace {
 
@@ -796,7 +795,7 @@ void installLoadHooks(StoreLoad* load, TextStore* store, bool append) {
   load->loadTarget = store;
   load->reloadTarget = nullptr;
   load->quietProgress = false;
-  load->observer = snapLineObserver;
+  load->observer = nullptr;
   WalkSink& sink = load->sink;
   sink = WalkSink{};
   sink.context = load;

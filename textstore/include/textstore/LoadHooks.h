@@ -155,16 +155,13 @@ struct StoreLoad {
   // dropped).
   int snapHeaderState = 0;
   bool quietProgress = false;        // the progress hook answers 0 at once
-  // Sees every piece onSnapLine is given, before it is stored; none by default.
+  // Sees every piece onSnapLine is given, before it is stored; none by default (the probe stops
+  // a load at a chosen record with it).
   void (*observer)(const char* text) = nullptr;
   LoadViewSink view;                 // what the view must see; empty without a view
   WalkSink sink;                     // the hooks below with this load as context
 };
 
-// Sees every piece of the loads started from now on, before it is stored (taken into each load
-// when its hooks are installed); none by default. The probe stops a load at a chosen record
-// with it.
-extern void (*snapLineObserver)(const char* text);
 
 // The hooks the loader gives the walk through the load's sink; context is the StoreLoad. Each
 // answers 0 to go on, 19 on a stop request or after NO to the load-limit question.
