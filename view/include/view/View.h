@@ -1106,7 +1106,7 @@ public:
   uint8_t mouseCheck = 0;           // the last paint depended on the mouse position
 
 
-  // Requests counted until composition and painting exist; read by tests.
+  // Composition and repaint requests counted as they are made; read by tests.
   int32_t recomposeCount = 0;
   int32_t statusComposeCount = 0;
   int32_t repaintCount = 0;
