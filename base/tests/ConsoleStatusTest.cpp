@@ -142,10 +142,53 @@ TEST(ChunkedTransfer, ReadsWholeBufferAndFeedsDigest) {
   std::remove("chunks.bin");
 }
 
-TEST(AfterErrorPause, WaitOnErrorDoesNotBlockWithoutInput) {
-  engine.waitOnError = true;
-  afterErrorPause();  // stdin is at its end under ctest
+TEST(AfterErrorPause, EchoesTheCommandAndWaitsForALine) {
+  char first[] = "kavrin";
+  char second[] = "-waitonerr";
+  char* arguments[] = {first, second};
+  struct Case {
+    const char* name;
+    bool echo, wait;
+    int argCount;
+    const char* input;     // standard input during the pause
+    const char* out;       // standard output of the pause
+    const char* err;       // standard error of the pause
+    const char* leftOver;  // what the pause leaves of the input
+  } cases[] = {
+      {"neither switch", false, false, 2, "abc\nrest", "", "", "abc\nrest"},
+      {"echo with arguments", true, false, 2, "", "", "[cmd]: kavrin -waitonerr \n", ""},
+      {"echo without arguments", true, false, 0, "", "cmd  : [none]\n", "", ""},
+      {"wait reads up to the line feed", false, true, 2, "abc\nrest", "Press ENTER to continue.\n", "", "rest"},
+      {"wait ends at the end of the input", false, true, 2, "abc", "Press ENTER to continue.\n", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FILE* input = std::fopen("pause-input.txt", "wb");
+    ASSERT_NE(input, nullptr);
+    std::fputs(c.input, input);
+    std::fclose(input);
+    ASSERT_NE(std::freopen("pause-input.txt", "rb", stdin), nullptr);
+    currentToolOptions.echoOnError = c.echo;
+    engine.waitOnError = c.wait;
+    engine.argCount = c.argCount;
+    engine.args = c.argCount ? arguments : nullptr;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    afterErrorPause();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::string err = testing::internal::GetCapturedStderr();
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string rest;
+    for (int ch = std::getchar(); ch != EOF; ch = std::getchar()) rest += static_cast<char>(ch);
+    EXPECT_EQ(out, c.out);
+    EXPECT_EQ(err, c.err);
+    EXPECT_EQ(rest, c.leftOver);
+  }
+  currentToolOptions.echoOnError = 0;
   engine.waitOnError = false;
-  SUCCEED();
+  engine.argCount = 0;
+  engine.args = nullptr;
+  std::remove("pause-input.txt");
 }
 }  // namespace

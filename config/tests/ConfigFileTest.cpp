@@ -474,6 +474,9 @@ TEST_F(ConfigFileTest, FormatHelpers) {
   }
   EXPECT_TRUE(hasTwoLineBreaks(" \n\t\r\n"));
   EXPECT_FALSE(hasTwoLineBreaks("\nx\n"));
+  EXPECT_EQ(config.fixedZero(), 0);
+  config.splitControlFields("1;a;b");
+  EXPECT_EQ(config.fixedZero(), 0) << "no setting moves it";
   EXPECT_EQ(config.splitControlFields((std::string(100, 'a') + ";b;c").c_str()), 3);
   EXPECT_EQ(std::strlen(config.controlFields[0]), 89u);
   EXPECT_STREQ(config.controlFields[2], "c");

@@ -199,6 +199,59 @@ int Clipboard::setInternalText(const char* text) {
   return 0;
 }
 
+namespace {
+// The written-out form of a German umlaut of the code page, or none.
+const char* umlautSpelling(unsigned char c) {
+  switch (c) {
+    case 0xC4: return "Ae";
+    case 0xD6: return "Oe";
+    case 0xDC: return "Ue";
+    case 0xDF: return "ss";
+    case 0xE4: return "ae";
+    case 0xF6: return "oe";
+    case 0xFC: return "ue";
+    default: return nullptr;
+  }
+}
+}  // namespace
+
+char* Clipboard::expandUmlauts(const char* text) {
+  if (!text) return nullptr;
+  size_t length = 0, expanded = 0;
+  for (const char* p = text; *p; ++p, ++length) {
+    const char* spelling = umlautSpelling(static_cast<unsigned char>(*p));
+    expanded += spelling ? std::strlen(spelling) : 1;
+  }
+  if (traceMode) logMessage("clip expand %ld / %ld", static_cast<long>(length), static_cast<long>(expanded));
+  char* result = static_cast<char*>(std::malloc(expanded + 1));
+  if (!result) {
+    reportOutOfMemory(kOutOfMemorySite, static_cast<int32_t>(expanded + 1), 0);
+    return nullptr;
+  }
+  size_t used = 0;
+  for (const char* p = text; *p; ++p) {
+    const char* spelling = umlautSpelling(static_cast<unsigned char>(*p));
+    size_t n = spelling ? std::strlen(spelling) : 1;
+    if (used + n > expanded) {
+      // The first pass sized the result: a longer second pass is a fault of this function.
+      logError(0, "int. #233290721");
+      break;
+    }
+    std::memcpy(result + used, spelling ? spelling : p, n);
+    used += n;
+  }
+  result[used] = '\0';
+  return result;
+}
+
+const char* Clipboard::shortenMiddle(const char* text) {
+  if (!text) return "";
+  size_t length = std::strlen(text);
+  if (length <= 10) return text;
+  std::snprintf(shortened, sizeof shortened, "%.3s...%s", text, text + length - 3);
+  return shortened;
+}
+
 void Clipboard::countText(const char* text) {
   size_t length = std::strlen(text);
   int32_t lines = 0;

@@ -10,6 +10,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
 #include "controls/ClipUrlMenu.h"
 #include "controls/Clipboard.h"
@@ -113,6 +114,53 @@ TEST(Clipboard, BusyCountNeverGoesBelowZero) {
   EXPECT_EQ(clipBusyCount, 0);
   EXPECT_STREQ(messageLogLine(0), "[error] error: int. #81292");
   EXPECT_EQ(clipWriteDelay, 750);
+}
+
+TEST(Clipboard, ExpandUmlautsWritesThemOut) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* expanded;
+  } cases[] = {
+      {"no umlaut", "plain text", "plain text"},
+      {"an empty text", "", ""},
+      {"upper case", "\xC4pfel \xD6l \xDC" "bel", "Aepfel Oel Uebel"},
+      {"lower case and sharp s", "M\xE4rz sch\xF6n gr\xFC\xDF", "Maerz schoen gruess"},
+      {"other upper bytes stay", "\xC9t\xE9 \xE5", "\xC9t\xE9 \xE5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Clipboard board;
+    char* expanded = board.expandUmlauts(c.text);
+    ASSERT_NE(expanded, nullptr);
+    EXPECT_STREQ(expanded, c.expanded);
+    std::free(expanded);
+  }
+  Clipboard board;
+  EXPECT_EQ(board.expandUmlauts(nullptr), nullptr);
+  clearMessageLog();
+  traceMode = true;
+  std::free(board.expandUmlauts("gr\xFC\xDF"));
+  traceMode = false;
+  EXPECT_STREQ(messageLogLine(0), "clip expand 4 / 6");
+}
+
+TEST(Clipboard, ShortenMiddleKeepsBothEnds) {
+  struct Case {
+    const char* text;
+    const char* shortened;
+  } cases[] = {
+      {"", ""},
+      {"0123456789", "0123456789"},
+      {"0123456789a", "012...89a"},
+      {"C:\\some\\long\\folder\\name.txt", "C:\\...txt"},
+  };
+  Clipboard board;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_STREQ(board.shortenMiddle(c.text), c.shortened);
+  }
+  EXPECT_STREQ(board.shortenMiddle(nullptr), "");
 }
 
 TEST(ClipUrlMenu, EntriesPointAtTheirTexts) {

@@ -154,9 +154,12 @@ int BinTextReader::run(int mode) {
             rc = endWord(mode, static_cast<int>(WordEnd::kBlank), &stop);
           }
         } else {
+          // A good byte that cannot be shown (DEL, or under "-binallchars" an unprintable
+          // upper byte) still counts in the run, so the word it ends may live on the run.
+          if (!bad) ++run_;
           if (wordLength > 0) rc = endWord(mode, static_cast<int>(WordEnd::kBad), &stop);
           minRun_ = 3;
-          run_ = 0;
+          if (bad || c < 32 || c >= 128) run_ = 0;
         }
       }
       if (rc != 0) return rc;

@@ -95,6 +95,18 @@ TEST_F(SnapProducer, BinaryFilesOnlyWhenAskedFor) {
   EXPECT_EQ(recordNames(), "bin\\prog.exe");
 }
 
+TEST_F(SnapProducer, BinaryFileWithLinesKeepsItsRuns) {
+  // Lines of text between a NUL and a few control bytes: the mask names the file, so its
+  // printable runs make the record's content. DEL is no control byte: "xy" before it is part
+  // of a run of three and stays.
+  const std::string bytes = std::string("head\0tail and more words here\nsecond line of the binary\n", 56) +
+                            std::string("\x01\x02xy\x7fzzz\n", 9);
+  ASSERT_EQ(bytes.size(), 65u);
+  writeFile("bin/data.bin", bytes);
+  EXPECT_EQ(snapFolder("bin .bin"), 0);
+  EXPECT_EQ(snap(), ":file:\nbin\\data.bin\nhead tail and more words here second line of the binary xy zzz \n\n");
+}
+
 TEST_F(SnapProducer, ExistingSnapfiles) {
   writeFile("s.txt", ":snapfile zmt,1.0.7\n:file:\nx.txt\nx content\n\n:file:\ny.txt\ny\n\n");
   Coi file("s.txt");

@@ -3,10 +3,19 @@
 
 #include <cstring>
 
+#include "base/MessageLog.h"
+#include "textstore/TextStore.h"
+
 TextBlock* ViewState::textOfSpot(TextStore* store, bool useCache) {
-  (void)store;
   if (useCache && spottext) return spottext;
-  return nullptr;
+  uint8_t index = TextStore::kNoBlock;
+  TextBlock* block = store ? store->blockForLine(spotline, nullptr, &index, 0) : nullptr;
+  if (!block || index == TextStore::kNoBlock) {
+    logError(0, "fatal: missing text struct for line %ld", static_cast<long>(spotline));
+    return nullptr;
+  }
+  spottext = block;
+  return block;
 }
 
 bool ViewState::hasMasks() const { return findQuery.maskText[0] != 0 || pathMask[0] != 0; }

@@ -4,7 +4,10 @@
 #include <cstring>
 #include <memory>
 
+#include "../../textstore/tests/StoreTestSupport.h"
+#include "base/MessageLog.h"
 #include "search/ViewState.h"
+#include "textstore/CodePage.h"
 
 namespace {
 
@@ -76,4 +79,40 @@ TEST(ViewState, CopyLocationOfANegativeSpotLineGivesNoResultLine) {
   EXPECT_EQ(to->resultLine, 0u);
 }
 
+TEST(ViewState, TextOfSpotLooksTheLineUpAndCachesIt) {
+  codePage.select(1252);
+  TextStore store;
+  // Lines 0 header; 1 ":file:", 2 "a.txt", 3 "one", 4 blank; 5 ":file:", 6 "b.txt", 7 "two", 8 blank.
+  ASSERT_EQ(feedLines(store, ":snapfile zmt,1.0.7\n:file:\na.txt\none\n\n:file:\nb.txt\ntwo\n\n"), 0);
+  ASSERT_EQ(store.finishLoad(), 0);
+  TextBlock* first = store.blockAt(1);
+  TextBlock* second = store.blockAt(2);
+  ASSERT_NE(first, second);
+  struct Case {
+    const char* name;
+    int32_t spotline;
+    TextBlock* cached;
+    bool useCache;
+    TextBlock* expected;
+  } cases[] = {
+      {"a line of the first text", 3, nullptr, true, first},
+      {"a line of the second text", 7, nullptr, false, second},
+      {"the cache answers when allowed", 3, second, true, second},
+      {"without the cache the store answers", 3, second, false, first},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto state = std::make_unique<ViewState>();
+    state->spotline = c.spotline;
+    state->spottext = c.cached;
+    EXPECT_EQ(state->textOfSpot(&store, c.useCache), c.expected);
+    EXPECT_EQ(state->spottext, c.expected) << "the answer is cached";
+  }
+  clearMessageLog();
+  auto state = std::make_unique<ViewState>();
+  state->spotline = 500;
+  EXPECT_EQ(state->textOfSpot(&store, true), nullptr);
+  EXPECT_STREQ(messageLogLine(0), "[error] error: fatal: missing text struct for line 500");
+  EXPECT_EQ(state->textOfSpot(nullptr, false), nullptr);
+}
 }  // namespace

@@ -51,23 +51,16 @@ char* nextSharedItem(char* cursor, char** begin, char** end) {
 }
 
 // Decodes one item in place: UTF-8 with entities, mapped to the code page, characters without
-// a mapping kept as their UTF-8 bytes. Markup of formatted runs is left out.
+// a mapping kept as their UTF-8 bytes. The markup of a formatted item stays as it is.
 void decodeSharedItem(char* text) {
   Utf8Reader reader;
   reader.decodeEntities = true;
   reader.init(text, -1);
   char* out = text;
-  bool inMarkup = false;
   while (reader.hasMore()) {
     int start = reader.pos;
     uint32_t code = reader.nextChar();
     if (code == 0) break;
-    bool fromEntity = text[start] == '&' && reader.pos - start > 1;
-    if (!fromEntity && code == '<') inMarkup = true;
-    if (inMarkup) {
-      if (!fromEntity && code == '>') inMarkup = false;
-      continue;
-    }
     unsigned char mapped = mapOfficeChar(code);
     if (mapped) {
       *out++ = static_cast<char>(mapped);

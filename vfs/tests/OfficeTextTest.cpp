@@ -106,8 +106,12 @@ TEST_F(OfficeText, SpreadsheetCellsShowSharedStringsAndValues) {
       "<c r=\"C1\"><f>SUM(B1:B1)</f><v>42</v></c></row>"
       "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>1</v></c><c r=\"B2\" t=\"s\"><v>2</v></c><c t=\"s\"><v>9</v></c></row>"
       "</sheetData>";
-  EXPECT_EQ(convert(sheet, shared), "Name\t42\t42\nCaf\xE9 & Bar\tBold part\t\n");
-  // A sheet of a workbook without strings still leaves its formulas out.
+  // A formatted item is taken from "<si>" to "</si>", its markup included.
+  EXPECT_EQ(convert(sheet, shared),
+            "Name\t42\t42\nCaf\xE9 & Bar\t"
+            "<r><rPr><b/></rPr><t>Bold</t></r><r><t xml:space=\"preserve\"> part</t></r>\t\n");
+  // A sheet of a workbook without strings still leaves its formulas out: its formula would
+  // otherwise run into the value ("A1*28").
   EXPECT_EQ(convert("<row><c><f>A1*2</f><v>8</v></c></row>", ""), "8\n");
 }
 

@@ -79,6 +79,32 @@ TEST_F(ZipReader, StoredAndDeflatedPartsReadByteForByte) {
   EXPECT_EQ(takeMessages(), "");
 }
 
+TEST_F(ZipReader, SheetsReadWithTheirWorkbooksSharedStrings) {
+  const std::string sheet =
+      "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c><c r=\"B1\"><v>2</v></c>"
+      "<c r=\"C1\"><f>B1*2</f><v>4</v></c></row></sheetData></worksheet>";
+  const std::string shared =
+      "<sst uniqueCount=\"2\"><si><t>plain</t></si>"
+      "<si><r><rPr><b/></rPr><t>bold</t></r><r><t xml:space=\"preserve\"> rest</t></r></si></sst>";
+  struct Case {
+    const char* name;
+    bool withStrings;
+    const char* text;
+  } cases[] = {
+      {"a formatted item keeps its run markup", true,
+       "<r><rPr><b/></rPr><t>bold</t></r><r><t xml:space=\"preserve\"> rest</t></r>\t2\t4\n"},
+      {"without shared strings the formula stays out too", false, "\t2\t4\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<ZipEntrySpec> entries = {entry("xl/worksheets/sheet1.xml", sheet)};
+    if (c.withStrings) entries.push_back(entry("xl/sharedStrings.xml", shared));
+    std::string xlsx = writeZip(c.withStrings ? "with.xlsx" : "without.xlsx", entries);
+    EXPECT_EQ(partText(xlsx, "xl\\worksheets\\sheet1.xml"), c.text);
+  }
+  EXPECT_EQ(takeMessages(), "");
+}
+
 TEST_F(ZipReader, BadCrcFailsTheRead) {
   ZipEntrySpec bad = entry("word/document.xml", "<w:p>text</w:p>");
   bad.badCrc = true;

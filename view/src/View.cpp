@@ -15,6 +15,7 @@
 #include "config/KNConfig.h"
 #include "view/MasterFrame.h"
 #include "view/SearchTrigger.h"
+#include "view/StartupSteps.h"
 #include "view/ViewList.h"
 
 bool findMaskAutoReset = false;
@@ -127,7 +128,12 @@ void View::refresh(int traceNumber) {
   repaint(traceNumber);
 }
 
-void View::setBarCursor(int traceNumber) { (void)traceNumber; }
+void View::setBarCursor(int traceNumber) {
+  (void)traceNumber;
+  // The lock pointer while the mouse wheel steps through results; without it, the arrow.
+  HCURSOR shape = barCursor && programCursors.lock ? programCursors.lock : programCursors.arrow;
+  if (shape) ::SetCursor(shape);
+}
 
 void View::setStoreInfo(bool moreThanOneText, bool namesOnPrefixLine) {
   multiText = moreThanOneText;

@@ -13,6 +13,7 @@
 #include "textstore/StatusFigures.h"
 #include "view/ButtonRect.h"
 #include "view/HandlerNesting.h"
+#include "view/StartupSteps.h"
 #include "config/HotkeyNames.h"
 #include "view/PaintHelpers.h"
 #include "textstore/SyntaxType.h"
@@ -212,4 +213,31 @@ TEST(MessagePump, AQuitMessageReachesTheMainLoop) {
   EXPECT_EQ(message.wParam, 3u);
 }
 
+TEST(View, SetBarCursorShowsTheRestingPointer) {
+  const ProgramCursors saved = programCursors;
+  HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+  HCURSOR lock = LoadCursorA(nullptr, IDC_HAND);  // stands in for the program's own cursor
+  ASSERT_NE(arrow, lock);
+  struct Case {
+    const char* name;
+    uint8_t barCursor;
+    HCURSOR lock;
+    HCURSOR shown;
+  } cases[] = {
+      {"resting: the arrow", 0, lock, arrow},
+      {"stepping with the wheel: the lock cursor", 1, lock, lock},
+      {"stepping without a lock cursor: the arrow", 1, nullptr, arrow},
+  };
+  auto view = std::make_unique<View>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    programCursors.arrow = arrow;
+    programCursors.lock = c.lock;
+    ::SetCursor(c.shown == arrow ? lock : arrow);
+    view->barCursor = c.barCursor;
+    view->setBarCursor(0);
+    EXPECT_EQ(::GetCursor(), c.shown);
+  }
+  programCursors = saved;
+}
 }  // namespace

@@ -31,5 +31,3 @@ start() {
 
 # The start-up part of the log has been written.
 log_ready() { grep -q '^\[test\] ' "$WORK/log.txt" 2>/dev/null; }
-
-# The loader is still its least form: its own checks are left for the merged tree.

@@ -145,6 +145,7 @@ public:
   // Splits the text after "control " at ';' into at most 10 fields of at most 89 characters in
   // controlFields; returns the field count.
   int splitControlFields(const char* text);
+  // Always 0, whatever the configuration holds.
   int fixedZero() const { return 0; }
 
   // Option keywords: applies a key with its value text, from a file line (both pointing into

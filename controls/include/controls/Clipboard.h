@@ -42,6 +42,14 @@ public:
   int32_t lastCopyLength() const { return copyBytes; }
   const char* lastCopyNote() const { return lastNote; }
   const char* headText() const { return head; }
+  // A new text (the caller frees it with std::free) with the German umlauts of the code page
+  // written out: 0xC4 "Ae", 0xD6 "Oe", 0xDC "Ue", 0xDF "ss", 0xE4 "ae", 0xF6 "oe", 0xFC "ue".
+  // None for none, and when memory runs out (reported). Trace mode logs "clip expand %ld / %ld"
+  // with the text's length and the expanded one.
+  char* expandUmlauts(const char* text);
+  // A text longer than 10 characters as its first 3 characters, "..." and its last 3, in the
+  // object's work area (valid until the next call); a shorter text (and none, as "") itself.
+  const char* shortenMiddle(const char* text);
   // Snapshot mode freezes what the clipboard offered while one change is handled.
   void snapshotFormats();
   void endSnapshot();

@@ -55,8 +55,9 @@ struct ViewState {
   uint8_t valid = 0;                          // the entry is in use
   uint8_t lost = 0;                           // relocation could not find the place again
 
-  // The text holding spotline: the cache when allowed and set, else looked up again and cached.
-  // Least form until the store answers line lookups: without the cache the answer is none.
+  // The text holding spotline: the cache when allowed and set, else looked up again in the
+  // store and cached. None (after "fatal: missing text struct for line %ld") when no text of
+  // the store, or no store, holds the line.
   TextBlock* textOfSpot(TextStore* store, bool useCache);
   // The find mask or the path mask is not empty.
   bool hasMasks() const;

@@ -25,7 +25,8 @@ bool matchXmlTag(const char* tag, const char* name);
 unsigned char mapOfficeChar(uint32_t codePoint);
 // Converts the XML of a part into text: paragraphs end with an empty line, table rows become
 // lines of TAB-separated cells, spreadsheet cells show their shared strings (sharedStrings, which
-// is rewritten in place; none for other parts), formulas are left out, long lines wrap after
+// is rewritten in place; none for other parts; a formatted item shows with its run markup), the
+// formulas of a part given a table (an empty one will do) are left out, long lines wrap after
 // 60 characters at a blank. A new malloc'ed terminated buffer with its length, or none (a
 // shared-string count that differs from its uniqueCount warns "unknown xls content (%d/%d):
 // %s").

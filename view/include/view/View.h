@@ -215,11 +215,12 @@ public:
   // Keeps both mask cursors visible and stores the free widths right of the masks: 1 without
   // a character width, 9 when fewer than 9 columns fit, else 0.
   int scrollMasks();
-  // Least form until the cursors are loaded: nothing.
+  // The view's resting pointer: the program's lock cursor while barCursor is set (the mouse
+  // wheel steps through results), else the arrow; nothing before the cursors are loaded.
   void setBarCursor(int traceNumber);
 
-  // Store flags copied from the text store; a multi-text store is remembered as seen.
-  // Least form until the tab guesser exists: the tab size stays.
+  // Store flags copied from the text store; a multi-text store is remembered as seen. Unless a
+  // fixed tab size is set, the tab guesser's result becomes the view's tab size.
   void setStoreInfo(bool moreThanOneText, bool namesOnPrefixLine);
 
   // Line access: the store's lines, or the filtered rows while a filter is open (flag 1 and
@@ -255,7 +256,7 @@ public:
   void setCurrentFileName(const char* name);
 
   // Selection.
-  // Least form until screen composition exists: 1, the position lies beyond the lines.
+  // Least form until text selection exists: 1, the position lies beyond the lines.
   int pickWordAt(int row, int column, int mode);
   void resetSelection(int traceNumber);
   void clearReselection();
@@ -375,8 +376,8 @@ public:
   void toggleWordHighlight(int row, int column, bool allViews);
   int countAnyHighlights();          // entries of kind "any"
 
-  // Services of the loader and the search on the view. Least forms, except startSearch, until
-  // those exist.
+  // Services of the loader and the search on the view. stopNetTextFollow is a least form until
+  // network text can be followed.
   // Only the intro text is loaded (false while busy or without a store); with exactly one
   // loaded text other than the intro, that text is handed out in *text.
   bool introOnly(TextBlock** text = nullptr);
@@ -714,7 +715,7 @@ public:
   void reloadByKey();
 
   // The info box text of a "How to" command: true when the id has one. Least form until the
-  // info box exists: false.
+  // how-to texts exist: false.
   bool showHowTo(int commandId);
 
   // Closing and exit: stops a running operation (1), closes the view or starts the exit (2),
@@ -1105,7 +1106,7 @@ public:
   uint8_t mouseCheck = 0;           // the last paint depended on the mouse position
 
 
-  // Requests counted until composition and painting exist; read by tests.
+  // Composition and repaint requests counted as they are made; read by tests.
   int32_t recomposeCount = 0;
   int32_t statusComposeCount = 0;
   int32_t repaintCount = 0;
