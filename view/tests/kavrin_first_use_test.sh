@@ -2,7 +2,8 @@
 # view/tests/kavrin_first_use_test.sh KAVRIN_EXE PREFIX WORKDIR - what a new user meets in the
 # real window: an empty folder says that it holds no text and shows the intro text; in a single
 # file Ctrl+End, Ctrl+Shift+End and Ctrl+Page Down show its last line and Ctrl+Home its first,
-# in the normal and in the filtered result view.
+# in the normal and in the filtered result view; a filtered view of a few hits shows them in the
+# middle of the view below its centring rows, and Ctrl+Home, Page Up and F4 twice keep them.
 # The screen is read back through the program's test log (KAVRIN_TEST_LOG): every paint writes
 # the view's rows next to it; screenshots of each step stay in WORKDIR.
 # shellcheck disable=SC2016 # gui_wait_for evaluates its single-quoted commands
@@ -89,5 +90,24 @@ after "ctrl+End" shows_end
 after "ctrl+Home" '[ "$(first_row)" = ":file:" ]'
 after "ctrl+shift+End" shows_end
 after "ctrl+Home ctrl+Next" shows_end
+
+# A few hits: empty centring rows between the title and the text's header put the hits in the
+# middle of the view.
+row_of() { grep -m1 -F -- "$1" "$SCREEN" | cut -f1; }
+last_row_of() { grep -F -- "$1" "$SCREEN" | tail -n1 | cut -f1; }
+above() { echo $(($(row_of '	:file:') - $(row_of 'Filtered Result View.') - 1)); }
+below() { echo $(($(row_of '	find: ') - $(last_row_of '	line number 49') - 1)); }
+gui_key "$wid" shift+BackSpace
+gui_type "$wid" "number 49"
+gui_wait_for 'grep -qF "find: >number 49< - 11 hits." "$SCREEN"' 5 || fail "no filtered view of 11 hits"
+gui_screenshot "$WORK/few-hits.png" "$wid"
+CENTRING=$(above)
+[ "$CENTRING" -gt 3 ] && [ $((CENTRING - $(below))) -le 5 ] && [ $(($(below) - CENTRING)) -le 5 ] ||
+  fail "11 hits are not in the middle: $CENTRING rows above, $(below) below"
+VIEWNAME=few-hits
+for keys in ctrl+Home Prior "F4 F4"; do
+  after "$keys" '[ "$(above)" = "$CENTRING" ] && grep -qF "	line number 499" "$SCREEN"'
+done
+echo "first use: 11 hits below $CENTRING centring rows, $(below) rows below them"
 stop
 echo "kavrin first use: ok"
