@@ -8,6 +8,7 @@
 #include "textstore/TextStore.h"
 #include "vfs/Coi.h"
 #include "view/BusyScope.h"
+#include "view/LoadCommands.h"
 #include "view/LoadProgress.h"
 #include "view/View.h"
 
@@ -49,6 +50,8 @@ int loadStartupFolder(View* view, const char* folderText, bool argumentIsFolder)
   char root[FileSet::kNameMax + 1];
   int rc = loadStartupFolderText(viewLoadSink(view), folderText, argumentIsFolder, root, sizeof root);
   if (startupLoadEnds(rc)) return rc;
+  // An empty folder (or one of binary files only) leaves the intro text: say why nothing shows.
+  if (loadBroughtNoText(textStore, 0, true)) reportNoTextLoaded(view, root[0] ? root : folderText);
   if (view) {
     takeStoreInfo(view);
     view->recompose(7101);

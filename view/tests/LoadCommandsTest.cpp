@@ -89,6 +89,53 @@ TEST_F(LoadProgressTest, AppendMovesTheViewAboveTheNewTexts) {
   RemoveDirectoryA(empty.c_str());
 }
 
+// Opening or appending a folder without text says so; a fresh load that found nothing is left
+// with the intro text alone, which is no text either.
+TEST_F(LoadProgressTest, LoadingAFolderWithoutTextSaysSo) {
+  struct Case {
+    const char* name;
+    int flags;
+  } cases[] = {
+      {"open", 0},
+      {"append", loadflag::kAppend},
+  };
+  const char* kFolder = "load-empty-folder";
+  CreateDirectoryA(kFolder, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    makeViews(1);
+    View& v = view(0);
+    v.store = &store;
+    v.messageLine[0] = 0;
+    EXPECT_EQ(v.loadPath(kFolder, c.flags, nullptr), 0);
+    EXPECT_STREQ(v.messageLine, "no text files found to load.");
+    ASSERT_EQ(store.blockCount(), 2);
+    EXPECT_STREQ(store.blockAt(1)->name, "// intro");
+  }
+  RemoveDirectoryA(kFolder);
+  struct Count {
+    const char* name;
+    const char* stream;  // the store after the load
+    int before;          // texts before it
+    bool fresh;
+    bool nothing;
+  } counts[] = {
+      {"fresh load of nothing: the intro", kIntroSnapText, 0, true, true},
+      {"fresh load of one text", ":snapfile zmt,1.0.7,lprefix=:file:\n:file:\na.txt\nx\n\n", 0, true,
+       false},
+      {"append of nothing", ":snapfile zmt,1.0.7,lprefix=:file:\n:file:\na.txt\nx\n\n", 2, false,
+       true},
+      {"append next to the intro", kIntroSnapText, 0, false, false},
+  };
+  for (const Count& c : counts) {
+    SCOPED_TRACE(c.name);
+    store.clear();
+    ASSERT_EQ(feedLines(store, c.stream), 0);
+    ASSERT_EQ(store.finishLoad(), 0);
+    EXPECT_EQ(loadBroughtNoText(store, c.before, c.fresh), c.nothing);
+  }
+}
+
 TEST(EngineTexts, UrlDialogAddsHttpOnlyWithoutSchemeAndLocalPath) {
   struct Case {
     const char* typed;

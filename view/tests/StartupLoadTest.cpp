@@ -1,15 +1,19 @@
-// view/tests/StartupLoadTest.cpp - the start-up single-text load into a view: a stream read line
-// by line into the store, and the box and exit of a text that cannot be opened.
+// view/tests/StartupLoadTest.cpp - the start-up loads into a view: a stream read line by line
+// into the store, the box and exit of a text that cannot be opened, and a folder that holds no
+// text.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "../../textstore/tests/StoreTestSupport.h"
 #include "ViewTestViews.h"
 #include "base/EngineNotifications.h"
+#include "base/MessageLog.h"
 #include "config/KNConfig.h"
 #include "textstore/LoadHooks.h"
+#include "view/LoadCommands.h"
 #include "view/StartupLoad.h"
 
 namespace {
@@ -18,6 +22,13 @@ std::string lastCaption;
 int captureBox(const char*, const char* caption, unsigned) {
   lastCaption = caption;
   return IDOK;
+}
+
+// A line of the message log holds the text.
+bool logContains(const char* text) {
+  for (int slot = 0; slot < MessageLog::kSlots; ++slot)
+    if (std::strstr(messageLogLine(slot), text)) return true;
+  return false;
 }
 
 class StartupLoadTest : public ViewListFixture {
@@ -60,6 +71,51 @@ TEST_F(StartupLoadTest, MissingTextEndsTheProgramAfterItsBox) {
   EXPECT_EQ(startupExitCode(rc), 0);
   EXPECT_EQ(lastCaption, "file not found");
   EXPECT_EQ(textStore.blockCount(), 0);
+}
+
+// A folder that brings no text leaves the intro text, and the view says why it shows nothing;
+// a folder with a text says nothing of the kind.
+TEST_F(StartupLoadTest, FolderWithoutTextSaysSo) {
+  struct Case {
+    const char* name;
+    const char* file;     // a file put into the folder, or none
+    const char* content;  // its bytes
+    bool nothing;         // the load brought no text
+  } cases[] = {
+      {"an empty folder", nullptr, nullptr, true},
+      {"a folder of one binary file", "b.bin", "\x01\x02\x00\x03\xff\xfe\x00\x00", true},
+      {"a folder with a text", "a.txt", "one line\n", false},
+  };
+  const char* kFolder = "startup-load-folder";
+  const char* kNothing = "no text files found to load.";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CreateDirectoryA(kFolder, nullptr);
+    std::string file = c.file ? std::string(kFolder) + "\\" + c.file : "";
+    if (c.file) {
+      FILE* f = std::fopen(file.c_str(), "wb");
+      ASSERT_TRUE(f);
+      std::fwrite(c.content, 1, 8, f);
+      std::fclose(f);
+    }
+    textStore.clear();
+    clearMessageLog();
+    view(0).messageLine[0] = 0;
+    EXPECT_EQ(loadStartupFolder(&view(0), kFolder, true), 0);
+    if (c.file) std::remove(file.c_str());
+    RemoveDirectoryA(kFolder);
+    EXPECT_EQ(lastCaption, "");
+    EXPECT_EQ(loadBroughtNoText(textStore, 0, true), c.nothing);
+    if (c.nothing) {
+      ASSERT_EQ(textStore.blockCount(), 2);
+      EXPECT_STREQ(textStore.blockAt(1)->name, "// intro");
+      EXPECT_STREQ(view(0).messageLine, kNothing);
+      EXPECT_TRUE(logContains("[note] directory empty, or contains binary files:"));
+    } else {
+      EXPECT_STRNE(view(0).messageLine, kNothing);
+      EXPECT_FALSE(logContains("directory empty"));
+    }
+  }
 }
 
 }  // namespace

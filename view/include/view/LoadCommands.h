@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class TextStore;
 class View;
 
 // Flags of View::loadPath and View::loadDialog.
@@ -42,3 +43,11 @@ void urlDialogPath(const char* typed, char* out, int size);
 // folder and its backslash. Changes the path in place.
 void makePathRelative(char* path);
 
+// True when a load brought no text: the store holds as many texts as before it, or, after a
+// fresh load (which starts from an empty store), only the intro text that finishing the empty
+// store put in.
+bool loadBroughtNoText(TextStore& store, int blocksBefore, bool fresh);
+// Says that a load brought no text: "[blue] no text files found to load." on the view's message
+// line (none: only the log), "[note] directory empty, or contains binary files:" and the path
+// in the log.
+void reportNoTextLoaded(View* view, const char* path);

@@ -1,0 +1,113 @@
+#!/bin/bash
+# view/tests/kavrin_first_use_test.sh KAVRIN_EXE PREFIX WORKDIR - what a new user meets in the
+# real window: an empty folder says that it holds no text and shows the intro text; in a single
+# file Ctrl+End, Ctrl+Shift+End and Ctrl+Page Down show its last line and Ctrl+Home its first,
+# in the normal and in the filtered result view; a filtered view of a few hits shows them in the
+# middle of the view below its centring rows, and Ctrl+Home, Page Up and F4 twice keep them.
+# The screen is read back through the program's test log (KAVRIN_TEST_LOG): every paint writes
+# the view's rows next to it; screenshots of each step stay in WORKDIR.
+# shellcheck disable=SC2016 # gui_wait_for evaluates its single-quoted commands
+set -euo pipefail
+
+if [ $# -ne 3 ]; then
+  echo "usage: $0 KAVRIN_EXE WINE_PREFIX WORKDIR" >&2
+  exit 2
+fi
+[ -f "$1" ] || { echo "$0: no program $1" >&2; exit 2; }
+EXE=$(realpath "$1")
+PREFIX=$(realpath -m "$2")
+mkdir -p "$3"
+WORK=$(realpath "$3")
+rm -rf "$WORK/gui" "$WORK"/*.png "$WORK/empty" "$WORK/run"
+mkdir -p "$WORK/empty" "$WORK/run"
+export GUI_DIR=$WORK/gui
+. "$(dirname "${BASH_SOURCE[0]}")/../../tests/harness/gui.sh"
+
+fail() {
+  echo "FAIL: $*" >&2
+  gui_screenshot "$WORK/first-use-fail.png" || true
+  tail -n 20 "$GUI_DIR/app.log" 2>/dev/null | sed 's/^/  app: /' >&2 || true
+  exit 1
+}
+winpath() { echo "Z:${1//\//\\}"; }
+export KAVRIN_TEST_LOG
+KAVRIN_TEST_LOG=$(winpath "$WORK/first-use-log.txt")
+SCREEN=$WORK/first-use-log.txt.screen
+# The text of the first text row that holds text (below the title row).
+first_row() { grep -v -e '	$' -e '^view	' -e '^message	' "$SCREEN" | sed -n 2p | cut -f2 | sed 's/ *$//'; }
+# The last line of the file is on screen and the first is not.
+shows_end() { grep -q '	line number 500 *$' "$SCREEN" && ! grep -q '	line number 1 *$' "$SCREEN"; }
+# after KEYS WHAT: presses the keys, waits until WHAT holds and takes a screenshot.
+after() {
+  local keys=$1 name=${1//[ +]/-}
+  WHAT=$2
+  # shellcheck disable=SC2086 # the keys are separate words
+  gui_key "$wid" $keys
+  gui_wait_for "$WHAT" 3 || fail "$keys in the $VIEWNAME: first row '$(first_row)', $(grep -c '	line number' "$SCREEN") numbered rows"
+  gui_screenshot "$WORK/$VIEWNAME-$name.png" "$wid"
+}
+start() {
+  rm -f "$WORK/first-use-log.txt" "$SCREEN"
+  cd "$WORK/run"
+  gui_start_app "$PREFIX" "$EXE" "$1" || fail "cannot start with $1"
+  cd "$OLDPWD"
+  wid=$(gui_wait_window 'Kavrin' 60) || fail "no kavrin window with $1"
+  gui_wait_for 'grep -q "^\[test\] " "$WORK/first-use-log.txt" 2>/dev/null' 30 || fail "start-up did not end"
+}
+stop() {
+  gui_key "$wid" shift+Escape
+  gui_wait_exit 15 || fail "kavrin did not end on Shift+Escape"
+  [ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS"
+}
+
+gui_start_display
+
+# An empty folder: the intro text, and the message why nothing is shown.
+start "$(winpath "$WORK/empty")"
+grep -q '^\[test\] .* texts=1 .* first=// intro$' "$WORK/first-use-log.txt" ||
+  fail "an empty folder did not leave the intro text: $(grep '^\[test\]' "$WORK/first-use-log.txt")"
+grep -qF 'no text files found to load.' "$WORK/first-use-log.txt" ||
+  fail "an empty folder gave no word that it holds no text"
+grep -qF 'directory empty, or contains binary files:' "$WORK/first-use-log.txt" ||
+  fail "the log does not name the empty folder"
+gui_screenshot "$WORK/empty-folder.png" "$wid"
+stop
+echo "first use: an empty folder says so"
+
+# One file of 500 numbered lines.
+for i in $(seq 1 500); do echo "line number $i"; done >"$WORK/numbers.txt"
+start "$(winpath "$WORK/numbers.txt")"
+sleep 0.5
+VIEWNAME=normal-view
+after "ctrl+End" shows_end
+after "ctrl+Home" '[ "$(first_row)" = "line number 1" ]'
+after "ctrl+shift+End" shows_end
+after "ctrl+Home ctrl+Next" shows_end
+gui_type "$wid" "number"
+gui_wait_for 'grep -qF "Filtered Result View." "$SCREEN"' 5 || fail "typing did not filter"
+VIEWNAME=filtered-view
+after "ctrl+End" shows_end
+after "ctrl+Home" '[ "$(first_row)" = ":file:" ]'
+after "ctrl+shift+End" shows_end
+after "ctrl+Home ctrl+Next" shows_end
+
+# A few hits: empty centring rows between the title and the text's header put the hits in the
+# middle of the view.
+row_of() { grep -m1 -F -- "$1" "$SCREEN" | cut -f1; }
+last_row_of() { grep -F -- "$1" "$SCREEN" | tail -n1 | cut -f1; }
+above() { echo $(($(row_of '	:file:') - $(row_of 'Filtered Result View.') - 1)); }
+below() { echo $(($(row_of '	find: ') - $(last_row_of '	line number 49') - 1)); }
+gui_key "$wid" shift+BackSpace
+gui_type "$wid" "number 49"
+gui_wait_for 'grep -qF "find: >number 49< - 11 hits." "$SCREEN"' 5 || fail "no filtered view of 11 hits"
+gui_screenshot "$WORK/few-hits.png" "$wid"
+CENTRING=$(above)
+[ "$CENTRING" -gt 3 ] && [ $((CENTRING - $(below))) -le 5 ] && [ $(($(below) - CENTRING)) -le 5 ] ||
+  fail "11 hits are not in the middle: $CENTRING rows above, $(below) below"
+VIEWNAME=few-hits
+for keys in ctrl+Home Prior "F4 F4"; do
+  after "$keys" '[ "$(above)" = "$CENTRING" ] && grep -qF "	line number 499" "$SCREEN"'
+done
+echo "first use: 11 hits below $CENTRING centring rows, $(below) rows below them"
+stop
+echo "kavrin first use: ok"
