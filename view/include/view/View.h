@@ -230,6 +230,10 @@ public:
   const char* lineText(int64_t line, int flags);
   const char* rawLineText(int64_t line, int* length, bool raw);
   int textIndexOfLine(int64_t line, bool* missing);  // -1 and missing set when no text holds it
+  // The text holding the global line, the hint block first; the store's empty block with
+  // *index 255 when no text holds it, none without a store. Least form until the editor
+  // exists: an edited text's lines are the store's.
+  TextBlock* textOfLine(int64_t line, TextBlock* hint, uint8_t* index, int traceNumber);
   int64_t clampLine(int64_t line);  // into 0 .. count - 1; 0 for a negative line or no lines
   // Rows kept above the current line: the state's focus rows side by side or before the rows
   // are known; stacked by the result focus: 6, rows / 2, rows - 8 or none.
@@ -617,6 +621,10 @@ public:
   // linkTarget, else the global line of the text link's target).
   bool applyLineMarkup(int64_t line, const char* text, char* output, int size, char* codes,
                        int codesLength, int column, int64_t* target);
+  // The text link target of the marked-up line: the first line of the text holding the next
+  // line that matches the star pattern (its first patternLength characters, at most 89).
+  // false when the next line does not exist or no line matches.
+  bool findLinkTarget(int64_t line, const char* pattern, int patternLength, int64_t* goalLine);
 
   // Geometry (frame width W from the master frame).
   bool isSolo() const;
@@ -1085,7 +1093,10 @@ public:
   RECT bookmarkListRect = {-1, -1, -1, -1}; // the side bookmark list as painting placed it
   uint8_t bookmarkListAtBottom = 0; // the list is anchored at the bottom edge
   uint8_t spotMarked = 0;           // the bookmark spot line is marked
-  int32_t maskColumns[2][2] = {};   // find and path mask text: first and end column on its row
+  // Find and path mask text: first and end column on its row, as the last status composition
+  // that showed the mask recorded them; the drawing of the two status rows keeps the cells
+  // outside them transparent. -1: none recorded, the whole row counts as inside.
+  int32_t maskColumns[2][2] = {{-1, -1}, {-1, -1}};
   char markerLine[4097] = {};       // hit marks of the unexpanded line
   char codeScratch[4097] = {};      // colour codes of a text before expansion
   char statusBuffer[1024] = {};     // a status line being composed
@@ -1096,8 +1107,6 @@ public:
   // -- Fields of fonts and painting.
   char runBuffer[kRowChars + 1] = {};   // characters of the run being drawn
   wchar_t wideBuffer[kRowChars + 1] = {}; // the run converted through the code-page table
-  int32_t statusRanges[2][2] = {{-1, -1}, {-1, -1}}; // marked columns of the two status lines;
-                                        // -1: the whole line counts as marked
   int32_t paintFlags = 0;               // flag 4: pictures were drawn in the last pass
 
   // -- Fields of message handling, keys and timers.
