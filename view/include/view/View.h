@@ -394,6 +394,17 @@ public:
   // Hover help and dropped files (controls library). The hover help of what lies under the
   // mouse at x, y (timer 3 and the hover bar): true when it showed something.
   bool pickHoverHelp(int32_t x, int32_t y);
+  // The point lies on the placed button (left <= x < right, top <= y < bottom). Unless probing,
+  // a hit makes the button's hover help count as expired and clears the held mouse buttons.
+  bool buttonHit(ButtonRect& button, int32_t x, int32_t y, bool probe);
+  // The hover step of one button: true while the point is on it. The text goes to the balloon
+  // once the mouse stayed 600 ms, logged up to its first line feed or "@(" unless notLogged.
+  // The message icon shows the event log at once and hides it again when the mouse leaves,
+  // unless a click opened it. Least form until the balloon exists: the text is only logged.
+  bool hoverHelpFor(ButtonRect& button, int32_t x, int32_t y, const char* text, bool notLogged);
+  // A mouse button went down on a button: 0 when none was hit, else handled. Least form until
+  // the button bar exists: the message icon and the stop button.
+  int onButtonMouse(int32_t x, int32_t y, bool right);
   // Loads the names dropped on the window (timer 13).
   void loadDroppedFiles();
 
