@@ -26,10 +26,3 @@ void HoverBar::onMouseMove(int32_t x, int32_t y) {
   (void)x;
   (void)y;
 }
-
-// Least form until the hover help exists: nothing is shown.
-bool View::pickHoverHelp(int32_t x, int32_t y) {
-  (void)x;
-  (void)y;
-  return false;
-}

@@ -94,7 +94,11 @@ void TextStore::freeSortedIndex() {
 
 int32_t TextStore::textLineCount() const {
   int32_t frames = 3 * count;
-  return totalLines < frames ? totalLines : totalLines - frames + 1;
+  if (totalLines < frames) return totalLines;
+  // Each text has three lines of its own (prefix, name, end line); block 0 holds the stream
+  // header and whatever stood before the first record, one line after a folder load.
+  int32_t preamble = count > 0 && blocks && blocks[0] ? static_cast<int32_t>(blocks[0]->lineCount) : 0;
+  return totalLines - preamble - (frames - 3);
 }
 
 const char* TextStore::linePrefix(bool* on, bool* nameOnPrefix) const {

@@ -103,6 +103,33 @@ TEST_F(TextStoreTest, EmptyLoadGivesTheIntroText) {
   EXPECT_EQ(store.textLineCount(), 5);  // fewer lines than three per block
 }
 
+// The text lines are the lines of the texts without their prefix, name and end lines, however
+// many lines stand before the first record: the load summary shows them next to the lines the
+// walk counted.
+TEST_F(TextStoreTest, TextLinesLeaveOutThePreambleAndTheRecordFrames) {
+  struct Case {
+    const char* name;
+    std::string stream;
+    int32_t textLines;
+  } cases[] = {
+      {"a folder load: the header alone before the records",
+       stream({kDefaultSnapHeader, ":file:", "a.txt", "1", "2", "", ":file:", "b.txt", "3", "4", ""}),
+       4},
+      {"a snapfile with an empty line after its header",
+       stream({kDefaultSnapHeader, "", ":file:", "a.txt", "1", "2", "", ":file:", "b.txt", "3", "4", ""}),
+       4},
+      {"three lines before the first record",
+       stream({kDefaultSnapHeader, "note", "", ":file:", "a.txt", "1", ""}), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store.clear();
+    ASSERT_EQ(feedLines(store, c.stream), 0);
+    ASSERT_EQ(store.finishLoad(), 0);
+    EXPECT_EQ(store.textLineCount(), c.textLines);
+  }
+}
+
 TEST_F(TextStoreTest, BadLinesAndIndexesYieldFixedTexts) {
   // An empty store stays silent.
   int logged = logCount("no text block");

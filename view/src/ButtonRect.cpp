@@ -7,6 +7,8 @@ void ButtonRect::reset() {
   hoverStamp = 0;
 }
 
+void ButtonRect::hide() { left = right = top = bottom = -1; }
+
 void ButtonRect::set(int32_t x, int32_t y, int32_t width, int32_t height) {
   left = x;
   right = x + width;

@@ -84,9 +84,9 @@ int View::drawLineChars(HDC dc, int x, int y, int columns, int* clip, const char
   int rangeStart = -1;
   int rangeEnd = -1;
   if (statusRow) {
-    // seam: the marked ranges of the status lines come from the status line composition
-    rangeStart = statusRanges[kind - 3][0];
-    rangeEnd = statusRanges[kind - 3][1];
+    // The find line is row kind 3 and the path line kind 4.
+    rangeStart = maskColumns[kind - 3][0];
+    rangeEnd = maskColumns[kind - 3][1];
   }
 
   auto finishRun = [&](int currentColumn, bool last) {

@@ -206,6 +206,18 @@ uint32_t* View::lineSignature(int64_t line, bool raw) {
   return &spareFlags[1];
 }
 
+TextBlock* View::textOfLine(int64_t line, TextBlock* hint, uint8_t* index, int traceNumber) {
+  if (!store) {
+    if (index) *index = TextStore::kNoBlock;
+    return nullptr;
+  }
+  if (line < 0 || line >= store->lineCount()) {
+    if (index) *index = TextStore::kNoBlock;
+    return &store->emptyBlock;
+  }
+  return store->blockForLine(static_cast<int32_t>(line), hint, index, traceNumber);
+}
+
 int View::textIndexOfLine(int64_t line, bool* missing) {
   if (missing) *missing = true;
   if (!store || line < 0) return -1;

@@ -32,7 +32,7 @@ int previousSelectedText(View& view, int before) {
 }
 
 // The text holding the line, or -1 when no text does (also without a store).
-int textOfLine(View& view, int64_t line) {
+int textNumberOfLine(View& view, int64_t line) {
   if (!view.store || line < 0 || line >= view.store->lineCount()) return -1;
   bool failed = false;
   int text = view.store->blockIndexForLine(static_cast<int32_t>(line), &failed);
@@ -48,7 +48,7 @@ constexpr int64_t kScanError = -2;
 // llnum", "%s: wrong glnum").
 int64_t scanForHit(View& view, int64_t from, bool backward, bool skipHeaders, const char* tag) {
   TextStore* store = view.store;
-  int text = textOfLine(view, from);
+  int text = textNumberOfLine(view, from);
   if (text < 0) {
     logError(0, "%s: missing index", tag);
     return kScanError;
@@ -221,7 +221,7 @@ void View::toNextFile() {
     msg(pathFormOr(*this, kNoFurtherFileInPath, "no further file"), false, false);
     return;
   }
-  int text = textOfLine(*this, p);
+  int text = textNumberOfLine(*this, p);
   if (text < 0) {
     logError(0, "gln: wrong index");
     return;
@@ -238,10 +238,10 @@ void View::toNextFile() {
 void View::toPreviousFile() {
   fsmBuild(true, 0);
   int64_t count = lineCount(0);
-  int text = textOfLine(*this, state.topline);
+  int text = textNumberOfLine(*this, state.topline);
   if (text < 0) return;
   int64_t focusLine = static_cast<int64_t>(state.topline) + focusOffset();
-  int focusText = focusLine >= 0 && focusLine < count ? textOfLine(*this, focusLine) : -1;
+  int focusText = focusLine >= 0 && focusLine < count ? textNumberOfLine(*this, focusLine) : -1;
   int target = text;
   if (text != focusText && !fsmSelected(text)) {
     target = previousSelectedText(*this, text);
@@ -260,13 +260,13 @@ void View::toFileEnd() {
   int64_t count = lineCount(0);
   int64_t ahead = rows - 5;
   int64_t p = static_cast<int64_t>(state.topline) + ahead;
-  int text = p >= 0 && p < count ? textOfLine(*this, p) : -1;
+  int text = p >= 0 && p < count ? textNumberOfLine(*this, p) : -1;
   if (text < 0) {
     msg(pathFormOr(*this, kNoFurtherFileInPath, "no further file"), false, false);
     return;
   }
   int64_t middleLine = static_cast<int64_t>(state.topline) + (rows - 2) / 2;
-  int middleText = middleLine >= 0 && middleLine < count ? textOfLine(*this, middleLine) : -1;
+  int middleText = middleLine >= 0 && middleLine < count ? textNumberOfLine(*this, middleLine) : -1;
   int target = text;
   if (text != middleText && !fsmSelected(text)) {
     target = nextSelectedText(*this, text);

@@ -240,15 +240,22 @@ void View::onActivate(bool isActive, bool forced) {
 void View::autoReloadOnActivate(bool isActive) { (void)isActive; }
 
 LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  (void)window, (void)message, (void)wParam, (void)lParam;
-  return 0;
+  (void)window;
+  // Least form until the click handling exists: only the button presses.
+  if (message != WM_LBUTTONDOWN && message != WM_RBUTTONDOWN) return 0;
+  shiftHeld = (wParam & MK_SHIFT) != 0;
+  ctrlHeld = (wParam & MK_CONTROL) != 0;
+  int32_t x = static_cast<int16_t>(LOWORD(lParam));
+  int32_t y = static_cast<int16_t>(HIWORD(lParam));
+  return onButtonMouse(x, y, message == WM_RBUTTONDOWN) != 0 ? 1 : 0;
 }
 
 LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
   (void)window, (void)wParam;
   mouseX = static_cast<int16_t>(LOWORD(lParam));
   mouseY = static_cast<int16_t>(HIWORD(lParam));
-  return 0;
+  // Least form until the mouse movement exists: only the hover help.
+  return pickHoverHelp(mouseX, mouseY) ? 1 : 0;
 }
 
 void View::onShiftUp() {}

@@ -5,6 +5,7 @@
 #include "base/MessageLog.h"
 #include "view/MasterFrame.h"
 #include "view/View.h"
+#include "view/ViewList.h"
 #include "view/ViewCompose.h"
 #include "view/Pictures.h"
 
@@ -56,6 +57,26 @@ int View::expandTabs(const char* source, char* destination, int size, int flags,
   }
   destination[k] = 0;
   return k;
+}
+
+bool View::findLinkTarget(int64_t line, const char* pattern, int patternLength,
+                          int64_t* goalLine) {
+  // The target is looked for in the text that holds the line after the link's own line.
+  if (line < 0 || line + 1 >= lineCount(1)) return false;
+  uint8_t index = TextStore::kNoBlock;
+  TextBlock* text = textOfLine(line + 1, nullptr, &index, 2194);
+  if (!text || index == TextStore::kNoBlock) return false;
+  char wanted[kMaxLinkTarget + 1];
+  int length = patternLength < kMaxLinkTarget ? patternLength : kMaxLinkTarget;
+  std::memcpy(wanted, pattern, static_cast<size_t>(length));
+  wanted[length] = 0;
+  for (int32_t i = 0; i < static_cast<int32_t>(text->lineCount); ++i) {
+    if (matchStarPattern(text->line(i), wanted)) {
+      *goalLine = text->firstLine + i;
+      return true;
+    }
+  }
+  return false;
 }
 
 bool View::applyLineMarkup(int64_t line, const char* text, char* output, int size, char* codes,
@@ -148,9 +169,9 @@ bool View::applyLineMarkup(int64_t line, const char* text, char* output, int siz
     } else {
       int absolute = column + state.horizontalOffset;
       if (absolute >= linkColumn && absolute < linkColumn + shownLength) {
-        // seam: matchStarPattern and View::textOfLine (view object); until they exist no
-        // line of the following text matches the pattern.
-        return false;
+        int64_t goalLine = -1;
+        if (!findLinkTarget(line, goal, goalLength, &goalLine)) return false;
+        *target = goalLine;
       }
     }
   }

@@ -12,6 +12,7 @@
 #include "base/TransferStats.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
+#include "controls/EventLogDisplay.h"
 #include "textstore/LoadHooks.h"
 #include "textstore/LoadThreads.h"
 #include "view/BusyScope.h"
@@ -88,12 +89,12 @@ void View::resetButtonRects() {
                 78 * sizeof(ButtonRect));
   ButtonRect* first = &closeButton;
   ButtonRect* end = &lineEndButton + 1;
-  for (ButtonRect* r = first; r < end; ++r) r->reset();
-  for (ButtonRect& r : spareButtons) r.reset();
-  for (ButtonRect& r : controlButtons) r.reset();
-  for (ButtonRect& r : panelRects) r.reset();
-  infoRect.reset();
-  scrollbarThumb.reset();
+  for (ButtonRect* r = first; r < end; ++r) r->hide();
+  for (ButtonRect& r : spareButtons) r.hide();
+  for (ButtonRect& r : controlButtons) r.hide();
+  for (ButtonRect& r : panelRects) r.hide();
+  infoRect.hide();
+  scrollbarThumb.hide();
 }
 
 void View::drawScrollbar(HDC dc, int height) { (void)dc, (void)height; }
@@ -175,8 +176,7 @@ void drawMessageLines(View& view, HDC dc, int w) {
   if (!font || hs <= 0) return;
   int y0 = view.textTop;
   int a = w - 40;
-  // seam: the event log's shown flag and mode (controls); not shown
-  bool eventLogShown = false;
+  bool eventLogShown = eventLogDisplay.shown;
   int defaultLeft = eventLogShown ? (a <= 50 ? a / 2 : 50) : (a <= 400 ? a / 2 : w - 440);
   int y1 = y0 + (view.rows - 3) * view.lineHeight - 15;
   view.eventLogButton.set(w - 46, y0 + (view.rows - 3) * view.lineHeight, 17, 17);
@@ -215,9 +215,13 @@ void drawMessageLines(View& view, HDC dc, int w) {
     SIZE extent;
     if (GetTextExtentPoint32A(dc, text, length, &extent)) {
       int width = extent.cx;
-      if (!eventLogShown && width > 400) width = 400;
+      bool capped = !eventLogShown && width > 400;
+      if (capped) width = 400;
       r.left = width < a ? a - width : 10;
-      DrawTextA(dc, text, length, &r, DT_SINGLELINE | DT_NOPREFIX);
+      // Only a capped line is cut at a: the measured extent of small fonts comes out a few
+      // pixels short of the drawn text, which would lose the last characters of a line that
+      // fits.
+      DrawTextA(dc, text, length, &r, DT_SINGLELINE | DT_NOPREFIX | (capped ? 0 : DT_NOCLIP));
     } else {
       DrawTextA(dc, text, length, &r, DT_SINGLELINE | DT_NOPREFIX | DT_RIGHT);
     }

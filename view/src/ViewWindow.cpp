@@ -14,6 +14,7 @@
 #include "config/StartMode.h"
 #include "view/InputState.h"
 #include "view/MasterFrame.h"
+#include "view/ViewFilter.h"
 #include "view/ViewList.h"
 #include "view/WindowClasses.h"
 
@@ -200,7 +201,9 @@ void View::saveTopPosition() {
 }
 
 void View::restoreTopPosition() {
-  // seam: fvupdate (search) rebuilds a small filter here once the view can call it.
+  // A result smaller than the screen is laid out again for the rows it has now.
+  if (filterMode(false) != 0 && state.hitCount < static_cast<uint32_t>(rows > 0 ? rows : 0))
+    (void)fvupdate(this, true, true, 2201);
   int64_t top = clampLine(savedTop.line) - focusOffset();
   if (filterMode(false) != 0)
     top = clampLine(savedTop.line + filterLeadRows - focusOffset() - savedTop.filterOffset);

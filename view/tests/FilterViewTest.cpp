@@ -166,6 +166,34 @@ TEST_F(FilterViewTest, RowsOfTheFilteredViewAndTheListOfFiles) {
   }
 }
 
+// Restoring the top position rebuilds a filter with fewer hits than screen rows, so that the
+// rows follow a layout change made meanwhile; a larger result keeps its rows.
+TEST_F(FilterViewTest, RestoringTheTopPositionRebuildsASmallResult) {
+  struct Case {
+    const char* name;
+    int32_t rows;
+    std::string shown;
+  } cases[] = {
+      {"fewer hits than rows", 10, title(kTitle, 2) + "|:file:|a.txt|x foo|y foo|z foo"},
+      {"as many hits as rows", 3, title(kTitle, 1) + "|:file:|a.txt|x foo|y foo|z foo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    load(kThreeTexts);
+    View& v = view(0);
+    setFindMask(v, "x foo OR y foo OR z foo");
+    v.rows = c.rows;
+    KNConfig::setInt(ConfId::kAssist, 0);
+    ASSERT_EQ(openAndBuild(v, 1), 0);
+    ASSERT_EQ(v.state.hitCount, 3u);
+    v.saveTopPosition();
+    KNConfig::setInt(ConfId::kAssist, 1);  // one more empty row under the title
+    v.restoreTopPosition();
+    EXPECT_EQ(shown(v), c.shown);
+    EXPECT_EQ(v.state.topline, 0);
+  }
+}
+
 TEST_F(FilterViewTest, CapacityOfTheRows) {
   struct Case {
     int contentLines;

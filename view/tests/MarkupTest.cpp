@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "../../textstore/tests/StoreTestSupport.h"
 #include "ViewTestViews.h"
 #include "view/MasterFrame.h"
 #include "view/Pictures.h"
@@ -258,6 +259,70 @@ TEST_F(Markup, LinkMarksFollowTheOffset) {
   std::memset(codes, ' ', 800);
   EXPECT_TRUE(v.applyLineMarkup(0, "read <<Intro>> x", out, sizeof out, codes, 800, 0, nullptr));
   EXPECT_EQ(std::string(codes, 6), "llll  ");
+}
+
+// Lines: 0 header; help.txt 1..7 with the links on 3 and 4; other.txt 8..11.
+constexpr const char* kLinkedTexts =
+    ":snapfile zmt,1.0.7,lprefix=:file:\n"
+    ":file:\nhelp.txt\n"
+    "<<Intro/Chapter 1*Intro>> and <<Rest/Chapter*Rest>>\n"
+    "<<Missing/Chapter 9*>>\n"
+    "Chapter 1 the Intro\n"
+    "Chapter 2 the Rest\n\n"
+    ":file:\nother.txt\nChapter 1 Intro elsewhere\n\n";
+
+TEST_F(Markup, TextLinkTargetIsTheFirstMatchingLineOfTheFollowingText) {
+  struct Case {
+    const char* name;
+    int64_t line;    // the marked-up line
+    int column;      // the clicked column
+    bool result;
+    int64_t target;  // -1: left unchanged
+  } cases[] = {
+      {"first piece begins the line, the next occurs in it", 3, 2, true, 5},
+      {"only the first link of a line counts", 3, 14, true, -1},
+      {"outside the shown text the target stays", 3, 6, true, -1},
+      {"no line of the text matches", 4, 1, false, -1},
+      {"the line after the last one does not exist", 11, 1, false, -1},
+  };
+  TextStore store;
+  ASSERT_EQ(feedLines(store, kLinkedTexts), 0);
+  ASSERT_EQ(store.finishLoad(), 0);
+  ASSERT_EQ(std::strncmp(store.lineText(5), "Chapter 1 the Intro", 19), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    makeViews(1);
+    View& v = view(0);
+    v.store = &store;
+    char out[4096];
+    int64_t target = -1;
+    const char* text = c.line == 11 ? "<<Intro/Chapter 1*>>" : store.lineText(static_cast<int32_t>(c.line));
+    EXPECT_EQ(v.applyLineMarkup(c.line, text, out, sizeof out, nullptr, 0, c.column, &target),
+              c.result);
+    EXPECT_EQ(target, c.target);
+  }
+}
+
+TEST_F(Markup, TextOfLineFindsTheBlockOfAGlobalLine) {
+  TextStore store;
+  ASSERT_EQ(feedLines(store, kLinkedTexts), 0);
+  ASSERT_EQ(store.finishLoad(), 0);
+  makeViews(1);
+  View& v = view(0);
+  uint8_t index = 0;
+  EXPECT_EQ(v.textOfLine(3, nullptr, &index, 1), nullptr) << "no store";
+  EXPECT_EQ(index, TextStore::kNoBlock);
+  v.store = &store;
+  struct Case {
+    int64_t line;
+    int index;
+  } cases[] = {{0, 0}, {1, 1}, {7, 1}, {8, 2}, {11, 2}, {12, 255}, {-1, 255}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    TextBlock* block = v.textOfLine(c.line, store.blockAt(1), &index, 2);
+    EXPECT_EQ(index, c.index);
+    EXPECT_EQ(block, c.index == 255 ? &store.emptyBlock : store.blockAt(c.index));
+  }
 }
 
 }  // namespace

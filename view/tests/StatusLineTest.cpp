@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ComposeTestSupport.h"
+#include "PaintTestSupport.h"
 #include "base/Clock.h"
 #include "view/ViewStatus.h"
 
@@ -219,6 +220,31 @@ TEST_F(StatusLine, MaskCursorAndOperatorsOnTheRow) {
   EXPECT_EQ(codes(v, v.rows - 2, 14), "        1e111 ");  // cursor on the A of " AND "
   EXPECT_EQ(v.maskColumns[0][0], 7);
   EXPECT_EQ(v.maskColumns[0][1], 14);
+}
+
+// Drawn, the find line keeps its mask text opaque and lets the background show through the
+// cells outside it: the columns the composition recorded are the range the drawing uses.
+TEST_F(StatusLine, DrawingLeavesTheCellsOutsideTheMaskTransparent) {
+  View& v = view(0);
+  setFindMask(v, "ab");
+  v.composeStatusLines();
+  ASSERT_EQ(findLine().substr(0, 10), "find: >ab<");
+  constexpr uint32_t kGrey = 0x808080;
+  PixelCanvas canvas(400, 40);
+  HBRUSH grey = CreateSolidBrush(RGB(0x80, 0x80, 0x80));
+  RECT all = {0, 0, 400, 40};
+  FillRect(canvas.dc(), &all, grey);
+  DeleteObject(grey);
+  int clip = 0;
+  int row = v.rows - 2;
+  ASSERT_EQ(v.drawLineChars(canvas.dc(), 0, 0, 20, &clip, v.screenRows[row] + 1,
+                            v.colorRows[row], 3), 0);
+  // The top pixel row lies above every glyph: only an opaque background paints it.
+  for (int x = 0; x < 7 * v.charWidth - 2; ++x) {
+    SCOPED_TRACE(x);
+    ASSERT_EQ(canvas.at(x, 0), kGrey) << "\"find: >\" is outside the mask";
+  }
+  EXPECT_EQ(canvas.at(7 * v.charWidth + 2, 0), 0xFFFFFFu) << "the mask text is opaque";
 }
 
 TEST(StatusHelpers, MaskHasOperators) {

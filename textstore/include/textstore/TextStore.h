@@ -47,6 +47,8 @@ public:
   int blockCount() const { return count; }
   int lastBlockIndex() const { return count > 0 ? count - 1 : 0; }
   int32_t lineCount() const { return totalLines; }
+  // Lines of the texts without their prefix, name and end lines and without block 0; all lines
+  // when there are fewer than three per block.
   int32_t textLineCount() const;
   int64_t allocatedMb() const { return allocatedTotal / 1048576; }
   const char* linePrefix(bool* on, bool* nameOnPrefix) const;

@@ -16,6 +16,9 @@ struct ButtonRect {
 
   // All four coordinates -1, the shown flag and the hover stamp 0.
   void reset();
+  // All four coordinates -1; the hover fields stay (painting hides every button before each
+  // pass, while the mouse may still rest on it).
+  void hide();
   // Left x, right x + width, top y, bottom y + height.
   void set(int32_t x, int32_t y, int32_t width, int32_t height);
   // From a left/top/right/bottom rectangle.

@@ -231,6 +231,10 @@ public:
   const char* lineText(int64_t line, int flags);
   const char* rawLineText(int64_t line, int* length, bool raw);
   int textIndexOfLine(int64_t line, bool* missing);  // -1 and missing set when no text holds it
+  // The text holding the global line, the hint block first; the store's empty block with
+  // *index 255 when no text holds it, none without a store. Least form until the editor
+  // exists: an edited text's lines are the store's.
+  TextBlock* textOfLine(int64_t line, TextBlock* hint, uint8_t* index, int traceNumber);
   int64_t clampLine(int64_t line);  // into 0 .. count - 1; 0 for a negative line or no lines
   // Rows kept above the current line: the state's focus rows side by side or before the rows
   // are known; stacked by the result focus: 6, rows / 2, rows - 8 or none.
@@ -391,6 +395,17 @@ public:
   // Hover help and dropped files (controls library). The hover help of what lies under the
   // mouse at x, y (timer 3 and the hover bar): true when it showed something.
   bool pickHoverHelp(int32_t x, int32_t y);
+  // The point lies on the placed button (left <= x < right, top <= y < bottom). Unless probing,
+  // a hit makes the button's hover help count as expired and clears the held mouse buttons.
+  bool buttonHit(ButtonRect& button, int32_t x, int32_t y, bool probe);
+  // The hover step of one button: true while the point is on it. The text goes to the balloon
+  // once the mouse stayed 600 ms, logged up to its first line feed or "@(" unless notLogged.
+  // The message icon shows the event log at once and hides it again when the mouse leaves,
+  // unless a click opened it. Least form until the balloon exists: the text is only logged.
+  bool hoverHelpFor(ButtonRect& button, int32_t x, int32_t y, const char* text, bool notLogged);
+  // A mouse button went down on a button: 0 when none was hit, else handled. Least form until
+  // the button bar exists: the message icon and the stop button.
+  int onButtonMouse(int32_t x, int32_t y, bool right);
   // Loads the names dropped on the window (timer 13).
   void loadDroppedFiles();
 
@@ -618,6 +633,10 @@ public:
   // linkTarget, else the global line of the text link's target).
   bool applyLineMarkup(int64_t line, const char* text, char* output, int size, char* codes,
                        int codesLength, int column, int64_t* target);
+  // The text link target of the marked-up line: the first line of the text holding the next
+  // line that matches the star pattern (its first patternLength characters, at most 89).
+  // false when the next line does not exist or no line matches.
+  bool findLinkTarget(int64_t line, const char* pattern, int patternLength, int64_t* goalLine);
 
   // Geometry (frame width W from the master frame).
   bool isSolo() const;
@@ -1086,7 +1105,10 @@ public:
   RECT bookmarkListRect = {-1, -1, -1, -1}; // the side bookmark list as painting placed it
   uint8_t bookmarkListAtBottom = 0; // the list is anchored at the bottom edge
   uint8_t spotMarked = 0;           // the bookmark spot line is marked
-  int32_t maskColumns[2][2] = {};   // find and path mask text: first and end column on its row
+  // Find and path mask text: first and end column on its row, as the last status composition
+  // that showed the mask recorded them; the drawing of the two status rows keeps the cells
+  // outside them transparent. -1: none recorded, the whole row counts as inside.
+  int32_t maskColumns[2][2] = {{-1, -1}, {-1, -1}};
   char markerLine[4097] = {};       // hit marks of the unexpanded line
   char codeScratch[4097] = {};      // colour codes of a text before expansion
   char statusBuffer[1024] = {};     // a status line being composed
@@ -1097,8 +1119,6 @@ public:
   // -- Fields of fonts and painting.
   char runBuffer[kRowChars + 1] = {};   // characters of the run being drawn
   wchar_t wideBuffer[kRowChars + 1] = {}; // the run converted through the code-page table
-  int32_t statusRanges[2][2] = {{-1, -1}, {-1, -1}}; // marked columns of the two status lines;
-                                        // -1: the whole line counts as marked
   int32_t paintFlags = 0;               // flag 4: pictures were drawn in the last pass
 
   // -- Fields of message handling, keys and timers.
