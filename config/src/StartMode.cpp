@@ -132,6 +132,12 @@ int setBookmarkBaseFor(const char* path) {
     url = true;
     break;
   }
+  if (!url) {
+    // A local path may be spelled with forward slashes; both spellings name one folder and
+    // must give one base.
+    for (char& c : rest)
+      if (c == '/') c = '\\';
+  }
   if (!url)  // a folder given with a trailing backslash names the same folder
     while (rest.size() > 1 && rest.back() == '\\' && rest[rest.size() - 2] != ':') rest.pop_back();
   size_t separator = rest.rfind('\\');

@@ -232,6 +232,9 @@ TEST_F(CommandLineTest, BookmarkBaseFor) {
   CreateDirectoryA((work + "\\src").c_str(), nullptr);
   CreateDirectoryA((work + "\\held").c_str(), nullptr);
   writeFile(work + "\\held\\zz-bookmarks.1.knbm", "");
+  std::string forward = work;  // the same folder spelled with forward slashes
+  for (char& c : forward)
+    if (c == '\\') c = '/';
   struct Case {
     const char* name;
     std::string path;
@@ -242,6 +245,11 @@ TEST_F(CommandLineTest, BookmarkBaseFor) {
   } cases[] = {
       {"folder", work + "\\src", "", 0, 0, work + "\\zz-src-bookmarks"},
       {"trailing backslash", work + "\\src\\", "", 0, 0, work + "\\zz-src-bookmarks"},
+      {"forward slashes", forward + "/src", "", 0, 0, work + "\\zz-src-bookmarks"},
+      {"forward trailing slash", forward + "/src/", "", 0, 0, work + "\\zz-src-bookmarks"},
+      {"forward contained set", forward + "/held", "", 0, 0, work + "\\held\\zz-bookmarks"},
+      {"mixed slashes", work + "/src", "", 0, 0, work + "\\zz-src-bookmarks"},
+      {"drive root folder", "Z:/a", "", 0, 0, "Z:\\zz-a-bookmarks"},
       {"contained set", work + "\\held", "", 0, 0, work + "\\held\\zz-bookmarks"},
       {"drive", "C:notes", "", 0, 0, "C:zz-notes-bookmarks"},
       {"dot", ".", "", 0, 0, "zz-bookmarks"},

@@ -16,6 +16,7 @@
 #include "base/EngineGlobals.h"
 #include "base/EngineNotifications.h"
 #include "base/MessageLog.h"
+#include "base/Progress.h"
 #include "base/Strings.h"
 #include "base/ToolOptions.h"
 #include "base/TransferStats.h"
@@ -728,6 +729,20 @@ void logLoadSummary() {
              static_cast<unsigned long>(textStore.lastBlockIndex()),
              static_cast<unsigned long>(textStore.textLineCount()),
              static_cast<unsigned long>(textStore.allocatedMb()));
+  // Binary files are left out without a word each; the summary says how many and why.
+  if (int skipped = scanStat.numberOfSkipped(); skipped > 0) {
+    char kinds[32];
+    copyString(kinds, scanStat.skippedExtensions(), sizeof kinds);
+    for (size_t n = std::strlen(kinds); n > 0 && kinds[n - 1] == ' '; --n) kinds[n - 1] = 0;
+    logMessage("[note] %ld binary files skipped (%s).", static_cast<long>(skipped), kinds);
+  }
+  // Counted since the last summary, so that the probe of a start-up argument, made before the
+  // load's counters are reset, belongs to its load.
+  int32_t utf16 = globalToolOptions.utf16FilesSeen - c.utf16Summarised;
+  loadCounters.utf16Summarised = globalToolOptions.utf16FilesSeen;
+  if (utf16 > 0 && !currentToolOptions.utf16Detect)
+    logMessage("[note] %ld utf-16 files read as binary: set \"loadwchar yes\" to load them as text.",
+               static_cast<long>(utf16));
   if (loadCounters.indentReportDue && !fastLoadOn() && tabGuess.lineCount() > 0) {
     loadCounters.indentReportDue = false;
     char count[32];

@@ -10,6 +10,7 @@
 #include "base/EngineGlobals.h"
 #include "base/EngineNotifications.h"
 #include "base/MessageLog.h"
+#include "base/ToolOptions.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
 #include "fileset/FolderParams.h"
@@ -98,6 +99,43 @@ TEST_F(LoaderWorkerTest, AppendKeepsTheTextsAndAddsTheNewOnesBehind) {
   EXPECT_EQ(names(), "a.txt|b.txt|b.txt");
   EXPECT_EQ(logCount("load: append text"), 1);
   EXPECT_EQ(logCount("loaded 1 files, 1 lines,"), 1);
+}
+
+// UTF-16 texts are read reduced with "loadwchar" on; otherwise (and without a mark always)
+// they are binary, and the summary says why they were left out.
+TEST_F(LoaderWorkerTest, Utf16TextsLoadWithLoadwcharOrTheSummarySaysWhyNot) {
+  const std::string marked = std::string("\xFF\xFE", 2) + std::string("h\0i\0\r\0\n\0", 8);
+  write("wide.txt", marked);
+  write("bare.txt", std::string("n\0o\0 \0m\0a\0r\0k\0\n\0", 16));
+  struct Case {
+    const char* name;
+    bool detect;
+    const char* inside;  // a single file of the folder, or the folder
+    const char* texts;
+    int skippedNotes;    // "binary files skipped" lines
+    int utf16Notes;      // "utf-16 files read as binary" lines
+  } cases[] = {
+      {"folder, detection off", false, nullptr, "a.txt|b.txt", 1, 1},
+      {"folder, detection on", true, nullptr, "a.txt|b.txt|wide.txt", 1, 0},
+      {"marked file, detection off", false, "wide.txt", "wide.txt", 0, 1},
+      {"marked file, detection on", true, "wide.txt", "wide.txt", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setUtf16Detection(c.detect);
+    clearMessageLog();
+    EXPECT_EQ(loadFolder(false, c.inside), 0);
+    EXPECT_EQ(names(), c.texts);
+    EXPECT_EQ(logCount("[note] 2 binary files skipped (.txt)."), c.skippedNotes && !c.detect ? 1 : 0);
+    EXPECT_EQ(logCount("[note] 1 binary files skipped (.txt)."), c.skippedNotes && c.detect ? 1 : 0);
+    EXPECT_EQ(logCount("[note] 1 utf-16 files read as binary: set \"loadwchar yes\" to load them as text."),
+              c.utf16Notes);
+    bool read = false;  // the marked text as its 8-bit line
+    for (int32_t line = 0; line < store.lineCount(); ++line)
+      read = read || std::string(store.lineText(line)).rfind("hi", 0) == 0;
+    EXPECT_EQ(read, c.detect);
+  }
+  setUtf16Detection(false);
 }
 
 TEST_F(LoaderWorkerTest, LoadLimitQuestionOfTheWorkerIsAskedOnTheWaitingThread) {

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/EngineGlobals.h"
 #include "base/EnvPaths.h"
@@ -77,17 +78,85 @@ const char* chosen(const char* path) {
   return chosenPath;
 }
 
+// What the folder browser's edit box held: the browser writes the highlighted entry's name
+// into it on every change of the highlight, so only a text that differs from that is typed.
+struct BrowseEdit {
+  HWND dialog = nullptr;           // the browser while it is open
+  WNDPROC browserProc = nullptr;   // the browser's own window procedure
+  char shown[MAX_PATH + 1] = {};   // the text the browser last put into the box itself
+  char typed[MAX_PATH + 1] = {};   // the box's text when OK was pressed
+  bool okPressed = false;          // the browser was ended with OK
+};
+BrowseEdit browseEdit;
+
+HWND browseEditBox(HWND dialog) { return FindWindowExA(dialog, nullptr, "Edit", nullptr); }
+
+void readBrowseEditBox(char* text, int size) {
+  text[0] = 0;
+  if (HWND box = browseEditBox(browseEdit.dialog)) GetWindowTextA(box, text, size);
+}
+
+LRESULT CALLBACK browseDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
+    readBrowseEditBox(browseEdit.typed, sizeof browseEdit.typed);
+    browseEdit.okPressed = true;
+  }
+  LRESULT result = CallWindowProcA(browseEdit.browserProc, window, message, wParam, lParam);
+  // A change of the highlight arrives as the tree's selection notification; the box then
+  // holds the browser's own text.
+  if (message == WM_NOTIFY && lParam) {
+    UINT code = reinterpret_cast<const NMHDR*>(lParam)->code;
+    if (code == TVN_SELCHANGEDW || code == TVN_SELCHANGEDA)
+      readBrowseEditBox(browseEdit.shown, sizeof browseEdit.shown);
+  }
+  return result;
+}
+
 int CALLBACK browseFolderCallback(HWND window, UINT message, LPARAM, LPARAM) {
   if (message == BFFM_INITIALIZED) {
+    browseEdit.dialog = window;
+    browseEdit.browserProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(browseDialogProc)));
     const char* folder = openDialogFolder();
     if (folder && folder[0]) SendMessageA(window, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder));
+    readBrowseEditBox(browseEdit.shown, sizeof browseEdit.shown);
     SetWindowPos(window, nullptr, masterFrame.x + 20, masterFrame.y + 20, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   return 0;
 }
 
+// Takes blanks and enclosing double quotes off a typed text.
+std::string trimmedTyped(const char* text) {
+  std::string s = text ? text : "";
+  auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!s.empty() && blank(s.back())) s.pop_back();
+  size_t start = 0;
+  while (start < s.size() && blank(s[start])) ++start;
+  s.erase(0, start);
+  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
+  return s;
+}
+
 }  // namespace
+
+bool browsedPath(const char* typed, const char* shownName, const char* selected, char* out, int size) {
+  out[0] = 0;
+  std::string text = trimmedTyped(typed);
+  std::string result;
+  if (text.empty() || text == trimmedTyped(shownName)) {
+    result = selected ? selected : "";
+  } else if ((text.size() >= 2 && text[1] == ':') || text[0] == '\\' || text[0] == '/') {
+    result = text;
+  } else {
+    char joined[kChosenChars * 2 + 2];
+    (void)joinPath(joined, sizeof joined, selected ? selected : "", text.c_str());
+    result = joined;
+  }
+  if (static_cast<int>(result.size()) >= size) return false;
+  copyString(out, result.c_str(), size);
+  return true;
+}
 
 INT_PTR CALLBACK openUrlDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   return urlDialogProc(dialog, message, wParam);
@@ -157,13 +226,28 @@ const char* View::chooseFolder(const char* title) {
   info.ulFlags = BIF_BROWSEINCLUDEFILES | BIF_EDITBOX | BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
   info.ulFlags &= ~BIF_RETURNONLYFSDIRS;  // a single file may be chosen too
   info.lpfn = browseFolderCallback;
+  browseEdit = BrowseEdit{};
   LPITEMIDLIST item = SHBrowseForFolderA(&info);
-  if (!item) return nullptr;
-  bool ok = SHGetPathFromIDListA(item, path) != 0;
-  CoTaskMemFree(item);
-  if (!ok || !path[0]) return nullptr;
-  setOpenDialogFolder(path, false);
-  return chosen(path);
+  browseEdit.dialog = nullptr;
+  // Without a highlighted entry the browser answers nothing even after OK; a typed path
+  // still counts then.
+  if (!item && !browseEdit.okPressed) return nullptr;
+  bool ok = item && SHGetPathFromIDListA(item, path) != 0;
+  if (item) CoTaskMemFree(item);
+  // The browser returns the highlighted entry whatever was typed into its box; a typed path
+  // wins, and it must exist.
+  char picked[kChosenChars + 1] = {};
+  if (!browsedPath(browseEdit.typed, browseEdit.shown, ok ? path : "", picked, sizeof picked)) {
+    msg("cannot load: path too long.", true, false);
+    return nullptr;
+  }
+  if (!picked[0]) return nullptr;
+  if (GetFileAttributesA(picked) == INVALID_FILE_ATTRIBUTES) {
+    msgf("cannot load: no such file or folder: %.400s", picked);
+    return nullptr;
+  }
+  setOpenDialogFolder(picked, false);
+  return chosen(picked);
 }
 
 const char* View::chooseSaveFile(const char* title, const char* initialName) {

@@ -1,9 +1,14 @@
 // view/StartupSteps.cpp - start-up's decisions and the values it keeps.
 #include "view/StartupSteps.h"
 
+#include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <initializer_list>
 #include <new>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/MessageLog.h"
 #include "base/Strings.h"
@@ -45,7 +50,91 @@ int openArgument(const char* name, char* rest, int restCapacity, LoadChoice* cho
   return 0;
 }
 
+// The ANSI bytes of one wide character (a surrogate pair as one).
+std::string ansiOf(const wchar_t* unit, int units, bool* lost) {
+  char bytes[16];
+  BOOL usedDefault = FALSE;
+  int n = WideCharToMultiByte(CP_ACP, 0, unit, units, bytes, sizeof bytes, nullptr, &usedDefault);
+  if (usedDefault && lost) *lost = true;
+  return std::string(bytes, n > 0 ? static_cast<size_t>(n) : 0);
+}
+
+int unitsOfCharacter(const wchar_t* p) {
+  return p[0] >= 0xD800 && p[0] <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF ? 2 : 1;
+}
+
 }  // namespace
+
+bool hasWideNameSwitch(const char* rest, bool* utf8) {
+  for (const char* p = rest ? rest : ""; *p;) {
+    while (*p == ' ') ++p;
+    const char* end = p;
+    while (*end && *end != ' ') ++end;
+    size_t length = static_cast<size_t>(end - p);
+    if (length == 6 && (std::strncmp(p, "-uname", 6) == 0 || std::strncmp(p, "-tname", 6) == 0)) {
+      if (utf8) *utf8 = p[1] == 'u';
+      return true;
+    }
+    p = end;
+  }
+  return false;
+}
+
+bool wideNameRest(const wchar_t* wideLine, const char* rest, bool utf8, char* out, int size) {
+  if (!wideLine || !rest || size < 1) return false;
+  // The ANSI form of the wide line, with the ANSI offset of every character start.
+  std::string ansi;
+  std::vector<std::pair<size_t, size_t>> starts;  // ANSI offset, wide index
+  size_t wideLength = std::wcslen(wideLine);
+  for (size_t i = 0; i < wideLength;) {
+    int units = unitsOfCharacter(wideLine + i);
+    starts.emplace_back(ansi.size(), i);
+    ansi += ansiOf(wideLine + i, units, nullptr);
+    i += static_cast<size_t>(units);
+  }
+  starts.emplace_back(ansi.size(), wideLength);
+  size_t restLength = std::strlen(rest);
+  while (ansi.size() > 0 && ansi.back() == ' ' && ansi.size() > restLength) ansi.pop_back();
+  if (ansi.size() < restLength || ansi.compare(ansi.size() - restLength, restLength, rest) != 0)
+    return false;
+  size_t from = ansi.size() - restLength;
+  size_t wideFrom = wideLength + 1;
+  for (const auto& start : starts)
+    if (start.first == from) wideFrom = start.second;
+  if (wideFrom > wideLength) return false;
+  std::wstring tail(wideLine + wideFrom);
+  while (!tail.empty() && tail.back() == L' ') tail.pop_back();
+  std::string text;
+  if (utf8) {
+    int n = WideCharToMultiByte(CP_UTF8, 0, tail.c_str(), static_cast<int>(tail.size()), nullptr, 0, nullptr, nullptr);
+    text.resize(static_cast<size_t>(n > 0 ? n : 0));
+    if (n > 0)
+      WideCharToMultiByte(CP_UTF8, 0, tail.c_str(), static_cast<int>(tail.size()), text.data(), n, nullptr, nullptr);
+  } else {
+    for (wchar_t unit : tail) {
+      if (unit >= 256) {
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "<%04X>", static_cast<unsigned>(unit));
+        text += escape;
+      } else {
+        text += static_cast<char>(unit);
+      }
+    }
+  }
+  if (static_cast<int>(text.size()) >= size) return false;
+  copyString(out, text.c_str(), size);
+  return true;
+}
+
+bool commandLineLostCharacters(const wchar_t* wideLine) {
+  bool lost = false;
+  for (const wchar_t* p = wideLine ? wideLine : L""; *p && !lost;) {
+    int units = unitsOfCharacter(p);
+    (void)ansiOf(p, units, &lost);
+    p += units;
+  }
+  return lost;
+}
 
 void analyseArguments(const char* rest, StartArguments* arguments) {
   *arguments = StartArguments{};
@@ -124,6 +213,14 @@ bool modelessDialogTakes(MSG* message) {
 
 int chooseInitialLoad(char* rest, int restCapacity, LoadChoice* choice) {
   *choice = LoadChoice{};
+  // In a wide file-name mode the engine's names are UTF-8 or escaped; the ANSI command line
+  // would have lost what the code page cannot hold.
+  const wchar_t* wideLine = GetCommandLineW();
+  bool utf8 = false;
+  if (hasWideNameSwitch(rest, &utf8)) {
+    std::string rebuilt(static_cast<size_t>(restCapacity), '\0');
+    if (wideNameRest(wideLine, rest, utf8, rebuilt.data(), restCapacity)) copyString(rest, rebuilt.c_str(), restCapacity);
+  }
   StartArguments arguments;
   analyseArguments(rest, &arguments);
   bool countsAsName = arguments.isName;
@@ -141,9 +238,12 @@ int chooseInitialLoad(char* rest, int restCapacity, LoadChoice* choice) {
         coi->readLine(line, sizeof line);
         coi->close();
         if (isSnapfileHeader(line)) countsAsName = false;
-      } else if (!isNetUrl(arguments.first) && !std::strpbrk(arguments.first, "*?")) {
+      } else if (!isNetUrl(arguments.first) &&
+                 (!std::strpbrk(arguments.first, "*?") ||
+                  (!std::strchr(arguments.first, '*') && commandLineLostCharacters(wideLine)))) {
         // A file that cannot be opened is read as a single text, whose load says so, rather
-        // than handed to the folder walk.
+        // than handed to the folder walk; so is a name whose '?' are characters the code page
+        // lost, which no file of the walk could match.
         countsAsName = false;
       }
     }

@@ -156,6 +156,36 @@ TEST(EngineTexts, UrlDialogAddsHttpOnlyWithoutSchemeAndLocalPath) {
   }
 }
 
+TEST(EngineTexts, TypedFolderWinsOverTheHighlightedEntry) {
+  struct Case {
+    const char* name;
+    const char* typed;
+    const char* shown;
+    const char* selected;
+    const char* path;
+  } cases[] = {
+      {"nothing typed", "", "(Z:)", "Z:\\", "Z:\\"},
+      {"browser's own text", "(Z:)", "(Z:)", "Z:\\", "Z:\\"},
+      {"browser's own text with blanks", " sub ", "sub", "Z:\\a\\sub", "Z:\\a\\sub"},
+      {"full path typed", "Z:\\tmp\\texts", "(Z:)", "Z:\\", "Z:\\tmp\\texts"},
+      {"forward slashes typed", "Z:/tmp/texts", "(Z:)", "Z:\\", "Z:/tmp/texts"},
+      {"quoted path typed", "\"C:\\my texts\" ", "(Z:)", "Z:\\", "C:\\my texts"},
+      {"network path typed", "\\\\server\\share", "(Z:)", "Z:\\", "\\\\server\\share"},
+      {"relative name typed", "texts", "tmp", "Z:\\tmp", "Z:\\tmp\\texts"},
+      {"relative below a root", "tmp", "(Z:)", "Z:\\", "Z:\\tmp"},
+      {"typed into an empty box", "Z:\\a", "", "Z:\\", "Z:\\a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    char out[600];
+    EXPECT_TRUE(browsedPath(c.typed, c.shown, c.selected, out, sizeof out));
+    EXPECT_STREQ(out, c.path);
+  }
+  char small[8];
+  EXPECT_FALSE(browsedPath("Z:\\a\\long", "", "Z:\\", small, sizeof small));
+  EXPECT_STREQ(small, "");
+}
+
 TEST(EngineTexts, PathsBecomeRelativeToTheWorkingFolder) {
   ASSERT_EQ(KNConfig::init(), 0);
   ASSERT_EQ(KNConfig::resetToDefaults(), 0);

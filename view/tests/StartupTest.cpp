@@ -76,6 +76,42 @@ TEST(StartupChoice, HelpSwitchesAndUrls) {
   EXPECT_FALSE(isNetUrl("https://a"));
 }
 
+TEST(StartupChoice, WideNameModesTakeTheArgumentsFromTheWideCommandLine) {
+  bool utf8 = false;
+  EXPECT_TRUE(hasWideNameSwitch("-uname x", &utf8));
+  EXPECT_TRUE(utf8);
+  EXPECT_TRUE(hasWideNameSwitch("x  -tname", &utf8));
+  EXPECT_FALSE(utf8);
+  for (const char* s : {"", "x -unamex", "-uname-x", "x-tname", "-UNAME"}) EXPECT_FALSE(hasWideNameSwitch(s, &utf8)) << s;
+
+  // The test runs under code page 1252, which holds the e acute but no Cyrillic letter.
+  const wchar_t* line = L"\"C:\\k\\kavrin.exe\" -trace -uname Z:\\t\\\x0444\x00E9.txt  ";
+  struct Case {
+    const char* name;
+    const char* rest;
+    bool utf8;
+    int size;
+    bool ok;
+    const char* out;
+  } cases[] = {
+      {"utf-8", "-uname Z:\\t\\?\xE9.txt", true, 100, true, "-uname Z:\\t\\\xD1\x84\xC3\xA9.txt"},
+      {"escaped", "-uname Z:\\t\\?\xE9.txt", false, 100, true, "-uname Z:\\t\\<0444>\xE9.txt"},
+      {"shorter tail", "Z:\\t\\?\xE9.txt", false, 100, true, "Z:\\t\\<0444>\xE9.txt"},
+      {"not a tail", "-uname Z:\\u\\?\xE9.txt", true, 100, false, ""},
+      {"does not fit", "-uname Z:\\t\\?\xE9.txt", false, 20, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    char out[100] = {};
+    EXPECT_EQ(wideNameRest(line, c.rest, c.utf8, out, c.size), c.ok);
+    if (c.ok) {
+      EXPECT_STREQ(out, c.out);
+    }
+  }
+  EXPECT_TRUE(commandLineLostCharacters(line));
+  EXPECT_FALSE(commandLineLostCharacters(L"kavrin.exe Z:\\t\\\x00E9.txt"));
+}
+
 TEST(StartupChoice, SafeLoadLimitFromAvailableMemory) {
   struct Case {
     uint64_t bytes;

@@ -67,6 +67,7 @@ struct LoadCounters {
   char messageText[kMessageSize] = {}; // work text of the snap lines
   char lastPath[kPathSize] = {};  // the path shown last
   bool indentReportDue = true;    // the indentation summary is still to be logged (once a run)
+  int32_t utf16Summarised = 0;    // UTF-16 files the probe had met at the last summary
 };
 extern LoadCounters loadCounters;
 

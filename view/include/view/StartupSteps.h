@@ -44,9 +44,22 @@ struct LoadChoice {
   bool helpAsked = false;        // the whole text was a help switch (it is emptied then)
 };
 
+// The remaining text holds the word "-uname" (utf8 set) or "-tname" (utf8 cleared): the engine
+// then names files through the wide interface.
+bool hasWideNameSwitch(const char* rest, bool* utf8);
+// The remaining text rebuilt from the wide command line, whose ANSI form ends with it (up to
+// trailing blanks): as UTF-8 (utf8) or with every unit above 255 as "<%04X>" and the others as
+// the byte of the same value. False when no tail of the wide line matches or the result does
+// not fit into size bytes.
+bool wideNameRest(const wchar_t* wideLine, const char* rest, bool utf8, char* out, int size);
+// The ANSI form of the wide command line lost characters the code page cannot hold.
+bool commandLineLostCharacters(const wchar_t* wideLine);
+
 // The first-argument analysis over the remaining text (a buffer of restCapacity bytes, which
 // a cached object's name may replace): a single name is opened; a snapfile or cluster header,
-// or a file that cannot be opened (no URL, no wildcard), makes it a single text. The intro
+// or a file that cannot be opened (no URL, no wildcard; a '?' that stands for a character the
+// code page lost counts as none), makes it a single text. With a wide file-name switch the
+// text is first taken from the wide command line. The intro
 // text is added to the store when nothing is to be loaded. 0, or 9 after an out-of-memory
 // report.
 int chooseInitialLoad(char* rest, int restCapacity, LoadChoice* choice);
