@@ -5,6 +5,7 @@
 # Every run that fails (non-zero exit, ended by a signal, a harness step that goes wrong) adds a
 # line to PREFIX.wine-run.log: the time, the step, the exit status, the seconds taken and the
 # command. Environment:
+#   KAVRIN_WINE_RUN_LOG        that log somewhere else
 #   KAVRIN_WINESERVER_PERSIST  seconds the server stays after its last client (default 30)
 #   KAVRIN_WINE_START_TIMEOUT  seconds a start check of the prefix may take (default 30)
 #   KAVRIN_WINE_TIMEOUT        seconds after which the executable is ended (default: no limit)
@@ -15,7 +16,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # Pin the code pages (1252/437) and the time zone so that results do not depend on the host.
 export TZ=${KAVRIN_TZ:-UTC}
 
-LOG=$WINEPREFIX.wine-run.log
+LOG=${KAVRIN_WINE_RUN_LOG:-$WINEPREFIX.wine-run.log}
 RUNS=$WINEPREFIX.runs
 START_TIMEOUT=${KAVRIN_WINE_START_TIMEOUT:-30}
 started_ms=$(($(date +%s%N) / 1000000))
