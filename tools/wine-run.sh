@@ -21,7 +21,11 @@ RUNS=$WINEPREFIX.runs
 START_TIMEOUT=${KAVRIN_WINE_START_TIMEOUT:-30}
 started_ms=$(($(date +%s%N) / 1000000))
 
-took() { local ms=$(($(date +%s%N) / 1000000 - ${1:-$started_ms})); printf '%d.%03d' $((ms / 1000)) $((ms % 1000)); }
+# took [START_MS]: seconds since START_MS (default: since this script started), as "1.250".
+took() {
+  local ms=$(($(date +%s%N) / 1000000 - ${1:-$started_ms}))
+  printf '%d.%03d' $((ms / 1000)) $((ms % 1000))
+}
 
 # note STEP STATUS SECONDS TEXT: one line in the prefix's log.
 note() {
@@ -169,7 +173,8 @@ prepare() {
     if [ $check = 1 ]; then
       rm -f "$RUNS/check"
       if ! start_services; then
-        say "a process start in $WINEPREFIX stalled or failed (see $LOG); starting a fresh wine server"
+        say "a process start in $WINEPREFIX stalled or failed (see $LOG);" \
+          "starting a fresh wine server"
         replace_server || {
           say "a process start in $WINEPREFIX fails with a fresh wine server too"
           return 1
@@ -196,6 +201,8 @@ watch() {
     flock 9
     server=$(server_id)
     if [ "$server" = "$(cat "$RUNS/run.$$.server")" ] && ! start_services; then
+      # Ending the server ends the executable too: the replacement must not be cut short.
+      trap '' TERM
       : >"$RUNS/stalled.$$"
       say "the wine server of $WINEPREFIX starts no process (see $LOG); starting a fresh one"
       replace_server || say "a process start in $WINEPREFIX fails with a fresh wine server too"
@@ -260,8 +267,8 @@ while :; do
   [ -e "$RUNS/stalled.$$" ] && stalled=1
   rm -f "$RUNS/stalled.$$"
   # Another run found the server stalled and replaced it while this one ran.
-  [ "$status" != 0 ] && [ -n "$started_under" ] && grep -qxF "$started_under" "$RUNS/replaced" 2>/dev/null &&
-    stalled=1
+  [ "$status" != 0 ] && [ -n "$started_under" ] &&
+    grep -qxF "$started_under" "$RUNS/replaced" 2>/dev/null && stalled=1
   if [ $stalled = 1 ]; then
     note stalled "$status" "$(took)" "attempt $attempt: $*"
     if [ $attempt = 1 ]; then

@@ -73,7 +73,7 @@ probe_call() {
   wait "$pid"
   forget "$pid"
   grep -qxF "$text" "$work/$name.out" ||
-    { fail "$name: output '$(cat "$work/$name.out")', exit code $(cat "$work/$name.rc")"; return 1; }
+    { fail "$name: output '$(cat "$work/$name.out")', exit $(cat "$work/$name.rc")"; return 1; }
 }
 
 fresh_server() {
@@ -101,8 +101,11 @@ victim=$!
 started+=("$victim")
 exec 7>"$work/in"
 sleep 1
-kill -KILL "$victim" $(pgrep -P "$victim") 2>/dev/null
-wait "$victim" 2>/dev/null
+# The shell's notice of the killed job is no finding.
+{
+  kill -KILL "$victim" $(pgrep -P "$victim")
+  wait "$victim"
+} 2>/dev/null
 forget "$victim"
 exec 7>&-
 kill -STOP "$server"
@@ -110,7 +113,8 @@ probe_call killed-run 60 two
 grep -q ' step killed .*utf8toansi' "$LOG" || fail "killed run: the killed run is not in the log"
 grep -q ' step start-check ' "$LOG" || fail "killed run: the stalled start check is not in the log"
 grep -q ' step recovered ' "$LOG" || fail "killed run: the fresh server is not in the log"
-grep -q 'stalled or failed' "$work/killed-run.out" 2>/dev/null || fail "killed run: no report on stderr"
+grep -q 'stalled or failed' "$work/killed-run.out" 2>/dev/null ||
+  fail "killed run: no report on stderr"
 alive "$server" && fail "killed run: the stalled server still runs"
 
 # 3. The server stops answering while a run starts: the run is seen to stall, the server is
