@@ -22,13 +22,24 @@ stage "test"
 # One wine server lives through the whole test run instead of ending between tests; it is ended
 # after the run.
 export KAVRIN_WINESERVER_PERSIST=900
+# tools/wine-run.sh logs every failing run of a prefix (step, exit status, time taken) and the
+# start checks it made after a run was killed; the logs cover this test run only.
+wine_logs=("$BUILD/wineprefix.wine-run.log" "$BUILD/wineprefix-gui.wine-run.log")
+for log in "${wine_logs[@]}"; do : >"$log"; done
 set +e
-# A test that fails is run once more: one test start failed once without a trace and never
-# again; the first failure stays in the output.
-(cd "$BUILD" && ctest --output-on-failure -j"$JOBS" --timeout 600 --repeat until-pass:2)
+(cd "$BUILD" && ctest --output-on-failure -j"$JOBS" --timeout 600)
 rc=$?
 WINEPREFIX="$BUILD/wineprefix" wineserver -k </dev/null >/dev/null 2>&1 || true
 set -e
+for log in "${wine_logs[@]}"; do
+  # Stalled starts and killed runs are always shown; every failing run when a test failed.
+  if [ $rc != 0 ]; then
+    lines=$(cat "$log")
+  else
+    lines=$(grep -E ' step (start-check|recovered|stalled|killed|timeout) ' "$log" || true)
+  fi
+  [ -z "$lines" ] || { echo "== wine runs in $(basename "${log%.wine-run.log}"):"; echo "$lines"; }
+done
 stage_end "test"
 echo "== total $(( $(date +%s) - total_start )) s"
 exit $rc

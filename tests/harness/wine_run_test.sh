@@ -1,0 +1,137 @@
+#!/bin/bash
+# tests/harness/wine_run_test.sh WINE_RUN PREFIX KVPROBE - tools/wine-run.sh in a wine server
+# that went wrong: a server left without wine's services (a run killed after it started the
+# server), a server that answers no new process after a run was killed mid-start, and one that
+# stops answering while a run starts. Every probe call must come back with its output, a stall
+# must be reported and logged, and the run goes on in a fresh server. The prefix's server is
+# ended between the cases; the prefix must be used by nothing else meanwhile.
+set -uo pipefail
+WINE_RUN=$(realpath "$1") PREFIX=$(realpath -m "$2") PROBE=$(realpath "$3")
+work=$(mktemp -d)
+# The prefix's own log is left to the other tests.
+export KAVRIN_WINE_RUN_LOG=$work/wine-run.log
+LOG=$KAVRIN_WINE_RUN_LOG
+export KAVRIN_WINESERVER_PERSIST=900 KAVRIN_WINE_START_TIMEOUT=5
+failures=0
+started=()   # PIDs started here and not yet waited for
+
+# forget PID: PID has been waited for; the number may now belong to any process.
+forget() {
+  local keep=() p
+  for p in "${started[@]}"; do [ "$p" = "$1" ] || keep+=("$p"); done
+  started=("${keep[@]}")
+}
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# alive PID: true while PID runs; a zombie counts as ended.
+alive() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  [ "${stat:0:1}" != Z ]
+}
+
+cleanup() {
+  local pid
+  for pid in "${started[@]}"; do kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
+  # A stopped server ends on SIGKILL only.
+  pid=$(server_pid) && kill -KILL "$pid" 2>/dev/null
+  WINEPREFIX=$PREFIX timeout 20 wineserver -k </dev/null >/dev/null 2>&1
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The server of the prefix: its working folder is named after the prefix's device and inode.
+server_pid() {
+  local id pid
+  id=$(printf 'server-%s-%x' $(stat -c '%D %i' "$PREFIX"))
+  for pid in $(pgrep -x 'wineserver(64)?'); do
+    case $(readlink "/proc/$pid/cwd") in */"$id") echo "$pid"; return 0 ;; esac
+  done
+  return 1
+}
+
+# probe_call NAME DEADLINE TEXT: "kvprobe printx TEXT" in the background, its stdout and stderr
+# in one pipe as ctest gives a test, read to its end into $work/NAME.out. Fails when the pipe has
+# not closed after DEADLINE seconds, or when no line of the output is TEXT.
+probe_call() {
+  local name=$1 deadline=$2 text=$3 pid end
+  (
+    out=$("$WINE_RUN" "$PREFIX" "$PROBE" printx "$text" 2>&1)
+    echo "$?" >"$work/$name.rc"
+    printf '%s\n' "$out" | tr -d '\r' >"$work/$name.out"
+  ) </dev/null &
+  pid=$!
+  started+=("$pid")
+  end=$((SECONDS + deadline))
+  while alive "$pid" && [ $SECONDS -lt "$end" ]; do sleep 0.1; done
+  if alive "$pid"; then
+    fail "$name: the output pipe of the probe call is still open after $deadline s"
+    return 1
+  fi
+  wait "$pid"
+  forget "$pid"
+  grep -qxF "$text" "$work/$name.out" ||
+    { fail "$name: output '$(cat "$work/$name.out")', exit $(cat "$work/$name.rc")"; return 1; }
+}
+
+fresh_server() {
+  local pid
+  pid=$(server_pid) && kill -KILL "$pid" 2>/dev/null
+  WINEPREFIX=$PREFIX timeout 20 wineserver -k </dev/null >/dev/null 2>&1
+  sleep 0.5
+  : >"$LOG"
+}
+
+# 1. A server without wine's services: the first process of the test would start them, they
+# would keep its output pipe open as long as the server lives, and the call would never end.
+fresh_server
+WINEPREFIX=$PREFIX wineserver -p"$KAVRIN_WINESERVER_PERSIST" </dev/null >/dev/null 2>&1
+probe_call no-services 30 one
+
+# 2. A run killed on the way, then the server answers nothing: detected before the next start.
+fresh_server
+"$WINE_RUN" "$PREFIX" "$PROBE" printx warm >/dev/null 2>&1
+server=$(server_pid) || fail "killed run: no server runs"
+# A probe that waits for its input stands for a run caught by a time-out.
+mkfifo "$work/in"
+"$WINE_RUN" "$PREFIX" "$PROBE" utf8toansi 1252 <"$work/in" >/dev/null 2>&1 &
+victim=$!
+started+=("$victim")
+exec 7>"$work/in"
+sleep 1
+# The shell's notice of the killed job is no finding.
+{
+  kill -KILL "$victim" $(pgrep -P "$victim")
+  wait "$victim"
+} 2>/dev/null
+forget "$victim"
+exec 7>&-
+kill -STOP "$server"
+probe_call killed-run 60 two
+grep -q ' step killed .*utf8toansi' "$LOG" || fail "killed run: the killed run is not in the log"
+grep -q ' step start-check ' "$LOG" || fail "killed run: the stalled start check is not in the log"
+grep -q ' step recovered ' "$LOG" || fail "killed run: the fresh server is not in the log"
+grep -q 'stalled or failed' "$work/killed-run.out" 2>/dev/null ||
+  fail "killed run: no report on stderr"
+alive "$server" && fail "killed run: the stalled server still runs"
+
+# 3. The server stops answering while a run starts: the run is seen to stall, the server is
+# replaced and the run starts again.
+fresh_server
+"$WINE_RUN" "$PREFIX" "$PROBE" printx warm >/dev/null 2>&1
+server=$(server_pid) || fail "stall at start: no server runs"
+kill -STOP "$server"
+probe_call stall-at-start 60 three
+grep -q ' step stalled .*attempt 1' "$LOG" || fail "stall at start: the stall is not in the log"
+grep -q ' step recovered ' "$LOG" || fail "stall at start: the fresh server is not in the log"
+grep -q 'running it again in a fresh one' "$work/stall-at-start.out" 2>/dev/null ||
+  fail "stall at start: no report on stderr"
+
+if [ $failures != 0 ]; then
+  echo "log of the prefix:"
+  sed 's/^/  /' "$LOG"
+  exit 1
+fi
+echo "wine-run: all checks passed"
