@@ -24,6 +24,14 @@ int64_t perfElapsedMs(int64_t start) {
   return ms > 0 ? ms : 1;
 }
 
+double perfSeconds() {
+  static const double frequency = [] {
+    LARGE_INTEGER f;
+    return QueryPerformanceFrequency(&f) && f.QuadPart > 0 ? static_cast<double>(f.QuadPart) : 1.0;
+  }();
+  return static_cast<double>(perfCounter()) / frequency;
+}
+
 bool isRecentTick(int64_t stamp, int64_t windowMs) {
   if (stamp <= 0) return false;
   return getTickMs() - stamp <= windowMs;

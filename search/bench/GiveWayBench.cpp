@@ -25,16 +25,7 @@
 
 namespace {
 
-double nowMs() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
+double nowMs() { return perfSeconds() * 1000.0; }
 
 // The simulated key: pending from this moment on.
 double keyArrivesAt = 0;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Clock.h"
 #include "base/Strings.h"
 #include "config/KNConfig.h"
 #include "search/FilterView.h"
@@ -26,12 +27,7 @@
 #include "textstore/Utf8Decoder.h"
 
 namespace {
-double nowSeconds() {
-  LARGE_INTEGER f, t;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
-}
+double nowSeconds() { return perfSeconds(); }
 
 // 251 records under 10 folders; lines of 20..200 characters from a small vocabulary, with the
 // rare word in one line of 10,000.

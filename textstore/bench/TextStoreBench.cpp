@@ -12,22 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "base/Clock.h"
 #include "config/KNConfig.h"
 #include "textstore/CodePage.h"
 #include "textstore/TextStore.h"
 #include "textstore/Utf8Decoder.h"
 
 namespace {
-double nowSeconds() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+double nowSeconds() { return perfSeconds(); }
 
 size_t peakBytes() {
   PROCESS_MEMORY_COUNTERS counters = {};

@@ -10,6 +10,7 @@
 int64_t getTickMs();                 // system tick since start, 64 bits; the clock of all stamps
 int64_t perfCounter();               // high-resolution counter
 int64_t perfElapsedMs(int64_t start); // ms since start, always at least 1
+double perfSeconds();                // the high-resolution counter in seconds (for timings)
 inline int64_t perfTicks() { return perfCounter(); }
 inline int64_t perfTicksToMs(int64_t start) { return perfElapsedMs(start); }
 // False for a stamp of 0 or less; else true when now - stamp is at most the window (64-bit
