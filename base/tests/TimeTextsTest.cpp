@@ -237,6 +237,21 @@ TEST_F(TimeTextsTest, SizeValues) {
       {"9000000000000000000k", false, -1, true},
       {"0x8000000000000000", false, -1, true},
       {"0x1ffffffffffffffff", false, -1, true},
+      // Only a number with one optional unit is a size; anything else is refused whole.
+      {"1x2", false, -1, true},
+      {"1x2", true, -1, true},
+      {"abc5", false, -1, true},
+      {"M", false, -1, true},
+      {"M", true, -1, true},
+      {"5kM", false, -1, true},
+      {"1.5G", false, -1, true},
+      {"0xZZ", false, -1, true},
+      {"0x", false, -1, true},
+      {"0x10k", false, -1, true},
+      {" 5", false, -1, true},
+      {"5 ", false, -1, true},
+      {"-", false, -1, true},
+      {"+5k", false, 5000, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << '"' << c.text << '"' << (c.lenient ? " lenient" : ""));

@@ -47,7 +47,7 @@ expect "sizevalue 5m" "5000000" "$(probe sizevalue 5m)"
 expect "sizevalue 0x10" "16" "$(probe sizevalue 0x10)"
 expect "sizevalue 12" "12" "$(probe sizevalue 12)"
 refused=$'error: unexpected -minsize= value: %s\nnote : supply a value like 1000 500k 100m 5M [k=kbyte,m=mbyte]'
-for text in 12x -5 8589934592G 9223372036854775808; do
+for text in 12x -5 8589934592G 9223372036854775808 1x2 abc5 M 5kM 1.5G 0xZZ; do
   out=$(probe sizevalue "$text")
   rc=$?
   expect "sizevalue $text message" "$(printf "$refused" "$text")" "$out"
