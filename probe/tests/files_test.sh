@@ -40,6 +40,9 @@ expect "timetext compact" "19700101000000" "$(probe timetext 0 1)"
 expect "timetext compact halves with TAB" $'19700101\t000000' "$(probe timetext 0 7)"
 expect "timetext TAB" $'2024-01-15\t10:20:30' "$(probe timetext 1705314030 4)"
 expect "timetext beyond 32 bits" "2106-02-07 06:28:16" "$(probe timetext 4294967296)"
+expect "timetext before the epoch" "1969-12-31 23:59:59" "$(probe timetext -1)"
+expect "timetext lowest 32-bit time" "1901-12-13 20:45:52" "$(probe timetext -2147483648)"
+expect "timetext beyond year 9999" "1900-01-00 00:00:00" "$(probe timetext 100000000000000)"
 
 # sizevalue: units, refusals with the message and exit code 9.
 expect "sizevalue 5M" "5242880" "$(probe sizevalue 5M)"
