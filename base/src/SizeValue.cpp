@@ -37,17 +37,33 @@ int64_t parseSizeValue(const char* text, const char* optionName, bool lenient) {
   if (!text || !text[0]) return refuseSize(text, optionName);
   errno = 0;
   if (strBegins(text, "0x")) {
-    uint64_t value = std::strtoull(text + 2, nullptr, 16);
+    // Hex digits and nothing else: "0x", "0xZZ" or "0x10k" are no sizes.
+    const char* digits = text + 2;
+    if (!*digits) return refuseSize(text, optionName);
+    for (const char* d = digits; *d; ++d) {
+      if (!isHexChar(static_cast<unsigned char>(*d))) return refuseSize(text, optionName);
+    }
+    uint64_t value = std::strtoull(digits, nullptr, 16);
     if (errno == ERANGE || value > static_cast<uint64_t>(INT64_MAX)) return refuseSize(text, optionName);
     return static_cast<int64_t>(value);
   }
+  // A signed decimal number, then at most one unit character: "1x2", "5kM", "1.5G" or "M" would
+  // otherwise be read as some other size without a word.
+  const char* p = text;
+  if (*p == '+' || *p == '-') ++p;
+  if (*p < '0' || *p > '9') return refuseSize(text, optionName);
+  while (*p >= '0' && *p <= '9') ++p;
+  int64_t factor = 1;
+  if (*p) {
+    if (p[1]) return refuseSize(text, optionName);
+    factor = unitFactor(*p);
+    if (factor == 0) {
+      if (!lenient) return refuseSize(text, optionName);
+      factor = 1;
+    }
+  }
   long long number = std::strtoll(text, nullptr, 10);
   if (errno == ERANGE) return refuseSize(text, optionName);
-  int64_t factor = unitFactor(lastChar(text));
-  if (factor == 0) {
-    if (!lenient) return refuseSize(text, optionName);
-    factor = 1;
-  }
   // A negative size, or one that does not fit in 64 bits, is no size.
   if (number < 0 || number > INT64_MAX / factor) return refuseSize(text, optionName);
   return static_cast<int64_t>(number) * factor;

@@ -113,6 +113,48 @@ int checkDateFields(const DateFields& f, const char* text, int length) {
   if (f.second > 59) return printError("unexpected second: %u\n", f.second) + 9;
   return 0;
 }
+// Seconds of 0001-01-01 00:00:00 and of 9999-12-31 23:59:59: the years a date text shows with
+// four digits.
+constexpr int64_t kFirstDateTime = -62135596800LL;
+constexpr int64_t kLastDateTime = 253402300799LL;
+
+// The UTC calendar fields of a time in the years 1..9999 (proleptic Gregorian calendar), for
+// the times the run-time library refuses: those before 1970 and after its year 3000.
+bool civilFields(int64_t time, struct tm* fields) {
+  if (time < kFirstDateTime || time > kLastDateTime) return false;
+  int64_t days = time / 86400, seconds = time % 86400;
+  if (seconds < 0) {
+    seconds += 86400;
+    --days;
+  }
+  // Days since 1970-01-01 to year, month and day, counted in 400-year eras from 0000-03-01.
+  int64_t z = days + 719468;
+  int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  int64_t dayOfEra = z - era * 146097;
+  int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
+  int64_t day = dayOfYear - (153 * monthFromMarch + 2) / 5 + 1;
+  int64_t month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
+  int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+  *fields = {};
+  fields->tm_year = static_cast<int>(year - 1900);
+  fields->tm_mon = static_cast<int>(month - 1);
+  fields->tm_mday = static_cast<int>(day);
+  fields->tm_hour = static_cast<int>(seconds / 3600);
+  fields->tm_min = static_cast<int>(seconds / 60 % 60);
+  fields->tm_sec = static_cast<int>(seconds % 60);
+  return true;
+}
+
+// The calendar fields of a time as timeAsText shows it. Outside the library's range a local
+// time is the UTC time moved by the zone's standard offset (no daylight saving is known there).
+bool breakDownTime(int64_t time, bool asUtc, struct tm* fields) {
+  if (asUtc ? utcTime64(time, fields) : localTime64(time, fields)) return true;
+  if (asUtc) return civilFields(time, fields);
+  _tzset();
+  return civilFields(time - static_cast<int64_t>(_timezone), fields);
+}
 }  // namespace
 
 const char* timeAsText(int64_t time, int flags, bool utc) {
@@ -120,7 +162,8 @@ const char* timeAsText(int64_t time, int flags, bool utc) {
   thread_local char text[kTimeTextSize];
   struct tm fields = {};
   bool asUtc = utc || currentToolOptions.utcTimes;
-  if (!(asUtc ? utcTime64(time, &fields) : localTime64(time, &fields))) fields = {};
+  // A time without calendar fields in four-digit years is formatted from all-zero fields.
+  if (!breakDownTime(time, asUtc, &fields)) fields = {};
   bool compact = (flags & timetext::kCompact) != 0;
   char date[40], clock[40];
   formatCalendarDate(fields, compact, date, sizeof date);

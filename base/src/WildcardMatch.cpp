@@ -66,14 +66,30 @@ int findPart(const unsigned char* text, int textLength, int from, const Part& pa
   return -1;
 }
 
+// What the search of one part behind a "*" found, kept across the attempts of one match. Every
+// attempt walks the same pattern, so the n-th part is always the same; and a later attempt starts
+// behind the earlier one's first hit, so it looks for each part from the same place or further
+// on. A part's place found from a position thus holds for every start up to that place, and a
+// part not found from a position is not found from any later one: each part's search covers
+// each text position about once over all attempts, instead of once per attempt.
+struct PartSearch {
+  bool known = false;  // a search of this part was done
+  int from = 0;        // where that search began
+  int at = -1;         // what it found there: the part's place, or -1
+  int length = 0;      // the part's characters
+  int end = 0;         // the pattern offset behind the part
+};
+constexpr int kRememberedParts = 32;  // parts further on are searched afresh each time
+
 // Matches the pattern from the start position; first and last receive the matched range (first
-// stays -1 while nothing matched).
+// stays -1 while nothing matched). searches holds what earlier attempts of the match found.
 bool matchAttempt(const unsigned char* text, int textLength, const char* pattern, int start,
-                  int flags, int* first, int* last) {
+                  int flags, int* first, int* last, PartSearch* searches) {
   bool caseSensitive = (flags & matchflag::kCaseSensitive) != 0;
   bool star = (flags & matchflag::kAtStart) == 0;  // the implicit leading star
   int position = start;
   const char* p = pattern;
+  int partNumber = 0;
   Part part;
   for (;;) {
     while (*p) {
@@ -84,18 +100,30 @@ bool matchAttempt(const unsigned char* text, int textLength, const char* pattern
     }
     if (!*p) return true;
     if (star) {
-      part.length = 0;
-      const char* q = p;
-      while (*q && part.length < kPartMax) {
-        PatternChar pc = readPatternChar(q);
-        if (pc.star) break;
-        part.chars[part.length] = static_cast<unsigned char>(pc.c);
-        part.exact[part.length] = pc.exact;
-        ++part.length;
-        q += pc.advance;
+      PartSearch scratch;
+      PartSearch& search = partNumber < kRememberedParts ? searches[partNumber] : scratch;
+      ++partNumber;
+      int at = -1;
+      const char* q = nullptr;
+      if (search.known && position >= search.from && (search.at < 0 || position <= search.at)) {
+        at = search.at;
+        part.length = search.length;
+        q = pattern + search.end;
+      } else {
+        part.length = 0;
+        q = p;
+        while (*q && part.length < kPartMax) {
+          PatternChar pc = readPatternChar(q);
+          if (pc.star) break;
+          part.chars[part.length] = static_cast<unsigned char>(pc.c);
+          part.exact[part.length] = pc.exact;
+          ++part.length;
+          q += pc.advance;
+        }
+        bool atEnd = *q == '\0' && (flags & matchflag::kAtEnd) != 0;
+        at = findPart(text, textLength, position, part, caseSensitive, atEnd);
+        search = {true, position, at, part.length, static_cast<int>(q - pattern)};
       }
-      bool atEnd = *q == '\0' && (flags & matchflag::kAtEnd) != 0;
-      int at = findPart(text, textLength, position, part, caseSensitive, atEnd);
       if (at < 0) return false;
       if (*first < 0) *first = at;
       *last = at + part.length - 1;
@@ -192,10 +220,11 @@ bool matchstr(const char* text, const char* pattern, int flags, int* offset, int
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
   int textLength = static_cast<int>(std::strlen(text));
   int start = 0;
+  PartSearch searches[kRememberedParts];
   for (;;) {
     int first = -1;
     int last = -1;
-    bool matched = matchAttempt(bytes, textLength, pattern, start, flags, &first, &last);
+    bool matched = matchAttempt(bytes, textLength, pattern, start, flags, &first, &last, searches);
     if (matched && first >= 0 && (!(flags & matchflag::kAtEnd) || last == textLength - 1)) {
       if (offset) *offset = first;
       if (length) *length = last - first + 1;

@@ -3,6 +3,7 @@
 // daylight saving for a moment.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -58,7 +59,21 @@ TEST_F(TimeTextsTest, TimeAsTextForms) {
       {"compact halves with blank", 0, 1 | 2, true, "19700101 000000"},
       {"TAB between date and time", 1705314030, 4, true, "2024-01-15\t10:20:30"},
       {"local time is UTC here", 1705314030, 0, false, "2024-01-15 10:20:30"},
-      {"no calendar fields", -1, 0, false, "1900-01-00 00:00:00"},
+      // Times the run-time library refuses to break down are still real dates.
+      {"a second before the epoch", -1, 0, false, "1969-12-31 23:59:59"},
+      {"a day before the epoch", -86400, 0, true, "1969-12-31 00:00:00"},
+      {"a second before the epoch, compact", -1, 1, true, "19691231235959"},
+      {"lowest 32-bit time", -2147483648LL, 0, true, "1901-12-13 20:45:52"},
+      {"first second of year 1", -62135596800LL, 0, true, "0001-01-01 00:00:00"},
+      {"past the library's year 3000", 32535244800LL, 0, true, "3001-01-01 08:00:00"},
+      {"year 5138", 100000000000LL, 0, false, "5138-11-16 09:46:40"},
+      {"last second of year 9999", 253402300799LL, 0, true, "9999-12-31 23:59:59"},
+      // Beyond four-digit years there is no date: the text of all-zero fields says so.
+      {"no calendar fields after year 9999", 253402300800LL, 0, false, "1900-01-00 00:00:00"},
+      {"no calendar fields before year 1", -62135596801LL, 0, true, "1900-01-00 00:00:00"},
+      {"no calendar fields far out", 100000000000000LL, 0, true, "1900-01-00 00:00:00"},
+      {"no calendar fields at the lowest time", INT64_MIN, 0, false, "1900-01-00 00:00:00"},
+      {"no calendar fields at the highest time", INT64_MAX, 1, true, "19000100000000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -69,6 +84,8 @@ TEST_F(TimeTextsTest, TimeAsTextForms) {
 TEST_F(TimeTextsTest, TimeAsTextFollowsUtcOption) {
   ZoneScope zone("CET-1CEST");
   EXPECT_STREQ(timeAsText(1705314030, 0, false), "2024-01-15 11:20:30");
+  EXPECT_STREQ(timeAsText(-1, 0, false), "1970-01-01 00:59:59") << "before the epoch, in standard time";
+  EXPECT_STREQ(timeAsText(-3601, 0, false), "1969-12-31 23:59:59");
   currentToolOptions.utcTimes = 1;
   EXPECT_STREQ(timeAsText(1705314030, 0, false), "2024-01-15 10:20:30");
 }
@@ -237,6 +254,21 @@ TEST_F(TimeTextsTest, SizeValues) {
       {"9000000000000000000k", false, -1, true},
       {"0x8000000000000000", false, -1, true},
       {"0x1ffffffffffffffff", false, -1, true},
+      // Only a number with one optional unit is a size; anything else is refused whole.
+      {"1x2", false, -1, true},
+      {"1x2", true, -1, true},
+      {"abc5", false, -1, true},
+      {"M", false, -1, true},
+      {"M", true, -1, true},
+      {"5kM", false, -1, true},
+      {"1.5G", false, -1, true},
+      {"0xZZ", false, -1, true},
+      {"0x", false, -1, true},
+      {"0x10k", false, -1, true},
+      {" 5", false, -1, true},
+      {"5 ", false, -1, true},
+      {"-", false, -1, true},
+      {"+5k", false, 5000, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << '"' << c.text << '"' << (c.lenient ? " lenient" : ""));

@@ -1,6 +1,7 @@
 // base/tests/WildcardMatchTest.cpp - the wildcard matcher and the slash pattern decoders.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -124,6 +125,118 @@ TEST_F(MatchStr, LongPartsGoOnAsSingleCharacters) {
   EXPECT_EQ(offset, 1);
   EXPECT_EQ(length, 701);
   EXPECT_FALSE(matchstr(text.c_str(), ("*" + part + "z").c_str(), 0, &offset, &length));
+}
+
+// The matcher read straight from its rules, one full attempt per start, nothing remembered:
+// patterns of plain characters, "?" and "*" only (no escapes).
+struct ReferenceHit {
+  bool matched = false;
+  int offset = 0;
+  int length = 0;
+};
+
+ReferenceHit referenceMatch(const std::string& text, const std::string& pattern, int flags) {
+  const int n = static_cast<int>(text.size()), m = static_cast<int>(pattern.size());
+  const bool caseSensitive = (flags & kCaseSensitive) != 0;
+  auto same = [&](char t, char p) {
+    if (p == '?' || t == p) return true;
+    return !caseSensitive && std::tolower(static_cast<unsigned char>(t)) == std::tolower(static_cast<unsigned char>(p));
+  };
+  auto partAt = [&](int at, int i, int j) {
+    if (at < 0 || at + (j - i) > n) return false;
+    for (int k = i; k < j; ++k)
+      if (!same(text[at + k - i], pattern[k])) return false;
+    return true;
+  };
+  auto attempt = [&](int start, int* first, int* last) {
+    bool star = (flags & kAtStart) == 0;
+    int position = start, i = 0;
+    for (;;) {
+      while (i < m && pattern[i] == '*') {
+        star = true;
+        ++i;
+      }
+      if (i == m) return true;
+      if (star) {
+        int j = i;
+        while (j < m && pattern[j] != '*' && j - i < 500) ++j;
+        int at = -1;
+        if (j == m && (flags & kAtEnd)) {
+          if (n - (j - i) >= position && partAt(n - (j - i), i, j)) at = n - (j - i);
+        } else {
+          for (int k = position; k + (j - i) <= n && at < 0; ++k)
+            if (partAt(k, i, j)) at = k;
+        }
+        if (at < 0) return false;
+        if (*first < 0) *first = at;
+        *last = at + (j - i) - 1;
+        position = at + (j - i);
+        i = j;
+        star = false;
+        if (position >= n) {
+          for (; i < m; ++i)
+            if (pattern[i] != '*') return false;
+          return true;
+        }
+        continue;
+      }
+      if (position >= n || !same(text[position], pattern[i])) return false;
+      if (*first < 0) *first = position;
+      *last = position++;
+      ++i;
+    }
+  };
+  for (int start = 0;;) {
+    int first = -1, last = -1;
+    bool matched = attempt(start, &first, &last);
+    if (matched && first >= 0 && (!(flags & kAtEnd) || last == n - 1)) return {true, first, last - first + 1};
+    if (first < 0 || (flags & kAtStart) || first + 1 >= n) return {};
+    start = first + 1;
+  }
+}
+
+// Random texts and patterns, short ones and long ones with many restarts, all four anchors and
+// both cases: the matcher answers as the plain reading of its rules does.
+TEST_F(MatchStr, AgreesWithTheReferenceOnRandomCases) {
+  struct Case {
+    const char* name;
+    int runs;
+    int maxText;
+    int maxPattern;
+    const char* textChars;
+    const char* patternChars;
+  } cases[] = {
+      {"short", 20000, 12, 8, "abAc", "ab?*A"},
+      {"long texts, few letters", 2000, 300, 10, "aab", "ab?**"},
+      {"long parts", 1000, 200, 40, "ab", "aab?*"},
+  };
+  unsigned seed = 2024;
+  auto next = [&seed](int below) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<unsigned>(below));
+  };
+  const int kFlags[] = {0, kCaseSensitive, kAtStart, kAtEnd, kAtStart | kAtEnd, kAtEnd | kCaseSensitive};
+  for (const Case& c : cases) {
+    int textChars = static_cast<int>(std::strlen(c.textChars));
+    int patternChars = static_cast<int>(std::strlen(c.patternChars));
+    for (int run = 0; run < c.runs; ++run) {
+      std::string text, pattern;
+      for (int k = next(c.maxText + 1); k > 0; --k) text += c.textChars[next(textChars)];
+      for (int k = 1 + next(c.maxPattern); k > 0; --k) pattern += c.patternChars[next(patternChars)];
+      if (pattern.find_first_of("*?") == std::string::npos) pattern.insert(static_cast<size_t>(next(static_cast<int>(pattern.size()) + 1)), "*");
+      int flags = kFlags[next(static_cast<int>(std::size(kFlags)))];
+      ReferenceHit expected = referenceMatch(text, pattern, flags);
+      int offset = -7, length = -7;
+      bool matched = matchstr(text.c_str(), pattern.c_str(), flags, &offset, &length);
+      SCOPED_TRACE(testing::Message() << c.name << ": text \"" << text << "\" pattern \"" << pattern
+                                      << "\" flags " << flags);
+      ASSERT_EQ(matched, expected.matched);
+      if (matched) {
+        ASSERT_EQ(offset, expected.offset);
+        ASSERT_EQ(length, expected.length);
+      }
+    }
+  }
 }
 
 // Two threads matching at once each get their own part buffers.

@@ -2,11 +2,15 @@
 // groups with their lookup, and the choice of a language by file extension.
 #include "config/LanguageTable.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/CaseMap.h"
 #include "base/EngineGlobals.h"
@@ -16,6 +20,7 @@
 
 namespace {
 constexpr int kKeywordTrace = 21061; // trace number of keyword table reads
+constexpr size_t kMergeAtWords = 64;  // lists this long are sorted once instead of inserted
 
 char* dupText(const char* text) {
   return dupBytes(text, static_cast<int>(std::strlen(text)));
@@ -144,13 +149,69 @@ void Language::addKeyword(const char* word, int group) {
 }
 
 void Language::addKeywordList(const char* text, int group) {
-  char word[600];
+  if (group < 1 || group > 6) return;
+  // The words, each cut to the buffer size addKeyword's callers have always used.
+  std::vector<std::string> words;
   const char* p = skipWhite(text);
   while (*p) {
     const char* end = skipToWhite(p);
+    char word[600];
     copyBoundedAttr(p, static_cast<int>(end - p), word, sizeof word);
-    addKeyword(word, group);
+    if (word[0]) words.emplace_back(word);
     p = skipWhite(end);
+  }
+  // A short list goes in word by word; a long one is sorted once and merged with the keywords
+  // there, which gives the same table: inserting one by one moves the whole table per word.
+  if (words.size() < kMergeAtWords) {
+    for (const std::string& word : words) addKeyword(word.c_str(), group);
+    return;
+  }
+  const int32_t bit = 1 << group;
+  struct Entry {
+    std::string word;
+    int32_t bits;
+  };
+  std::vector<Entry> added;
+  added.reserve(words.size());
+  for (std::string& word : words) {
+    if (word == "&amp;") word = "&";
+    else if (word == "&lt;") word = "<";
+    else if (word == "&gt;") word = ">";
+    added.push_back({std::move(word), bit});
+  }
+  // Stable, so that of words equal without case the first one given keeps its spelling.
+  auto below = [this](const Entry& a, const Entry& b) { return compareWords(a.word.c_str(), b.word.c_str()) < 0; };
+  std::stable_sort(added.begin(), added.end(), below);
+  std::vector<Entry> merged;
+  const int old = keywords.numberOfEntries();
+  merged.reserve(static_cast<size_t>(old) + added.size());
+  size_t next = 0;
+  for (int i = 0; i <= old; ++i) {
+    const char* present = i < old ? keywords.getEntry(i, kKeywordTrace) : nullptr;
+    // New words below the present keyword come first; equal ones only add the group bit.
+    while (next < added.size() && (!present || compareWords(added[next].word.c_str(), present) < 0)) {
+      if (!merged.empty() && compareWords(merged.back().word.c_str(), added[next].word.c_str()) == 0)
+        merged.back().bits |= bit;
+      else
+        merged.push_back(std::move(added[next]));
+      ++next;
+    }
+    if (!present) break;
+    int32_t bits = groups.getEntry(i, kKeywordTrace);
+    while (next < added.size() && compareWords(added[next].word.c_str(), present) == 0) {
+      bits |= bit;
+      ++next;
+    }
+    merged.push_back({present, bits});
+  }
+  keywords.resetEntries();
+  groups.resetEntries();
+  for (const Entry& e : merged) {
+    if (keywords.addEntry(e.word.c_str()) != 0) return;
+    if (groups.addEntry(e.bits) != 0) {
+      (void)keywords.removeEntry(keywords.numberOfEntries() - 1);
+      return;
+    }
   }
 }
 

@@ -138,6 +138,61 @@ TEST_F(LanguageTableTest, KeywordsStaySortedAndJoinGroups) {
   EXPECT_EQ(letter, 'b');
 }
 
+// Long lists are sorted once and merged; the table must be the one that word-by-word insertion
+// builds: same order, same spelling kept of words equal without case, same group bits.
+TEST_F(LanguageTableTest, LongKeywordListsGiveTheTableOfSingleInsertions) {
+  struct Case {
+    const char* name;
+    bool nocase;
+    int words;      // per list
+    int alphabet;   // letters used: few letters give many duplicates
+  } cases[] = {
+      {"distinct words", false, 300, 26},
+      {"many duplicates", false, 400, 3},
+      {"nocase with mixed case", true, 400, 4},
+      {"short lists stay below the merge", false, 20, 5},
+  };
+  unsigned seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Language merged, single;
+    merged.nocase = single.nocase = c.nocase ? 1 : 0;
+    for (int group = 1; group <= 3; ++group) {
+      std::string list;
+      for (int w = 0; w < c.words; ++w) {
+        int length = 1 + static_cast<int>(next() % 4);
+        std::string word;
+        for (int k = 0; k < length; ++k) {
+          char letter = static_cast<char>('a' + next() % c.alphabet);
+          if (c.nocase && next() % 2) letter = static_cast<char>(letter - 'a' + 'A');
+          word += letter;
+        }
+        if (next() % 50 == 0) word = "&lt;";
+        list += word + (next() % 7 == 0 ? "\t\n " : " ");
+      }
+      merged.addKeywordList(list.c_str(), group);
+      const char* p = list.c_str();
+      while (*p) {
+        while (*p == ' ' || *p == '\t' || *p == '\n') ++p;
+        const char* end = p;
+        while (*end && *end != ' ' && *end != '\t' && *end != '\n') ++end;
+        if (end > p) single.addKeyword(std::string(p, end).c_str(), group);
+        p = end;
+      }
+    }
+    ASSERT_EQ(merged.keywordCount(), single.keywordCount());
+    for (int i = 0; i < single.keywordCount(); ++i) {
+      int32_t mergedBits = 0, singleBits = 0;
+      ASSERT_STREQ(merged.keywordAt(i, &mergedBits), single.keywordAt(i, &singleBits)) << "at " << i;
+      EXPECT_EQ(mergedBits, singleBits) << "at " << i;
+    }
+  }
+}
+
 TEST_F(LanguageTableTest, ForText) {
   LanguageTable table;
   ASSERT_EQ(parse(table, "<Language name=\"one\" ext=\"lua txt\"></Language>"), 0);

@@ -71,6 +71,8 @@ TEST_F(GeneralOptions, SpellingsAndTheirEffects) {
       {"-before not later than -since", {"-before", "3d"}, 9, 0, [] { return true; },
        "error: -since greater or equal than -before was specified."},
       {"a bad size refuses", {"-maxsize=12q"}, 9, 0, [] { return currentToolOptions.maxSize == 0; }, "*"},
+      {"a size with text after its digits refuses", {"-minsize=1x2"}, 9, 0,
+       [] { return currentToolOptions.minSize == 0; }, "*"},
       {"-sincedir needs a folder, no option", {"-sincedir", "-x"}, 9, 0, [] { return referenceDir() == nullptr; },
        "error: need directory name, no option allowed after -sincedir"},
       {"-tomake longer than its buffer", {"-tomake", "$base.0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789"},

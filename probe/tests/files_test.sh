@@ -40,6 +40,9 @@ expect "timetext compact" "19700101000000" "$(probe timetext 0 1)"
 expect "timetext compact halves with TAB" $'19700101\t000000' "$(probe timetext 0 7)"
 expect "timetext TAB" $'2024-01-15\t10:20:30' "$(probe timetext 1705314030 4)"
 expect "timetext beyond 32 bits" "2106-02-07 06:28:16" "$(probe timetext 4294967296)"
+expect "timetext before the epoch" "1969-12-31 23:59:59" "$(probe timetext -1)"
+expect "timetext lowest 32-bit time" "1901-12-13 20:45:52" "$(probe timetext -2147483648)"
+expect "timetext beyond year 9999" "1900-01-00 00:00:00" "$(probe timetext 100000000000000)"
 
 # sizevalue: units, refusals with the message and exit code 9.
 expect "sizevalue 5M" "5242880" "$(probe sizevalue 5M)"
@@ -47,7 +50,7 @@ expect "sizevalue 5m" "5000000" "$(probe sizevalue 5m)"
 expect "sizevalue 0x10" "16" "$(probe sizevalue 0x10)"
 expect "sizevalue 12" "12" "$(probe sizevalue 12)"
 refused=$'error: unexpected -minsize= value: %s\nnote : supply a value like 1000 500k 100m 5M [k=kbyte,m=mbyte]'
-for text in 12x -5 8589934592G 9223372036854775808; do
+for text in 12x -5 8589934592G 9223372036854775808 1x2 abc5 M 5kM 1.5G 0xZZ; do
   out=$(probe sizevalue "$text")
   rc=$?
   expect "sizevalue $text message" "$(printf "$refused" "$text")" "$out"

@@ -35,6 +35,8 @@ expect "utf8dec 1252 euro" "80" "$(dec 1252 '\xe2\x82\xac')"
 expect "utf8dec 1251 euro" "88" "$(dec 1251 '\xe2\x82\xac')"
 expect "utf8dec 1253 greek" "e1e2" "$(dec 1253 '\xce\xb1\xce\xb2')"
 expect "utf8dec undecodable passes" "e282ad" "$(dec 1252 '\xe2\x82\xad')"
+expect "utf8dec keeps step after a character without a code" "e28692e90a" "$(dec 1252 '\xe2\x86\x92\xc3\xa9\n')"
+expect "utf8dec keeps step after a stray byte" "92e4" "$(dec 1252 '\x92\xc3\xa4')"
 
 [ $failures -eq 0 ] && echo "kvprobe search: all checks passed"
 exit $failures

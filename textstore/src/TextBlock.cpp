@@ -386,9 +386,11 @@ int64_t TextBlock::decodeUtf8(const char* input, int64_t length, char* output, c
     encodingFlags |= 1;
     i = 3;
   }
-  unsigned pending = 0;
-  for (; i < length; ++i) {
-    if (pending == 0 && in[i] < 128) {
+  auto isContinuation = [&](int64_t k) { return k < length && (in[k] & 0xC0) == 0x80; };
+  // One sequence at a time: a sequence the page has no byte for passes whole, so the bytes
+  // behind it are read from their own start instead of being paired with its last byte.
+  while (i < length) {
+    if (in[i] < 128) {
       // A run of ASCII passes unchanged.
       int64_t run = asciiRun(in + i, length - i);
       if (convert) {
@@ -397,47 +399,48 @@ int64_t TextBlock::decodeUtf8(const char* input, int64_t length, char* output, c
         if (output + out != input + i) std::memmove(output + out, in + i, static_cast<size_t>(n));
       }
       out += run;
-      i += run - 1;
+      i += run;
       continue;
     }
     unsigned b = in[i];
-    uint16_t entry = utfdec.reverse[pending * 256 + b];
+    if (i + 1 == length) {
+      // A lead byte that ends the input may be continued by the next piece: no finding.
+      put(static_cast<unsigned char>(b));
+      break;
+    }
+    int expected = b >= 0xC0 && b < 0xE0 ? 2 : b >= 0xE0 && b < 0xF0 ? 3 : b >= 0xF0 && b < 0xF8 ? 4 : 0;
+    if (expected == 0 || !isContinuation(i + 1)) {
+      // A stray byte: passes alone.
+      encodingFlags |= 4;
+      put(static_cast<unsigned char>(b));
+      ++i;
+      continue;
+    }
+    uint16_t entry = utfdec.reverse[b * 256 + in[i + 1]];
     if (entry != 0 && entry < 0x300) {
       put(static_cast<unsigned char>(entry));
       encodingFlags |= 2;
-      pending = 0;
-    } else if (entry != 0 && pending != 0) {
-      // The first two bytes of a 3-byte sequence.
-      unsigned char c = 0;
-      if (i + 1 < length) c = utfdec.toCodePage((pending << 16) | (b << 8) | in[i + 1]);
+      i += 2;
+      continue;
+    }
+    if (entry != 0 && isContinuation(i + 2)) {
+      unsigned char c = utfdec.toCodePage((b << 16) | (in[i + 1] << 8) | in[i + 2]);
       if (c) {
         put(c);
         encodingFlags |= 2;
-        ++i;
-      } else {
-        encodingFlags |= 4;
-        if (room(2)) {
-          put(static_cast<unsigned char>(pending));
-          put(static_cast<unsigned char>(b));
-        }
+        i += 3;
+        continue;
       }
-      pending = 0;
-    } else if (pending == 0) {
-      if (b < 128) {
-        put(static_cast<unsigned char>(b));
-      } else {
-        pending = b;
-      }
-    } else {
-      if (pending >= 128) encodingFlags |= 4;
-      if (room(2)) {
-        put(static_cast<unsigned char>(pending));
-        put(static_cast<unsigned char>(b));
-      }
-      pending = 0;
     }
+    // A sequence without a byte of the page, or one cut short: its bytes pass unchanged.
+    int n = 2;
+    while (n < expected && isContinuation(i + n)) ++n;
+    encodingFlags |= 4;
+    if (room(n)) {
+      for (int k = 0; k < n; ++k) put(in[i + k]);
+    }
+    i += n;
   }
-  if (pending) put(static_cast<unsigned char>(pending));
   return out;
 }
 

@@ -241,6 +241,13 @@ TEST_F(TextBlockTest, DecodeUtf8Rules) {
       {"lone high byte", "\xE4\xE4", "\xE4\xE4", 4},
       {"pending byte at the end", "a\xC3", "a\xC3", 0},
       {"three-byte start without its end", "\xE2\x82", "\xE2\x82", 4},
+      // A sequence without a code passes whole, so the next one still decodes.
+      {"three-byte character without a code", "\xE2\x86\x92\xC3\xA9\n", "\xE2\x86\x92\xE9\n", 6},
+      {"known three-byte start without a code", "\xE2\x82\xAD\xC3\xA4", "\xE2\x82\xAD\xE4", 6},
+      {"stray continuation byte", "\x92\xC3\xA9", "\x92\xE9", 6},
+      {"cut four-byte character", "\xF0\x9F\x98\xC3\xA4", "\xF0\x9F\x98\xE4", 6},
+      {"four-byte character", "\xF0\x9F\x98\x80\xC3\xA4", "\xF0\x9F\x98\x80\xE4", 6},
+      {"lead byte before ascii", "\xE9 \xC3\xA4", "\xE9 \xE4", 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -125,6 +125,9 @@ TEST_F(ZipReader, UnsafeEntryNamesRefuseTheWholeContainer) {
       {"a/../../b.xml", true},
       {"word/document.xml", false},
   };
+  // Names of 513 characters or more are refused like unsafe ones; 512 still list whole.
+  const std::string tooLong = "word/" + std::string(591, 'n') + ".xml";
+  const std::string longest = "word/" + std::string(503, 'n') + ".xml";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string docb = writeZip("names.docb", {entry("ok.xml", "<a/>"), entry(c.name, "<b/>")});
@@ -138,6 +141,16 @@ TEST_F(ZipReader, UnsafeEntryNamesRefuseTheWholeContainer) {
       EXPECT_EQ(takeMessages(), "");
     }
   }
+  std::string docb = writeZip("long.docb", {entry("ok.xml", "<a/>"), entry(tooLong.c_str(), "<b/>")});
+  EXPECT_EQ(listing(docb), "rc 9");
+  EXPECT_EQ(takeMessages(), "error: invalid path start of zip entry: " + tooLong +
+                                "|note: use option -force if you really want to extract this.");
+  docb = writeZip("longest.docb", {entry("ok.xml", "<a/>"), entry(longest.c_str(), "<b/>")});
+  std::string name = longest;
+  for (char& ch : name)
+    if (ch == '/') ch = '\\';
+  EXPECT_NE(listing(docb).find("\\\\" + name + " 4 "), std::string::npos);
+  EXPECT_EQ(takeMessages(), "");
 }
 
 TEST_F(ZipReader, EntriesListAndReadUnderOneConvertedName) {
