@@ -93,17 +93,18 @@ std::string fault(const char* format, ...) {
 // ---- the case folder: every file a target writes lies in it, nothing else may change ----
 
 std::string caseFolder;    // absolute, made by the fuzz command, the current folder while it runs
-std::string outerFolder;   // the folder it was started in
+std::string sandboxFolder; // the case folder's parent, made for it: a name that climbs out lands here
+// The folder the run started in; its own output must go elsewhere, or the run sees that file change.
+std::string outerFolder;
 
 // Names, sizes and write times of a folder's entries, one text.
-std::string folderListing(const std::string& folder) {
+std::string folderListing(const std::string& folder, const std::string& own) {
   std::string listing;
   WIN32_FIND_DATAA entry;
   HANDLE find = ::FindFirstFileA((folder + "\\*").c_str(), &entry);
   if (find == INVALID_HANDLE_VALUE) return listing;
-  const std::string own = caseFolder.substr(caseFolder.find_last_of('\\') + 1);
   do {
-    // The case folder itself changes on every write inside it.
+    // The folder holding the case folder changes on every write inside it.
     if (!std::strcmp(entry.cFileName, ".") || !std::strcmp(entry.cFileName, "..") || own == entry.cFileName) continue;
     char row[400];
     std::snprintf(row, sizeof row, "%s|%lu|%lu|%lu|%lu\n", entry.cFileName, entry.nFileSizeLow,
@@ -113,6 +114,23 @@ std::string folderListing(const std::string& folder) {
   } while (::FindNextFileA(find, &entry));
   ::FindClose(find);
   return listing;
+}
+
+// The first row of the listing now that differs from the one before, as "name|size|...".
+std::string firstChange(const std::string& before, const std::string& now) {
+  size_t i = 0;
+  while (i < before.size() && i < now.size() && before[i] == now[i]) ++i;
+  size_t start = now.rfind('\n', i == 0 ? 0 : i - 1);
+  start = start == std::string::npos || i == 0 ? 0 : start + 1;
+  const std::string& text = i < now.size() ? now : before;
+  size_t end = text.find('\n', start);
+  return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// The sandbox and the folder the run started in, less the folders the case folder lies in.
+std::string watchedListing() {
+  return folderListing(outerFolder, sandboxFolder.substr(outerFolder.size() + 1)) + "--\n" +
+         folderListing(sandboxFolder, "case");
 }
 
 std::string caseFile(const char* name) { return caseFolder + "\\" + name; }
@@ -736,7 +754,7 @@ uint64_t roundSeed(uint64_t seed, uint64_t round) {
 // Runs one target: 0 when no input broke an invariant, 1 after printing the first that did.
 int fuzzTarget(const FuzzTarget& target, uint64_t seed, int64_t runs, double seconds, const FuzzOptions& options) {
   const uint64_t started = ::GetTickCount64();
-  const std::string outerBefore = folderListing(outerFolder);
+  const std::string outerBefore = watchedListing();
   int64_t round = 0;
   uint64_t slowest = 0;
   int64_t slowestRound = 0;
@@ -759,8 +777,13 @@ int fuzzTarget(const FuzzTarget& target, uint64_t seed, int64_t runs, double sec
       slowest = took;
       slowestRound = round;
     }
-    if (problem.empty() && (round & 15) == 0 && folderListing(outerFolder) != outerBefore)
-      problem = "a file outside the case folder changed";
+    if (problem.empty() && (round & 15) == 0) {
+      std::string now = watchedListing();
+      // Looked at every 16 inputs: the input shown is the last of the ones that may have written.
+      if (now != outerBefore)
+        problem = "a file outside the case folder changed (since input " + std::to_string(round > 15 ? round - 15 : 0) +
+                  "): " + firstChange(outerBefore, now);
+    }
     if (!problem.empty()) {
       std::printf("fuzz %s: FAIL at input %" PRId64 " (seed %" PRIu64 "): %s\n", target.name, round, seed,
                   problem.c_str());
@@ -769,7 +792,7 @@ int fuzzTarget(const FuzzTarget& target, uint64_t seed, int64_t runs, double sec
       return 1;
     }
   }
-  if (folderListing(outerFolder) != outerBefore) {
+  if (watchedListing() != outerBefore) {
     std::printf("fuzz %s: FAIL (seed %" PRIu64 "): a file outside the case folder changed\n", target.name, seed);
     return 1;
   }
@@ -790,6 +813,7 @@ void removeCaseFolder() {
     ::FindClose(find);
   }
   ::RemoveDirectoryA(caseFolder.c_str());
+  ::RemoveDirectoryA(sandboxFolder.c_str());
 }
 
 int fuzzUsage() {
@@ -832,8 +856,9 @@ int runFuzz(int argc, char** argv) {
   outerFolder = here;
   char name[64];
   std::snprintf(name, sizeof name, "\\kvfuzz-%lu", static_cast<unsigned long>(::GetCurrentProcessId()));
-  caseFolder = outerFolder + name;
-  if (!::CreateDirectoryA(caseFolder.c_str(), nullptr)) {
+  sandboxFolder = outerFolder + name;
+  caseFolder = sandboxFolder + "\\case";
+  if (!::CreateDirectoryA(sandboxFolder.c_str(), nullptr) || !::CreateDirectoryA(caseFolder.c_str(), nullptr)) {
     std::fprintf(stderr, "cannot make the case folder %s\n", caseFolder.c_str());
     return 9;
   }
