@@ -431,7 +431,7 @@ std::string asciiOf(const char* bytes, size_t size) {
   return ascii;
 }
 
-std::string runUtf8(const std::string& input, const FuzzOptions& options) {
+std::string runUtf8(const std::string& input, const FuzzOptions&) {
   static const int kPages[] = {1252, 437};
   for (int page : kPages) {
     utfdec.init(page, static_cast<int>(GetACP()));
@@ -441,7 +441,7 @@ std::string runUtf8(const std::string& input, const FuzzOptions& options) {
                                  out.data() + out.size(), true);
     if (n < 0 || n > static_cast<int64_t>(input.size()))
       return fault("page %d: %" PRId64 " bytes out of %d", page, n, static_cast<int>(input.size()));
-    if (options.strict && asciiOf(out.data(), static_cast<size_t>(n)) != asciiOf(input.data(), input.size()))
+    if (asciiOf(out.data(), static_cast<size_t>(n)) != asciiOf(input.data(), input.size()))
       return fault("page %d: the ASCII bytes changed", page);
   }
   utfdec.init(static_cast<int>(GetACP()), static_cast<int>(GetACP()));
@@ -648,7 +648,7 @@ std::vector<FuzzTarget> targets() {
        {std::string("\0", 1) + docxXml, "\x01" + sheetXml, "\x02" + sheetXml, std::string("\0<w:p>", 6)},
        {"<w:p>", "</w:p>", "<w:t>", "</w:t>", "<w:tr>", "<w:tc>", "<c t=\"s\">", "<v>", "</v>", "<f>", "&lt;", "&#", "<", ">", "\""},
        runOffice},
-      {"utf8", "UTF-8 decoding to the code page (--strict: ASCII bytes kept)", 600,
+      {"utf8", "UTF-8 decoding to the code page: nothing grows, ASCII bytes kept", 600,
        {"plain ascii\n", "\xe2\x86\x92\xc3\xa9\n", "caf\xc3\xa9 \xe2\x82\xac", "\xf0\x9f\x98\x80 x", "\xc3 stray\x80\n", "\xef\xbb\xbfmark"},
        {"\xc3", "\xe2\x82", "\xf0\x9f\x98", "\x80", "\xff", "\xed\xa0\x80", "\xc0\xaf"}, runUtf8},
       {"size", "size texts (--strict: only a number with one optional unit)", 64,
@@ -817,7 +817,7 @@ void removeCaseFolder() {
 }
 
 int fuzzUsage() {
-  std::fprintf(stderr, "usage: kvprobe fuzz TARGET|all|list [--runs N] [--seed S] [--seconds T] [--strict]\n");
+  std::fprintf(stderr, "usage: kvprobe fuzz TARGET|all|list [--runs N] [--seed S] [--seconds T] [--strict] [--input FILE]\n");
   return 1;
 }
 
@@ -825,6 +825,7 @@ int runFuzz(int argc, char** argv) {
   if (argc < 2) return fuzzUsage();
   std::string which = argv[1];
   int64_t runs = -1;
+  const char* replay = nullptr;
   uint64_t seed = 1;
   double seconds = 0;
   FuzzOptions options;
@@ -835,9 +836,22 @@ int runFuzz(int argc, char** argv) {
     else if (option == "--seed" && hasValue) seed = std::strtoull(argv[++i], nullptr, 10);
     else if (option == "--seconds" && hasValue) seconds = std::strtod(argv[++i], nullptr);
     else if (option == "--strict") options.strict = true;
+    else if (option == "--input" && hasValue) replay = argv[++i];
     else return fuzzUsage();
   }
   if (runs < 0 && seconds <= 0) runs = 1000;
+  std::string replayInput;
+  if (replay) {
+    FILE* file = std::fopen(replay, "rb");
+    if (!file) {
+      std::fprintf(stderr, "cannot read: %s\n", replay);
+      return 9;
+    }
+    char chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) replayInput.append(chunk, n);
+    std::fclose(file);
+  }
   std::vector<FuzzTarget> list = targets();
   if (which == "list") {
     for (const FuzzTarget& target : list) std::printf("%s\t%s\n", target.name, target.what);
@@ -866,14 +880,23 @@ int runFuzz(int argc, char** argv) {
   initCharsetTables();
   codePage.select(static_cast<int>(GetACP()));
   int failures = 0;
-  for (const FuzzTarget* target : chosen) failures += fuzzTarget(*target, seed, runs, seconds, options);
+  if (replay) {
+    // One input again, as a failure printed it: the file's bytes through each target chosen.
+    for (const FuzzTarget* target : chosen) {
+      FuzzTarget once = *target;
+      once.seeds = {replayInput};
+      failures += fuzzTarget(once, seed, 1, 0, options);
+    }
+  } else {
+    for (const FuzzTarget* target : chosen) failures += fuzzTarget(*target, seed, runs, seconds, options);
+  }
   ::SetCurrentDirectoryA(outerFolder.c_str());
   removeCaseFolder();
   return failures ? 1 : 0;
 }
 
 ProbeRegistrar fuzzCommand({"fuzz",
-                            "TARGET|all|list [--runs N] [--seed S] [--seconds T] [--strict]: mutated inputs "
+                            "TARGET|all|list [--runs N] [--seed S] [--seconds T] [--strict] [--input FILE]: mutated inputs "
                             "through a parser, its invariants checked; the first failing input as hex",
                             runFuzz});
 }  // namespace
