@@ -382,6 +382,22 @@ std::string runZip(const std::string& input, const FuzzOptions&) {
     names.push_back(entry->name());
   }
   char line[4096];
+  // A zip with a document part is read as an office document too: its text part through the
+  // container, as the viewer opens it.
+  if (input.find("word/document.xml") != std::string::npos && writeCaseFile("case.docx", input)) {
+    Coi part((caseFile("case.docx") + "\\word\\document.xml").c_str());
+    part.isBinary();
+    if (part.open("rb") == 0) {
+      int64_t total = 0;
+      int n;
+      while ((n = part.readLine(line, sizeof line)) > 0) {
+        if (n > static_cast<int>(sizeof line)) return fault("document readLine gave %d bytes", n);
+        total += n;
+        if (total > (64 << 20)) return "the document part reads past 64 MiB";
+      }
+      part.close();
+    }
+  }
   for (const std::string& name : names) {
     if (name.compare(0, path.size(), path) != 0) return fault("entry outside the zip: %.200s", name.c_str());
     std::string inside = name.substr(path.size());
@@ -640,9 +656,10 @@ std::vector<FuzzTarget> targets() {
        {languageText, "config-version 170\n<Language name=\"x\" ext=\"lua\">\n<Keywords name=\"keys1\">do\n"},
        {"<Language name=\"", "ext=\"", "<Keywords name=\"keys", "</Keywords>", "</Language>", "\"", ">", "&lt;", "\n"},
        runLanguage},
-      {"zip", "a zip listed and every entry read", 4000,
+      {"zip", "a zip listed and every entry read; with a document part also as a docx", 4000,
        {storedZip({{"a.txt", "stored\n"}, {"sub/b.txt", "line one\nline two\n"}}),
-        storedZip({{"x/", ""}, {"x/y.txt", std::string(300, 'y') + "\n"}}), storedZip({{"only.txt", "z"}})},
+        storedZip({{"x/", ""}, {"x/y.txt", std::string(300, 'y') + "\n"}}), storedZip({{"only.txt", "z"}}),
+        storedZip({{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", docxXml}, {"word/styles.xml", "<w:styles/>"}})},
        {"PK\x03\x04", "PK\x01\x02", "PK\x05\x06", "../", "/", "\\", "CON", ":"}, runZip, true},
       {"office", "office XML (document, sheet with or without shared strings) as text", 3000,
        {std::string("\0", 1) + docxXml, "\x01" + sheetXml, "\x02" + sheetXml, std::string("\0<w:p>", 6)},
