@@ -109,15 +109,25 @@ void applyNetOption(const std::string& option) {
     for (;;) {
       size_t comma = items.find(',', from);
       std::string item = items.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
-      if (first && !item.empty() && isAllDigits(item.c_str()))
-        netTextSettings.port = optionNumber(item.c_str());
-      else if (item == "sip")
+      bool number = !item.empty() && (isAllDigits(item.c_str()) ||
+                                      (item.size() > 1 && (item[0] == '-' || item[0] == '+') &&
+                                       isAllDigits(item.c_str() + 1)));
+      if (first && number) {
+        // a port outside 1..65535 would be cut or refused by the socket layer later
+        int32_t port = optionNumber(item.c_str());
+        if (item.size() <= 5 && port >= 1 && port <= 65535)
+          netTextSettings.port = port;
+        else
+          logError(0, "invalid network text port \"%s\" in -net (1..65535)", item.c_str());
+      } else if (item == "sip")
         netTextSettings.prefixMode = 2;
       else if (item == "ip")
         netTextSettings.prefixMode = 1;
       else if (item == "addlf") {
         KNConfig::setInt(Id::kNetRawAutoLf, 1);
         netTextSettings.autoLineFeed = 1;
+      } else if (!item.empty()) {
+        logError(0, "unknown item \"%s\" in -net", item.c_str());
       }
       first = false;
       if (comma == std::string::npos) break;

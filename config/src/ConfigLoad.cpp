@@ -76,6 +76,42 @@ void cutTrailingRemark(char* value) {
   }
 }
 
+// Brings every line end to LF or CR LF in place, so that the reader and the writer see the same
+// lines whichever editor wrote the file: a CR, or a run of CRs, that no LF follows ends a line
+// each (files of old Macintosh editors, a stray CR inside a line); LF CR becomes CR LF. A run of
+// CRs before an LF stays one line end, so the writer repairs it as before.
+void normaliseLineEnds(char* text, int64_t length) {
+  for (int64_t i = 0; i < length;) {
+    if (text[i] == '\r') {
+      int64_t run = i;
+      while (run < length && text[run] == '\r') ++run;
+      if (run < length && text[run] == '\n') {
+        i = run + 1;
+        continue;
+      }
+      for (; i < run; ++i) text[i] = '\n';
+    } else if (text[i] == '\n' && i + 1 < length && text[i + 1] == '\r') {
+      text[i] = '\r';
+      text[i + 1] = '\n';
+      i += 2;
+    } else {
+      ++i;
+    }
+  }
+}
+
+bool startsUtf16(const char* text, int64_t length) {
+  if (length < 2) return false;
+  unsigned char first = static_cast<unsigned char>(text[0]);
+  unsigned char second = static_cast<unsigned char>(text[1]);
+  return (first == 0xFF && second == 0xFE) || (first == 0xFE && second == 0xFF);
+}
+
+// The length of a UTF-8 byte-order mark at the start (Notepad writes one): 3 or 0.
+int64_t utf8MarkLength(const char* text, int64_t length) {
+  return length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+}
+
 void noteKeypad(Config& c, const char* what, const char* text) {
   if (c.keypadInUse) return;
   c.keypadInUse = 1;
@@ -86,8 +122,11 @@ void noteKeypad(Config& c, const char* what, const char* text) {
 // Reads the working text line by line. Every step starts at the beginning of a line.
 class ConfigReader {
 public:
+  // Reading starts after a UTF-8 byte-order mark, which stays in the texts so that a save
+  // writes it back.
   explicit ConfigReader(Config& c)
-      : c_(c), text_(c.workingText), end_(c.workingText + std::strlen(c.workingText)) {}
+      : c_(c), text_(c.workingText + utf8MarkLength(c.workingText, c.workingTextLength)),
+        end_(c.workingText + std::strlen(c.workingText)) {}
 
   // 0 read to the end or stopped at an indented line; 1 refused at a line.
   int run() {
@@ -158,12 +197,29 @@ private:
     return kGoOn;
   }
 
+  // The first line after the one at the position that starts another "<Language" block or a
+  // section; null without one.
+  char* nextBlockLine(char* position, char* limit) const {
+    for (char* line = lineAfter(position); line < limit; line = lineAfter(line)) {
+      const char* look = skipWhite(line);
+      if (strBegins(look, "<Language ")) return line;
+      for (const char* tag : {"<KNContext>", "<KNControls>", "<KNScripts>"})
+        if (strBegins(line, tag)) return line;
+    }
+    return nullptr;
+  }
+
   int language(char* look, char** next) {
     char* close = std::strstr(look, "</Language>");
-    if (!close) {
+    // A block left open ends before the next block or section, which is read as usual; at the
+    // end of the file it refuses the load.
+    char* following = nextBlockLine(look, close ? close : end_);
+    if (!close || following) {
       logError(0, "missing </Language> in config after:");
       logMessage("[blue] %.50s", look);
-      return kFail;
+      if (!following) return kFail;
+      *next = following;
+      return kGoOn;
     }
     char* after = close + std::strlen("</Language>");
     // the block ends with its closing tag; reading goes on at the next line
@@ -226,11 +282,15 @@ private:
       if (text.empty()) continue;
       if (control >= Config::kControls) {
         logMessage("[error] too many <KNControls> entries");
+        for (; line < close; line = lineAfter(line))
+          if (!sectionLine(line, close).empty())
+            c_.keptControlLines.push_back({control, sectionLine(line, close)});
         break;
       }
       if (!strBegins(text.c_str(), "control ")) {
         logMessage("[error] invalid line within <KNControls>:");
         logMessage("[error] %s", text.c_str());
+        c_.keptControlLines.push_back({control, text});
         continue;
       }
       std::vector<std::string> fields;
@@ -244,23 +304,28 @@ private:
       if (fields.size() < 5) {
         logMessage("[error] wrong format %d after control:", static_cast<int>(fields.size()));
         logMessage("[error] %s", text.c_str());
+        c_.keptControlLines.push_back({control, text});
         continue;
       }
       const int first = Config::kFirstVariableId + 5 * control;
       for (int f = 0; f < 5; ++f) c_.setvar(first + f, "");
+      c_.controlExtras[control].clear();
       static const struct {
         const char* prefix;
         int field;
       } kFields[] = {{"type=", 0}, {"parms=", 1}, {"views=", 2}, {"script=", 3}, {"title=", 4}};
       for (const std::string& field : fields) {
+        bool taken = false;
         for (const auto& known : kFields) {
           if (!strBegins(field.c_str(), known.prefix)) continue;
+          taken = true;
           std::string raw = field.substr(std::strlen(known.prefix), kControlValueLimit * 4);
           unescapeConfigValue(raw.c_str(), value.data(), static_cast<int>(value.size()));
           value[kControlValueLimit] = 0;
           c_.setvar(first + known.field, known.field == 0 ? controlTypeNumber(value.data())
                                                           : value.data());
         }
+        if (!taken && !field.empty()) c_.controlExtras[control] += ";" + field;
       }
       if (std::strcmp(c_.getvar(first), "3") == 0 && std::strstr(c_.getvar(first + 4), "num"))
         noteKeypad(c_, "hotkey", c_.getvar(first + 4));
@@ -554,6 +619,16 @@ int Config::load(bool useDefaults) {
     builtIn = true;
   }
 
+  if (startsUtf16(text, size)) {
+    // read as 8-bit text it would be refused at its first line, and a save would then write
+    // the file back cut at its first zero byte
+    std::free(text);
+    logError(0, "config file is UTF-16 text, not read (save it as ANSI or UTF-8):");
+    logMessage("%s", path);
+    if (!onStatements || !variables) (void)replaceLists();
+    return 1;
+  }
+  normaliseLineEnds(text, size);
   if (replaceLists() != 0) {
     std::free(text);
     return 9;
@@ -595,6 +670,8 @@ int Config::load(bool useDefaults) {
   if (languages) languages->freeAll();
   sectionsRead = 0;
   largestScriptCount = 0;
+  for (std::string& extra : controlExtras) extra.clear();
+  keptControlLines.clear();
 
   if (builtIn) {
     logMessage("using built-in default config, no file at:");

@@ -124,6 +124,12 @@ private:
     }
   }
 
+  // The section lines the reader refused that stood before control j.
+  void putKeptControlLines(int before, bool rest) {
+    for (const Config::KeptControlLine& kept : c_.keptControlLines)
+      if (rest ? kept.before >= before : kept.before == before) put((kept.text + "\r\n").c_str());
+  }
+
   void copyMappedLine(const char* line, int lineLength, int64_t number) {
     int index = -1;
     void* value = c_.lineToId->getNum(number, &index);
@@ -184,6 +190,7 @@ private:
     if (!(copiedSections_ & Config::kSectionControls)) {
       put("\r\n<KNControls>\r\n");
       for (int i = 0; i < Config::kControls; ++i) {
+        putKeptControlLines(i, false);
         const int first = Config::kFirstVariableId + 5 * i;
         const char* type = c_.getvar(first);
         if (!type[0]) continue;
@@ -191,9 +198,10 @@ private:
                            ";views=" + escaped(c_.getvar(first + 2)) +
                            ";script=" + escaped(c_.getvar(first + 3)) +
                            ";title=" + escaped(c_.getvar(first + 4)) +
-                           ";parms=" + escaped(c_.getvar(first + 1)) + "\r\n";
+                           ";parms=" + escaped(c_.getvar(first + 1)) + c_.controlExtras[i] + "\r\n";
         put(line.c_str());
       }
+      putKeptControlLines(Config::kControls, true);
       put("</KNControls>\r\n");
     }
     if (!(copiedSections_ & Config::kSectionScripts)) {

@@ -147,6 +147,16 @@ void applySideEffects(int id, const char* value, int32_t number) {
           number != 0 ? (fontSwitches.bookFontSize | 2) : (fontSwitches.bookFontSize & ~2);
       KNConfig::setInt(ConfId::kBookFont1Chosen, number != 0 ? 0 : 1);
       break;
+    case ConfId::kNetTextReceivePort: {
+      // the receiver binds this number; anything but a port is replaced at once
+      bool port = value[0] && std::strlen(value) <= 5 && isAllDigits(value) && number >= 1 &&
+                  number <= 65535;
+      if (!port) {
+        logError(0, "invalid network text port, setting default");
+        KNConfig::setString(ConfId::kNetTextReceivePort, "21323");
+      }
+      break;
+    }
     case ConfId::kWebProxy:
       setNetOption(3, value);
       break;

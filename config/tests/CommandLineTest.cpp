@@ -119,6 +119,36 @@ TEST_F(CommandLineTest, Options) {
   }
 }
 
+TEST_F(CommandLineTest, NetPortOutsideItsRangeIsRefused) {
+  struct Case {
+    const char* line;
+    int port;          // the receiver's port afterwards
+    const char* text;  // "netTextReceivePort" afterwards
+    const char* error; // the line logged, empty for none
+  } cases[] = {
+      {"-net:65535", 65535, "65535", ""},
+      {"-net:1,ip", 1, "1", ""},
+      {"-net:99999999", 21323, "21323", "[error] error: invalid network text port \"99999999\" in -net (1..65535)"},
+      {"-net:65536", 21323, "21323", "[error] error: invalid network text port \"65536\" in -net (1..65535)"},
+      {"-net:0,sip", 21323, "21323", "[error] error: invalid network text port \"0\" in -net (1..65535)"},
+      {"-net:-5", 21323, "21323", "[error] error: invalid network text port \"-5\" in -net (1..65535)"},
+      {"-net:abc", 21323, "21323", "[error] error: unknown item \"abc\" in -net"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    SetUp();
+    clearMessageLog();
+    EXPECT_EQ(parse(c.line), 0);
+    EXPECT_EQ(netTextSettings.port, c.port);
+    EXPECT_STREQ(KNConfig::getString(302), c.text);
+    EXPECT_TRUE(netTextSettings.openAtStart);
+    if (c.error[0])
+      EXPECT_TRUE(logged(c.error)) << lastLog();
+    else
+      EXPECT_EQ(lastLog().find("error"), std::string::npos) << lastLog();
+  }
+}
+
 TEST_F(CommandLineTest, CentralBookDirDefault) {
   setOwnExePath("C:\\apps\\kavrin.exe");
   EXPECT_EQ(parse(""), 0);

@@ -67,7 +67,8 @@ TEST_F(ConfigFileTest, LineEnds) {
     const char* name;
     const char* end;
     bool warns;
-  } cases[] = {{"CR LF", "\r\n", false}, {"CR CR LF", "\r\r\n", true}, {"LF", "\n", false}};
+  } cases[] = {{"CR LF", "\r\n", false}, {"CR CR LF", "\r\r\n", true}, {"LF", "\n", false},
+               {"CR", "\r", false},        {"LF CR", "\n\r", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     clearMessageLog();
@@ -78,6 +79,63 @@ TEST_F(ConfigFileTest, LineEnds) {
     config.clearTouched();
     config.applyOption("loadsub", "no");
     EXPECT_EQ(beforeSections(saveText()), "config-version 170\r\nloadsub no\r\nassist no\r\n\r\n");
+  }
+}
+
+TEST_F(ConfigFileTest, EveryLineEndIsReadAndEveryLineWrittenBack) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* saved;  // up to the sections
+  } cases[] = {
+      {"CR inside a CR LF line", "config-version 1\r\nloadsub yes\rassist no\r\ndragspeed 120\r\n",
+       "config-version 1\r\nloadsub no\r\nassist no\r\ndragspeed 120\r\n\r\n"},
+      {"CR only, empty lines and a remark", "config-version 1\r\r// note\rloadsub yes\rassist no\rdragspeed 120",
+       "config-version 1\r\n\r\n// note\r\nloadsub no\r\nassist no\r\ndragspeed 120\r\n\r\n"},
+      {"LF CR with an empty line", "config-version 1\n\r\n\rloadsub yes\n\rassist no\n\rdragspeed 120\n\r",
+       "config-version 1\r\n\r\nloadsub no\r\nassist no\r\ndragspeed 120\r\n\r\n"},
+      {"mixed", "config-version 1\nloadsub yes\r\nassist no\rdragspeed 120\n",
+       "config-version 1\r\nloadsub no\r\nassist no\r\ndragspeed 120\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearMessageLog();
+    ASSERT_EQ(loadText(c.text), 0);
+    EXPECT_TRUE(KNConfig::getBool(153));
+    EXPECT_FALSE(KNConfig::getBool(266));
+    EXPECT_EQ(KNConfig::getInt(178), 120);
+    config.clearTouched();
+    config.applyOption("loadsub", "no");
+    EXPECT_EQ(beforeSections(saveText()), c.saved);
+    EXPECT_FALSE(logged("[note] warn: config line truncated during save:"));
+  }
+}
+
+TEST_F(ConfigFileTest, ByteOrderMarks) {
+  // a UTF-8 mark is skipped and written back as it stood
+  const std::string utf8 = "\xEF\xBB\xBF" "config-version 1\r\nassist no\r\nloadsub yes\r\n";
+  ASSERT_EQ(loadText(utf8), 0);
+  EXPECT_FALSE(KNConfig::getBool(266));
+  config.clearTouched();
+  config.applyOption("loadsub", "no");
+  EXPECT_EQ(beforeSections(saveText()),
+            "\xEF\xBB\xBF" "config-version 1\r\nassist no\r\nloadsub no\r\n\r\n");
+  // UTF-16 either way round is refused with its own message and changes nothing
+  struct Case {
+    const char* name;
+    bool bigEndian;
+  } cases[] = {{"UTF-16 LE", false}, {"UTF-16 BE", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string wide = c.bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char ch : std::string("config-version 1\r\nassist yes\r\n"))
+      wide += c.bigEndian ? std::string(1, '\0') + ch : std::string(1, ch) + '\0';
+    clearMessageLog();
+    EXPECT_EQ(loadText(wide, "wide.txt"), 1);
+    EXPECT_TRUE(logged("[error] error: config file is UTF-16 text, not read (save it as ANSI or UTF-8):"))
+        << lastLog();
+    EXPECT_FALSE(logged("[error] error: config-version must be first entry."));
+    EXPECT_FALSE(KNConfig::getBool(266));
   }
 }
 
@@ -187,6 +245,23 @@ TEST_F(ConfigFileTest, ValuesAndRemarks) {
   EXPECT_STREQ(config.clip.separator, "======");
 }
 
+TEST_F(ConfigFileTest, NetTextPortOutsideItsRangeGetsTheDefault) {
+  struct Case {
+    const char* value;
+    const char* port;
+    bool refused;
+  } cases[] = {{"30000", "30000", false}, {"65535", "65535", false}, {"1", "1", false},
+               {"99999999", "21323", true}, {"65536", "21323", true}, {"0", "21323", true},
+               {"-5", "21323", true},       {"abc", "21323", true},   {"80x", "21323", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    clearMessageLog();
+    ASSERT_EQ(loadText(std::string("config-version 1\nnetTextReceivePort ") + c.value + "\n"), 0);
+    EXPECT_STREQ(KNConfig::getString(302), c.port);
+    EXPECT_EQ(logged("[error] error: invalid network text port, setting default"), c.refused);
+  }
+}
+
 TEST_F(ConfigFileTest, ConfigVersionMustComeFirst) {
   EXPECT_EQ(loadText("// remark\nloadsub no\nconfig-version 170\nassist no\n"), 1);
   EXPECT_TRUE(logged("[error] error: config-version must be first entry."));
@@ -274,6 +349,32 @@ TEST_F(ConfigFileTest, LanguageBlockResumesAtTheNextLine) {
   EXPECT_FALSE(KNConfig::getBool(266));
 }
 
+TEST_F(ConfigFileTest, UnclosedLanguageBlockEndsAtTheNextBlockOrSection) {
+  struct Case {
+    const char* name;
+    const char* next;  // the line after the open block's body
+  } cases[] = {{"language", "<Language name=\"y\" ext=\"yy\">\n</Language>\n"},
+               {"indented language", "  <Language name=\"y\" ext=\"yy\">\n</Language>\n"},
+               {"section", "<KNControls>\ncontrol type=action;views=;script=;title=t;parms=\n</KNControls>\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearMessageLog();
+    ASSERT_EQ(loadText(std::string("config-version 1\n<Language name=\"x\" ext=\"xx\">\n"
+                                   "<Keywords name=\"keys1\">a b</Keywords>\n") +
+                       c.next + "loadsub no\n<Language name=\"z\" ext=\"zz\">\n</Language>\nassist no\n"),
+              0);
+    EXPECT_TRUE(logged("[error] error: missing </Language> in config after:"));
+    EXPECT_FALSE(KNConfig::getBool(153));
+    EXPECT_FALSE(KNConfig::getBool(266));
+    ASSERT_NE(config.languages, nullptr);
+    bool language = std::strcmp(c.name, "section") != 0;
+    EXPECT_EQ(config.languages->count(), language ? 2 : 1);
+    if (!language) {
+      EXPECT_STREQ(config.getvar(1004), "t");
+    }
+  }
+}
+
 TEST_F(ConfigFileTest, ContextSection) {
   ASSERT_EQ(loadText("config-version 1\n<KNContext>\nknctxpath .a\nknctxfind /a/\nknctxpath\nknctxfind "
                      "\nwhat\nknctxpath .c\n</KNContext>\n"),
@@ -311,9 +412,15 @@ TEST_F(ConfigFileTest, ControlsSection) {
   EXPECT_STREQ(config.getvar(1002), "1");
   EXPECT_STREQ(config.getvar(1004), longTitle.c_str());  // not cut at 89 characters
   EXPECT_STREQ(config.getvar(1005), "");
+  // the lines and fields the reader did not take are written back where they stood, also
+  // after a change
   EXPECT_EQ(section(saveText(), "<KNControls>", "</KNControls>"),
-            "<KNControls>\r\ncontrol type=book;views=1;script=s;title=" + longTitle +
-                ";parms=p\\x3b\r\n</KNControls>");
+            "<KNControls>\r\ncontrol type=hotkey;views=;script=;title=x\r\ncontrol type=book;views=1;script=s;title=" +
+                longTitle + ";parms=p\\x3b;q\r\nbad line\r\n</KNControls>");
+  config.setvar(1002, "2");
+  EXPECT_EQ(section(saveText(), "<KNControls>", "</KNControls>"),
+            "<KNControls>\r\ncontrol type=hotkey;views=;script=;title=x\r\ncontrol type=book;views=2;script=s;title=" +
+                longTitle + ";parms=p\\x3b;q\r\nbad line\r\n</KNControls>");
 }
 
 TEST_F(ConfigFileTest, ScriptsSection) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "base/FormatAttr.h"
 #include "config/ClipControl.h"
@@ -267,6 +269,13 @@ public:
   char fileMonitorOptions[90] = {};      // "filemonoptions"; the file monitor looks for "bottom"
   uint8_t sectionsRead = 0;              // kSection* bits: sections the last load read whole
   int32_t largestScriptCount = 0;        // largest "cnt=" of the scripts read
+  // "<KNControls>" as far as the reader did not take it, so that a save writes it back
+  std::string controlExtras[kControls];  // unknown fields of control j, each with its ';'
+  struct KeptControlLine {
+    int32_t before;                      // the number of controls read before the line
+    std::string text;                    // the line as it stood, without its line end
+  };
+  std::vector<KeptControlLine> keptControlLines; // lines of the section the reader refused
 
   static constexpr uint8_t kSectionContext = 1;  // "<KNContext>"
   static constexpr uint8_t kSectionControls = 2; // "<KNControls>"

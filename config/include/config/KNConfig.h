@@ -52,6 +52,7 @@ constexpr int kShowMiles = 280;
 constexpr int kHistoryMaxSteps = 289;
 constexpr int kLoadShow = 293;
 constexpr int kLoadShowFull = 294;
+constexpr int kNetTextReceivePort = 302;
 constexpr int kWebProxy = 314;
 constexpr int kWebTimeout = 316;
 constexpr int kWebDownloadLimit = 318;
