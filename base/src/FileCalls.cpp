@@ -2,8 +2,10 @@
 #include "FileCalls.h"
 
 #include <cwchar>
+#include <string>
 
 #include "base/EngineGlobals.h"
+#include "base/LongPath.h"
 #include "base/WideName.h"
 
 namespace {
@@ -14,6 +16,7 @@ const wchar_t* wideOf(WideName& holder, const char* name) {
   if (!wide) SetLastError(ERROR_INVALID_NAME);
   return wide;
 }
+
 }  // namespace
 
 FILE* openFileByName(const char* name, const char* mode) {
@@ -28,7 +31,10 @@ FILE* openFileByName(const char* name, const char* mode) {
 
 bool queryFileAttributes(const char* name, WIN32_FILE_ATTRIBUTE_DATA* data, DWORD* error) {
   BOOL ok;
-  if (useWideFileNames()) {
+  std::wstring longForm;
+  if (longPathForm(name, &longForm)) {
+    ok = GetFileAttributesExW(longForm.c_str(), GetFileExInfoStandard, data);
+  } else if (useWideFileNames()) {
     WideName holder;
     const wchar_t* wide = wideOf(holder, name);
     ok = wide && GetFileAttributesExW(wide, GetFileExInfoStandard, data);
@@ -58,6 +64,8 @@ bool setFileAttributesByName(const char* name, DWORD attributes) {
 }
 
 int statByName(const char* name, struct _stat64* status) {
+  std::wstring longForm;
+  if (longPathForm(name, &longForm)) return statLongPath(longForm, status);
   if (!useWideFileNames()) return _stat64(name, status);
   WideName holder;
   const wchar_t* wide = wideOf(holder, name);

@@ -75,6 +75,17 @@ printf 'not a zip' >broken.docx
 probe ls broken.docx >/dev/null 2>&1
 expect "ls of a broken document" "9" "$?"
 
+# ls past the plain calls' 260 characters: five nested folders of 60 letters each.
+deep=long
+for c in a b c d e; do deep="$deep/$(printf "$c%.0s" $(seq 60))"; done
+mkdir -p "$deep"
+printf 'deep\n' >"$deep/deep.txt"
+touch -d @1700000000 "$deep/deep.txt"
+winDeep=${deep//\//\\}
+expect "ls of a folder past 260 characters" "$winDeep"$'\\deep.txt\t5\t1700000000\t0' \
+  "$(probe ls "$winDeep" 2>&1 | tr -d "\r")"
+expect "ls of its parent" "$winDeep"$'\t1' "$(probe ls "${winDeep%\\*}" 2>&1 | cut -f1,4 | tr -d "\r")"
+
 # kind: kind, binary flag, UTF-16 kind, office entry kind.
 expect "kind zeros" $'file\t1\tnone\t0' "$(probe kind zeros.bin)"
 expect "kind utf-16" $'file\t0\tle\t0' "$(probe kind utf16.txt)"

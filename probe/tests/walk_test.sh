@@ -111,6 +111,14 @@ tree\\s9.dat
 tree\\sub\\b.txt" "$(grep -a -A1 '^:file:' walk.snap | grep -a '^tree' | sort)"
 expect "-hid walks them" 1 "$(probe snap tree -hid 2>/dev/null | grep -a -c 'tree\\.hidden\\h.txt')"
 
+# A file past the plain calls' 260 characters, five nested folders of 60 letters down, is walked.
+deep=deeptree
+for c in a b c d e; do deep="$deep/$(printf "$c%.0s" $(seq 60))"; done
+mkdir -p "$deep"
+printf 'deep line\n' >"$deep/deep.txt"
+expect "a walk past 260 characters" "${deep//\//\\}\\deep.txt
+deep line" "$(probe snap deeptree 2>/dev/null | grep -a -A1 '^deeptree' | nocr)"
+
 names() { grep -a -A1 '^:file:' | grep -a '^tree' | sort | tr '\n' ' ' | sed 's/ $//'; }
 expect "-minsize=" 'tree\s10.dat tree\s11.dat' "$(probe snap tree .dat -minsize=10 2>/dev/null | names)"
 expect "-maxsize=" 'tree\s10.dat tree\s9.dat' "$(probe snap tree .dat -maxsize=10 2>/dev/null | names)"

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include <sys/stat.h>
 #include <windows.h>
@@ -15,6 +16,7 @@
 #include "base/EnginePrint.h"
 #include "base/FileQueries.h"
 #include "base/FileStat.h"
+#include "base/LongPath.h"
 #include "base/RelativePaths.h"
 #include "base/Strings.h"
 #include "base/WideName.h"
@@ -185,7 +187,10 @@ int Coi::readStat() {
     WideName wide;
     wide.fromNarrow(name());
     const wchar_t* path = wide.wide();
-    if (!path || _wstat64(path, &status) != 0) {
+    std::wstring longForm;
+    bool found = longPathForm(name(), &longForm) ? statLongPath(longForm, &status) == 0
+                                                 : path && _wstat64(path, &status) == 0;
+    if (!found) {
       statStatus_ = 9;
       return 9;
     }
@@ -244,7 +249,10 @@ bool Coi::isWritableFile() {
 bool Coi::exists(bool dirAllowed, int* isFolder) {
   if (isOfficeEntry() || isNet()) return true;
   DWORD attributes = INVALID_FILE_ATTRIBUTES;
-  if (useWideFileNames()) {
+  std::wstring longForm;
+  if (longPathForm(name(), &longForm)) {
+    attributes = ::GetFileAttributesW(longForm.c_str());
+  } else if (useWideFileNames()) {
     WideName wide;
     wide.fromNarrow(name());
     if (const wchar_t* path = wide.wide()) attributes = ::GetFileAttributesW(path);

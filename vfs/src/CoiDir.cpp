@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include <windows.h>
 
@@ -12,6 +13,7 @@
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
 #include "base/Strings.h"
+#include "base/LongPath.h"
 #include "base/WideName.h"
 #include "base/ToolOptions.h"
 #include "vfs/CoiData.h"
@@ -28,9 +30,12 @@ void narrowRecord(const struct _wfinddata64_t& wide, FsFindRecord* record, int* 
   record->time_access = wide.time_access;
   record->time_write = wide.time_write;
   record->size = wide.size;
+  const char* narrow = nullptr;
   WideName name;
-  name.fromWide(wide.name);
-  const char* narrow = name.narrow();
+  if (useWideFileNames()) {
+    name.fromWide(wide.name);
+    narrow = name.narrow();
+  }
   if (narrow && std::strlen(narrow) <= static_cast<size_t>(kFoundNameMax)) {
     copyString(record->name, narrow, sizeof record->name);
     return;
@@ -40,26 +45,35 @@ void narrowRecord(const struct _wfinddata64_t& wide, FsFindRecord* record, int* 
                                 &usedDefault);
   if (n <= 0) record->name[0] = '\0';
   record->name[kFoundNameMax] = '\0';
-  if (lossy) *lossy = 1;
+  // A name of the ANSI page (a long folder's listing without a file-name mode) is exact.
+  if (lossy && (useWideFileNames() || usedDefault || n <= 0)) *lossy = 1;
 }
 }  // namespace
 
-intptr_t fsFindFirst(const char* mask, FsFindRecord* record, int* lossy) {
+intptr_t fsFindFirst(const char* mask, FsFindRecord* record, int* lossy, bool* wideSearch) {
   if (lossy) *lossy = 0;
+  *wideSearch = useWideFileNames();
+  struct _wfinddata64_t wide;
+  std::wstring longMask;
+  if (longPathForm(mask, &longMask)) {
+    *wideSearch = true;
+    intptr_t handle = _wfindfirst64(longMask.c_str(), &wide);
+    if (handle != -1) narrowRecord(wide, record, lossy);
+    return handle;
+  }
   if (!useWideFileNames()) return _findfirst64(mask, record);
   WideName wideMask;
   wideMask.fromNarrow(mask);
   const wchar_t* path = wideMask.wide();
   if (!path) return -1;
-  struct _wfinddata64_t wide;
   intptr_t handle = _wfindfirst64(path, &wide);
   if (handle != -1) narrowRecord(wide, record, lossy);
   return handle;
 }
 
-int fsFindNext(intptr_t handle, FsFindRecord* record, int* lossy) {
+int fsFindNext(intptr_t handle, FsFindRecord* record, int* lossy, bool wideSearch) {
   if (lossy) *lossy = 0;
-  if (!useWideFileNames()) return _findnext64(handle, record);
+  if (!wideSearch) return _findnext64(handle, record);
   struct _wfinddata64_t wide;
   int rc = _wfindnext64(handle, &wide);
   if (rc == 0) narrowRecord(wide, record, lossy);
@@ -101,9 +115,11 @@ Coi* Coi::nextFsEntry() {
   for (;;) {
     if (!block->findStarted) {
       block->findStarted = 1;
-      block->findHandle = fsFindFirst(block->dirMask ? block->dirMask : "", &record, &lossy);
+      block->findHandle = fsFindFirst(block->dirMask ? block->dirMask : "", &record, &lossy,
+                                       &block->findWide);
       if (block->findHandle == -1) return nullptr;
-    } else if (block->findHandle == -1 || fsFindNext(block->findHandle, &record, &lossy) != 0) {
+    } else if (block->findHandle == -1 ||
+               fsFindNext(block->findHandle, &record, &lossy, block->findWide) != 0) {
       return nullptr;
     }
     if (std::strcmp(record.name, ".") == 0 || std::strcmp(record.name, "..") == 0) continue;

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include <windows.h>
 
 #include "VfsTestSupport.h"
 #include "base/FileQueries.h"
@@ -251,3 +254,61 @@ TEST_F(CoiFiles, CutToContainerForgetsTheStatus) {
   EXPECT_EQ(coi.statStatus(), 0);
 }
 }  // namespace
+
+// Folders nested past the 260-character limit of the plain file calls are made through the
+// "\\?\" form; listing them must go as deep as reading a file there does.
+TEST_F(CoiFiles, FoldersPastTheShortPathLimitAreListed) {
+  std::string deepest = path("");
+  if (!deepest.empty() && deepest.back() == '\\') deepest.pop_back();
+  std::vector<std::string> levels;
+  for (int i = 0; i < 5; ++i) {
+    deepest += "\\" + std::string(60, static_cast<char>('a' + i));
+    levels.push_back(deepest);
+    std::wstring wide = L"\\\\?\\" + std::wstring(deepest.begin(), deepest.end());
+    ASSERT_TRUE(::CreateDirectoryW(wide.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS)
+        << deepest;
+  }
+  ASSERT_GT(deepest.size(), 300u);
+  const std::string file = deepest + "\\deep.txt";
+  std::wstring wideFile = L"\\\\?\\" + std::wstring(file.begin(), file.end());
+  HANDLE handle = ::CreateFileW(wideFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  ::WriteFile(handle, "deep\r\n", 6, &written, nullptr);
+  ::CloseHandle(handle);
+
+  for (int wideNames = 0; wideNames < 2; ++wideNames) {
+    SCOPED_TRACE(wideNames ? "utf-8 names" : "ansi names");
+    currentToolOptions.utf8Names = wideNames;
+    // Each level lists its one entry, the last one the file with its size.
+    for (size_t i = 0; i < levels.size(); ++i) {
+      SCOPED_TRACE(levels[i].size());
+      Coi folder(levels[i].c_str());
+      ASSERT_TRUE(folder.isFsDir());
+      ASSERT_EQ(folder.openDir(), 0);
+      Coi* entry = folder.nextEntry();
+      ASSERT_NE(entry, nullptr);
+      const std::string expected = i + 1 < levels.size() ? levels[i + 1] : file;
+      EXPECT_EQ(std::string(entry->name()), expected);
+      EXPECT_EQ(entry->isFsDir(), i + 1 < levels.size());
+      if (i + 1 == levels.size()) {
+        EXPECT_EQ(entry->getSize(), 6);
+      }
+      if (entry->decRef() == 0) delete entry;
+      EXPECT_EQ(folder.nextEntry(), nullptr);
+      folder.closeDir();
+    }
+    Coi deepFile(file.c_str());
+    EXPECT_EQ(deepFile.getSize(), 6);
+    EXPECT_FALSE(deepFile.isFsDir());
+    EXPECT_EQ(takeMessages(), "");
+  }
+  currentToolOptions.utf8Names = 0;
+  // The fixture's cleanup goes through the short calls; take the deep part away here.
+  ::DeleteFileW(wideFile.c_str());
+  for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
+    std::wstring wide = L"\\\\?\\" + std::wstring(level->begin(), level->end());
+    ::RemoveDirectoryW(wide.c_str());
+  }
+}

@@ -36,6 +36,7 @@ struct CoiData {
   char* dirMask = nullptr;    // folder search mask of an open file-system listing
   uint8_t findStarted = 0;    // the first entry of the file-system listing was fetched
   intptr_t findHandle = -1;   // the run time's find handle, -1 when none
+  bool findWide = false;      // findHandle came from the wide search (a long folder's "\\?\" mask)
   FILE* file = nullptr;       // the open local file
   CoiTable* dirList = nullptr;// entries of a virtual listing
   int32_t listIndex = 0;      // next entry of dirList to hand out

@@ -17,9 +17,11 @@ int joinPath(char* target, int size, const char* folder, const char* name,
 // folder, '\' (unless it ends in ':' or '\'), "zz-shadow-01", '\' and name.
 void shadowPath(char* target, int size, const char* folder, const char* name);
 
-// The run time's 64-bit folder search, narrow or wide by the file-name mode; a wide name
-// converted back lossily sets lossy to 1. A handle, or -1 when nothing is found.
-intptr_t fsFindFirst(const char* mask, FsFindRecord* record, int* lossy);
+// The run time's 64-bit folder search, narrow or wide by the file-name mode, and wide in the
+// "\\?\" form for a mask too long for the plain calls; wideSearch tells which (for the
+// following fsFindNext). A wide name converted back lossily sets lossy to 1. A handle, or -1 when
+// nothing is found.
+intptr_t fsFindFirst(const char* mask, FsFindRecord* record, int* lossy, bool* wideSearch);
 // 0 with the next record, non-zero at the end.
-int fsFindNext(intptr_t handle, FsFindRecord* record, int* lossy);
+int fsFindNext(intptr_t handle, FsFindRecord* record, int* lossy, bool wideSearch);
 void fsFindClose(intptr_t handle);
