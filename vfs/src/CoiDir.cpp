@@ -2,6 +2,7 @@
 // and the file system's folder search.
 #include "vfs/Coi.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -52,6 +53,7 @@ void narrowRecord(const struct _wfinddata64_t& wide, FsFindRecord* record, int* 
 
 intptr_t fsFindFirst(const char* mask, FsFindRecord* record, int* lossy, bool* wideSearch) {
   if (lossy) *lossy = 0;
+  errno = 0;
   *wideSearch = useWideFileNames();
   struct _wfinddata64_t wide;
   std::wstring longMask;
@@ -65,7 +67,10 @@ intptr_t fsFindFirst(const char* mask, FsFindRecord* record, int* lossy, bool* w
   WideName wideMask;
   wideMask.fromNarrow(mask);
   const wchar_t* path = wideMask.wide();
-  if (!path) return -1;
+  if (!path) {
+    errno = ENAMETOOLONG;  // too long for the wide form, or not convertible
+    return -1;
+  }
   intptr_t handle = _wfindfirst64(path, &wide);
   if (handle != -1) narrowRecord(wide, record, lossy);
   return handle;
@@ -117,7 +122,15 @@ Coi* Coi::nextFsEntry() {
       block->findStarted = 1;
       block->findHandle = fsFindFirst(block->dirMask ? block->dirMask : "", &record, &lossy,
                                        &block->findWide);
-      if (block->findHandle == -1) return nullptr;
+      if (block->findHandle == -1) {
+        // A folder always holds "." and ".."; only a bare drive root can be found empty.
+        if (errno == ENAMETOOLONG) {
+          printWarning("cannot list folder, name too long: %s\n", name());
+        } else if (errno != ENOENT) {
+          printWarning("cannot list folder: %s\n", name());
+        }
+        return nullptr;
+      }
     } else if (block->findHandle == -1 ||
                fsFindNext(block->findHandle, &record, &lossy, block->findWide) != 0) {
       return nullptr;

@@ -312,3 +312,41 @@ TEST_F(CoiFiles, FoldersPastTheShortPathLimitAreListed) {
     ::RemoveDirectoryW(wide.c_str());
   }
 }
+
+// Past the wide form's 1000 units a folder cannot be listed in a file-name mode; that is said
+// with its name, never taken for an empty folder.
+TEST_F(CoiFiles, AFolderTooLongToListIsNamed) {
+  std::string parent = path("");
+  if (!parent.empty() && parent.back() == '\\') parent.pop_back();
+  std::vector<std::string> made;
+  auto makeFolder = [&made](const std::string& name) {
+    std::wstring wide = L"\\\\?\\" + std::wstring(name.begin(), name.end());
+    made.push_back(name);
+    return ::CreateDirectoryW(wide.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS;
+  };
+  while (parent.size() + 61 <= 995) {
+    parent += "\\" + std::string(60, 'p');
+    ASSERT_TRUE(makeFolder(parent)) << parent.size();
+  }
+  const std::string child = parent + "\\" + std::string(60, 'c');
+  ASSERT_TRUE(makeFolder(child));
+  ASSERT_TRUE(makeFolder(child + "\\inside"));
+
+  currentToolOptions.utf8Names = 1;
+  Coi folder(parent.c_str());
+  ASSERT_EQ(folder.openDir(), 0);
+  Coi* entry = folder.nextEntry();
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(std::string(entry->name()), child);
+  ASSERT_EQ(entry->openDir(), 0);
+  EXPECT_EQ(entry->nextEntry(), nullptr);
+  EXPECT_EQ(takeMessages(), "warn: cannot list folder, name too long: " + child);
+  entry->closeDir();
+  if (entry->decRef() == 0) delete entry;
+  folder.closeDir();
+  currentToolOptions.utf8Names = 0;
+  for (auto name = made.rbegin(); name != made.rend(); ++name) {
+    std::wstring wide = L"\\\\?\\" + std::wstring(name->begin(), name->end());
+    ::RemoveDirectoryW(wide.c_str());
+  }
+}
