@@ -468,8 +468,8 @@ std::string runUtf8(const std::string& input, const FuzzOptions&) {
   return {};
 }
 
-// What parseSizeValue must give: digits (or "0x" and hex digits) and one optional unit; -1 for
-// every other text.
+// What parseSizeValue must give: "0x" and hex digits, or a decimal number with an optional sign
+// and one optional unit ("+5k", "-0"); -1 for a negative size and every other text.
 int64_t expectedSize(const std::string& text) {
   if (text.size() > 2 && text[0] == '0' && text[1] == 'x') {
     uint64_t value = 0;
@@ -481,9 +481,10 @@ int64_t expectedSize(const std::string& text) {
     }
     return value > INT64_MAX ? -1 : static_cast<int64_t>(value);
   }
-  size_t digits = 0;
+  size_t first = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  size_t digits = first;
   while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
-  if (digits == 0 || text.size() > digits + 1) return -1;
+  if (digits == first || text.size() > digits + 1) return -1;
   uint64_t factor = 1;
   if (text.size() == digits + 1) {
     switch (text.back()) {
@@ -498,10 +499,11 @@ int64_t expectedSize(const std::string& text) {
     }
   }
   uint64_t value = 0;
-  for (size_t i = 0; i < digits; ++i) {
+  for (size_t i = first; i < digits; ++i) {
     if (value > (UINT64_MAX - 9) / 10) return -1;
     value = value * 10 + static_cast<uint64_t>(text[i] - '0');
   }
+  if (text[0] == '-' && value != 0) return -1;
   if (value > static_cast<uint64_t>(INT64_MAX) / factor) return -1;
   return static_cast<int64_t>(value * factor);
 }
@@ -522,8 +524,13 @@ std::string runSize(const std::string& input, const FuzzOptions& options) {
   return {};
 }
 
-// The calendar text of a time looks like one: year, month 01-12, day 01-31.
-bool plausibleTimeText(const char* text) {
+// The calendar text of a time looks like one: year, month 01-12, day 01-31. A time outside the
+// four-digit years (UTC) has no calendar fields and shows the all-zero text instead.
+bool plausibleTimeText(int64_t time, const char* text) {
+  constexpr int64_t kFirstDateTime = -62135596800LL;  // 0001-01-01 00:00:00
+  constexpr int64_t kLastDateTime = 253402300799LL;   // 9999-12-31 23:59:59
+  bool fourDigitYear = time >= kFirstDateTime && time <= kLastDateTime;
+  if (!fourDigitYear) return std::strcmp(text, "1900-01-00 00:00:00") == 0;
   int year, month, day, hour, minute, second;
   if (std::sscanf(text, "%d-%d-%d %d:%d:%d", &year, &month, &day, &hour, &minute, &second) != 6) return true;
   return month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= 0 && hour < 24 && minute >= 0 &&
@@ -552,7 +559,7 @@ std::string runDate(const std::string& input, const FuzzOptions& options) {
   for (int flags : {0, timetext::kCompact, timetext::kCompact | timetext::kCompactSplit, timetext::kTab}) {
     const char* shown = timeAsText(seconds, flags, true);
     if (!shown || std::strlen(shown) > 189) return fault("timeAsText(%" PRId64 ", %d) too long", seconds, flags);
-    if (options.strict && flags == 0 && !plausibleTimeText(shown))
+    if (options.strict && flags == 0 && !plausibleTimeText(seconds, shown))
       return fault("timeAsText(%" PRId64 ") printed \"%s\"", seconds, shown);
   }
   return {};

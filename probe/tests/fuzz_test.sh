@@ -12,7 +12,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 
-# Every target; "config" with --strict as well: a save keeps every line it read.
+# Every target; "config", "size" and "date" with --strict as well: a save keeps every line it
+# read, a size text is a number with one optional unit or refused, a printed time is a calendar
+# date or the all-zero text of a time beyond four-digit years.
 targets=$(probe fuzz list | cut -f1 | tr -d '\r')
 expect "fuzz list" "mask wildcard slash snap folder config cmdline lang zip office utf8 size date" \
   "$(echo $targets)"
@@ -22,10 +24,12 @@ for target in $targets; do
   [ $rc -eq 0 ] || echo "$out"
   expect "fuzz $target: exit code" "0" "$rc"
 done
-out=$(probe fuzz config --strict --seconds 2 --seed 2112)
-rc=$?
-[ $rc -eq 0 ] || echo "$out"
-expect "fuzz config --strict: exit code" "0" "$rc"
+for target in config size date; do
+  out=$(probe fuzz "$target" --strict --seconds 2 --seed 2112)
+  rc=$?
+  [ $rc -eq 0 ] || echo "$out"
+  expect "fuzz $target --strict: exit code" "0" "$rc"
+done
 
 # --runs gives the count of inputs.
 first=$(probe fuzz slash --runs 300 --seed 7 | sed 's/, slowest.*//')
@@ -41,6 +45,14 @@ printf 'config-version 170\rmaxload 600\rsearchdelay 200\r' >cr.txt
 expect "fuzz --input round trip, CR line ends" "fuzz config: 1 inputs, seed 1" \
   "$(probe fuzz config --strict --input cr.txt | sed 's/, slowest.*//')"
 rm -f lf.txt cr.txt
+# A signed zero is a size of 0; a time far past year 9999 prints the all-zero text.
+printf -- '-00' >size.txt
+expect "fuzz --input signed zero size" "fuzz size: 1 inputs, seed 1" \
+  "$(probe fuzz size --strict --input size.txt | sed 's/, slowest.*//')"
+printf '20240115102030' >date.txt
+expect "fuzz --input time beyond year 9999" "fuzz date: 1 inputs, seed 1" \
+  "$(probe fuzz date --strict --input date.txt | sed 's/, slowest.*//')"
+rm -f size.txt date.txt
 # An unknown target is refused.
 probe fuzz nosuch >/dev/null 2>&1
 expect "fuzz unknown target: exit code" "1" "$?"

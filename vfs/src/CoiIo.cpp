@@ -120,6 +120,8 @@ int64_t Coi::read(void* buffer, int64_t count) {
   }
   int64_t kept = 0;
   for (int64_t i = start; i + 1 < n; i += 2) bytes[kept++] = littleEndian ? bytes[i] : bytes[i + 1];
+  // The count asked for is even, so an odd result means the file ends in half a code unit.
+  if ((n - start) & 1) printWarning("odd byte count in utf-16 file, last byte dropped: %s", name());
   CoiData* block = data();
   if (!block->utf16Counted) {
     block->utf16Counted = 1;

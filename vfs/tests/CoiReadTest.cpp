@@ -142,6 +142,33 @@ TEST_F(CoiRead, Utf16ReadsNeedEvenCounts) {
   coi.close();
 }
 
+// A UTF-16 file of an odd length loses its last byte; the reader says so, naming the file,
+// and stays quiet for even lengths.
+TEST_F(CoiRead, Utf16OddLastByteIsReported) {
+  currentToolOptions.utf16Detect = 1;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* lines;
+    bool warned;
+  } cases[] = {
+      {"odd-le.txt", std::string("\xFF\xFE" "A\0\n\0" "B", 7), "A\n", true},
+      {"odd-be.txt", std::string("\xFE\xFF\0A\0\n\0", 7), "A\n", true},
+      {"mark-and-one.txt", std::string("\xFF\xFE" "A", 3), "", true},
+      {"even-le.txt", std::string("\xFF\xFE" "A\0\n\0", 6), "A\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Coi coi(writeFile(c.name, c.bytes).c_str());
+    ASSERT_FALSE(coi.isBinary());
+    ASSERT_NE(coi.utf16Kind(), 0);
+    EXPECT_EQ(linePieces(coi, "rb", 100), c.lines);
+    std::string expected =
+        c.warned ? "warn: odd byte count in utf-16 file, last byte dropped: " + std::string(coi.name()) : "";
+    EXPECT_EQ(takeMessages(), expected);
+  }
+}
+
 TEST_F(CoiRead, Seeking) {
   Coi memory("held");
   char* content = static_cast<char*>(std::malloc(4));
