@@ -8,7 +8,7 @@ PACKAGES=(
   wine wine64
   xvfb xdotool xclip imagemagick x11-utils
   fonts-liberation fonts-dejavu-core fonts-wine
-  nasm cmake ninja-build googletest python3 dpkg-dev locales
+  nasm cmake ninja-build googletest python3 dpkg-dev locales procps
 )
 
 missing=()

@@ -31,6 +31,20 @@ GUI_DIR_OWNED=0
 GUI_DIR=${GUI_DIR:-}
 KAVRIN_WINE_RUN=${KAVRIN_WINE_RUN:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/tools/wine-run.sh}
 
+# gui_program_args "$@": the arguments KAVRIN_EXE WINE_PREFIX WORKDIR of a GUI test of the
+# program; sets EXE, PREFIX and WORK (made when missing). Wrong arguments: usage and exit 2.
+gui_program_args() {
+  if [ $# -ne 3 ]; then
+    echo "usage: $0 KAVRIN_EXE WINE_PREFIX WORKDIR" >&2
+    exit 2
+  fi
+  [ -f "$1" ] || { echo "$0: no program $1" >&2; exit 2; }
+  EXE=$(realpath "$1")
+  PREFIX=$(realpath -m "$2")
+  mkdir -p "$3"
+  WORK=$(realpath "$3")
+}
+
 gui_fail() {
   echo "gui: $*" >&2
   return 1

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "../../base/tests/EngineMessageTest.h"
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
 #include "base/FileHelpers.h"
@@ -17,27 +18,19 @@
 
 namespace {
 
-class EngineShutdown : public ::testing::Test {
+// Engine messages are caught only after catchMessages(); before that they reach the log.
+class EngineShutdown : public EngineMessageTest {
 protected:
   void SetUp() override {
-    caught().clear();
-    resetEnginePrintState();
-    currentToolOptions.reset();
+    EngineMessageTest::SetUp();
+    MessageCallback = nullptr;
     traceMode = false;
     clearMessageLog();
   }
   void TearDown() override {
-    MessageCallback = nullptr;
+    EngineMessageTest::TearDown();
     traceMode = false;
-    currentToolOptions.reset();
     createdDirs.resetEntries();
-  }
-  // Engine messages from here on as "error: text", "warn: text" or "note: text", joined by "|".
-  static void catchMessages() { MessageCallback = record; }
-  static std::string takeMessages() {
-    std::string all = caught();
-    caught().clear();
-    return all;
   }
   static std::string loggedLines() {
     std::string all;
@@ -46,18 +39,6 @@ protected:
       if (line[0]) all += std::string(all.empty() ? "" : "|") + line;
     }
     return all;
-  }
-
-private:
-  static std::string& caught() {
-    static std::string text;
-    return text;
-  }
-  static int record(int kind, const char* text) {
-    if (!caught().empty()) caught() += "|";
-    caught() += kind == 1 ? "error: " : kind == 2 ? "warn: " : "note: ";
-    caught() += text;
-    return 0;
   }
 };
 

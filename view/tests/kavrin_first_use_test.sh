@@ -9,19 +9,11 @@
 # shellcheck disable=SC2016 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
 
-if [ $# -ne 3 ]; then
-  echo "usage: $0 KAVRIN_EXE WINE_PREFIX WORKDIR" >&2
-  exit 2
-fi
-[ -f "$1" ] || { echo "$0: no program $1" >&2; exit 2; }
-EXE=$(realpath "$1")
-PREFIX=$(realpath -m "$2")
-mkdir -p "$3"
-WORK=$(realpath "$3")
+. "$(dirname "${BASH_SOURCE[0]}")/../../tests/harness/gui.sh"
+gui_program_args "$@"
 rm -rf "$WORK/gui" "$WORK"/*.png "$WORK/empty" "$WORK/run"
 mkdir -p "$WORK/empty" "$WORK/run"
 export GUI_DIR=$WORK/gui
-. "$(dirname "${BASH_SOURCE[0]}")/../../tests/harness/gui.sh"
 
 fail() {
   echo "FAIL: $*" >&2

@@ -11,19 +11,11 @@
 # shellcheck disable=SC2016,SC2034 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
 
-if [ $# -ne 3 ]; then
-  echo "usage: $0 KAVRIN_EXE WINE_PREFIX WORKDIR" >&2
-  exit 2
-fi
-[ -f "$1" ] || { echo "$0: no program $1" >&2; exit 2; }
-EXE=$(realpath "$1")
-PREFIX=$(realpath -m "$2")
-mkdir -p "$3"
-WORK=$(realpath "$3")
+. "$(dirname "${BASH_SOURCE[0]}")/../../tests/harness/gui.sh"
+gui_program_args "$@"
 LARGE_MB=${KAVRIN_TYPING_LARGE_MB:-400}
 rm -rf "$WORK/gui" "$WORK"/typing-*.png
 export GUI_DIR=$WORK/gui
-. "$(dirname "${BASH_SOURCE[0]}")/../../tests/harness/gui.sh"
 
 started=$(gui_now_ms)
 step() { echo "typing: $(($(gui_now_ms) - started))ms $*"; }
