@@ -90,10 +90,9 @@ int appendPath(const LoadViewSink& sink, const char* path, void (*observer)(cons
     rc = runFileLoaderThreaded(load.view, path, nullptr, true);
     rc = endStoreLoad(&load, store, rc, true);
   }
-  if (store->blockCount() == blocksBefore) {
-    logMessage("[blue] no text files found to load.");
-    logMessage("[note] directory empty, or contains binary files:");
-    logMessage("[blue] %s", path ? path : "");
+  if (loadBroughtNoText(*store, blocksBefore, false)) {
+    logMessage("%s", kNoTextLoaded);
+    logNoTextLoaded(path);
   } else {
     // Clamped as a view without a filter clamps it: to the store's lines.
     int64_t top = appendTopLine(store, blocksBefore);

@@ -292,6 +292,22 @@ int64_t appendTopLine(TextStore* store, int blocksBefore) {
   return static_cast<int64_t>(store->blockAt(blocksBefore)->firstLine) - 3;
 }
 
+const char* const kNoTextLoaded = "[blue] no text files found to load.";
+
+bool loadBroughtNoText(TextStore& store, int blocksBefore, bool fresh) {
+  int count = store.blockCount();
+  if (count == blocksBefore) return true;
+  // A fresh load of nothing ends with the preamble and the intro text: no text came either.
+  if (!fresh || blocksBefore != 0 || count != 2) return false;
+  const char* name = store.blockAt(1)->name;
+  return name && std::strcmp(name, "// intro") == 0;
+}
+
+void logNoTextLoaded(const char* path) {
+  logMessage("[note] directory empty, or contains binary files:");
+  logMessage("[blue] %s", path ? path : "");
+}
+
 void applyWorkspaceRoot() {
   const char* root = loaderWorker.workspaceRoot;
   if (!root[0]) return;

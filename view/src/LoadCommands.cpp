@@ -80,23 +80,12 @@ void urlDialogPath(const char* typed, char* out, int size) {
   }
 }
 
-bool loadBroughtNoText(TextStore& store, int blocksBefore, bool fresh) {
-  int count = store.blockCount();
-  if (count == blocksBefore) return true;
-  // A fresh load of nothing ends with the preamble and the intro text: no text came either.
-  if (!fresh || blocksBefore != 0 || count != 2) return false;
-  const char* name = store.blockAt(1)->name;
-  return name && std::strcmp(name, "// intro") == 0;
-}
-
 void reportNoTextLoaded(View* view, const char* path) {
-  constexpr const char* kNothing = "[blue] no text files found to load.";
   if (view)
-    view->msg(kNothing, false, false);
+    view->msg(kNoTextLoaded, false, false);
   else
-    logMessage("%s", kNothing);
-  logMessage("[note] directory empty, or contains binary files:");
-  logMessage("[blue] %s", path ? path : "");
+    logMessage("%s", kNoTextLoaded);
+  logNoTextLoaded(path);
 }
 
 bool View::introOnly(TextBlock** text) {

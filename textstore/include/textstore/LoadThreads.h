@@ -51,6 +51,16 @@ int endStoreLoad(StoreLoad* load, TextStore* store, int result, bool summary);
 // store's first line; the view clamps it to its lines.
 int64_t appendTopLine(TextStore* store, int blocksBefore);
 
+// True when a load brought no text: the store holds as many texts as before it, or, after a
+// fresh load (which starts from an empty store), only the intro text that finishing the empty
+// store put in.
+bool loadBroughtNoText(TextStore& store, int blocksBefore, bool fresh);
+// The report of a load that brought no text: kNoTextLoaded for the view's message line (or the
+// log), then logNoTextLoaded's "[note] directory empty, or contains binary files:" and
+// "[blue] " with the path in the log.
+extern const char* const kNoTextLoaded;
+void logNoTextLoaded(const char* path);
+
 // Runs the file loader on a new thread and waits for it (the view dispatches messages every
 // 500 ms and repaints every 250 ms; the load-limit question is answered here); afterwards the
 // view is told that the worker ended. Without a thread the work runs here. Returns the worker's

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "textstore/LoadThreads.h"
+
 class TextStore;
 class View;
 
@@ -43,13 +45,8 @@ void urlDialogPath(const char* typed, char* out, int size);
 // folder and its backslash. Changes the path in place.
 void makePathRelative(char* path);
 
-// True when a load brought no text: the store holds as many texts as before it, or, after a
-// fresh load (which starts from an empty store), only the intro text that finishing the empty
-// store put in.
-bool loadBroughtNoText(TextStore& store, int blocksBefore, bool fresh);
-// Says that a load brought no text: "[blue] no text files found to load." on the view's message
-// line (none: only the log), "[note] directory empty, or contains binary files:" and the path
-// in the log.
+// Says that a load brought no text: kNoTextLoaded on the view's message line (none: only the
+// log), then the log lines of logNoTextLoaded.
 void reportNoTextLoaded(View* view, const char* path);
 // The path the folder browser ends with. typed: the edit box's text when OK was pressed;
 // shownName: the text the browser itself put there for the highlighted entry; selected: the
