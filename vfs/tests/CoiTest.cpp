@@ -328,7 +328,9 @@ TEST_F(CoiFiles, AFolderTooLongToListIsNamed) {
     parent += "\\" + std::string(60, 'p');
     ASSERT_TRUE(makeFolder(parent)) << parent.size();
   }
-  const std::string child = parent + "\\" + std::string(60, 'c');
+  // The child's own name makes it 1,010 characters wherever the test folder lies, so that its
+  // listing mask is past the wide form's limit.
+  const std::string child = parent + "\\" + std::string(1010 - parent.size() - 1, 'c');
   ASSERT_TRUE(makeFolder(child));
   ASSERT_TRUE(makeFolder(child + "\\inside"));
 
