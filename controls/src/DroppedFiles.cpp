@@ -1,5 +1,22 @@
-// controls/DroppedFiles.cpp - the names dropped on a view window.
+// controls/DroppedFiles.cpp - loading the names dropped on a view window (timer 13).
+#include "controls/DropTarget.h"
+
+#include "base/StringTable.h"
+#include "config/KNConfig.h"
+#include "view/LoadCommands.h"
 #include "view/View.h"
 
-// Least form until drag and drop exists: nothing was dropped, so nothing is loaded.
-void View::loadDroppedFiles() {}
+namespace {
+constexpr UINT_PTR kDroppedFilesTimer = 13;
+constexpr int32_t kDropDelayMs = 200;
+constexpr int kAppendDragDropItem = 157;
+}  // namespace
+
+void View::armDropTimer() { armTimer(kDroppedFilesTimer, kDropDelayMs); }
+
+void View::loadDroppedFiles() {
+  if (droppedFiles.numberOfEntries() == 0) return;
+  bool append = KNConfig::getBool(kAppendDragDropItem) || dropAppends;
+  (void)loadPath(nullptr, append ? loadflag::kAppend : 0, &droppedFiles);
+  droppedFiles.resetEntries();
+}

@@ -1,14 +1,392 @@
-// view/TextJumps.cpp - the loaded text that a reference names.
+// view/TextJumps.cpp - jumps to the files, lines and links that loaded texts name: the reference
+// under the mouse, the current file in another view and the lookups that choose the text.
 #include "view/TextJumps.h"
 
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/CaseMap.h"
+#include "base/EngineGlobals.h"
+#include "base/MessageLog.h"
+#include "config/Config.h"
 #include "view/BusyScope.h"
+#include "view/View.h"
+#include "view/ViewList.h"
+#include "view/ViewToggles.h"
+
+namespace {
+
+constexpr int kNameChars = 500;
+constexpr int kReversedChars = 512;
+constexpr UINT_PTR kReselectionTimer = 9;
+
+bool isWordStartChar(unsigned char c) { return isAlnumChar(c) || c == '_'; }
+bool isNameChar(unsigned char c) {
+  return isAlnumChar(c) || c == '+' || c == '-' || c == '.' || c == '/' || c == '\\' || c == '_';
+}
+
+// A name with "." matches the whole text name, or the tail of the longer one after "\" or ":".
+bool dottedNameMatches(const char* textName, const char* name) {
+  size_t textLength = std::strlen(textName);
+  size_t nameLength = std::strlen(name);
+  while (nameLength > 0 && (name[nameLength - 1] == ' ' || name[nameLength - 1] == '\t'))
+    --nameLength;
+  while (textLength > 0 && (textName[textLength - 1] == ' ' || textName[textLength - 1] == '\t'))
+    --textLength;
+  const char* a = textName;
+  const char* b = name;
+  char tailA[kNameChars + 2], tailB[kNameChars + 2];
+  if (textLength != nameLength) {
+    bool textLonger = textLength > nameLength;
+    const char* longer = textLonger ? textName : name;
+    size_t longLength = textLonger ? textLength : nameLength;
+    size_t shortLength = textLonger ? nameLength : textLength;
+    size_t start = longLength - shortLength;
+    char before = longer[start - 1];
+    if (before == '\\' || before == ':') {
+      size_t n = shortLength < kNameChars ? shortLength : kNameChars;
+      std::memcpy(tailA, longer + start, n);
+      tailA[n] = 0;
+      std::memcpy(tailB, textLonger ? name : textName, n);
+      tailB[n] = 0;
+      a = tailA;
+      b = tailB;
+    }
+  }
+  return equalsTrimmed(a, b, true) == 0;
+}
+
+bool nameMatches(const char* textName, const char* name) {
+  if (std::strchr(name, '.')) return dottedNameMatches(textName, name);
+  const char* part = textName;
+  if (!std::strchr(name, '\\')) {
+    const char* slash = std::strrchr(textName, '\\');
+    if (slash) part = slash + 1;
+  }
+  return findNocase(part, name) != nullptr;
+}
+
+// The index of the source line's text and whether the target selects it.
+void sourceOf(TextStore* store, View* target, int64_t sourceLine, int* index, bool* selected) {
+  *index = 0;
+  *selected = false;
+  if (sourceLine == 0) return;
+  bool failed = false;
+  int found = store->blockIndexForLine(static_cast<int32_t>(sourceLine), &failed);
+  if (failed) return;
+  *index = found;
+  *selected = target->fsmSelected(found);
+}
+
+void traceJump(View* view, const char* first, const char* second, const char* message) {
+  if (!traceMode) return;
+  logMessage("%s", first);
+  if (second) logMessage("%s", second);
+  if (message) view->msg(message, false, false);
+}
+
+// The view that shows a jump: the right neighbour, else the first view of several; the phrase
+// sending of the view decides when a new view is needed.
+View* jumpTarget(View* view) {
+  View* right = view->index + 1 < viewCount ? viewList[view->index + 1] : nullptr;
+  if (!right || viewCount < 2) return view->selectInRightView("", 0, 0, -1, 0, ' ', 18, 0);
+  return view->selectInView("", 0, 0, -1, 0, ' ', 18, 0, right);
+}
+
+// The pointer position as text row and column; false when it is not over the text area or
+// beyond the lines.
+bool mouseTextPosition(View* view, int* row, int* column) {
+  int32_t x = view->mouseX - view->textLeft;
+  int32_t y = view->mouseY - view->textTop;
+  if (x < 0 || y < 0 || view->mouseX >= view->clientWidth) return false;
+  *row = view->lineHeight > 0 ? (y + view->flyOver.pixelOffset) / view->lineHeight : 0;
+  *column = view->charWidth > 0 ? x / view->charWidth : 0;
+  return view->state.topline + static_cast<int64_t>(*row) < view->lineCount(2);
+}
+
+}  // namespace
+
+void reversedLowerName(const char* text, char* output, int size) {
+  if (!output || size < 0) return;
+  int length = text ? static_cast<int>(std::strlen(text)) : 0;
+  while (length > 0 && std::isspace(static_cast<unsigned char>(text[length - 1]))) --length;
+  int out = 0;
+  for (int i = length - 1; i >= 0 && out < size; --i)
+    output[out++] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+  output[out] = 0;
+}
+
+void applyJumpMask(const char* mask, const char* name, char* output, int size) {
+  if (!output || size <= 0) return;
+  output[0] = 0;
+  const char* slot = std::strstr(mask, "%s");
+  int out = 0;
+  auto put = [&](const char* text, size_t count) {
+    for (size_t i = 0; i < count && out < size - 1; ++i) output[out++] = text[i];
+  };
+  if (!slot) {
+    put(mask, std::strlen(mask));
+  } else {
+    put(mask, static_cast<size_t>(slot - mask));
+    put(name, std::strlen(name));
+    put(slot + 2, std::strlen(slot + 2));
+  }
+  output[out] = 0;
+}
+
+bool fileReferenceAt(const char* text, int column, char* name, int nameSize, int* wordStart,
+                     int* wordEnd, long* lineNumber) {
+  int length = static_cast<int>(std::strlen(text));
+  if (length <= 4 || column < 0 || column >= length) return false;
+  const unsigned char* t = reinterpret_cast<const unsigned char*>(text);
+  int start = column;
+  while (start > 0 && isWordStartChar(t[start - 1])) --start;
+  int end = column;
+  while (end + 1 < length && isNameChar(t[end + 1])) ++end;
+  int out = 0;
+  for (int i = start; i <= end && out < nameSize - 1 && out < kNameChars; ++i)
+    name[out++] = text[i] == '/' ? '\\' : text[i];
+  name[out] = 0;
+  // The number: the first digit from the word's last character on, unless a letter stands
+  // right before it.
+  long number = 0;
+  int i = end;
+  int lastNonDigit = -1;
+  while (i < length && !std::isdigit(t[i])) lastNonDigit = i++;
+  if (i < length && (lastNonDigit < 0 || !isAlphaChar(t[lastNonDigit]))) {
+    int digitStart = i;
+    while (i < length && std::isdigit(t[i])) number = number * 10 + (t[i++] - '0');
+    if (i - 1 > start && digitStart > end) end = i - 1;
+  }
+  *wordStart = start;
+  *wordEnd = end;
+  *lineNumber = number;
+  return true;
+}
 
 TextBlock* findTextForJump(TextStore* store, View* view, const char* name, int64_t lineNumber,
                            int64_t sourceLine) {
-  (void)store;
-  (void)name;
   (void)lineNumber;
-  (void)sourceLine;
-  if (busyKind != 0 || !view) return nullptr;
+  if (busyKind != 0 || !view || !store || !name) return nullptr;
+  (void)view->fsmBuild(true, 0);
+  int sourceIndex = 0;
+  bool sourceSelected = false;
+  sourceOf(store, view, sourceLine, &sourceIndex, &sourceSelected);
+  TextBlock* nearestSelected = nullptr;
+  TextBlock* nearestOther = nullptr;
+  int selectedDistance = 0, otherDistance = 0;
+  for (int i = 0; i < store->blockCount(); ++i) {
+    TextBlock* block = store->blockAt(i);
+    if (!block || !block->name || !nameMatches(block->name, name)) continue;
+    int distance = std::abs(i - sourceIndex);
+    if (view->fsmSelected(i)) {
+      if (!sourceSelected) {
+        traceJump(view, "[blue] jump: source is not within target path.",
+                  "[blue] jump: taking first match in target path.",
+                  "jump to first matching file, within target path.");
+        return block;
+      }
+      if (!nearestSelected || distance < selectedDistance) {
+        nearestSelected = block;
+        selectedDistance = distance;
+      }
+    } else if (!nearestOther || distance < otherDistance) {
+      nearestOther = block;
+      otherDistance = distance;
+    }
+  }
+  if (nearestSelected) {
+    traceJump(view, "[blue] jump: source lies within target path.",
+              "[blue] jump: taking nearest match in target path.",
+              "jump to file nearest to source, within target path.");
+    return nearestSelected;
+  }
+  if (nearestOther) {
+    traceJump(view, "[blue] jump: file not found within target path.",
+              "[blue] jump: taking global match nearest to source.",
+              "jump to file nearest to source, globally.");
+    return nearestOther;
+  }
+  traceJump(view, "[blue] jump: file not found anywhere.", nullptr, nullptr);
   return nullptr;
+}
+
+// Shared trailing path components of two reversed names (see the walk below).
+static int trailingComponents(const char* r1, const char* r2) {
+  int score = 0;
+  size_t i = 0;
+  char last = 0;
+  for (;;) {
+    char a = r1[i], b = r2[i];
+    if (a && b) {
+      if (a != b) return score;
+      if (a == '\\') ++score;
+      last = a;
+      ++i;
+      continue;
+    }
+    if (!a && !b) {
+      if (last != '\\') score += 2;  // the walk's count and the whole last component
+      return score;
+    }
+    char other = a ? a : b;
+    if (other == '\\') ++score;
+    return score;
+  }
+}
+
+TextBlock* View::findFileInOtherView(TextStore* textStore, View* target, const char* name,
+                                     int64_t sourceLine, int* outsideSelection) {
+  if (outsideSelection) *outsideSelection = 0;
+  if (busyKind != 0 || !target || !textStore || !name) return nullptr;
+  (void)target->fsmBuild(true, 0);
+  int sourceIndex = 0;
+  bool sourceSelected = false;
+  sourceOf(textStore, target, sourceLine, &sourceIndex, &sourceSelected);
+  char r1[kReversedChars + 1], r2[kReversedChars + 1];
+  reversedLowerName(name, r1, kReversedChars);
+  TextBlock* best[2] = {nullptr, nullptr};  // selected, unselected
+  int bestScore[2] = {0, 0};
+  int bestDistance[2] = {0, 0};
+  for (int i = 0; i < textStore->blockCount(); ++i) {
+    TextBlock* block = textStore->blockAt(i);
+    if (!block || !block->name) continue;
+    reversedLowerName(block->name, r2, kReversedChars);
+    int score = trailingComponents(r1, r2);
+    if (score <= 0) continue;
+    int distance = std::abs(i - sourceIndex);
+    int group = target->fsmSelected(i) ? 0 : 1;
+    if (!best[group] || score > bestScore[group] ||
+        (score == bestScore[group] && distance < bestDistance[group])) {
+      best[group] = block;
+      bestScore[group] = score;
+      bestDistance[group] = distance;
+    }
+  }
+  if (best[0]) return best[0];
+  if (best[1] && outsideSelection) *outsideSelection = 1;
+  return best[1];
+}
+
+int View::gotoLineInText(TextBlock* text, uint32_t n) {
+  if (!text) {
+    logError(0, "int. #2118191");
+    return 9;
+  }
+  if (filterMode(false) != 0) closeFilter(true);
+  if (traceMode)
+    logMessage("%.80s has %lu lines", text->name ? text->name : "",
+               static_cast<unsigned long>(text->lineCount));
+  // One beyond the text's lines shows its last line (its line count less the separator).
+  int64_t offset = static_cast<int64_t>(n) + 1;
+  int64_t count = text->lineCount;
+  int64_t last = count >= 2 ? count - 2 : 0;
+  if (offset > last) offset = last;
+  int64_t line = text->firstLine + offset;
+  if (line >= lineCount(2)) {
+    logError(0, "line outside range: %ld", static_cast<long>(line));
+    return 0;
+  }
+  markedLine = line;
+  int focus = focusOffset();
+  state.topline = line > offset ? static_cast<int32_t>(line - focus < 0 ? 0 : line - focus) : 0;
+  refresh(0);
+  return 0;
+}
+
+int View::jumpToFileAtMouse(bool otherView) {
+  int row = 0, column = 0;
+  if (!mouseTextPosition(this, &row, &column)) {
+    msgf("place mouse within a text area first.");
+    return 9;
+  }
+  int64_t line = state.topline + static_cast<int64_t>(row);
+  if (line >= lineCount(2)) return 9;
+  const char* raw;
+  if (titleRowShown && row == 0) {
+    raw = titleText;
+  } else {
+    raw = lineText(line, 2);
+    column += state.horizontalOffset;
+  }
+  char* expanded = tabScratch;
+  (void)expandTabs(raw, expanded, static_cast<int>(sizeof tabScratch), 0, nullptr, 0);
+  char word[kNameChars + 1];
+  int wordStart = 0, wordEnd = 0;
+  long number = 0;
+  if (!fileReferenceAt(expanded, column, word, sizeof word, &wordStart, &wordEnd, &number))
+    return 1;
+  char name[kNameChars];
+  if (jumpFormat[0])
+    applyJumpMask(jumpFormat, word, name, sizeof name);
+  else
+    std::strcpy(name, word);
+  logMessage("[blue] \"%s\" line %ld", name, number);
+  int32_t showTime = config.wordShowTime;
+  if (showTime > 0) {
+    stopTimer(kReselectionTimer);
+    reselection.line = line;
+    reselection.startColumn = wordStart;
+    reselection.endColumn = wordEnd;
+    armTimer(kReselectionTimer, showTime);
+    refresh(0);
+  }
+  View* target = jumpTarget(this);
+  if (!target) {
+    msg("open another window first.", true, false);
+    return 0;
+  }
+  TextBlock* text = findTextForJump(store, target, name, number, line);
+  if (!text) {
+    msgf("no matching file: \"%s\"", name);
+    return 5;
+  }
+  if (target->hwnd)
+    SetWindowPos(target->hwnd, nullptr, 0, 0, 0, 0,
+                 SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+  if (otherView) {
+    (void)target->setFindMask("", false, 0);
+    (void)target->setPathMask(name, false);
+    if (target->filterMode(false) == 0) (void)target->openFilter(2, false);
+  } else {
+    (void)target->gotoLineInText(text, number < 0 ? 0 : static_cast<uint32_t>(number));
+  }
+  activate(false);
+  return 0;
+}
+
+int View::openFileAtMouseInOtherView(bool shift) {
+  (void)shift;
+  if (!currentFileName[0]) {
+    msg("no current file active for reference.", true, false);
+    return 5;
+  }
+  const char* name = std::strrchr(currentFileName, '\\');
+  name = name ? name + 1 : currentFileName;
+  if (lineHeight <= 0) return 6;
+  int64_t line = clampLine(state.topline + (mouseY - textTop) / lineHeight - 1);
+  TextBlock* source = store ? store->blockForLine(static_cast<int32_t>(line), nullptr, nullptr, 0)
+                            : nullptr;
+  if (!source) return 6;
+  View* target = jumpTarget(this);
+  if (!target) {
+    msg("open another window first.", true, false);
+    return 0;
+  }
+  int outside = 0;
+  TextBlock* found = findFileInOtherView(store, target, name, line, &outside);
+  if (!found) {
+    msgf("no matching file: \"%s\"", name);
+    return 5;
+  }
+  if (outside) msg("file outside target path.", true, false);
+  if (target->hwnd)
+    SetWindowPos(target->hwnd, nullptr, 0, 0, 0, 0,
+                 SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+  int64_t n = line - source->firstLine;
+  (void)target->gotoLineInText(found, n < 0 ? 0 : static_cast<uint32_t>(n));
+  if (lineMatchOn) refresh(0);
+  activate(false);
+  return 0;
 }

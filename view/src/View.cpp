@@ -326,15 +326,15 @@ void View::clearReselection() {
 View* View::selectInView(const char* phrase, int64_t topLine, int column, int64_t line,
                          int column2, char letter, int flags, int traceNumber, View* target) {
   (void)phrase, (void)topLine, (void)column, (void)line, (void)column2, (void)letter;
-  (void)flags, (void)traceNumber, (void)target;
-  return nullptr;
+  (void)flags, (void)traceNumber;
+  return target ? target : rviewOrFirst();
 }
 
 View* View::selectInRightView(const char* phrase, int64_t topLine, int column, int64_t line,
                               int column2, char letter, int flags, int traceNumber) {
   (void)phrase, (void)topLine, (void)column, (void)line, (void)column2, (void)letter;
   (void)flags, (void)traceNumber;
-  return nullptr;
+  return index + 1 < viewCount ? viewList[index + 1] : nullptr;
 }
 
 namespace {

@@ -1,6 +1,6 @@
 // view/ViewInputCommands.cpp - the view commands that keys and timers call: closing and exit,
 // the automatic reset of the find mask, the search toggles and the line and page steps; least
-// forms of the activation, mouse and selection handlers until they exist.
+// forms of the mouse and selection handlers until they exist.
 #include "view/View.h"
 
 #include "base/Clock.h"
@@ -52,9 +52,7 @@ int View::closeOrExit(bool force) {
     if (closeFindDialog()) return 0;
     if (closeScriptDialog()) return 0;
     if (infoBox.text[0]) {
-      // seam: View::setHoverInfo with none (button bar, later)
-      infoBox = InfoBox{};
-      repaint(0);
+      setHoverInfo(nullptr, 0);
       return 0;
     }
   }
@@ -163,17 +161,6 @@ void View::switchFilterMode() {
   onCommand(filterMode(false) != 0 ? kFilterHighlightCommand : kResultHighlightCommand, 0, 0);
 }
 
-void View::togglePositionHighlight() {}
-void View::toggleFilenameDisplay() {}
-void View::toggleBlockRadar() {}
-void View::toggleLineMatch() {}
-void View::toggleClipGroupMatch() {}
-void View::toggleOneClickSearch() {}
-void View::toggleTextOverBookmarks(bool sizeSwitch) { (void)sizeSwitch; }
-void View::cycleResultFocus() {}
-void View::toggleMinimizeAll() {}
-void View::pathMaskUp() {}
-int View::openGotoLine() { return 1; }
 
 // Line and page steps.
 
@@ -230,14 +217,7 @@ int View::flyStep() { return 0; }
 
 void View::handOverTimers() {}
 
-// Least forms of activation, mouse and selection.
-
-void View::onActivate(bool isActive, bool forced) {
-  (void)forced;
-  active = isActive;
-}
-
-void View::autoReloadOnActivate(bool isActive) { (void)isActive; }
+// Least forms of the mouse and selection.
 
 LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   (void)window;
@@ -262,10 +242,3 @@ void View::onShiftUp() {}
 void View::onControlUp() {}
 void View::onAltUp() {}
 void View::noteControlDown() {}
-
-int View::jumpToFileAtMouse(bool otherView) {
-  (void)otherView;
-  return 1;
-}
-
-void View::openFileAtMouseInOtherView(bool shift) { (void)shift; }

@@ -11,6 +11,7 @@
 #include "config/Config.h"
 #include "config/KNConfig.h"
 #include "scripts/NetlogFollow.h"
+#include "textstore/NetTextReceiver.h"
 #include "view/View.h"
 
 View* viewList[kMaxViews];
@@ -117,7 +118,16 @@ void checkWorkDirChange() {
   for (int i = 0; i < viewCount && viewList[i]; ++i) viewList[i]->blueMsg(text, true, false);
 }
 
-void cycleSenderPrefix(View* view) { (void)view; }
+void cycleSenderPrefix(View* view) {
+  static const char* const kPrefixMessages[] = {"Sender info prefixes disabled.",
+                                                "Prefixing network text by sender IP and port.",
+                                                "Prefixing network text by last IP part."};
+  int32_t& mode = netTextReceiver.senderPrefix;
+  mode = (mode + 1) % 3;
+  if (!view) return;
+  view->msg(kPrefixMessages[mode], true, false);
+  view->refresh(0);
+}
 
 int mouseBookDelay() {
   return KNConfig::getBool(ConfId::kEnableMouseBookDelay) ? config.mouseBookDelay : 0;

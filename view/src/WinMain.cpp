@@ -21,6 +21,7 @@
 #include "config/KNConfig.h"
 #include "config/StartMode.h"
 #include "controls/Clipboard.h"
+#include "controls/DropTarget.h"
 #include "controls/MessageBox.h"
 #include "base/ToolOptions.h"
 #include "resources/ResourceIds.h"
@@ -118,9 +119,14 @@ void runMessageLoop(MSG* message) {
   }
 }
 
+// The drop target of the first view window, registered at start-up and revoked at exit.
+DropTarget* dropTarget = nullptr;
+HWND dropWindow = nullptr;
+
 void shutDown() {
-  // seam: saving the changed bookmark set (bookmarks) and revoking the drop target (controls)
-  // come first here once they exist.
+  // seam: saving the changed bookmark set (bookmarks) comes first here once it exists.
+  dragdropExit(dropWindow, dropTarget);
+  dropTarget = nullptr;
   clip.reset();
   // Last view first, the first view last.
   for (int i = viewCount - 1; i >= 0; --i) {
@@ -268,6 +274,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   (void)showHelp;
   view->repaint(0);
   if (config.clip.anyActive()) installClipWatcher();
+  dropWindow = view->windowHandle();
+  dropTarget = dragdrop::init(dropWindow, 0);
   // 19. The initial load.
   if (choice.load == StartLoad::kSingle) {
     int code = loadEndCode(loadStartupText(view, choice.coi, commandCopy));

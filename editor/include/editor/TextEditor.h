@@ -21,6 +21,8 @@ public:
   // Moves to the previous or next occurrence of the editor's search text, the find mask or the
   // selection. 0 moved; 1 nothing found. Least form until the editor exists: 1.
   int findPrevNext(bool backward, bool useSearchText);
+  // Forgets the composed lines so that the next paint reads them again. Least form: nothing.
+  void clearLineCache();
 };
 
 // Keeps the editor cursor visible: scrolls the view when the cursor comes within rows / 5 (rows

@@ -14,3 +14,21 @@
 #define MESSAGE_YES 2398
 #define MESSAGE_NO 2397
 #define MESSAGE_CANCEL 2396
+
+// The small dialogs: goto line, remark, word highlight, script rename, About.
+#define GOTO_LINE_DIALOG 630
+#define GOTO_LINE_GO 631
+#define GOTO_LINE_EDIT 632
+#define GOTO_LINE_CANCEL 617
+#define REMARK_DIALOG 900
+#define REMARK_EDIT 901
+#define HIGHLIGHT_DIALOG 920
+#define HIGHLIGHT_EDIT 921
+#define RENAME_DIALOG 925
+#define RENAME_EDIT 926
+#define ABOUT_DIALOG 2501
+#define ABOUT_PRODUCT 2310
+#define ABOUT_SUBLINE 2311
+#define ABOUT_TEXT 2315
+#define ABOUT_OK 2399
+#define ABOUT_HELP 2398

@@ -264,7 +264,8 @@ public:
   int pickWordAt(int row, int column, int mode);
   void resetSelection(int traceNumber);
   void clearReselection();
-  // Least form until phrase sending exists: none.
+  // Least forms until phrase sending exists: the view that would take the phrase (the target,
+  // else the right neighbour or the first view; the right neighbour), unchanged.
   View* selectInView(const char* phrase, int64_t topLine, int column, int64_t line, int column2,
                      char letter, int flags, int traceNumber, View* target);
   View* selectInRightView(const char* phrase, int64_t topLine, int column, int64_t line,
@@ -733,8 +734,7 @@ public:
   // F5 with its modifiers: commits the edits, then reloads the current text or all texts.
   void reloadByKey();
 
-  // The info box text of a "How to" command: true when the id has one. Least form until the
-  // how-to texts exist: false.
+  // The info box text of a "How to" command: true when the id has one.
   bool showHowTo(int commandId);
 
   // Closing and exit: stops a running operation (1), closes the view or starts the exit (2),
@@ -803,7 +803,59 @@ public:
   void noteControlDown();
   // Least forms until jumps to files exist: 1, no file name under the mouse.
   int jumpToFileAtMouse(bool otherView);
-  void openFileAtMouseInOtherView(bool shift);
+  int openFileAtMouseInOtherView(bool shift);
+
+  // -- Commands, toggles, jumps, activation, drop target and small dialogs.
+  // The five default fonts, new fonts, then 2350, 2352 and 2351 to all views.
+  void resetFontsToDefault();
+  // Grays out excluded text files or not; no key or menu entry invokes it.
+  void toggleMarkExcluded();
+  // Inserts the text (at most 499 characters, cut at its first line end, kept as clip phrase)
+  // at the cursor of the focused mask; "insert text too long" when the mask would overflow.
+  void insertIntoMask(const char* text);
+  // Top line = the clamped line; recompose and repaint.
+  void gotoLine(int64_t line);
+  // Shows line n of the text (its first line + n + 1, the last text line when n is beyond it)
+  // at the focus row and marks it: 0; 9 without a text ("int. #2118191").
+  int gotoLineInText(TextBlock* text, uint32_t n);
+  // The text whose name shares the most trailing path components with the name, the texts
+  // the target's path mask selects first (outsideSelection 0), else the others (1); none
+  // while busy, without a target or when no text scored.
+  TextBlock* findFileInOtherView(TextStore* textStore, View* target, const char* name,
+                                 int64_t sourceLine, int* outsideSelection);
+  // The dialog 900 for a new remark or (editMode) for changing one: true when cancelled.
+  bool editRemarkDialog(bool editMode);
+  // The dialog 920 that adds a word highlight: true when cancelled.
+  bool addHighlightDialog();
+  // The About box; its 2398 result opens the help at chapter "2" (openHelpFromAbout).
+  void showAbout();
+  void openHelpFromAbout();
+  // Timer 13 of the view, 200 ms: the dropped names are loaded then.
+  void armDropTimer();
+  // Window title from the last part of the current file name (more than 2 characters), not
+  // while filtered.
+  void titleFromFileName();
+  // Remembers the text and position under the pointer (client pixels): bit 0 the text position
+  // changed, bit 1 the current file name changed; 0 while busy or off the text lines. The text
+  // goes to *found when asked and its name fits.
+  int trackTextUnderMouse(int32_t pointerX, int32_t pointerY, TextBlock** found);
+  int64_t pointerLine = -1;         // text position under the pointer: global line,
+  int64_t pointerLineInText = -1;   // line within its text
+  int32_t pointerColumn = -1;       // and column + 1
+  // Least forms of neighbouring subsystems that the commands call.
+  int addBookmark(int64_t spotLine, int mode);      // bookmarks: 0 added
+  void exportBookmarks();                           // bookmarks: the list as clipboard text
+  void openSetup();                                 // setup dialog on its last page
+  void openSetupPage(int page);                     // setup dialog on the page
+  void showHelp(const char* chapter);               // help text at the chapter, or its top
+  TextBlock* netTextBlock();                        // the network-text ring among the texts
+  int toggleNetTextFollow(int flag);                // opens or pauses network text: 0 done
+  int editFirstChangedText();                       // editor: 0 editing
+  int editNextChangedText();
+  int endEdit();
+  int revertEdit();
+  // The info box: the text (none clears it) with its kind; "@(topic)" becomes the help link.
+  void setHoverInfo(const char* text, int kind);
 
 
   // 1. Window.
@@ -1135,3 +1187,6 @@ public:
 // Automatic reset of the find mask, from "autoresetfind".
 extern bool findMaskAutoReset;
 extern int32_t findMaskResetInterval; // milliseconds: 0, 1,000, 2,000, 3,000, 5,000 or 8,000
+// The application is in the foreground: set by WM_ACTIVATEAPP; the automatic reload acts only
+// when it turns on.
+extern bool applicationActive;

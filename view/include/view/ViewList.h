@@ -38,7 +38,7 @@ void stopAllFileMonitors();
 // Shows "workdir changed: %s" in every view when the working directory differs from the one
 // seen last; the first call only takes note of it.
 void checkWorkDirChange();
-// Steps the network-text sender prefix. Least form until the receiver exists: nothing.
+// Steps the network-text sender prefix 0, 1, 2, 0 ... and shows what it now does.
 void cycleSenderPrefix(View* view);
 // The "mousebookdelay" when "enableMouseBookDelay" is on, else 0.
 int mouseBookDelay();

@@ -1,0 +1,195 @@
+// controls/DropTarget.cpp - the OLE drop target: dropped files, folders or one text are collected
+// and loaded by timer 13 of the first view.
+#include "controls/DropTarget.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include <shellapi.h>
+
+#include "base/EngineGlobals.h"
+#include "base/MessageLog.h"
+#include "base/StringTable.h"
+#include "view/View.h"
+#include "view/ViewList.h"
+
+StringTable droppedFiles;
+bool dropAppends = false;
+
+namespace {
+
+constexpr int kNameChars = 489;
+
+void logFormats(IDataObject* data) {
+  IEnumFORMATETC* formats = nullptr;
+  if (!data || FAILED(data->EnumFormatEtc(DATADIR_GET, &formats)) || !formats) return;
+  FORMATETC format;
+  while (formats->Next(1, &format, nullptr) == S_OK) {
+    char name[90] = {};
+    GetClipboardFormatNameA(format.cfFormat, name, sizeof name - 1);
+    logMessage("[note] cform %ld %.30s", static_cast<long>(format.cfFormat), name);
+  }
+  formats->Release();
+}
+
+// Copies the text, at most kNameChars characters, into the list.
+void addName(const char* text) {
+  char name[kNameChars + 1];
+  std::strncpy(name, text, kNameChars);
+  name[kNameChars] = 0;
+  (void)droppedFiles.addEntry(name);
+}
+
+void collectFiles(IDataObject* data) {
+  FORMATETC format = {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  STGMEDIUM medium = {};
+  HRESULT rc = data->GetData(&format, &medium);
+  if (traceMode)
+    logMessage("[note] gethdrop rc %ld %lxh ok=%d", static_cast<long>(rc),
+               static_cast<unsigned long>(medium.tymed), SUCCEEDED(rc) ? 1 : 0);
+  if (FAILED(rc)) return;
+  if (medium.tymed != TYMED_HGLOBAL || !medium.hGlobal) {
+    logError(0, "no global mem from drag/drop received");
+    ReleaseStgMedium(&medium);
+    return;
+  }
+  HDROP drop = static_cast<HDROP>(GlobalLock(medium.hGlobal));
+  if (!drop) {
+    logError(0, "cannot lock hdrop");
+    ReleaseStgMedium(&medium);
+    return;
+  }
+  UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+  if (traceMode) {
+    logMessage("[info] got handle %lxh", static_cast<unsigned long>(
+                                             reinterpret_cast<uintptr_t>(medium.hGlobal)));
+    logMessage("[info] nfiles = %ld", static_cast<long>(count));
+  }
+  for (UINT i = 0; i < count; ++i) {
+    char name[kNameChars + 1] = {};
+    DragQueryFileA(drop, i, name, sizeof name);
+    addName(name);
+    if (traceMode) logMessage("[note] got \"%s\"", name);
+  }
+  GlobalUnlock(medium.hGlobal);
+  ReleaseStgMedium(&medium);
+}
+
+void collectText(IDataObject* data) {
+  FORMATETC format = {CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  STGMEDIUM medium = {};
+  HRESULT rc = data->GetData(&format, &medium);
+  if (traceMode)
+    logMessage("[note] gettext rc %ld %lxh ok=%d", static_cast<long>(rc),
+               static_cast<unsigned long>(medium.tymed), SUCCEEDED(rc) ? 1 : 0);
+  if (FAILED(rc)) return;
+  if (medium.tymed != TYMED_HGLOBAL || !medium.hGlobal) {
+    logError(0, "no global mem from drag/drop received");
+    ReleaseStgMedium(&medium);
+    return;
+  }
+  const char* text = static_cast<const char*>(GlobalLock(medium.hGlobal));
+  if (!text) {
+    logError(0, "cannot lock mem");
+    ReleaseStgMedium(&medium);
+    return;
+  }
+  // The block need not be terminated within its size.
+  SIZE_T size = GlobalSize(medium.hGlobal);
+  char name[kNameChars + 1] = {};
+  SIZE_T n = 0;
+  while (n < size && n < kNameChars && text[n]) {
+    name[n] = text[n];
+    ++n;
+  }
+  addName(name);
+  if (traceMode) logMessage("[info] got \"%s\"", name);
+  GlobalUnlock(medium.hGlobal);
+  ReleaseStgMedium(&medium);
+}
+
+}  // namespace
+
+DropTarget::DropTarget(HWND targetWindow, int32_t callerValue)
+    : window(targetWindow), value(callerValue) {}
+
+DropTarget::~DropTarget() { std::free(buffer); }
+
+HRESULT STDMETHODCALLTYPE DropTarget::QueryInterface(REFIID interfaceId, void** object) {
+  if (traceMode) logMessage("[blue] dd::query");
+  if (!object) return E_POINTER;
+  if (std::memcmp(&interfaceId, &IID_IDropTarget, sizeof(IID)) == 0 ||
+      std::memcmp(&interfaceId, &IID_IUnknown, sizeof(IID)) == 0) {
+    *object = static_cast<IDropTarget*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *object = nullptr;
+  return E_NOINTERFACE;
+}
+
+ULONG STDMETHODCALLTYPE DropTarget::AddRef() {
+  return static_cast<ULONG>(InterlockedIncrement(&references));
+}
+
+ULONG STDMETHODCALLTYPE DropTarget::Release() {
+  LONG count = InterlockedDecrement(&references);
+  if (count == 0) delete this;
+  return static_cast<ULONG>(count);
+}
+
+HRESULT STDMETHODCALLTYPE DropTarget::DragEnter(IDataObject* data, DWORD keys, POINTL,
+                                                DWORD* effect) {
+  if (!traceMode) return S_OK;
+  logMessage("[blue] dd::denter keys=%lxh", static_cast<unsigned long>(keys));
+  logFormats(data);
+  DWORD offered = effect ? *effect : 0;
+  DWORD chosen = (offered & DROPEFFECT_LINK)                                       ? DROPEFFECT_LINK
+                 : (offered & DROPEFFECT_MOVE) && !(offered & DROPEFFECT_COPY) ? DROPEFFECT_MOVE
+                                                                                   : DROPEFFECT_COPY;
+  logMessage("[note] allowed=%lxh effect=%lxh", static_cast<unsigned long>(offered),
+             static_cast<unsigned long>(chosen));
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE DropTarget::DragOver(DWORD, POINTL, DWORD*) { return S_OK; }
+
+HRESULT STDMETHODCALLTYPE DropTarget::DragLeave() {
+  if (traceMode) logMessage("[blue] dd::dleave");
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE DropTarget::Drop(IDataObject* data, DWORD keys, POINTL, DWORD* effect) {
+  if (traceMode) logMessage("[blue] dd::drop keys=%lxh", static_cast<unsigned long>(keys));
+  droppedFiles.resetEntries();
+  dropAppends = (keys & (MK_SHIFT | MK_CONTROL)) != 0;
+  logMessage("[blue] dragdrop-%s", dropAppends ? "append" : "open");
+  if (!dropAppends) logMessage("Press SHIFT or CTRL to append.");
+  if (data) {
+    if (traceMode) logFormats(data);
+    collectFiles(data);
+    if (droppedFiles.numberOfEntries() == 0) collectText(data);
+  }
+  if (droppedFiles.numberOfEntries() > 0) {
+    if (viewCount > 0 && viewList[0])
+      viewList[0]->armDropTimer();
+    else
+      droppedFiles.resetEntries();
+  }
+  if (effect) *effect = DROPEFFECT_COPY;
+  return S_OK;
+}
+
+DropTarget* dragdrop::init(HWND window, int32_t value) {
+  DropTarget* target = new DropTarget(window, value);
+  HRESULT rc = RegisterDragDrop(window, target);
+  if (FAILED(rc)) logMessage("[note] dragdrop.init rc=%ld", static_cast<long>(rc));
+  return target;
+}
+
+void dragdropExit(HWND window, DropTarget* target) {
+  if (!target) return;
+  RevokeDragDrop(window);
+  CoLockObjectExternal(target, FALSE, TRUE);
+  target->Release();
+}

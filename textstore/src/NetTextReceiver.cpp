@@ -1,0 +1,6 @@
+// textstore/NetTextReceiver.cpp - the receiver of network text.
+#include "textstore/NetTextReceiver.h"
+
+NetTextReceiver netTextReceiver;
+
+void NetTextReceiver::clearText() {}

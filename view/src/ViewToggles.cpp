@@ -1,0 +1,275 @@
+// view/ViewToggles.cpp - the switches of one view or of all views with their messages, the
+// path mask step up and the insertion of a text into a mask.
+#include "view/ViewToggles.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "base/CaseMap.h"
+#include "base/Clock.h"
+#include "base/MessageLog.h"
+#include "bookmarks/BookmarkTable.h"
+#include "config/FontSwitches.h"
+#include "config/KNConfig.h"
+#include "controls/Clipboard.h"
+#include "textstore/FoldTable.h"
+#include "view/FontSet.h"
+#include "view/InputState.h"
+#include "view/MasterFrame.h"
+#include "view/View.h"
+#include "view/ViewFilter.h"
+#include "view/ViewList.h"
+
+bool lineMatchOn = false;
+int32_t lineMatchLeft = 0;
+int32_t lineMatchRight = 1;
+bool viewsMinimized = false;
+int32_t bookmarkListHidden = 0;
+
+namespace {
+
+constexpr int kTextOverBookItem = 270;
+constexpr int kScrollNoBookItem = 285;
+constexpr int kFilteredMode = 1;
+constexpr size_t kClipGroupLimit = 1000000;
+constexpr int kClipPhraseChars = 499;
+constexpr int64_t kFocusMarkMs = 1000;
+
+void refreshAll() {
+  for (int i = 0; i < viewCount; ++i)
+    if (viewList[i]) viewList[i]->refresh(0);
+}
+
+// The clipboard text as the word group: a leading blank, folded, every character that is not a
+// letter, digit or "_" a blank, and a trailing blank. None when memory runs out.
+char* buildWordGroup(const char* text, const FoldTable& fold) {
+  size_t length = std::strlen(text);
+  char* group = static_cast<char*>(std::malloc(length + 3));
+  if (!group) return nullptr;
+  group[0] = ' ';
+  for (size_t i = 0; i < length; ++i) {
+    unsigned char c = fold.map[static_cast<unsigned char>(text[i])];
+    group[i + 1] = isAlnumChar(c) || c == '_' ? static_cast<char>(c) : ' ';
+  }
+  group[length + 1] = ' ';
+  group[length + 2] = 0;
+  return group;
+}
+
+}  // namespace
+
+void toggleMinimizeAllViews() {
+  for (int i = 0; i < viewCount; ++i) {
+    View* view = viewList[i];
+    if (view && view->windowHandle())
+      ShowWindow(view->windowHandle(), viewsMinimized ? SW_RESTORE : SW_MINIMIZE);
+  }
+  viewsMinimized = !viewsMinimized;
+}
+
+void View::togglePositionHighlight() {
+  positionHighlight = positionHighlight ? 0 : 1;
+  msg(positionHighlight ? "position highlight on" : "position highlight off", false, false);
+  if (positionHighlight) {
+    positionHighlightShift = shiftHeld ? 1 : 0;
+    if (mouseX > 0 && mouseY > 0) (void)trackTextUnderMouse(mouseX, mouseY, nullptr);
+  } else {
+    markedLine = -1;
+    recompose(0);
+  }
+  repaint(0);
+}
+
+void View::toggleFilenameDisplay() {
+  if (filterMode(false) != kFilteredMode) {
+    msg("no filtered view is active.", true, false);
+    return;
+  }
+  showFileNames = showFileNames ? 0 : 1;
+  msg(showFileNames ? "filename display enabled." : "filename display disabled.", false, false);
+  (void)fvupdate(this, false, false, 0);
+}
+
+void View::toggleBlockRadar() {
+  int32_t on = KNConfig::toggle(ConfId::kUseContext);
+  msg(on ? "block radar on" : "block radar off", false, false);
+  refreshAll();
+}
+
+void View::toggleLineMatch() {
+  if (viewCount < 2) {
+    lineMatchOn = false;
+    return;
+  }
+  lineMatchOn = !lineMatchOn;
+  msg(lineMatchOn ? "Line Match On. Press SHIFT to surf both views." : "Line Match Off.", false,
+      true);
+  if (index + 1 < viewCount) {
+    lineMatchLeft = index;
+    lineMatchRight = index + 1;
+  } else {
+    lineMatchLeft = 0;
+    lineMatchRight = 1;
+  }
+  refreshAll();
+}
+
+void View::toggleClipGroupMatch() {
+  if (clipWordGroup) {
+    std::free(clipWordGroup);
+    clipWordGroup = nullptr;
+    msg("Clipboard word group match off.", false, true);
+    refresh(0);
+    return;
+  }
+  int status = 0;
+  char* text = clip.takeText(0, &status);
+  if (!text) return;
+  if (std::strlen(text) > kClipGroupLimit) {
+    std::free(text);
+    msgf("Clipboard text too large. Select less than 1 MB.");
+    return;
+  }
+  clipWordGroup = buildWordGroup(text, foldTables[0]);
+  std::free(text);
+  if (!clipWordGroup) {
+    logError(0, "out of memory");
+    return;
+  }
+  msg("Clipboard word group match on.", false, true);
+  refresh(0);
+}
+
+void View::toggleMarkExcluded() {
+  markExcluded = markExcluded ? 0 : 1;
+  blueMsg(markExcluded ? "marking excluded files in gray" : "normal color for excluded files",
+          true, false);
+  refresh(0);
+}
+
+void View::toggleOneClickSearch() {
+  bool globalOn = KNConfig::getBool(ConfId::kOneClickSearch);
+  if (oneClickSearch || globalOn) {
+    if (filterMode(false) != 0) {
+      closeFilter(true);
+      recompose(0);
+    }
+    keptAutoFilter = autoFilter;
+    keptOneClickSearch = oneClickSearch;
+    for (int i = 0; i < viewCount; ++i)
+      if (viewList[i]) viewList[i]->oneClickSearch = 0;
+    (void)KNConfig::setInt(ConfId::kOneClickSearch, 0);
+    autoFilter = 0;
+  } else {
+    for (int i = 0; i < viewCount; ++i)
+      if (viewList[i]) viewList[i]->oneClickSearch = keptOneClickSearch;
+    (void)KNConfig::setInt(ConfId::kOneClickSearch, 1);
+    if (!autoFilter) autoFilter = keptAutoFilter;
+  }
+  for (int i = 0; i < viewCount; ++i)
+    if (viewList[i]) viewList[i]->repaint(0);
+}
+
+void View::toggleTextOverBookmarks(bool sizeSwitch) {
+  if (shiftHeld) {
+    bookmarkListHidden = 0;
+    if (KNConfig::toggle(kTextOverBookItem)) {
+      msg("text over bookmarks enabled.", true, false);
+      logMessage("mouse gestures: leave bookmarks to the left");
+      logMessage("to keep them permanently visible. leave them");
+      logMessage("to the bottom to allow text over bookmarks.");
+      bookmarkTextMode = 0;
+    } else {
+      msg("text over bookmarks disabled.", true, false);
+      bookmarkTextMode = 2;
+    }
+  } else if (sizeSwitch) {
+    fontSwitches.bookFontSize = (fontSwitches.bookFontSize + 1) % 4;
+    for (int i = 0; i < viewCount; ++i) {
+      if (!viewList[i]) continue;
+      viewList[i]->measureFont(nullptr, "bookfont.size");
+      viewList[i]->repaint(0);
+    }
+    return;
+  } else {
+    bookmarkListHidden = bookmarkListHidden ? 0 : 1;
+    if (!bookmarkListHidden) {
+      bookmarkTextMode = 2;
+      if (KNConfig::getBool(kScrollNoBookItem)) mouseSurf = MouseSurf{};
+    } else {
+      hoveredItem = -1;
+      bookmarkBar.draggedEntry = -1;
+    }
+    bookmarkTable.selected = -1;
+    recompose(0);
+  }
+  repaint(0);
+  repaintOtherViews();
+}
+
+void View::cycleResultFocus() {
+  static const char* const kFocusMessages[] = {"top result focus", "middle result focus",
+                                               "bottom result focus"};
+  int oldOffset = focusOffset();
+  state.resultFocus = (state.resultFocus + 1) % 3;
+  msg(kFocusMessages[state.resultFocus], false, false);
+  state.focusRows = focusRows[state.resultFocus];
+  int64_t top = static_cast<int64_t>(state.topline) + oldOffset - focusOffset();
+  if (top < 0)
+    state.topline = 0;
+  else if (top < lineCount(2) - 5)
+    state.topline = static_cast<int32_t>(top);
+  focusMarkLine = state.topline + state.focusRows;
+  focusMarkUntil = getTickMs() + kFocusMarkMs;
+  refresh(0);
+}
+
+void View::toggleMinimizeAll() {
+  if (masterFrame.isMaster())
+    masterFrame.toggleMinimized();
+  else
+    toggleMinimizeAllViews();
+}
+
+void View::pathMaskUp() {
+  char* mask = state.pathMask;
+  char* slash = std::strrchr(mask, '\\');
+  char* star = std::strrchr(mask, '*');
+  char* cut = slash > star ? slash : star;  // the later one; a missing one is a null pointer
+  if (cut)
+    *cut = 0;
+  else
+    mask[0] = 0;
+  state.pathCursor = static_cast<int32_t>(std::strlen(mask));
+  state.matchedFileCount = 255;
+  state.firstMatchedLine = -1;
+  state.matchedLineTotal = -1;
+  markFilterDirty();
+  startSearch(0);
+}
+
+void View::insertIntoMask(const char* text) {
+  if (!text) return;
+  char* phrase = state.clipText;
+  size_t length = std::strcspn(text, "\r\n");
+  if (length > static_cast<size_t>(kClipPhraseChars)) length = kClipPhraseChars;
+  std::memcpy(phrase, text, length);
+  phrase[length] = 0;
+  bool pathFocused = state.maskFocus != 0;
+  char* mask = pathFocused ? state.pathMask : state.findQuery.maskText;
+  int32_t& cursor = pathFocused ? state.pathCursor : state.findCursor;
+  size_t limit = pathFocused ? ViewState::kPathMaskChars : SearchQuery::kMaskChars;
+  size_t maskLength = std::strlen(mask);
+  if (maskLength + length > limit) {
+    logError(0, "insert text too long");
+    return;
+  }
+  size_t at = cursor < 0 ? 0 : static_cast<size_t>(cursor);
+  if (at > maskLength) at = maskLength;
+  std::memmove(mask + at + length, mask + at, maskLength - at + 1);
+  std::memcpy(mask + at, phrase, length);
+  cursor = static_cast<int32_t>(at + length);
+  (void)scrollMasks();
+  composeStatusLines();
+  repaint(0);
+}

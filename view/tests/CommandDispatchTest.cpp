@@ -1,0 +1,583 @@
+// view/tests/CommandDispatchTest.cpp - the menu command dispatcher, the view switches with their
+// messages, goto line, the jumps to named files and the automatic reload on activation, on
+// window-less views over a small store.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "SearchTestSupport.h"
+#include "bookmarks/BookmarkTable.h"
+#include "config/FontSwitches.h"
+#include "controls/Clipboard.h"
+#include "controls/HowToTexts.h"
+#include "scripts/NetlogFollow.h"
+#include "textstore/NetTextReceiver.h"
+#include "view/GotoLine.h"
+#include "view/InputState.h"
+#include "view/StartupSteps.h"
+#include "view/TextJumps.h"
+#include "view/ViewToggles.h"
+
+namespace {
+
+const std::vector<TestText> kTexts = {
+    {"C:\\proj\\build.log", {"compiling", "src\\a.c:42: error", "src/util.c:42: warning", "done"}},
+    {"C:\\proj\\src\\a.c", {"line 1", "line 2", "line 3"}},
+    {"C:\\proj\\doc\\readme.txt", {"read me"}},
+    {"C:\\proj\\myreadme.txt", {"mine"}},
+};
+
+class CommandDispatch : public SearchViewFixture {
+protected:
+  void SetUp() override {
+    SearchViewFixture::SetUp();
+    load(kTexts);
+    freshView();
+    netlogFollow = NetlogFollow{};
+    netTextReceiver = NetTextReceiver{};
+    lineMatchOn = false;
+    bookmarkListHidden = 0;
+    stopRequest = 0;
+  }
+  void TearDown() override {
+    for (auto& v : views) {
+      std::free(v->clipWordGroup);
+      v->clipWordGroup = nullptr;
+    }
+    stopRequest = 0;
+    startupDone = false;
+    applicationActive = false;
+    SearchViewFixture::TearDown();
+  }
+  void twoViews() {
+    makeViews(2);
+    view(0).store = &store;
+    view(1).store = &store;
+  }
+  std::string message(int i = 0) { return view(i).messageLine; }
+  // Puts the pointer over a column of a line shown on the view's first row.
+  void pointAt(View& v, int64_t line, int column) {
+    v.state.topline = static_cast<int32_t>(line);
+    v.charWidth = 8;
+    v.lineHeight = 16;
+    v.textLeft = 10;
+    v.textTop = 8;
+    v.clientWidth = 800;
+    v.mouseX = v.textLeft + column * v.charWidth + 2;
+    v.mouseY = v.textTop + 2;
+  }
+  // The global line of a content line (1 = first) of a loaded text.
+  int64_t lineOf(int text, int n) { return store.blockAt(text + 1)->firstLine + n + 1; }
+};
+
+TEST_F(CommandDispatch, TabSizeCommandsCycleThroughTheirSteps) {
+  struct Case {
+    int id;
+    int32_t before;
+    int32_t after;
+  } cases[] = {
+      {2167, 3, 4}, {2167, 4, 8}, {2167, 8, 2}, {2167, 5, 3}, {2167, 2, 3},
+      {2168, 20, 30}, {2168, 50, 60}, {2168, 60, 20}, {2168, 8, 20}, {2168, 25, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.id) + " from " + std::to_string(c.before));
+    view(0).state.tabSize = c.before;
+    view(0).onCommand(c.id, 0, 0);
+    EXPECT_EQ(view(0).state.tabSize, c.after);
+    EXPECT_EQ(message(), "TAB size " + std::to_string(c.after));
+  }
+}
+
+TEST_F(CommandDispatch, HowToEntriesShowTheirTextWithTheHelpLink) {
+  struct Case {
+    int id;
+    const char* firstLine;
+    const char* topic;
+  } cases[] = {
+      {2010, "To reload a single file content:", "reload"},
+      {2055, "To jump to a line number:", "gotoline"},
+      {2056, "To create a bookmark:", "bm"},
+      {2059, "To rearrange bookmarks:", "bmmove"},
+      {2062, "To edit a bookmark remark line,", "rem"},
+      {2063, "To search a phrase in the current view:", "shiftsearch"},
+      {2064, "To search a phrase in a nearby view:", "fnearby"},
+      {2065, "To search a phrase in a left side view:", "fleft"},
+      {2066, "To quick copy a word or phrase,", "qcopy"},
+      {2082, "To quick copy a word or phrase,", "qcopy"},
+      {2067, "To quick copy a whole text line,", "copyline"},
+      {2069, "To copy a text file content to clipboard:", "copyall"},
+      {2071, "To highlight word(s) in different colors,", "hilite"},
+      {2072, "To highlight a word everywhere temporarily:", "altover"},
+      {2073, "In global search mode, you can limit", "pnarrow"},
+      {2076, "Filtered Views show only text lines", "fview"},
+      {2078, "Whenever you quick copy text", "autoinsert"},
+      {2088, "Left click on any word in the text", "assist"},
+      {2089, "Right click on blank space to show the", "mkview"},
+      {2090, "To fly over all text:", "surfmouse"},
+      {2091, "To fly over text in two windows parallel:", "surfparallel"},
+      {2109, "To rewrap text in global search mode:", "wrap"},
+      {2150, "To start editing a text, double click on a word.", "edit"},
+      {2164, "How to use the Kavrin Repeat Edit function:", "repedit"},
+      {2165, "Cross copy and move of text blocks", "crosscopy"},
+      {2203, "If multiple views (windows) are open,", "bmjump"},
+      {2204, "Jump to next file: CONTROL + Page Down", "surfkeys"},
+      {2205, "Shift text display to the right: SHIFT + Cursor Right", "surfkeys"},
+      {2209, "To match the current text against", "cgmatch"},
+      {2211, "This function matches unique lines in", "lmatch"},
+      {2259, "If you place the mouse over a button,", "first"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    view(0).infoBox = View::InfoBox{};
+    view(0).onCommand(c.id, 0, 0);
+    std::string text = view(0).infoBox.text;
+    EXPECT_EQ(text.substr(0, text.find('\n')), c.firstLine);
+    EXPECT_STREQ(view(0).infoBox.topic, c.topic);
+    EXPECT_EQ(text.substr(text.size() - 7), "\n[more]");
+    EXPECT_EQ(text.find("@("), std::string::npos);
+    // Short lines, as the info box shows them.
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      EXPECT_LE(end - start, 56u) << text.substr(start, end - start);
+      start = end + 1;
+    }
+  }
+}
+
+TEST_F(CommandDispatch, IdsWithoutActionDoNothing) {
+  for (int id : {2157, 2153, 2110, 2300, 2004}) {
+    SCOPED_TRACE(id);
+    view(0).infoBox = View::InfoBox{};
+    view(0).messageLine[0] = 0;
+    EXPECT_FALSE(view(0).showHowTo(id));
+    view(0).onCommand(id, 0, 0);
+    EXPECT_STREQ(view(0).infoBox.text, "");
+    EXPECT_STREQ(view(0).messageLine, "");
+  }
+}
+
+TEST_F(CommandDispatch, SingleViewMessagesAndRefusals) {
+  view(0).onCommand(2100, 0, 0);
+  EXPECT_EQ(message(), "please create another view first.");
+  EXPECT_EQ(view(0).solo, 1);
+  int64_t weight = view(0).weight;
+  view(0).onCommand(2111, 0, 0);
+  EXPECT_EQ(message(), "create another view first, then use this in second view.");
+  view(0).onCommand(2112, 0, 0);
+  EXPECT_EQ(message(), "create another view first, then use this in first view.");
+  EXPECT_EQ(view(0).weight, weight);
+  view(0).onCommand(2166, 0, 0);
+  EXPECT_EQ(message(), "to move text: start editing in two views");
+}
+
+TEST_F(CommandDispatch, CommandsWhileALoadRunsAreRefusedExceptClosing) {
+  busyKind = 1;
+  view(0).state.tabSize = 3;
+  view(0).onCommand(2167, 0, 0);
+  view(0).onCommand(2010, 0, 0);
+  view(0).onCommand(2108, 0, 0);
+  EXPECT_EQ(view(0).state.tabSize, 3);
+  EXPECT_STREQ(view(0).infoBox.text, "");
+  EXPECT_EQ(view(0).showTabs, 0);
+  view(0).onCommand(2007, 0, 0);
+  EXPECT_EQ(stopRequest.load(), 1);
+  busyKind = 0;
+}
+
+TEST_F(CommandDispatch, NetworkTextFollowFlags) {
+  netlogFollow.paused = 1;
+  view(0).onCommand(2019, 0, 0);
+  EXPECT_EQ(netlogFollow.following, 1);
+  EXPECT_EQ(netlogFollow.paused, 0);
+  view(0).onCommand(2019, 0, 0);
+  EXPECT_EQ(netlogFollow.following, 0);
+  view(0).onCommand(2026, 0, 0);
+  EXPECT_EQ(netlogFollow.following, 0);
+  EXPECT_EQ(netlogFollow.paused, 1);
+  view(0).onCommand(2020, 0, 0);
+  EXPECT_EQ(netlogFollow.following, 1);
+  EXPECT_EQ(netlogFollow.paused, 0);
+  view(0).onCommand(2025, 0, 0);
+  EXPECT_EQ(netlogFollow.following, 0);
+}
+
+TEST_F(CommandDispatch, SenderPrefixCycles) {
+  const char* expected[] = {"Prefixing network text by sender IP and port.",
+                            "Prefixing network text by last IP part.",
+                            "Sender info prefixes disabled.",
+                            "Prefixing network text by sender IP and port."};
+  for (const char* text : expected) {
+    view(0).onCommand(2023, 0, 0);
+    EXPECT_EQ(message(), text);
+  }
+  EXPECT_EQ(netTextReceiver.senderPrefix, 1);
+}
+
+TEST_F(CommandDispatch, SetupSwitchesReachTheView) {
+  struct Case {
+    int control;
+    uint8_t View::*field;
+  } cases[] = {
+      {241, &View::autoFilter},     {243, &View::searchSeq},     {244, &View::markCase},
+      {245, &View::accentSearch},   {246, &View::allowOps},      {247, &View::punctSearch},
+      {248, &View::oneClickSearch}, {249, &View::highResultLine}, {250, &View::markExcluded},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    view(0).onCommand(2355, c.control, 1);
+    EXPECT_EQ(view(0).*c.field, 1);
+    view(0).onCommand(2355, c.control, 0);
+    EXPECT_EQ(view(0).*c.field, 0);
+  }
+  view(0).onCommand(2355, 242, 1);
+  EXPECT_EQ(view(0).state.findQuery.caseSensitive, 1);
+  view(0).onCommand(2355, 251, 1);  // no such switch: nothing changes
+  EXPECT_EQ(view(0).autoFilter, 0);
+}
+
+TEST_F(CommandDispatch, MaskClearingAndHistoryCommands) {
+  setFindMask(view(0), "alpha");
+  view(0).onCommand(2074, 0, 0);
+  EXPECT_STREQ(view(0).state.findQuery.maskText, "");
+  EXPECT_EQ(view(0).keyCodes[0], 45);
+  std::strcpy(view(0).state.pathMask, "*.c");
+  view(0).onCommand(2075, 0, 0);
+  EXPECT_STREQ(view(0).state.pathMask, "");
+  bookmarkTable.selected = 4;
+  view(0).onCommand(2207, 0, 0);
+  EXPECT_EQ(bookmarkTable.selected, -1);
+}
+
+TEST_F(CommandDispatch, ResultAndFilterHighlightSwitches) {
+  view(0).state.resultLine = 0;
+  view(0).onCommand(2172, 0, 0);
+  EXPECT_EQ(view(0).highResultLine, 1);
+  EXPECT_EQ(message(), "search result lines will be highlighted.");
+  view(0).onCommand(2172, 0, 0);
+  EXPECT_EQ(message(), "search result highlighting switched off.");
+  view(0).state.resultLine = 3;
+  view(0).state.spotline = 0;
+  view(0).onCommand(2172, 0, 0);
+  EXPECT_EQ(view(0).markedLine, 3);
+  view(0).onCommand(2171, 0, 0);
+  EXPECT_EQ(message(), "no higlight of word hits in filter view.");
+  view(0).onCommand(2171, 0, 0);
+  EXPECT_EQ(message(), "word hits are higlighted in filter view.");
+}
+
+// Each switch flips and says so; the second call says the other message.
+TEST_F(CommandDispatch, ViewSwitchesToggleWithTheirMessages) {
+  twoViews();
+  struct Case {
+    const char* name;
+    int command;                  // a command id, or 0 for the call
+    void (*call)(View&);
+    const char* on;
+    const char* off;
+  } cases[] = {
+      {"auto filter", 2058, nullptr, "autofilter on.", "autofilter off, will jump to first result."},
+      {"tabs", 2108, nullptr, "TABs are shown in blue, spaces in yellow.", "TABs highlighting off."},
+      {"line match", 2210, nullptr, "Line Match On. Press SHIFT to surf both views.",
+       "Line Match Off."},
+      {"position highlight", 0, [](View& v) { v.togglePositionHighlight(); },
+       "position highlight on", "position highlight off"},
+      {"word sequence", 0, [](View& v) { v.toggleWordSequence(); },
+       "checking search word sequence.", "ignoring search word sequence."},
+      {"operators", 0, [](View& v) { v.toggleOperators(); }, "AND OR NOT * used as operators.",
+       "AND OR NOT * treated as search text."},
+      {"block radar", 0, [](View& v) { v.toggleBlockRadar(); }, "block radar on",
+       "block radar off"},
+      {"mark excluded", 0, [](View& v) { v.toggleMarkExcluded(); },
+       "marking excluded files in gray", "normal color for excluded files"},
+  };
+  KNConfig::setInt(ConfId::kUseContext, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string shown[2];
+    for (std::string& text : shown) {
+      if (c.command)
+        view(0).onCommand(c.command, 0, 0);
+      else
+        c.call(view(0));
+      text = message();
+    }
+    // Whatever the view's start value, the two calls show the two messages.
+    if (shown[0] == c.off) std::swap(shown[0], shown[1]);
+    EXPECT_EQ(shown[0], c.on);
+    EXPECT_EQ(shown[1], c.off);
+  }
+}
+
+TEST_F(CommandDispatch, FilenameDisplayNeedsAFilteredView) {
+  view(0).onCommand(2081, 0, 0);
+  EXPECT_EQ(message(), "no filtered view is active.");
+  EXPECT_EQ(view(0).showFileNames, 1);
+}
+
+TEST_F(CommandDispatch, LineMatchPairsTheViewWithItsRightNeighbour) {
+  makeViews(3);
+  for (int i = 0; i < 3; ++i) view(i).store = &store;
+  view(2).toggleLineMatch();
+  EXPECT_TRUE(lineMatchOn);
+  EXPECT_EQ(lineMatchLeft, 0);
+  EXPECT_EQ(lineMatchRight, 1);
+  view(1).toggleLineMatch();
+  view(1).toggleLineMatch();
+  EXPECT_EQ(lineMatchLeft, 1);
+  EXPECT_EQ(lineMatchRight, 2);
+  freshView();
+  view(0).toggleLineMatch();  // one view: switched off silently
+  EXPECT_FALSE(lineMatchOn);
+}
+
+TEST_F(CommandDispatch, ClipGroupMatchBuildsTheFoldedWordGroup) {
+  ASSERT_EQ(clip.setText("Alpha, beta_2!", 0), 0);
+  buildFoldTable(view(0).foldTables[0], false, false, false);
+  view(0).onCommand(2208, 0, 0);
+  ASSERT_NE(view(0).clipWordGroup, nullptr);
+  EXPECT_STREQ(view(0).clipWordGroup, " alpha  beta_2  ");
+  EXPECT_EQ(message(), "Clipboard word group match on.");
+  view(0).onCommand(2208, 0, 0);
+  EXPECT_EQ(view(0).clipWordGroup, nullptr);
+  EXPECT_EQ(message(), "Clipboard word group match off.");
+}
+
+TEST_F(CommandDispatch, ResultFocusCycles) {
+  const char* expected[] = {"bottom result focus", "top result focus", "middle result focus"};
+  for (const char* text : expected) {
+    view(0).cycleResultFocus();
+    EXPECT_EQ(message(), text);
+  }
+  EXPECT_EQ(view(0).state.resultFocus, 1);
+}
+
+TEST_F(CommandDispatch, PathMaskUpCutsAtTheLaterOfBackslashAndStar) {
+  struct Case {
+    const char* before;
+    const char* after;
+  } cases[] = {
+      {"src\\lib*\\x.c", "src\\lib*"},
+      {"src\\lib\\x*.c", "src\\lib\\x"},
+      {"main.c", ""},
+      {"a\\b", "a"},
+      {"*.txt", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    std::strcpy(view(0).state.pathMask, c.before);
+    view(0).pathMaskUp();
+    EXPECT_STREQ(view(0).state.pathMask, c.after);
+    EXPECT_EQ(view(0).state.pathCursor, static_cast<int32_t>(std::strlen(c.after)));
+  }
+}
+
+TEST_F(CommandDispatch, InsertIntoMaskAtTheCursorOrRefuseTooLong) {
+  setFindMask(view(0), "ab");
+  view(0).state.findCursor = 1;
+  view(0).insertIntoMask("XY\r\nrest");
+  EXPECT_STREQ(view(0).state.findQuery.maskText, "aXYb");
+  EXPECT_EQ(view(0).state.findCursor, 3);
+  EXPECT_STREQ(view(0).state.clipText, "XY");
+  std::string longText(303, 'z');
+  view(0).insertIntoMask(longText.c_str());
+  EXPECT_STREQ(view(0).state.findQuery.maskText, "aXYb");
+  EXPECT_EQ(logCount("insert text too long"), 1);
+}
+
+TEST_F(CommandDispatch, TextOverBookmarksHidesAndShowsTheList) {
+  bookmarkTable.selected = 3;
+  view(0).toggleTextOverBookmarks(false);
+  EXPECT_EQ(bookmarkListHidden, 1);
+  EXPECT_EQ(bookmarkTable.selected, -1);
+  view(0).toggleTextOverBookmarks(false);
+  EXPECT_EQ(bookmarkListHidden, 0);
+  fontSwitches.bookFontSize = 3;
+  view(0).toggleTextOverBookmarks(true);
+  EXPECT_EQ(fontSwitches.bookFontSize, 0);
+}
+
+// Goto line: the number counts from the text's first line; too large goes to the last line,
+// negative to the first.
+TEST_F(CommandDispatch, GotoLineClampsToTheTextUnderTheMouse) {
+  struct Case {
+    const char* input;
+    int contentLine;
+  } cases[] = {{"2", 2}, {"1", 1}, {"3", 3}, {"5", 3}, {"99999999", 3}, {"-7", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    view(0).mouseLine = lineOf(1, 1);
+    EXPECT_EQ(gotoLineFromInput(&view(0), c.input), 0);
+    EXPECT_EQ(view(0).markedLine, lineOf(1, c.contentLine));
+    EXPECT_EQ(view(0).state.topline, lineOf(1, c.contentLine) - view(0).focusOffset());
+  }
+  view(0).mouseLine = -1;
+  EXPECT_EQ(view(0).openGotoLine(), 1);
+  EXPECT_EQ(message(), "place mouse within visible text first.");
+}
+
+TEST_F(CommandDispatch, FileReferenceUnderAColumn) {
+  struct Case {
+    const char* text;
+    int column;
+    const char* name;
+    long number;
+  } cases[] = {
+      {"src/util.c:42: warning", 0, "src\\util.c", 42},
+      {"src/util.c:42: warning", 5, "util.c", 42},
+      {"main.c(120) x", 2, "main.c", 120},
+      {"main.c line 120", 1, "main.c", 120},
+      {"main.c abc120", 1, "main.c", 0},
+      {"see src\\a.c:42: error", 5, "src\\a.c", 42},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    char name[501];
+    int start = 0, end = 0;
+    long number = -1;
+    ASSERT_TRUE(fileReferenceAt(c.text, c.column, name, sizeof name, &start, &end, &number));
+    EXPECT_STREQ(name, c.name);
+    EXPECT_EQ(number, c.number);
+  }
+  char name[501];
+  int start, end;
+  long number;
+  EXPECT_FALSE(fileReferenceAt("abcd", 1, name, sizeof name, &start, &end, &number));
+}
+
+TEST_F(CommandDispatch, JumpMaskIsSubstitutedLiterally) {
+  struct Case {
+    const char* mask;
+    const char* expected;
+  } cases[] = {
+      {"src\\%s", "src\\util.c"},
+      {"%s%s", "util.c%s"},
+      {"%n%s", "%nutil.c"},
+      {"%d-%s", "%d-util.c"},
+      {"plain", "plain"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mask);
+    char out[500];
+    applyJumpMask(c.mask, "util.c", out, sizeof out);
+    EXPECT_STREQ(out, c.expected);
+  }
+}
+
+TEST_F(CommandDispatch, ReversedLowerName) {
+  char out[40];
+  reversedLowerName("Src\\Main.C ", out, 39);
+  EXPECT_STREQ(out, "c.niam\\crs");
+  reversedLowerName("", out, 39);
+  EXPECT_STREQ(out, "");
+  reversedLowerName("abcdef", out, 3);
+  EXPECT_STREQ(out, "fed");
+}
+
+TEST_F(CommandDispatch, FindTextForJumpMatchesNamesAndTails) {
+  struct Case {
+    const char* name;
+    const char* expected;  // none: no match
+  } cases[] = {
+      {"readme.txt", "C:\\proj\\doc\\readme.txt"},
+      {"a.c", "C:\\proj\\src\\a.c"},
+      {"src\\a.c", "C:\\proj\\src\\a.c"},
+      {"A.C", "C:\\proj\\src\\a.c"},
+      {"myreadme", "C:\\proj\\myreadme.txt"},
+      {"b.c", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextBlock* found = findTextForJump(&store, &view(0), c.name, 0, 0);
+    if (!c.expected) {
+      EXPECT_EQ(found, nullptr);
+      continue;
+    }
+    ASSERT_NE(found, nullptr);
+    EXPECT_STREQ(found->name, c.expected);
+  }
+  busyKind = 1;
+  EXPECT_EQ(findTextForJump(&store, &view(0), "a.c", 0, 0), nullptr);
+  busyKind = 0;
+}
+
+TEST_F(CommandDispatch, FindFileInOtherViewPrefersMoreSharedComponents) {
+  load({{"a\\x.c", {"1"}}, {"b\\x.c", {"2"}}, {"x.c", {"3"}}, {"lib\\src\\main.c", {"4"}}});
+  freshView();
+  struct Case {
+    const char* name;
+    const char* expected;
+  } cases[] = {{"x.c", "x.c"}, {"b\\x.c", "b\\x.c"}, {"src\\main.c", "lib\\src\\main.c"},
+               {"domain.c", nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int outside = -1;
+    TextBlock* found = view(0).findFileInOtherView(&store, &view(0), c.name, 0, &outside);
+    if (!c.expected) {
+      EXPECT_EQ(found, nullptr);
+      continue;
+    }
+    ASSERT_NE(found, nullptr);
+    EXPECT_STREQ(found->name, c.expected);
+    EXPECT_EQ(outside, 0);
+  }
+}
+
+TEST_F(CommandDispatch, CtrlGOverACompilerLineShowsTheFileInTheOtherView) {
+  twoViews();
+  int64_t line = lineOf(0, 2);  // "src\a.c:42: error"
+  pointAt(view(0), line, 1);
+  config.wordShowTime = 0;
+  // The text has three lines: line 42 is beyond them and shows its last line.
+  EXPECT_EQ(view(0).jumpToFileAtMouse(false), 0);
+  EXPECT_EQ(view(1).markedLine, lineOf(1, 3));
+  EXPECT_EQ(logCount("\"src\\a.c\" line 42"), 1);
+  pointAt(view(0), lineOf(0, 1), 2);  // "compiling": no such file
+  EXPECT_EQ(view(0).jumpToFileAtMouse(false), 5);
+  EXPECT_EQ(message(), "no matching file: \"compiling\"");
+  view(0).mouseX = 2;  // left of the text
+  EXPECT_EQ(view(0).jumpToFileAtMouse(false), 9);
+  EXPECT_EQ(message(), "place mouse within a text area first.");
+}
+
+TEST_F(CommandDispatch, GotoLineInTextMarksTheLine) {
+  TextBlock* text = store.blockAt(2);
+  EXPECT_EQ(view(0).gotoLineInText(text, 1), 0);
+  EXPECT_EQ(view(0).markedLine, text->firstLine + 2);
+  EXPECT_EQ(view(0).gotoLineInText(text, 900), 0);
+  EXPECT_EQ(view(0).markedLine, text->firstLine + text->lineCount - 2);
+  EXPECT_EQ(view(0).gotoLineInText(nullptr, 1), 9);
+}
+
+// Only the return to the foreground reloads; a held modifier skips it.
+TEST_F(CommandDispatch, AutoReloadOnlyWhenTheApplicationComesBack) {
+  startupDone = true;
+  KNConfig::setAutoReload(true);
+  ScriptedShift::held = true;
+  view(0).autoReloadOnActivate(true);
+  EXPECT_EQ(message(), "AutoReload skipped by SHIFT key.");
+  EXPECT_EQ(view(0).reloadSkipped, 1);
+  EXPECT_EQ(view(0).armedTimers[4], 0);
+  view(0).autoReloadOnActivate(true);  // already active: nothing
+  view(0).autoReloadOnActivate(false);
+  ScriptedShift::held = false;
+  view(0).autoReloadOnActivate(true);
+  EXPECT_EQ(view(0).armedTimers[4], 200);
+  EXPECT_EQ(view(0).reloadSkipped, 0);
+  KNConfig::setAutoReload(false);
+}
+
+TEST_F(CommandDispatch, ActivationExpiresTheFindMaskWithAutomaticReset) {
+  findMaskAutoReset = true;
+  findMaskResetInterval = 2000;
+  view(0).onActivate(true, false);
+  EXPECT_EQ(view(0).active, 1);
+  EXPECT_EQ(view(0).findMaskExpired, 1);
+  view(0).onActivate(false, false);
+  EXPECT_EQ(view(0).active, 0);
+}
+
+}  // namespace
