@@ -54,3 +54,9 @@ int setProxy(const char* host, int port) {
 const char* proxyHost() { return proxySetting().host; }
 int proxyPort() { return proxySetting().port; }
 bool isProxyConfigured() { return proxySetting().configured; }
+
+void clearProxy() {
+  ProxySetting& setting = proxySetting();
+  setting.host[0] = '\0';
+  setting.port = 0;
+}

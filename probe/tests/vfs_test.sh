@@ -51,10 +51,12 @@ expect "cat zeros" "$(printf '.%.0s' $(seq 64))" "$(probe cat zeros.bin)"
 probe cat missing.txt >/dev/null 2>err.txt
 expect "cat missing exit code" "9" "$?"
 expect "cat missing message" "cannot read: missing.txt" "$(tr -d '\r' <err.txt)"
-probe cat http://localhost/x >/dev/null 2>err.txt
+# A URL whose port nobody listens on: the refused connect is reported, not taken as done.
+closed=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+probe cat "http://127.0.0.1:$closed/x" >/dev/null 2>err.txt
 expect "cat url exit code" "9" "$?"
-expect "cat url message" $'error: not reachable: http://localhost/x\ncannot read: http://localhost/x' \
-  "$(tr -d '\r' <err.txt)"
+expect "cat url message" "error: cannot connect to 127.0.0.1:$closed (status=10061 (ECONNREFUSED))
+cannot read: http://127.0.0.1:$closed/x" "$(tr -d '\r' <err.txt)"
 
 # ls: a folder of three files and a subfolder, with sizes, times and folder flags.
 mkdir -p tree/sub

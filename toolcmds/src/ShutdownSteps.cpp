@@ -12,7 +12,9 @@
 #include "fileset/ShutdownSteps.h"
 #include "toolcmds/ContextRing.h"
 #include "toolcmds/ToolCommands.h"
+#include "vfs/ConCache.h"
 #include "vfs/FileCache.h"
+#include "vfs/TCPCore.h"
 
 namespace {
 void traceStep(int number, const char* name) {
@@ -21,8 +23,8 @@ void traceStep(int number, const char* name) {
 }  // namespace
 
 // Each step skips what was never allocated or is already released, so the whole shutdown may run
-// twice. Steps whose state no library keeps yet (the context dump, the redirect map, idle
-// connections, the extra string table and the sockets) only keep their place and trace line.
+// twice. Steps whose state no library keeps yet (the context dump, the redirect map and the
+// extra string table) only keep their place and trace line.
 void shutdownEngine() {
   traceStep(1, "lists");
   freeEngineLists();
@@ -33,6 +35,7 @@ void shutdownEngine() {
   traceStep(5, "cache");
   clearCache(0, "sd");
   traceStep(6, "connections");
+  conCache.closeAll(true);
   traceStep(7, "parmtokens");
   deleteParameterTokens();
   traceStep(8, "buffers");
@@ -51,4 +54,6 @@ void shutdownEngine() {
   traceStep(14, "unbuffered");
   releaseUnbufferedBlock();
   traceStep(15, "sockets");
+  clearTcpSysInit();
+  cleanupSockets();
 }

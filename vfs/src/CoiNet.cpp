@@ -1,9 +1,11 @@
 // vfs/src/CoiNet.cpp - what the virtual file object asks of the network side: name predicates,
-// downloads, ftp listings, whole-content preload and the memory footprint. No client exists
-// yet, so opening or listing a URL reports it as not reachable.
+// binding to the http and ftp clients, downloads, ftp listings, the header map and content-type
+// classification, whole-content preload and the memory footprint.
 #include "vfs/Coi.h"
 
+#include <cctype>
 #include <cstdlib>
+#include <initializer_list>
 #include <cstring>
 #include <new>
 
@@ -15,6 +17,8 @@
 #include "vfs/CoiData.h"
 #include "vfs/CoiTable.h"
 #include "vfs/FileCache.h"
+#include "vfs/FtpClient.h"
+#include "vfs/HttpClient.h"
 #include "vfs/TCPCore.h"
 
 namespace {
@@ -22,6 +26,29 @@ constexpr int64_t kFirstDownloadBuffer = 2000000;  // first buffer of a download
 constexpr int64_t kProbeBytes = 1024;              // bytes of the preload's binary probe
 
 int64_t textFootprint(const char* text) { return text ? static_cast<int64_t>(std::strlen(text)) + 1 : 0; }
+
+bool beginsNoCase(const char* text, const char* prefix) {
+  for (; *prefix; ++text, ++prefix) {
+    if (std::tolower(static_cast<unsigned char>(*text)) != std::tolower(static_cast<unsigned char>(*prefix))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool beginsWithAny(const char* text, std::initializer_list<const char*> prefixes) {
+  for (const char* prefix : prefixes) {
+    if (beginsNoCase(text, prefix)) return true;
+  }
+  return false;
+}
+
+bool containsNoCase(const char* text, const char* part) {
+  for (; *text; ++text) {
+    if (beginsNoCase(text, part)) return true;
+  }
+  return false;
+}
 }  // namespace
 
 bool Coi::isFtp() const { return strBegins(name(), "ftp://"); }
@@ -37,39 +64,137 @@ bool Coi::isVirtual(bool container) const {
 
 bool Coi::isFtpDir() { return isFtp() && (endsWithChar(name(), '/') || isDir_); }
 
-int Coi::openHttpFile(const char* mode) {
-  if (!isHttp() || std::strcmp(mode, "rb") != 0) return 9;
-  return printError("not reachable: %s", name()) + 9;
+StringMap* Coi::headers() { return data()->headerMap(); }
+
+const char* Coi::getHeader(const char* name) const {
+  if (!data_ || !data_->headers) return nullptr;
+  return data_->headers->get(name);
 }
 
-int64_t Coi::readHttp(void*, int64_t) {
-  if (!data_ || !data_->http || !data_->fileOpen) {
-    return printError("http not open, cannot read: %s (%d)", name(), data_ ? data_->fileOpen : 0);
+int Coi::classifyMime(const char* type) {
+  contentKinds_ = CoiContentKinds{};
+  if (!type) return 5;
+  if (beginsNoCase(type, "image/jpeg")) contentKinds_.image = contentKinds_.jpeg = 1;
+  if (beginsNoCase(type, "image/png")) contentKinds_.image = contentKinds_.png = 1;
+  if (beginsWithAny(type, {"image/", "audio/", "video/", "application/x-msdos-program", "application/pdf",
+                           "application/zip"})) {
+    contentKinds_.binaryContent = 1;
+    contentKinds_.text = 0;
+    setBinary(true);
+    return 0;
   }
-  return 0;
+  if (beginsWithAny(type, {"text/html", "application/xhtml", "application/rss+xml"})) {
+    contentKinds_.text = contentKinds_.html = 1;
+    setBinary(false);
+    return 0;
+  }
+  if (beginsWithAny(type, {"text/", "application/javascript", "application/x-javascript", "application/json",
+                           "application/xml"})) {
+    contentKinds_.text = 1;
+    setBinary(false);
+    return 0;
+  }
+  if ((beginsNoCase(type, "application/") && containsNoCase(type, "zip")) ||
+      beginsWithAny(type, {"application/x-tar", "application/x-compressed"})) {
+    setBinary(true);
+    return 0;
+  }
+  return 5;
+}
+
+int Coi::classifyMimeFromHeaders() {
+  const char* type = getHeader("content-type");
+  return type ? classifyMime(type) : 5;
+}
+
+void Coi::forgetStatus() {
+  known_ = 0;
+  size_ = 0;
+}
+
+int Coi::openHttpFile(const char* mode) {
+  if (!isHttp() || std::strcmp(mode, "rb") != 0) return 9;
+  CoiData* block = data();
+  block->transferFailed = 0;
+  if (block->bindHttp(name()) != 0) return 9;
+  if (!block->http) return 9;
+  int rc = block->http->open(name(), mode, this);
+  if (rc == 0) {
+    block->fileOpen = 1;
+    return 0;
+  }
+  if (root_) printNote("[nopre] from : %s\n", hideUrlSecrets(root_));
+  if (refName_) printNote("[nopre] ref  : %s\n", hideUrlSecrets(refName_));
+  return rc;
+}
+
+int64_t Coi::readHttp(void* buffer, int64_t count) {
+  if (!data_ || !data_->http || !data_->fileOpen) {
+    return printError("http not open, cannot read: %s (%d)", hideUrlSecrets(name()), data_ ? data_->fileOpen : 0);
+  }
+  int64_t got = data_->http->readBody(buffer, count);
+  return got < 0 ? 0 : got;
 }
 
 void Coi::closeHttp() {
   if (!data_) return;
-  if (data_->http) data_->releasehttp();
+  if (data_->http) {
+    if (data_->http->bodyFailed()) data_->transferFailed = 1;
+    data_->http->closeConnection();
+    data_->releasehttp();
+  }
   data_->fileOpen = 0;
 }
 
 int Coi::openFtpFile(const char* mode) {
   if (!isFtp() || std::strcmp(mode, "rb") != 0) return 9;
-  return printError("not reachable: %s", name()) + 9;
+  CoiData* block = data();
+  block->transferFailed = 0;
+  if (block->bindFtp(name()) != 0) return 9;
+  FtpClient* ftp = block->ftp;
+  if (ftp->parseUrl(name()) != 0) {
+    block->releaseFtp();
+    return 9;
+  }
+  int rc = 0;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (ftp->ensureLogin(ftp->host(), ftp->port()) != 0) {
+      block->releaseFtp();
+      return 9;
+    }
+    rc = ftp->openFile(ftp->path(), mode);
+    if (rc < 10) break;
+    if (attempt == 0) {
+      printNote("ftp session expired, retrying\n");
+      ftp->logout();
+    }
+  }
+  if (rc != 0) {
+    if (rc >= 10) {
+      printNote("ftp communication failed (connection closed)\n");
+      ftp->logout();
+    }
+    block->releaseFtp();
+    return rc;
+  }
+  block->fileOpen = 1;
+  return 0;
 }
 
-int64_t Coi::readFtp(void*, int64_t) {
+int64_t Coi::readFtp(void* buffer, int64_t count) {
   if (!data_ || !data_->ftp || !data_->fileOpen) {
-    return printError("ftp not open, cannot read: %s (%d)", name(), data_ ? data_->fileOpen : 0);
+    return printError("ftp not open, cannot read: %s (%d)", hideUrlSecrets(name()), data_ ? data_->fileOpen : 0);
   }
-  return 0;
+  int64_t got = data_->ftp->read(buffer, count);
+  return got < 0 ? 0 : got;
 }
 
 void Coi::closeFtp() {
   if (!data_) return;
-  if (data_->ftp) data_->releaseFtp();
+  if (data_->ftp) {
+    if (data_->fileOpen && data_->ftp->closeFile() != 0) data_->transferFailed = 1;
+    data_->releaseFtp();
+  }
   data_->fileOpen = 0;
 }
 
@@ -85,7 +210,28 @@ int Coi::openVirtualDir() {
 
 int Coi::openFtpDir() {
   if (!isFtp()) return 9;
-  return printError("not reachable: %s", name()) + 9;
+  CoiData* block = data();
+  if (block->bindFtp(name()) != 0) return 9;
+  FtpClient* ftp = block->ftp;
+  if (ftp->parseUrl(name()) != 0) {
+    block->releaseFtp();
+    return 9;
+  }
+  if (ftp->ensureLogin(ftp->host(), ftp->port()) != 0) {
+    printError("ftp login failed: %s", ftp->host());
+    block->releaseFtp();
+    return 9;
+  }
+  CoiTable* table = block->listTable();
+  if (table) table->reset();
+  if (!table || ftp->list(ftp->path(), &table, name()) != 0) {
+    printError("ftp list failed: %s", ftp->host());
+    block->releaseFtp();
+    return 9;
+  }
+  block->listIndex = 0;
+  block->releaseFtp();
+  return 0;
 }
 
 Coi* Coi::nextFtpEntry() {
@@ -126,7 +272,7 @@ int Coi::preload(const char* tag, bool quiet, int mode, bool force) {
   if (sizeKnown && size_ > limit) {
     close();
     if (quiet) return 1;
-    printWarning("file too large, skipping: %s (%d mb)\n", name(), static_cast<int>(size_ / 1000000));
+    printWarning("file too large, skipping: %s (%d mb)\n", hideUrlSecrets(name()), static_cast<int>(size_ / 1000000));
     printNote("use option %s to change load limit\n", option);
     return 1;
   }
@@ -164,7 +310,13 @@ int Coi::preload(const char* tag, bool quiet, int mode, bool force) {
       return 3;
     }
   }
+  bool overLimit = false;
   for (;;) {
+    if (!sizeKnown && done > limit) {
+      // A body without announced size is held to the same limit as an announced one.
+      overLimit = true;
+      break;
+    }
     if (!sizeKnown && capacity - done < capacity / 4) {
       char* larger = static_cast<char*>(std::realloc(buffer, static_cast<size_t>(capacity * 2) + 100));
       if (!larger) {
@@ -180,11 +332,31 @@ int Coi::preload(const char* tag, bool quiet, int mode, bool force) {
     if (got <= 0) break;
     done += got;
   }
+  if (overLimit) {
+    std::free(buffer);
+    close();
+    if (quiet) return 1;
+    printWarning("file too large, skipping: %s (%d mb)\n", hideUrlSecrets(name()), static_cast<int>(done / 1000000));
+    printNote("use option %s to change load limit\n", option);
+    return 1;
+  }
   if (!sizeKnown && capacity - done > 1000) {
     char* exact = static_cast<char*>(std::realloc(buffer, static_cast<size_t>(done) + 100));
     if (exact) buffer = exact;
   }
   close();
+  // A download that ended early or that the server did not confirm is not kept: its bytes
+  // would pass for the whole text.
+  bool incomplete = isNet() && sizeKnown && done < size_ && utf16Kind_ == 0;
+  if (data_->transferFailed || incomplete) {
+    if (incomplete && !data_->transferFailed) {
+      printError("incomplete download: %s (%lld of %lld bytes)", hideUrlSecrets(name()),
+                 static_cast<long long>(done), static_cast<long long>(size_));
+    }
+    data_->transferFailed = 0;
+    std::free(buffer);
+    return 9;
+  }
   buffer[done] = '\0';
   setContent(buffer, done, mtime_);
   return 0;

@@ -12,3 +12,6 @@ int setProxy(const char* host, int port);
 const char* proxyHost();   // "" when none was set
 int proxyPort();           // -1 before a proxy was set
 bool isProxyConfigured();
+// No proxy (empty host, port 0) without marking one as configured: the TCP core's state when
+// neither the configuration nor "ZMT_PROXY" names one.
+void clearProxy();

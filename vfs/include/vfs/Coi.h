@@ -7,6 +7,7 @@
 
 struct CoiData;
 struct ListNode;
+class StringMap;
 
 // Constant texts of names.
 constexpr char kPathSeparator = '\\';
@@ -203,6 +204,15 @@ public:
   int openFtpFile(const char* mode);
   int64_t readFtp(void* buffer, int64_t count);
   void closeFtp();
+  // The header map of an http response (made on demand; none when memory runs out) and one
+  // stored value (none without a map or the entry).
+  StringMap* headers();
+  const char* getHeader(const char* name) const;
+  // Sets the binary flag and the content kinds from a content type: 0; 5 for an unknown type.
+  int classifyMime(const char* contentType);
+  int classifyMimeFromHeaders();
+  // Forgets the status learned so far (known-bits and size), as after a redirect.
+  void forgetStatus();
   int openVirtualDir();  // 0, 1 already read, 9, or the listing's result
   int openFtpDir();
   Coi* nextFtpEntry();

@@ -44,7 +44,13 @@ struct CoiData {
   HttpClient* http = nullptr; // held while an http name is open
   StringMap* headers = nullptr; // response headers of an http name
   char* origName = nullptr;   // the name before a redirect
+  uint8_t transferFailed = 0; // the download ended incomplete or unconfirmed (set at the close)
 
+  // Binds the cached ftp client of the URL's host (one more user): 0, or 9 ("unable to ftp to:
+  // %s" when the cache gives none).
+  int bindFtp(const char* url);
+  // Makes the http client of the URL's host: 0, or 9. A name of another scheme is left alone.
+  int bindHttp(const char* url);
   // The listing table, made on first use.
   CoiTable* listTable();
   // The header map, made on first use.

@@ -1,6 +1,150 @@
-// vfs/TCPCore.h - the TCP core of the network clients.
+// vfs/TCPCore.h - the socket layer: start of the socket library, host resolution, address texts,
+// socket error names, and the TCP connection (TCPCon) and connection set (TCPCore) that every
+// TCP client of the engine is built on. IPv4 only. The proxy record itself is the
+// configuration's (config/NetOptions.h); tcpSysInit completes it from "ZMT_PROXY".
 #pragma once
 
-// Least form until the TCP core is built: its proxy setting is the configuration's proxy
-// record (setProxy, proxyHost, proxyPort, isProxyConfigured).
+#include <cstdint>
+
+#include "base/FormatAttr.h"
 #include "config/NetOptions.h"
+
+struct sockaddr_in;
+struct hostent;
+struct SocketSets;
+class TCPCore;
+
+// A system socket handle; kNoSocket when closed.
+using SocketHandle = uintptr_t;
+constexpr SocketHandle kNoSocket = ~static_cast<SocketHandle>(0);
+
+// Longest wait slice of a wait without limit: it ends on the stop request within this time.
+constexpr int kUnlimitedWaitSliceMs = 200;
+
+// Starts the socket library (version 1.1) once: 0; 9 after "WSAStartup failed\n".
+int initSockets();
+// Ends the socket library when initSockets started it.
+void cleanupSockets();
+// Shuts down the asked directions (receiving when neither is asked) and closes the socket.
+void closeSocket(SocketHandle socket, bool receive, bool send);
+int lastSocketError();
+// "status=%d (%s)" with the short Winsock name of codes 10035..10071 (not 10067), else
+// "status=%d". One static buffer, overwritten by the next call.
+const char* socketErrorName();
+const char* socketErrorName(int code);
+// "%u.%u.%u.%u"; flags 2 zero-pads each part to three digits, 1 appends ":%d" with the port.
+// At most size - 4 characters; a buffer below 20 characters gets "" and yields "?".
+const char* ipToText(const sockaddr_in* address, char* out, int size, int flags);
+// The first IPv4 address of the local host as dotted text; "" when the lookup fails.
+const char* ownIpText();
+// Fills the address of address from host: one or two digit groups are completed from the own
+// address (unless "-noipex"), other names are looked up. flags bit 0: no error message; bit 1:
+// return 1 when the name was completed. 0, 1, or 9 after "cannot get hostname %s, rc=%d (%s)\n".
+int resolveHost(sockaddr_in* address, const char* host, int flags);
+// The same completion, then the system lookup; none when it fails.
+hostent* resolveHostEntry(const char* host);
+// initSockets, then the proxy from "ZMT_PROXY" unless one was configured: 0 or 9.
+int tcpSysInit();
+void clearTcpSysInit();
+bool isTcpSysInitDone();
+
+// One TCP connection, made and deleted only by its TCPCore.
+class TCPCon {
+public:
+  static constexpr int kLineSize = 4096;  // usable characters of the line buffer
+
+  // Up to count bytes. Returns at once with 0 when the stop request is set. With a time-out,
+  // a read during which nothing arrives for that long ends with the note
+  // "read timeout (%d ms).   \n" and yields what arrived before. Without a time-out it waits in
+  // slices until the bytes, the peer's close or the stop request. firstChunk: return after the
+  // first piece.
+  int64_t read(void* buffer, int64_t count, bool firstChunk = false);
+  // One send call: bytes sent, or -1.
+  int send(const void* bytes, int count);
+  // One line, read a byte at a time, without its line end unless keepLineEnd; without a buffer
+  // into the line buffer (4,096). None when not even one byte could be read.
+  char* readLine(char* buffer = nullptr, int size = 0, bool keepLineEnd = false);
+  // The text and CR LF (unless it ends with CR LF): 0; 9 when too long ("string overflow on
+  // send: %.200s") or not every byte went out.
+  int sendLine(const char* text);
+  // Formats (cut at 4,086 characters), appends CR LF and sends: 0 or 9.
+  int sendf(const char* format, ...) KV_PRINTF(2, 3);
+  // Shuts down both directions and closes the socket.
+  void close();
+  void setBlocking(bool blocking);
+  TCPCore* core() const { return core_; }
+  SocketHandle socket() const { return socket_; }
+  int timeoutMs() const { return timeoutMs_; }
+  int listenPort() const { return listenPort_; }
+  const unsigned char* peerAddress() const { return peerAddress_; }  // 16-byte IPv4 address
+  // The IPv4 address of the connected peer; false when the system cannot tell it.
+  bool peerName(sockaddr_in* address) const;
+
+private:
+  friend class TCPCore;
+  TCPCon(TCPCore* core, SocketHandle socket, int traceNumber);
+  ~TCPCon();
+  TCPCon(const TCPCon&) = delete;
+  TCPCon& operator=(const TCPCon&) = delete;
+  bool ensureLineBuffer();
+  int sendBuffered(int length);
+
+  TCPCore* core_;                     // the owner
+  SocketHandle socket_;               // kNoSocket when closed
+  char* lineBuffer_ = nullptr;        // kLineSize + 100, made on first use
+  int traceNumber_;                   // place that made the connection
+  int64_t createdTick_;               // creation time
+  int timeoutMs_;                     // read time-out; 0 or less: none
+  int listenPort_ = 0;                // port of a listening connection
+  unsigned char peerAddress_[16] = {};  // peer of an accepted connection
+};
+
+// The connections of one scheme and host; base of the HTTP and FTP clients.
+class TCPCore {
+public:
+  static constexpr int kMaxConnections = 298;  // the table's usable slots
+
+  // Kind 'h': time-out from "webTimeout"; 'f': from "ftpTimeout"; other: 10,000 ms.
+  TCPCore(const char* name, char kind);
+  virtual ~TCPCore();
+  TCPCore(const TCPCore&) = delete;
+  TCPCore& operator=(const TCPCore&) = delete;
+
+  // A new connection to host and port: 0, or 9 reported. A connect counts only when the system
+  // confirms it; a refusal gives "cannot connect to %s:%u (%s)\n".
+  int connect(const char* host, int port, TCPCon** out, int traceNumber = 0);
+  // Removes, shuts down, closes and deletes the connection: 0; 9 when it is not in the table.
+  int close(TCPCon* connection);
+  // Closes every connection, first to last.
+  void shutdown();
+  // Waits for a readable connection (the wanted one when given): 0 handed out; 1 none ready in
+  // the time-out (or stopped); 9 select failed. A time-out of 0 or less waits without limit.
+  int selectInput(TCPCon** out, TCPCon* wanted, int timeoutMs);
+  int createServerSocket(int port, TCPCon** out, bool quiet);  // 0, 5 or 9
+  int accept(TCPCon* listener, TCPCon** out);                   // 0 or 9
+  // Wraps an already connected socket into a connection of this core: 0, or 9 (the socket is
+  // then closed).
+  int adoptSocket(SocketHandle socket, int traceNumber, TCPCon** out);
+  int lock() { return ++lockCount_; }
+  int unlock() { return --lockCount_; }
+  int lockCount() const { return lockCount_; }
+  const char* name() const { return name_ ? name_ : ""; }
+  void setVerbose(bool flag) { verbose_ = flag; }
+  bool verbose() const { return verbose_; }
+  int timeoutMs() const { return timeoutMs_; }
+  void setTimeoutMs(int ms) { timeoutMs_ = ms; }
+  int count() const { return count_; }
+
+private:
+  int addConnection(TCPCon* connection);
+  int removeConnection(TCPCon* connection);
+
+  char* name_ = nullptr;                 // scheme and host as in a URL
+  int count_ = 0;                        // connections in the table
+  SocketHandle maxSocket_ = 0;           // highest socket ever added
+  TCPCon* connections_[302] = {};        // creation order, no gaps
+  SocketSets* sets_ = nullptr;           // master and working socket sets
+  bool verbose_ = false;                 // echo to standard output
+  int lockCount_ = 0;                    // users (connection cache)
+  int timeoutMs_ = 0;                    // connects and reads
+};

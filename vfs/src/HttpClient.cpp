@@ -1,0 +1,529 @@
+// vfs/src/HttpClient.cpp - the HTTP/1.1 client.
+#include "vfs/HttpClient.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "base/Base64.h"
+#include "base/EngineGlobals.h"
+#include "base/EnginePrint.h"
+#include "base/StringMap.h"
+#include "base/Strings.h"
+#include "base/TimeTexts.h"
+#include "base/ToolOptions.h"
+#include "base/TransferStats.h"
+#include "CoiText.h"
+#include "vfs/Coi.h"
+
+namespace {
+
+constexpr int kHeaderLineMax = 189;  // name and value of one stored header line
+constexpr int kCredentialsMax = 189;
+
+bool curlHintShown = false;
+
+bool strEqualsNoCase(const char* a, const char* b) { return _stricmp(a, b) == 0; }
+
+// A URL's host and path may not hold blanks or control bytes: they would change the request.
+bool hasControlBytes(const char* text) {
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+    if (*p < 0x21) return true;
+  }
+  return false;
+}
+
+// Parses a chunk-size line: hex digits up to an optional extension. False when it is empty,
+// signed, holds other characters or overflows 64 bits.
+bool parseChunkSize(const char* line, int64_t* size) {
+  while (*line == ' ' || *line == '\t') ++line;
+  uint64_t value = 0;
+  int digits = 0;
+  for (; std::isxdigit(static_cast<unsigned char>(*line)); ++line, ++digits) {
+    if (value > (UINT64_MAX >> 5)) return false;
+    int c = std::tolower(static_cast<unsigned char>(*line));
+    value = value * 16 + static_cast<uint64_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+  }
+  while (*line == ' ' || *line == '\t') ++line;
+  if (digits == 0 || (*line && *line != ';')) return false;
+  if (value > static_cast<uint64_t>(INT64_MAX)) return false;
+  *size = static_cast<int64_t>(value);
+  return true;
+}
+
+}  // namespace
+
+HttpClient::HttpClient(const char* name) : TCPCore(name, 'h') {}
+
+HttpClient::~HttpClient() {
+  std::free(chunkBuffer_);
+  std::free(pendingLine_);
+  if (connection_) {
+    printError("http: unclosed connection, %p", static_cast<void*>(connection_));
+    TCPCore::close(connection_);
+    connection_ = nullptr;
+  }
+}
+
+int HttpClient::parseUrl(const char* url) {
+  hostBuffer_[0] = '\0';
+  path_ = nullptr;
+  port_ = 80;
+  if (strBegins(url, "https://")) {
+    printError("ZMT does not support SSL encryption (HTTPS).");
+    if (!curlHintShown) {
+      curlHintShown = true;
+      printNote("if you need https support, download curl, then:\n");
+      printNote("curl -k -o outfile.dat https://example.com/path/file\n");
+    }
+    return 9;
+  }
+  if (!strBegins(url, "http://")) return printError("http: wrong url format: %s", hideUrlSecrets(url)) + 9;
+  const char* rest = url + 7;
+  if (std::strlen(rest) > kHostBufferSize - 11) return printError("url overflow: %.100s", hideUrlSecrets(url)) + 9;
+  if (hasControlBytes(rest)) return printError("http: wrong url format: %s", hideUrlSecrets(url)) + 9;
+  copyString(hostBuffer_, rest, sizeof hostBuffer_);
+  char* cut = hostBuffer_ + std::strcspn(hostBuffer_, ":/");
+  if (*cut == ':') {
+    *cut = '\0';
+    port_ = std::atoi(cut + 1);
+    char* slash = std::strchr(cut + 1, '/');
+    if (slash) {
+      *slash = '\0';
+      path_ = slash + 1;
+    }
+  } else if (*cut == '/') {
+    *cut = '\0';
+    path_ = cut + 1;
+  }
+  return 0;
+}
+
+int HttpClient::connect(const char* host, int port, TCPCon** slot) {
+  if (proxyPort() < 0) return printError("internal, wrong http initial state\n") + 9;
+  if (proxyHost()[0]) return TCPCore::connect(proxyHost(), proxyPort(), slot, 175290);
+  return TCPCore::connect(host, port, slot, 175290);
+}
+
+bool HttpClient::authorizationApplies() const {
+  char here[kHostBufferSize];
+  std::snprintf(here, sizeof here, "%s:%d", hostBuffer_, port_);
+  return authOrigin_[0] && strEqualsNoCase(here, authOrigin_);
+}
+
+int HttpClient::sendRequest(const char* method, const char* path, const char* host, int port) {
+  char portText[20] = "";
+  if (port != 80) std::snprintf(portText, sizeof portText, ":%u", static_cast<unsigned>(port));
+  // Credentials go only to the host and port they were given for; a redirect elsewhere drops
+  // them.
+  char authorization[base64EncodedSize(kCredentialsMax) + 40] = "";
+  const char* user = currentToolOptions.webUser;
+  const char* password = currentToolOptions.webPassword;
+  if (user && *user && password && *password && authorizationApplies()) {
+    char credentials[kCredentialsMax + 1];
+    std::snprintf(credentials, sizeof credentials, "%s:%s", user, password);
+    char encoded[base64EncodedSize(kCredentialsMax)];
+    if (base64Encode(credentials, static_cast<int64_t>(std::strlen(credentials)), encoded, sizeof encoded, 0) != 0) {
+      return 9;
+    }
+    // The encoder ends the text with CR LF: the line end of this header.
+    std::snprintf(authorization, sizeof authorization, "Authorization: Basic %s", encoded);
+  }
+  const char* agent = getUserAgent();
+  int length;
+  if (proxyHost()[0]) {
+    length = std::snprintf(requestBuffer_, sizeof requestBuffer_,
+                           "%s http://%s%s/%s HTTP/1.1\r\nHost: %s%s\r\n%sUser-Agent: %s\r\n"
+                           "Accept: text/html;q=0.9,*/*;q=0.8\r\nAccept-Language: en-us,en;q=0.8\r\n"
+                           "Proxy-Connection: close\r\n\r\n",
+                           method, host, portText, path, host, portText, authorization, agent);
+  } else {
+    length = std::snprintf(requestBuffer_, sizeof requestBuffer_,
+                           "%s /%s HTTP/1.1\r\nHost: %s%s\r\n%sUser-Agent: %s\r\n"
+                           "Accept: text/html;q=0.9,*/*;q=0.8\r\nAccept-Language: en-us,en;q=0.8\r\n"
+                           "Connection: close\r\n\r\n",
+                           method, path, host, portText, authorization, agent);
+  }
+  if (currentToolOptions.showRequest) printx("<file>http://%s%s/%s\n", host, portText, path);
+  if (currentToolOptions.headerFlags & 2) {
+    bool first = true;
+    for (const char* line = requestBuffer_; *line;) {
+      const char* end = std::strstr(line, "\r\n");
+      int lineLength = end ? static_cast<int>(end - line) : static_cast<int>(std::strlen(line));
+      if (lineLength > 0 || first) {
+        bool secret = strBegins(line, "Authorization: Basic ");
+        if (first) {
+          printx("<file>< %.*s\n", lineLength, line);
+        } else if (secret) {
+          std::printf("< Authorization: Basic ****\n");
+        } else {
+          std::printf("< %.*s\n", lineLength, line);
+        }
+      }
+      first = false;
+      if (!end) break;
+      line = end + 2;
+    }
+  }
+  if (length < 0 || length >= kRequestSize - 20) {
+    return printError("HttpClient: request too long, cannot send: \"%.100s\"\n", requestBuffer_) + 9;
+  }
+  if (!connection_) return printError("int. #175292 missing connection") + 9;
+  connection_->send(requestBuffer_, length);
+  return 0;
+}
+
+int HttpClient::splitHeaderLine(const char* line) {
+  size_t length = std::strlen(line);
+  copyString(headerName_, line, kHeaderLineMax + 1);
+  char* colon = std::strchr(headerName_, ':');
+  if (!colon) return 9;
+  *colon = '\0';
+  for (char* p = headerName_; *p; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+  headerValue_ = colon + 1;
+  while (*headerValue_ == ' ' || *headerValue_ == '\t') ++headerValue_;
+  if (length > static_cast<size_t>(kHeaderLineMax) && std::strcmp(headerName_, "location") == 0) {
+    locationTooLong_ = true;
+  }
+  return 0;
+}
+
+int HttpClient::readHeaders(int* status, const char* url, Coi* coi) {
+  if (!connection_) return printError("int. #175293 missing connection") + 9;
+  if (!coi) return printError("int. #2167251") + 9;
+  StringMap* map = coi->headers();
+  if (!map) return printError("out of memory, cannot read headers") + 9;
+  status_ = 0;
+  *status = 0;
+  chunked_ = false;
+  locationTooLong_ = false;
+  bool statusSeen = false;
+  for (bool first = true;; first = false) {
+    char* line = connection_->readLine(nullptr, 0, first);
+    if (!line) break;
+    if (first) {
+      const char* p = line;
+      while (*p == ' ' || *p == '\t') ++p;
+      if (*p == '<') {
+        std::free(pendingLine_);
+        pendingLine_ = dupText(line);
+        coi->classifyMime("text/html");
+        return 0;
+      }
+      line[std::strcspn(line, "\r\n")] = '\0';
+      if (currentToolOptions.headerFlags & 4) printx("<head>> %s\n", line);
+      const char* q = line + std::strcspn(line, " \t");
+      while (*q == ' ' || *q == '\t') ++q;
+      status_ = std::atoi(q);
+      *status = status_;
+      statusSeen = true;
+      if (status_ >= 400) return printError("%.40s: %s", line, hideUrlSecrets(url)) + 9;
+      continue;
+    }
+    if (!*line) break;
+    if (currentToolOptions.headerFlags & 4) printx("<head>> %s\n", line);
+    if (splitHeaderLine(line) != 0) {
+      printError("wrong http header on object: %s", hideUrlSecrets(url));
+      printNote("header line is: %s\n", line);
+      return 9;
+    }
+    const char* name = headerName_;
+    const char* value = headerValue_;
+    int stored = 0;
+    if (std::strcmp(name, "location") == 0) {
+      stored = map->putStr("location", value);
+    } else if (std::strcmp(name, "transfer-encoding") == 0) {
+      if (strEqualsNoCase(value, "chunked")) chunked_ = true;
+    } else if (std::strcmp(name, "content-type") == 0) {
+      stored = map->putStr("content-type", value);
+      coi->classifyMime(value);
+    } else if (std::strcmp(name, "content-length") == 0) {
+      stored = map->putStr("content-length", value);
+      int64_t size = std::strtoll(value, nullptr, 10);
+      coi->setSize(size);
+      if (size > 0) setTransferExpected(static_cast<uint64_t>(size));
+    } else if (std::strcmp(name, "date") == 0 || std::strcmp(name, "last-modified") == 0) {
+      stored = map->putStr("last-modified", value);
+      const char* blank = std::strchr(value, ' ');
+      if (blank) {
+        const char* date = blank + 1;
+        int64_t time = 0;
+        if (std::strlen(date) >= 20 && date[14] == ':' && date[17] == ':' &&
+            parseDateTime(date, &time, !currentToolOptions.verbose, false) == 0) {
+          coi->setTimes(time, time);
+        }
+      }
+    }
+    if (stored != 0) return printError("out of memory, cannot read headers") + 9;
+  }
+  if (!statusSeen) return printError("no data: %s", hideUrlSecrets(url)) + 9;
+  return 0;
+}
+
+int HttpClient::open(const char* url, const char* mode, Coi* coi) {
+  (void)mode;
+  if (parseUrl(url) != 0 || connectFailed_) return 9;
+  if (!authOrigin_[0]) std::snprintf(authOrigin_, sizeof authOrigin_, "%s:%d", hostBuffer_, port_);
+  bodyFailed_ = false;
+  if (connect(hostBuffer_, port_, &connection_) != 0) {
+    closeConnection();
+    connectFailed_ = true;
+    if (currentToolOptions.verbose) printError("http connect failed: %s:%d", hostBuffer_, port_);
+    return 9;
+  }
+  StringMap* map = coi->headers();
+  if (!map) {
+    closeConnection();
+    return printError("out of memory, cannot read meta data") + 9;
+  }
+  std::string current = url;
+  for (int redirects = 0;; ++redirects) {
+    if (sendRequest("GET", path(), hostBuffer_, port_) != 0) {
+      closeConnection();
+      return 9;
+    }
+    map->reset();
+    int status = 0;
+    if (readHeaders(&status, current.c_str(), coi) != 0) {
+      closeConnection();
+      return 10;
+    }
+    if (status < 300 || status >= 400) return 0;
+    if (redirects == 0) printNote("redirect from %s\n", hideUrlSecrets(url));
+    if (redirects >= kMaxRedirects) {
+      closeConnection();
+      return printError("too many redirects: %s", hideUrlSecrets(current.c_str())) + 9;
+    }
+    if (locationTooLong_) {
+      closeConnection();
+      return printError("redirect location too long: %s", hideUrlSecrets(current.c_str())) + 9;
+    }
+    const char* location = map->get("location");
+    if (!location) {
+      closeConnection();
+      return printError("rc %d but no Location on %s", status, path()) + 9;
+    }
+    std::string next;
+    if (strBegins(location, "http:") || strBegins(location, "https:")) {
+      next = location;
+    } else if (join(current.c_str(), location) == 0) {
+      next = joinBuffer_;
+    } else {
+      printError("redirect failed: %s / %s", hideUrlSecrets(current.c_str()), location);
+      closeConnection();
+      return 9;
+    }
+    coi->setName(next.c_str());
+    printNote("redirect to   %s\n", hideUrlSecrets(next.c_str()));
+    closeConnection();
+    map->reset();
+    coi->forgetStatus();
+    current = next;
+    if (parseUrl(current.c_str()) != 0) return 9;
+    if (connect(hostBuffer_, port_, &connection_) != 0) {
+      closeConnection();
+      return printError("http reconnect failed: %s:%d", hostBuffer_, port_) + 9;
+    }
+  }
+}
+
+int64_t HttpClient::readRaw(void* buffer, int64_t count) {
+  if (stopRequest.load()) return 0;
+  if (!connection_) return printError("int. #175294 missing connection");
+  return connection_->read(buffer, count);
+}
+
+int64_t HttpClient::readBody(void* buffer, int64_t count) {
+  if (!connection_) return printError("int. #175295 missing connection");
+  char* target = static_cast<char*>(buffer);
+  int64_t pending = 0;
+  if (pendingLine_) {
+    int64_t length = static_cast<int64_t>(std::strlen(pendingLine_));
+    if (count < length) {
+      std::memcpy(target, pendingLine_, static_cast<size_t>(count));
+      std::memmove(pendingLine_, pendingLine_ + count, static_cast<size_t>(length - count + 1));
+      return count;
+    }
+    std::memcpy(target, pendingLine_, static_cast<size_t>(length));
+    std::free(pendingLine_);
+    pendingLine_ = nullptr;
+    pending = length;
+    count -= length;
+    target += length;
+    if (count == 0) return pending;
+  }
+  if (!chunked_) return pending + connection_->read(target, count);
+  if (chunkFill_ == 0) {
+    char* line = connection_->readLine(nullptr, 0, false);
+    if (!line) {
+      bodyFailed_ = true;
+      printError("http read error, no chunk header");
+      return pending;
+    }
+    int64_t size = 0;
+    if (!parseChunkSize(line, &size) || size > currentToolOptions.webLimit) {
+      bodyFailed_ = true;
+      printError("http read error, bad chunk size");
+      return pending;
+    }
+    if (size == 0) return pending;
+    if (chunkCapacity_ < size) {
+      char* larger = static_cast<char*>(std::malloc(static_cast<size_t>(size) + 110));
+      if (!larger) {
+        bodyFailed_ = true;
+        printError("out of memory (%d)\n", static_cast<int>(size / 1000000));
+        return pending;
+      }
+      std::free(chunkBuffer_);
+      chunkBuffer_ = larger;
+      chunkCapacity_ = size + 100;
+    }
+    int64_t got = readRaw(chunkBuffer_, size);
+    if (got < size) {
+      bodyFailed_ = true;
+      printError("http: incomplete chunk read, %d %d", static_cast<int>(got), static_cast<int>(size));
+      return pending;
+    }
+    connection_->readLine(nullptr, 0, false);
+    chunkStart_ = 0;
+    chunkFill_ = size;
+  }
+  int64_t handed = count < chunkFill_ ? count : chunkFill_;
+  std::memcpy(target, chunkBuffer_ + chunkStart_, static_cast<size_t>(handed));
+  chunkStart_ += handed;
+  chunkFill_ -= handed;
+  return pending + handed;
+}
+
+char* HttpClient::readLine(bool keepLineEnd) {
+  if (!connection_) {
+    printError("int. #175291 missing connection");
+    return nullptr;
+  }
+  return connection_->readLine(nullptr, 0, keepLineEnd);
+}
+
+int HttpClient::sendLine(const char* text) {
+  if (!connection_) return printError("int. #175292 missing connection") + 9;
+  return connection_->sendLine(text);
+}
+
+void HttpClient::clearChunkBuffer() {
+  chunkFill_ = 0;
+  chunkStart_ = 0;
+}
+
+void HttpClient::closeConnection() {
+  if (connection_) TCPCore::close(connection_);
+  connection_ = nullptr;
+  clearChunkBuffer();
+}
+
+int HttpClient::join(const char* base, const char* location) {
+  if (!std::strchr(base, '/')) return 9;
+  std::string baseText(base, std::strlen(base) < kHostBufferSize - 11 ? std::strlen(base) : kHostBufferSize - 11);
+  if (strBegins(location, "./")) location += 2;
+  if (strBegins(location, "http://") || strBegins(location, "https://")) return 9;
+  size_t scheme = baseText.find("://");
+  size_t rootSlash = scheme == std::string::npos ? std::string::npos : baseText.find('/', scheme + 3);
+  std::string result;
+  if (*location == '/') {
+    while (*location == '/') ++location;
+    if (!strBegins(baseText.c_str(), "http://") && !strBegins(baseText.c_str(), "https://")) return 9;
+    if (rootSlash == std::string::npos) return 9;
+    result = baseText.substr(0, rootSlash + 1);
+  } else {
+    if (rootSlash == std::string::npos) {
+      if (scheme == std::string::npos) return 9;
+      baseText += '/';
+      rootSlash = baseText.size() - 1;
+    }
+    size_t end = baseText.rfind('/');  // the folder of the base ends here
+    while (strBegins(location, "../")) {
+      location += 3;
+      // Up one folder; more steps than folders stop at the host's root.
+      if (end > rootSlash) end = baseText.rfind('/', end - 1);
+      if (end < rootSlash || end == std::string::npos) end = rootSlash;
+    }
+    result = baseText.substr(0, end + 1);
+  }
+  if (result.size() + std::strlen(location) > 490) return printError("url overflow: %.100s", location) + 9;
+  result += location;
+  copyString(joinBuffer_, result.c_str(), sizeof joinBuffer_);
+  return 0;
+}
+
+int HttpClient::openHead(const char* url, Coi* coi) {
+  if (parseUrl(url) != 0 || connectFailed_) return 9;
+  if (!authOrigin_[0]) std::snprintf(authOrigin_, sizeof authOrigin_, "%s:%d", hostBuffer_, port_);
+  if (connect(hostBuffer_, port_, &connection_) != 0) {
+    closeConnection();
+    connectFailed_ = true;
+    return printError("http connect failed: %s:%d", hostBuffer_, port_) + 9;
+  }
+  StringMap* map = coi->headers();
+  if (!map) {
+    closeConnection();
+    return printError("out of memory, cannot read head") + 9;
+  }
+  std::string current = url;
+  int rc = 0;
+  for (int redirects = 0;; ++redirects) {
+    const char* method = useGet_ ? "GET" : "HEAD";
+    if (sendRequest(method, path(), hostBuffer_, port_) != 0) {
+      rc = 9;
+      break;
+    }
+    map->reset();
+    int status = 0;
+    if (readHeaders(&status, current.c_str(), coi) != 0) {
+      rc = 10;
+      break;
+    }
+    if (!useGet_ && !path_) {
+      const char* type = map->get("content-type");
+      if (type && !std::strstr(type, "text")) {
+        useGet_ = true;
+        closeConnection();
+        if (connect(hostBuffer_, port_, &connection_) != 0) {
+          rc = 9;
+          break;
+        }
+        continue;
+      }
+    }
+    if (status == 200) headAllowed_ = false;
+    if (status < 300 || status >= 400) break;
+    const char* location = map->get("location");
+    if (redirects >= kMaxRedirects || !location || locationTooLong_) {
+      rc = printError("too many redirects: %s", hideUrlSecrets(current.c_str())) + 9;
+      break;
+    }
+    std::string next = location;
+    if (!strBegins(location, "http:") && !strBegins(location, "https:")) {
+      if (join(current.c_str(), location) != 0) {
+        rc = printError("redirect failed: %s / %s", hideUrlSecrets(current.c_str()), location) + 9;
+        break;
+      }
+      next = joinBuffer_;
+    }
+    coi->setName(next.c_str());
+    current = next;
+    bool reconnect = useGet_;
+    if (parseUrl(current.c_str()) != 0) {
+      rc = 9;
+      break;
+    }
+    if (reconnect) {
+      closeConnection();
+      if (connect(hostBuffer_, port_, &connection_) != 0) {
+        rc = 9;
+        break;
+      }
+    }
+  }
+  closeConnection();
+  return rc;
+}
