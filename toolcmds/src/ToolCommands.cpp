@@ -1,5 +1,5 @@
 // toolcmds/src/ToolCommands.cpp - the services of the tool commands that the engine shutdown
-// calls: the unbuffered file digest with its read block, and the release of the variables.
+// calls: the unbuffered file digest with its read block.
 #include "toolcmds/ToolCommands.h"
 
 #include <cstring>
@@ -77,9 +77,4 @@ int md5OfFileUnbuffered(const char* name, unsigned char out[16], bool stopCheck)
 void releaseUnbufferedBlock() {
   std::lock_guard<std::mutex> hold(unbuffered.lock);
   if (unbuffered.base) VirtualFree(unbuffered.base, kUnbufferedBlock, MEM_DECOMMIT);
-}
-
-void freeAllVars() {
-  // The variable store holds nothing in this program: no command defines a variable, so there
-  // is no value block to free.
 }

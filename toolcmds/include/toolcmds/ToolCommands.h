@@ -53,6 +53,12 @@ int execDeleteDir(const char* name, int level, int32_t* files, int32_t* folders,
 int execVersion(Coi* file);                                           // type 35: "$version:"
 int execListSum(Coi* file, int level, int32_t* files, int32_t* folders, int64_t* bytes); // 43
 
+// Copies the text with every TAB turned into blanks up to the next multiple of the tab size,
+// never past the capacity (the result is terminated).
+void expandTabs(const char* text, char* destination, int capacity, int tabSize);
+// Hex rows of a memory block on the console, offsets from 0, CR and LF marked "e".
+void hexDumpBlock(const unsigned char* data, int64_t length);
+
 // Checks files against MD5 list lines as execMd5Gento writes them.
 int execMd5Check(const char* listText, const char* baseFolder);
 // Joins part files into one, asking at the console.

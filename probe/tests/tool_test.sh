@@ -1,0 +1,228 @@
+#!/bin/bash
+# probe/tests/tool_test.sh KVPROBE WINE_RUN PREFIX - the engine's per-file commands through
+# kvprobe tool over fixture trees made here, and the calculator through kvprobe calc.
+set -uo pipefail
+PROBE=$(realpath "$1") WINE_RUN=$(realpath "$2") PREFIX=$(realpath -m "$3")
+probe() { "$WINE_RUN" "$PREFIX" "$PROBE" "$@"; }
+nocr() { tr -d '\r'; }
+# The tree's names and contents as one digest: "-sim" and refused runs must leave it alone.
+treesum() { (cd "$1" && find . -print0 | LC_ALL=C sort -z | xargs -0 -I{} sh -c 'echo "{}"; [ -f "{}" ] && cat "{}"; true' | md5sum | cut -c1-32); }
+
+. "$(dirname "$0")/expect.sh"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+
+# --- the calculator ---------------------------------------------------------------------------
+for row in "2+3*4=14" "2*3+4=10" "10-2-3=5" "0x10/4=4" "7/2=3.5" "(2+3)*4=20" "0xff+1=256" "-3*-2=6"; do
+  expect "calc ${row%=*}" "${row##*=}" "$(probe calc "${row%=*}" | nocr)"
+done
+out=$(probe calc 1/0 2>&1 | nocr); rc=$?
+expect "calc division by zero" "error: division by zero: 0 rc 9" "$out rc $(probe calc 1/0 >/dev/null 2>&1; echo $?)"
+expect "calc invalid operand" "error: invalid: x" "$(probe calc 2+x 2>&1 | nocr)"
+expect "calc overflow" "error: overflow: 1e308*10" "$(probe calc '1e308*10' 2>&1 | nocr)"
+expect "calc unclosed bracket" "error: invalid: " "$(probe calc '(1+2' 2>&1 | nocr)"
+
+# --- detab and entab --------------------------------------------------------------------------
+mkdir tabs
+printf 'a\tb\r\n\tx\n' > tabs/one.txt
+printf 'no tabs here\n' > tabs/two.txt
+printf 'a\tb\0c' > tabs/zero.txt
+before=$(treesum tabs)
+out=$(probe tool detab -tab=4 tabs 2>&1 | nocr)
+expect "detab without -yes changes nothing" "$before" "$(treesum tabs)"
+expect "detab reports and skips a NUL file" "skip: tabs\\zero.txt - text contains null byte(s)" \
+  "$(grep zero <<<"$out")"
+expect "detab -sim changes nothing" "$before" "$(probe tool detab -tab=4 -yes -sim tabs >/dev/null 2>&1; treesum tabs)"
+probe tool detab -tab=4 -yes tabs >/dev/null 2>&1
+expect "detab -yes: TABs to the next stop, CR LF line ends" "$(printf 'a   b\r\n    x\r\n')" "$(cat tabs/one.txt)"
+expect "detab leaves a file without TABs" "no tabs here" "$(cat tabs/two.txt)"
+expect "detab leaves no new file behind" "one.txt two.txt zero.txt" "$(ls tabs | tr '\n' ' ' | sed 's/ $//')"
+probe tool detab -tab=0 tabs >/dev/null 2>&1
+expect "a tab size of 0 is refused" 9 "$?"
+printf 'a\tb\n' > tabs/one.txt
+expect "detab -scan lists" "list of files containing tabs:
+tabs\\one.txt" "$(probe tool detab -scan tabs 2>/dev/null | nocr)"
+printf 'a   b\nabc d\nab  \n' > tabs/e.txt
+probe tool entab -tab=4 -yes tabs/e.txt >/dev/null 2>&1
+expect "entab: a run reaching the tab stop becomes one TAB" "$(printf 'a\tb\r\nabc\td\r\nab\t\r\n')" "$(cat tabs/e.txt)"
+
+# --- deblank ----------------------------------------------------------------------------------
+mkdir names
+touch "names/My File.TXT" "names/x y.txt" names/plain.txt names/taken_name.txt "names/taken name.txt"
+before=$(treesum names)
+expect "deblank lists without -yes" "names\\My File.TXT -> names\\My_File.TXT
+names\\taken name.txt -> names\\taken_name.txt
+names\\x y.txt -> names\\x_y.txt" "$(probe tool deblank names 2>/dev/null | nocr)"
+expect "deblank without -yes renames nothing" "$before" "$(treesum names)"
+out=$(probe tool deblank -yes names 2>&1 >/dev/null | nocr)
+expect "deblank never renames over an existing name" \
+  "error: rename failed on names\\taken name.txt, target exists: names\\taken_name.txt
+worst file result: 1" "$out"
+expect "deblank -yes renames" "My_File.TXT plain.txt taken name.txt taken_name.txt x_y.txt" \
+  "$(ls names | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')"
+expect "deblank lower-case mode" "names\\My_File.TXT -> names\\myfile.txt" \
+  "$(probe tool deblank -lower 'names\My_File.TXT' 2>/dev/null | nocr)"
+expect "deblank lower-case mode keeps the folder part after a slash" "names/My_File.TXT -> names/myfile.txt" \
+  "$(probe tool deblank -lower names/My_File.TXT 2>/dev/null | nocr)"
+
+# --- scantab ----------------------------------------------------------------------------------
+mkdir scan
+printf '    a\n        b\n            c\n' > scan/four.txt
+printf 'x\ty\n' > scan/tab.txt
+printf '   a\n      b\n' > scan/three.txt
+expect "scantab lists files with TABs" "list of files containing tabs:
+scan\\tab.txt" "$(probe tool scantab scan 2>/dev/null | nocr)"
+expect "scantab indent votes" "indent 4: scan\\four.txt
+indent 0: scan\\tab.txt
+indent 3: scan\\three.txt" "$(probe tool scantab -indent -verbose scan 2>/dev/null | nocr)"
+expect "scantab indent filter" "scan\\four.txt" "$(probe tool scantab -indent=4 scan 2>/dev/null | nocr)"
+
+# --- delete -----------------------------------------------------------------------------------
+mkdir -p del/sub del/keep
+touch del/a.txt del/sub/b.txt del/keep/c.log
+chmod a-w del/a.txt
+before=$(treesum del)
+expect "delete -sim lists only" "DEL : del\\a.txt
+DEL : del\\keep\\c.log
+DEL : del\\sub\\b.txt" "$(probe tool delete -sim del 2>/dev/null | nocr | LC_ALL=C sort)"
+expect "delete -sim changes nothing" "$before" "$(treesum del)"
+out=$(cd del/keep && probe tool delete -withdirs -sim ../.. 2>&1 | nocr)
+expect "delete refuses the current folder and its parents" "3 $before" \
+  "$(grep -c 'the current folder or one of its parents' <<<"$out") $(treesum del)"
+out=$(probe tool delete -withdirs del 2>&1 | nocr)
+expect "delete refuses the walk's root folder" "error: refusing to delete del: a root of the walk" \
+  "$(grep refusing <<<"$out")"
+expect "delete: write-protected file noted" "DEL : del\\a.txt   (was write protected)" \
+  "$(grep 'a.txt' <<<"$out")"
+expect "delete -withdirs removes the emptied folders" "" "$(find del -mindepth 1)"
+mkdir -p del2/full && touch del2/full/x.txt del2/full/y.log
+probe tool delete -withdirs -dir del2 -file '*.txt' >/dev/null 2>&1
+expect "delete under a mask keeps the other files and their folder" "del2/full/y.log" "$(find del2 -type f)"
+
+# --- version ----------------------------------------------------------------------------------
+printf 'head $version:name=kvtool,type=exe,vernum=1.2,fix=3,title=T,date=2020-01-02,info=i$ tail' > rec.bin
+python3 - <<'PY'
+import struct
+sig = "VS_VERSION_INFO".encode("utf-16-le") + b"\0\0" + b"\0\0" + b"\xbd\x04"
+body = sig + b"\xef\xfe" + b"\0" * 4 + struct.pack("<8H", 2, 1, 4, 3, 2, 1, 4, 3)
+data = b"MZ" + b"\0" * 62 + b"PE\0\0\x64\x86" + b"\0" * 200 + body + b"\0" * 200
+open("res.bin", "wb").write(data)
+open("both.bin", "wb").write(data + b" $version:vernum=9.9$ ")
+PY
+expect "version record" "rec.bin	kvtool	exe		1.2	3	T	2020-01-02	i" "$(probe tool version rec.bin 2>/dev/null | nocr)"
+expect "version number only" "1.2.3" "$(probe tool version -num rec.bin 2>/dev/null | nocr)"
+expect "version resource" "res.bin windows-64 1.2.3.4" \
+  "$(probe tool version -short res.bin 2>/dev/null | nocr | cut -f1-3 | tr '\t' ' ')"
+expect "a record wins over a resource" "9.9" "$(probe tool version -num both.bin 2>/dev/null | nocr)"
+printf 'nothing' > none.bin
+probe tool version none.bin >/dev/null 2>&1
+expect "no version found" "1" "$(probe tool version none.bin 2>&1 >/dev/null | nocr | sed -n 's/worst file result: //p')"
+
+# --- hexdump ----------------------------------------------------------------------------------
+printf 'AB\r\nC' > h.txt
+expect "hexdump rows with attribute letters" "{f::file h.txt}
+ {h:>}4142{e:0D0A} 43                        {h:<} AB{e:..}C            {h:00000000}" \
+  "$(probe tool --attr hexdump -eol=e h.txt 2>/dev/null | nocr)"
+expect "hexdump styles 1 to 3, no comma at the end" "41420D0A43
+0x41,0x42,0x0D,0x0A,0x43
+65,66,13,10,67" "$(for s in 1 2 3; do probe tool hexdump -noname -style=$s -comma=2 h.txt 2>/dev/null; done | nocr)"
+expect "hexdump from the end, one byte" "10 " \
+  "$(probe tool hexdump -noname -style=3 -start=-2 -len=1 h.txt 2>/dev/null | nocr | tr ',' ' ')"
+
+# --- replace ----------------------------------------------------------------------------------
+mkdir rep
+printf 'one two three two\r\n' > rep/a.txt
+printf 'nothing\n' > rep/b.txt
+: > rep/empty.txt
+before=$(treesum rep)
+out=$(probe tool --attr replace -quiet -case -show -sim /two/TWO/ rep/a.txt 2>/dev/null | nocr)
+expect "replace -sim shows hits side by side" "{f:rep/a.txt : hit at offset 0x4}
+{h:>}6F6E6520 {a:74776F}20{h:<} one {a:two}  one {a:TWO}  {h:>}6F6E6520 {a:54574F}20{h:<} {h:00000000}" \
+  "$(head -2 <<<"$out")"
+expect "replace -sim changes nothing" "$before" "$(treesum rep)"
+expect "replace -sim of another length, in memory" "$before" \
+  "$(probe tool replace -quiet -sim /two/2/ rep >/dev/null 2>&1; treesum rep)"
+out=$(probe tool replace -quiet -case -stat /two/2/ rep 2>&1 | nocr)
+expect "replace in memory" "one 2 three 2" "$(cat rep/a.txt | nocr)"
+expect "replace statistics line" "[002/1/0] rep\\a.txt   -4 bytes" "$(grep '^\[002' <<<"$out")"
+expect "empty file warned, result 0" "warn : empty file: rep\\empty.txt - skipping|worst file result: 0" \
+  "$(grep -E 'empty|worst' <<<"$out" | paste -sd'|')"
+probe tool replace -quiet rep >/dev/null 2>&1
+expect "replace without patterns is refused" 9 "$?"
+expect "a bad pattern gets the syntax help" "error: invalid pattern: /abc" \
+  "$(probe tool replace -quiet /abc rep 2>&1 | nocr | head -1)"
+printf 'aXa aXa' > rep/c.txt
+probe tool replace -quiet -case -firsthit /X/Y/ rep/c.txt >/dev/null 2>&1
+expect "replace -firsthit changes the first hit only" "aYa aXa" "$(cat rep/c.txt)"
+printf 'abcABC' > rep/d.txt
+probe tool replace -quiet /abc/xyz/ rep/d.txt >/dev/null 2>&1
+expect "replace without -case folds case" "xyzxyz" "$(cat rep/d.txt)"
+printf ':binary\n/4142/5a5a/\n:text\n/q/Q/\n' > pats.txt
+printf 'ABqAB' > rep/e.txt
+probe tool replace -quiet -patfile=pats.txt rep/e.txt >/dev/null 2>&1
+expect "pattern file with binary and text patterns" "ZZQZZ" "$(cat rep/e.txt)"
+expect "replace leaves no new file behind" "a.txt b.txt c.txt d.txt e.txt empty.txt" \
+  "$(ls rep | tr '\n' ' ' | sed 's/ $//')"
+
+# Large files: both variants against a reference replace, patterns across block borders.
+python3 - <<'PY'
+import os, random
+random.seed(7)
+table = bytes(b"abcdefgh.\n"[i % 10] for i in range(256))
+data = bytearray(os.urandom(50_000_000).translate(table))
+for _ in range(30000):
+    word = random.choice([b"NEEDLE", b"HAYSTACK"])
+    at = random.randrange(len(data) - len(word))
+    data[at:at + len(word)] = word
+# Hits right on the borders of the streamed blocks (99,100 bytes, a quarter block overlap).
+for border in (99100, 99100 + 74325, 99100 + 2 * 74325):
+    data[border - 3:border + 3] = b"NEEDLE"
+data = bytes(data)
+open("big.dat", "wb").write(data)
+open("big-fix.ref", "wb").write(data.replace(b"NEEDLE", b"PINPIN").replace(b"HAYSTACK", b"STRAWMAN"))
+open("big-var.ref", "wb").write(data.replace(b"NEEDLE", b"PIN").replace(b"HAYSTACK", b"STRAW-MANNER"))
+PY
+cp big.dat big-fix.dat; cp big.dat big-var.dat; cp big.dat big-stop.dat
+probe tool replace -quiet -case /NEEDLE/PINPIN/ /HAYSTACK/STRAWMAN/ big-fix.dat >/dev/null 2>&1
+expect "streamed replace of a 50 MB file equals the reference" "$(md5sum <big-fix.ref)" "$(md5sum <big-fix.dat)"
+probe tool replace -quiet -case /NEEDLE/PIN/ /HAYSTACK/STRAW-MANNER/ big-var.dat >/dev/null 2>&1
+expect "in-memory replace of a 50 MB file equals the reference" "$(md5sum <big-var.ref)" "$(md5sum <big-var.dat)"
+cp big.dat big-mem.dat
+probe tool replace -quiet -case -inmem /NEEDLE/PINPIN/ /HAYSTACK/STRAWMAN/ big-mem.dat >/dev/null 2>&1
+expect "in-memory replace of equal lengths equals the reference" "$(md5sum <big-fix.ref)" "$(md5sum <big-mem.dat)"
+out=$(probe tool --escape-after=20 replace -quiet -case /NEEDLE/PINPIN/ big-stop.dat 2>&1 | nocr); rc=$?
+expect "a stop mid-file leaves the original whole (streamed)" "$(md5sum <big.dat) 2" \
+  "$(md5sum <big-stop.dat) $(sed -n 's/worst file result: //p' <<<"$out")"
+out=$(probe tool --escape-after=20 replace -quiet -case /NEEDLE/PIN/ big-stop.dat 2>&1 | nocr)
+expect "a stop mid-file leaves the original whole (in memory)" "$(md5sum <big.dat) 2" \
+  "$(md5sum <big-stop.dat) $(sed -n 's/worst file result: //p' <<<"$out")"
+expect "no new file left behind a stop" "" "$(ls | grep kvnew)"
+rm -f big*.dat big*.ref
+
+# --- run --------------------------------------------------------------------------------------
+mkdir -p runs/in
+touch "runs/in/my file.txt" "runs/in/a&b.txt" runs/in/plain.txt "runs/in/x%PATH%y.txt"
+printf '@echo off\r\nif not "%%~2"=="" >>runs\\log.txt echo more than one argument\r\nif exist %%1 >>runs\\log.txt echo exists %%1\r\nexit /b 0\r\n' > runs/show.bat
+probe tool run 'runs\show.bat #file' 'runs\in' >/dev/null 2>&1
+expect "run: a batch per file gets its name as one argument" 'exists "runs\in\a&b.txt"
+exists "runs\in\my file.txt"
+exists "runs\in\plain.txt"' "$(nocr <runs/log.txt | LC_ALL=C sort)"
+expect "run: a name the command processor would expand is skipped" \
+  'warn : cannot quote the name safely, skipping: runs\in\x%PATH%y.txt (the command processor would expand a variable in it)' \
+  "$(probe tool run 'runs\show.bat #file' 'runs\in' 2>&1 >/dev/null | nocr | grep skipping)"
+touch "runs/in/100%.txt"
+# A console program as the child: it gets the name with "%" unchanged, as one argument.
+expect "run: a program child gets a name with % as one argument" 'error: invalid: runs\in\100%.txt' \
+  "$(probe tool run "\"Z:${PROBE//\//\\}\" calc #file" -dir 'runs\in' -file '100%.txt' 2>&1 | nocr | grep invalid)"
+expect "run -sim prints the commands" 'runs\show.bat "runs\in\plain.txt"' \
+  "$(probe tool run -sim 'runs\show.bat #file' 'runs\in\plain.txt' 2>/dev/null | nocr)"
+probe tool run 'runs\show.bat' runs/in/plain.txt >/dev/null 2>&1
+expect "run: a mask without a token is refused" 9 "$(probe tool run 'runs\show.bat' runs/in/plain.txt 2>&1 | nocr | sed -n 's/worst file result: //p')"
+printf '@exit /b 1\r\n' > runs/fail.bat
+out=$(probe tool run -stoprc=1 'runs\fail.bat #file' runs/in 2>&1 | nocr)
+expect "run: the stop return code stops the walk" "1" "$(grep -c 'stopping due to return code' <<<"$out")"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "tool checks passed"

@@ -1,0 +1,71 @@
+// toolcmds/CommandSettings.h - the settings of the per-file commands that only the tool's own
+// command parsers set, and the counters those commands keep during a walk.
+#pragma once
+
+#include <cstdint>
+
+// Settings of one command run. The general switches ("-sim", "-yes", "-quiet", ...) stay in the
+// current ToolOptions; this record holds what each command's own option scan sets.
+struct CommandSettings {
+  // detab, entab
+  int32_t tabSize = 4;            // tab stop distance; 0 is refused before a run
+  bool detabScanOnly = false;     // detab only lists files that contain TABs
+  // deblank
+  bool deblankLower = false;      // lower-case mode: keep only ".", digits, "\" and a-z
+  // scantab
+  bool indentAnalysis = false;    // vote for the indent width of each file
+  int32_t indentFilter = 0;       // print only files of this winning width, 0 = all
+  // version
+  bool versionShort = false;      // name, os, version, date, info
+  bool versionNumberOnly = false; // only the version number
+  // hexdump
+  int32_t hexStyle = 0;           // 0 hex rows, 1..6 the plain styles
+  int64_t hexStart = 0;           // start offset, from the end when negative
+  int64_t hexLength = 0;          // bytes to dump, 0 = to the end
+  bool hexWide = false;           // 32 bytes per row (16 per side-by-side row)
+  int32_t hexRowWidth = 0;        // row width of the plain styles, 0 = default
+  bool hexNoLineBreak = false;    // styles 1..3 write no line ends
+  int32_t hexTrailingComma = 0;   // bit 1: no comma at the end of the dump, bit 2: of any row
+  bool hexShortHeading = false;   // "%s :" instead of ":file %s"
+  char lineEndLetter = 0;         // attribute letter of CR and LF bytes, 0 = none
+  bool lineEndForText = false;    // text files get the letter "e" for their line ends
+  // replace
+  int32_t contextWidth = 0;       // extra bytes shown around a hit
+  bool showAllHits = false;       // show the hex context of every hit
+  bool decimalOffsets = false;    // headings give the offset in decimal and hex
+  bool relativeDistance = false;  // headings give the distance from the previous shown hit
+  bool noResultDump = false;      // unequal lengths: no dump of the result
+  bool changesHeader = false;     // unequal lengths: the before dump and " ----- changes to -----"
+  bool compactRows = false;       // side-by-side rows end at the after-characters column
+  int64_t replaceEnd = 0;         // streamed replace stops at this offset, 0 = whole file
+  // run
+  const char* runMask = nullptr;  // the command mask, not owned
+  bool printCommand = false;      // print each command before it runs
+  bool rerun = false;             // run through the external program runner, reading its output
+  bool openWithShell = false;     // open the rendered text with the shell's "open" action
+  int32_t stopReturnCode = 0;     // a return code at or above this stops the walk, 0 = never
+};
+
+// Counters of a walk; a new walk's front resets them.
+struct CommandCounters {
+  int32_t filesChecked = 0;       // files whose content a command read
+  int32_t filesChanged = 0;       // files a command changed (or would change with "-sim")
+  int32_t filesWithTabs = 0;      // detab, entab, scantab
+  int64_t tabsTotal = 0;          // TABs found or inserted
+  int32_t filesVisited = 0;       // delete
+  int32_t foldersVisited = 0;
+  int32_t filesDeleted = 0;
+  int32_t foldersDeleted = 0;
+  int32_t deleteFailures = 0;
+  int32_t writeProtected = 0;
+  int32_t indentHistogram[10] = {};  // winning indent widths of scantab, by width
+  bool tabListShown = false;      // "list of files containing tabs:" was printed
+  bool skippedTooLarge = false;   // a file was skipped as larger than the memory limit
+  int64_t hitsTotal = 0;          // replace: hits of the walk
+};
+
+extern CommandSettings commandSettings;
+extern CommandCounters commandCounters;
+
+// Puts both records back to their defaults.
+void resetCommandState();

@@ -1,0 +1,306 @@
+// toolcmds/src/CommandFront.cpp - the walk's command switch for the tool commands and the
+// command-line front that runs one of them over a folder text.
+#include "toolcmds/CommandFront.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "base/EngineGlobals.h"
+#include "base/EnginePrint.h"
+#include "base/Progress.h"
+#include "base/Strings.h"
+#include "base/ToolOptions.h"
+#include "fileset/FolderParams.h"
+#include "fileset/TreeWalk.h"
+#include "fileset/WalkSink.h"
+#include "fileset/WalkState.h"
+#include "toolcmds/CommandSettings.h"
+#include "toolcmds/ReplaceCommand.h"
+#include "toolcmds/ToolCommands.h"
+#include "toolcmds/ToolOutput.h"
+#include "vfs/Coi.h"
+
+int32_t worstFileResult = 0;
+
+namespace {
+int note(int result) {
+  if (result > worstFileResult) worstFileResult = result;
+  return result;
+}
+
+int fileStep(void*, Coi* file, const char* target, int level, WalkCounters& c) {
+  const char* name = skipDotBackslash(file->name());
+  switch (commandType) {
+    case 1: return note(execMd5Gento(file));
+    case 4: return note(execDetab(name, target));
+    case 5: return note(execEntab(name, target));
+    case 8:
+      return note(execList(file, level, &c.files, &c.folders, &c.bytes, c.spare, &c.newestTime, 0));
+    case 9: return note(execStat(name));
+    case 10: return note(execTouch(name, 0));
+    case 11: return note(execFind(file));
+    case 13: return note(execRun(file, target, level, &c.files, &c.folders, &c.bytes));
+    case 16: return note(execRefSource(name));
+    case 17: return note(execRefTarget(file));
+    case 18: return note(execDeblank(name));
+    case 22: return note(execHexDump(file));
+    case 25: return note(execAliasInfo(name));
+    case 26: return note(execReplaceFix(file));
+    case 27: return note(execReplaceVar(file));
+    case 30: return note(execScanTab(name));
+    case 31: return note(execFilter(file, nullptr, nullptr, -1, target));
+    case 32: return note(execPrintFile(file));
+    case 33: return note(execDeleteFile(name));
+    case 35: return note(execVersion(file));
+    case 43: return note(execListSum(file, level, &c.files, &c.folders, &c.bytes));
+    default: return 0;
+  }
+}
+
+int folderStep(void*, Coi* folder, int level, WalkCounters& c, SortedFileList* list) {
+  const char* name = skipDotBackslash(folder->name());
+  switch (commandType) {
+    case 8:
+      return note(execListDir(folder, level, &c.files, &c.folders, &c.bytes, &c.newestTime,
+                              &c.spare, list));
+    case 9: return note(execStatDir(name));
+    case 13: return note(execRunDir(folder, level, &c.files, &c.folders, &c.bytes));
+    case 18: return note(execDeblank(name));
+    case 33: return note(execDeleteDir(name, level, &c.files, &c.folders, &c.bytes, list));
+    default: return 0;
+  }
+}
+
+WalkSink makeSink() {
+  WalkSink sink;
+  sink.fileCommand = fileStep;
+  sink.folderCommand = folderStep;
+  return sink;
+}
+
+struct NamedType {
+  const char* name;
+  int type;
+};
+constexpr NamedType kCommandNames[] = {
+    {"md5gento", 1}, {"detab", 4},    {"entab", 5},    {"list", 8},      {"stat", 9},
+    {"touch", 10},   {"find", 11},    {"run", 13},     {"deblank", 18},  {"hexdump", 22},
+    {"alias", 25},   {"replace", 26}, {"scantab", 30}, {"filter", 31},   {"print", 32},
+    {"delete", 33},  {"version", 35}, {"listsum", 43},
+};
+
+// Reads a number option "-name=N": true with *value; a bad number is reported (*bad set).
+bool numberOption(const char* arg, const char* name, int64_t* value, bool* bad) {
+  size_t n = std::strlen(name);
+  if (std::strncmp(arg, name, n) != 0 || arg[n] != '=') return false;
+  char* end = nullptr;
+  const char* text = arg + n + 1;
+  long long v = std::strtoll(text, &end, 0);
+  if (end == text || *end) {
+    printError("invalid number for option %s: %s\n", name, text);
+    *bad = true;
+    return true;
+  }
+  *value = v;
+  return true;
+}
+
+// The command's own options; 1 consumed, 0 not an own option, 9 refused.
+int ownOption(int type, const char* arg, bool* binaryPatterns, bool* inMemory, bool* maskTaken,
+              bool* selfTest) {
+  CommandSettings& s = commandSettings;
+  bool bad = false;
+  int64_t v = 0;
+  auto flag = [&](const char* name, bool* target) {
+    if (std::strcmp(arg, name) != 0) return false;
+    *target = true;
+    return true;
+  };
+  switch (type) {
+    case 4:
+    case 5:
+      if (numberOption(arg, "-tab", &v, &bad)) {
+        s.tabSize = static_cast<int32_t>(v);
+        return bad ? 9 : 1;
+      }
+      if (type == 4 && flag("-scan", &s.detabScanOnly)) return 1;
+      return 0;
+    case 18:
+      return flag("-lower", &s.deblankLower) ? 1 : 0;
+    case 30:
+      if (flag("-indent", &s.indentAnalysis)) return 1;
+      if (numberOption(arg, "-indent", &v, &bad)) {
+        s.indentAnalysis = true;
+        s.indentFilter = static_cast<int32_t>(v);
+        return bad ? 9 : 1;
+      }
+      return 0;
+    case 35:
+      if (flag("-short", &s.versionShort)) return 1;
+      return flag("-num", &s.versionNumberOnly) ? 1 : 0;
+    case 22:
+      if (numberOption(arg, "-style", &v, &bad)) {
+        s.hexStyle = static_cast<int32_t>(v);
+        return bad || v < 0 || v > 6 ? 9 : 1;
+      }
+      if (numberOption(arg, "-start", &v, &bad)) {
+        s.hexStart = v;
+        return bad ? 9 : 1;
+      }
+      if (numberOption(arg, "-len", &v, &bad)) {
+        s.hexLength = v;
+        return bad ? 9 : 1;
+      }
+      if (numberOption(arg, "-width", &v, &bad)) {
+        s.hexRowWidth = static_cast<int32_t>(v);
+        return bad ? 9 : 1;
+      }
+      if (numberOption(arg, "-comma", &v, &bad)) {
+        s.hexTrailingComma = static_cast<int32_t>(v);
+        return bad ? 9 : 1;
+      }
+      if (std::strncmp(arg, "-eol=", 5) == 0 && arg[5]) {
+        s.lineEndLetter = arg[5];
+        return 1;
+      }
+      if (flag("-wide", &s.hexWide) || flag("-nolf", &s.hexNoLineBreak) ||
+          flag("-short", &s.hexShortHeading) || flag("-texteol", &s.lineEndForText)) {
+        return 1;
+      }
+      return 0;
+    case 13:
+      if (flag("-rerun", &s.rerun) || flag("-open", &s.openWithShell) ||
+          flag("-print", &s.printCommand)) {
+        return 1;
+      }
+      if (numberOption(arg, "-stoprc", &v, &bad)) {
+        s.stopReturnCode = static_cast<int32_t>(v);
+        return bad ? 9 : 1;
+      }
+      if (!*maskTaken && arg[0] != '-') {
+        s.runMask = arg;
+        *maskTaken = true;
+        return 1;
+      }
+      return 0;
+    case 26:
+      if (std::strcmp(arg, "-text") == 0) {
+        *binaryPatterns = false;
+        return 1;
+      }
+      if (std::strcmp(arg, "-binary") == 0) {
+        *binaryPatterns = true;
+        return 1;
+      }
+      if (flag("-inmem", inMemory) || flag("-selftest", selfTest) || flag("-show", &s.showAllHits) ||
+          flag("-dec", &s.decimalOffsets) || flag("-reldist", &s.relativeDistance) ||
+          flag("-wide", &s.hexWide) || flag("-chdr", &s.changesHeader) ||
+          flag("-noresult", &s.noResultDump) || flag("-compact", &s.compactRows)) {
+        return 1;
+      }
+      if (numberOption(arg, "-context", &v, &bad)) {
+        s.contextWidth = static_cast<int32_t>(v < 0 ? 0 : v > 1000 ? 1000 : v);
+        s.showAllHits = true;
+        return bad ? 9 : 1;
+      }
+      if (numberOption(arg, "-end", &v, &bad)) {
+        s.replaceEnd = v;
+        return bad ? 9 : 1;
+      }
+      if (std::strncmp(arg, "-patfile=", 9) == 0) {
+        return loadReplacePatternFile(arg + 9) == 0 ? 1 : 9;
+      }
+      if (std::strncmp(arg, "-dump", 5) == 0 && (arg[5] == '\0')) {
+        for (ReplacePattern& p : replaceTable.patterns) p.flags |= patternflag::kShowResult;
+        s.showAllHits = true;
+        return 1;
+      }
+      if ((arg[0] == '/' || arg[0] == '_') && std::strlen(arg) >= 3) {
+        return parseReplacePattern(arg, *binaryPatterns, nullptr, 0) == 0 ? 1 : 9;
+      }
+      return 0;
+    default:
+      return 0;
+  }
+}
+}  // namespace
+
+const WalkSink& toolCommandSink() {
+  static const WalkSink sink = makeSink();
+  return sink;
+}
+
+int commandTypeOfName(const char* name) {
+  for (const NamedType& entry : kCommandNames) {
+    if (std::strcmp(entry.name, name) == 0) return entry.type;
+  }
+  return -1;
+}
+
+const char* toolCommandUsage() {
+  return "replace [-text|-binary] /from/to/... [-patfile=F] [-inmem] [-show] [-context=N] [-dump]"
+         " [-chdr] [-noresult] [-dec] [-reldist] [-wide] [-compact] [-end=N];"
+         " replace -selftest FOLDER\n"
+         "run [-rerun] [-open] [-print] [-stoprc=N] MASK\n"
+         "detab|entab [-tab=N] [-scan]; deblank [-lower]; scantab [-indent[=N]];"
+         " version [-short] [-num]\n"
+         "hexdump [-style=N] [-start=N] [-len=N] [-width=N] [-comma=N] [-eol=X] [-wide] [-nolf]"
+         " [-short] [-texteol]; delete\n";
+}
+
+int runToolCommand(int count, char** args) {
+  if (count < 1) return printError("missing command\n") + 9;
+  int type = commandTypeOfName(args[0]);
+  if (type < 0) return printError("unknown command: %s\n", args[0]) + 9;
+  // A fresh run, as the viewer prepares a walk.
+  stopRequest.store(0);
+  walkRefused = 0;
+  worstFileResult = 0;
+  worstResult = 0;
+  resetCommandState();
+  replaceTable.clear();
+  dropOutputFile();
+  currentToolOptions.reset();
+  resetWalkInput();
+  resetScanStat();
+  bool binaryPatterns = false, inMemory = false, maskTaken = false, selfTest = false;
+  std::string folderText;
+  const char* firstFolder = nullptr;
+  for (int i = 1; i < count; ++i) {
+    int answer = ownOption(type, args[i], &binaryPatterns, &inMemory, &maskTaken, &selfTest);
+    if (answer == 9) return 9;
+    if (answer == 1) continue;
+    if (!firstFolder) firstFolder = args[i];
+    if (!folderText.empty()) folderText += ' ';
+    std::string argument = args[i];
+    bool quote = argument.find_first_of(" \t") != std::string::npos;
+    folderText += quote ? "\"" + argument + "\"" : argument;
+  }
+  if (type == 26 && selfTest) return replaceSelfTest(firstFolder ? firstFolder : ".");
+  if (type == 26) {
+    if (replaceTable.count() == 0) return printError("no replacement patterns given\n") + 9;
+    if (inMemory || !replaceTable.allEqualLengths()) type = 27;
+  }
+  if (type == 13 && !commandSettings.runMask) {
+    return printError("no valid token in run command. type \"zmt run\" for help.\n") + 9;
+  }
+  if ((type == 4 || type == 5) && commandSettings.tabSize <= 0) {
+    return printError("tab size must be above 0\n") + 9;
+  }
+  if (folderText.empty()) return printError("missing folder or file parameters\n") + 9;
+  int rc = processFlatDirParms(nullptr, folderText.c_str(), 1);
+  if (rc != 0) return rc;
+  int32_t files = 0, folders = 0;
+  int64_t bytes = 0;
+  {
+    WalkSinkScope scope(toolCommandSink());
+    rc = walkFileSet(type, &files, &folders, &bytes);
+  }
+  (void)closeOutputFile();
+  dropOutputFile();
+  std::fflush(stdout);
+  if (rc != 0) return rc;
+  return worstResult;
+}

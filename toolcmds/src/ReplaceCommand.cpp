@@ -1,0 +1,792 @@
+// toolcmds/src/ReplaceCommand.cpp - replacing byte sequences in files: streamed in overlapping
+// blocks (equal lengths) or through memory (any lengths), with simulation and hit displays.
+// Both write a new file beside the original and move it over the original only when every
+// write and the close succeeded, so a stop or a failure leaves the original whole.
+#include "toolcmds/ReplaceCommand.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "base/CaseMap.h"
+#include "base/EngineGlobals.h"
+#include "base/EnginePrint.h"
+#include "base/EnvPaths.h"
+#include "base/FileHelpers.h"
+#include "base/Progress.h"
+#include "base/SlashPatterns.h"
+#include "base/Strings.h"
+#include "base/ToolOptions.h"
+#include "base/ZMTMD5.h"
+#include "fileset/CommandChain.h"
+#include "toolcmds/Codecs.h"
+#include "toolcmds/CommandSettings.h"
+#include "toolcmds/SafeRewrite.h"
+#include "toolcmds/ToolCommands.h"
+#include "toolcmds/ToolOutput.h"
+#include "vfs/Coi.h"
+
+#include <windows.h>
+
+ReplaceTable replaceTable;
+
+namespace {
+constexpr int kBlockSize = 99100;
+constexpr int kNameWidth = 56;
+constexpr int64_t kGuard = 0xEE;
+bool memoryLimitNoted = false;
+
+bool isExact(const ReplacePattern& p) {
+  const ToolOptions& o = currentToolOptions;
+  if (o.noCaseGiven) return false;
+  return (p.flags & patternflag::kBinary) || o.caseSensitive;
+}
+
+const unsigned char* findPattern(const ReplacePattern& p, const unsigned char* data,
+                                 int64_t length) {
+  if (length < static_cast<int64_t>(p.source.size())) return nullptr;
+  if (isExact(p)) {
+    return static_cast<const unsigned char*>(
+        findBytes(p.source.data(), static_cast<int64_t>(p.source.size()), data, length));
+  }
+  return reinterpret_cast<const unsigned char*>(
+      findFolded(p.source.data(), static_cast<int64_t>(p.source.size()), data, length,
+                 p.caseBits.empty() ? nullptr : p.caseBits.data()));
+}
+
+std::string countText(int64_t n) { return std::to_string(static_cast<long long>(n)); }
+
+void clearProgress(bool* pending) {
+  if (*pending) printMessage("%78s\r", "");
+  *pending = false;
+}
+
+void reportNotFound(const char* name) {
+  if (!currentToolOptions.verbose) return;
+  for (const ReplacePattern& p : replaceTable.patterns) {
+    if (p.flags & patternflag::kFound) continue;
+    std::string text = std::string(name) + " : pattern not found: ";
+    if (p.flags & patternflag::kBinary) {
+      char hex[4];
+      for (unsigned char b : p.source) {
+        std::snprintf(hex, sizeof hex, "%02X", b);
+        text += hex;
+      }
+      text += " [binary]";
+    } else {
+      text.append(reinterpret_cast<const char*>(p.source.data()), p.source.size());
+    }
+    printMessage("%s\n", text.c_str());
+  }
+}
+
+void reportStatistics(int64_t hits, const TransferInfo& progress, int64_t sizeChange,
+                      bool showSize) {
+  const ToolOptions& o = currentToolOptions;
+  int found = 0, missing = 0;
+  for (const ReplacePattern& p : replaceTable.patterns) {
+    if (p.flags & patternflag::kFound) {
+      ++found;
+    } else {
+      ++missing;
+    }
+  }
+  if (!(o.showStat || o.verbose) || !(found > 0 || o.verbose)) return;
+  char count[32];
+  std::snprintf(count, sizeof count, "%03" PRId64, hits);
+  if (!showSize || sizeChange == 0) {
+    chainPrintAttr(' ', 0, "[%s/%d/%d] %s%s\n", count, found, missing, progress.namePrefix(),
+                   progress.nameTail());
+    return;
+  }
+  chainPrintAttr(' ', 0, "[%s/%d/%d] %s%s", count, found, missing, progress.namePrefix(),
+                 progress.nameTail());
+  char change[64];
+  std::snprintf(change, sizeof change, "   %s%" PRId64 " bytes", sizeChange > 0 ? "+" : "",
+                sizeChange);
+  printLettered('c', change, true);
+}
+
+// Shows one hit of the streamed variant. 0, or 9 for unequal lengths outside a simulation.
+int showHit(const char* name, const ReplacePattern& p, unsigned char* block, int blockLength,
+            int hitOffset, int64_t blockPosition, int64_t* lastShown, bool* pending) {
+  const ToolOptions& o = currentToolOptions;
+  const CommandSettings& s = commandSettings;
+  clearProgress(pending);
+  const int c = s.contextWidth;
+  const int beforeCount = c + (s.hexWide ? 32 : 16);
+  const int afterCount = c + (s.hexWide ? 48 : 18);
+  const int rowWidth = s.hexWide ? 16 : 8;
+  const int patternLength = static_cast<int>(p.source.size());
+  int windowStart = hitOffset - beforeCount < 0 ? 0 : hitOffset - beforeCount;
+  int hitEnd = hitOffset + patternLength;
+  int windowEnd;
+  if (hitEnd + afterCount > blockLength - afterCount) {
+    windowEnd = blockLength;
+  } else {
+    windowEnd = hitEnd + afterCount;
+    int length = windowEnd - windowStart;
+    length -= length % rowWidth;
+    windowEnd = windowStart + length;
+  }
+  int windowLength = windowEnd - windowStart;
+  const bool sameLength = p.source.size() == p.destination.size();
+  if (!sameLength && !o.simulate) return printError("int. #58281821\n") + 9;
+  if (windowLength <= 0 || windowLength >= 4096) {
+    if (sameLength) std::memcpy(block + hitOffset, p.destination.data(), p.destination.size());
+    return 0;
+  }
+  std::memcpy(compareLine, block + windowStart, windowLength);
+  int64_t hitPosition = blockPosition + hitOffset;
+  char offsetText[64];
+  if (s.decimalOffsets) {
+    std::snprintf(offsetText, sizeof offsetText, "at offset %" PRId64 " (0x%" PRIX64 ")",
+                  hitPosition, hitPosition);
+  } else {
+    std::snprintf(offsetText, sizeof offsetText, "at offset 0x%" PRIX64, hitPosition);
+  }
+  char distance[64] = "";
+  if (s.relativeDistance && *lastShown >= 0) {
+    unsigned d = static_cast<unsigned>(hitPosition - *lastShown);
+    std::snprintf(distance, sizeof distance, " reldist %u (0x%x)", d, d);
+  }
+  char heading[kOutputLineSize];
+  int n = std::snprintf(heading, sizeof heading, "%s : %s %s%s", name,
+                        o.simulate ? "hit" : "change", offsetText, distance);
+  if (n >= static_cast<int>(sizeof heading)) n = sizeof heading - 1;
+  std::string attributes(n, 'f');
+  printAttributed(heading, attributes.c_str(), n, true);
+  const int64_t windowPosition = blockPosition + windowStart;
+  if (sameLength) {
+    std::memcpy(block + hitOffset, p.destination.data(), p.destination.size());
+    showChangesSideBySide(compareLine, block + windowStart, windowLength, windowPosition, -1, 0);
+  } else {
+    const bool resultDump = (p.flags & patternflag::kShowResult) && !s.noResultDump;
+    if (s.changesHeader || !resultDump) {
+      (void)execHexDump(nullptr, compareLine, windowLength, hitOffset - windowStart, patternLength,
+                        nullptr, windowPosition);
+    }
+    if (s.changesHeader) printChangesHeader();
+    if (resultDump) {
+      hexDumpChanges(compareLine, windowLength, hitOffset - windowStart, patternLength,
+                     p.destination.data(), static_cast<int>(p.destination.size()),
+                     windowPosition);
+    }
+  }
+  *lastShown = hitPosition;
+  return 0;
+}
+
+// Copies the rest of the source into the rewrite: 0, or 1 after the read or write failed.
+int copyRest(FILE* source, SafeRewrite& out, unsigned char* buffer, const char* name) {
+  for (;;) {
+    size_t got = std::fread(buffer, 1, kBlockSize, source);
+    if (got == 0) return std::ferror(source) ? printError("failed to fully read %s\n", name) + 1 : 0;
+    if (!out.write(buffer, got)) {
+      return printError("failed to write to %s - stopping write.\n", name) + 1;
+    }
+  }
+}
+
+// The common start of both variants: the size, or -1 after the message (result in *rc).
+int64_t prepareFile(Coi* file, bool streamed, int* rc) {
+  const char* name = file->name();
+  int64_t size = file->getSize();
+  if (file->readStat() == 9 || size < 0) {
+    if (streamed) {
+      printWarning("unable to read: %s - skipping\n", name);
+    } else {
+      printError("unable to read: %s - skipping\n", name);
+    }
+    *rc = 1;
+    return -1;
+  }
+  if (size == 0) {
+    printWarning("empty file: %s - skipping\n", name);
+    *rc = 0;
+    return -1;
+  }
+  for (ReplacePattern& p : replaceTable.patterns) {
+    p.flags &= ~patternflag::kFound;
+    p.lastHitEnd = 0;
+  }
+  return size;
+}
+
+// Copies the in-memory content with every hit of the pattern replaced, continuing behind each
+// hit, into target (which may be the source itself when the replacement is not longer). The
+// hits; *length becomes the new length. With firstHit the first hit ends the copy. -2 stopped.
+int64_t replaceThrough(const unsigned char* source, int64_t* length, unsigned char* target,
+                       const ReplacePattern& p, bool firstHit, IntervalTimer& pace,
+                       const TransferInfo& progress, int* lastPercent) {
+  const ToolOptions& o = currentToolOptions;
+  const int64_t sourceLength = *length;
+  const int64_t from = static_cast<int64_t>(p.source.size());
+  const int64_t to = static_cast<int64_t>(p.destination.size());
+  int64_t read = 0, written = 0, hits = 0;
+  while (read < sourceLength) {
+    const unsigned char* hit = findPattern(p, source + read, sourceLength - read);
+    if (!hit) break;
+    if (userInterrupted(false, false)) return -2;
+    int64_t at = hit - source;
+    int64_t piece = at - read;
+    if (piece > 0 && target + written != source + read) std::memmove(target + written, source + read, piece);
+    written += piece;
+    std::memcpy(target + written, p.destination.data(), to);
+    written += to;
+    read = at + from;
+    ++hits;
+    if (!o.quiet) {
+      int percent = static_cast<int>(read * 100 / sourceLength);
+      if (percent != *lastPercent && pace.isDue()) {
+        *lastPercent = percent;
+        printMessage("%02d%% %s%s : %s %s \r", percent, progress.namePrefix(), progress.nameTail(),
+                     countText(hits).c_str(), o.simulate ? "hits" : "changes");
+      }
+    }
+    if (firstHit) break;
+  }
+  int64_t rest = sourceLength - read;
+  if (rest > 0 && target + written != source + read) std::memmove(target + written, source + read, rest);
+  written += rest;
+  *length = written;
+  return hits;
+}
+}  // namespace
+
+int ReplaceTable::add(const unsigned char* source, int sourceLength,
+                      const unsigned char* destination, int destinationLength, int flags) {
+  if (sourceLength <= 0) return printError("empty search pattern\n") + 9;
+  ReplacePattern p;
+  p.source.assign(source, source + sourceLength);
+  p.destination.assign(destination, destination + destinationLength);
+  p.flags = flags;
+  patterns.push_back(std::move(p));
+  return 0;
+}
+
+bool ReplaceTable::allEqualLengths() const {
+  for (const ReplacePattern& p : patterns) {
+    if (p.source.size() != p.destination.size()) return false;
+  }
+  return true;
+}
+
+int parseReplacePattern(const char* text, bool binary, const char* patternFile, int lineNumber) {
+  size_t n = std::strlen(text);
+  if (n < 3) return printPatternSyntaxHelp("invalid pattern", text, patternFile, lineNumber);
+  char delimiter = text[0];
+  const char* second = std::strchr(text + 1, delimiter);
+  const char* third = second ? std::strchr(second + 1, delimiter) : nullptr;
+  if (!third || third[1] != '\0') {
+    return printPatternSyntaxHelp("invalid pattern", text, patternFile, lineNumber);
+  }
+  std::string from(text + 1, second), to(second + 1, third);
+  std::vector<unsigned char> source(from.size() + 16), destination(to.size() + 16);
+  int sourceLength = 0, destinationLength = 0;
+  std::vector<unsigned char> caseBits;
+  if (binary) {
+    sourceLength = hexDecode(from.c_str(), static_cast<int>(from.size()), source.data(),
+                             static_cast<int>(source.size()), 0);
+    destinationLength = hexDecode(to.c_str(), static_cast<int>(to.size()), destination.data(),
+                                  static_cast<int>(destination.size()), 0);
+    if (sourceLength < 0 || destinationLength < 0) {
+      return printPatternSyntaxHelp("invalid hex pattern", text, patternFile, lineNumber);
+    }
+  } else {
+    std::string a = from, b = to;
+    int la = static_cast<int>(a.size()), lb = static_cast<int>(b.size());
+    unsigned char* bits = nullptr;
+    if (decodeSlashPatternsOpt(a.data(), &la, &bits) != 0 ||
+        decodeSlashPatternsOpt(b.data(), &lb, nullptr) != 0) {
+      std::free(bits);
+      return printPatternSyntaxHelp("invalid slash pattern", text, patternFile, lineNumber);
+    }
+    if (bits) {
+      caseBits.assign(bits, bits + (la + 7) / 8);
+      std::free(bits);
+    }
+    std::memcpy(source.data(), a.data(), la);
+    std::memcpy(destination.data(), b.data(), lb);
+    sourceLength = la;
+    destinationLength = lb;
+  }
+  if (sourceLength == 0) return printPatternSyntaxHelp("empty search pattern", text, patternFile, lineNumber);
+  if (replaceTable.add(source.data(), sourceLength, destination.data(), destinationLength,
+                       binary ? patternflag::kBinary : 0) != 0) {
+    return 9;
+  }
+  replaceTable.patterns.back().caseBits = caseBits;
+  return 0;
+}
+
+int loadReplacePatternFile(const char* path) {
+  int64_t size = 0;
+  char* content = loadFileData(path, &size);
+  if (!content) return 9;
+  bool binary = false;
+  int lineNumber = 0;
+  int rc = 0;
+  for (char* line = content; line && *line && rc == 0;) {
+    char* next = std::strchr(line, '\n');
+    if (next) *next++ = '\0';
+    ++lineNumber;
+    removeLineEnd(line);
+    if (std::strcmp(line, ":text") == 0) {
+      binary = false;
+    } else if (std::strcmp(line, ":binary") == 0) {
+      binary = true;
+    } else if (line[0] == ':') {
+      rc = printPatternSyntaxHelp("unexpected command", line, path, lineNumber);
+    } else if (line[0] && line[0] != '#') {
+      rc = parseReplacePattern(line, binary, path, lineNumber);
+    }
+    line = next;
+  }
+  std::free(content);
+  return rc;
+}
+
+void noteMemoryLimit() {
+  if (memoryLimitNoted) return;
+  memoryLimitNoted = true;
+  printNote("some file(s) are larger than the memory limit. see option -memlimit under \"zmt help opt\"\n");
+}
+
+int execReplaceFix(Coi* file) {
+  ToolOptions& o = currentToolOptions;
+  const CommandSettings& s = commandSettings;
+  const char* name = file->name();
+  if (o.debug) printMessage("execReplaceFix: %s\n", name);
+  int rc = 0;
+  const int64_t size = prepareFile(file, true, &rc);
+  if (size < 0) return rc;
+  TransferInfo progress(0);
+  static const int kWidth = kNameWidth;
+  if (progress.start(name, &kWidth, size) != 0) return 9;
+
+  FILE* source = std::fopen(name, "rb");
+  if (!source) {
+    printError(o.simulate ? "failed to read: %s - skipping%s\n" : "failed to read+write: %s - skipping%s\n",
+               name, "");
+    return 1;
+  }
+  SafeRewrite out;
+  if (!o.simulate && out.open(name, o.keepTime != 0) != 0) {
+    std::fclose(source);
+    return printError("failed to read+write: %s - skipping\n", name) + 1;
+  }
+  ++commandCounters.filesChecked;
+  std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[kBlockSize]);
+  if (!buffer) {
+    std::fclose(source);
+    return printError("out of memory: %s\n", name) + 9;
+  }
+  int64_t position = 0;  // file offset of the block start
+  int carry = 0;         // bytes at the block start taken over from the previous block
+  int64_t hits = 0;
+  int lastPercent = -1;
+  bool pending = false;
+  bool changedAny = false;
+  bool endedEarly = false;
+  int64_t lastShown = -1;
+  IntervalTimer simPace(1000);
+  rc = 0;
+  for (;;) {
+    if (userInterrupted(false, true)) {
+      rc = 2;
+      break;
+    }
+    int percent = static_cast<int>(position * 100 / size);
+    size_t got = std::fread(buffer.get() + carry, 1, kBlockSize - carry, source);
+    int blockLength = carry + static_cast<int>(got);
+    if (got == 0 && (carry == 0 || std::ferror(source))) {
+      if (std::ferror(source) || position + carry != size) {
+        clearProgress(&pending);
+        printError("failed to fully read %s\n", name);
+        rc = 1;
+      }
+      if (rc == 0 && carry > 0 && out.isOpen() && !out.write(buffer.get(), carry)) rc = 1;
+      break;
+    }
+    if (got == 0) {
+      // Only the carried-over bytes remain: they were scanned already and are final.
+      if (out.isOpen() && !out.write(buffer.get(), carry)) {
+        printError("failed to write to %s - stopping write.\n", name);
+        rc = 1;
+      }
+      break;
+    }
+    bool changed = false;
+    bool stopFile = false;
+    for (ReplacePattern& p : replaceTable.patterns) {
+      const int patternLength = static_cast<int>(p.source.size());
+      int64_t from = p.lastHitEnd > position ? p.lastHitEnd - position : 0;
+      while (from + patternLength <= blockLength) {
+        const unsigned char* hit = findPattern(p, buffer.get() + from, blockLength - from);
+        if (!hit) break;
+        int at = static_cast<int>(hit - buffer.get());
+        int64_t hitPosition = position + at;
+        if (o.verbose >= 2 && !(p.flags & patternflag::kBinary)) {
+          clearProgress(&pending);
+          printMessage("replace @%010" PRIX64 ": %.*s -> %.*s\n", hitPosition, patternLength,
+                       reinterpret_cast<const char*>(p.source.data()),
+                       static_cast<int>(p.destination.size()),
+                       reinterpret_cast<const char*>(p.destination.data()));
+        }
+        if (s.showAllHits || (p.flags & patternflag::kShowContext)) {
+          if (showHit(skipDotBackslash(name), p, buffer.get(), blockLength, at, position,
+                      &lastShown, &pending) != 0) {
+            std::fclose(source);
+            return 9;
+          }
+        } else if (p.source.size() == p.destination.size()) {
+          std::memcpy(buffer.get() + at, p.destination.data(), p.destination.size());
+        } else if (!o.simulate) {
+          std::fclose(source);
+          return printError("int. #58281821\n") + 9;
+        }
+        changed = true;
+        ++hits;
+        p.flags |= patternflag::kFound;
+        p.lastHitEnd = hitPosition + patternLength;
+        if (o.firstHit) {
+          stopFile = true;
+          break;
+        }
+        from = at + patternLength;
+      }
+      if (stopFile) break;
+    }
+    if (changed) {
+      changedAny = true;
+      if (commandChain.nextGetsFiles && !commandChain.hasFile(name)) (void)commandChain.addFile(*file);
+      if (!o.simulate) {
+        if (!o.quiet) {
+          printMessage("%02d%% %s%s : %s changes \r", percent, progress.namePrefix(),
+                       progress.nameTail(), countText(hits).c_str());
+          std::fflush(stdout);
+          pending = true;
+        }
+      } else if (!o.quiet && simPace.isDue()) {
+        printMessage("%02d%% %s%s : %s hits \r", percent, progress.namePrefix(), progress.nameTail(),
+                     countText(hits).c_str());
+        pending = true;
+      }
+    }
+    const bool fileGoesOn = position + blockLength < size && !stopFile;
+    const bool endReached = s.replaceEnd > 0 && position + blockLength >= s.replaceEnd;
+    if (!fileGoesOn || endReached) {
+      if (out.isOpen() && !out.write(buffer.get(), blockLength)) {
+        printError("failed to write to %s - stopping write.\n", name);
+        rc = 1;
+      }
+      endedEarly = position + blockLength < size;
+      break;
+    }
+    // Consecutive blocks overlap by a quarter block: a pattern of up to a quarter block that
+    // straddles the border is found in the next block.
+    int back = blockLength / 4;
+    int keep = blockLength - back;
+    if (out.isOpen() && !out.write(buffer.get(), keep)) {
+      printError("failed to write to %s - stopping write.\n", name);
+      rc = 1;
+      break;
+    }
+    std::memmove(buffer.get(), buffer.get() + keep, back);
+    carry = back;
+    position += keep;
+    if (!o.quiet && percent != lastPercent) {
+      lastPercent = percent;
+      printMessage("%02d%% %s%s : %s %s \r", percent, progress.namePrefix(), progress.nameTail(),
+                   countText(hits).c_str(), o.simulate ? "hits" : "changes");
+      pending = true;
+    }
+  }
+  if (rc == 0 && endedEarly && out.isOpen()) rc = copyRest(source, out, buffer.get(), name);
+  std::fclose(source);
+  commandCounters.hitsTotal += hits;
+  if (rc == 0 && changedAny) ++commandCounters.filesChanged;
+  if (rc == 0 && out.isOpen()) {
+    if (!changedAny) {
+      out.abandon();  // nothing changed: the original keeps its bytes and times
+    } else if (out.commit() != 0) {
+      clearProgress(&pending);
+      printError("failed to write to %s - stopping write.\n", name);
+      rc = 1;
+    }
+  } else {
+    out.abandon();
+  }
+  clearProgress(&pending);
+  reportNotFound(name);
+  reportStatistics(hits, progress, 0, false);
+  return rc;
+}
+
+int execReplaceVar(Coi* file) {
+  ToolOptions& o = currentToolOptions;
+  const char* name = file->name();
+  if (o.debug) printMessage("execReplaceVar: %s\n", name);
+  int rc = 0;
+  const int64_t size = prepareFile(file, false, &rc);
+  if (size < 0) return rc;
+  TransferInfo progress(0);
+  static const int kWidth = kNameWidth;
+  if (progress.start(name, &kWidth, size) != 0) return 9;
+  if (size > memoryLimit.bytes) {
+    printError("file too large to load: %s, %s mbytes\n", name, countText(size / 1000000).c_str());
+    noteMemoryLimit();
+    return 9;
+  }
+  int64_t loaded = 0;
+  char* content = loadFileData(name, &loaded);
+  if (!content) return warnFileName(name, "cannot load: %s\n", name) + 9;
+  if (loaded != size) {
+    std::free(content);
+    return warnFileName(name, "cannot load (2): %s\n", name) + 9;
+  }
+  ++commandCounters.filesChecked;
+  unsigned char* data = reinterpret_cast<unsigned char*>(content);
+
+  // Pass 0: the hits of each pattern over the loaded content and the largest size reached.
+  IntervalTimer pace(1000);
+  int lastPercent = -1;
+  int64_t running = size, peak = size, hits = 0;
+  if (userInterrupted(false, true)) {
+    std::free(content);
+    return 2;
+  }
+  for (ReplacePattern& p : replaceTable.patterns) {
+    if (userInterrupted(false, true)) {
+      std::free(content);
+      return 2;
+    }
+    const int64_t diff = static_cast<int64_t>(p.destination.size()) - static_cast<int64_t>(p.source.size());
+    int64_t at = 0;
+    while (at < size) {
+      const unsigned char* hit = findPattern(p, data + at, size - at);
+      if (!hit) break;
+      running += diff;
+      if (running > peak) peak = running;
+      if (o.simulate) {
+        ++hits;
+        p.flags |= patternflag::kFound;
+      }
+      at = (hit - data) + static_cast<int64_t>(p.source.size());
+      if (o.firstHit) break;
+    }
+    if (o.simulate && o.firstHit && hits) break;
+  }
+  unsigned char* work = data;
+  std::unique_ptr<unsigned char[]> owned;  // the working buffer once it is not the loaded one
+  int64_t capacity = size;
+  int64_t length = size;
+  auto dropLoaded = [&]() {
+    std::free(content);
+    content = nullptr;
+  };
+  if (!o.simulate) {
+    if (peak > size) {
+      if (peak > memoryLimit.bytes) {
+        dropLoaded();
+        printError("memory limit exceeded: %s requires %s mbytes for processing\n", name,
+                   countText(peak / 1000000).c_str());
+        printNote("say \"zmt -memlimit=500m replace ...\" to change the limit to 500 mbytes.\n");
+        return 9;
+      }
+      capacity = peak;
+      owned.reset(new (std::nothrow) unsigned char[peak + 1024]());
+      if (!owned) {
+        dropLoaded();
+        return printError("out of memory: %s\n", name) + 9;
+      }
+      std::memcpy(owned.get(), data, size);
+      dropLoaded();
+      work = owned.get();
+    }
+    work[capacity] = static_cast<unsigned char>(kGuard);
+    // Pass 1: the patterns in table order over the working content.
+    for (ReplacePattern& p : replaceTable.patterns) {
+      if (userInterrupted(false, true)) {
+        dropLoaded();
+        return 2;
+      }
+      const int64_t diff = static_cast<int64_t>(p.destination.size()) - static_cast<int64_t>(p.source.size());
+      std::unique_ptr<unsigned char[]> next;
+      unsigned char* target = work;
+      if (diff > 0) {
+        // Replacements of earlier patterns may have made new hits: the room is checked first.
+        int64_t count = 0;
+        for (int64_t at = 0; at < length;) {
+          const unsigned char* hit = findPattern(p, work + at, length - at);
+          if (!hit) break;
+          ++count;
+          at = (hit - work) + static_cast<int64_t>(p.source.size());
+          if (o.firstHit) break;
+        }
+        if (count == 0) continue;
+        if (length + count * diff > capacity) {
+          dropLoaded();
+          return printError("internal: memory overwrite past target block, on expand\n") + 9;
+        }
+        // A longer replacement copies forward into a second buffer.
+        next.reset(new (std::nothrow) unsigned char[capacity + 1024]);
+        if (!next) {
+          dropLoaded();
+          return printError("out of memory: %s\n", name) + 9;
+        }
+        target = next.get();
+      }
+      int64_t n = length;
+      int64_t found = replaceThrough(work, &n, target, p, o.firstHit != 0, pace, progress, &lastPercent);
+      if (found == -2) {
+        dropLoaded();
+        return 2;
+      }
+      if (found > 0) p.flags |= patternflag::kFound;
+      hits += found;
+      length = n;
+      if (next) {
+        next[capacity] = static_cast<unsigned char>(kGuard);
+        dropLoaded();
+        owned = std::move(next);
+        work = owned.get();
+      }
+      if (o.firstHit && found) break;
+    }
+  }
+  if (hits > 0) {
+    if (commandChain.nextGetsFiles && !commandChain.hasFile(name)) (void)commandChain.addFile(*file);
+    if (!o.simulate) {
+      SafeRewrite out;
+      if (out.open(name, o.keepTime != 0) != 0) {
+        std::free(content);
+        return printError("cannot rewrite file: %s%s\n", name, "") + 9;
+      }
+      if (!out.write(work, static_cast<size_t>(length)) || out.commit() != 0) {
+        std::free(content);
+        printError("failed to write to %s - stopping write.\n", name);
+        return 1;
+      }
+      if (!o.quiet) {
+        printMessage("%02d%% %s%s : %s changes \r", 100, progress.namePrefix(), progress.nameTail(),
+                     countText(hits).c_str());
+      }
+    } else if (!o.quiet && pace.isDue()) {
+      printMessage("%02d%% %s%s : %s hits \r", 100, progress.namePrefix(), progress.nameTail(),
+                   countText(hits).c_str());
+    }
+  }
+  if (!o.simulate && work[capacity] != static_cast<unsigned char>(kGuard)) {
+    printError(capacity > size ? "internal: memory overwrite past target block, on expand\n"
+                               : "internal: memory overwrite past target block, on shrink\n");
+  }
+  std::free(content);
+  commandCounters.hitsTotal += hits;
+  if (hits > 0) ++commandCounters.filesChanged;
+  if (!o.quiet && hits > 0) printMessage("%78s\r", "");
+  reportNotFound(name);
+  reportStatistics(hits, progress, o.simulate ? running - size : length - size, true);
+  return 0;
+}
+
+int replaceSelfTest(const char* folder) {
+  std::string base = folder;
+  if (!base.empty() && base.back() != '\\') base += '\\';
+  const std::string patternName = base + "zz-reptest-patterns.txt";
+  const std::string sourceName = base + "zz-reptest-source.dat";
+  const std::string expectedName = base + "zz-reptest-expected.dat";
+  const std::string resultName = base + "zz-reptest-result.dat";
+  seedRandomFromArgs(nullptr);
+  struct Pair {
+    std::string from, to;
+  } pairs[10];
+  auto randomSide = []() {
+    std::string side;
+    int n = 5 + std::rand() % 180;
+    for (int i = 0; i < n; ++i) {
+      unsigned char b;
+      do {
+        b = static_cast<unsigned char>(std::rand() & 0xFF);
+      } while (b == 0x2E);
+      side += static_cast<char>(b);
+    }
+    return side;
+  };
+  std::string patternText = ":binary\n";
+  for (Pair& pair : pairs) {
+    pair.from = randomSide();
+    pair.to = randomSide();
+    char hex[800];
+    patternText += "/";
+    hexEncode(reinterpret_cast<const unsigned char*>(pair.from.data()), static_cast<int>(pair.from.size()), hex, sizeof hex, 0, nullptr);
+    patternText += hex;
+    patternText += "/";
+    hexEncode(reinterpret_cast<const unsigned char*>(pair.to.data()), static_cast<int>(pair.to.size()), hex, sizeof hex, 0, nullptr);
+    patternText += hex;
+    patternText += "/\n";
+  }
+  if (saveFile(patternName.c_str(), patternText.data(), static_cast<int64_t>(patternText.size()), "wb") != 0) {
+    return printError("cannot write: %s\n", patternName.c_str()) + 9;
+  }
+  FILE* source = std::fopen(sourceName.c_str(), "wb");
+  FILE* expected = std::fopen(expectedName.c_str(), "wb");
+  if (!source || !expected) {
+    if (source) std::fclose(source);
+    if (expected) std::fclose(expected);
+    return printError("cannot write: %s\n", sourceName.c_str()) + 9;
+  }
+  const int64_t total = 5000000 + static_cast<int64_t>(std::rand() % 10000) * 1000;
+  int64_t written = 0;
+  bool full = false;
+  std::string dots;
+  while (written < total && !full) {
+    if (std::rand() % 128 < 118) {
+      dots.assign(5 + std::rand() % 50, '.');
+      full = std::fwrite(dots.data(), 1, dots.size(), source) != dots.size() ||
+             std::fwrite(dots.data(), 1, dots.size(), expected) != dots.size();
+      written += static_cast<int64_t>(dots.size());
+    } else {
+      const Pair& pair = pairs[std::rand() % 10];
+      full = std::fwrite(pair.from.data(), 1, pair.from.size(), source) != pair.from.size() ||
+             std::fwrite(pair.to.data(), 1, pair.to.size(), expected) != pair.to.size();
+      written += static_cast<int64_t>(pair.from.size());
+    }
+  }
+  full = (std::fclose(source) != 0) | (std::fclose(expected) != 0) | full;
+  if (full) return printError("cannot fully write, disk full: %s\n", sourceName.c_str()) + 9;
+  if (!CopyFileA(sourceName.c_str(), resultName.c_str(), FALSE)) {
+    return printError("cannot write: %s\n", resultName.c_str()) + 9;
+  }
+  // The program itself, from its own module path: never an executable of the current folder.
+  char self[MAX_PATH * 2];
+  DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
+  if (n == 0 || n >= sizeof self) return printError("cannot find own module path\n") + 9;
+  std::string command = "\"" + std::string(self) + "\" tool replace -quiet -yes -case -patfile=\"" +
+                        patternName + "\" \"" + resultName + "\"";
+  STARTUPINFOA startup;
+  std::memset(&startup, 0, sizeof startup);
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info;
+  std::vector<char> line(command.begin(), command.end());
+  line.push_back('\0');
+  if (!CreateProcessA(self, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+    return printError("cannot run: %s\n", command.c_str()) + 9;
+  }
+  WaitForSingleObject(info.hProcess, INFINITE);
+  CloseHandle(info.hProcess);
+  CloseHandle(info.hThread);
+  unsigned char wantDigest[16], gotDigest[16];
+  if (md5OfFileUnbuffered(expectedName.c_str(), wantDigest, false) != 0 ||
+      md5OfFileUnbuffered(resultName.c_str(), gotDigest, false) != 0) {
+    return printError("cannot read checksum\n") + 9;
+  }
+  if (std::memcmp(wantDigest, gotDigest, 16) != 0) {
+    return printError("Replace result mismatch: %s %s\n", expectedName.c_str(), resultName.c_str()) + 9;
+  }
+  return 0;
+}
