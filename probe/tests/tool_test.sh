@@ -256,6 +256,11 @@ probe tool run 'cmd /c type #file 2>nul' -to 'runs\out\#base.err' 'runs\cap.txt'
 expect "run: a command that redirects its errors keeps its own redirection" "captured" "$(nocr <runs/out/cap.err)"
 probe tool run -force 'cmd /c echo forced' 'runs\cap.txt' >/dev/null 2>&1
 expect "run: -force runs a mask without a token" "forced" "$(probe tool run -force 'cmd /c echo forced' 'runs\cap.txt' 2>/dev/null | nocr)"
+mkdir -p "runs/dirs/a b" runs/dirs/c
+expect "run -justdirs: once per folder, every name quoted" 'cmd /c echo ["runs\dirs"]
+cmd /c echo ["runs\dirs\a b"]
+cmd /c echo ["runs\dirs\c"]' \
+  "$(probe tool run -justdirs -sim 'cmd /c echo [#file]' 'runs\dirs' 2>/dev/null | nocr | LC_ALL=C sort)"
 printf '@exit /b 1\r\n' > runs/fail.bat
 out=$(probe tool run -stoprc=1 'runs\fail.bat #file' runs/in 2>&1 | nocr)
 expect "run: the stop return code stops the walk" "1" "$(grep -c 'stopping due to return code' <<<"$out")"

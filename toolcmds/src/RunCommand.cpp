@@ -89,6 +89,9 @@ const char* unsafeReason(const char* name, bool shell, bool unquoted) {
     if (c == '"' || c < 0x20) return "it holds a quote or a control character";
     if (unquoted && std::strchr(" &|<>^()%!;,=", c)) return "it is written without quotes";
   }
+  // A backslash right before the closing quote would make the quote part of the argument.
+  size_t n = std::strlen(name);
+  if (!unquoted && n > 0 && name[n - 1] == '\\') return "it ends with a backslash";
   if (shell) {
     for (const char* p = std::strchr(name, '%'); p; p = std::strchr(p + 1, '%')) {
       const char* close = std::strchr(p + 1, '%');
