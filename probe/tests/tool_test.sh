@@ -183,6 +183,10 @@ probe tool replace -quiet -keeptime -case /two/2/ rep/u.txt >/dev/null 2>&1
 expect "replace -keeptime keeps the modification time" "one 2 three 2020-01-02 03:04:05" \
   "$(cat rep/u.txt | nocr) $(date -r rep/u.txt '+%Y-%m-%d %H:%M:%S')"
 rm rep/u.txt
+printf 'abc\n' > rep/ro.txt; chmod a-w rep/ro.txt
+expect "a write-protected file: streamed 1, in memory 9, unchanged" "1 9 abc" \
+  "$(probe tool replace -quiet /b/x/ rep/ro.txt 2>&1 | nocr | sed -n 's/worst file result: //p') $(probe tool replace -quiet /b/xx/ rep/ro.txt 2>&1 | nocr | sed -n 's/worst file result: //p') $(cat rep/ro.txt)"
+chmod u+w rep/ro.txt; rm rep/ro.txt
 python3 -c "open('rep/m.dat','wb').write(b'a' * 8000000)"
 before=$(md5sum <rep/m.dat)
 out=$(probe tool replace -quiet -memlimit=10 /a/aa/ rep/m.dat 2>&1 | nocr)
