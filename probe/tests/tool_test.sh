@@ -34,6 +34,7 @@ out=$(probe tool detab -tab=4 tabs 2>&1 | nocr)
 expect "detab without -yes changes nothing" "$before" "$(treesum tabs)"
 expect "detab reports and skips a NUL file" "skip: tabs\\zero.txt - text contains null byte(s)" \
   "$(grep zero <<<"$out")"
+expect "a skipped file is result 5" "5" "$(sed -n 's/worst file result: //p' <<<"$out")"
 expect "detab -sim changes nothing" "$before" "$(probe tool detab -tab=4 -yes -sim tabs >/dev/null 2>&1; treesum tabs)"
 probe tool detab -tab=4 -yes tabs >/dev/null 2>&1
 expect "detab -yes: TABs to the next stop, CR LF line ends" "$(printf 'a   b\r\n    x\r\n')" "$(cat tabs/one.txt)"
@@ -199,6 +200,16 @@ expect "the replace self-test runs the program from its own path and matches" "0
   "$(cd selftest && probe tool replace -selftest . >/dev/null 2>&1; echo $?)"
 rm -rf selftest
 
+python3 - <<'PY'
+data = bytearray(b"." * 300000)
+for at in (99100 - 3, 99100 + 74325 - 3, 99100 + 74325 + 10):
+    data[at:at + 6] = b"NEEDLE"
+open("rep/border.dat", "wb").write(bytes(data))
+PY
+expect "hits on and near block borders are counted once each" "[003/1/0] rep\\border.dat" \
+  "$(probe tool replace -quiet -sim -stat -case /NEEDLE/PINPIN/ 'rep\border.dat' 2>/dev/null | nocr | tr '\r' '\n' | grep '^\[')"
+rm rep/border.dat
+
 # Large files: both variants against a reference replace, patterns across block borders.
 python3 - <<'PY'
 import os, random
@@ -266,8 +277,11 @@ cmd /c echo ["runs\dirs\a b"]
 cmd /c echo ["runs\dirs\c"]' \
   "$(probe tool run -justdirs -sim 'cmd /c echo [#file]' 'runs\dirs' 2>/dev/null | nocr | LC_ALL=C sort)"
 printf '@exit /b 1\r\n' > runs/fail.bat
-out=$(probe tool run -stoprc=1 'runs\fail.bat #file' runs/in 2>&1 | nocr)
-expect "run: the stop return code stops the walk" "1" "$(grep -c 'stopping due to return code' <<<"$out")"
+out=$(probe tool run -stoprc=1 'runs\fail.bat #file' runs/in 2>&1 | nocr); rc=${PIPESTATUS[0]}
+expect "run: the stop return code stops the walk (result 19, walk 9)" "1 19 9" \
+  "$(grep -c 'stopping due to return code' <<<"$out") $(sed -n 's/worst file result: //p' <<<"$out") $rc"
+out=$(probe tool run 'runs\fail.bat #file' 'runs\in\plain.txt' 2>&1 | nocr)
+expect "run: a failing command is reported and the walk goes on" "... rc 1" "$(grep -F '... rc' <<<"$out")"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "tool checks passed"
