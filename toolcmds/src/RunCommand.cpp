@@ -1,5 +1,7 @@
 // toolcmds/src/RunCommand.cpp - the run command: a command line per file or folder of a walk,
 // started without a shell unless the command asks for one.
+#include "toolcmds/RunCommand.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +24,6 @@
 #include "fileset/GeneralOptions.h"
 #include "toolcmds/CommandSettings.h"
 #include "toolcmds/ExtProg.h"
-#include "toolcmds/RunCommand.h"
 #include "toolcmds/ToolCommands.h"
 #include "vfs/Coi.h"
 
