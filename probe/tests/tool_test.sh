@@ -45,6 +45,11 @@ expect "a tab size of 0 is refused" 9 "$?"
 printf 'a\tb\n' > tabs/one.txt
 expect "detab -scan lists" "list of files containing tabs:
 tabs\\one.txt" "$(probe tool detab -scan tabs 2>/dev/null | nocr)"
+printf 'a\tb\n' > tabs/t.txt
+probe tool detab -yes -to 'tabs\out\#base.det' 'tabs\t.txt' >/dev/null 2>&1
+expect "detab into a rendered target leaves the source" "$(printf 'a   b\r\n')|$(printf 'a\tb')" \
+  "$(cat tabs/out/t.det)|$(cat tabs/t.txt)"
+rm -r tabs/out tabs/t.txt
 printf 'a   b\nabc d\nab  \n' > tabs/e.txt
 probe tool entab -tab=4 -yes tabs/e.txt >/dev/null 2>&1
 expect "entab: a run reaching the tab stop becomes one TAB" "$(printf 'a\tb\r\nabc\td\r\nab\t\r\n')" "$(cat tabs/e.txt)"
