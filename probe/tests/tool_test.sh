@@ -34,6 +34,7 @@ out=$(probe tool detab -tab=4 tabs 2>&1 | nocr)
 expect "detab without -yes changes nothing" "$before" "$(treesum tabs)"
 expect "detab reports and skips a NUL file" "skip: tabs\\zero.txt - text contains null byte(s)" \
   "$(grep zero <<<"$out")"
+expect "a skipped file is result 5" "5" "$(sed -n 's/worst file result: //p' <<<"$out")"
 expect "detab -sim changes nothing" "$before" "$(probe tool detab -tab=4 -yes -sim tabs >/dev/null 2>&1; treesum tabs)"
 probe tool detab -tab=4 -yes tabs >/dev/null 2>&1
 expect "detab -yes: TABs to the next stop, CR LF line ends" "$(printf 'a   b\r\n    x\r\n')" "$(cat tabs/one.txt)"
@@ -44,6 +45,11 @@ expect "a tab size of 0 is refused" 9 "$?"
 printf 'a\tb\n' > tabs/one.txt
 expect "detab -scan lists" "list of files containing tabs:
 tabs\\one.txt" "$(probe tool detab -scan tabs 2>/dev/null | nocr)"
+printf 'a\tb\n' > tabs/t.txt
+probe tool detab -yes -to 'tabs\out\#base.det' 'tabs\t.txt' >/dev/null 2>&1
+expect "detab into a rendered target leaves the source" "$(printf 'a   b\r\n')|$(printf 'a\tb')" \
+  "$(cat tabs/out/t.det)|$(cat tabs/t.txt)"
+rm -r tabs/out tabs/t.txt
 printf 'a   b\nabc d\nab  \n' > tabs/e.txt
 probe tool entab -tab=4 -yes tabs/e.txt >/dev/null 2>&1
 expect "entab: a run reaching the tab stop becomes one TAB" "$(printf 'a\tb\r\nabc\td\r\nab\t\r\n')" "$(cat tabs/e.txt)"
@@ -166,6 +172,49 @@ expect "pattern file with binary and text patterns" "ZZQZZ" "$(cat rep/e.txt)"
 expect "replace leaves no new file behind" "a.txt b.txt c.txt d.txt e.txt empty.txt" \
   "$(ls rep | tr '\n' ' ' | sed 's/ $//')"
 
+printf 'one two three\n' > rep/u.txt
+expect "a simulated change of another length: before dump, header and result dump" "{f:rep/u.txt : hit at offset 4 (0x4)}
+ {h:>}6F6E6520 {i:74776F}20 74687265 650A    {h:<} one {i:two} three.   {h:00000000}
+ ----- changes to -----
+ {h:>}6F6E6520 {a:32}207468 7265650A         {h:<} one {a:2} three.     {h:00000000}" \
+  "$(probe tool --attr replace -stream -quiet -sim -case -dump -chdr -dec /two/2/ rep/u.txt 2>/dev/null | nocr)"
+out=$(probe tool replace -stream -quiet -case /two/2/ rep/u.txt 2>&1 | nocr)
+expect "streamed replace refuses another length outside a simulation" "error: int. #58281821|worst file result: 9|one two three" \
+  "$(paste -sd'|' <<<"$out")|$(cat rep/u.txt)"
+out=$(probe tool replace -quiet -verbose -case /zzz/y/ rep/u.txt 2>&1 | nocr | tr '\r' '\n' | grep -E 'not found|^\[')
+expect "a pattern that is not found is named, with the statistics line" "rep/u.txt : pattern not found: zzz
+[000/0/1] rep/u.txt" "$(sed 's/^ *//' <<<"$out")"
+touch -d '2020-01-02 03:04:05' rep/u.txt
+probe tool replace -quiet -keeptime -case /two/2/ rep/u.txt >/dev/null 2>&1
+expect "replace -keeptime keeps the modification time" "one 2 three 2020-01-02 03:04:05" \
+  "$(cat rep/u.txt | nocr) $(date -r rep/u.txt '+%Y-%m-%d %H:%M:%S')"
+rm rep/u.txt
+printf 'abc\n' > rep/ro.txt; chmod a-w rep/ro.txt
+expect "a write-protected file: streamed 1, in memory 9, unchanged" "1 9 abc" \
+  "$(probe tool replace -quiet /b/x/ rep/ro.txt 2>&1 | nocr | sed -n 's/worst file result: //p') $(probe tool replace -quiet /b/xx/ rep/ro.txt 2>&1 | nocr | sed -n 's/worst file result: //p') $(cat rep/ro.txt)"
+chmod u+w rep/ro.txt; rm rep/ro.txt
+python3 -c "open('rep/m.dat','wb').write(b'a' * 8000000)"
+before=$(md5sum <rep/m.dat)
+out=$(probe tool replace -quiet -memlimit=10 /a/aa/ rep/m.dat 2>&1 | nocr)
+expect "growth beyond the memory limit fails before anything is written" \
+  "error: memory limit exceeded: rep/m.dat requires 16 mbytes for processing|9|$before" \
+  "$(grep -o 'error: memory.*' <<<"$out")|$(sed -n 's/worst file result: //p' <<<"$out")|$(md5sum <rep/m.dat)"
+rm rep/m.dat
+mkdir selftest
+expect "the replace self-test runs the program from its own path and matches" "0" \
+  "$(cd selftest && probe tool replace -selftest . >/dev/null 2>&1; echo $?)"
+rm -rf selftest
+
+python3 - <<'PY'
+data = bytearray(b"." * 300000)
+for at in (99100 - 3, 99100 + 74325 - 3, 99100 + 74325 + 10):
+    data[at:at + 6] = b"NEEDLE"
+open("rep/border.dat", "wb").write(bytes(data))
+PY
+expect "hits on and near block borders are counted once each" "[003/1/0] rep\\border.dat" \
+  "$(probe tool replace -quiet -sim -stat -case /NEEDLE/PINPIN/ 'rep\border.dat' 2>/dev/null | nocr | tr '\r' '\n' | grep '^\[')"
+rm rep/border.dat
+
 # Large files: both variants against a reference replace, patterns across block borders.
 python3 - <<'PY'
 import os, random
@@ -220,9 +269,24 @@ expect "run -sim prints the commands" 'runs\show.bat "runs\in\plain.txt"' \
   "$(probe tool run -sim 'runs\show.bat #file' 'runs\in\plain.txt' 2>/dev/null | nocr)"
 probe tool run 'runs\show.bat' runs/in/plain.txt >/dev/null 2>&1
 expect "run: a mask without a token is refused" 9 "$(probe tool run 'runs\show.bat' runs/in/plain.txt 2>&1 | nocr | sed -n 's/worst file result: //p')"
+printf 'captured\n' > runs/cap.txt
+probe tool run 'cmd /c type #file' -to 'runs\out\#base.log' 'runs\cap.txt' >/dev/null 2>&1
+expect "run: the output goes to the rendered target" "captured" "$(nocr <runs/out/cap.log)"
+probe tool run 'cmd /c type #file 2>nul' -to 'runs\out\#base.err' 'runs\cap.txt' >/dev/null 2>&1
+expect "run: a command that redirects its errors keeps its own redirection" "captured" "$(nocr <runs/out/cap.err)"
+probe tool run -force 'cmd /c echo forced' 'runs\cap.txt' >/dev/null 2>&1
+expect "run: -force runs a mask without a token" "forced" "$(probe tool run -force 'cmd /c echo forced' 'runs\cap.txt' 2>/dev/null | nocr)"
+mkdir -p "runs/dirs/a b" runs/dirs/c
+expect "run -justdirs: once per folder, every name quoted" 'cmd /c echo ["runs\dirs"]
+cmd /c echo ["runs\dirs\a b"]
+cmd /c echo ["runs\dirs\c"]' \
+  "$(probe tool run -justdirs -sim 'cmd /c echo [#file]' 'runs\dirs' 2>/dev/null | nocr | LC_ALL=C sort)"
 printf '@exit /b 1\r\n' > runs/fail.bat
-out=$(probe tool run -stoprc=1 'runs\fail.bat #file' runs/in 2>&1 | nocr)
-expect "run: the stop return code stops the walk" "1" "$(grep -c 'stopping due to return code' <<<"$out")"
+out=$(probe tool run -stoprc=1 'runs\fail.bat #file' runs/in 2>&1 | nocr); rc=${PIPESTATUS[0]}
+expect "run: the stop return code stops the walk (result 19, walk 9)" "1 19 9" \
+  "$(grep -c 'stopping due to return code' <<<"$out") $(sed -n 's/worst file result: //p' <<<"$out") $rc"
+out=$(probe tool run 'runs\fail.bat #file' 'runs\in\plain.txt' 2>&1 | nocr)
+expect "run: a failing command is reported and the walk goes on" "... rc 1" "$(grep -F '... rc' <<<"$out")"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "tool checks passed"

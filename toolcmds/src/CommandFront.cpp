@@ -25,6 +25,8 @@
 int32_t worstFileResult = 0;
 
 namespace {
+bool dumpResults = false;  // "-dump": every pattern shows the result of a change
+
 int note(int result) {
   if (result > worstFileResult) worstFileResult = result;
   return result;
@@ -109,7 +111,7 @@ bool numberOption(const char* arg, const char* name, int64_t* value, bool* bad) 
 
 // The command's own options; 1 consumed, 0 not an own option, 9 refused.
 int ownOption(int type, const char* arg, bool* binaryPatterns, bool* inMemory, bool* maskTaken,
-              bool* selfTest) {
+              bool* selfTest, bool* streamed) {
   CommandSettings& s = commandSettings;
   bool bad = false;
   int64_t v = 0;
@@ -194,7 +196,7 @@ int ownOption(int type, const char* arg, bool* binaryPatterns, bool* inMemory, b
         *binaryPatterns = true;
         return 1;
       }
-      if (flag("-inmem", inMemory) || flag("-selftest", selfTest) || flag("-show", &s.showAllHits) ||
+      if (flag("-inmem", inMemory) || flag("-stream", streamed) || flag("-selftest", selfTest) || flag("-show", &s.showAllHits) ||
           flag("-dec", &s.decimalOffsets) || flag("-reldist", &s.relativeDistance) ||
           flag("-wide", &s.hexWide) || flag("-chdr", &s.changesHeader) ||
           flag("-noresult", &s.noResultDump) || flag("-compact", &s.compactRows)) {
@@ -212,8 +214,8 @@ int ownOption(int type, const char* arg, bool* binaryPatterns, bool* inMemory, b
       if (std::strncmp(arg, "-patfile=", 9) == 0) {
         return loadReplacePatternFile(arg + 9) == 0 ? 1 : 9;
       }
-      if (std::strncmp(arg, "-dump", 5) == 0 && (arg[5] == '\0')) {
-        for (ReplacePattern& p : replaceTable.patterns) p.flags |= patternflag::kShowResult;
+      if (std::strcmp(arg, "-dump") == 0) {
+        dumpResults = true;
         s.showAllHits = true;
         return 1;
       }
@@ -240,7 +242,7 @@ int commandTypeOfName(const char* name) {
 }
 
 const char* toolCommandUsage() {
-  return "replace [-text|-binary] /from/to/... [-patfile=F] [-inmem] [-show] [-context=N] [-dump]"
+  return "replace [-text|-binary] /from/to/... [-patfile=F] [-inmem|-stream] [-show] [-context=N] [-dump]"
          " [-chdr] [-noresult] [-dec] [-reldist] [-wide] [-compact] [-end=N];"
          " replace -selftest FOLDER\n"
          "run [-rerun] [-open] [-print] [-stoprc=N] MASK\n"
@@ -266,10 +268,13 @@ int runToolCommand(int count, char** args) {
   resetWalkInput();
   resetScanStat();
   bool binaryPatterns = false, inMemory = false, maskTaken = false, selfTest = false;
+  bool streamed = false;
+  dumpResults = false;
   std::string folderText;
   const char* firstFolder = nullptr;
   for (int i = 1; i < count; ++i) {
-    int answer = ownOption(type, args[i], &binaryPatterns, &inMemory, &maskTaken, &selfTest);
+    int answer = ownOption(type, args[i], &binaryPatterns, &inMemory, &maskTaken, &selfTest,
+                             &streamed);
     if (answer == 9) return 9;
     if (answer == 1) continue;
     if (!firstFolder) firstFolder = args[i];
@@ -278,10 +283,15 @@ int runToolCommand(int count, char** args) {
     bool quote = argument.find_first_of(" \t") != std::string::npos;
     folderText += quote ? "\"" + argument + "\"" : argument;
   }
+  if (dumpResults) {
+    for (ReplacePattern& p : replaceTable.patterns) p.flags |= patternflag::kShowResult;
+  }
   if (type == 26 && selfTest) return replaceSelfTest(firstFolder ? firstFolder : ".");
   if (type == 26) {
     if (replaceTable.count() == 0) return printError("no replacement patterns given\n") + 9;
-    if (inMemory || !replaceTable.allEqualLengths()) type = 27;
+    // Streamed unless asked otherwise or a pattern changes the length; "-stream" keeps the
+    // streamed variant, which takes other lengths only in a simulation.
+    if (!streamed && (inMemory || !replaceTable.allEqualLengths())) type = 27;
   }
   if (type == 13 && !commandSettings.runMask) {
     return printError("no valid token in run command. type \"zmt run\" for help.\n") + 9;

@@ -39,8 +39,12 @@ const char* formatLastError() {
 int ExtProg::run(int timeout, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vsnprintf(command_, sizeof command_, format, args);
+  int n = std::vsnprintf(command_, sizeof command_, format, args);
   va_end(args);
+  if (n < 0 || n >= static_cast<int>(sizeof command_)) {
+    command_[0] = '\0';
+    return printError("cannot run: command line too long\n") + 9;
+  }
   if (currentToolOptions.debug) printMessage("[run: %s]\n", command_);
   timeout_ = timeout;
   startTime_ = getTickMs();
@@ -120,13 +124,7 @@ int ExtProg::readAvailable(char* buffer, int maximum) {
   DWORD peeked = 0, waiting = 0;
   if (!PeekNamedPipe(readEnd_, peekBuffer, sizeof peekBuffer, &peeked, &waiting, nullptr)) {
     if (GetLastError() == ERROR_BROKEN_PIPE) {
-      if (process_) {
-        WaitForSingleObject(process_, INFINITE);
-        DWORD code = 0;
-        if (GetExitCodeProcess(process_, &code)) exitCode_ = static_cast<int>(code);
-        CloseHandle(process_);
-      }
-      process_ = nullptr;
+      (void)waitForExit();  // the child has ended: keep its exit code, clear the handle
       return -1;
     }
     return 0;
@@ -136,7 +134,7 @@ int ExtProg::readAvailable(char* buffer, int maximum) {
   DWORD want = waiting < static_cast<DWORD>(maximum) ? waiting : static_cast<DWORD>(maximum);
   if (!ReadFile(readEnd_, buffer, want, &got, nullptr)) {
     if (GetLastError() == ERROR_BROKEN_PIPE) {
-      process_ = nullptr;
+      (void)waitForExit();
       return -1;
     }
     printError("error during run%s\n", formatLastError());

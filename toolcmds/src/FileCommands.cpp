@@ -1,4 +1,6 @@
 // toolcmds/src/FileCommands.cpp - deblank, scantab, delete, version, detab, entab and hexdump.
+#include "toolcmds/ToolCommands.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +28,6 @@
 #include "fileset/TreeWalk.h"
 #include "toolcmds/CommandSettings.h"
 #include "toolcmds/SafeRewrite.h"
-#include "toolcmds/ToolCommands.h"
 #include "toolcmds/ToolOutput.h"
 #include "vfs/Coi.h"
 

@@ -230,7 +230,8 @@ int64_t replaceThrough(const unsigned char* source, int64_t* length, unsigned ch
   while (read < sourceLength) {
     const unsigned char* hit = findPattern(p, source + read, sourceLength - read);
     if (!hit) break;
-    if (userInterrupted(false, false)) return -2;
+    // The stop flag at every hit; the console key, a system call, at every 256th.
+    if (stopRequest.load() || ((hits & 255) == 0 && userInterrupted(false, false))) return -2;
     int64_t at = hit - source;
     int64_t piece = at - read;
     if (piece > 0 && target + written != source + read) std::memmove(target + written, source + read, piece);

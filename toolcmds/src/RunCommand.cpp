@@ -1,5 +1,7 @@
 // toolcmds/src/RunCommand.cpp - the run command: a command line per file or folder of a walk,
 // started without a shell unless the command asks for one.
+#include "toolcmds/RunCommand.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +24,6 @@
 #include "fileset/GeneralOptions.h"
 #include "toolcmds/CommandSettings.h"
 #include "toolcmds/ExtProg.h"
-#include "toolcmds/RunCommand.h"
 #include "toolcmds/ToolCommands.h"
 #include "vfs/Coi.h"
 
@@ -89,6 +90,9 @@ const char* unsafeReason(const char* name, bool shell, bool unquoted) {
     if (c == '"' || c < 0x20) return "it holds a quote or a control character";
     if (unquoted && std::strchr(" &|<>^()%!;,=", c)) return "it is written without quotes";
   }
+  // A backslash right before the closing quote would make the quote part of the argument.
+  size_t n = std::strlen(name);
+  if (!unquoted && n > 0 && name[n - 1] == '\\') return "it ends with a backslash";
   if (shell) {
     for (const char* p = std::strchr(name, '%'); p; p = std::strchr(p + 1, '%')) {
       const char* close = std::strchr(p + 1, '%');

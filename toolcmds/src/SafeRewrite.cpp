@@ -20,6 +20,14 @@ FILETIME asFileTime(unsigned long long n) {
 
 int SafeRewrite::open(const char* path, bool keepTime) {
   abandon();
+  // A write-protected original is not replaced behind its protection.
+  DWORD attributes = GetFileAttributesA(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
+    return 9;
+  }
+  attributes_ = attributes == INVALID_FILE_ATTRIBUTES
+                    ? 0
+                    : attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
   path_ = path;
   keepTime_ = keepTime;
   haveTimes_ = false;
@@ -90,6 +98,7 @@ int SafeRewrite::commit() {
     temp_.clear();
     return 9;
   }
+  if (attributes_) SetFileAttributesA(path_.c_str(), attributes_);  // hidden and system stay
   temp_.clear();
   return 0;
 }

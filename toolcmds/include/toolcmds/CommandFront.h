@@ -9,7 +9,7 @@ struct WalkSink;
 // The walk sink whose per-file and per-folder steps call the handler of commandType.
 const WalkSink& toolCommandSink();
 // The command type of a command name of the front ("replace" gives 26; the front picks 27 when
-// a pattern changes the length or "-inmem" is given), or -1 for an unknown name.
+// a pattern changes the length or "-inmem" is given, unless "-stream" is), or -1 for an unknown name.
 int commandTypeOfName(const char* name);
 
 // The worst per-file result of the last walk through toolCommandSink.

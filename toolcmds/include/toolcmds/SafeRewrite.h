@@ -13,8 +13,9 @@ public:
   SafeRewrite& operator=(const SafeRewrite&) = delete;
 
   // Creates the new file beside path (binary). With keepTime the original's times (when it
-  // exists) go to the result. 0; 9 when the new file cannot be created (not reported: the
-  // caller names the file in its own message).
+  // exists) go to the result, and its hidden, system and archive attributes always do. 0; 9
+  // when the original is write-protected or a folder, or the new file cannot be created (not
+  // reported: the caller names the file in its own message).
   [[nodiscard]] int open(const char* path, bool keepTime);
   FILE* file() const { return file_; }
   bool isOpen() const { return file_ != nullptr; }
@@ -33,5 +34,6 @@ private:
   bool failed_ = false;    // a write failed
   bool keepTime_ = false;  // the result gets the original's times
   bool haveTimes_ = false; // the original's times were read
+  unsigned long attributes_ = 0; // the original's attributes that the result takes over
   unsigned long long created_ = 0, accessed_ = 0, written_ = 0;  // FILETIME values
 };
