@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "base/Clock.h"
+#include "base/PlatformSeams.h"
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
 #include "config/Config.h"
@@ -63,7 +63,7 @@ int MouseSurf::onMouseMove(int32_t x, int32_t y, int32_t previousX, int32_t prev
                                        : 600;
   if (pageRows < 1) pageRows = 1;
   bool horizontalOn = KNConfig::getBool(kHorizontalSurfItem);
-  int64_t now = getTickMs();
+  int64_t now = platformSeams.now();
 
   bool filtered = false;
   if (KNConfig::getInt(kMotionFilterItem) != 0) {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/Clock.h"
+#include "base/PlatformSeams.h"
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
 #include "base/Strings.h"
@@ -102,7 +102,7 @@ bool View::onPanelClick(UINT message, POINT point, int row, int column, int visi
 }
 
 LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  const int64_t now = getTickMs();
+  const int64_t now = platformSeams.now();
   const bool assist = KNConfig::getBool(ConfId::kAssist);
   const bool filtered = filterMode(false) != 0;
   switch (message) {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "base/Clock.h"
+#include "base/PlatformSeams.h"
 #include "config/KNConfig.h"
 #include "view/InputState.h"
 #include "view/ViewList.h"
@@ -96,7 +96,7 @@ bool View::dragScroll(int32_t pointX, int32_t pointY) {
 void View::startFlyTimer(bool fast) {
   int factor = KNConfig::scrollFactor();
   armTimer(kFlyTimer, factor * (fast ? 3 : 10));
-  flyOver.timerStamp = getTickMs();
+  flyOver.timerStamp = platformSeams.now();
 }
 
 void View::planFly(int mode, double factor) {

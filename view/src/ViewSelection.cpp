@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "base/Clock.h"
+#include "base/PlatformSeams.h"
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
 #include "base/OutOfMemory.h"
@@ -59,10 +59,13 @@ int selectionLine(View& view, int64_t line, char* out, int size) {
   return length < 0 ? 0 : length;
 }
 
-// Extends [*from, *to] over word characters to the word's boundaries.
+// Extends [*from, *to] over word characters to the word's boundaries; an end on a blank or
+// a sign stays where it is.
 void extendToWord(const char* text, int length, int* from, int* to) {
-  while (*from > 0 && isWordChar(text[*from - 1])) --*from;
-  while (*to + 1 < length && isWordChar(text[*to + 1])) ++*to;
+  if (*from < length && isWordChar(text[*from]))
+    while (*from > 0 && isWordChar(text[*from - 1])) --*from;
+  if (*to < length && isWordChar(text[*to]))
+    while (*to + 1 < length && isWordChar(text[*to + 1])) ++*to;
 }
 
 }  // namespace
@@ -355,10 +358,10 @@ int View::applySelection(bool search, bool bookmark, char letter, int flags) {
 
 // Modifier actions.
 
-void View::noteControlDown() { press.ctrlDownTime = altHeld ? 0 : getTickMs(); }
+void View::noteControlDown() { press.ctrlDownTime = altHeld ? 0 : platformSeams.now(); }
 
 void View::onControlUp() {
-  int64_t now = getTickMs();
+  int64_t now = platformSeams.now();
   bool selecting = selection.startLine >= 0 && !(isEditing() && selection.mode == 87);
   if (!selecting) {
     if (selection.startLine >= 0) return;
