@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "base/StringTable.h"
+#include "view/BusyScope.h"
 #include "view/View.h"
 
 bool testScreenLog = false;
@@ -23,7 +24,10 @@ void writeMouseLines(FILE* file, View* view) {
   int mode = view->filterMode(false);
   std::fprintf(file, "mode\t%s\n", mode == 2 ? "files" : (mode == 1 ? "filtered" : "normal"));
   const View::Selection& selection = view->selection;
-  if (selection.startLine >= 0 && selection.endLine < 0 && selection.startColumn >= 0 &&
+  // While a load runs the store belongs to the loader: no line is read.
+  if (busyKind != 0) {
+    if (selection.startLine >= 0) std::fputs("selection\t\n", file);
+  } else if (selection.startLine >= 0 && selection.endLine < 0 && selection.startColumn >= 0 &&
       selection.endColumn >= selection.startColumn) {
     View::Selection kept = selection;
     // Extracting leaves the record as it is and fills the phrase buffer only.

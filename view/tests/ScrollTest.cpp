@@ -271,3 +271,90 @@ TEST_F(Scroll, ScrollbarDragOfAShortText) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr int kSoftScrollItem = 173;
+
+class Wheel : public Scroll {
+protected:
+  void TearDown() override {
+    KNConfig::setInt(kSoftScrollItem, 0);
+    Scroll::TearDown();
+  }
+  void wheel(int delta) {
+    view(0).onMessage(nullptr, WM_MOUSEWHEEL,
+                      MAKEWPARAM(0, static_cast<WORD>(static_cast<int16_t>(delta))), 0);
+  }
+};
+
+TEST_F(Wheel, LineScrollTakesAnyDelta) {
+  KNConfig::setInt(kSoftScrollItem, 0);
+  struct Case {
+    const char* name;
+    std::vector<int> deltas;
+    int32_t top;
+    int32_t after;
+    int32_t remainder;
+  } cases[] = {
+      {"three notches in one message scroll 15 lines", {-360}, 100, 115, 0},
+      {"200 units scroll twice and leave 40 the other way", {-200}, 100, 110, 40},
+      {"the kept units count with the next message", {-200, -40}, 100, 110, 0},
+      {"a large delta up stops at line 0", {32000}, 100, 0, -40},
+      {"odd small deltas add up", {-7, -50, -63}, 100, 105, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    View& v = view(0);
+    v.wheelUnits = 0;
+    v.state.topline = c.top;
+    for (int d : c.deltas) wheel(d);
+    EXPECT_EQ(v.state.topline, c.after);
+    EXPECT_EQ(v.wheelUnits, c.remainder);
+  }
+}
+
+TEST_F(Wheel, SoftScrollFliesAndSettlesOnAWholeRow) {
+  KNConfig::setInt(kSoftScrollItem, 1);
+  struct Case {
+    const char* name;
+    std::vector<int> deltas;
+    int32_t moved;  // lines, towards the end when positive
+  } cases[] = {
+      {"one notch down flies ten lines", {-120}, 10},
+      {"three notches in one message fly 31 lines", {-360}, 31},
+      {"a notch up flies back ten lines", {120}, -10},
+      {"half a notch flies five lines", {-60}, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    View& v = freshView();
+    shape(v, 20, 30);
+    v.state.topline = 500;
+    for (int d : c.deltas) wheel(d);
+    EXPECT_TRUE(v.flyPending());
+    EXPECT_EQ(v.wheelUnits, 0);
+    fly(v);
+    EXPECT_EQ(v.state.topline, 500 + c.moved);
+    EXPECT_EQ(v.flyOver.pixelOffset, 0);
+  }
+}
+
+TEST_F(Wheel, TurningAgainstAFastFlyStopsItOnAWholeRow) {
+  KNConfig::setInt(kSoftScrollItem, 1);
+  View& v = view(0);
+  v.state.topline = 500;
+  wheel(-360);
+  int code = 0;
+  for (int i = 0; i < 5; ++i) v.flyStep(&code);
+  int32_t reached = v.state.topline;
+  int offset = v.flyOver.pixelOffset;
+  ASSERT_GT(v.flyOver.speed, 0.05);
+  wheel(120);
+  fly(v);
+  EXPECT_EQ(v.flyOver.pixelOffset, 0);
+  // The stop only completes the partial row.
+  EXPECT_EQ(v.state.topline, reached + (offset > 0 ? 1 : 0));
+}
+
+}  // namespace
