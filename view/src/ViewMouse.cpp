@@ -430,10 +430,10 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return 1;
       }
       if (s.row == headerRowCount() + 1 && KNConfig::getBool(ConfId::kUseContext) &&
-          press.contextLine >= 0 && !filtered && !ctrlHeld && !shiftHeld && !altHeld &&
+          contextLine >= 0 && !filtered && !ctrlHeld && !shiftHeld && !altHeld &&
           !(showsBookmarkList() && s.x >= bookmarkListRect.left && s.x < bookmarkListRect.right)) {
         undoSet(this, "goto context");
-        state.topline = static_cast<int32_t>(clampLine(press.contextLine - headerRowCount() - 3));
+        state.topline = static_cast<int32_t>(clampLine(contextLine - headerRowCount() - 3));
         closeHoverBar(0, false);
         refresh(0);
         return 1;
@@ -531,7 +531,7 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       Spot s = spotOf(*this, lParam, false);
       bool noModifier = !ctrlHeld && !shiftHeld && !altHeld;
       int headers = headerRowCount();
-      if (noModifier && contextRowShown && s.row == headers + 1 && press.contextLine >= 0 &&
+      if (noModifier && contextRowShown && s.row == headers + 1 && contextLine >= 0 &&
           within(press.right, s.x, s.y, 10)) {
         View* right = rview(this);
         if (!right) right = sendToView("", 'r', 0);
@@ -539,7 +539,7 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
           right->closeFilter(true);
           // seam: View::gotoLine (view commands, later)
           right->state.topline =
-              static_cast<int32_t>(right->clampLine(press.contextLine - 3 - headers));
+              static_cast<int32_t>(right->clampLine(contextLine - 3 - headers));
           right->refresh(0);
         }
         resetSelection(0);
@@ -617,10 +617,10 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       Spot s = spotOf(*this, lParam, false);
       int headers = headerRowCount();
       if (!ctrlHeld && !shiftHeld && !altHeld && contextRowShown && s.row == headers + 1 &&
-          press.contextLine >= 0 && within(press.middle, s.x, s.y, 10)) {
+          contextLine >= 0 && within(press.middle, s.x, s.y, 10)) {
         if (View* left = lview(this)) {
           left->closeFilter(true);
-          left->state.topline = static_cast<int32_t>(left->clampLine(press.contextLine - headers - 3));
+          left->state.topline = static_cast<int32_t>(left->clampLine(contextLine - headers - 3));
           left->refresh(0);
         }
         resetSelection(0);

@@ -3,7 +3,10 @@
 // the limits of rows and lines while the store changes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "base/StringTable.h"
 #include "controls/Clipboard.h"
 #include "view/InputState.h"
+#include "view/TestScreen.h"
 
 namespace {
 
@@ -354,6 +358,44 @@ TEST_F(Selecting, MouseOnTextLevels) {
   }
   v.mouseX = 5;  // left of the text
   EXPECT_FALSE(v.isMouseOnText(0));
+}
+
+// The lines of the screen file after the message line.
+std::string screenTail(View& v) {
+  char folder[MAX_PATH];
+  GetTempPathA(sizeof folder, folder);
+  std::string log = std::string(folder) + "kavrin-selection-screen.txt";
+  SetEnvironmentVariableA("KAVRIN_TEST_LOG", log.c_str());
+  writeTestScreen(&v);
+  SetEnvironmentVariableA("KAVRIN_TEST_LOG", nullptr);
+  std::ifstream in(log + ".screen", std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  in.close();
+  std::remove((log + ".screen").c_str());
+  std::string text = all.str();
+  size_t message = text.find("message\t");
+  if (message == std::string::npos) return "(no message line)";
+  size_t next = text.find('\n', message);
+  return next == std::string::npos ? "" : text.substr(next + 1);
+}
+
+TEST_F(Selecting, TheTestScreenTellsGeometryModeSelectionAndHighlights) {
+  View& v = view(0);
+  v.state.topline = 2;
+  EXPECT_EQ(screenTail(v), "geometry\t10\t8\t16\t8\t20\ntop\t2\nmode\tnormal\nhighlights\t\n");
+  v.trackSelection(lineOf("alpha_beta9 gamma delta"), 13, 0, 2);
+  v.addHighlight("delta", "any", false, false);
+  v.addHighlight("beta", "orange", false, false);
+  EXPECT_EQ(screenTail(v),
+            "geometry\t10\t8\t16\t8\t20\ntop\t2\nmode\tnormal\nselection\tgamma\n"
+            "highlights\tdelta,beta\n");
+  EXPECT_EQ(span(v), "12..16");  // writing the screen keeps the selection
+  busyKind = 1;
+  EXPECT_EQ(screenTail(v),
+            "geometry\t10\t8\t16\t8\t20\ntop\t2\nmode\tnormal\nselection\t\n"
+            "highlights\tdelta,beta\n");
+  busyKind = 0;
 }
 
 }  // namespace
