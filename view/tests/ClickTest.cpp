@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include "SearchTestSupport.h"
+#include "base/StringTable.h"
 #include "base/Strings.h"
 #include "controls/Clipboard.h"
 #include "view/InputState.h"
@@ -301,6 +302,74 @@ TEST_F(Clicks, AltOverAWordArmsItsDisplay) {
   }
   HeldAlt::held = false;
   config.wordShowDelay = kept;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Clicks, RightAndMiddleButtons) {
+  makeViews(2);
+  for (int i = 0; i < 2; ++i) {
+    view(i).store = &store;
+    view(i).lineHeight = 16;
+    view(i).charWidth = 8;
+    view(i).clientWidth = 800;
+    view(i).clientHeight = 8 + 16 * 20;
+    view(i).rows = 20;
+  }
+  View& v = view(0);
+  View& right = view(1);
+  v.state.topline = 10;  // row 2 shows "plain text", row 3 "a hello line"
+  ASSERT_STREQ(v.lineText(13, 0), "a hello line ");
+  auto send0 = [&](UINT m, WPARAM k, LPARAM p) { return v.onMessage(nullptr, m, k, p); };
+
+  // A right drag over a phrase and its release search it in the right view.
+  ScriptedClock::set(100000);
+  send0(WM_RBUTTONDOWN, MK_RBUTTON, at(v, 3, 3));
+  ASSERT_EQ(v.selection.startLine, 13);
+  send0(WM_MOUSEMOVE, MK_RBUTTON, at(v, 3, 9));
+  send0(WM_RBUTTONUP, 0, at(v, 3, 9));
+  EXPECT_STREQ(right.state.findQuery.maskText, "hello line");
+  EXPECT_EQ(v.selection.startLine, -1);
+
+  // A middle drag sends it to the left view, which is the last one with two views.
+  right.state.findQuery.maskText[0] = 0;
+  send0(WM_MBUTTONDOWN, MK_MBUTTON, at(v, 2, 7));
+  send0(WM_MBUTTONUP, 0, at(v, 2, 7));
+  EXPECT_STREQ(right.state.findQuery.maskText, "text");
+
+  // Alt+right click toggles the word's highlight.
+  struct AltKey {
+    static bool down(int key) { return key == VK_MENU; }
+  };
+  platformSeams.keyDown = AltKey::down;
+  StringTable* list = v.highlightList();
+  ASSERT_NE(list, nullptr);
+  list->resetEntries();
+  send0(WM_RBUTTONDOWN, MK_RBUTTON, at(v, 3, 3));
+  send0(WM_RBUTTONUP, 0, at(v, 3, 3));
+  ASSERT_EQ(list->numberOfEntries(), 1);
+  EXPECT_STREQ(list->getEntry(0, 0), "any hello");
+  list->resetEntries();
+  platformSeams.keyDown = ScriptedShift::keyDown;
+
+  // In a filtered view Ctrl+right and Alt+left refuse to start a bookmark.
+  copyString(v.state.findQuery.maskText, "hello", SearchQuery::kMaskChars);
+  ASSERT_EQ(v.openFilter(1, true), 0);
+  ASSERT_EQ(fvupdate(&v, true, false, 0), 0);
+  v.recompose(0);
+  send0(WM_RBUTTONDOWN, MK_RBUTTON | MK_CONTROL, at(v, 3, 3));
+  EXPECT_STREQ(v.messageLine, "cannot create bookmark in filtered view.");
+  EXPECT_EQ(v.selection.startLine, -1);
+  send0(WM_RBUTTONUP, MK_CONTROL, at(v, 3, 3));
+  v.messageLine[0] = 0;
+  platformSeams.keyDown = AltKey::down;
+  send0(WM_LBUTTONDOWN, MK_LBUTTON, at(v, 3, 3));
+  EXPECT_STREQ(v.messageLine, "cannot create bookmark in filtered view.");
+  EXPECT_EQ(v.selection.startLine, -1);
+  platformSeams.keyDown = ScriptedShift::keyDown;
+  send0(WM_LBUTTONUP, 0, at(v, 3, 3));
 }
 
 }  // namespace
