@@ -43,3 +43,22 @@ void View::moveBookmark(char direction, bool selectOnly) {
 }
 
 void View::pasteOrImportBookmarks(int ask) { (void)ask; }
+
+bool View::bookmarkBarHit(int32_t x, int32_t y, bool deleteClick, int dragMode, int* row) {
+  (void)x, (void)y, (void)deleteClick, (void)dragMode, (void)row;
+  return false;
+}
+
+bool View::clickSetTab(int32_t x, int32_t y, int* set) {
+  (void)x, (void)y, (void)set;
+  return false;
+}
+
+void View::dragOverBar(int32_t x, int32_t y) { (void)x, (void)y; }
+
+void View::cancelBarDrag() { bookmarkBar.dragging = 0; }
+
+int View::addBookmark(int32_t spotLine, int mode) {
+  (void)spotLine, (void)mode;
+  return 5;
+}

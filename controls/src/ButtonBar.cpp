@@ -133,3 +133,8 @@ int View::onButtonMouse(int32_t x, int32_t y, bool right) {
   }
   return 0;
 }
+
+int View::onButtonClick(int32_t x, int32_t y, bool right) {
+  (void)x, (void)y, (void)right;
+  return 0;
+}

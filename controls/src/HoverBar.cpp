@@ -26,3 +26,11 @@ void HoverBar::onMouseMove(int32_t x, int32_t y) {
   (void)x;
   (void)y;
 }
+
+int HoverBar::hitTest(int32_t x, int32_t y, bool keep) {
+  (void)x, (void)y;
+  if (!keep) close();
+  return 0;
+}
+
+void View::onHoverBarClick(int clickCode, int barCode) { (void)clickCode, (void)barCode; }

@@ -187,7 +187,13 @@ protected:
     ASSERT_EQ(store.finishLoad(), 0);
     view->store = &store;
     view->setStoreInfo(true, false);
+    KNConfig::setInt(kTrimOnCopyItem, 1);  // "trimoncopy" as the program starts with it
   }
+  void TearDown() override {
+    KNConfig::setInt(kTrimOnCopyItem, 0);
+    SystemClipboard::TearDown();
+  }
+  static constexpr int kTrimOnCopyItem = 291;
   TextStore store;
 };
 

@@ -56,3 +56,8 @@ void efc(View* view, bool wideMargin) {
   (void)view;
   (void)wideMargin;
 }
+
+int View::toggleEdit(int flags, const char* text, int traceNumber) {
+  (void)flags, (void)text, (void)traceNumber;
+  return 1;
+}

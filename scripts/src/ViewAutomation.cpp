@@ -108,6 +108,8 @@ int View::jumpToNetlog(TextBlock* ring, bool force) {
 
 bool View::pollNetlogFollow() { return false; }
 
+void View::armNetlogTimer() {}
+
 void View::importOnKeyStatements() {}
 
 // Least forms until hotkeys, timed statements and the script dialog exist: no hotkey runs, no

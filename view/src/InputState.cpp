@@ -17,6 +17,7 @@ int32_t lastKeyDown = 0;
 bool clipChangeGuard = false;
 bool configCheckPending = false;
 bool wordDisplayActive = false;
+View* viewUnderMouse = nullptr;
 
 void readModifierKeys() {
   bool (*down)(int) = platformSeams.keyDown;
@@ -33,15 +34,6 @@ void resetInputState() {
   clipChangeGuard = false;
   configCheckPending = false;
   wordDisplayActive = false;
+  viewUnderMouse = nullptr;
 }
 
-int trimmedLength(const char* text) {
-  if (!text) return 0;
-  int length = static_cast<int>(std::strlen(text));
-  while (length > 0) {
-    char c = text[length - 1];
-    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') break;
-    --length;
-  }
-  return length;
-}

@@ -640,3 +640,12 @@ void MasterFrame::switchFrameMode(bool overscan) {
   config.touch(kSpecialFrameMode);
   refreshAllViews(false);
 }
+
+bool View::startColumnResize(POINT point) {
+  (void)point;
+  return false;
+}
+
+void View::trackColumnResize(POINT point) { (void)point; }
+
+void View::endColumnResize() { columnDrag = 0; }

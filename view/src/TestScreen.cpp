@@ -2,12 +2,56 @@
 #include "view/TestScreen.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include <windows.h>
 
+#include "base/StringTable.h"
+#include "view/BusyScope.h"
 #include "view/View.h"
 
 bool testScreenLog = false;
+
+namespace {
+
+// Where the text rows lie, the top line, the mode, the selection and the highlights: what a
+// check from outside needs to know where to click and what a click did.
+void writeMouseLines(FILE* file, View* view) {
+  std::fprintf(file, "geometry\t%d\t%d\t%d\t%d\t%d\n", static_cast<int>(view->textLeft),
+               static_cast<int>(view->textTop), static_cast<int>(view->lineHeight),
+               static_cast<int>(view->charWidth), static_cast<int>(view->rows));
+  std::fprintf(file, "top\t%ld\n", static_cast<long>(view->state.topline));
+  int mode = view->filterMode(false);
+  std::fprintf(file, "mode\t%s\n", mode == 2 ? "files" : (mode == 1 ? "filtered" : "normal"));
+  const View::Selection& selection = view->selection;
+  // While a load runs the store belongs to the loader: no line is read.
+  if (busyKind != 0) {
+    if (selection.startLine >= 0) std::fputs("selection\t\n", file);
+  } else if (selection.startLine >= 0 && selection.endLine < 0 && selection.startColumn >= 0 &&
+      selection.endColumn >= selection.startColumn) {
+    View::Selection kept = selection;
+    // Extracting leaves the record as it is and fills the phrase buffer only.
+    if (view->applySelection(false, false, 'x', 4) == 3)
+      std::fprintf(file, "selection\t%s\n", view->selectedWord);
+    view->selection = kept;
+  } else if (selection.startLine >= 0 && selection.endLine >= 0) {
+    std::fprintf(file, "selection\tlines %ld..%ld\n", static_cast<long>(selection.startLine),
+                 static_cast<long>(selection.endLine));
+  }
+  std::fputs("highlights\t", file);
+  if (StringTable* list = view->highlightList()) {
+    for (int i = 0; i < list->numberOfEntries(); ++i) {
+      const char* entry = list->getEntry(i, 0);
+      if (!entry) continue;
+      // An entry is "kind word".
+      const char* word = std::strchr(entry, ' ');
+      std::fprintf(file, "%s%s", i > 0 ? "," : "", word ? word + 1 : entry);
+    }
+  }
+  std::fputs("\n", file);
+}
+
+}  // namespace
 
 void writeTestScreen(View* view) {
   char path[MAX_PATH - 20];
@@ -22,6 +66,7 @@ void writeTestScreen(View* view) {
   for (int row = 0; row < view->rows && row < View::kScreenRows; ++row)
     std::fprintf(file, "%d\t%s\n", row, view->screenRows[row] + 1);
   std::fprintf(file, "message\t%s\n", view->messageLine);
+  writeMouseLines(file, view);
   std::fclose(file);
   MoveFileExA(side, screen, MOVEFILE_REPLACE_EXISTING);
 }

@@ -109,8 +109,6 @@ View* View::rviewOrFirst() {
   return first;
 }
 
-View* View::partnerView() { return rviewOrFirst(); }
-
 void View::repaint(int traceNumber) {
   (void)traceNumber;
   if (hidden) return;
@@ -301,40 +299,6 @@ void View::setPendingFindMask(const char* text, int value) {
 
 void View::setCurrentFileName(const char* name) {
   copyString(currentFileName, name ? name : "", sizeof currentFileName);
-}
-
-// Selection.
-
-int View::pickWordAt(int row, int column, int mode) {
-  (void)row;
-  (void)column;
-  (void)mode;
-  return 1;
-}
-
-void View::resetSelection(int traceNumber) {
-  (void)traceNumber;
-  selection = Selection{};
-}
-
-void View::clearReselection() {
-  reselection.line = -1;
-  reselection.startColumn = -1;
-  reselection.endColumn = -1;
-}
-
-View* View::selectInView(const char* phrase, int64_t topLine, int column, int64_t line,
-                         int column2, char letter, int flags, int traceNumber, View* target) {
-  (void)phrase, (void)topLine, (void)column, (void)line, (void)column2, (void)letter;
-  (void)flags, (void)traceNumber;
-  return target ? target : rviewOrFirst();
-}
-
-View* View::selectInRightView(const char* phrase, int64_t topLine, int column, int64_t line,
-                              int column2, char letter, int flags, int traceNumber) {
-  (void)phrase, (void)topLine, (void)column, (void)line, (void)column2, (void)letter;
-  (void)flags, (void)traceNumber;
-  return index + 1 < viewCount ? viewList[index + 1] : nullptr;
 }
 
 namespace {

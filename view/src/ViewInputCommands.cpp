@@ -1,6 +1,5 @@
 // view/ViewInputCommands.cpp - the view commands that keys and timers call: closing and exit,
-// the automatic reset of the find mask, the search toggles and the line and page steps; least
-// forms of the mouse and selection handlers until they exist.
+// the automatic reset of the find mask and the search toggles.
 #include "view/View.h"
 
 #include "base/Clock.h"
@@ -22,12 +21,10 @@ namespace {
 constexpr int kSaveConfigOnExitItem = 264;
 constexpr int kEscCloseAppItem = 268;
 constexpr int kAppExitAskItem = 269;
-constexpr UINT_PTR kFlyTimer = 21;
 constexpr int kResultHighlightCommand = 2172;
 constexpr int kFilterHighlightCommand = 2171;
 constexpr int32_t kResetSteps[] = {0, 1000, 2000, 3000, 5000, 8000};
 constexpr int32_t kDefaultResetMs = 3000;
-constexpr int32_t kShiftLines = 5;
 
 void closeDialogs(View* view) {
   view->closeFindDialog();
@@ -162,83 +159,3 @@ void View::switchFilterMode() {
 }
 
 
-// Line and page steps.
-
-void View::lineUp() {
-  bool noSelection = selection.startLine < 0;
-  if (noSelection && shiftHeld && state.topline >= kShiftLines)
-    state.topline -= kShiftLines;
-  else if (state.topline > 0)
-    --state.topline;
-}
-
-void View::lineDown(int pageRowCount) {
-  int64_t end = lineCount(2) + bottomRows;
-  bool noSelection = selection.startLine < 0;
-  if (noSelection && shiftHeld && state.topline + pageRowCount + kShiftLines < end)
-    state.topline += kShiftLines;
-  else if (state.topline + pageRowCount < end)
-    ++state.topline;
-}
-
-void View::pageUp(int pageRowCount) {
-  if (pageRowCount < 1) pageRowCount = 1;
-  state.topline = state.topline < pageRowCount ? 0 : state.topline - pageRowCount;
-}
-
-void View::pageDown(int pageRowCount) {
-  if (pageRowCount < 1) pageRowCount = 1;
-  int64_t end = lineCount(2) + bottomRows;
-  if (state.topline + 2 * static_cast<int64_t>(pageRowCount) < end)
-    state.topline += pageRowCount;
-  else if (end >= pageRowCount)
-    state.topline = static_cast<int32_t>(end - pageRowCount);
-}
-
-void View::scrollPartnerView(int64_t delta, bool refreshPartner) {
-  View* partner = partnerView();
-  if (!partner) return;
-  partner->state.topline = static_cast<int32_t>(clampLine(partner->state.topline + delta));
-  if (refreshPartner) partner->refresh(0);
-}
-
-void View::startFlyTimer(bool fast) {
-  int factor = KNConfig::scrollFactor();
-  armTimer(kFlyTimer, factor * (fast ? 3 : 10));
-  flyOver.timerStamp = getTickMs();
-}
-
-void View::planFly(int mode, double target) {
-  (void)mode;
-  (void)target;
-}
-
-int View::flyStep() { return 0; }
-
-void View::handOverTimers() {}
-
-// Least forms of the mouse and selection.
-
-LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  (void)window;
-  // Least form until the click handling exists: only the button presses.
-  if (message != WM_LBUTTONDOWN && message != WM_RBUTTONDOWN) return 0;
-  shiftHeld = (wParam & MK_SHIFT) != 0;
-  ctrlHeld = (wParam & MK_CONTROL) != 0;
-  int32_t x = static_cast<int16_t>(LOWORD(lParam));
-  int32_t y = static_cast<int16_t>(HIWORD(lParam));
-  return onButtonMouse(x, y, message == WM_RBUTTONDOWN) != 0 ? 1 : 0;
-}
-
-LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
-  (void)window, (void)wParam;
-  mouseX = static_cast<int16_t>(LOWORD(lParam));
-  mouseY = static_cast<int16_t>(HIWORD(lParam));
-  // Least form until the mouse movement exists: only the hover help.
-  return pickHoverHelp(mouseX, mouseY) ? 1 : 0;
-}
-
-void View::onShiftUp() {}
-void View::onControlUp() {}
-void View::onAltUp() {}
-void View::noteControlDown() {}

@@ -140,9 +140,11 @@ void View::onTimer(UINT_PTR id) {
       armTimer(kNetlogTimer, period);
       break;
     }
-    case kFlyTimer:
-      if (flyStep() == 1) startFlyTimer(false);
+    case kFlyTimer: {
+      int code = 0;
+      if (flyStep(&code)) startFlyTimer(false);
       break;
+    }
     default:
       // 11 and 18 are never armed; 8, 15, 17 and 22 belong to no view.
       break;

@@ -36,6 +36,9 @@ struct HoverBar {
   void close() { mode = 0; }
   // Follows the mouse at x, y. Least form until the skin icons exist: nothing.
   void onMouseMove(int32_t x, int32_t y);
+  // The click code of the first placed button that holds the point (edges included), else 0;
+  // unless keep, the bar closes. Least form until the skin icons exist: 0.
+  int hitTest(int32_t x, int32_t y, bool keep);
   // Mode x 100 plus the sub-flags (303: location actions in the three-button form).
   int32_t code() const { return mode * 100 + subFlags; }
 };

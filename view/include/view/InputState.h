@@ -33,5 +33,15 @@ class View;
 // Switches automatic reload and shows "auto reload on" or "auto reload off".
 void toggleAutoReload(View* view);
 
-// Length of the text without its trailing blanks, TABs, CR and LF.
+// Length of a line as it is copied: with "trimoncopy" a lone blank counts 0 and trailing
+// blanks (TAB, CR, LF included) go, down to 1 character with "trimkeepfirst", else to 0;
+// without "trimoncopy" one trailing blank goes. 0 for none.
 int trimmedLength(const char* text);
+// The view that received the last mouse message; none before one came.
+extern View* viewUnderMouse;
+// The word under the mouse while Alt is held, and its value before the last move (500
+// characters each).
+extern char altOverWord[501];
+extern char previousAltOverWord[501];
+// Every solo view is made not solo.
+void unsoloAllViews();

@@ -23,11 +23,20 @@ struct MouseSurf {
   double horizontalSpeed = 0;
   int32_t verticalDirection = 0; // -1 up, 0 none, 1 down
   double verticalSpeed = 0;      // lines per step
-  double verticalIncrement = 0;
+  double verticalIncrement = 0.02;
   AxisMove filterX;              // motion filter record
   AxisMove filterY;
   int64_t lastFilteredMove = 0;  // tick of the last filtered move
   View* boundView = nullptr;     // the view whose top line and offset the surf changes
+
+  // State 0, no directions, no speeds, vertical increment 0.02; the start point and the
+  // last-move time stay.
+  void reset();
+  // One surf step of a left drag from the previous to the current pointer position (client
+  // pixels): 0 nothing changed, 1 repaint, 2 the top line or the horizontal offset changed
+  // (recompose and repaint). The top line stays within 0 .. the last page; nothing happens
+  // before binding.
+  int onMouseMove(int32_t x, int32_t y, int32_t previousX, int32_t previousY);
 
   void bind(View* owner) { boundView = owner; }
   View* view() const { return boundView; }

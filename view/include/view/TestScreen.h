@@ -8,6 +8,9 @@ class View;
 extern bool testScreenLog;
 
 // Writes the view's composed rows and its message line to the KAVRIN_TEST_LOG name with
-// ".screen" appended: "N<TAB>row text" lines, then "message<TAB>text". Written to a side file
-// and renamed, so a reader never sees half of it.
+// ".screen" appended: "N<TAB>row text" lines, then "message<TAB>text", then "geometry<TAB>LEFT
+// <TAB>TOP<TAB>LINEHEIGHT<TAB>CHARWIDTH<TAB>ROWS" (where text row 0 starts, client pixels),
+// "top<TAB>N", "mode<TAB>normal|filtered|files", "selection<TAB>TEXT" while a selection exists
+// and "highlights<TAB>WORD,...". Written to a side file and renamed, so a reader never sees
+// half of it.
 void writeTestScreen(View* view);

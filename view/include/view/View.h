@@ -259,13 +259,43 @@ public:
   void setPendingFindMask(const char* text, int value);
   void setCurrentFileName(const char* name);
 
-  // Selection.
-  // Least form until text selection exists: 1, the position lies beyond the lines.
-  int pickWordAt(int row, int column, int mode);
+  // Selection (view/src/ViewSelection.cpp).
+  // The word at a screen row and column (or with wholeLine the line's non-blank part) into the
+  // selection record and mouseText: 0 picked; 1 no text there (also beyond the lines); 2 blank.
+  int pickWordAt(int row, int column, int wholeLine);
+  // The same from the last mouse position into the reselection record.
+  int pickMouseText(bool wholeLine, bool raw);
+  // 0 a word with non-blanks at the screen row and column; 1 blank; 2 beyond the line's text;
+  // 3 no such line.
+  int wordBounds(int row, int column);
+  // The last mouse position lies on text: level 0 within the lines; 1 within a line's text; 2
+  // on a non-blank or between non-blanks; 3 on a non-blank.
+  bool isMouseOnText(int level);
+  // The selection becomes "none" (line and column fields -1); the Alt-over word is emptied.
   void resetSelection(int traceNumber);
+  void saveSelection();
+  void restoreSelection();
   void clearReselection();
-  // Least forms until phrase sending exists: the view that would take the phrase (the target,
-  // else the right neighbour or the first view; the right neighbour), unchanged.
+  // The reselection becomes the current selection: 0; 9 when there is none.
+  int reselectSaved();
+  // Screen row and column of a point relative to the text origin, the fly's pixel offset
+  // included; each 0 without its font metric.
+  void pixelToTextPos(int32_t textX, int32_t textY, int* row, int* column) const;
+  // Starts or extends the selection at a line and screen column (flags 1 end-exclusive start in
+  // the editor, 2 no redraw, 4 modifier request); nothing for a line beyond the lines.
+  void trackSelection(int64_t line, int column, int mode, int flags);
+  // Performs the selection's action ('c' copy, 'y' copy and send to the nearby editor, 'w'
+  // highlight, 'x' extract only, 'l' 'r' 'm' 's' 'a' 'b' search or bookmark letters; flags 4
+  // keep the record, 0x20 reflow): 0 done; 1 no selection; 2 its line is gone; 3 extracted;
+  // 9 out of memory (reported). Reads never go past a line's end or the last line.
+  int applySelection(bool search, bool bookmark, char letter, int flags);
+  // Sends the phrase (empty: the position) to another view by its letter: 'm' left, 'y' the
+  // nearby editor ("no nearby editor found."), else the right one. The target, or none.
+  View* sendToView(const char* phrase, char letter, int flags);
+  // The first view after this one (wrapping) that edits, or none.
+  View* nearbyEditor();
+  // Phrase or position into a view: the target, else the right neighbour or the first view;
+  // the right view is created when flags hold 8 or there is none. The target, or none.
   View* selectInView(const char* phrase, int64_t topLine, int column, int64_t line, int column2,
                      char letter, int flags, int traceNumber, View* target);
   View* selectInRightView(const char* phrase, int64_t topLine, int column, int64_t line,
@@ -476,6 +506,9 @@ public:
   bool isNetlogVisible(TextBlock* ring);
   int jumpToNetlog(TextBlock* ring, bool force);
   bool pollNetlogFollow();
+  // Arms the network-log timer of a view that follows the network text. Least form until the
+  // following exists: nothing.
+  void armNetlogTimer();
   void importOnKeyStatements();
   // Offers a key to the user hotkeys (the event name is "key " and the modifiers and the key):
   // true when one ran.
@@ -787,16 +820,55 @@ public:
   void scrollPartnerView(int64_t delta, bool refreshPartner);
   // Arms timer 21 with scrollfactor x 10 ms (x 3 when fast) and stamps the fly timer.
   void startFlyTimer(bool fast);
-  // Least forms until the fly-over exists: no plan, no step (0).
-  void planFly(int mode, double target);
-  int flyStep();
+  // Replaces the running fly plan with one from the fly speed (mode 0 slows down in the last
+  // tenth; a factor of 0.0 means 15) and starts timer 21.
+  void planFly(int mode, double factor);
+  bool flyPending() const;            // fly steps are left
+  // One fly step; true when more follow. code: 0 nothing (not written when no step was left),
+  // 1 only the pixel offset changed (repainted), 2 the top line (refreshed). The top line
+  // stays within the lines; the text's start and end stop the fly with a whole top row.
+  bool flyStep(int* code);
+  // View 0 only: its fly and network-log timers stop, the right neighbour takes the latter.
   void handOverTimers();
+  // The top line from a point in the scrollbar column: false when the point lies outside it.
+  // A column too short for a thumb (15 pixels or less) takes the point without a move.
+  bool dragScroll(int32_t pointX, int32_t pointY);
 
-  // Least forms until activation, mouse clicks, mouse movement and selection exist.
+  // Neighbours that the mouse handling calls. Least forms where their subsystem has not built
+  // them yet, as noted on each.
+  // The button bar's release handling: 0 when nothing took the click. Least form: 0.
+  int onButtonClick(int32_t x, int32_t y, bool right);
+  // A hover bar button by its click code and the bar's code. Least form: nothing.
+  void onHoverBarClick(int clickCode, int barCode);
+  // The bookmark bar: a row hit (with row given only a test that sets the entry), a set tab, a
+  // drag within the list and its end. Least forms: no row, no tab, nothing moves.
+  bool bookmarkBarHit(int32_t x, int32_t y, bool deleteClick, int dragMode, int* row);
+  bool clickSetTab(int32_t x, int32_t y, int* set);
+  void dragOverBar(int32_t x, int32_t y);
+  void cancelBarDrag();
+  // A bookmark of the view's state at the spot line (mode 0 a place): 0 added. Least form: 5.
+  int addBookmark(int32_t spotLine, int mode);
+  // The border of the side bookmark column: a press on it starts a resize (true), moves track
+  // it, the release ends it. Least forms: no border is hit.
+  bool startColumnResize(POINT point);
+  void trackColumnResize(POINT point);
+  void endColumnResize();
+  // Follows the link at a line and screen column (probe: only tells): 0 followed or found; 1 no
+  // store line; 2 no markup; 3 none shown; 4 no target there; 5 beyond the lines. Least form: 2.
+  int followLinkAt(int64_t line, int column, bool otherView, bool* hasMarkup, bool probe);
+  // Begins editing at the mouse or ends the active edit: 0, 1, 2 or 3. Least form: 1.
+  int toggleEdit(int flags, const char* text, int traceNumber);
+
+  // Least forms until activation exists.
   void onActivate(bool isActive, bool forced);
   void autoReloadOnActivate(bool isActive);
-  LRESULT onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lParam); // 0
-  LRESULT onMouseMove(HWND window, WPARAM wParam, LPARAM lParam);                // 0
+  // The button messages and the mouse movement (view/src/ViewMouse.cpp); the message's result.
+  LRESULT onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT onMouseMove(HWND window, WPARAM wParam, LPARAM lParam);
+  // A click on a side panel, the bookmark column or the scrollbar: true when taken.
+  bool onPanelClick(UINT message, POINT point, int row, int column, int visibleRows,
+                    int columns);
+  // Modifier releases and the Ctrl press: the selection's action, the double-Ctrl highlight.
   void onShiftUp();
   void onControlUp();
   void onAltUp();
@@ -843,7 +915,6 @@ public:
   int64_t pointerLineInText = -1;   // line within its text
   int32_t pointerColumn = -1;       // and column + 1
   // Least forms of neighbouring subsystems that the commands call.
-  int addBookmark(int64_t spotLine, int mode);      // bookmarks: 0 added
   void exportBookmarks();                           // bookmarks: the list as clipboard text
   void openSetup();                                 // setup dialog on its last page
   void openSetupPage(int page);                     // setup dialog on the page
@@ -1069,6 +1140,8 @@ public:
   uint32_t pointerState = 0;
   int64_t repeatEditBlockUntil = 0;
   int64_t leftReleaseTime = 0;
+  // Mouse handling (clicks, movement, selection).
+  uint8_t palenessChanged = 0;      // an Alt drag changed the background paleness
 
   // 19. Hit rectangles of the single buttons, then of the user controls.
   ButtonRect closeButton, stopButton, minimizeButton, fullscreenButton, tilingButton,

@@ -1,0 +1,673 @@
+// view/ViewSelection.cpp - the mouse selection of a view and what it does on release: copy,
+// search here or in a neighbour view, send to an editor, bookmark or highlight; the words
+// picked under the mouse and the reselection that keeps one highlighted.
+#include "view/View.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "base/PlatformSeams.h"
+#include "base/EngineGlobals.h"
+#include "base/MessageLog.h"
+#include "base/OutOfMemory.h"
+#include "base/Strings.h"
+#include "bookmarks/HistoryRing.h"
+#include "config/Config.h"
+#include "config/KNConfig.h"
+#include "controls/Clipboard.h"
+#include "view/InputState.h"
+#include "view/MasterFrame.h"
+#include "view/Pictures.h"
+#include "view/ViewList.h"
+
+namespace {
+
+constexpr int kTrimOnCopyItem = 291;
+constexpr int kTrimKeepFirstItem = 292;
+constexpr int kAutoInsertItem = 255;
+constexpr UINT_PTR kReselectionTimer = 9;
+constexpr int64_t kDoubleCtrlMs = 1000;
+constexpr int kPhraseChars = 500;
+constexpr int kLineChars = 4096;
+constexpr int kMaxColumn = 4095;
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool isWordChar(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' ||
+         u >= 0xC0;
+}
+
+bool hasNonBlank(const char* text) {
+  for (; *text; ++text)
+    if (!isBlank(*text)) return true;
+  return false;
+}
+
+// The line as selections see it: markup applied and TABs expanded; a lone blank is empty.
+// Lines outside the view's lines are empty.
+int selectionLine(View& view, int64_t line, char* out, int size) {
+  out[0] = 0;
+  if (line < 0 || line >= view.lineCount(2)) return 0;
+  int length = view.expandTabs(view.displayLine(line, 0), out, size, 0, nullptr, 0);
+  if (length == 1 && out[0] == ' ') {
+    out[0] = 0;
+    length = 0;
+  }
+  return length < 0 ? 0 : length;
+}
+
+// Extends [*from, *to] over word characters to the word's boundaries; an end on a blank or
+// a sign stays where it is.
+void extendToWord(const char* text, int length, int* from, int* to) {
+  if (*from < length && isWordChar(text[*from]))
+    while (*from > 0 && isWordChar(text[*from - 1])) --*from;
+  if (*to < length && isWordChar(text[*to]))
+    while (*to + 1 < length && isWordChar(text[*to + 1])) ++*to;
+}
+
+}  // namespace
+
+char altOverWord[501] = {};
+char previousAltOverWord[501] = {};
+
+int trimmedLength(const char* text) {
+  if (!text) return 0;
+  int length = static_cast<int>(std::strlen(text));
+  if (!KNConfig::getBool(kTrimOnCopyItem)) {
+    if (length > 0 && isBlank(text[length - 1])) --length;
+    return length;
+  }
+  if (length == 1 && text[0] == ' ') return 0;
+  int keep = KNConfig::getBool(kTrimKeepFirstItem) ? 1 : 0;
+  while (length > keep && isBlank(text[length - 1])) --length;
+  return length;
+}
+
+void View::resetSelection(int traceNumber) {
+  (void)traceNumber;
+  selection = Selection{};
+  altOverWord[0] = 0;
+}
+
+void View::saveSelection() { savedSelection = selection; }
+void View::restoreSelection() { selection = savedSelection; }
+
+void View::clearReselection() {
+  reselection.line = -1;
+  reselection.startColumn = -1;
+  reselection.endColumn = -1;
+}
+
+void View::pixelToTextPos(int32_t textX, int32_t textY, int* row, int* column) const {
+  *row = lineHeight > 0 ? (textY + flyOver.pixelOffset) / lineHeight : 0;
+  *column = charWidth > 0 ? textX / charWidth : 0;
+}
+
+// Tracking.
+
+void View::trackSelection(int64_t line, int column, int mode, int flags) {
+  if (line < 0 || line >= lineCount(2)) return;
+  selection.editor = (mode & 1) == 0 && isEditing() && mode != 6 ? 1 : 0;
+  if ((flags & 4) && (ctrlHeld || shiftHeld || altHeld)) {
+    selection.editor = 0;
+    selection.modifier = 1;
+  } else {
+    selection.modifier = 0;
+  }
+  if (selection.editor) {
+    // A stream range anchored at the first point; start stays the earlier point.
+    if (selection.startLine < 0) {
+      selection.startLine = line;
+      selection.endLine = -1;
+      selection.startColumn = selection.endColumn = column;
+      selection.direction = 0;
+      selection.endExclusive = (flags & 1) ? 1 : 0;
+      selection.mode = mode;
+    } else {
+      int64_t endLine = selection.endLine < 0 ? selection.startLine : selection.endLine;
+      bool before = line < selection.startLine ||
+                    (line == selection.startLine && column < selection.startColumn);
+      if (selection.direction == 0) selection.direction = before ? -1 : 1;
+      if (selection.direction > 0) {
+        if (before) {
+          // Crossing the anchor: the old start becomes the end.
+          selection.direction = -1;
+          endLine = selection.startLine;
+          selection.endColumn = selection.startColumn;
+          selection.startLine = line;
+          selection.startColumn = column;
+        } else {
+          endLine = line;
+          selection.endColumn = column;
+        }
+      } else {
+        bool afterEnd = line > endLine || (line == endLine && column > selection.endColumn);
+        if (afterEnd) {
+          selection.direction = 1;
+          selection.startLine = endLine;
+          selection.startColumn = selection.endColumn;
+          endLine = line;
+          selection.endColumn = column;
+        } else {
+          selection.startLine = line;
+          selection.startColumn = column;
+        }
+      }
+      selection.endLine = endLine == selection.startLine ? -1 : endLine;
+    }
+  } else {
+    char text[kLineChars];
+    int length = selectionLine(*this, line, text, sizeof text);
+    int at = column + state.horizontalOffset;
+    if (selection.startLine < 0) {
+      selection.startLine = line;
+      selection.endLine = -1;
+      selection.startColumn = selection.endColumn = -1;
+    }
+    selection.mode = mode;
+    if (line != selection.startLine || selection.endLine >= 0) {
+      int64_t first = selection.startLine;
+      int64_t last = selection.endLine >= 0 ? selection.endLine : selection.startLine;
+      if (line < first) first = line;
+      if (line > last) last = line;
+      selection.startLine = first;
+      selection.endLine = last;
+      selection.startColumn = selection.endColumn = -1;
+    } else if (at >= 0 && at < length) {
+      int from = selection.startColumn;
+      int to = selection.endColumn;
+      if (from < 0 || to < 0) from = to = at;
+      bool startMoved = at < from;
+      bool endMoved = at > to;
+      if (startMoved) from = at;
+      if (endMoved) to = at;
+      if (to >= length) to = length - 1;
+      if (mode != 2) {
+        int wordFrom = from;
+        int wordTo = to;
+        extendToWord(text, length, &wordFrom, &wordTo);
+        if (startMoved || selection.startColumn < 0) from = wordFrom;
+        if (endMoved || selection.endColumn < 0) to = wordTo;
+      }
+      int nonBlanks = 0;
+      for (int i = from; i <= to && i < length; ++i)
+        if (!isBlank(text[i])) ++nonBlanks;
+      selection.nonBlanks = nonBlanks;
+      selection.blanks = to - from + 1 - nonBlanks;
+      if (nonBlanks == 0 && !shiftHeld) {
+        selection.startColumn = selection.endColumn = -1;
+      } else {
+        selection.startColumn = from;
+        selection.endColumn = to;
+      }
+    }
+  }
+  if (!(flags & 2)) {
+    recompose(0);
+    repaint(0);
+  }
+}
+
+// Applying.
+
+int View::applySelection(bool search, bool bookmark, char letter, int flags) {
+  if (selection.startLine < 0 && selection.endLine < 0) return 1;
+  auto finish = [&](bool allViews) {
+    if (letter == 'e' || (flags & 4)) return;
+    if (allViews)
+      refreshAllViews(false);
+    else
+      refresh(0);
+    resetSelection(0);
+  };
+  if (selection.endLine < 0) {
+    if (selection.startLine >= lineCount(2)) {
+      resetSelection(0);
+      return 2;
+    }
+    char text[kLineChars];
+    int length = selectionLine(*this, selection.startLine, text, sizeof text);
+    selectedWord[0] = 0;
+    int from = selection.startColumn;
+    int to = selection.endColumn;
+    if (from >= 0 && to >= from && to <= kMaxColumn && from < length) {
+      int end = selection.endExclusive ? to : to + 1;
+      if (end > length) end = length;
+      int n = end - from;
+      if (n > kPhraseChars) n = kPhraseChars;
+      if (n > 0) std::memcpy(selectedWord, text + from, static_cast<size_t>(n));
+      selectedWord[n > 0 ? n : 0] = 0;
+    }
+    if (letter == 'x') return 3;
+    bool allViews = false;
+    if (hasNonBlank(selectedWord)) {
+      if (letter == 'y') {
+        if (clip.setText(selectedWord, 0) == 0) showClipInfo();
+        sendToView(selectedWord, 'y', 0);
+      } else if (letter == 'w') {
+        addHighlight(selectedWord, "any", true, true);
+        selectedWord[0] = 0;
+        allViews = !usesLocalHighlights();
+      } else if (search) {
+        if (selection.mode == 0) {
+          if (oneClickSearch)
+            setPendingFindMask(selectedWord, static_cast<int>(config.oneClickSearchDelay));
+          else
+            setFindMask(selectedWord, false, 1);
+        } else {
+          sendToView(selectedWord, letter, 0);
+        }
+        selectedWord[0] = 0;
+        recompose(0);
+      } else if (bookmark) {
+        if (addBookmark(static_cast<int32_t>(selection.startLine), 0) == 0) {
+          repaintOtherViews();
+          msg("bookmark created.", true, false);
+        }
+      } else if (clip.setText(selectedWord, 0) == 0) {
+        showClipInfo();
+      }
+    } else {
+      if (isEditing()) {
+        if (letter != 'w' && !search && !bookmark && clip.setText(selectedWord, 0) == 0)
+          showClipInfo();
+      } else if (selectedWord[0] && std::strcmp(selectedWord, " ") != 0) {
+        if (selection.mode == 0)
+          setFindMask(selectedWord, false, 1);
+        else
+          sendToView(selectedWord, letter, 0);
+      }
+      selectedWord[0] = 0;
+      recompose(0);
+    }
+    finish(allViews);
+    return 0;
+  }
+
+  // Several lines.
+  int64_t count = lineCount(2);
+  int64_t last = selection.endLine < count ? selection.endLine : count - 1;
+  int64_t total = 0;
+  for (int64_t line = selection.startLine; line <= last; ++line)
+    total += trimmedLength(displayLine(line, 0)) + 2;
+  char* buffer = static_cast<char*>(std::malloc(static_cast<size_t>(total + 1000)));
+  if (!buffer) {
+    resetSelection(0);
+    reportOutOfMemory(2126, static_cast<int32_t>(total + 1000), 0);
+    return 9;
+  }
+  bool reflow = (flags & 0x20) != 0;
+  int longest = 0;
+  if (reflow)
+    for (int64_t line = selection.startLine + 1; line <= last + 1 && line < count; ++line) {
+      int n = trimmedLength(displayLine(line, 0));
+      if (n > longest) longest = n;
+    }
+  char* out = buffer;
+  for (int64_t line = selection.startLine; line <= last; ++line) {
+    const char* text = displayLine(line, 0);
+    int length = trimmedLength(text);
+    int from = 0;
+    bool cut = false;
+    if (selection.editor) {
+      if (line == selection.startLine && selection.startColumn > 0) {
+        from = selection.startColumn < length ? selection.startColumn : length;
+      }
+      if (line == selection.endLine && selection.endColumn >= 0) {
+        if (selection.endColumn == 0 && line != selection.startLine) break;
+        int end = selection.endColumn + (selection.endExclusive ? 0 : 1);
+        if (end < length) {
+          length = end;
+          cut = true;
+        }
+      }
+    }
+    if (length > from) {
+      std::memcpy(out, text + from, static_cast<size_t>(length - from));
+      out += length - from;
+    }
+    bool lastLine = line == last;
+    bool join = false;
+    if (reflow && length > 0 && line + 1 <= last && line + 1 < selection.endLine) {
+      const char* next = displayLine(line + 1, 0);
+      unsigned char first = static_cast<unsigned char>(next[0]);
+      const char* own = text[0] == ' ' ? text + 1 : text;
+      int ownLength = trimmedLength(own);
+      join = next[0] && first != ' ' && first != '\t' && first != 0xA0 &&
+             ownLength * 3 >= longest * 2;
+    }
+    if (join) {
+      *out++ = ' ';
+    } else if (!selection.editor || !lastLine || cut || reflow) {
+      *out++ = '\r';
+      *out++ = '\n';
+    }
+  }
+  *out = 0;
+  if (clip.setText(buffer, 0) == 0) {
+    if (letter == 'y') sendToView(buffer, 'y', 0);
+    showClipInfo();
+  }
+  std::free(buffer);
+  finish(false);
+  return 0;
+}
+
+// Modifier actions.
+
+void View::noteControlDown() { press.ctrlDownTime = altHeld ? 0 : platformSeams.now(); }
+
+void View::onControlUp() {
+  int64_t now = platformSeams.now();
+  bool selecting = selection.startLine >= 0 && !(isEditing() && selection.mode == 87);
+  if (!selecting) {
+    if (selection.startLine >= 0) return;
+    if (altHeld) {
+      press.ctrlTapTime = 0;
+      press.ctrlTapPoint = POINT{-1, -1};
+      return;
+    }
+    bool samePoint = press.ctrlTapPoint.x == mouseX && press.ctrlTapPoint.y == mouseY;
+    if (samePoint && viewUnderMouse == this && press.ctrlTapTime != 0 &&
+        now - press.ctrlTapTime < kDoubleCtrlMs) {
+      int row = 0, column = 0;
+      pixelToTextPos(mouseX - textLeft, mouseY - textTop, &row, &column);
+      toggleWordHighlight(row, column, shiftHeld);
+      press.ctrlTapTime = 0;
+      press.ctrlTapPoint = POINT{-1, -1};
+    } else if (press.ctrlDownTime != 0 && now - press.ctrlDownTime < kDoubleCtrlMs) {
+      press.ctrlTapPoint = POINT{mouseX, mouseY};
+      press.ctrlTapTime = now;
+    } else {
+      press.ctrlTapTime = 0;
+      press.ctrlTapPoint = POINT{-1, -1};
+    }
+    return;
+  }
+  if (shiftHeld) {
+    applySelection(true, false, 'c', 0);
+    resetSelection(0);
+  } else if (selection.mode == 5) {
+    applySelection(false, false, 'y', 0);
+  } else if (selection.mode == 2) {
+    applySelection(false, false, 'w', 0);
+  } else if (selection.mode & 1) {
+    applySelection(false, true, 'c', 0);
+  } else if (selection.mode == 0 && selection.modifier && isEditing()) {
+    if (config.wordShowTime > 0 && selection.startColumn >= 0) {
+      reselection.line = selection.startLine;
+      reselection.startColumn = selection.startColumn;
+      reselection.endColumn = selection.endColumn;
+      armTimer(kReselectionTimer, config.wordShowTime);
+    }
+    saveSelection();
+    applySelection(false, false, 'E', 0);
+    restoreSelection();
+    // seam: with "autoinsert" on, TextEditor::pasteClip (editor, later)
+    (void)kAutoInsertItem;
+  } else if (selection.mode == 0 && !(isEditing() && !selection.modifier)) {
+    applySelection(false, false, 'c', 0);
+  }
+  if (!isEditing()) resetSelection(0);
+  leftButtonHeld = rightButtonHeld = middleButtonHeld = false;
+  recompose(0);
+  repaint(0);
+  press.ctrlTapTime = 0;
+  press.ctrlTapPoint = POINT{-1, -1};
+}
+
+void View::onShiftUp() {
+  handCursor = 0;
+  setBarCursor(0);
+  if (ctrlHeld) return;
+  if (selection.startLine < 0) return;
+  if (selection.mode == 6 && isEditing()) {
+    applySelection(false, false, 'x', 4);
+    setFindMask(selectedWord, true, 1);
+    selectedWord[0] = 0;
+    resetSelection(0);
+    commitEdit(0);
+    startSearch(0);
+    return;
+  }
+  applySelection(true, false, 's', 0);
+  resetSelection(0);
+  leftButtonHeld = rightButtonHeld = middleButtonHeld = false;
+  recompose(0);
+  repaint(0);
+}
+
+void View::onAltUp() {
+  if (palenessChanged) {
+    logMessage("backpale = %ld", static_cast<long>(backgroundImage.paleness));
+    palenessChanged = 0;
+  }
+  if (selection.startLine < 0) return;
+  applySelection(false, true, 'a', 0);
+  resetSelection(0);
+  leftButtonHeld = rightButtonHeld = middleButtonHeld = false;
+  recompose(0);
+  repaint(0);
+}
+
+// Sending a phrase to another view.
+
+View* View::nearbyEditor() {
+  for (int step = 1; step < viewCount; ++step) {
+    View* other = viewList[(index + step) % viewCount];
+    if (other && other->isEditing()) return other;
+  }
+  return nullptr;
+}
+
+void unsoloAllViews() {
+  for (int i = 0; i < viewCount; ++i)
+    if (viewList[i] && viewList[i]->solo) viewList[i]->toggleSolo(true);
+}
+
+View* View::sendToView(const char* phrase, char letter, int flags) {
+  const char* text = phrase ? phrase : "";
+  int64_t line = selection.startLine >= 0 ? selection.startLine : state.topline;
+  if (letter == 'm') {
+    View* left = lviewOrLast();
+    if (!left) return nullptr;
+    return selectInView(text, state.topline, 0, line, 0, letter, flags, 0, left);
+  }
+  if (letter == 'y') {
+    View* target = nearbyEditor();
+    if (!target) {
+      msg("no nearby editor found.", true, false);
+      return nullptr;
+    }
+    return selectInView(text, state.topline, 0, line, 0, letter, flags, 0, target);
+  }
+  View* right = rview(this);
+  if (!right || viewCount < 2 || letter == 'b' || (letter == 'l' && rightButtonHeld) ||
+      (letter == 'r' && leftButtonHeld))
+    return selectInRightView(text, state.topline, 0, line, 0, letter, flags, 0);
+  return selectInView(text, state.topline, 0, line, 0, letter, flags, 0, nullptr);
+}
+
+namespace {
+
+// The steps both ways of sending share once the target is known.
+View* selectInTarget(View* source, View* target, const char* phrase, int64_t line, char letter,
+                     int flags, const char* historyName) {
+  if (!target) return nullptr;
+  if (source->solo) source->toggleSolo(true);
+  if (target->isMonitoring()) target->stopFileMonitor();
+  target->stopNetTextFollow(historyName[0] == 'r' ? "right select" : "select");
+  if (target->isEditing()) {
+    if (letter == 'y') {
+      // seam: TextEditor::insertText at the target's cursor (editor, later)
+      target->recompose(0);
+      if (!(flags & 2)) target->activate(false);
+      target->repaint(0);
+      return target;
+    }
+    target->commitEdit(0);
+    if (target->isEditing()) return nullptr;
+  }
+  if (source->filterMode(false) == 0 && target->filterMode(false) != 0) target->closeFilter(true);
+  undoSet(target, historyName);
+  bool text = phrase && phrase[0];
+  bool whole = !(flags & 0x10) && !text;
+  if ((target->filterMode(false) != 0 && line >= 0) ||
+      (whole && !source->state.findQuery.maskText[0]))
+    target->closeFilter(true);
+  if (!(flags & 0x10) || whole) target->copySearchStateFrom(source, whole);
+  if (flags & 1) target->state.horizontalOffset = 0;
+  if (text) {
+    target->setFindMask(phrase, false, 1);
+  } else if (line >= 0) {
+    int64_t top = line;
+    if (masterFrame.stacked) top -= target->focusOffset();
+    target->state.topline = static_cast<int32_t>(target->clampLine(top < 0 ? 0 : top));
+    target->markedLine = line;
+  }
+  target->recompose(0);
+  target->repaint(0);
+  if (!(flags & 2)) target->activate(false);
+  return target;
+}
+
+}  // namespace
+
+View* View::selectInView(const char* phrase, int64_t topLine, int column, int64_t line,
+                         int column2, char letter, int flags, int traceNumber, View* target) {
+  (void)topLine, (void)column, (void)column2, (void)traceNumber;
+  if (!target) target = rviewOrFirst();
+  return selectInTarget(this, target, phrase, line, letter, flags, "lsel");
+}
+
+View* View::selectInRightView(const char* phrase, int64_t topLine, int column, int64_t line,
+                              int column2, char letter, int flags, int traceNumber) {
+  (void)topLine, (void)column, (void)column2, (void)traceNumber;
+  View* target = rview(this);
+  if (!target || (flags & 8)) {
+    target = masterFrame.insertView(index + 1);
+    if (!target) return nullptr;
+    for (int i = 0; i < viewCount; ++i)
+      if (viewList[i]) viewList[i]->setTitle(true);
+    if (target) target->copySearchStateFrom(this, true);
+  }
+  return selectInTarget(this, target, phrase, line, letter, flags, "rsel");
+}
+
+// Words under the mouse.
+
+bool View::isMouseOnText(int level) {
+  int32_t x = mouseX - textLeft;
+  int32_t y = mouseY - textTop;
+  if (x < 0 || y < 0 || mouseX >= clientWidth) return false;
+  int row = 0, column = 0;
+  pixelToTextPos(x, y, &row, &column);
+  int64_t line = static_cast<int64_t>(state.topline) + row;
+  if (line >= lineCount(2)) return false;
+  if (level == 0) return true;
+  char text[kLineChars];
+  int length = selectionLine(*this, line, text, sizeof text);
+  int at = column + state.horizontalOffset;
+  if (at < 0 || at >= length) return false;
+  if (level == 1) return true;
+  if (!isBlank(text[at])) return true;
+  if (level == 3) return false;
+  int before = at;
+  while (before >= 0 && isBlank(text[before])) --before;
+  int after = at;
+  while (after < length && isBlank(text[after])) ++after;
+  return before >= 0 && after < length;
+}
+
+namespace {
+
+// Picks the word (or the whole line) at a display column of a line: 0 with text, 1 nothing
+// there, 2 blank. Columns are -1 for a blank pick.
+int pickFrom(View& view, int64_t line, int at, bool wholeLine, char* word, int wordSize,
+             int* startColumn, int* endColumn) {
+  word[0] = 0;
+  *startColumn = *endColumn = -1;
+  if (line < 0 || line >= view.lineCount(2)) return 1;
+  char text[kLineChars];
+  int length = selectionLine(view, line, text, sizeof text);
+  int from, to;
+  if (wholeLine) {
+    from = 0;
+    while (from < length && isBlank(text[from])) ++from;
+    to = length - 1;
+    while (to >= from && isBlank(text[to])) --to;
+    if (to < from) return 2;
+  } else {
+    if (at < 0 || at >= length) return 1;
+    from = to = at;
+    if (isBlank(text[at])) return 2;
+    extendToWord(text, length, &from, &to);
+  }
+  int n = to - from + 1;
+  if (n > wordSize - 1) n = wordSize - 1;
+  std::memcpy(word, text + from, static_cast<size_t>(n));
+  word[n] = 0;
+  if (!hasNonBlank(word)) return 2;
+  *startColumn = from;
+  *endColumn = to;
+  return 0;
+}
+
+}  // namespace
+
+int View::pickMouseText(bool wholeLine, bool raw) {
+  (void)raw;
+  if (!isMouseOnText(0)) return 1;
+  int row = 0, column = 0;
+  pixelToTextPos(mouseX - textLeft, mouseY - textTop, &row, &column);
+  int64_t line = static_cast<int64_t>(state.topline) + row;
+  int startColumn, endColumn;
+  int result = pickFrom(*this, line, column + state.horizontalOffset, wholeLine, reselection.text,
+                        sizeof reselection.text, &startColumn, &endColumn);
+  if (result == 1) return 1;
+  reselection.line = line;
+  reselection.startColumn = startColumn;
+  reselection.endColumn = endColumn;
+  return result;
+}
+
+int View::pickWordAt(int row, int column, int wholeLine) {
+  int64_t line = static_cast<int64_t>(state.topline) + row;
+  int startColumn, endColumn;
+  int result = pickFrom(*this, line, column + state.horizontalOffset, wholeLine != 0, mouseText,
+                        kPhraseChars + 1, &startColumn, &endColumn);
+  if (result == 1) return 1;
+  selection.startLine = line;
+  selection.endLine = -1;
+  selection.startColumn = startColumn;
+  selection.endColumn = endColumn;
+  return result;
+}
+
+int View::wordBounds(int row, int column) {
+  int64_t line = static_cast<int64_t>(state.topline) + row;
+  if (line < 0 || line >= lineCount(2)) return 3;
+  char text[kLineChars];
+  int length = selectionLine(*this, line, text, sizeof text);
+  int at = column + state.horizontalOffset;
+  if (at < 0 || at >= length) return 2;
+  return isBlank(text[at]) ? 1 : 0;
+}
+
+int View::reselectSaved() {
+  if (reselection.line < 0 || reselection.startColumn < 0) return 9;
+  resetSelection(0);
+  selection.startLine = reselection.line;
+  selection.endLine = -1;
+  // seam: TextEditor::indexOfColumn converts the columns while editing (editor, later)
+  selection.startColumn = reselection.startColumn;
+  selection.endColumn = reselection.endColumn;
+  selection.editor = 1;
+  selection.mode = 0;
+  selection.nonBlanks = static_cast<int32_t>(std::strlen(reselection.text));
+  reselection.startColumn = reselection.endColumn = -1;
+  return 0;
+}

@@ -1,0 +1,375 @@
+// view/tests/ClickTest.cpp - the button messages of a window-less view: the program's own click
+// and double-click detection, clicks on filtered rows, masks and the scrollbar, the drags that
+// select, surf and move the thumb, and mouse input while a load holds the store.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "SearchTestSupport.h"
+#include "base/StringTable.h"
+#include "base/Strings.h"
+#include "controls/Clipboard.h"
+#include "view/InputState.h"
+#include "view/ViewFilter.h"
+
+namespace {
+
+constexpr int kScrollAllItem = 267;
+
+std::string clipboardText() {
+  std::string text;
+  if (!OpenClipboard(nullptr)) return "(cannot open)";
+  if (HANDLE data = GetClipboardData(CF_TEXT)) {
+    if (const char* p = static_cast<const char*>(GlobalLock(data))) text = p;
+    GlobalUnlock(data);
+  } else {
+    text = "(no text)";
+  }
+  CloseClipboard();
+  return text;
+}
+
+class Clicks : public SearchViewFixture {
+protected:
+  void SetUp() override {
+    SearchViewFixture::SetUp();
+    resetInputState();
+    clip.reset();
+    TestText text{"long.txt", {}};
+    for (int i = 0; i < 300; ++i) text.lines.push_back(i % 7 == 3 ? "a hello line" : "plain text");
+    load({text});
+    fresh();
+  }
+  void TearDown() override {
+    KNConfig::setInt(kScrollAllItem, 0);
+    clip.reset();
+    resetInputState();
+    SearchViewFixture::TearDown();
+  }
+  View& fresh() {
+    View& v = freshView();
+    v.lineHeight = 16;
+    v.charWidth = 8;
+    v.textLeft = 10;
+    v.textTop = 8;
+    v.clientWidth = 800;
+    v.clientHeight = 8 + 16 * 20;
+    v.rows = 20;
+    v.active = 1;
+    return v;
+  }
+  // Client pixels of the middle of a cell.
+  static LPARAM at(const View& v, int row, int column) {
+    return MAKELPARAM(v.textLeft + column * v.charWidth + 3, v.textTop + row * v.lineHeight + 5);
+  }
+  LRESULT send(UINT message, WPARAM wParam, LPARAM lParam) {
+    return view(0).onMessage(nullptr, message, wParam, lParam);
+  }
+  // A press and a release at the tick and the tick + 50.
+  void clickAt(LPARAM where, int64_t tick, WPARAM keys = 0) {
+    ScriptedClock::set(tick);
+    send(WM_LBUTTONDOWN, MK_LBUTTON | keys, where);
+    ScriptedClock::set(tick + 50);
+    send(WM_LBUTTONUP, keys, where);
+  }
+};
+
+TEST_F(Clicks, AClickOnAFilteredRowOpensItsLine) {
+  View& v = view(0);
+  copyString(v.state.findQuery.maskText, "hello", SearchQuery::kMaskChars);
+  ASSERT_EQ(v.openFilter(1, true), 0);
+  ASSERT_EQ(fvupdate(&v, true, false, 0), 0);
+  ASSERT_GT(v.lineCount(0), 3);
+  v.recompose(0);
+  int row = 0;
+  while (row < v.rows - 2 &&
+         (!v.isTextRow(row, false) ||
+          std::string(v.lineText(v.state.topline + row, 0)).find("hello") == std::string::npos))
+    ++row;
+  ASSERT_LT(row, v.rows - 2);
+  std::string rowText = v.lineText(v.state.topline + row, 0);
+  clickAt(at(v, row, 2), 100000);
+  EXPECT_EQ(v.filterMode(false), 0);
+  ASSERT_GE(v.markedLine, 0);
+  EXPECT_NE(std::string(v.lineText(v.markedLine, 0)).find("hello"), std::string::npos);
+  EXPECT_NE(rowText.find("hello"), std::string::npos);
+}
+
+TEST_F(Clicks, DoubleClickNeedsTheSecondReleaseWithin250Ms) {
+  struct Case {
+    const char* name;
+    int64_t gap;     // from the first release to the second
+    int32_t moveBy;  // pixels between the clicks
+    bool doubled;
+  } cases[] = {
+      {"240 ms apart is a double click", 240, 0, true},
+      {"260 ms apart are two clicks", 260, 0, false},
+      {"3 pixels apart still doubles", 200, 3, true},
+      {"4 pixels apart are two clicks", 200, 4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    View& v = fresh();
+    // A double click on the find mask's text flips the mask insert mode.
+    copyString(v.state.findQuery.maskText, "hello", SearchQuery::kMaskChars);
+    int maskRow = v.rows - 2;
+    LPARAM first = MAKELPARAM(10 + 8 * 8 + 2, 8 + 16 * maskRow + 8);
+    LPARAM second = MAKELPARAM(10 + 8 * 8 + 2 + c.moveBy, 8 + 16 * maskRow + 8);
+    clickAt(first, 100000);
+    ScriptedClock::set(100050 + c.gap - 50);
+    send(WM_LBUTTONDOWN, MK_LBUTTON, second);
+    ScriptedClock::set(100050 + c.gap);
+    send(WM_LBUTTONUP, 0, second);
+    EXPECT_EQ(v.press.maskInsertMode != 0, c.doubled);
+  }
+}
+
+TEST_F(Clicks, MaskRowClicks) {
+  View& v = view(0);
+  copyString(v.state.findQuery.maskText, "alpha", SearchQuery::kMaskChars);
+  copyString(v.state.pathMask, "*.txt", sizeof v.state.pathMask);
+  // Ctrl+click on the find mask row copies the find mask.
+  clickAt(MAKELPARAM(10 + 8 * 9, 8 + 16 * (v.rows - 2) + 8), 100000, MK_CONTROL);
+  EXPECT_EQ(clipboardText(), "alpha");
+  // A click in the text of the find mask puts the cursor there and gives it the focus.
+  v.state.maskFocus = 1;
+  clickAt(MAKELPARAM(10 + 8 * 9 + 2, 8 + 16 * (v.rows - 2) + 8), 200000);
+  EXPECT_EQ(v.state.maskFocus, 0);
+  EXPECT_EQ(v.state.findCursor, 2);
+  // Columns 3..5 of the path mask row clear the path mask.
+  clickAt(MAKELPARAM(10 + 8 * 4 + 2, 8 + 16 * (v.rows - 1) + 8), 300000);
+  EXPECT_STREQ(v.state.pathMask, "");
+  EXPECT_EQ(v.state.maskFocus, 1);
+}
+
+TEST_F(Clicks, AReleaseWithoutItsPressDoesNothing) {
+  View& v = view(0);
+  v.state.topline = 40;
+  ScriptedClock::set(100000);
+  EXPECT_EQ(send(WM_LBUTTONUP, 0, at(v, 5, 3)), 1);
+  EXPECT_EQ(send(WM_RBUTTONUP, 0, at(v, 5, 3)), 1);
+  EXPECT_EQ(send(WM_MBUTTONUP, 0, at(v, 5, 3)), 1);
+  EXPECT_EQ(v.state.topline, 40);
+  EXPECT_EQ(v.selection.startLine, -1);
+}
+
+TEST_F(Clicks, ScrollbarPressesPageAndDragTheThumb) {
+  KNConfig::setInt(kScrollAllItem, 1);
+  View& v = view(0);
+  v.scrollbarLeft = 700;
+  v.scrollbarTop = 20;
+  v.scrollbarBottom = 320;
+  v.scrollbarThumb.left = 700;
+  v.scrollbarThumb.right = 715;
+  v.scrollbarThumb.top = 100;
+  v.scrollbarThumb.bottom = 120;
+  v.state.topline = 100;
+  int page = v.pageRows();
+  clickAt(MAKELPARAM(705, 50), 100000);  // above the thumb
+  EXPECT_EQ(v.state.topline, 100 - page);
+  page = v.pageRows();
+  int32_t before = v.state.topline;
+  clickAt(MAKELPARAM(705, 200), 200000);  // below it
+  EXPECT_EQ(v.state.topline, before + page);
+  // A press on the thumb and a drag to the middle of the column show the middle of the text.
+  ScriptedClock::set(300000);
+  send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(705, 110));
+  EXPECT_EQ(v.press.scrollbarDrag, 1);
+  send(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(705, 20 + 10 + (300 - 15) / 2));
+  int64_t range = v.lineCount(2) + 10 - v.rows;
+  EXPECT_NEAR(v.state.topline, range / 2, 2);
+  send(WM_LBUTTONUP, 0, MAKELPARAM(705, 170));
+  EXPECT_EQ(v.press.scrollbarDrag, 0);
+}
+
+TEST_F(Clicks, ADragUpSurfsWithGrowingSpeed) {
+  View& v = view(0);
+  v.state.topline = 250;
+  ScriptedClock::set(100000);
+  int y = 200;
+  send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, y));
+  std::vector<int> tops;
+  for (int i = 0; i < 120; ++i) {
+    ScriptedClock::set(100000 + 10 * (i + 1));
+    send(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(100, y - 2));
+    // While surfing the pointer is put back, so the drag goes on from the same place.
+    if (v.mouseSurf.state == 1) {
+      v.mouseY = y;
+    } else {
+      y -= 2;
+    }
+    tops.push_back(v.state.topline);
+  }
+  ASSERT_EQ(v.mouseSurf.state, 1);
+  size_t first = 0;
+  while (first < tops.size() && tops[first] == 250) ++first;
+  ASSERT_LT(first, 5u);  // the surf starts after a few pixels
+  EXPECT_EQ(250 - tops[first], 1);
+  EXPECT_GT(tops[first] - tops[first + 60], 60);  // more than a line per move later on
+  for (size_t i = 1; i < tops.size(); ++i) ASSERT_LE(tops[i], tops[i - 1]);
+  // The release after a surf is no click: the view stays as it is.
+  ScriptedClock::set(102000);
+  send(WM_LBUTTONUP, 0, MAKELPARAM(100, y));
+  EXPECT_EQ(v.mouseSurf.state, 0);
+  EXPECT_EQ(v.filterMode(false), 0);
+}
+
+TEST_F(Clicks, CtrlDragOverAPhraseCopiesItOnRelease) {
+  View& v = view(0);
+  int64_t line = -1;
+  for (int64_t i = 0; i < v.lineCount(0) && line < 0; ++i)
+    if (std::strncmp(v.lineText(i, 0), "a hello line", 12) == 0) line = i;
+  ASSERT_GE(line, 0);
+  v.state.topline = static_cast<int32_t>(line - 4);
+  ScriptedClock::set(100000);
+  send(WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, at(v, 4, 3));
+  ASSERT_EQ(v.selection.startLine, line);
+  ctrlHeld = true;
+  send(WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, at(v, 4, 9));
+  send(WM_LBUTTONUP, MK_CONTROL, at(v, 4, 9));
+  ctrlHeld = true;
+  v.onControlUp();
+  EXPECT_EQ(clipboardText(), "hello line");
+  EXPECT_EQ(v.selection.startLine, -1);
+}
+
+TEST_F(Clicks, MouseInputDuringALoadLeavesTheStoreAlone) {
+  makeViews(2);
+  for (int i = 0; i < 2; ++i) view(i).store = &store;
+  View& loading = view(0);
+  View& other = view(1);
+  int64_t lines = store.lineCount();
+  busyKind = 1;
+  busyView = &loading;
+  const UINT messages[] = {WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP, WM_RBUTTONDOWN,
+                           WM_RBUTTONUP,   WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MOUSEWHEEL};
+  for (View* v : {&loading, &other}) {
+    for (UINT m : messages) {
+      for (int y = 0; y < 400; y += 37) {
+        WPARAM keys = m == WM_MOUSEWHEEL ? MAKEWPARAM(MK_CONTROL, static_cast<WORD>(-120))
+                                         : static_cast<WPARAM>(MK_LBUTTON | MK_CONTROL);
+        v->onMessage(nullptr, m, keys, MAKELPARAM(50, y));
+      }
+    }
+  }
+  busyKind = 0;
+  busyView = nullptr;
+  EXPECT_EQ(store.lineCount(), lines);
+  EXPECT_EQ(loading.selection.startLine, -1);
+  EXPECT_EQ(other.selection.startLine, -1);
+  EXPECT_EQ(other.state.topline, 0);
+}
+
+}  // namespace
+
+namespace {
+
+struct HeldAlt {
+  static inline bool held = false;
+  static bool keyDown(int virtualKey) { return virtualKey == VK_MENU && held; }
+};
+
+TEST_F(Clicks, AltOverAWordArmsItsDisplay) {
+  View& v = view(0);
+  int32_t kept = config.wordShowDelay;
+  config.wordShowDelay = 300;
+  platformSeams.keyDown = HeldAlt::keyDown;
+  v.state.topline = 10;
+  ASSERT_STREQ(v.lineText(12, 0), "plain text ");
+  struct Case {
+    const char* name;
+    bool alt;
+    int column;
+    const char* word;
+    bool armed;
+  } cases[] = {
+      {"Alt over a word takes it and arms the delay", true, 2, "plain", true},
+      {"the same word again arms nothing", true, 3, "plain", false},
+      {"another word arms the delay again", true, 7, "text", true},
+      {"without Alt the word goes", false, 7, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeldAlt::held = c.alt;
+    v.armedTimers[10] = 0;
+    v.onMessage(nullptr, WM_MOUSEMOVE, 0, at(v, 2, c.column));
+    EXPECT_STREQ(altOverWord, c.word);
+    EXPECT_EQ(v.armedTimers[10] == 300, c.armed);
+  }
+  HeldAlt::held = false;
+  config.wordShowDelay = kept;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Clicks, RightAndMiddleButtons) {
+  makeViews(2);
+  for (int i = 0; i < 2; ++i) {
+    view(i).store = &store;
+    view(i).lineHeight = 16;
+    view(i).charWidth = 8;
+    view(i).clientWidth = 800;
+    view(i).clientHeight = 8 + 16 * 20;
+    view(i).rows = 20;
+  }
+  View& v = view(0);
+  View& right = view(1);
+  v.state.topline = 10;  // row 2 shows "plain text", row 3 "a hello line"
+  ASSERT_STREQ(v.lineText(13, 0), "a hello line ");
+  auto send0 = [&](UINT m, WPARAM k, LPARAM p) { return v.onMessage(nullptr, m, k, p); };
+
+  // A right drag over a phrase and its release search it in the right view.
+  ScriptedClock::set(100000);
+  send0(WM_RBUTTONDOWN, MK_RBUTTON, at(v, 3, 3));
+  ASSERT_EQ(v.selection.startLine, 13);
+  send0(WM_MOUSEMOVE, MK_RBUTTON, at(v, 3, 9));
+  send0(WM_RBUTTONUP, 0, at(v, 3, 9));
+  EXPECT_STREQ(right.state.findQuery.maskText, "hello line");
+  EXPECT_EQ(v.selection.startLine, -1);
+
+  // A middle drag sends it to the left view, which is the last one with two views.
+  right.state.findQuery.maskText[0] = 0;
+  send0(WM_MBUTTONDOWN, MK_MBUTTON, at(v, 2, 7));
+  send0(WM_MBUTTONUP, 0, at(v, 2, 7));
+  EXPECT_STREQ(right.state.findQuery.maskText, "text");
+
+  // Alt+right click toggles the word's highlight.
+  struct AltKey {
+    static bool down(int key) { return key == VK_MENU; }
+  };
+  platformSeams.keyDown = AltKey::down;
+  StringTable* list = v.highlightList();
+  ASSERT_NE(list, nullptr);
+  list->resetEntries();
+  send0(WM_RBUTTONDOWN, MK_RBUTTON, at(v, 3, 3));
+  send0(WM_RBUTTONUP, 0, at(v, 3, 3));
+  ASSERT_EQ(list->numberOfEntries(), 1);
+  EXPECT_STREQ(list->getEntry(0, 0), "any hello");
+  list->resetEntries();
+  platformSeams.keyDown = ScriptedShift::keyDown;
+
+  // In a filtered view Ctrl+right and Alt+left refuse to start a bookmark.
+  copyString(v.state.findQuery.maskText, "hello", SearchQuery::kMaskChars);
+  ASSERT_EQ(v.openFilter(1, true), 0);
+  ASSERT_EQ(fvupdate(&v, true, false, 0), 0);
+  v.recompose(0);
+  send0(WM_RBUTTONDOWN, MK_RBUTTON | MK_CONTROL, at(v, 3, 3));
+  EXPECT_STREQ(v.messageLine, "cannot create bookmark in filtered view.");
+  EXPECT_EQ(v.selection.startLine, -1);
+  send0(WM_RBUTTONUP, MK_CONTROL, at(v, 3, 3));
+  v.messageLine[0] = 0;
+  platformSeams.keyDown = AltKey::down;
+  send0(WM_LBUTTONDOWN, MK_LBUTTON, at(v, 3, 3));
+  EXPECT_STREQ(v.messageLine, "cannot create bookmark in filtered view.");
+  EXPECT_EQ(v.selection.startLine, -1);
+  platformSeams.keyDown = ScriptedShift::keyDown;
+  send0(WM_LBUTTONUP, 0, at(v, 3, 3));
+}
+
+}  // namespace
