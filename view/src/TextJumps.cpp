@@ -6,9 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <windows.h>
+#include <shellapi.h>
+
 #include "base/CaseMap.h"
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
+#include "bookmarks/HistoryRing.h"
 #include "config/Config.h"
 #include "view/BusyScope.h"
 #include "view/View.h"
@@ -388,5 +392,88 @@ int View::openFileAtMouseInOtherView(bool shift) {
   (void)target->gotoLineInText(found, n < 0 ? 0 : static_cast<uint32_t>(n));
   if (lineMatchOn) refresh(0);
   activate(false);
+  return 0;
+}
+
+bool isSafeWebAddress(const char* target) {
+  if (!target) return false;
+  size_t prefix = std::strncmp(target, "http://", 7) == 0    ? 7
+                  : std::strncmp(target, "https://", 8) == 0 ? 8
+                                                              : 0;
+  if (prefix == 0 || !target[prefix]) return false;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(target); *p; ++p)
+    if (*p <= ' ' || *p > '~') return false;
+  return true;
+}
+
+int shellOpen(const char* target) {
+  if (!isSafeWebAddress(target)) {
+    logMessage("[note] not opened, no web address: \"%.200s\"", target ? target : "");
+    return 5;
+  }
+  HINSTANCE rc = ShellExecuteA(nullptr, "open", target, nullptr, nullptr, SW_SHOWNORMAL);
+  return reinterpret_cast<INT_PTR>(rc) > 32 ? 0 : 9;
+}
+
+int64_t View::followLinkLine(int64_t line) {
+  if (line < 0 || line >= lineCount(0)) return -1;
+  if (filterMode(false) == 0) return line;
+  const char* address = rawLineText(line, nullptr, false);
+  for (int i = 0; store && i < store->blockCount(); ++i) {
+    TextBlock* block = store->blockAt(i);
+    int32_t global = block ? block->globalLineOf(address) : -1;
+    if (global >= 0) return global < store->lineCount() ? global : -1;
+  }
+  return -1;
+}
+
+int View::followLinkAt(int64_t line, int column, bool otherView, bool* hasMarkup, bool probe) {
+  constexpr uint16_t kMarkupBit = 8;
+  if (hasMarkup) *hasMarkup = false;
+  int64_t storeLine = followLinkLine(line);
+  if (storeLine < 0) return 1;
+  if ((*lineFlags(storeLine, 1) & kMarkupBit) == 0) return 2;
+  int64_t target = 0;
+  bool marked = applyLineMarkup(storeLine, store->lineText(static_cast<int32_t>(storeLine)),
+                                displayLineBuffer, sizeof displayLineBuffer, nullptr, 0, column,
+                                &target);
+  if (hasMarkup) *hasMarkup = marked;
+  if (!marked) return 3;
+  if (target <= 0) return 4;
+  if (target >= store->lineCount()) return 5;
+  if (probe) return 0;
+  if (target == 1 && std::strncmp(linkTarget, "http://", 7) == 0) {
+    if (filterMode(false) != 0) return 1;
+    if (isSafeWebAddress(linkTarget)) {
+      (void)shellOpen(linkTarget);
+      return 0;
+    }
+    // Not a web address the shell may run: a loaded text of that name is shown instead.
+    TextBlock* text = findTextForJump(store, this, linkTarget + 7, 0, storeLine);
+    if (!text) {
+      msgf("no matching file: \"%.200s\"", linkTarget + 7);
+      return 0;
+    }
+    (void)gotoLineInText(text, 0);
+    return 0;
+  }
+  const char* goal = store->lineText(static_cast<int32_t>(target));
+  int offset = focusRows[1];
+  if (std::strncmp(goal, "Kavrin", 6) == 0 || std::strncmp(goal, "Chapter 1", 9) == 0)
+    offset = focusRows[0];
+  if (otherView) {
+    int64_t top = target >= offset ? target - offset : target - 1;
+    bool hasRight = index + 1 < viewCount;
+    if (index % 3 == 0 || (index % 3 == 1 && hasRight))
+      (void)selectInRightView("", top, 0, target, 0, ' ', 1, 0);
+    else
+      (void)selectInView("", top, 0, target, 0, ' ', 1, 0, nullptr);
+    return 0;
+  }
+  undoSet(this, "help link");
+  if (filterMode(false) != 0) closeFilter(true);
+  selectedLine = target;
+  state.topline = static_cast<int32_t>(target > offset ? target - offset : target - 1);
+  refresh(0);
   return 0;
 }

@@ -467,6 +467,32 @@ TEST_F(CommandDispatch, JumpMaskIsSubstitutedLiterally) {
   }
 }
 
+// Only a plain http or https address reaches the shell; anything else is refused there.
+TEST_F(CommandDispatch, OnlyPrintableWebAddressesGoToTheShell) {
+  struct Case {
+    const char* target;
+    bool safe;
+  } cases[] = {
+      {"http://example.org/a?b=1", true},
+      {"https://example.org/", true},
+      {"http://", false},
+      {"ftp://example.org/", false},
+      {"C:\\windows\\system32\\calc.exe", false},
+      {"http://a b", false},
+      {"http://a\tb", false},
+      {"http://a\x7f", false},
+      {"http://\xe4x.org", false},
+      {"HTTP://example.org", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    EXPECT_EQ(isSafeWebAddress(c.target), c.safe);
+    if (!c.safe) EXPECT_EQ(shellOpen(c.target), 5);
+  }
+  EXPECT_FALSE(isSafeWebAddress(nullptr));
+}
+
 TEST_F(CommandDispatch, ReversedLowerName) {
   char out[40];
   reversedLowerName("Src\\Main.C ", out, 39);

@@ -29,3 +29,11 @@ bool fileReferenceAt(const char* text, int column, char* name, int nameSize, int
 // The jump mask with its "%s" replaced by the name, at most size - 1 characters; nothing of the
 // mask is expanded but its first "%s". Without "%s" the mask alone.
 void applyJumpMask(const char* mask, const char* name, char* output, int size);
+
+// A web address that may be handed to the shell: "http://" or "https://" followed by at least
+// one character, every character printable (no blank, no control character, nothing above 126).
+bool isSafeWebAddress(const char* target);
+
+// Opens the file or URL with the shell's "open" verb: 0; 5 refused (not a safe web address,
+// logged); 9 the shell failed.
+int shellOpen(const char* target);

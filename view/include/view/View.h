@@ -904,6 +904,13 @@ public:
   void openHelpFromAbout();
   // Timer 13 of the view, 200 ms: the dropped names are loaded then.
   void armDropTimer();
+  // The global store line that a line of the view shows (a filtered row's line), or -1.
+  int64_t followLinkLine(int64_t line);
+  // Follows the link of a marked-up line at the column (relative to the horizontal offset):
+  // 0 followed (with probe: a link is there); 1 no store line, or a web link in a filtered view;
+  // 2 no markup bit; 3 no markup shown; 4 no target at the column; 5 the target lies beyond the
+  // lines. A web link that is no safe web address is looked up as a loaded text instead.
+  int followLinkAt(int64_t line, int column, bool otherView, bool* hasMarkup, bool probe);
   // Window title from the last part of the current file name (more than 2 characters), not
   // while filtered.
   void titleFromFileName();

@@ -1,0 +1,131 @@
+// controls/tests/dialogs/SmallDialogsTest.cpp - the remark, word highlight and rename dialogs and
+// the About box, opened from the program's resources as modeless windows and driven by commands.
+// Dialogs need a display: the test runs on a private Xvfb.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include <windows.h>
+
+#include "base/StringTable.h"
+#include "controls/SmallDialogs.h"
+#include "resources/ResourceIds.h"
+#include "view/View.h"
+
+namespace {
+
+class SmallDialogs : public ::testing::Test {
+protected:
+  void SetUp() override { smallDialogs = SmallDialogState{}; }
+  void TearDown() override {
+    if (dialog) DestroyWindow(dialog);
+    smallDialogs = SmallDialogState{};
+  }
+  HWND open(int id, DLGPROC procedure) {
+    if (dialog) DestroyWindow(dialog);
+    dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), nullptr,
+                                procedure, 0);
+    if (!dialog)
+      ADD_FAILURE() << "dialog " << id << " error " << GetLastError() << " resource "
+                    << (FindResourceA(nullptr, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(5)) != nullptr);
+    return dialog;
+  }
+  void press(int id) { SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+  std::string text(int control) {
+    char buffer[400] = {};
+    GetDlgItemTextA(dialog, control, buffer, sizeof buffer);
+    return buffer;
+  }
+  std::string caption() {
+    char buffer[100] = {};
+    GetWindowTextA(dialog, buffer, sizeof buffer);
+    return buffer;
+  }
+
+  HWND dialog = nullptr;
+  View view;
+};
+
+TEST_F(SmallDialogs, RemarkOkTakesTheTextCutTo303AndCancelKeepsIt) {
+  smallDialogs.dialogView = &view;
+  std::strcpy(view.state.findQuery.maskText, "old remark");
+  smallDialogs.remarkEditMode = true;
+  ASSERT_NE(open(REMARK_DIALOG, remarkDialogProc), nullptr);
+  EXPECT_EQ(caption(), "Edit Bookmark Remark");
+  EXPECT_EQ(text(IDOK), "Change Remark Line");
+  EXPECT_EQ(text(REMARK_EDIT), "old remark");
+  SetDlgItemTextA(dialog, REMARK_EDIT, "typed but cancelled");
+  press(IDCANCEL);
+  EXPECT_STREQ(view.state.findQuery.maskText, "old remark");
+
+  smallDialogs.remarkEditMode = false;
+  ASSERT_NE(open(REMARK_DIALOG, remarkDialogProc), nullptr);
+  EXPECT_EQ(caption(), "Create Bookmark Remark");
+  EXPECT_EQ(text(REMARK_EDIT), "");
+  std::string longText(350, 'r');
+  SetDlgItemTextA(dialog, REMARK_EDIT, longText.c_str());
+  press(IDOK);
+  EXPECT_EQ(std::string(view.state.findQuery.maskText), longText.substr(0, 303));
+}
+
+TEST_F(SmallDialogs, HighlightOkAppendsAnyEntryEvenWhenEmpty) {
+  smallDialogs.dialogView = &view;
+  StringTable* list = view.highlightList();
+  ASSERT_NE(list, nullptr);
+  int before = list->numberOfEntries();
+  ASSERT_NE(open(HIGHLIGHT_DIALOG, highlightDialogProc), nullptr);
+  SetDlgItemTextA(dialog, HIGHLIGHT_EDIT, "needle");
+  press(IDOK);
+  ASSERT_NE(open(HIGHLIGHT_DIALOG, highlightDialogProc), nullptr);
+  press(IDOK);
+  ASSERT_EQ(list->numberOfEntries(), before + 2);
+  EXPECT_STREQ(list->getEntry(before, 0), "any needle");
+  EXPECT_STREQ(list->getEntry(before + 1, 0), "any ");
+  ASSERT_NE(open(HIGHLIGHT_DIALOG, highlightDialogProc), nullptr);
+  press(IDCANCEL);
+  press(3);  // neither OK nor Cancel: ignored
+  EXPECT_EQ(list->numberOfEntries(), before + 2);
+}
+
+TEST_F(SmallDialogs, RenameTakesAtMost179Characters) {
+  ASSERT_NE(open(RENAME_DIALOG, renameScriptDialogProc), nullptr);
+  EXPECT_EQ(caption(), "Rename Script");
+  std::string name(190, 'n');
+  SetDlgItemTextA(dialog, RENAME_EDIT, name.c_str());
+  press(IDOK);
+  EXPECT_EQ(std::string(smallDialogs.renameResult), name.substr(0, 179));
+}
+
+// The next small dialog opens where the last one was closed; a close at the top edge or above
+// makes the next one open centred again.
+TEST_F(SmallDialogs, TheNextDialogOpensWhereTheLastWasClosed) {
+  ASSERT_NE(open(RENAME_DIALOG, renameScriptDialogProc), nullptr);
+  SetWindowPos(dialog, nullptr, 123, 77, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  press(IDCANCEL);
+  EXPECT_EQ(smallDialogs.left, 123);
+  EXPECT_EQ(smallDialogs.top, 77);
+  smallDialogs.dialogView = &view;
+  ASSERT_NE(open(HIGHLIGHT_DIALOG, highlightDialogProc), nullptr);
+  RECT rect;
+  GetWindowRect(dialog, &rect);
+  EXPECT_EQ(rect.left, 123);
+  EXPECT_EQ(rect.top, 77);
+  SetWindowPos(dialog, nullptr, 50, -20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  press(IDCANCEL);
+  EXPECT_EQ(smallDialogs.top, -20);
+  ASSERT_NE(open(REMARK_DIALOG, remarkDialogProc), nullptr);
+  GetWindowRect(dialog, &rect);
+  EXPECT_NE(rect.top, -20);
+}
+
+TEST_F(SmallDialogs, AboutBoxShowsTheProductLine) {
+  ASSERT_NE(open(ABOUT_DIALOG, aboutDialogProc), nullptr);
+  EXPECT_EQ(caption(), "About");
+  EXPECT_EQ(text(ABOUT_PRODUCT), "Kavrin 1.7.3");
+  EXPECT_EQ(text(ABOUT_SUBLINE), "");
+  EXPECT_EQ(text(ABOUT_OK), "OK");
+  EXPECT_EQ(GetDlgItem(dialog, ABOUT_HELP), nullptr);
+}
+
+}  // namespace
