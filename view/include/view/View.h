@@ -853,13 +853,10 @@ public:
   bool startColumnResize(POINT point);
   void trackColumnResize(POINT point);
   void endColumnResize();
-  // Follows the link at a line and screen column (probe: only tells): 0 followed or found; 1 no
-  // store line; 2 no markup; 3 none shown; 4 no target there; 5 beyond the lines. Least form: 2.
-  int followLinkAt(int64_t line, int column, bool otherView, bool* hasMarkup, bool probe);
   // Begins editing at the mouse or ends the active edit: 0, 1, 2 or 3. Least form: 1.
   int toggleEdit(int flags, const char* text, int traceNumber);
 
-  // Least forms until activation exists.
+  // Activation of the view and the reload it may start (view/src/ViewActivation.cpp).
   void onActivate(bool isActive, bool forced);
   void autoReloadOnActivate(bool isActive);
   // The button messages and the mouse movement (view/src/ViewMouse.cpp); the message's result.
@@ -873,7 +870,7 @@ public:
   void onControlUp();
   void onAltUp();
   void noteControlDown();
-  // Least forms until jumps to files exist: 1, no file name under the mouse.
+  // Jumps to the file named under the mouse (view/src/TextJumps.cpp): 1 when none is there.
   int jumpToFileAtMouse(bool otherView);
   int openFileAtMouseInOtherView(bool shift);
 
