@@ -1,0 +1,255 @@
+// bookmarks/BookmarkBar.cpp - the bookmark bar of a view: its rows and set tabs as drawn, hit
+// tests, clicks, the search-context mark, dragging within the list and onto another view.
+#include <cstdio>
+#include <cstring>
+
+#include "base/Clock.h"
+#include "base/EngineGlobals.h"
+#include "base/MessageLog.h"
+#include "bookmarks/BookmarkSets.h"
+#include "bookmarks/BookmarkTable.h"
+#include "config/Config.h"
+#include "view/FontSet.h"
+#include "view/InputState.h"
+#include "view/StartupSteps.h"
+#include "view/View.h"
+#include "view/ViewGeometry.h"
+#include "view/ViewList.h"
+
+namespace {
+
+constexpr int kTabWidth = 21;
+constexpr int kTabHeight = 12;
+constexpr COLORREF kRowText = RGB(0x20, 0x20, 0x60);
+constexpr COLORREF kSelectedRow = RGB(0xD8, 0xE4, 0xFF);
+constexpr COLORREF kLostText = RGB(0xA0, 0xA0, 0xA0);
+constexpr COLORREF kTabOn = RGB(0x60, 0x80, 0xD0);
+constexpr COLORREF kTabOff = RGB(0xE0, 0xE0, 0xE0);
+
+void setCursorTo(HCURSOR cursor) {
+  if (cursor) SetCursor(cursor);
+}
+
+// Sets shown in the tab row.
+uint32_t shownSetsMask() {
+  uint32_t mask = 0;
+  int files = 0;
+  for (int k = 1; k <= 9; ++k) files += (bookmarkSetsFound >> (k - 1)) & 1;
+  for (int k = 1; k <= 9; ++k) {
+    bool shown = ((bookmarkSetsFound >> (k - 1)) & 1) || k == bookmarkTable.openSet || config.showSetsWithoutFile ||
+                 (k <= 3 && files <= 3);
+    if (shown) mask |= 1u << (k - 1);
+  }
+  return mask;
+}
+
+}  // namespace
+
+void View::paintBookmarkBar(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  if (!showsBookmarkList() || right - left < 40) return;
+  int32_t rowHeight = bookFontMetrics[0].height > 0 ? bookFontMetrics[0].height : 14;
+  HFONT font = activeBookFont();
+  HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
+  SetBkMode(dc, TRANSPARENT);
+  // The set tabs, right-aligned from set 9 down to set 1.
+  uint32_t shown = shownSetsMask();
+  int count = 0;
+  for (int k = 1; k <= 9; ++k) count += (shown >> (k - 1)) & 1;
+  int32_t tabsLeft = right - count * kTabWidth;
+  bookmarkBar.tabsLeft = tabsLeft;
+  bookmarkBar.tabsTop = top;
+  bookmarkBar.shownSets = shown;
+  int slot = 0;
+  for (int k = 1; k <= 9; ++k) {
+    if (!((shown >> (k - 1)) & 1)) continue;
+    int32_t x0 = tabsLeft + slot++ * kTabWidth;
+    bool open = k == bookmarkTable.openSet;
+    fillRect(dc, x0, top, x0 + kTabWidth - 1, top + kTabHeight, open ? kTabOn : kTabOff);
+    char number[4];
+    std::snprintf(number, sizeof number, "%d", k);
+    SetTextColor(dc, open ? RGB(255, 255, 255) : kRowText);
+    TextOutA(dc, x0 + 6, top - 1, number, 1);
+  }
+  // The rows.
+  int32_t rowsTop = top + kTabHeight + 2;
+  bookmarkBar.left = left;
+  bookmarkBar.top = rowsTop;
+  bookmarkBar.right = right;
+  bookmarkBar.rowHeight = rowHeight;
+  bookmarkBar.lowerLimit = bottom;
+  int skip = bookmarkNameSkip();
+  int32_t y = rowsTop;
+  for (int i = bookmarkBar.firstShown; isListedBookmark(i) && y + rowHeight <= bottom; ++i) {
+    const ViewState& e = bookmarkTable.entries[i];
+    if (i == bookmarkTable.selected) fillRect(dc, left, y, right, y + rowHeight, kSelectedRow);
+    SetTextColor(dc, e.lost ? kLostText : kRowText);
+    const char* text = e.rem ? e.clipText : bookmarkTitle(&e, skip);
+    RECT r = {left + 2, y, right, y + rowHeight};
+    DrawTextA(dc, text, -1, &r, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    y += rowHeight;
+  }
+  bookmarkListRect = RECT{left, top, right, y};
+  if (oldFont) SelectObject(dc, oldFont);
+}
+
+bool View::bookmarkBarHit(int32_t x, int32_t y, bool deleteClick, int dragMode, int* rowOut) {
+  BookmarkBar& bar = bookmarkBar;
+  if (bar.left == 0 || x < bar.left || x > bar.right + 50 || y < bar.top || bar.rowHeight <= 0) return false;
+  bool wide = isTwoThirdsWide();
+  bool deleteZone = wide && x > bar.right + 22;
+  bool markZone = wide && !deleteZone && x > bar.right + 4;
+  int index = -1;
+  for (int k = bar.firstShown; isListedBookmark(k); ++k) {
+    int32_t rowTop = bar.top + (k - bar.firstShown) * bar.rowHeight;
+    if (bar.lowerLimit && rowTop >= bar.lowerLimit) break;
+    if (y >= rowTop && y < rowTop + bar.rowHeight) {
+      index = k;
+      break;
+    }
+  }
+  if (index < 0) return false;
+  if (rowOut) {
+    if (deleteZone || markZone) return false;
+    *rowOut = index;
+    return true;
+  }
+  if (deleteZone || deleteClick) {
+    deleteBookmark(index, false);
+    leftReleaseTime = 0;
+    return true;
+  }
+  if (markZone) {
+    ViewState& e = bookmarkTable.entries[index];
+    if (isControlEntry(e)) {
+      bookmarkTable.lastClicked = index;
+      logMessage("[blue] script dialog not available");
+    } else if (e.hasActiveSearch()) {
+      e.contextOff = 1;
+      logMessage("[note] ignoring search context.");
+    } else if (!e.hasMasks()) {
+      logMessage("[note] this bookmark has no search context.");
+    } else {
+      e.contextOff = 0;
+      logMessage("[note] using search context.");
+    }
+    bookmarkTable.changed = 1;
+    repaint(2160);
+    return true;
+  }
+  bool dragStarted = false;
+  if (dragMode != 0 && showsBookmarkList()) {
+    View* target = nullptr;
+    if (dragMode == 2) target = lviewOrLast();
+    else if (solo) target = rviewOrFirst();
+    if (target) {
+      target->resetViewLayout(true);
+      target->activateOnly();
+      (void)target->applyState(index, shiftHeld, true);
+      return true;
+    }
+    bar.dragToView = 1;
+    bar.draggedEntry = index;
+    bar.dragStartX = x;
+    (void)dragTargetView(x, x);
+    resetViewLayout(true);
+    dragStarted = true;
+  }
+  bool applied = false;
+  if (ctrlHeld && !(isControlEntry(bookmarkTable.entries[index]) && bookmarkTable.selected == index)) {
+    (void)selectBookmark(index);
+    applied = true;
+  } else if (!dragStarted) {
+    applied = applyState(index, shiftHeld, true) == 0;
+  }
+  if (applied) armTimer(6, 100);
+  return true;
+}
+
+bool View::clickSetTab(int32_t x, int32_t y, int* setOut) {
+  BookmarkBar& bar = bookmarkBar;
+  if (bar.tabsLeft == 0 || x < bar.tabsLeft || y < bar.tabsTop || y > bar.tabsTop + kTabHeight) return false;
+  int slot = (x - bar.tabsLeft) * 10 / 213;
+  if (slot > 8) return false;
+  int k = 0;
+  for (; k <= 8; ++k) {
+    if (!((bar.shownSets >> k) & 1)) {
+      ++slot;
+      continue;
+    }
+    if (k == slot) break;
+  }
+  if (slot > 8 || k > 8) {
+    if (traceMode) logMessage("beyond rightmost, %ld", static_cast<long>(slot));
+    return false;
+  }
+  if (setOut) {
+    *setOut = slot + 1;
+    return true;
+  }
+  (void)openBookmarkSet(slot + 1);
+  return true;
+}
+
+void View::startBarDrag(int32_t x, int32_t y) {
+  bookmarkBar.dragging = 1;
+  setCursorTo(programCursors.hand);
+  bookmarkBar.dragX = x;
+  bookmarkBar.dragY = y;
+  bookmarkBar.dragSteps = 0;
+}
+
+void View::dragOverBar(int32_t x, int32_t y) {
+  int row = -1;
+  if (!bookmarkBarHit(x, y, false, 0, &row)) {
+    setCursorTo(programCursors.arrow);
+    return;
+  }
+  setCursorTo(programCursors.hand);
+  int32_t previousX = bookmarkBar.dragX;
+  bookmarkBar.dragX = x;
+  bookmarkBar.dragY = y;
+  int sel = bookmarkTable.selected;
+  if (row != sel) {
+    bookmarkBar.dragSteps = 0;
+    moveBookmark(row < sel ? 'u' : 'd', false);
+    return;
+  }
+  if (x > previousX) ++bookmarkBar.dragSteps;
+  else if (x < previousX) --bookmarkBar.dragSteps;
+  if (bookmarkBar.dragSteps > 5) {
+    moveBookmark('r', false);
+    bookmarkBar.dragSteps = 0;
+  } else if (bookmarkBar.dragSteps < -5) {
+    moveBookmark('l', false);
+    bookmarkBar.dragSteps = 0;
+  }
+}
+
+void View::cancelBarDrag() {
+  bookmarkBar.dragging = 0;
+  setBarCursor(2161);
+  bookmarkBar.dragX = bookmarkBar.dragY = 0;
+  bookmarkBar.dragSteps = 0;
+}
+
+bool View::dragTargetView(int32_t startX, int32_t x) {
+  int32_t previous = bookmarkDragViewIndex;
+  bookmarkDragViewIndex = -1;
+  if (viewCount <= 0) return previous != -1;
+  int target = -1;
+  if (viewCount < 3 || (startX - 10 <= x && x < startX + 10)) {
+    View* right = rviewOrFirst();
+    target = right ? right->index : -1;
+  } else {
+    int n = (x - startX) / 25;
+    int at = index;
+    int steps = n >= 0 ? n : -n;
+    for (int s = 0; s < steps; ++s) {
+      at = n > 0 ? (at + 1) % viewCount : (at + viewCount - 1) % viewCount;
+      if (at == index) at = n > 0 ? (at + 1) % viewCount : (at + viewCount - 1) % viewCount;
+    }
+    target = at == index ? -1 : at;
+  }
+  bookmarkDragViewIndex = target;
+  return previous != target;
+}
