@@ -67,8 +67,8 @@ int32_t baseFileSize() {
 // Control entries of the type "4" controls with a title, from index on while below 95.
 int insertControlEntries(int index) {
   for (int slot = 0; slot < UserControl::kSlots && index < BookmarkTable::kAppendable; ++slot) {
-    if (std::strcmp(KNConfig::getString(UserControl::varId(slot, UserControl::kType)), "4") != 0) continue;
-    const char* title = KNConfig::getString(UserControl::varId(slot, UserControl::kTitle));
+    if (std::strcmp(KNConfig::getvar(UserControl::varId(slot, UserControl::kType)), "4") != 0) continue;
+    const char* title = KNConfig::getvar(UserControl::varId(slot, UserControl::kTitle));
     if (!title[0]) continue;
     ViewState& e = bookmarkTable.entries[index++];
     std::memset(static_cast<void*>(&e), 0, sizeof e);

@@ -74,10 +74,10 @@ int runscript(View* view, int slot, const char* code, const char* parameters) {
       logError(0, "invalid control %d", slot);
       return 9;
     }
-    const char* typeText = KNConfig::getString(UserControl::varId(slot, UserControl::kType));
-    const char* parms = KNConfig::getString(UserControl::varId(slot, UserControl::kParms));
-    const char* scriptId = KNConfig::getString(UserControl::varId(slot, UserControl::kScript));
-    const char* title = KNConfig::getString(UserControl::varId(slot, UserControl::kTitle));
+    const char* typeText = KNConfig::getvar(UserControl::varId(slot, UserControl::kType));
+    const char* parms = KNConfig::getvar(UserControl::varId(slot, UserControl::kParms));
+    const char* scriptId = KNConfig::getvar(UserControl::varId(slot, UserControl::kScript));
+    const char* title = KNConfig::getvar(UserControl::varId(slot, UserControl::kTitle));
     if (!typeText[0]) {
       logError(0, "undefined control %d", slot);
       return 9;
@@ -97,7 +97,7 @@ int runscript(View* view, int slot, const char* code, const char* parameters) {
       logError(0, "invalid action id \"%s\"", scriptId);
       return 9;
     }
-    script = KNConfig::getString(ScriptSlot::varId(scriptSlot, ScriptSlot::kCode));
+    script = KNConfig::getvar(ScriptSlot::varId(scriptSlot, ScriptSlot::kCode));
     params = (!hasVisible(parms) && type != 3) ? title : parms;
     record.used = 1;
     copyString(record.type, typeText, sizeof record.type);

@@ -52,9 +52,9 @@ void swapControlStrings(int slotA, int slotB) {
   for (int f = 0; f < UserControl::kFields; ++f) {
     int a = UserControl::varId(slotA, f);
     int b = UserControl::varId(slotB, f);
-    std::string keep = KNConfig::getString(a);
-    (void)KNConfig::setString(a, KNConfig::getString(b));
-    (void)KNConfig::setString(b, keep.c_str());
+    std::string keep = KNConfig::getvar(a);
+    (void)KNConfig::setvar(a, KNConfig::getvar(b));
+    (void)KNConfig::setvar(b, keep.c_str());
   }
 }
 
@@ -128,7 +128,7 @@ void View::deleteBookmark(int index, bool quiet) {
   ViewState& e = entryAt(index);
   int slot = -1;
   if (isControlEntry(e, &slot)) {
-    for (int f = 0; f < UserControl::kFields; ++f) (void)KNConfig::setString(UserControl::varId(slot, f), "");
+    for (int f = 0; f < UserControl::kFields; ++f) (void)KNConfig::setvar(UserControl::varId(slot, f), "");
   }
   if (e.spotline == state.spotline) {
     state.valid = 0;
@@ -254,8 +254,8 @@ bool View::bookmarkControl(int index, int* slot) {
   // The control is found again by its type and title.
   const char* title = entryAt(index).clipText;
   for (int s = 0; s < UserControl::kSlots; ++s) {
-    if (std::strcmp(KNConfig::getString(UserControl::varId(s, UserControl::kType)), "4") == 0 &&
-        std::strcmp(KNConfig::getString(UserControl::varId(s, UserControl::kTitle)), title) == 0) {
+    if (std::strcmp(KNConfig::getvar(UserControl::varId(s, UserControl::kType)), "4") == 0 &&
+        std::strcmp(KNConfig::getvar(UserControl::varId(s, UserControl::kTitle)), title) == 0) {
       if (slot) *slot = s;
       return true;
     }

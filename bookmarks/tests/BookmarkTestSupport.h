@@ -34,6 +34,7 @@ protected:
   void SetUp() override {
     ASSERT_EQ(KNConfig::init(), 0);
     ASSERT_EQ(KNConfig::resetToDefaults(), 0);
+    ASSERT_EQ(config.replaceLists(), 0);  // empty control and script strings
     clearMessageLog();
     codePage.select(1252);
     masterFrame = MasterFrame{};
