@@ -161,7 +161,10 @@ bool View::bookmarkBarHit(int32_t x, int32_t y, bool deleteClick, int dragMode, 
   } else if (!dragStarted) {
     applied = applyState(index, shiftHeld, true) == 0;
   }
-  if (applied) armTimer(6, 100);
+  if (applied) {
+    bar.pressedEntry = index;
+    armTimer(6, 100);
+  }
   return true;
 }
 
@@ -188,6 +191,17 @@ bool View::clickSetTab(int32_t x, int32_t y, int* setOut) {
   }
   (void)openBookmarkSet(slot + 1);
   return true;
+}
+
+void View::onBookmarkPressTimer() {
+  int pressed = bookmarkBar.pressedEntry;
+  bookmarkBar.pressedEntry = -1;
+  if (!leftButtonHeld || pressed < 0 || !hwnd) return;
+  POINT p;
+  if (!GetCursorPos(&p) || !ScreenToClient(hwnd, &p)) return;
+  if (p.x < 0 || p.y < 0 || p.x >= clientWidth || p.y >= clientHeight) return;
+  int row = -1;
+  if (bookmarkBarHit(p.x, p.y, false, 0, &row) && row == pressed) startBarDrag(p.x, p.y);
 }
 
 void View::startBarDrag(int32_t x, int32_t y) {

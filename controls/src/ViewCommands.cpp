@@ -124,7 +124,7 @@ void View::onCommand(int commandId, int detail, int value) {
       return;
     case kRemarkLine:
     case kSpacerLine:
-      // seam: remark and spacer bookmarks (bookmarks, later)
+      addRemarkLine(commandId == kSpacerLine);
       return;
     case kCopyScreen:
       copyScreen();

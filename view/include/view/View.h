@@ -128,6 +128,7 @@ public:
     uint8_t dragToView = 0;     // a bookmark is dragged to another view
     int32_t draggedEntry = -1;
     int32_t dragStartX = 0;
+    int32_t pressedEntry = -1;  // row pressed last; timer 6 starts its drag
   };
   // The fly-over scrolling plan.
   struct FlyOver {
@@ -510,6 +511,9 @@ public:
   int selectBookmark(int index);
   bool bookmarkControl(int index, int* slot);
   void removeAllBookmarks();
+  // The remark line (spacer: an empty one) commands: a remark entry of the current state, whose
+  // masks stay as they were.
+  void addRemarkLine(bool spacer);
   // The one-line title of an entry in the shared title buffer.
   const char* bookmarkTitle(const ViewState* entry, int skip);
   int bookmarkNameSkip();
@@ -527,6 +531,8 @@ public:
   void startBarDrag(int32_t x, int32_t y);
   void dragOverBar(int32_t x, int32_t y);
   void cancelBarDrag();
+  // Timer 6: the drag of the pressed row starts when the left button still holds it.
+  void onBookmarkPressTimer();
   bool dragTargetView(int32_t startX, int32_t x);
   // Draws the bookmark rows and set tabs into the bar area and records their geometry.
   void paintBookmarkBar(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom);
