@@ -2,6 +2,8 @@
 // bookmarks after their texts changed.
 #include "BookmarkTestSupport.h"
 
+#include <cstdlib>
+
 #include "bookmarks/BookmarkRecords.h"
 #include "bookmarks/BookmarkSetFile.h"
 #include "bookmarks/BookmarkSets.h"
@@ -201,6 +203,39 @@ TEST_F(BookmarkFile, RelocationAfterTheTextsChanged) {
   EXPECT_TRUE(bookmarkTable.entries[1].valid);
   EXPECT_EQ(bookmarkTable.entries[2].spotline, lineOf("a-20"));
   EXPECT_STREQ(errorDetailAt(errorDetailCount() - 1), "bookmark failed to load:\n\"gone\"\na.txt");
+}
+
+// The record of a reloaded text, in a buffer the text takes over.
+char* reloadedRecord(const std::string& name, const std::vector<std::string>& lines, int64_t* size) {
+  std::string text = ":file:\n" + name + "\n";
+  for (const std::string& line : lines) text += line + "\n";
+  text += "\n";
+  char* buffer = static_cast<char*>(std::malloc(text.size() + 1));
+  std::memcpy(buffer, text.c_str(), text.size() + 1);
+  *size = static_cast<int64_t>(text.size());
+  return buffer;
+}
+
+TEST_F(BookmarkFile, ReloadKeepsBookmarksOnTheirContent) {
+  load({{"C:\\w\\a.txt", numbered("a", 50)}, {"C:\\w\\sub\\b.txt", numbered("b", 50)}});
+  addPlace(lineOf("b-30"), "b-30");
+  addPlace(lineOf("a-10"), "gone");
+  view->detachBookmarks();
+  std::vector<std::string> b = numbered("new", 100);
+  for (const std::string& line : numbered("b", 50)) b.push_back(line);
+  std::vector<std::string> a = numbered("a", 50);
+  a[10] = "replaced";
+  int64_t size = 0;
+  char* record = reloadedRecord("C:\\w\\sub\\b.txt", b, &size);
+  ASSERT_EQ(store.blockAt(2)->adoptSnapText("C:\\w\\sub\\b.txt", record, size, size), 0);
+  record = reloadedRecord("C:\\w\\a.txt", a, &size);
+  ASSERT_EQ(store.blockAt(1)->adoptSnapText("C:\\w\\a.txt", record, size, size), 0);
+  view->reattachBookmarks(true);
+  ASSERT_EQ(store.check(), 0);
+  EXPECT_EQ(bookmarkTable.entries[0].spotline, lineOf("b-30"));
+  EXPECT_FALSE(bookmarkTable.entries[0].lost);
+  EXPECT_TRUE(bookmarkTable.entries[1].valid);
+  EXPECT_TRUE(bookmarkTable.entries[1].lost);
 }
 
 TEST_F(BookmarkFile, TextNamesMatchByTheirTails) {
