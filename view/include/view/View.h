@@ -534,8 +534,9 @@ public:
   // Timer 6: the drag of the pressed row starts when the left button still holds it.
   void onBookmarkPressTimer();
   bool dragTargetView(int32_t startX, int32_t x);
-  // Draws the bookmark rows and set tabs into the bar area and records their geometry.
-  void paintBookmarkBar(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom);
+  // Draws the bookmark panel (set selector and list rows) of a client area w x h and records
+  // its geometry and button rectangles.
+  void paintBookmarkBar(HDC dc, int32_t w, int32_t h);
   // The script runner: runs the code (codeGiven: the code is given, not a script id).
   int runScript(const char* code, bool codeGiven);
 
