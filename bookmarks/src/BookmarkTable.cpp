@@ -42,8 +42,12 @@ bool bookmarksPresent(View* view, bool requireChanged) {
   return !requireChanged || t.changed;
 }
 
-void clearBookmarks() {
+void clearBookmarkEntries() {
   for (ViewState& entry : bookmarkTable.entries) std::memset(static_cast<void*>(&entry), 0, sizeof entry);
+}
+
+void clearBookmarks() {
+  clearBookmarkEntries();
   (void)addErrorDetailQuiet("%s", "");
   findMaskResetInterval = static_cast<int32_t>(config.autoResetFindMs);
   if (findMaskResetInterval != 0) findMaskAutoReset = true;

@@ -126,9 +126,9 @@ TEST_F(BookmarkBarTest, DraggingMovesOnePlacePerRowAndIndentsAfterSixSteps) {
 }
 
 TEST_F(BookmarkBarTest, DragTargetWithTwoViewsIsTheRightNeighbour) {
-  View second;
-  second.index = 1;
-  viewList[1] = &second;
+  auto second = std::make_unique<View>();  // a view is too large for the stack
+  second->index = 1;
+  viewList[1] = second.get();
   viewCount = 2;
   for (int x : {300, 320, 800, 10}) {
     (void)view->dragTargetView(300, x);

@@ -121,7 +121,7 @@ void View::killViewTimers() {
 void View::clearAllTexts() {
   TextStore* s = store ? store : &textStore;
   s->clear();
-  clearBookmarks();
+  clearBookmarkEntries();
   state.topline = 0;
   state.horizontalOffset = 0;
 }

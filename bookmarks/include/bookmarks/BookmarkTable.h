@@ -37,9 +37,11 @@ bool isListedBookmark(int index);
 bool isControlEntry(const ViewState& entry, int* slot = nullptr);
 // A set is open and its first entry is in use (and, when asked, the set changed).
 bool bookmarksPresent(View* view, bool requireChanged);
-// Empties all 102 entries and the view's word pick buffers, puts an empty first message into
-// the error details and takes the find-mask auto reset interval from the configuration.
+// Start-up: empties all 102 entries, puts an empty first message into the error details and
+// takes the find-mask auto reset interval from the configuration.
 void clearBookmarks();
+// Empties all 102 entries (the texts they point into are gone).
+void clearBookmarkEntries();
 // For a valid state in a store of several named texts: the name of the text holding its spot
 // line (the text's own, not a copy) and that text's header line; else none.
 const char* getbmsub(View* view, ViewState* state, int32_t* headerLine);
