@@ -238,6 +238,36 @@ TEST_F(BookmarkFile, ReloadKeepsBookmarksOnTheirContent) {
   EXPECT_TRUE(bookmarkTable.entries[1].lost);
 }
 
+TEST_F(BookmarkFile, AskModeAsksOnlyAboveTheThreshold) {
+  load({{"C:\\w\\a.txt", numbered("a", 50)}, {"C:\\w\\b.txt", numbered("b", 50)}});
+  struct Case {
+    const char* name;
+    int32_t threshold;
+    int answer;
+    bool asked;
+    int modeAfter;
+  } cases[] = {
+      {"small store: no question", 100000, IDNO, false, 1},
+      {"large store, refused", 10, IDNO, true, 0},
+      {"large store, allowed", 10, IDYES, true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    config.farBookSearchMode = 1;
+    config.farBookSearchThreshold = c.threshold;
+    messageBoxSettings.answer = c.answer;
+    int asked = messageBoxSettings.boxesAsked;
+    ViewState e;
+    std::memset(static_cast<void*>(&e), 0, sizeof e);
+    std::strcpy(e.clipText, "b-7");  // found in the other text only
+    EXPECT_EQ(view->relocateBookmark(&e, 5, "a.txt") == 0, c.answer == IDYES || !c.asked);
+    EXPECT_EQ(messageBoxSettings.boxesAsked != asked, c.asked);
+    EXPECT_EQ(config.farBookSearchMode, c.modeAfter);
+  }
+  config.farBookSearchThreshold = 100000;
+  config.farBookSearchMode = 2;
+}
+
 TEST_F(BookmarkFile, TextNamesMatchByTheirTails) {
   struct Case {
     const char* name;
