@@ -121,7 +121,7 @@ void View::killViewTimers() {
 void View::clearAllTexts() {
   TextStore* s = store ? store : &textStore;
   s->clear();
-  clearBookmarks();
+  clearBookmarkEntries();
   state.topline = 0;
   state.horizontalOffset = 0;
 }
@@ -143,7 +143,7 @@ void View::reattachBookmarks(bool restore) {
   markAllFiltersDirty();
   if (!restore) return;
   for (int i = 0; i < BookmarkTable::kAppendable && bookmarkTable.entries[i].valid; ++i) {
-    restoreBookmarkSpot(&bookmarkTable.entries[i], i, 0);
+    restoreBookmarkSpot(&bookmarkTable.entries[i], i, 1);
   }
   restoreSpot(&state);
 }

@@ -8,6 +8,7 @@
 
 #include "base/StringTable.h"
 #include "view/BusyScope.h"
+#include "bookmarks/BookmarkTestScreen.h"
 #include "view/View.h"
 
 bool testScreenLog = false;
@@ -67,6 +68,7 @@ void writeTestScreen(View* view) {
     std::fprintf(file, "%d\t%s\n", row, view->screenRows[row] + 1);
   std::fprintf(file, "message\t%s\n", view->messageLine);
   writeMouseLines(file, view);
+  writeBookmarkScreenLines(file, view);
   std::fclose(file);
   MoveFileExA(side, screen, MOVEFILE_REPLACE_EXISTING);
 }

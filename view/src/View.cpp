@@ -11,6 +11,7 @@
 #include "base/Clock.h"
 #include "base/MessageLog.h"
 #include "base/StringTable.h"
+#include "bookmarks/HistoryRing.h"
 #include "base/Strings.h"
 #include "config/KNConfig.h"
 #include "view/MasterFrame.h"
@@ -78,6 +79,7 @@ View::~View() {
   destroyWindow();
   delete filter;
   delete localHighlights;
+  freeHistoryRing(this);
   if (cacheDC && displayCacheReplaced) SelectObject(cacheDC, displayCacheReplaced);
   if (displayCacheBitmap) DeleteObject(displayCacheBitmap);
   if (cacheDC) DeleteDC(cacheDC);

@@ -148,9 +148,8 @@ void drawHeaderBand(View& view, HDC dc, int w, bool findActive) {
     view.fillRect(dc, 0, y0, w, bottom, kBand);
     drawPenLine(dc, 0, bottom, w, bottom, kBandLine);
   }
-  // seam: the history ring's earlier and later steps (bookmarks)
-  bool canGoBack = view.filterMode(false) != 0;
-  bool canGoForward = false;
+  bool canGoBack = view.filterMode(false) != 0 || view.canStepBack();
+  bool canGoForward = view.canStepForward();
   int filterIcon = 62 + (view.filterMode(true) == 1 ? 1 : 0) + (view.autoFilter ? 2 : 0);
   int x = x0;
   if (KNConfig::historyEnabled()) {
@@ -529,6 +528,7 @@ int View::paint(HWND window, int originX, int originY) {
   // seam: the picture stage and placements (pictures)
   drawSkinFrame(*this, dc, w, h);
   drawBookmarkPanel(this, dc, w, h);
+  paintBookmarkBar(dc, w, h);
   // The scrollbar is drawn before the rows unless it is dragged.
   if (lineHeight > 0 && hasScrollbar() && !press.scrollbarDrag) drawScrollbar(dc, h);
   if (isWide() && introOnly()) drawIntroPanel(this, dc, w, h);

@@ -91,7 +91,7 @@ void View::onTimer(UINT_PTR id) {
         configCheckPending = false;
       break;
     case kBookmarkPressTimer:
-      // seam: View::startBarDrag on the still pressed bookmark row (bookmark bar, later)
+      onBookmarkPressTimer();
       break;
     case kOnTimeTimer:
       applyOnTimeStatements();

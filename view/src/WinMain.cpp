@@ -17,6 +17,9 @@
 #include "base/EnvPaths.h"
 #include "base/MessageLog.h"
 #include "base/Strings.h"
+#include "bookmarks/BookmarkSets.h"
+#include "bookmarks/BookmarkTable.h"
+#include "bookmarks/ErrorDetails.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
 #include "config/StartMode.h"
@@ -124,7 +127,11 @@ DropTarget* dropTarget = nullptr;
 HWND dropWindow = nullptr;
 
 void shutDown() {
-  // seam: saving the changed bookmark set (bookmarks) comes first here once it exists.
+  View* first = viewCount > 0 ? viewList[0] : nullptr;
+  if (first && KNConfig::hasBookmarkDir() && bookmarkTable.openSet >= 1 && bookmarksPresent(first, true) &&
+      first->saveBookmarkSet(bookmarkTable.openSet, 2101, 0) > 1) {
+    logError(0, "cannot write bookmark file");
+  }
   dragdropExit(dropWindow, dropTarget);
   dropTarget = nullptr;
   clip.reset();
@@ -138,6 +145,7 @@ void shutDown() {
     DestroyWindow(masterFrame.hwnd);
     masterFrame.hwnd = nullptr;
   }
+  freeErrorDetails();
   textStore.clear();
   skinBitmap.release();
   freeFonts();
@@ -193,7 +201,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     return reportStartupError("Config init failed", rc) + 9;
   // "-safe" asks for the monitors to be enumerated again in safe mode.
   if (config.safeDisplay) refreshMonitors();
-  // 6. Shell versions in trace mode.
+  // 6. The bookmark table, then the shell versions in trace mode.
+  clearBookmarks();
   if (traceMode) {
     recordShellDllVersions();
     logMessage("comctl32 = %u.%u", startSwitches.comctl32Version >> 16,
@@ -286,7 +295,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   }
   // 20. Bookmark folder.
   if (!KNConfig::hasBookmarkDir()) KNConfig::setBookmarkDir("zz-bookmarks");
-  // seam: the bookmark set scan and the start bookmark set (bookmarks) come here.
+  if (config.checkBookFiles) (void)scanBookmarkSets(view);
+  if (config.startBookmarkSet >= 1 && config.startBookmarkSet <= 9) {
+    view->recompose(0);
+    (void)view->openStartBookmarkSet(static_cast<int32_t>(config.startBookmarkSet));
+  }
   // 21. Start-up done.
   startupDone = true;
   startupComplete = true;

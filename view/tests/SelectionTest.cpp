@@ -360,7 +360,8 @@ TEST_F(Selecting, MouseOnTextLevels) {
   EXPECT_FALSE(v.isMouseOnText(0));
 }
 
-// The lines of the screen file after the message line.
+// The mouse's lines of the screen file: those after the message line up to the highlights line
+// (other subsystems' lines follow).
 std::string screenTail(View& v) {
   char folder[MAX_PATH];
   GetTempPathA(sizeof folder, folder);
@@ -377,7 +378,10 @@ std::string screenTail(View& v) {
   size_t message = text.find("message\t");
   if (message == std::string::npos) return "(no message line)";
   size_t next = text.find('\n', message);
-  return next == std::string::npos ? "" : text.substr(next + 1);
+  if (next == std::string::npos) return "";
+  size_t highlights = text.find("\nhighlights\t", next);
+  size_t end = highlights == std::string::npos ? std::string::npos : text.find('\n', highlights + 1);
+  return text.substr(next + 1, end == std::string::npos ? std::string::npos : end - next);
 }
 
 TEST_F(Selecting, TheTestScreenTellsGeometryModeSelectionAndHighlights) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include <windows.h>
 
@@ -127,6 +128,7 @@ public:
     uint8_t dragToView = 0;     // a bookmark is dragged to another view
     int32_t draggedEntry = -1;
     int32_t dragStartX = 0;
+    int32_t pressedEntry = -1;  // row pressed last; timer 6 starts its drag
   };
   // The fly-over scrolling plan.
   struct FlyOver {
@@ -482,22 +484,92 @@ public:
   void editNextHit(bool jumpOnly);
 
   // Bookmarks and history (bookmarks library).
+  // Sets and set files. Results: 0 done; 1 nothing done or declined; 5 no file; 9 failure.
+  // Saves the open set when it changed, then reads set n and makes it the open set.
   int openBookmarkSet(int32_t setNumber);
+  // Opens a set without writing the one open before (start-up, "load from").
+  int openStartBookmarkSet(int32_t setNumber);
+  // Writes the listed bookmarks into the set's file (flag: confirmed, no path question); the
+  // old file is replaced only when the whole new one was written. 0; 1 declined; 9 failure.
   int saveBookmarkSet(int32_t setNumber, int traceNumber, int flag);
+  // The save command: writes the open set when it changed (or with SHIFT held).
   int saveBookmarksNow();
+  // Replaces the table with the set file's bookmarks, relocated against the loaded texts. 0
+  // read; 5 no file; 9 failure; 1 when the last bookmark could not be relocated.
+  int loadBookmarkSet(int32_t setNumber, const ViewState* defaults, int* lostCount,
+                      const char* prefixText);
+  // Replaces the table with the bookmarks of a file's bytes (loadBookmarkSet without the file).
+  int loadBookmarkBytes(const uint8_t* data, size_t size, const ViewState* defaults,
+                        int* lostCount, const char* prefixText);
+  // The file bytes of the listed bookmarks, as saveBookmarkSet writes them.
+  void encodeBookmarkSet(std::string& out);
+  int loadBookmarksFrom();
+  int copyBookmarkSets();
+  // Relocation around text changes and after reading.
   void keepBookmarkSpot(ViewState* bookmark, int index);
   void restoreBookmarkSpot(ViewState* bookmark, int index, int flag);
+  // 0 found; 64 text not present; 128 line or content not found.
+  int relocateBookmark(ViewState* entry, int32_t lineInText, const char* textName);
+  // 0 found; 128 not found; 2048 the entry has no text.
+  int readjustBookmark(const char* occasion, ViewState* entry, bool byLineText, bool withinText,
+                       bool report);
+  int searchBookmarkGlobally(const char* occasion, ViewState* entry, bool byLineText, bool report);
+  // History.
   void rememberSpot(ViewState* target);
   void restoreSpot(ViewState* target);
-  void setMaskOrigin(int32_t origin);  // 1 by a search, 2 by a bookmark or history step
-  int32_t maskOrigin() const;
+  int historySlot(int i) const;
+  int historyPrev(int i) const;
+  int historyNext(int i) const;
   // One history step forward: 1 taken; 0 none. With probe only whether a later step exists.
   int stepForward(bool probe);
+  bool canStepBack();
+  bool canStepForward();
+  // Applies history step (index -1) or bookmark 0..99: 0 applied; 1 refused.
+  int applyState(int index, bool restrictPath, bool storeStep);
+  void setMaskOrigin(int32_t origin);  // 1 by a search, 2 by a bookmark or history step
+  int32_t maskOrigin() const;
+  // The table.
+  void storeBookmark(int index, int32_t spotLine, bool asRemark);
+  bool hasFreeBookmark();
+  // Mode 0 a place, 1 a remark from the find mask, 2 the edited remark: 0; 1 nothing stored.
+  int addBookmark(int32_t spotLine, int mode);
+  void deleteBookmark(int index, bool quiet);
   // Moves the selected bookmark ('u' up, 'd' down, 'l' outdent, 'r' indent); with selectOnly
   // only the selection moves.
   void moveBookmark(char direction, bool selectOnly);
+  void moveControlGroup(char direction);
+  void swapBookmarks(int a, int b);
+  int selectBookmark(int index);
+  bool bookmarkControl(int index, int* slot);
+  void removeAllBookmarks();
+  // The remark line (spacer: an empty one) commands: a remark entry of the current state, whose
+  // masks stay as they were.
+  void addRemarkLine(bool spacer);
+  // The one-line title of an entry in the shared title buffer.
+  const char* bookmarkTitle(const ViewState* entry, int skip);
+  int bookmarkNameSkip();
+  // The list as text: export to the clipboard, import from a text.
+  int exportBookmarks();
+  // The list text export puts on the clipboard.
+  void bookmarkListText(std::string& out);
+  int importBookmarks(const char* text);
+  int parseBookmarkLine(const char* line, ViewState* entry);
   // Takes bookmarks from the clipboard text; with ask the user confirms the import first.
   void pasteOrImportBookmarks(int ask);
+  // The bookmark bar.
+  bool bookmarkBarHit(int32_t x, int32_t y, bool deleteClick, int dragMode, int* rowOut);
+  bool clickSetTab(int32_t x, int32_t y, int* setOut);
+  void startBarDrag(int32_t x, int32_t y);
+  void dragOverBar(int32_t x, int32_t y);
+  void cancelBarDrag();
+  // Timer 6: the drag of the pressed row starts when the left button still holds it.
+  void onBookmarkPressTimer();
+  bool dragTargetView(int32_t startX, int32_t x);
+  // Draws the bookmark panel (set selector and list rows) of a client area w x h and records
+  // its geometry and button rectangles.
+  void paintBookmarkBar(HDC dc, int32_t w, int32_t h);
+  // The script runner: runs the code (codeGiven: the code is given, not a script id).
+  int runScript(const char* code, bool codeGiven);
 
   // Scripts and automation (scripts library).
   int execUserCommand(const char* text, int kind, int selector, int* delayed, int flags,
@@ -840,14 +912,6 @@ public:
   int onButtonClick(int32_t x, int32_t y, bool right);
   // A hover bar button by its click code and the bar's code. Least form: nothing.
   void onHoverBarClick(int clickCode, int barCode);
-  // The bookmark bar: a row hit (with row given only a test that sets the entry), a set tab, a
-  // drag within the list and its end. Least forms: no row, no tab, nothing moves.
-  bool bookmarkBarHit(int32_t x, int32_t y, bool deleteClick, int dragMode, int* row);
-  bool clickSetTab(int32_t x, int32_t y, int* set);
-  void dragOverBar(int32_t x, int32_t y);
-  void cancelBarDrag();
-  // A bookmark of the view's state at the spot line (mode 0 a place): 0 added. Least form: 5.
-  int addBookmark(int32_t spotLine, int mode);
   // The border of the side bookmark column: a press on it starts a resize (true), moves track
   // it, the release ends it. Least forms: no border is hit.
   bool startColumnResize(POINT point);
@@ -919,7 +983,6 @@ public:
   int64_t pointerLineInText = -1;   // line within its text
   int32_t pointerColumn = -1;       // and column + 1
   // Least forms of neighbouring subsystems that the commands call.
-  void exportBookmarks();                           // bookmarks: the list as clipboard text
   void openSetup();                                 // setup dialog on its last page
   void openSetupPage(int page);                     // setup dialog on the page
   void showHelp(const char* chapter);               // help text at the chapter, or its top

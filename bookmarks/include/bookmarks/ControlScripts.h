@@ -1,0 +1,30 @@
+// bookmarks/ControlScripts.h - running the script of a user control, and the records of the
+// controls run last.
+#pragma once
+
+#include <cstdint>
+
+class View;
+
+// What a "run-recent-" statement finds a control again by.
+struct RecentControl {
+  uint8_t used = 0;
+  char type[40] = {};
+  char title[190] = {};
+  char parameters[190] = {};
+};
+
+// Recent records: [0] any type but hotkey, [1] action button, [2] scope button, [3] hotkey,
+// [4] bookmark script.
+extern RecentControl recentControls[5];
+extern bool runningRecent;   // a "run-recent-" statement runs a control
+extern bool usedRunRecent;   // the running script used a "run-recent-" statement
+
+// Slot 0..49 runs the script of that user control; slot -1 runs the given code with the given
+// parameter text. 9 on a refusal (logged as an error); 1 after the script ran. The parameters
+// are split into the view's script parameters.
+int runscript(View* view, int slot, const char* code, const char* parameters);
+// Splits the text (190 characters) into at most 10 parameters: blanks, TABs, CRs and LFs
+// separate them, a parameter in double quotes may hold blanks. 0; 9 for a missing closing
+// quote ("unclosed quote in parameter").
+int splitScriptParameters(View* view, const char* text);

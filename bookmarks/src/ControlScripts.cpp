@@ -1,0 +1,122 @@
+// bookmarks/ControlScripts.cpp - the control script runner.
+#include "bookmarks/ControlScripts.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "base/MessageLog.h"
+#include "base/Strings.h"
+#include "config/KNConfig.h"
+#include "config/UserControl.h"
+#include "view/View.h"
+
+RecentControl recentControls[5];
+bool runningRecent = false;
+bool usedRunRecent = false;
+
+namespace {
+
+bool hasVisible(const char* text) {
+  for (const char* p = text; p && *p; ++p) {
+    if (static_cast<unsigned char>(*p) > ' ') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int splitScriptParameters(View* view, const char* text) {
+  char all[191];
+  copyString(all, text ? text : "", sizeof all);
+  copyString(view->scriptParamText, all, sizeof view->scriptParamText);
+  view->scriptParamCount = 0;
+  for (auto& p : view->scriptParams) p[0] = 0;
+  const char* p = all;
+  while (*p && view->scriptParamCount < 10) {
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+    if (!*p) break;
+    const char* start = p;
+    const char* end = nullptr;
+    if (*p == '"') {
+      start = ++p;
+      end = std::strchr(p, '"');
+      if (!end) {
+        logError(0, "unclosed quote in parameter");
+        return 9;
+      }
+      p = end + 1;
+    } else {
+      while (*p && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n') ++p;
+      end = p;
+    }
+    size_t n = static_cast<size_t>(end - start);
+    if (n > 190) n = 190;
+    char* target = view->scriptParams[view->scriptParamCount++];
+    std::memcpy(target, start, n);
+    target[n] = 0;
+  }
+  return 0;
+}
+
+int runscript(View* view, int slot, const char* code, const char* parameters) {
+  RecentControl record;
+  int type = 0;
+  const char* script = code;
+  const char* params = parameters;
+  if (slot == -1) {
+    if (!code || !parameters) {
+      logError(0, "invalid parms on runscript");
+      return 9;
+    }
+  } else if (slot >= 0 && slot < UserControl::kSlots) {
+    int id = UserControl::varId(slot, UserControl::kType);
+    if (!isControlId(id)) {
+      logError(0, "invalid control %d", slot);
+      return 9;
+    }
+    const char* typeText = KNConfig::getvar(UserControl::varId(slot, UserControl::kType));
+    const char* parms = KNConfig::getvar(UserControl::varId(slot, UserControl::kParms));
+    const char* scriptId = KNConfig::getvar(UserControl::varId(slot, UserControl::kScript));
+    const char* title = KNConfig::getvar(UserControl::varId(slot, UserControl::kTitle));
+    if (!typeText[0]) {
+      logError(0, "undefined control %d", slot);
+      return 9;
+    }
+    type = std::atoi(typeText);
+    if (type < 0 || type > 4) {
+      logError(0, "wrong control type \"%s\"", typeText);
+      return 9;
+    }
+    if (!scriptId[0]) {
+      logError(0, "missing script call in control %d", slot);
+      return 9;
+    }
+    int scriptSlot = -1;
+    const char* found = allocScriptId(scriptId, &scriptSlot, false, "runscript");
+    if (!found || !found[0] || scriptSlot < 0) {
+      logError(0, "invalid action id \"%s\"", scriptId);
+      return 9;
+    }
+    script = KNConfig::getvar(ScriptSlot::varId(scriptSlot, ScriptSlot::kCode));
+    params = (!hasVisible(parms) && type != 3) ? title : parms;
+    record.used = 1;
+    copyString(record.type, typeText, sizeof record.type);
+    copyString(record.title, title, sizeof record.title);
+    copyString(record.parameters, params, sizeof record.parameters);
+  } else {
+    script = nullptr;
+  }
+  if (!hasVisible(script)) {
+    logError(0, "empty script");
+    return 9;
+  }
+  if (splitScriptParameters(view, params) != 0) return 9;
+  bool wasRunningRecent = runningRecent;
+  if (!runningRecent) usedRunRecent = false;
+  (void)view->runScript(script, true);
+  if (slot >= 0 && !wasRunningRecent && !usedRunRecent && record.used && type >= 1) {
+    recentControls[type] = record;
+    if (type != 3) recentControls[0] = record;
+  }
+  return 1;
+}

@@ -1,0 +1,92 @@
+#!/bin/bash
+# bookmarks/tests/bookmarks_gui_test.sh KAVRIN_EXE PREFIX WORKDIR - bookmarks in the real window:
+# a bookmark list pasted with Ctrl+V becomes the open set, Ctrl+S writes it, Ctrl+2 and Ctrl+1
+# switch to another set and back, and after a restart the start set holds the bookmark again;
+# Ctrl+Z steps back to the place before a search and Ctrl+Y forward to its masks and position.
+# The screen is read back through the program's test log (KAVRIN_TEST_LOG), whose screen file
+# lists the open set, the bookmarks and the view's place; screenshots stay in WORKDIR.
+# shellcheck disable=SC2016 # gui_wait_for evaluates its single-quoted commands
+set -euo pipefail
+
+. "$(dirname "${BASH_SOURCE[0]}")/../../tests/harness/gui.sh"
+gui_program_args "$@"
+rm -rf "$WORK/gui" "$WORK"/*.png "$WORK/data" "$WORK/run" "$WORK"/zz-*
+mkdir -p "$WORK/data" "$WORK/run"
+export GUI_DIR=$WORK/gui
+
+fail() {
+  echo "FAIL: $*" >&2
+  gui_screenshot "$WORK/bookmarks-fail.png" || true
+  grep -e '^bmset' -e '^bookmark' -e '^place' -e '^message' "$SCREEN" 2>/dev/null | sed 's/^/  screen: /' >&2 || true
+  tail -n 20 "$GUI_DIR/app.log" 2>/dev/null | sed 's/^/  app: /' >&2 || true
+  exit 1
+}
+winpath() { echo "Z:${1//\//\\}"; }
+export KAVRIN_TEST_LOG
+KAVRIN_TEST_LOG=$(winpath "$WORK/bookmarks-log.txt")
+SCREEN=$WORK/bookmarks-log.txt.screen
+for i in $(seq 1 300); do echo "entry $i"; done >"$WORK/data/a.txt"
+for i in $(seq 1 20); do echo "other $i"; done >"$WORK/data/b.txt"
+TITLE='entry 150 [ line 150 in a.txt ]'
+SETFILE=$WORK/zz-data-bookmarks.1.knbm
+
+screen_has() { grep -qF -- "$1" "$SCREEN" 2>/dev/null; }
+# expect_screen WHAT TEXT: the screen shows TEXT within 5 s.
+expect_screen() {
+  WANTED=$2
+  gui_wait_for 'screen_has "$WANTED"' 5 || fail "$1: '$2' not on screen"
+}
+start() {
+  rm -f "$WORK/bookmarks-log.txt" "$SCREEN"
+  cd "$WORK/run"
+  gui_start_app "$PREFIX" "$EXE" "$(winpath "$WORK/data")" || fail "cannot start"
+  cd "$OLDPWD"
+  wid=$(gui_wait_window 'Kavrin' 60) || fail "no kavrin window"
+  gui_wait_for 'grep -q "^\[test\] " "$WORK/bookmarks-log.txt" 2>/dev/null' 30 || fail "start-up did not end"
+}
+stop() {
+  gui_key "$wid" shift+Escape
+  gui_wait_exit 15 || fail "kavrin did not end on Shift+Escape"
+  [ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS"
+}
+
+gui_start_display
+start
+expect_screen "start set" "bmset	1"
+# A last line without a line end is not imported; it keeps the offered text free of a line end
+# at its end, which reading the clipboard back would drop.
+gui_clip_offer $':kavrin-bookmarks,1.0\r\n'"$TITLE"$'\r\nend'
+gui_key "$wid" ctrl+v
+expect_screen "pasted list" "bookmark	0	$TITLE"
+gui_screenshot "$WORK/bookmarks-pasted.png" "$wid"
+gui_key "$wid" ctrl+s
+gui_wait_for '[ -s "$SETFILE" ]' 5 || fail "Ctrl+S wrote no set file"
+gui_key "$wid" ctrl+2
+expect_screen "set 2" "bmset	2"
+screen_has "bookmark	0	" && fail "set 2 shows the bookmark of set 1"
+gui_key "$wid" ctrl+1
+expect_screen "back to set 1" "bookmark	0	$TITLE"
+echo "bookmarks: pasted, saved, switched to set 2 and back"
+stop
+
+start
+expect_screen "set 1 after a restart" "bookmark	0	$TITLE"
+gui_screenshot "$WORK/bookmarks-restarted.png" "$wid"
+echo "bookmarks: the bookmark is there after a restart"
+
+# A search opens the filtered result view, which first stores the place at the top of the text
+# as a history step; F4 leaves it at the first hit. Ctrl+Z goes back to the top, Ctrl+Y forward
+# to the hit with its find mask again.
+gui_type "$wid" "entry 250"
+expect_screen "search" "find: >entry 250<"
+gui_key "$wid" F4
+gui_wait_for 'grep -q "^place	[1-9][0-9]*	entry 250$" "$SCREEN"' 5 || fail "the search moved nowhere"
+FIRST=$(grep '^place	' "$SCREEN")
+gui_key "$wid" ctrl+z
+gui_wait_for 'grep -q "^place	0	" "$SCREEN"' 5 || fail "Ctrl+Z did not go back to the top"
+gui_screenshot "$WORK/bookmarks-back.png" "$wid"
+gui_key "$wid" ctrl+y
+gui_wait_for 'grep -qxF "$FIRST" "$SCREEN"' 5 || fail "Ctrl+Y did not return to '$FIRST'"
+echo "bookmarks: Ctrl+Z went back to the top, Ctrl+Y restored '$FIRST'"
+stop
+echo "kavrin bookmarks: ok"
