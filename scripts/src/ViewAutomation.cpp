@@ -34,14 +34,6 @@ void reportNotStarted(HWND owner, const char* command) {
 
 }  // namespace
 
-// Least form until the user command executor exists: every command is refused.
-int View::execUserCommand(const char* text, int kind, int selector, int* delayed, int flags,
-                          const char* options) {
-  (void)text, (void)kind, (void)selector, (void)flags, (void)options;
-  if (delayed) *delayed = 0;
-  return 9;
-}
-
 bool View::runCommandLine(const char* commandLine, int* exitCode, bool wait, bool quiet) {
   const char* command = commandLine ? commandLine : "";
   bool minimized = false;
@@ -93,34 +85,8 @@ bool View::runCommandLine(const char* commandLine, int* exitCode, bool wait, boo
   return true;
 }
 
-// Least forms until the network-text receiver is in the store: the ring is never visible or
-// loaded, and nothing is polled or imported.
-bool View::isNetlogVisible(TextBlock* ring) {
-  (void)ring;
-  return false;
-}
-
-int View::jumpToNetlog(TextBlock* ring, bool force) {
-  (void)ring;
-  (void)force;
-  return 5;
-}
-
-bool View::pollNetlogFollow() { return false; }
-
-void View::importOnKeyStatements() {}
-
-// Least forms until hotkeys, timed statements and the script dialog exist: no hotkey runs, no
-// dialog is open and nothing is due.
-bool View::runHotkey(const char* keyName, const char* eventName) {
-  (void)keyName;
-  (void)eventName;
-  return false;
-}
-
+// Least form until the script dialog exists: no dialog is open.
 bool View::closeScriptDialog() { return false; }
-
-void View::applyOnTimeStatements() {}
 
 void View::scrollToEnd(bool redraw) {
   int64_t end = lineCount(2) + bottomRows;

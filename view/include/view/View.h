@@ -484,6 +484,30 @@ public:
   // The timed statements whose time has come run (timer 7).
   void applyOnTimeStatements();
   void scrollToEnd(bool redraw);
+  // Script runner, hotkeys, dialogs and following (scripts library).
+  // Runs the code as a script; without codeGiven the text names an "on" event of the
+  // configuration. 0 after the last statement (or nothing to run); 9 stopped on an error or
+  // refused (reported).
+  int runScript(const char* code, bool codeGiven);
+  // Logs the text as an error and keeps it as the status text for 1 s.
+  void showCommandNote(const char* text);
+  // Text under the last mouse position into the reselection record: 0 text; 1 none; 2 blank.
+  int pickMouseText(bool wholeLine, bool raw);
+  // The network text is among the filtered rows (filtered views only).
+  bool isNetlogVisibleFiltered(TextBlock* ring);
+  void armNetlogTimer();
+  // The script dialog on a control slot (modeless): 0 opened or focused; 9 refused.
+  int openScriptDialog(int controlSlot, bool bookmarkMode, bool scopeMode, bool hotkeyMode);
+  void toggleScriptDialog();
+  // Adds a control (a scope button at once, else through the script dialog): 0; 1 no free
+  // slot; 9 no free bookmark entry.
+  int addControl(bool asBookmarkScript, bool asScopeButton);
+  int addEmptyControl();
+  // The modal clipboard control dialog: 1 after Apply; 0 closed; 9 open elsewhere.
+  int openClipDialog();
+  char commandOutput[4196] = {};   // the expanded text of the last user command
+  char onTimeValue[191] = {};      // value picked by the last timed-statement scan
+  uint8_t scriptDialogFlag = 0;    // the view's script dialog switch
 
   // Window messages (view/src/ViewMessages.cpp): every message of the view's window, handed
   // over by the view window procedure. While a text operation runs, another view passes
