@@ -25,6 +25,7 @@
 #include "textstore/TextStore.h"
 #include "view/InputState.h"
 #include "view/View.h"
+#include "view/StartupSteps.h"
 #include "view/ViewList.h"
 
 namespace {
@@ -335,3 +336,120 @@ TEST_F(NetlogFixture, JumpResults) {
 }
 
 }  // namespace
+
+// What the process start was asked for.
+struct StartRecord {
+  int calls = 0;
+  std::string application;
+  std::string commandLine;
+  bool minimized = false;
+};
+StartRecord startRecord;
+
+bool recordStart(const char* application, const char* commandLine, bool minimized, void**,
+                 void**) {
+  ++startRecord.calls;
+  startRecord.application = application ? application : "<none>";
+  startRecord.commandLine = commandLine;
+  startRecord.minimized = minimized;
+  return true;
+}
+
+TEST_F(ScriptFixture, ExternalProgramsNeverGoThroughAShell) {
+  startRecord = StartRecord{};
+  platformSeams.startProcess = recordStart;
+  char system[MAX_PATH];
+  ASSERT_GT(GetSystemDirectoryA(system, MAX_PATH), 0u);
+  std::string notepad = std::string(system) + "\\notepad.exe";
+
+  EXPECT_TRUE(view->openInNotepad("C:\\my docs\\kavrin-config.txt"));
+  EXPECT_EQ(startRecord.application, notepad);
+  EXPECT_EQ(startRecord.commandLine, "\"" + notepad + "\" \"C:\\my docs\\kavrin-config.txt\"");
+  EXPECT_FALSE(startRecord.minimized);
+
+  EXPECT_FALSE(view->openInNotepad("C:\\x\" & del y"));
+  EXPECT_EQ(startRecord.calls, 1);
+  EXPECT_TRUE(logHas("[error] cannot open a file name holding a double quote: C:\\x\" & del y"));
+
+  int code = 0;
+  EXPECT_TRUE(view->runCommandLine("-min notepad x.txt", &code, false, true));
+  EXPECT_EQ(startRecord.application, "<none>");
+  EXPECT_EQ(startRecord.commandLine, "notepad x.txt");
+  EXPECT_TRUE(startRecord.minimized);
+  EXPECT_EQ(code, -1);
+}
+
+std::string fileText(const std::string& path) {
+  std::string text;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    std::fclose(f);
+  }
+  return text;
+}
+
+std::string dialogText(HWND dialog, int id) {
+  char text[512] = {};
+  GetDlgItemTextA(dialog, id, text, sizeof text);
+  return text;
+}
+
+// Runs where windows can be shown: scripts_dialog runs it on a display of its own.
+TEST_F(ScriptFixture, ScriptDialogStoresAndSavesOnlyOnClose) {
+  HWND probe = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  if (!probe) GTEST_SKIP() << "no display for dialogs";
+  DestroyWindow(probe);
+  char folder[MAX_PATH];
+  ASSERT_GT(GetTempPathA(MAX_PATH, folder), 0u);
+  std::string path = std::string(folder) + "kavrin-script-dialog-test.txt";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("config-version 170\r\n", f);
+  std::fclose(f);
+  config.setConfigPath(path.c_str());
+  ASSERT_EQ(config.load(false), 0);
+  const std::string before = fileText(path);
+
+  // A new action button gets a new script before anything is typed.
+  ASSERT_EQ(view->openScriptDialog(0, false, false, false), 0);
+  HWND dialog = scriptDialogWindow;
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialogText(dialog, 933), "1");
+  char caption[100] = {};
+  GetWindowTextA(dialog, caption, sizeof caption);
+  EXPECT_STREQ(caption, "Edit Script Call");
+  // A second open request only focuses the dialog.
+  EXPECT_EQ(view->openScriptDialog(3, false, false, false), 0);
+  EXPECT_EQ(scriptDialogWindow, dialog);
+  SetDlgItemTextA(dialog, 931, "Say hi");
+  SetDlgItemTextA(dialog, 934, "echo hi");
+  EXPECT_EQ(fileText(path), before);  // nothing written while the dialog is open
+  SendMessageA(dialog, WM_COMMAND, 1, 0);
+  EXPECT_EQ(scriptDialogWindow, nullptr);
+  EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_STREQ(KNConfig::getvar(UserControl::varId(0, UserControl::kType)), "1");
+  EXPECT_STREQ(KNConfig::getvar(UserControl::varId(0, UserControl::kScript)), "1");
+  const std::string after = fileText(path);
+  EXPECT_NE(after.find("Say hi"), std::string::npos) << after;
+  EXPECT_NE(after.find("echo hi"), std::string::npos) << after;
+
+  // A hotkey closed by Escape with an empty title: the control is deleted and its still empty
+  // script freed.
+  ASSERT_EQ(view->openScriptDialog(1, false, false, true), 0);
+  dialog = scriptDialogWindow;
+  GetWindowTextA(dialog, caption, sizeof caption);
+  EXPECT_STREQ(caption, "Edit Hotkey");
+  EXPECT_EQ(dialogText(dialog, 933), "2");
+  EXPECT_EQ(dialogText(dialog, 938), "Hotkey");
+  SetDlgItemTextA(dialog, 931, "control+a");
+  EXPECT_EQ(dialogText(dialog, 936).rfind("wrong syntax, please use: ctrl+a", 0), 0u);
+  SetDlgItemTextA(dialog, 931, "");
+  SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_EQ(scriptDialogWindow, nullptr);
+  EXPECT_STREQ(KNConfig::getvar(UserControl::varId(1, UserControl::kType)), "");
+  EXPECT_EQ(findScriptById("2", -1), -1);
+  EXPECT_GE(findScriptById("1", -1), 0);
+  std::remove(path.c_str());
+}

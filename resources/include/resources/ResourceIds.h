@@ -14,3 +14,9 @@
 #define MESSAGE_YES 2398
 #define MESSAGE_NO 2397
 #define MESSAGE_CANCEL 2396
+
+// The script and control editor (script call or hotkey; scope button) and the clipboard
+// control dialog.
+#define SCRIPT_CALL_DIALOG 930
+#define SCOPE_BUTTON_DIALOG 940
+#define CLIP_CONTROL_DIALOG 950

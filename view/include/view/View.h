@@ -505,6 +505,9 @@ public:
   int addEmptyControl();
   // The modal clipboard control dialog: 1 after Apply; 0 closed; 9 open elsewhere.
   int openClipDialog();
+  // Opens the file in the system folder's Notepad, the path as one quoted argument; a path
+  // holding a double quote is refused (logged). True when Notepad started.
+  bool openInNotepad(const char* path);
   char commandOutput[4196] = {};   // the expanded text of the last user command
   char onTimeValue[191] = {};      // value picked by the last timed-statement scan
   uint8_t scriptDialogFlag = 0;    // the view's script dialog switch
