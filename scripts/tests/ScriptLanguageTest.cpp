@@ -13,10 +13,12 @@
 #include "base/PlatformSeams.h"
 #include "base/StringTable.h"
 #include "base/Strings.h"
+#include "bookmarks/ControlScripts.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
 #include "config/UserControl.h"
 #include "controls/Clipboard.h"
+#include "scripts/BusyGuard.h"
 #include "scripts/NetlogFollow.h"
 #include "scripts/OnTime.h"
 #include "scripts/UserCommand.h"
@@ -59,6 +61,7 @@ protected:
     viewList[0] = view.get();
     viewCount = 1;
     shiftHeld = ctrlHeld = altHeld = false;
+    for (RecentControl& record : recentControls) record = RecentControl{};
   }
   void TearDown() override {
     viewList[0] = nullptr;
@@ -452,4 +455,103 @@ TEST_F(ScriptFixture, ScriptDialogStoresAndSavesOnlyOnClose) {
   EXPECT_EQ(findScriptById("2", -1), -1);
   EXPECT_GE(findScriptById("1", -1), 0);
   std::remove(path.c_str());
+}
+
+bool escapeHeld(int virtualKey) { return virtualKey == VK_ESCAPE; }
+
+TEST_F(ScriptFixture, EscapeEndsASleepingScript) {
+  platformSeams.keyDown = escapeHeld;
+  int64_t start = GetTickCount64();
+  EXPECT_EQ(view->runScript("sleep -quiet 4000\nset findmask = \"after\"\n", true), 9);
+  EXPECT_LT(GetTickCount64() - start, 2000u);
+  EXPECT_STREQ(view->state.findQuery.maskText, "");
+  EXPECT_TRUE(logHas("[error] ... sleep stopped by Escape"));
+}
+
+TEST_F(ScriptFixture, RunRecentRunsTheLastHotkeyAgain) {
+  script(0, "1", "mark add any 'w'");
+  script(1, "2", "run-recent-key");
+  control(0, "3", "1", "f9");
+  EXPECT_EQ(view->runScript("run-recent-key", true), 9);
+  EXPECT_TRUE(logHas("[error] no recent command to run"));
+  ASSERT_TRUE(view->runHotkey("f9", nullptr));
+  StringTable* list = view->highlightList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->numberOfEntries(), 1);
+  list->resetEntries();
+  clearMessageLog();
+  EXPECT_EQ(view->runScript("run-recent-key\nrun-recent-nothing", true), 9);
+  EXPECT_EQ(list->numberOfEntries(), 1);  // the hotkey's script ran again
+  EXPECT_TRUE(logHas("run recent control 0"));
+  EXPECT_TRUE(logHas("[error] invalid run-recent command"));
+  // A second script while one runs is refused.
+  {
+    BusyGuard running;
+    clearMessageLog();
+    EXPECT_EQ(view->runScript("echo x", true), 9);
+    EXPECT_TRUE(logHas("[error] stop the other command first."));
+  }
+}
+
+TEST_F(ScriptFixture, EventFormRunsTheOnStatement) {
+  ASSERT_NE(config.onStatements, nullptr);
+  ASSERT_GE(config.onStatements->addEntry("startup set findmask = \"begun\""), 0);
+  EXPECT_EQ(view->runScript("startup", false), 0);
+  EXPECT_STREQ(view->state.findQuery.maskText, "begun");
+  EXPECT_EQ(view->runScript("nothere", false), 0);
+  EXPECT_TRUE(logHas("[blue] on nothere ..."));
+}
+
+// Steps a test takes inside the modal clipboard dialog, from a timer of the dialog's thread.
+struct ClipDialogSteps {
+  bool appendUnchecksReload = false;
+  int step = 0;
+  View* second = nullptr;  // a view that asks for the dialog while it is open
+  int secondResult = -1;
+};
+ClipDialogSteps clipSteps;
+
+void CALLBACK driveClipDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND dialog = FindWindowA(nullptr, "Clipboard Control");
+  if (!dialog) return;
+  if (clipSteps.step++ == 0) {
+    CheckDlgButton(dialog, 963, BST_CHECKED);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(963, BN_CLICKED), 0);
+    SendDlgItemMessageA(dialog, 964, BM_CLICK, 0, 0);
+    clipSteps.appendUnchecksReload = IsDlgButtonChecked(dialog, 963) == BST_UNCHECKED &&
+                                     IsDlgButtonChecked(dialog, 964) == BST_CHECKED;
+    // The automation is switched off again before Apply, so that no viewer chain is joined.
+    SendDlgItemMessageA(dialog, 964, BM_CLICK, 0, 0);
+    SetDlgItemTextA(dialog, 966, "new $clipline");
+    SetDlgItemTextA(dialog, 984, "3");
+    if (clipSteps.second) clipSteps.secondResult = clipSteps.second->openClipDialog();
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(978, BN_CLICKED), 0);
+    KillTimer(nullptr, timer);
+  }
+}
+
+TEST_F(ScriptFixture, ClipDialogEditsTheClipboardAutomation) {
+  HWND probe = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  if (!probe) GTEST_SKIP() << "no display for dialogs";
+  DestroyWindow(probe);
+  config.clip = ClipControl{};
+  config.clip.jumpToEnd = 1;
+  config.clip.viewOnTop = 1;
+  clipSteps = ClipDialogSteps{};
+  auto second = std::make_unique<View>();
+  clipSteps.second = second.get();
+  UINT_PTR timer = SetTimer(nullptr, 0, 100, driveClipDialog);
+  ASSERT_NE(timer, 0u);
+  EXPECT_EQ(view->openClipDialog(), 1);
+  KillTimer(nullptr, timer);
+  EXPECT_TRUE(clipSteps.appendUnchecksReload);
+  EXPECT_EQ(clipSteps.secondResult, 9);
+  EXPECT_STREQ(second->messageLine, "close clip dialog in other view first");
+  EXPECT_STREQ(config.clip.findMasks[0], "new $clipline");
+  EXPECT_STREQ(config.clip.configuredFindMasks[0], "$clipline");
+  EXPECT_EQ(config.clip.minLines, 3u);
+  EXPECT_FALSE(config.clip.anyActive());
+  EXPECT_EQ(config.clip.jumpToEnd, 1);  // settings without a field keep their values
+  EXPECT_EQ(config.clip.viewOnTop, 1);
+  EXPECT_FALSE(logHas("[error] cannot listen to clipboard changes"));
 }

@@ -505,6 +505,9 @@ public:
   int addEmptyControl();
   // The modal clipboard control dialog: 1 after Apply; 0 closed; 9 open elsewhere.
   int openClipDialog();
+  // The clipboard text as the text "// clip": mode 0 load, 1 append, 2 clear. Least form until
+  // the clipboard loader exists: 1, nothing done.
+  int loadClipboard(int mode, int flag);
   // Opens the file in the system folder's Notepad, the path as one quoted argument; a path
   // holding a double quote is refused (logged). True when Notepad started.
   bool openInNotepad(const char* path);
