@@ -167,15 +167,16 @@ Outcome Statement::sleep(const char* p) {
 
 Outcome Statement::runRecent(const char* p) {
   usedRunRecent = true;
+  // The recent records: 0 any type but hotkey, 1 action button, 3 hotkey, 4 bookmark script.
   int record = -1;
   if (consumePrefix(&p, "key"))
-    record = kRecentHotkey;
+    record = 3;
   else if (consumePrefix(&p, "bmscript"))
-    record = kRecentBookmarkScript;
+    record = 4;
   else if (consumePrefix(&p, "userbutton"))
-    record = kRecentActionButton;
+    record = 1;
   else if (consumePrefix(&p, "action"))
-    record = kRecentAnyButHotkey;
+    record = 0;
   const char* failure = nullptr;
   int slot = -1;
   if (record < 0) {

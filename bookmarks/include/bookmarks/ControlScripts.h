@@ -6,22 +6,25 @@
 
 class View;
 
-// The record of a control run last, one per kind.
+// What a "run-recent-" statement finds a control again by.
 struct RecentControl {
-  uint8_t used = 0;       // a control was recorded
-  char type[41] = {};     // its type text
-  char title[191] = {};   // its title
-  char parms[191] = {};   // its parameter text
+  uint8_t used = 0;
+  char type[40] = {};
+  char title[190] = {};
+  char parameters[190] = {};
 };
 
-// Indexes of the records: by control type, and one for any type but hotkeys.
-enum RecentKind { kRecentAnyButHotkey, kRecentActionButton, kRecentScopeButton, kRecentHotkey,
-                  kRecentBookmarkScript, kRecentKinds };
-extern RecentControl recentControls[kRecentKinds];
-extern bool runningRecent;  // a "run-recent-" statement is running a control
-extern bool usedRunRecent;  // the script that ran last used a "run-recent-" statement
+// Recent records: [0] any type but hotkey, [1] action button, [2] scope button, [3] hotkey,
+// [4] bookmark script.
+extern RecentControl recentControls[5];
+extern bool runningRecent;   // a "run-recent-" statement runs a control
+extern bool usedRunRecent;   // the running script used a "run-recent-" statement
 
-// Runs the script of control slot 0..49, or with slot -1 the code with the parameter text
-// (the script dialog's Test). Fills the view's script parameters first. 1 after the script
-// ran; 9 refused (logged as an error).
-int runscript(View* view, int controlSlot, const char* code, const char* parameters);
+// Slot 0..49 runs the script of that user control; slot -1 runs the given code with the given
+// parameter text. 9 on a refusal (logged as an error); 1 after the script ran. The parameters
+// are split into the view's script parameters.
+int runscript(View* view, int slot, const char* code, const char* parameters);
+// Splits the text (190 characters) into at most 10 parameters: blanks, TABs, CRs and LFs
+// separate them, a parameter in double quotes may hold blanks. 0; 9 for a missing closing
+// quote ("unclosed quote in parameter").
+int splitScriptParameters(View* view, const char* text);
