@@ -454,6 +454,24 @@ TEST_F(ScriptFixture, ScriptDialogStoresAndSavesOnlyOnClose) {
   EXPECT_STREQ(KNConfig::getvar(UserControl::varId(1, UserControl::kType)), "");
   EXPECT_EQ(findScriptById("2", -1), -1);
   EXPECT_GE(findScriptById("1", -1), 0);
+
+  // Stepping away from a script whose code was cleared and that nothing else calls frees it;
+  // a script too large to edit is shown with a note and never written by the dialog.
+  script(5, "7", "echo seven");
+  script(6, "8", std::string(30001, 'x').c_str());
+  control(2, "1", "7", "Seven");
+  ASSERT_EQ(view->openScriptDialog(2, false, false, false), 0);
+  dialog = scriptDialogWindow;
+  EXPECT_EQ(dialogText(dialog, 933), "7");
+  SetDlgItemTextA(dialog, 934, "");
+  control(2, "1", "", "Seven");  // nobody calls script 7 any more
+  SendMessageA(dialog, WM_COMMAND, 943, 0);
+  EXPECT_EQ(findScriptById("7", -1), -1);
+  EXPECT_EQ(dialogText(dialog, 933), "8");
+  EXPECT_EQ(dialogText(dialog, 934).rfind("// script is too large to edit here.", 0), 0u);
+  SendMessageA(dialog, WM_COMMAND, 1, 0);
+  EXPECT_EQ(std::strlen(KNConfig::getvar(ScriptSlot::varId(6, ScriptSlot::kCode))), 30001u);
+  EXPECT_STREQ(KNConfig::getvar(UserControl::varId(2, UserControl::kScript)), "8");
   std::remove(path.c_str());
 }
 
