@@ -440,3 +440,37 @@ int View::runScript(const char* code, bool codeGiven) {
   }
   return status;
 }
+
+int parseCommandParameter(const char* text, const char* commandName, char* parameter, int size,
+                          const char** rest) {
+  const char* p = text ? text : "";
+  const char* start = p;
+  const char* end;
+  const char* after;
+  if (*p == '"') {
+    start = p + 1;
+    end = std::strchr(start, '"');
+    if (!end) {
+      logError(2, "missing closing quote on %s command.", commandName);
+      return 9;
+    }
+    after = end + 1;
+  } else {
+    end = p;
+    while (*end && *end != ' ' && *end != '\t' && *end != '\r' && *end != '\n') ++end;
+    after = end;
+  }
+  if (end == start) {
+    logError(2, "missing parameter after %s command.", commandName);
+    return 9;
+  }
+  size_t length = static_cast<size_t>(end - start);
+  if (size > 0) {
+    if (length >= static_cast<size_t>(size)) length = static_cast<size_t>(size) - 1;
+    std::memcpy(parameter, start, length);
+    parameter[length] = 0;
+  }
+  (void)skipSpaceCursor(&after);
+  if (rest) *rest = after;
+  return 0;
+}

@@ -17,9 +17,12 @@
 #include "config/Config.h"
 #include "config/KNConfig.h"
 #include "config/UserControl.h"
+#include "controls/MessageBox.h"
 #include "controls/Clipboard.h"
 #include "scripts/BusyGuard.h"
+#include "scripts/ExternalCommands.h"
 #include "scripts/NetlogFollow.h"
+#include "scripts/ScriptRunner.h"
 #include "scripts/OnTime.h"
 #include "scripts/UserCommand.h"
 #include "scripts/UserControls.h"
@@ -572,4 +575,50 @@ TEST_F(ScriptFixture, ClipDialogEditsTheClipboardAutomation) {
   EXPECT_EQ(config.clip.jumpToEnd, 1);  // settings without a field keep their values
   EXPECT_EQ(config.clip.viewOnTop, 1);
   EXPECT_FALSE(logHas("[error] cannot listen to clipboard changes"));
+}
+
+TEST_F(ScriptFixture, CommandParametersAndOptionalTexts) {
+  struct Case {
+    const char* text;
+    int result;
+    const char* parameter;
+    const char* rest;
+    const char* logged;
+  } cases[] = {
+      {"one two", 0, "one", "two", nullptr},
+      {"\"a b\"   c", 0, "a b", "c", nullptr},
+      {"\"open", 9, "", "", "[error] missing closing quote on run command."},
+      {"", 9, "", "", "[error] missing parameter after run command."},
+      {"\"\" x", 9, "", "", "[error] missing parameter after run command."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    clearMessageLog();
+    char parameter[40] = {};
+    const char* rest = "";
+    EXPECT_EQ(parseCommandParameter(c.text, "run", parameter, sizeof parameter, &rest), c.result);
+    EXPECT_STREQ(parameter, c.parameter);
+    EXPECT_STREQ(rest, c.rest);
+    if (c.logged) EXPECT_TRUE(logHas(c.logged));
+  }
+  EXPECT_EQ(compareOptionalText(nullptr, nullptr), 0);
+  EXPECT_EQ(compareOptionalText("x", "x"), 0);
+  EXPECT_EQ(compareOptionalText("x", "y"), 1);
+  EXPECT_EQ(compareOptionalText("x", nullptr), 1);
+  EXPECT_EQ(compareOptionalText(nullptr, "y"), 2);
+}
+
+TEST_F(ScriptFixture, OldOnKeyStatementsBecomeHotkeys) {
+  ASSERT_GE(config.onStatements->addEntry("key ctrl+f8 set findmask = \"old\""), 0);
+  messageBoxSettings = MessageBoxSettings{};
+  messageBoxSettings.answer = IDNO;
+  view->importOnKeyStatements();
+  EXPECT_STREQ(messageBoxSettings.lastCaption, "Import old 'on key' as hotkeys?");
+  EXPECT_EQ(findUserControl("3", "ctrl+f8"), -1);
+  messageBoxSettings.answer = IDYES;
+  view->importOnKeyStatements();
+  messageBoxSettings = MessageBoxSettings{};
+  ASSERT_GE(findUserControl("3", "ctrl+f8"), 0);
+  EXPECT_TRUE(view->runHotkey("f8", "key ctrl+f8"));
+  EXPECT_STREQ(view->state.findQuery.maskText, "old");
 }

@@ -8,3 +8,9 @@ int countIndent(const char* start, const char* end, bool* tabSeen);
 bool skipSpaceCursor(const char** cursor);
 // When the text at the cursor begins with the word, moves the cursor behind it: true.
 bool consumePrefix(const char** cursor, const char* word);
+// Splits one parameter off a command text: a parameter in double quotes runs to the next
+// quote, else to the next white space; white space behind it is skipped and the rest goes to
+// *rest. 0; 9 with "missing closing quote on %s command." or "missing parameter after %s
+// command." logged (the name is the command's).
+int parseCommandParameter(const char* text, const char* commandName, char* parameter, int size,
+                          const char** rest);
