@@ -622,3 +622,14 @@ TEST_F(ScriptFixture, OldOnKeyStatementsBecomeHotkeys) {
   EXPECT_TRUE(view->runHotkey("f8", "key ctrl+f8"));
   EXPECT_STREQ(view->state.findQuery.maskText, "old");
 }
+
+TEST_F(NetlogFixture, FilteredViewOfOtherTextsIsLeftAlone) {
+  copyString(view->state.pathMask, "a.txt", sizeof view->state.pathMask);
+  ASSERT_EQ(view->openFilter(1, true), 0);
+  append("net\n");
+  EXPECT_EQ(view->jumpToNetlog(nullptr, false), 6);
+  // Forced, the filtered view is closed first and the network text shown.
+  EXPECT_EQ(view->jumpToNetlog(nullptr, true), 0);
+  EXPECT_EQ(view->filterMode(false), 0);
+  EXPECT_EQ(view->state.topline, ring->firstLine - 2);
+}
