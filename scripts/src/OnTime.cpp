@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int kStatementChars = 189;
+constexpr int kOnTimeTimer = 7;
+constexpr int kOnTimePeriodMs = 10000;
 
 bool isWordEnd(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -81,4 +83,18 @@ void View::applyOnTimeStatements() {
   if (!localTime64(getTimeNow(), &now)) return;
   pickOnTimeValue(config.onStatements, now.tm_hour, now.tm_min, onTimeValue, sizeof onTimeValue);
   repaint(0);
+}
+
+bool startOnTimeStatements(View* view) {
+  const StringTable* list = config.onStatements;
+  if (!view || !list) return false;
+  for (int i = 0; i < list->numberOfEntries(); ++i) {
+    const char* entry = list->getEntry(i, 0);
+    if (entry && strBegins(entry, "time")) {
+      view->applyOnTimeStatements();
+      view->armTimer(kOnTimeTimer, kOnTimePeriodMs);
+      return true;
+    }
+  }
+  return false;
 }

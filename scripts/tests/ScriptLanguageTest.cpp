@@ -633,3 +633,10 @@ TEST_F(NetlogFixture, FilteredViewOfOtherTextsIsLeftAlone) {
   EXPECT_EQ(view->filterMode(false), 0);
   EXPECT_EQ(view->state.topline, ring->firstLine - 2);
 }
+
+TEST_F(ScriptFixture, OnTimeStatementsStartOnlyWhenConfigured) {
+  EXPECT_FALSE(startOnTimeStatements(view.get()));
+  ASSERT_GE(config.onStatements->addEntry("time 00:00 background first"), 0);
+  EXPECT_TRUE(startOnTimeStatements(view.get()));
+  EXPECT_STREQ(view->onTimeValue, "first");  // 00:00 lies before any time of day
+}

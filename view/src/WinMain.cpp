@@ -44,6 +44,7 @@
 #include "view/TestScreen.h"
 #include "view/WindowClasses.h"
 #include "view/PaintHelpers.h"
+#include "scripts/OnTime.h"
 #include "scripts/UserControls.h"
 
 namespace {
@@ -270,6 +271,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   view->repaint(0);
   if (config.clip.anyActive()) installClipWatcher();
   registerUserHotkeys(view->windowHandle());
+  (void)startOnTimeStatements(view);
   // 19. The initial load.
   if (choice.load == StartLoad::kSingle) {
     int code = loadEndCode(loadStartupText(view, choice.coi, commandCopy));

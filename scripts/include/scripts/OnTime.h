@@ -12,3 +12,8 @@ char* cutFirstWord(char* text);
 // forms are logged ("config: wrong syntax: on %s", "config: wrong syntax: on time %s",
 // "config: wrong on syntax: %s").
 void pickOnTimeValue(const StringTable* statements, int hour, int minute, char* value, int size);
+
+class View;
+// At start-up: when the configuration holds an "on time" statement, the view scans them at
+// once and then every 10 s (timer 7). True when the timer was armed.
+bool startOnTimeStatements(View* view);
