@@ -1,9 +1,110 @@
-// scripts/NetlogFollow.cpp - the switches of network-log following.
+// scripts/NetlogFollow.cpp - following network text: the switches, the view's poll and the jump
+// to the newest network text lines.
 #include "scripts/NetlogFollow.h"
 
+#include "base/Strings.h"
+#include "config/ServiceSettings.h"
+#include "textstore/TextBlock.h"
+#include "textstore/TextStore.h"
+#include "view/View.h"
+#include "view/ViewFilter.h"
+
 NetlogFollow netlogFollow;
+
+namespace {
+
+constexpr int kFollowTimer = 20;
+constexpr int kFollowPeriodMs = 500;
+constexpr int kFilteredPollEvery = 5;
+
+int32_t filteredPolls = 0;
+
+// What the last poll saw of the ring: new lines change the write slot or the fill.
+const TextBlock* seenRing = nullptr;
+int32_t seenWriteSlot = -1;
+int32_t seenFill = -1;
+
+}  // namespace
 
 int netTextFollowing() {
   if (!netlogFollow.following) return 0;
   return netlogFollow.paused ? 2 : 1;
+}
+
+TextBlock* View::netTextBlock() {
+  if (!store) return nullptr;
+  for (int i = 0; i < store->blockCount(); ++i) {
+    TextBlock* block = store->blockAt(i);
+    if (block && block->isRing) return block;
+  }
+  return nullptr;
+}
+
+bool takeNewNetText(const TextBlock* ring) {
+  if (!ring) return false;
+  bool changed = ring != seenRing || ring->ringWriteSlot != seenWriteSlot || ring->ringFill != seenFill;
+  seenRing = ring;
+  seenWriteSlot = ring->ringWriteSlot;
+  seenFill = ring->ringFill;
+  return changed;
+}
+
+bool View::isNetlogVisibleFiltered(TextBlock* ring) {
+  if (!ring) ring = netTextBlock();
+  if (!ring || filterMode(false) == 0) return false;
+  bool missing = false;
+  int index = textIndexOfLine(static_cast<int64_t>(ring->firstLine) + 3, &missing);
+  return !missing && index >= 0 && fsmSelected(index);
+}
+
+bool View::isNetlogVisible(TextBlock* ring) {
+  if (!ring) ring = netTextBlock();
+  if (!ring) return false;
+  if (filterMode(false) != 0) return isNetlogVisibleFiltered(ring);
+  int64_t first = ring->firstLine;
+  int64_t top = state.topline;
+  if (first + static_cast<int64_t>(ring->lineCount) < top) return false;
+  return top + rows - 2 >= first;
+}
+
+int View::jumpToNetlog(TextBlock* ring, bool force) {
+  if (!ring) ring = netTextBlock();
+  if (!ring) return 5;
+  if (force && filterMode(false) != 0) closeFilter(false);
+  bool following = netlogFollow.following != 0;
+  if (filterMode(false) != 0) {
+    if (!following && !strBegins(state.pathMask, "// netlog")) return 6;
+    if (!isNetlogVisibleFiltered(ring)) return 7;
+    (void)fvupdate(this, true, false, 0);
+    if (following) scrollToEnd(false);
+    refresh(0);
+    return 0;
+  }
+  if (force || following) {
+    int64_t first = ring->firstLine;
+    int64_t fill = ring->isRing ? ring->ringFill : static_cast<int64_t>(ring->lineCount);
+    int64_t top = fill < rows - 8 ? first - 2 : fill + first - rows + 6;
+    state.topline = static_cast<int32_t>(clampLine(top));
+    refresh(0);
+  } else if (isNetlogVisible(ring)) {
+    refresh(0);
+  }
+  return 0;
+}
+
+bool View::pollNetlogFollow() {
+  if (netTextSettings.disabledByOption) return false;
+  if (filterMode(false) != 0 && ++filteredPolls % kFilteredPollEvery != 0) return false;
+  TextBlock* ring = netTextBlock();
+  // Until the receiver reports batches, a change of the ring's write position is new text.
+  if (ring && takeNewNetText(ring) && !isEditing()) {
+    (void)jumpToNetlog(ring, false);
+    return true;
+  }
+  return false;
+}
+
+void View::armNetlogTimer() {
+  stopTimer(kFollowTimer);
+  armTimer(kFollowTimer, kFollowPeriodMs);
 }

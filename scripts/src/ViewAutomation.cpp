@@ -9,6 +9,7 @@
 #include "base/Clock.h"
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
+#include "base/PlatformSeams.h"
 #include "base/Strings.h"
 #include "controls/MessageBox.h"
 #include "view/HandlerNesting.h"
@@ -34,14 +35,6 @@ void reportNotStarted(HWND owner, const char* command) {
 
 }  // namespace
 
-// Least form until the user command executor exists: every command is refused.
-int View::execUserCommand(const char* text, int kind, int selector, int* delayed, int flags,
-                          const char* options) {
-  (void)text, (void)kind, (void)selector, (void)flags, (void)options;
-  if (delayed) *delayed = 0;
-  return 9;
-}
-
 bool View::runCommandLine(const char* commandLine, int* exitCode, bool wait, bool quiet) {
   const char* command = commandLine ? commandLine : "";
   bool minimized = false;
@@ -52,77 +45,55 @@ bool View::runCommandLine(const char* commandLine, int* exitCode, bool wait, boo
     command += 11;
     minimized = true;
   }
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  if (minimized) {
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_MINIMIZE;
-  }
-  PROCESS_INFORMATION process = {};
-  std::string line = command;  // the system may write into the command line
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process)) {
+  void* process = nullptr;
+  if (!platformSeams.startProcess(nullptr, command, minimized, wait ? &process : nullptr,
+                                  nullptr)) {
     if (!quiet) reportNotStarted(hwnd, command);
     return false;
   }
   if (exitCode) *exitCode = -1;
-  if (wait) {
-    int64_t start = getTickMs();
-    bool noticeShown = false;
-    bool ended = false;
-    while (!stopRequest) {
-      if (WaitForSingleObject(process.hProcess, kWaitStepMs) == WAIT_OBJECT_0) {
-        ended = true;
-        break;
-      }
-      pumpMessages();
-      if (!noticeShown && getTickMs() - start >= kWaitNoticeMs) {
-        msgf("waiting for %.20s%s", command, std::strlen(command) > 20 ? "..." : "");
-        noticeShown = true;
-      }
+  if (!wait) return true;
+  int64_t start = getTickMs();
+  bool noticeShown = false;
+  bool ended = false;
+  while (!stopRequest) {
+    if (WaitForSingleObject(process, kWaitStepMs) == WAIT_OBJECT_0) {
+      ended = true;
+      break;
     }
-    if (ended) {
-      DWORD code = 0;
-      if (exitCode && GetExitCodeProcess(process.hProcess, &code)) *exitCode = static_cast<int>(code);
-    } else {
-      logMessage("[error] wait for user command stopped");
+    pumpMessages();
+    if (!noticeShown && getTickMs() - start >= kWaitNoticeMs) {
+      msgf("waiting for %.20s%s", command, std::strlen(command) > 20 ? "..." : "");
+      noticeShown = true;
     }
   }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  if (ended) {
+    DWORD code = 0;
+    if (exitCode && GetExitCodeProcess(process, &code)) *exitCode = static_cast<int>(code);
+  } else {
+    logMessage("[error] wait for user command stopped");
+  }
+  CloseHandle(process);
   return true;
 }
 
-// Least forms until the network-text receiver is in the store: the ring is never visible or
-// loaded, and nothing is polled or imported.
-bool View::isNetlogVisible(TextBlock* ring) {
-  (void)ring;
+bool View::openInNotepad(const char* path) {
+  if (!path || !path[0]) return false;
+  // The name is passed as one quoted argument: a quote inside it would end that argument.
+  if (std::strchr(path, '"')) {
+    logError(2, "cannot open a file name holding a double quote: %s", path);
+    return false;
+  }
+  char application[MAX_PATH + 20];
+  UINT length = GetSystemDirectoryA(application, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return false;
+  std::strcat(application, "\\notepad.exe");
+  std::string commandLine = std::string("\"") + application + "\" \"" + path + "\"";
+  if (platformSeams.startProcess(application, commandLine.c_str(), false, nullptr, nullptr))
+    return true;
+  logError(2, "cannot start %s", application);
   return false;
 }
-
-int View::jumpToNetlog(TextBlock* ring, bool force) {
-  (void)ring;
-  (void)force;
-  return 5;
-}
-
-bool View::pollNetlogFollow() { return false; }
-
-void View::armNetlogTimer() {}
-
-void View::importOnKeyStatements() {}
-
-// Least forms until hotkeys, timed statements and the script dialog exist: no hotkey runs, no
-// dialog is open and nothing is due.
-bool View::runHotkey(const char* keyName, const char* eventName) {
-  (void)keyName;
-  (void)eventName;
-  return false;
-}
-
-bool View::closeScriptDialog() { return false; }
-
-void View::applyOnTimeStatements() {}
 
 void View::scrollToEnd(bool redraw) {
   int64_t end = lineCount(2) + bottomRows;

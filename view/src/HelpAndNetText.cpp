@@ -11,9 +11,6 @@ constexpr int kNetTextReceiveItem = 301;
 // Least form until the help text is built: nothing is shown.
 void View::showHelp(const char* chapter) { (void)chapter; }
 
-// Least form until the receiver adds its ring block: none is loaded.
-TextBlock* View::netTextBlock() { return nullptr; }
-
 // Least form until the receiver runs: disabled network text is reported; otherwise the
 // receiver is not ready and nothing opens.
 int View::toggleNetTextFollow(int flag) {

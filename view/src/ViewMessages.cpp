@@ -21,6 +21,7 @@
 #include "view/MasterFrame.h"
 #include "view/SearchTrigger.h"
 #include "view/ViewList.h"
+#include "scripts/UserControls.h"
 
 namespace {
 
@@ -234,6 +235,9 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
       return 0;  // no default processing: Alt+letter does not beep
     case WM_TIMER:
       onTimer(wParam);
+      return 0;
+    case WM_HOTKEY:
+      onUserHotkey(window, wParam);
       return 0;
     case WM_MOUSEMOVE:
       return onMouseMove(window, wParam, lParam);

@@ -21,6 +21,12 @@ struct PlatformSeams {
   // The path of a special folder (a CSIDL) into the buffer, with the codes of specialFolder.
   // Default: shellSpecialFolder.
   int (*specialFolder)(int folderId, char* path, int size);
+  // Starts a program without inherited handles: the application path (none: the first word of
+  // the command line, found through the PATH), the command line, started minimised or not.
+  // True when it started; the process and thread handles go to process and thread when given
+  // (the caller closes them), else they are closed. Default: CreateProcessA.
+  bool (*startProcess)(const char* application, const char* commandLine, bool minimized,
+                       void** process, void** thread);
 };
 
 extern PlatformSeams platformSeams;

@@ -32,3 +32,8 @@
 #define ABOUT_TEXT 2315
 #define ABOUT_OK 2399
 #define ABOUT_HELP 2398
+// The script and control editor (script call or hotkey; scope button) and the clipboard
+// control dialog.
+#define SCRIPT_CALL_DIALOG 930
+#define SCOPE_BUTTON_DIALOG 940
+#define CLIP_CONTROL_DIALOG 950

@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+class TextBlock;
+class TextStore;
+
 // Set and cleared by the network text commands and the "netlog" statement; both start off.
 struct NetlogFollow {
   uint8_t following = 0;  // views keep the newest network text in sight
@@ -13,3 +16,5 @@ extern NetlogFollow netlogFollow;
 
 // 0 following off, 1 following, 2 following paused.
 int netTextFollowing();
+// True once for each change of the ring's newest lines since the last look.
+bool takeNewNetText(const TextBlock* ring);

@@ -568,8 +568,6 @@ public:
   // Draws the bookmark panel (set selector and list rows) of a client area w x h and records
   // its geometry and button rectangles.
   void paintBookmarkBar(HDC dc, int32_t w, int32_t h);
-  // The script runner: runs the code (codeGiven: the code is given, not a script id).
-  int runScript(const char* code, bool codeGiven);
 
   // Scripts and automation (scripts library).
   int execUserCommand(const char* text, int kind, int selector, int* delayed, int flags,
@@ -578,9 +576,6 @@ public:
   bool isNetlogVisible(TextBlock* ring);
   int jumpToNetlog(TextBlock* ring, bool force);
   bool pollNetlogFollow();
-  // Arms the network-log timer of a view that follows the network text. Least form until the
-  // following exists: nothing.
-  void armNetlogTimer();
   void importOnKeyStatements();
   // Offers a key to the user hotkeys (the event name is "key " and the modifiers and the key):
   // true when one ran.
@@ -590,6 +585,35 @@ public:
   // The timed statements whose time has come run (timer 7).
   void applyOnTimeStatements();
   void scrollToEnd(bool redraw);
+  // Script runner, hotkeys, dialogs and following (scripts library).
+  // Runs the code as a script; without codeGiven the text names an "on" event of the
+  // configuration. 0 after the last statement (or nothing to run); 9 stopped on an error or
+  // refused (reported).
+  int runScript(const char* code, bool codeGiven);
+  // Logs the text as an error and keeps it as the status text for 1 s.
+  void showCommandNote(const char* text);
+  // The network text is among the filtered rows (filtered views only).
+  bool isNetlogVisibleFiltered(TextBlock* ring);
+  // Arms the network-log timer of a view that follows the network text.
+  void armNetlogTimer();
+  // The script dialog on a control slot (modeless): 0 opened or focused; 9 refused.
+  int openScriptDialog(int controlSlot, bool bookmarkMode, bool scopeMode, bool hotkeyMode);
+  void toggleScriptDialog();
+  // Adds a control (a scope button at once, else through the script dialog): 0; 1 no free
+  // slot; 9 no free bookmark entry.
+  int addControl(bool asBookmarkScript, bool asScopeButton);
+  int addEmptyControl();
+  // The modal clipboard control dialog: 1 after Apply; 0 closed; 9 open elsewhere.
+  int openClipDialog();
+  // The clipboard text as the text "// clip": mode 0 load, 1 append, 2 clear. Least form until
+  // the clipboard loader exists: 1, nothing done.
+  int loadClipboard(int mode, int flag);
+  // Opens the file in the system folder's Notepad, the path as one quoted argument; a path
+  // holding a double quote is refused (logged). True when Notepad started.
+  bool openInNotepad(const char* path);
+  char commandOutput[4196] = {};   // the expanded text of the last user command
+  char onTimeValue[191] = {};      // value picked by the last timed-statement scan
+  uint8_t scriptDialogFlag = 0;    // the view's script dialog switch
 
   // Window messages (view/src/ViewMessages.cpp): every message of the view's window, handed
   // over by the view window procedure. While a text operation runs, another view passes
@@ -986,7 +1010,7 @@ public:
   void openSetup();                                 // setup dialog on its last page
   void openSetupPage(int page);                     // setup dialog on the page
   void showHelp(const char* chapter);               // help text at the chapter, or its top
-  TextBlock* netTextBlock();                        // the network-text ring among the texts
+  TextBlock* netTextBlock();                        // the network-text ring among the texts (scripts)
   int toggleNetTextFollow(int flag);                // opens or pauses network text: 0 done
   int editFirstChangedText();                       // editor: 0 editing
   int editNextChangedText();

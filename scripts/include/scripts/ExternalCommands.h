@@ -1,0 +1,8 @@
+// scripts/ExternalCommands.h - helpers around external commands and configuration reloads.
+#pragma once
+
+// Compares two texts that may be absent: 0 both absent or equal; 1 only a present, or they
+// differ; 2 only b present.
+int compareOptionalText(const char* a, const char* b);
+// Writes one text line to the message log; a line callback for output of other programs.
+void logLineCallback(const char* text);

@@ -1,0 +1,642 @@
+// scripts/tests/ScriptLanguageTest.cpp - "$" variables, hotkey texts, button titles, timed
+// statements, hotkeys and network-log following over window-less views.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "base/MessageLog.h"
+#include "base/PlatformSeams.h"
+#include "base/StringTable.h"
+#include "base/Strings.h"
+#include "bookmarks/ControlScripts.h"
+#include "config/Config.h"
+#include "config/KNConfig.h"
+#include "config/UserControl.h"
+#include "controls/MessageBox.h"
+#include "controls/Clipboard.h"
+#include "scripts/BusyGuard.h"
+#include "scripts/ExternalCommands.h"
+#include "scripts/NetlogFollow.h"
+#include "scripts/ScriptRunner.h"
+#include "scripts/OnTime.h"
+#include "scripts/UserCommand.h"
+#include "scripts/UserControls.h"
+#include "textstore/TextBlock.h"
+#include "textstore/TextStore.h"
+#include "view/InputState.h"
+#include "view/View.h"
+#include "view/StartupSteps.h"
+#include "view/ViewList.h"
+
+namespace {
+
+// Log lines written since the fixture began, oldest first.
+std::vector<std::string> logLines() {
+  std::vector<std::string> lines;
+  for (int slot = 99; slot >= 0; --slot)
+    if (messageLogLine(slot)[0]) lines.push_back(messageLogLine(slot));
+  return lines;
+}
+
+bool logHas(const std::string& line) {
+  for (const std::string& l : logLines())
+    if (l == line) return true;
+  return false;
+}
+
+// A configuration with defaults and one window-less view in the view list.
+class ScriptFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    resetPlatformSeams();
+    config.~Config();
+    new (&config) Config();
+    ASSERT_EQ(KNConfig::init(), 0);
+    ASSERT_EQ(KNConfig::resetToDefaults(), 0);
+    ASSERT_EQ(config.replaceLists(), 0);
+    clearMessageLog();
+    view = std::make_unique<View>();
+    viewList[0] = view.get();
+    viewCount = 1;
+    shiftHeld = ctrlHeld = altHeld = false;
+    for (RecentControl& record : recentControls) record = RecentControl{};
+  }
+  void TearDown() override {
+    viewList[0] = nullptr;
+    viewCount = 0;
+    shiftHeld = ctrlHeld = altHeld = false;
+    clip.endSnapshot();
+    resetPlatformSeams();
+  }
+  std::string expand(const char* text, int* status = nullptr, int kind = 5, int flags = 0) {
+    int delayed = 0;
+    int result = expandUserCommand(view.get(), text, kind, flags, view->commandOutput, &delayed);
+    if (status) *status = result;
+    return result == 0 ? view->commandOutput : "<" + std::to_string(result) + ">";
+  }
+  static void control(int slot, const char* type, const char* script, const char* title) {
+    ASSERT_EQ(KNConfig::setvar(UserControl::varId(slot, UserControl::kType), type), 0);
+    ASSERT_EQ(KNConfig::setvar(UserControl::varId(slot, UserControl::kScript), script), 0);
+    ASSERT_EQ(KNConfig::setvar(UserControl::varId(slot, UserControl::kTitle), title), 0);
+  }
+  static void script(int slot, const char* id, const char* code) {
+    ASSERT_EQ(KNConfig::setvar(ScriptSlot::varId(slot, ScriptSlot::kId), id), 0);
+    ASSERT_EQ(KNConfig::setvar(ScriptSlot::varId(slot, ScriptSlot::kCode), code), 0);
+  }
+  std::unique_ptr<View> view;
+};
+
+TEST_F(ScriptFixture, FileNameVariables) {
+  struct Case {
+    const char* file;
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"C:\\d\\report.final.txt", "$fnbase", "report.final"},
+      {"C:\\d\\report.final.txt", "$fnext", "txt"},
+      {"C:\\d\\report.final.txt", "$relfile", "report.final.txt"},
+      {"README", "$fnbase|$fnext|", "README||"},
+      {".profile", "$fnbase", ".profile"},
+      {"C:\\d\\x.txt", "$curpath", "C:\\d"},
+      {"C:x.txt", "$curpath", "C:"},
+      {"x.txt", "$curpath", "."},
+      {"C:\\a\\pack.zip\\\\inner\\b.txt", "$curextfile", "C:\\a\\pack.zip"},
+      {"C:\\d\\x.txt ", "[$curfile]", "[C:\\d\\x.txt]"},  // one trailing blank dropped
+      {"http://host.example/dir/page.html", "$webroot", "http://host.example"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.text);
+    view->setCurrentFileName(c.file);
+    copyString(view->currentFileName, c.file, sizeof view->currentFileName);
+    EXPECT_EQ(expand(c.text), c.expected);
+  }
+}
+
+TEST_F(ScriptFixture, MasksParametersAndKeys) {
+  copyString(view->state.findQuery.maskText, "$pathmask", sizeof view->state.findQuery.maskText);
+  copyString(view->state.pathMask, "src", sizeof view->state.pathMask);
+  view->scriptParamCount = 2;
+  copyString(view->scriptParams[0], "one", sizeof view->scriptParams[0]);
+  copyString(view->scriptParams[1], "two", sizeof view->scriptParams[1]);
+  copyString(view->scriptParamText, "one two", sizeof view->scriptParamText);
+  ctrlHeld = true;
+  struct Case {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"$$findmask", "$findmask"},
+      {"$findmask", "$pathmask"},  // a value is never expanded again
+      {"$pathmaskX", "srcX"},
+      {"$1-$2-$5-$0", "one-two--"},
+      {"[$all]", "[one two]"},
+      {"$shift$ctrl$alt", "010"},
+      {"cost $ 5", "cost $ 5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(expand(c.text), c.expected);
+  }
+  altHeld = true;  // ALT held clears CTRL
+  EXPECT_EQ(expand("$ctrl$alt"), "01");
+  int status = 0;
+  EXPECT_EQ(expand("$11", &status), "<9>");
+  EXPECT_TRUE(logHas("[error] invalid script parameter $11"));
+  EXPECT_EQ(expand("a $repsrc", &status), "<5>");
+  EXPECT_EQ(expand("\"say \\\"hi\\\"\" rest", &status, 5, 4), "say \"hi\"");
+}
+
+TEST_F(ScriptFixture, ExpansionRefusesInsteadOfCutting) {
+  std::string fits(4087, 'a');
+  EXPECT_EQ(expand(fits.c_str()), fits);
+  std::string over(4088, 'a');
+  int status = 0;
+  EXPECT_EQ(expand(over.c_str(), &status), "<9>");
+  EXPECT_TRUE(logHas("[error] buffer overflow in user command:"));
+  // A value that does not fit is refused whole.
+  copyString(view->state.pathMask, std::string(200, 'p').c_str(), sizeof view->state.pathMask);
+  std::string text = std::string(3950, 'a') + "$pathmask";
+  EXPECT_EQ(expand(text.c_str(), &status), "<9>");
+}
+
+TEST_F(ScriptFixture, ClipboardLineAndMouseWord) {
+  clip.snapshotMode = true;
+  clip.rememberedText = static_cast<char*>(std::malloc(32));
+  std::strcpy(clip.rememberedText, "first line\r\nsecond\r\n");
+  EXPECT_EQ(expand("[$clipline]"), "[first line]");
+  int status = 0;
+  EXPECT_EQ(expand("$mouseword", &status), "<5>");
+  EXPECT_TRUE(logHas("[error] cursor outside text"));
+}
+
+TEST(HotkeySpec, ValidAndRefusedTexts) {
+  struct Case {
+    const char* text;
+    int result;
+    const char* message;
+  } cases[] = {
+      {"alt+ctrl+f7", 0, ""},
+      {"f9", 0, ""},
+      {"ctrl+shift+1", 0, ""},
+      {"num1down", 0, ""},
+      {"ctrl+", 0, ""},
+      {"ctrl+alt+f7", 9, "alt+ must be first modifier"},
+      {"shift+ctrl+1", 9, "ctrl+ must be typed before shift"},
+      {"a", 9, "unsupported hotkey: "},
+      {"ctrl+f1", 9, "unsupported hotkey: f1"},
+      {"control+a", 9, "wrong syntax, please use: ctrl+a"},
+      {"Ctrl+a", 9, "unsupported hotkey: Ctrl+a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    char message[200];
+    EXPECT_EQ(parseHotkeySpec(c.text, message, sizeof message), c.result);
+    EXPECT_STREQ(message, c.message);
+  }
+}
+
+TEST(TitleFromSearchMask, ShortTitles) {
+  struct Case {
+    const char* mask;
+    const char* title;
+  } cases[] = {
+      {"C:\\work\\projects\\alpha", "alpha"},
+      {"foo AND bar", "foo"},
+      {"NOT x", "x"},
+      {"src/lib/module", "module"},
+      {"a AND b", "a AND b"},  // an operator before position 3 stays
+      {"x\\ab", "x\\ab"},      // a short last part is no title
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mask);
+    char title[300];
+    titleFromSearchMask(c.mask, title, sizeof title);
+    EXPECT_STREQ(title, c.title);
+  }
+}
+
+TEST_F(ScriptFixture, OnTimePicksTheValueClosestBefore) {
+  struct Case {
+    const char* name;
+    int hour, minute;
+    std::vector<const char*> statements;
+    const char* value;
+    const char* logged;
+  } cases[] = {
+      {"closest before", 10, 5, {"time 09:00 background a", "time 10:01 background b"}, "b", nullptr},
+      {"minute behind in an earlier hour", 10, 5, {"time 09:30 background a"}, "", nullptr},
+      {"in the future", 10, 5, {"time 11:00 background c"}, "", nullptr},
+      {"order does not matter", 10, 5, {"time 10:01 background b", "time 09:00 background a"}, "b", nullptr},
+      {"short time", 10, 5, {"time 9:00 background a"}, "", "config: wrong syntax: on time 9:00"},
+      {"not time", 10, 5, {"key f7 x"}, "", "config: wrong syntax: on key f7 x"},
+      {"not background", 10, 5, {"time 10:00 colour red"}, "", "config: wrong on syntax: colour"},
+      {"too few words", 10, 5, {"time 10:00"}, "", nullptr},
+      {"exact time", 10, 5, {"time 10:05 background now"}, "now", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearMessageLog();
+    StringTable list;
+    for (const char* s : c.statements) ASSERT_GE(list.addEntry(s), 0);
+    char value[191];
+    pickOnTimeValue(&list, c.hour, c.minute, value, sizeof value);
+    EXPECT_STREQ(value, c.value);
+    if (c.logged) EXPECT_TRUE(logHas(c.logged));
+  }
+}
+
+TEST_F(ScriptFixture, HotkeyRunsItsControlScript) {
+  script(0, "1", "set findmask = \"hot\"");
+  control(0, "3", "1", "ctrl+shift+1");
+  control(1, "1", "1", "ctrl+shift+1");  // an action button with that title is no hotkey
+  EXPECT_FALSE(view->runHotkey("1", nullptr));
+  ctrlHeld = shiftHeld = true;
+  EXPECT_TRUE(view->runHotkey("1", nullptr));
+  EXPECT_STREQ(view->state.findQuery.maskText, "hot");
+  config.userKeys = 0;
+  EXPECT_FALSE(view->runHotkey("1", nullptr));
+  config.userKeys = 1;
+}
+
+TEST_F(ScriptFixture, RefusedHotkeyIsReportedOnceAndOthersStillRegister) {
+  HWND window = CreateWindowA("STATIC", "hotkeys", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr,
+                              nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  script(0, "1", "echo x");
+  control(0, "3", "1", "ctrl+shift+f11");
+  control(1, "3", "1", "ctrl+shift+f11");  // the same combination again: the system refuses it
+  control(2, "3", "1", "alt+f12");
+  EXPECT_EQ(registerUserHotkeys(window), 2);
+  EXPECT_EQ(registerUserHotkeys(window), 2);
+  int reports = 0;
+  for (const std::string& line : logLines())
+    if (line == "[error] hotkey ctrl+shift+f11 is taken by another program") ++reports;
+  EXPECT_EQ(reports, 1);
+  unregisterUserHotkeys(window);
+  DestroyWindow(window);
+}
+
+// A store of one text and the network text ring behind it.
+class NetlogFixture : public ScriptFixture {
+protected:
+  void SetUp() override {
+    ScriptFixture::SetUp();
+    store = std::make_unique<TextStore>();
+    std::string text = ":snapfile zmt,1.0.7,lprefix=:file:\n:file:\na.txt\n";
+    for (int i = 0; i < 100; ++i) text += "line " + std::to_string(i) + "\n";
+    ASSERT_EQ(store->addSnapText(text.c_str()), 0);
+    ring = new TextBlock(store.get());
+    ASSERT_EQ(ring->makeRing(30, 40), 0);
+    ASSERT_EQ(store->addBlock(ring), ring);
+    ASSERT_EQ(store->finishLoad(), 0);
+    view->attachStore(store.get());
+    view->rows = 40;
+    netlogFollow = NetlogFollow{};
+  }
+  void TearDown() override {
+    netlogFollow = NetlogFollow{};
+    store->clear();
+    std::free(ring->data);
+    delete ring;
+    ScriptFixture::TearDown();
+  }
+  void append(const char* line) { ASSERT_EQ(ring->ringAppend(line, nullptr, nullptr), 0); }
+  std::unique_ptr<TextStore> store;
+  TextBlock* ring = nullptr;
+};
+
+TEST_F(NetlogFixture, FollowingKeepsTheNewestLineInSight) {
+  // Without following, new lines move nothing.
+  for (int i = 0; i < 5; ++i) append("net\n");
+  EXPECT_TRUE(view->pollNetlogFollow());
+  EXPECT_EQ(view->state.topline, 0);
+  EXPECT_FALSE(view->pollNetlogFollow());  // nothing new since
+  netlogFollow.following = 1;
+  append("net\n");
+  EXPECT_TRUE(view->pollNetlogFollow());
+  // Six lines in a view of 40 rows: shown from 2 lines above the text's first line.
+  EXPECT_EQ(view->state.topline, ring->firstLine - 2);
+  EXPECT_TRUE(view->isNetlogVisible(nullptr));
+  view->rows = 20;
+  for (int i = 0; i < 12; ++i) {
+    append("more\n");
+    ASSERT_TRUE(view->pollNetlogFollow());
+    int64_t newest = ring->firstLine + 2 + ring->ringFill - 1;
+    SCOPED_TRACE(i);
+    EXPECT_LE(view->state.topline, newest);
+    EXPECT_GT(view->state.topline + view->rows, newest);
+  }
+}
+
+TEST_F(NetlogFixture, JumpResults) {
+  EXPECT_EQ(view->jumpToNetlog(nullptr, true), 0);
+  EXPECT_EQ(view->state.topline, ring->firstLine - 2);
+  view->state.topline = 0;
+  EXPECT_FALSE(view->isNetlogVisible(nullptr));
+  view->attachStore(nullptr);
+  EXPECT_EQ(view->jumpToNetlog(nullptr, false), 5);
+}
+
+}  // namespace
+
+// What the process start was asked for.
+struct StartRecord {
+  int calls = 0;
+  std::string application;
+  std::string commandLine;
+  bool minimized = false;
+};
+StartRecord startRecord;
+
+bool recordStart(const char* application, const char* commandLine, bool minimized, void**,
+                 void**) {
+  ++startRecord.calls;
+  startRecord.application = application ? application : "<none>";
+  startRecord.commandLine = commandLine;
+  startRecord.minimized = minimized;
+  return true;
+}
+
+TEST_F(ScriptFixture, ExternalProgramsNeverGoThroughAShell) {
+  startRecord = StartRecord{};
+  platformSeams.startProcess = recordStart;
+  char system[MAX_PATH];
+  ASSERT_GT(GetSystemDirectoryA(system, MAX_PATH), 0u);
+  std::string notepad = std::string(system) + "\\notepad.exe";
+
+  EXPECT_TRUE(view->openInNotepad("C:\\my docs\\kavrin-config.txt"));
+  EXPECT_EQ(startRecord.application, notepad);
+  EXPECT_EQ(startRecord.commandLine, "\"" + notepad + "\" \"C:\\my docs\\kavrin-config.txt\"");
+  EXPECT_FALSE(startRecord.minimized);
+
+  EXPECT_FALSE(view->openInNotepad("C:\\x\" & del y"));
+  EXPECT_EQ(startRecord.calls, 1);
+  EXPECT_TRUE(logHas("[error] cannot open a file name holding a double quote: C:\\x\" & del y"));
+
+  int code = 0;
+  EXPECT_TRUE(view->runCommandLine("-min notepad x.txt", &code, false, true));
+  EXPECT_EQ(startRecord.application, "<none>");
+  EXPECT_EQ(startRecord.commandLine, "notepad x.txt");
+  EXPECT_TRUE(startRecord.minimized);
+  EXPECT_EQ(code, -1);
+}
+
+std::string fileText(const std::string& path) {
+  std::string text;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    std::fclose(f);
+  }
+  return text;
+}
+
+std::string dialogText(HWND dialog, int id) {
+  char text[512] = {};
+  GetDlgItemTextA(dialog, id, text, sizeof text);
+  return text;
+}
+
+// Runs where windows can be shown: scripts_dialog runs it on a display of its own.
+TEST_F(ScriptFixture, ScriptDialogStoresAndSavesOnlyOnClose) {
+  HWND probe = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  if (!probe) GTEST_SKIP() << "no display for dialogs";
+  DestroyWindow(probe);
+  char folder[MAX_PATH];
+  ASSERT_GT(GetTempPathA(MAX_PATH, folder), 0u);
+  std::string path = std::string(folder) + "kavrin-script-dialog-test.txt";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("config-version 170\r\n", f);
+  std::fclose(f);
+  config.setConfigPath(path.c_str());
+  ASSERT_EQ(config.load(false), 0);
+  const std::string before = fileText(path);
+
+  // A new action button gets a new script before anything is typed.
+  ASSERT_EQ(view->openScriptDialog(0, false, false, false), 0);
+  HWND dialog = scriptDialogWindow;
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialogText(dialog, 933), "1");
+  char caption[100] = {};
+  GetWindowTextA(dialog, caption, sizeof caption);
+  EXPECT_STREQ(caption, "Edit Script Call");
+  // A second open request only focuses the dialog.
+  EXPECT_EQ(view->openScriptDialog(3, false, false, false), 0);
+  EXPECT_EQ(scriptDialogWindow, dialog);
+  SetDlgItemTextA(dialog, 931, "Say hi");
+  SetDlgItemTextA(dialog, 934, "echo hi");
+  EXPECT_EQ(fileText(path), before);  // nothing written while the dialog is open
+  SendMessageA(dialog, WM_COMMAND, 1, 0);
+  EXPECT_EQ(scriptDialogWindow, nullptr);
+  EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_STREQ(KNConfig::getvar(UserControl::varId(0, UserControl::kType)), "1");
+  EXPECT_STREQ(KNConfig::getvar(UserControl::varId(0, UserControl::kScript)), "1");
+  const std::string after = fileText(path);
+  EXPECT_NE(after.find("Say hi"), std::string::npos) << after;
+  EXPECT_NE(after.find("echo hi"), std::string::npos) << after;
+
+  // A hotkey closed by Escape with an empty title: the control is deleted and its still empty
+  // script freed.
+  ASSERT_EQ(view->openScriptDialog(1, false, false, true), 0);
+  dialog = scriptDialogWindow;
+  GetWindowTextA(dialog, caption, sizeof caption);
+  EXPECT_STREQ(caption, "Edit Hotkey");
+  EXPECT_EQ(dialogText(dialog, 933), "2");
+  EXPECT_EQ(dialogText(dialog, 938), "Hotkey");
+  SetDlgItemTextA(dialog, 931, "control+a");
+  EXPECT_EQ(dialogText(dialog, 936).rfind("wrong syntax, please use: ctrl+a", 0), 0u);
+  SetDlgItemTextA(dialog, 931, "");
+  SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_EQ(scriptDialogWindow, nullptr);
+  EXPECT_STREQ(KNConfig::getvar(UserControl::varId(1, UserControl::kType)), "");
+  EXPECT_EQ(findScriptById("2", -1), -1);
+  EXPECT_GE(findScriptById("1", -1), 0);
+
+  // Stepping away from a script whose code was cleared and that nothing else calls frees it;
+  // a script too large to edit is shown with a note and never written by the dialog.
+  script(5, "7", "echo seven");
+  script(6, "8", std::string(30001, 'x').c_str());
+  control(2, "1", "7", "Seven");
+  ASSERT_EQ(view->openScriptDialog(2, false, false, false), 0);
+  dialog = scriptDialogWindow;
+  EXPECT_EQ(dialogText(dialog, 933), "7");
+  SetDlgItemTextA(dialog, 934, "");
+  control(2, "1", "", "Seven");  // nobody calls script 7 any more
+  SendMessageA(dialog, WM_COMMAND, 943, 0);
+  EXPECT_EQ(findScriptById("7", -1), -1);
+  EXPECT_EQ(dialogText(dialog, 933), "8");
+  EXPECT_EQ(dialogText(dialog, 934).rfind("// script is too large to edit here.", 0), 0u);
+  SendMessageA(dialog, WM_COMMAND, 1, 0);
+  EXPECT_EQ(std::strlen(KNConfig::getvar(ScriptSlot::varId(6, ScriptSlot::kCode))), 30001u);
+  EXPECT_STREQ(KNConfig::getvar(UserControl::varId(2, UserControl::kScript)), "8");
+  std::remove(path.c_str());
+}
+
+bool escapeHeld(int virtualKey) { return virtualKey == VK_ESCAPE; }
+
+TEST_F(ScriptFixture, EscapeEndsASleepingScript) {
+  platformSeams.keyDown = escapeHeld;
+  int64_t start = GetTickCount64();
+  EXPECT_EQ(view->runScript("sleep -quiet 4000\nset findmask = \"after\"\n", true), 9);
+  EXPECT_LT(GetTickCount64() - start, 2000u);
+  EXPECT_STREQ(view->state.findQuery.maskText, "");
+  EXPECT_TRUE(logHas("[error] ... sleep stopped by Escape"));
+}
+
+TEST_F(ScriptFixture, RunRecentRunsTheLastHotkeyAgain) {
+  script(0, "1", "mark add any 'w'");
+  script(1, "2", "run-recent-key");
+  control(0, "3", "1", "f9");
+  EXPECT_EQ(view->runScript("run-recent-key", true), 9);
+  EXPECT_TRUE(logHas("[error] no recent command to run"));
+  ASSERT_TRUE(view->runHotkey("f9", nullptr));
+  StringTable* list = view->highlightList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->numberOfEntries(), 1);
+  list->resetEntries();
+  clearMessageLog();
+  EXPECT_EQ(view->runScript("run-recent-key\nrun-recent-nothing", true), 9);
+  EXPECT_EQ(list->numberOfEntries(), 1);  // the hotkey's script ran again
+  EXPECT_TRUE(logHas("run recent control 0"));
+  EXPECT_TRUE(logHas("[error] invalid run-recent command"));
+  // A second script while one runs is refused.
+  {
+    BusyGuard running;
+    clearMessageLog();
+    EXPECT_EQ(view->runScript("echo x", true), 9);
+    EXPECT_TRUE(logHas("[error] stop the other command first."));
+  }
+}
+
+TEST_F(ScriptFixture, EventFormRunsTheOnStatement) {
+  ASSERT_NE(config.onStatements, nullptr);
+  ASSERT_GE(config.onStatements->addEntry("startup set findmask = \"begun\""), 0);
+  EXPECT_EQ(view->runScript("startup", false), 0);
+  EXPECT_STREQ(view->state.findQuery.maskText, "begun");
+  EXPECT_EQ(view->runScript("nothere", false), 0);
+  EXPECT_TRUE(logHas("[blue] on nothere ..."));
+}
+
+// Steps a test takes inside the modal clipboard dialog, from a timer of the dialog's thread.
+struct ClipDialogSteps {
+  bool appendUnchecksReload = false;
+  int step = 0;
+  View* second = nullptr;  // a view that asks for the dialog while it is open
+  int secondResult = -1;
+};
+ClipDialogSteps clipSteps;
+
+void CALLBACK driveClipDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND dialog = FindWindowA(nullptr, "Clipboard Control");
+  if (!dialog) return;
+  if (clipSteps.step++ == 0) {
+    CheckDlgButton(dialog, 963, BST_CHECKED);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(963, BN_CLICKED), 0);
+    SendDlgItemMessageA(dialog, 964, BM_CLICK, 0, 0);
+    clipSteps.appendUnchecksReload = IsDlgButtonChecked(dialog, 963) == BST_UNCHECKED &&
+                                     IsDlgButtonChecked(dialog, 964) == BST_CHECKED;
+    // The automation is switched off again before Apply, so that no viewer chain is joined.
+    SendDlgItemMessageA(dialog, 964, BM_CLICK, 0, 0);
+    SetDlgItemTextA(dialog, 966, "new $clipline");
+    SetDlgItemTextA(dialog, 984, "3");
+    if (clipSteps.second) clipSteps.secondResult = clipSteps.second->openClipDialog();
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(978, BN_CLICKED), 0);
+    KillTimer(nullptr, timer);
+  }
+}
+
+TEST_F(ScriptFixture, ClipDialogEditsTheClipboardAutomation) {
+  HWND probe = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  if (!probe) GTEST_SKIP() << "no display for dialogs";
+  DestroyWindow(probe);
+  config.clip = ClipControl{};
+  config.clip.jumpToEnd = 1;
+  config.clip.viewOnTop = 1;
+  clipSteps = ClipDialogSteps{};
+  auto second = std::make_unique<View>();
+  clipSteps.second = second.get();
+  UINT_PTR timer = SetTimer(nullptr, 0, 100, driveClipDialog);
+  ASSERT_NE(timer, 0u);
+  EXPECT_EQ(view->openClipDialog(), 1);
+  KillTimer(nullptr, timer);
+  EXPECT_TRUE(clipSteps.appendUnchecksReload);
+  EXPECT_EQ(clipSteps.secondResult, 9);
+  EXPECT_STREQ(second->messageLine, "close clip dialog in other view first");
+  EXPECT_STREQ(config.clip.findMasks[0], "new $clipline");
+  EXPECT_STREQ(config.clip.configuredFindMasks[0], "$clipline");
+  EXPECT_EQ(config.clip.minLines, 3u);
+  EXPECT_FALSE(config.clip.anyActive());
+  EXPECT_EQ(config.clip.jumpToEnd, 1);  // settings without a field keep their values
+  EXPECT_EQ(config.clip.viewOnTop, 1);
+  EXPECT_FALSE(logHas("[error] cannot listen to clipboard changes"));
+}
+
+TEST_F(ScriptFixture, CommandParametersAndOptionalTexts) {
+  struct Case {
+    const char* text;
+    int result;
+    const char* parameter;
+    const char* rest;
+    const char* logged;
+  } cases[] = {
+      {"one two", 0, "one", "two", nullptr},
+      {"\"a b\"   c", 0, "a b", "c", nullptr},
+      {"\"open", 9, "", "", "[error] missing closing quote on run command."},
+      {"", 9, "", "", "[error] missing parameter after run command."},
+      {"\"\" x", 9, "", "", "[error] missing parameter after run command."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    clearMessageLog();
+    char parameter[40] = {};
+    const char* rest = "";
+    EXPECT_EQ(parseCommandParameter(c.text, "run", parameter, sizeof parameter, &rest), c.result);
+    EXPECT_STREQ(parameter, c.parameter);
+    EXPECT_STREQ(rest, c.rest);
+    if (c.logged) EXPECT_TRUE(logHas(c.logged));
+  }
+  EXPECT_EQ(compareOptionalText(nullptr, nullptr), 0);
+  EXPECT_EQ(compareOptionalText("x", "x"), 0);
+  EXPECT_EQ(compareOptionalText("x", "y"), 1);
+  EXPECT_EQ(compareOptionalText("x", nullptr), 1);
+  EXPECT_EQ(compareOptionalText(nullptr, "y"), 2);
+}
+
+TEST_F(ScriptFixture, OldOnKeyStatementsBecomeHotkeys) {
+  ASSERT_GE(config.onStatements->addEntry("key ctrl+f8 set findmask = \"old\""), 0);
+  messageBoxSettings = MessageBoxSettings{};
+  messageBoxSettings.answer = IDNO;
+  view->importOnKeyStatements();
+  EXPECT_STREQ(messageBoxSettings.lastCaption, "Import old 'on key' as hotkeys?");
+  EXPECT_EQ(findUserControl("3", "ctrl+f8"), -1);
+  messageBoxSettings.answer = IDYES;
+  view->importOnKeyStatements();
+  messageBoxSettings = MessageBoxSettings{};
+  ASSERT_GE(findUserControl("3", "ctrl+f8"), 0);
+  EXPECT_TRUE(view->runHotkey("f8", "key ctrl+f8"));
+  EXPECT_STREQ(view->state.findQuery.maskText, "old");
+}
+
+TEST_F(NetlogFixture, FilteredViewOfOtherTextsIsLeftAlone) {
+  copyString(view->state.pathMask, "a.txt", sizeof view->state.pathMask);
+  ASSERT_EQ(view->openFilter(1, true), 0);
+  append("net\n");
+  EXPECT_EQ(view->jumpToNetlog(nullptr, false), 6);
+  // Forced, the filtered view is closed first and the network text shown.
+  EXPECT_EQ(view->jumpToNetlog(nullptr, true), 0);
+  EXPECT_EQ(view->filterMode(false), 0);
+  EXPECT_EQ(view->state.topline, ring->firstLine - 2);
+}
+
+TEST_F(ScriptFixture, OnTimeStatementsStartOnlyWhenConfigured) {
+  EXPECT_FALSE(startOnTimeStatements(view.get()));
+  ASSERT_GE(config.onStatements->addEntry("time 00:00 background first"), 0);
+  EXPECT_TRUE(startOnTimeStatements(view.get()));
+  EXPECT_STREQ(view->onTimeValue, "first");  // 00:00 lies before any time of day
+}
