@@ -22,6 +22,7 @@ void writeTestScreen(View* view) {
   for (int row = 0; row < view->rows && row < View::kScreenRows; ++row)
     std::fprintf(file, "%d\t%s\n", row, view->screenRows[row] + 1);
   std::fprintf(file, "message\t%s\n", view->messageLine);
+  writeChromeScreenLines(file, view);
   std::fclose(file);
   MoveFileExA(side, screen, MOVEFILE_REPLACE_EXISTING);
 }

@@ -53,6 +53,7 @@ View::View() {
   makeCaseFoldTable(foldTables[0]);
   makeCaseFoldTable(foldTables[1]);
   mouseSurf.bind(this);
+  createOverlays();
   bookmarkDragViewIndex = -1;
   state.findQuery.caseSensitive = configSwitch(kCaseSearchId, state.findQuery.caseSensitive);
   accentSearch = configSwitch(kAccentSearchId, accentSearch);
@@ -76,6 +77,7 @@ View::~View() {
   editor = nullptr;
   pausedEditor = nullptr;
   destroyWindow();
+  freeOverlays();
   delete filter;
   delete localHighlights;
   if (cacheDC && displayCacheReplaced) SelectObject(cacheDC, displayCacheReplaced);
@@ -370,11 +372,6 @@ void View::stopFileMonitor() {
 }
 
 // Timers and overlays.
-
-void View::closeHoverBar(int traceNumber, bool onlyMode3) {
-  (void)traceNumber;
-  (void)onlyMode3;
-}
 
 // Services of the loader and the search.
 

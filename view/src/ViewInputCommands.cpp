@@ -241,20 +241,25 @@ void View::autoReloadOnActivate(bool isActive) { (void)isActive; }
 
 LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   (void)window;
-  // Least form until the click handling exists: only the button presses.
-  if (message != WM_LBUTTONDOWN && message != WM_RBUTTONDOWN) return 0;
+  // Least form until the click handling exists: only the button presses and releases.
+  bool up = message == WM_LBUTTONUP || message == WM_RBUTTONUP;
+  if (message != WM_LBUTTONDOWN && message != WM_RBUTTONDOWN && !up) return 0;
   shiftHeld = (wParam & MK_SHIFT) != 0;
   ctrlHeld = (wParam & MK_CONTROL) != 0;
   int32_t x = static_cast<int16_t>(LOWORD(lParam));
   int32_t y = static_cast<int16_t>(HIWORD(lParam));
-  return onButtonMouse(x, y, message == WM_RBUTTONDOWN) != 0 ? 1 : 0;
+  bool right = message == WM_RBUTTONDOWN || message == WM_RBUTTONUP;
+  if (up) return onButtonClick(x, y, right) != 0 ? 1 : 0;
+  return onButtonMouse(x, y, right) != 0 ? 1 : 0;
 }
 
 LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
   (void)window, (void)wParam;
   mouseX = static_cast<int16_t>(LOWORD(lParam));
   mouseY = static_cast<int16_t>(HIWORD(lParam));
-  // Least form until the mouse movement exists: only the hover help.
+  // Least form until the mouse movement exists: the overlays that close when the mouse
+  // leaves them, the hover bar, and the hover help.
+  closeChromeOverlaysIfLeft(mouseX, mouseY);
   return pickHoverHelp(mouseX, mouseY) ? 1 : 0;
 }
 

@@ -186,7 +186,8 @@ TEST_F(PaintWindow, KnownPixelsHaveTheirColours) {
   int y0 = view->textTop;
   EXPECT_EQ(at(w - 30, y0 + 3), 0xFAFAFFu) << "header band";
   EXPECT_EQ(at(w / 2, y0 + (view->rows - 2) * lineH), 0xCACAFFu) << "status separator";
-  EXPECT_EQ(at(w - 30, y0 + 6 * lineH + lineH / 2), 0xFFFFBBu) << "marked row";
+  // Left of the scrollbar and the side bar, which lie over the right edge of the rows.
+  EXPECT_EQ(at(w - 120, y0 + 6 * lineH + lineH / 2), 0xFFFFBBu) << "marked row";
   EXPECT_EQ(at(w / 2, 2), 0xC8C8E0u) << "skin frame, top edge";
   // Row 4 was written long, then short: nothing of the longer text shows right of it.
   int rowTop = y0 + 4 * lineH;
@@ -302,9 +303,12 @@ TEST_F(PaintWindow, HeaderBandWithoutAssistance) {
   repaint();
   int lineH = view->lineHeight;
   int y0 = view->textTop;
-  EXPECT_EQ(pixel(view->clientWidth / 2, y0 + 1), 0xFAFAFFu);
-  EXPECT_EQ(pixel(view->clientWidth / 2, y0 + lineH - 2), 0xF0F0FFu) << "the line under it";
-  EXPECT_EQ(view->filterButton.left, -1) << "no header icons";
+  // Sampled at the left, where the header icons would stand: the top button bar reaches in
+  // from the right.
+  EXPECT_EQ(pixel(20, y0 + 1), 0xFAFAFFu);
+  EXPECT_EQ(pixel(20, y0 + lineH - 2), 0xF0F0FFu) << "the line under it";
+  EXPECT_EQ(view->nextButton.left, -1) << "no header icons";
+  EXPECT_EQ(view->prevButton.left, -1) << "no header icons";
 }
 
 TEST_F(PaintWindow, LoadingBoxShowsTheActivityCopy) {
