@@ -52,9 +52,7 @@ int View::closeOrExit(bool force) {
     if (closeFindDialog()) return 0;
     if (closeScriptDialog()) return 0;
     if (infoBox.text[0]) {
-      // seam: View::setHoverInfo with none (button bar, later)
-      infoBox = InfoBox{};
-      repaint(0);
+      setHoverInfo(nullptr, 0);
       return 0;
     }
   }

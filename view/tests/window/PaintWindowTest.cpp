@@ -28,6 +28,11 @@
 #include "view/PaintHelpers.h"
 #include "view/PixelBitmap.h"
 #include "view/View.h"
+#include "controls/Balloon.h"
+#include "controls/ClipUrlMenu.h"
+#include "controls/HoverBar.h"
+#include "controls/LoadMenu.h"
+#include "controls/SwitchPanel.h"
 #include "view/ViewList.h"
 #include "../PaintTestSupport.h"
 
@@ -225,6 +230,32 @@ TEST_F(PaintWindow, ThousandRepaintsLeakNoGdiObjects) {
   EXPECT_EQ(backBuffer.creations, buffers) << "the back buffer is made once";
   EXPECT_LE(cachedBrushCount(), kPaintCacheSlots);
   EXPECT_LE(cachedPenCount(), kPaintCacheSlots);
+}
+
+TEST_F(PaintWindow, ThousandRepaintsWithEveryOverlayOpenLeakNoGdiObjects) {
+  view->loadMenu->visible = true;
+  view->clipUrlMenu->visible = true;
+  view->switchPanel->toggleOpen();
+  view->hoverBar->open(200, 150, 150, false, 0);
+  view->hoverBar->openTime -= 1000;  // past its fading in
+  view->setHoverInfo("Statistics\nof the last copy\n@(stats)", 0);
+  view->balloon->show("balloon text @(topic)", 100, 100);
+  view->balloon->lifetimeMs = 600000;
+  repaint();
+  ASSERT_EQ(paintResult, 0);
+  ASSERT_EQ(view->balloon->state, 2) << "the balloon was drawn";
+  ASSERT_GE(view->switchPanel->labels[0].rect.left, 0) << "the switch panel was laid out";
+  ASSERT_GE(view->loadMenu->entries[0].rect.left, 0) << "the load menu was laid out";
+  int slots = freeGdiSlots();
+  for (int i = 0; i < 1000; ++i) {
+    view->markedLine = 3 + i % 10;
+    repaint();
+    ASSERT_EQ(paintResult, 0) << i;
+  }
+  EXPECT_EQ(freeGdiSlots(), slots);
+  EXPECT_LE(cachedBrushCount(), kPaintCacheSlots);
+  EXPECT_LE(cachedPenCount(), kPaintCacheSlots);
+  view->setHoverInfo(nullptr, 0);
 }
 
 TEST_F(PaintWindow, HundredViewsShareOneBackBuffer) {
