@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "base/Clock.h"
+#include "config/Config.h"
+#include "config/UserControl.h"
 #include "controls/Balloon.h"
 #include "controls/ClipUrlMenu.h"
 #include "controls/HoverBar.h"
@@ -50,6 +52,53 @@ void drawBalloon(View* view, HDC dc, int width, int height) {
   if (balloon->state == 1) balloon->state = 2;
 }
 
+// The control's view list ("1+3"; empty: views 1 to 8) names the view number.
+bool controlShownIn(const char* views, int viewNumber) {
+  if (!views[0]) return viewNumber >= 1 && viewNumber <= 8;
+  const char* p = views;
+  while (*p) {
+    int n = 0;
+    bool digits = false;
+    while (*p >= '0' && *p <= '9') {
+      n = n * 10 + (*p - '0');
+      digits = true;
+      ++p;
+    }
+    if (digits && n == viewNumber) return true;
+    while (*p && (*p < '0' || *p > '9')) ++p;
+  }
+  return false;
+}
+
+// Action and scope buttons of the user controls, from the last control slot to the first,
+// right to left from x, until they would leave the view.
+void drawActionButtons(View* view, HDC dc, int x, int y) {
+  HFONT font = fontSet.buttonfont ? fontSet.buttonfont : activeBookFont();
+  HGDIOBJ previous = font ? SelectObject(dc, font) : nullptr;
+  SetBkMode(dc, TRANSPARENT);
+  for (int slot = UserControl::kSlots - 1; slot >= 0 && x >= 1; --slot) {
+    const char* type = config.getvar(UserControl::varId(slot, UserControl::kType));
+    const char* title = config.getvar(UserControl::varId(slot, UserControl::kTitle));
+    if ((std::strcmp(type, "1") != 0 && std::strcmp(type, "2") != 0) || !title[0]) continue;
+    if (!controlShownIn(config.getvar(UserControl::varId(slot, UserControl::kViews)),
+                        view->index + 1))
+      continue;
+    drawSprite(dc, kSkinAction, x, y);
+    view->controlButtons[slot].set(x, y, kSkinAction.width, kSkinAction.height);
+    char label[90];
+    size_t length = std::strcspn(title, ",");
+    if (length > sizeof label - 1) length = sizeof label - 1;
+    std::memcpy(label, title, length);
+    label[length] = 0;
+    SetTextColor(dc, config.isDuplicateControl(slot) ? RGB(0xFF, 0, 0) : RGB(0x55, 0x55, 0x55));
+    RECT box = {x + 6, y, x + kSkinAction.width - 6, y + kSkinAction.height};
+    UINT align = length < 9 ? DT_CENTER : DT_LEFT;
+    DrawTextA(dc, label, -1, &box, align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    x -= 50;
+  }
+  if (previous) SelectObject(dc, previous);
+}
+
 }  // namespace
 
 void drawUserControlButtons(View* view, HDC dc, int width) {
@@ -65,7 +114,8 @@ void drawUserControlButtons(View* view, HDC dc, int width) {
   ax -= 28;
   drawSprite(dc, kSkinAddScope, ax, y);
   view->addScopeButton.set(ax, y, kSkinAddScope.width, kSkinAddScope.height);
-  // seam: hotkey, action and scope buttons of the user controls (scripts)
+  // seam: the hotkey buttons while the script dialog flag is set (scripts)
+  drawActionButtons(view, dc, ax - kSkinAction.width - 1, y);
 }
 
 void drawOverlays(View* view, HDC dc, int width, int height) {

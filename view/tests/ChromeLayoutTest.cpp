@@ -12,7 +12,9 @@
 #include <windows.h>
 
 #include "base/MessageLog.h"
+#include "config/Config.h"
 #include "config/KNConfig.h"
+#include "config/UserControl.h"
 #include "view/DrawCache.h"
 #include "view/MasterFrame.h"
 #include "view/TestScreen.h"
@@ -150,6 +152,29 @@ TEST_F(ChromeLayout, NarrowFreeWidthDropsTheOptionBar) {
     EXPECT_EQ(view->clearFindButton.left >= 0, c.fullBar);
     EXPECT_EQ(view->caseButton.left >= 0, c.compactCase);
   }
+}
+
+TEST_F(ChromeLayout, ActionButtonsShowInTheViewsTheyName) {
+  if (!config.variables) ASSERT_EQ(config.replaceLists(), 0);
+  auto control = [](int slot, const char* type, const char* views, const char* title) {
+    (void)config.setvar(UserControl::varId(slot, UserControl::kType), type);
+    (void)config.setvar(UserControl::varId(slot, UserControl::kViews), views);
+    (void)config.setvar(UserControl::varId(slot, UserControl::kTitle), title);
+  };
+  control(3, "1", "2+3", "two and three");
+  control(4, "2", "", "scope, everywhere");
+  control(5, "1", "1", "");  // no title: never shown
+  std::vector<std::string> shown;
+  for (int number = 1; number <= 4; ++number) {
+    view->index = number - 1;
+    layout(1000, 1000, 700);
+    std::string s;
+    for (int slot : {3, 4, 5}) s += view->controlButtons[slot].left >= 0 ? "x" : "-";
+    shown.push_back(s);
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"-x-", "xx-", "xx-", "-x-"}));
+  for (int slot : {3, 4, 5}) control(slot, "", "", "");
+  view->index = 0;
 }
 
 TEST(LoadGauge, SheetRowsOfTheOptionSums) {
