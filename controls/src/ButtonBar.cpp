@@ -21,6 +21,7 @@
 #include "controls/LoadMenu.h"
 #include "controls/SwitchPanel.h"
 #include "textstore/BusyState.h"
+#include "textstore/StatusFigures.h"
 #include "textstore/TextStore.h"
 #include "view/DrawCache.h"
 #include "view/InputState.h"
@@ -982,10 +983,13 @@ const char* View::statisticsText(bool hover, int32_t x, int32_t y) {
   int64_t lines = state.matchedLineTotal >= 0 ? state.matchedLineTotal : (store ? store->textLineCount() : 0);
   int64_t withHeaders = store ? store->lineCount() : 0;
   bool miles = KNConfig::getBool(ConfId::kShowMiles);
-  double unit = miles ? 1.609344 : 1.0;
-  auto km = [&](int64_t n) { return static_cast<double>(n) / 7.0 * 2.54 / 100000.0 / unit; };
-  int64_t searchMs = composeMs > 0 ? composeMs : 1;
-  double speed = km(lines) / (static_cast<double>(searchMs) / 3600000.0);
+  double km = 0, mi = 0, headerKm = 0, headerMi = 0, copiedKm = 0, copiedMi = 0;
+  linesToDistance(lines, &km, &mi);
+  linesToDistance(withHeaders, &headerKm, &headerMi);
+  linesToDistance(copiedLines, &copiedKm, &copiedMi);
+  double searchedKm = 0, kmh = 0, searchedMi = 0, mph = 0, mach = 0;
+  loadSpeedStats(state.linesSearched, state.searchTimeMs, &searchedKm, &kmh, &searchedMi, &mph,
+                 &mach);
   std::snprintf(formatBuffer, kMessageSize,
                 miles ? "%spath selects %d files,\n%d lines, %.1f miles\n\nwith file headers:\n%d "
                         "lines, %.1f miles\n\nsearched in %d msec,\n%.0f miles/h, mach "
@@ -993,11 +997,11 @@ const char* View::statisticsText(bool hover, int32_t x, int32_t y) {
                       : "%spath selects %d files,\n%d lines, %.1f km\n\nwith file headers:\n%d "
                         "lines, %.1f km\n\nsearched in %d msec,\n%.0f km/h, mach "
                         "%.0f\n\ncopied to clipboard:\n%d bytes, %d lines,\n%d words, %.1f m\n%s",
-                "\n", files, static_cast<int>(lines), km(lines), static_cast<int>(withHeaders),
-                km(withHeaders), static_cast<int>(composeMs), speed, speed * unit / 1235.0,
+                "\n", files, static_cast<int>(lines), miles ? mi : km,
+                static_cast<int>(withHeaders), miles ? headerMi : headerKm,
+                static_cast<int>(state.searchTimeMs), miles ? mph : kmh, mach,
                 static_cast<int>(bytes), static_cast<int>(copiedLines), static_cast<int>(words),
-                static_cast<double>(copiedLines) / 7.0 * 0.0254,
-                " \n");
+                copiedKm * 1000.0, " \n");
   return formatBuffer;
 }
 

@@ -2,6 +2,7 @@
 // their hover help in the balloon, and the info box with its help topic.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "base/PlatformSeams.h"
 #include "config/KNConfig.h"
 #include "controls/Balloon.h"
+#include "controls/Clipboard.h"
 #include "controls/LoadMenu.h"
 #include "controls/SwitchPanel.h"
 #include "view/InputState.h"
@@ -157,6 +159,23 @@ TEST_F(ButtonActions, HoverHelpShowsInTheBalloonAfterTheDelay) {
   fakeNow += 100;
   EXPECT_TRUE(view->pickHoverHelp(210, 10));
   EXPECT_EQ(view->balloon->state, 0);
+}
+
+TEST_F(ButtonActions, StatisticsTexts) {
+  clip.countText("ab cd\nef");
+  int32_t bytes = 0, lines = 0, words = 0;
+  clip.copyStats(&bytes, &lines, &words);
+  char expected[80];
+  std::snprintf(expected, sizeof expected, "clipboard:\n%d bytes, %d lines, %d words",
+                static_cast<int>(bytes), static_cast<int>(lines), static_cast<int>(words));
+  EXPECT_STREQ(view->statisticsText(false, 0, 0), expected);
+  std::string hover = view->statisticsText(true, 0, 0);
+  EXPECT_EQ(hover.rfind("\npath selects 0 files,\n", 0), 0u) << hover;
+  EXPECT_NE(hover.find("\ncopied to clipboard:\n"), std::string::npos);
+  EXPECT_EQ(hover.substr(hover.size() - 2), " \n");
+  view->clipboardSummary();
+  EXPECT_STREQ(view->infoBox.text, expected);
+  EXPECT_EQ(view->infoBox.kind, 2);
 }
 
 TEST_F(ButtonActions, BarAndPanelGroups) {

@@ -251,6 +251,26 @@ TEST_F(DrawCacheTest, ChangedColoursMissAndTheOldestSlotIsReused) {
   EXPECT_FALSE(stillThere);
 }
 
+TEST_F(DrawCacheTest, DeferredCopiesOfAdjacentBandsMergeIntoOne) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  // bands 0, 1, 2 adjacent in source and destination; band 5 elsewhere; band 6 at another x
+  struct Copy {
+    int slot, source, x, y, width;
+  } copies[] = {{0, 0, 10, 100, 50}, {1, 10, 10, 110, 70}, {2, 20, 10, 120, 60},
+                {5, 50, 10, 300, 40}, {6, 60, 30, 310, 40}};
+  for (const Copy& c : copies) {
+    DrawCacheSlot& slot = cache->slots[c.slot];
+    slot.deferred = 1;
+    int32_t values[6] = {c.source, c.x, c.y, c.width, 10, 0};
+    std::memcpy(slot.copy, values, sizeof values);
+  }
+  int before = drawCacheCopies;
+  cache->flushDeferred(dc, dc);
+  EXPECT_EQ(drawCacheCopies - before, 3);
+  for (const Copy& c : copies) EXPECT_EQ(cache->slots[c.slot].deferred, 0);
+  DeleteDC(dc);
+}
+
 TEST_F(DrawCacheTest, CachedDrawingRendersOnceAndCopies) {
   displayCacheEnabled = true;
   HDC screen = GetDC(nullptr);
