@@ -586,8 +586,8 @@ void filterClick(View* view, bool right, bool onFilterButton, int32_t x, int32_t
   if (right) {
     view->toggleAutoFilter();
     if (onFilterButton && view->balloon) {
-      view->balloon->show(view->autoFilter ? "every search will now\nbe filtered immediately."
-                                           : "automatic result lists\nare now disabled.",
+      view->balloon->show(view->autoFilter ? "!every search will now\nbe filtered immediately."
+                                           : "!automatic result lists\nare now disabled.",
                           x - 30, y + 10);
       view->balloon->lifetimeMs = 5000;
     }
@@ -1022,6 +1022,14 @@ void View::createOverlays() {
   hoverBar->setOwner(this);
   balloon = new Balloon();
   if (displayCacheEnabled) drawCache = new DrawCache(this);
+}
+
+void View::closeOverlays() {
+  if (loadMenu) loadMenu->visible = false;
+  if (clipUrlMenu) clipUrlMenu->visible = false;
+  if (switchPanel && switchPanel->open) switchPanel->toggleOpen();
+  if (hoverBar) hoverBar->close();
+  if (balloon) balloon->clear();
 }
 
 void View::freeOverlays() {

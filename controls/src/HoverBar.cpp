@@ -93,7 +93,7 @@ bool stackedLayout() { return masterFrame.stacked != 0; }
 
 void showTip(View* view, const char* text, int32_t x, int32_t y) {
   if (!view->balloon) return;
-  view->balloon->show(text[0] == '!' ? text + 1 : text, x, y);
+  view->balloon->show(text, x, y);  // a leading '!' centres it on the anchor
   view->balloon->lifetimeMs = kTipLifetimeMs;
 }
 

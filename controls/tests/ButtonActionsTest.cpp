@@ -12,6 +12,8 @@
 #include "config/KNConfig.h"
 #include "controls/Balloon.h"
 #include "controls/Clipboard.h"
+#include "controls/ClipUrlMenu.h"
+#include "controls/HoverBar.h"
 #include "controls/LoadMenu.h"
 #include "controls/SwitchPanel.h"
 #include "view/InputState.h"
@@ -176,6 +178,20 @@ TEST_F(ButtonActions, StatisticsTexts) {
   view->clipboardSummary();
   EXPECT_STREQ(view->infoBox.text, expected);
   EXPECT_EQ(view->infoBox.kind, 2);
+}
+
+TEST_F(ButtonActions, OverlaysCloseWhenTheWindowGoes) {
+  view->loadMenu->visible = true;
+  view->clipUrlMenu->visible = true;
+  view->switchPanel->toggleOpen();
+  view->hoverBar->open(100, 100, 100, false, 0);
+  view->balloon->show("tip", 1, 1);
+  view->destroyWindow();
+  EXPECT_FALSE(view->loadMenu->visible);
+  EXPECT_FALSE(view->clipUrlMenu->visible);
+  EXPECT_FALSE(view->switchPanel->open);
+  EXPECT_FALSE(view->hoverBarOpen());
+  EXPECT_EQ(view->balloon->state, 0);
 }
 
 TEST_F(ButtonActions, BarAndPanelGroups) {

@@ -89,6 +89,7 @@ View::~View() {
 }
 
 void View::destroyWindow() {
+  closeOverlays();
   if (!hwnd) return;
   SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
   DestroyWindow(hwnd);

@@ -18,37 +18,50 @@
 
 namespace {
 
-constexpr COLORREF kBalloonFill = RGB(0xFF, 0xFF, 0xC8);
+constexpr COLORREF kBalloonFill = RGB(0xFF, 0xFF, 0xA0);
 
 void drawBalloon(View* view, HDC dc, int width, int height) {
   Balloon* balloon = view->balloon;
   if (!balloon || balloon->expire() || !balloon->requestedOrShown()) return;
-  HFONT font = fontSet.menufont ? fontSet.menufont : activeBookFont();
-  if (!font) return;
+  HFONT font = activeBookFont();
+  int lineH = view->bookFontMetrics[0].height;
+  if (!font || lineH <= 0) return;
+  const char* text = balloon->displayText;
+  bool centred = text[0] == '!';
+  if (centred) ++text;
   HGDIOBJ previous = SelectObject(dc, font);
-  RECT measure = {0, 0, 0, 0};
-  DrawTextA(dc, balloon->displayText, -1, &measure, DT_CALCRECT | DT_NOPREFIX);
-  int w = measure.right + 16;
-  int h = measure.bottom + 10;
-  int x = balloon->requestX + 12;
-  int y = balloon->requestY + 16;
-  if (x + w > width - 4) x = width - 4 - w;
-  if (y + h > height - 4) y = balloon->requestY - h - 8;
-  if (x < 2) x = 2;
-  if (y < 2) y = 2;
-  HGDIOBJ pen = SelectObject(dc, cachedPen(kBlack));
-  HGDIOBJ brush = SelectObject(dc, cachedBrush(kBalloonFill));
-  RoundRect(dc, x, y, x + w, y + h, 8, 8);
-  SelectObject(dc, brush);
-  SelectObject(dc, pen);
-  SetBkMode(dc, TRANSPARENT);
+  int textWidth = 0;
+  int lines = 0;
+  for (const char* line = text; *line || lines == 0;) {
+    const char* end = std::strchr(line, '\n');
+    int length = end ? static_cast<int>(end - line) : static_cast<int>(std::strlen(line));
+    SIZE size = {0, 0};
+    if (length > 0) GetTextExtentPoint32A(dc, line, length, &size);
+    if (size.cx > textWidth) textWidth = size.cx;
+    ++lines;
+    if (!end) break;
+    line = end + 1;
+  }
+  int ax = balloon->requestX;
+  int ay = balloon->requestY;
+  int w = textWidth + 2;
+  int h = lines * lineH + 2;
+  int left = centred ? ax - w / 2 : ax - 50;
+  int top = ay + 20;
+  if (left < view->textLeft) left = view->textLeft;
+  if (left + w > width - 30) left = ax - w + 18;
+  if (top + h > height - 10) top = ay - h - 12;
+  RECT box = {left, top, left + w, top + h};
+  view->fillRect(dc, box.left - 4, box.top - 3, box.right + 4, box.bottom + 1, kBlack);
+  view->fillRect(dc, box.left - 3, box.top - 2, box.right + 3, box.bottom, kBalloonFill);
+  SetBkMode(dc, OPAQUE);
+  SetBkColor(dc, kBalloonFill);
   SetTextColor(dc, kBlack);
-  RECT text = {x + 8, y + 5, x + w - 8, y + h - 5};
-  DrawTextA(dc, balloon->displayText, -1, &text, DT_NOPREFIX);
+  DrawTextA(dc, text, -1, &box, DT_CENTER | DT_NOPREFIX);
   SelectObject(dc, previous);
-  balloon->rect.set(x, y, w, h);
-  balloon->referenceX = x + w / 2;
-  balloon->referenceY = y + h / 2;
+  balloon->rect.fromRect(box);
+  balloon->referenceX = (box.left + box.right) / 2;
+  balloon->referenceY = (box.top + box.bottom) / 2;
   if (balloon->state == 1) balloon->state = 2;
 }
 
@@ -119,30 +132,23 @@ void drawUserControlButtons(View* view, HDC dc, int width) {
 }
 
 void drawOverlays(View* view, HDC dc, int width, int height) {
-  HFONT menuFont = fontSet.menufont ? fontSet.menufont : activeBookFont();
-  if (view->loadMenu && view->loadMenu->visible) {
+  HFONT menuFont = fontSet.menufont;
+  auto middle = [](const ButtonRect& r) { return (r.left + r.right) / 2; };
+  if (menuFont && view->loadMenu && view->loadMenu->visible && view->openButton.left >= 0) {
     bool longTexts = view->isWide();
-    int ax = view->openButton.left >= 0 ? (view->openButton.left + view->openButton.right) / 2
-                                        : width / 2;
-    int ay = view->openButton.left >= 0 ? view->openButton.bottom : view->textTop;
-    view->loadMenu->layout(ax, ay, longTexts, dc, menuFont);
-    // Keep the menu inside the view.
-    int shift = 0;
-    if (view->loadMenu->entries[0].rect.left < 6) shift = 6 - view->loadMenu->entries[0].rect.left;
-    if (view->loadMenu->entries[5].rect.right + shift > width - 6)
-      shift = width - 6 - view->loadMenu->entries[5].rect.right;
-    if (shift) view->loadMenu->layout(ax + shift, ay, longTexts, dc, menuFont);
+    view->loadMenu->layout(middle(view->openButton), view->openButton.bottom + 4, longTexts, dc,
+                           menuFont);
     view->loadMenu->draw(dc, menuFont, longTexts);
   }
-  if (view->clipUrlMenu && view->clipUrlMenu->visible) {
-    view->clipUrlMenu->layout(width / 2, view->textTop + 2 * view->lineHeight, dc, menuFont);
+  const ButtonRect& clipAnchor = view->clipButton.left >= 0 ? view->clipButton : view->clipButton2;
+  if (menuFont && view->clipUrlMenu && view->clipUrlMenu->visible && clipAnchor.left >= 0) {
+    view->clipUrlMenu->layout(middle(clipAnchor), clipAnchor.bottom + 4, dc, menuFont);
     view->clipUrlMenu->draw(dc, menuFont);
   }
-  if (view->switchPanel && view->switchPanel->open) {
-    const ButtonRect& button = view->searchSettingsButton;
-    int ax = button.left >= 0 ? (button.left + button.right) / 2 : width / 2;
-    int ay = button.left >= 0 ? button.top : height / 2;
-    view->switchPanel->layout(ax, ay, width, view->isWide(), dc, menuFont);
+  const ButtonRect& settings = view->searchSettingsButton;
+  if (menuFont && view->switchPanel && view->switchPanel->open && settings.left >= 0) {
+    view->switchPanel->layout(middle(settings), settings.top - 4, width - 2 * view->textLeft - 4,
+                              view->isWide(), dc, menuFont);
     view->switchPanel->draw(dc, menuFont);
   }
   if (view->hoverBar && view->hoverBar->mode != 0) view->hoverBar->draw(dc);

@@ -436,6 +436,9 @@ public:
   // Creates the view's popup menus, switch panel, hover bar and balloon (creation); frees them.
   void createOverlays();
   void freeOverlays();
+  // Hides the popup menus, closes the switch panel and the hover bar and clears the balloon,
+  // without repainting (the window goes away).
+  void closeOverlays();
   // Calls into text selection and the editor made by the chrome. Least forms until those
   // exist: applySelection 1 (no selection), sendToView none, toggleEdit 1.
   int applySelection(bool search, bool bookmark, char letter, int flags);
