@@ -454,13 +454,6 @@ void drawIntroPanel(View* view, HDC dc, int width, int height) {
   int left = width / 2 - 140;
   int top = height / 2 - 85;
   drawRecorded(dc, kSkinIntroPanel, left, top, &view->openButton2);
-  HFONT font = fontSet.menufont;
-  if (!font) return;
-  HGDIOBJ previous = SelectObject(dc, font);
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, RGB(0xAA, 0xAA, 0xAA));
-  RECT caption = {left + 32, top + 180, left + 238, top + 209};
-  DrawTextA(dc, "with contents", -1, &caption, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
   struct Box {
     const char* label;
     ButtonRect* slot;
@@ -468,11 +461,21 @@ void drawIntroPanel(View* view, HDC dc, int width, int height) {
   } boxes[3] = {{"docx", &view->officeButton, KNConfig::getBool(ConfId::kLoadOffice)},
                 {"text", &view->plainTextButton, KNConfig::getBool(ConfId::kLoadPlainText)},
                 {"...", &view->loadSettingsButton, false}};
-  int y = top + 212;
+  int y = top + 180 + 32;
+  for (int i = 0; i < 3; ++i)
+    drawRecorded(dc, boxes[i].ticked ? kSkinTickOn : kSkinTickOff, left + 32 + 74 * i, y,
+                 boxes[i].slot);
+  // The captions need the menu font.
+  HFONT font = fontSet.menufont;
+  if (!font) return;
+  HGDIOBJ previous = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0xAA, 0xAA, 0xAA));
+  RECT caption = {left + 32, top + 180, left + 238, top + 209};
+  DrawTextA(dc, "with contents", -1, &caption, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
   SetTextColor(dc, RGB(0x66, 0x66, 0x66));
   for (int i = 0; i < 3; ++i) {
     int x = left + 32 + 74 * i;
-    drawRecorded(dc, boxes[i].ticked ? kSkinTickOn : kSkinTickOff, x, y, boxes[i].slot);
     RECT label = {x, y, x + 58, y + 31 - 2};
     DrawTextA(dc, boxes[i].label, -1, &label, DT_CENTER | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
   }

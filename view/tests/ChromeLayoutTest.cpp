@@ -177,6 +177,30 @@ TEST_F(ChromeLayout, ActionButtonsShowInTheViewsTheyName) {
   view->index = 0;
 }
 
+TEST_F(ChromeLayout, IntroPanelAndItsThreeBoxes) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  view->resetButtonRects();
+  drawIntroPanel(view.get(), dc, 1000, 700);
+  DeleteDC(dc);
+  struct Case {
+    const char* name;
+    const ButtonRect& rect;
+    int x, y, w, h;
+  } cases[] = {
+      {"picture", view->openButton2, 360, 265, 280, 144},
+      {"docx", view->officeButton, 392, 477, 58, 31},
+      {"text", view->plainTextButton, 466, 477, 58, 31},
+      {"settings", view->loadSettingsButton, 540, 477, 58, 31},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.rect.left, c.x);
+    EXPECT_EQ(c.rect.top, c.y);
+    EXPECT_EQ(c.rect.right - c.rect.left, c.w);
+    EXPECT_EQ(c.rect.bottom - c.rect.top, c.h);
+  }
+}
+
 TEST(LoadGauge, SheetRowsOfTheOptionSums) {
   // n x 15.95 + 273, rounded on the first decimal, one more above 7 except for 10
   const int expected[16] = {273, 289, 305, 321, 337, 353, 369, 385,

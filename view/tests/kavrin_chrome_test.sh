@@ -70,6 +70,17 @@ PY
 
 view_size() { windows | grep '^1 class=Kavrin ' | head -n1 | sed 's/.* rect=//' | cut -d, -f3,4; }
 
+# 0. Over the intro text a wide view shows the intro panel with its three load boxes.
+start -area "20:20:1000:700"
+frame=$(gui_wait_window '^Kavrin$' 60) || fail "no frame window"
+gui_wait_for 'grep -q "^button	openbutton2	" "$SCREEN" 2>/dev/null' 20 || fail "no intro panel"
+for box in officebutton plaintextbutton loadsettingsbutton; do
+  grep -q "^button	$box	" "$SCREEN" || fail "no $box on the intro panel"
+done
+gui_screenshot "$WORK/kavrin-chrome-intro.png"
+gui_key "$frame" shift+Escape
+gui_wait_exit 10 || fail "still running after Shift+Escape"
+
 # 1. Three window sizes: the buttons are recorded inside the view and apart.
 for size in "1200 800" "900 650" "700 520"; do
   # shellcheck disable=SC2086 # two numbers
