@@ -17,6 +17,7 @@
 #include "controls/HoverBar.h"
 #include "controls/LoadMenu.h"
 #include "controls/SwitchPanel.h"
+#include "bookmarks/BookmarkTable.h"
 #include "textstore/TextStore.h"
 #include "view/FontSet.h"
 #include "view/MasterFrame.h"
@@ -433,20 +434,129 @@ int drawButton(View* view, const char* name, bool on, HDC dc, int x, int y, Butt
 }
 
 void drawBookmarkPanel(View* view, HDC dc, int width, int height) {
-  (void)height;
   if (!KNConfig::getString(kBookmarkPathId)[0]) return;
-  int bx = view->isTwoThirdsWide() ? width - 78 : width - 18;
-  int top = assistMode() ? 40 : 34;
-  // seam: the set selector and the bookmark rows come from the bookmark bar (bookmarks); only
-  // the list toggle is drawn here.
+  bool wide = view->isTwoThirdsWide();
+  bool assist = assistMode();
+  bool stacked = masterFrame.stacked != 0;
+  bool listShown = view->showsBookmarkList();
+  int bx = wide ? width - 78 : width - 18;
+  int panelWidth = wide ? bookmarkColumnWide : bookmarkColumnNarrow;
+  int textX = bx - panelWidth;
+  int top = assist ? 40 : 34;
+  bool assistCounts = assist && !(stacked && listShown);
   const SkinRect& toggle =
       KNConfig::getBool(kScrollNoBookId) ? kSkinBookmarkScrollHide : kSkinBookmarkScroll;
-  if (view->bookmarkListMode() != 0 && !(masterFrame.stacked && view->index != 0)) {
-    if (view->isTwoThirdsWide())
+  bool toggleDrawn = false;
+  bool toggleAllowed = !(stacked && view->index != 0);
+  view->bookmarkBar.tabsLeft = view->bookmarkBar.tabsTop = 0;
+  if (wide && view->bookmarkScroll == 0 && listShown) {
+    if (toggleAllowed) {
       drawRecorded(dc, toggle, bx + 24, top - 2, &view->bookmarkScrollButton);
+      toggleDrawn = true;
+    }
+    drawRecorded(dc, kSkinEmptySets, bx + 4, top, &view->emptySetsButton);
+    // seam: sets without a file are hidden by the bookmark bar's switch (bookmarks); all nine
+    // are shown meanwhile.
+    int x = bx - 21;
+    uint32_t shown = 0;
+    for (int n = 9; n >= 1; --n) {
+      int s = n - 1;
+      bool open = bookmarkTable.openSet == n;
+      skinBitmap.blendTo(dc, x, top, 21, 12, 318 + s * 182 / 9, open ? 490 : 478, 21, 12, 0);
+      shown |= 1u << s;
+      x -= 21;
+    }
+    int left = x + 21;
+    view->setSelectorButton.set(left, top, 21 * 9, 12);
+    view->bookmarkBar.tabsLeft = left;
+    view->bookmarkBar.tabsTop = top;
+    view->bookmarkBar.shownSets = shown;
+    top += 14;
+  } else if (assistCounts) {
+    top += 14;
+  }
+  HFONT font = activeBookFont();
+  int rowH = view->bookFontMetrics[0].height;
+  int lineH = view->lineHeight;
+  int firstTop = top;
+  int bottom = top;
+  int drawn = 0;
+  bool reachedEnd = false;
+  if (listShown && font && rowH > 0) {
+    if (!toggleDrawn && toggleAllowed) {
+      drawRecorded(dc, toggle, bx - 14, assist ? top - 16 : top - 8, &view->bookmarkScrollButton);
+      toggleDrawn = true;
+      top += 8;
+      firstTop = bottom = top;
+    }
+    view->bookmarkBar.left = textX;
+    view->bookmarkBar.right = bx;
+    view->bookmarkBar.top = firstTop;
+    view->bookmarkBar.rowHeight = rowH;
+    view->bookmarkBar.firstShown = view->bookmarkScroll;
+    HGDIOBJ previous = SelectObject(dc, font);
+    int limit = height - 3 * lineH - 28 - rowH;
+    int entry = view->bookmarkScroll < 0 ? 0 : view->bookmarkScroll;
+    int lastTop = firstTop;
+    for (; entry < BookmarkTable::kListed; ++entry) {
+      const ViewState& b = bookmarkTable.entries[entry];
+      if (!b.valid) {
+        reachedEnd = true;
+        break;
+      }
+      int rowTop = firstTop + (entry - view->bookmarkScroll) * rowH;
+      if (rowTop > limit) break;
+      char text[64];
+      std::snprintf(text, sizeof text, "%-50.50s", b.clipText);
+      bool blankRemark = b.rem && std::strspn(b.clipText, " ") == std::strlen(b.clipText);
+      COLORREF fore = kBlack;
+      COLORREF back = kWhite;
+      if (b.lost) {
+        fore = RGB(0xFF, 0x50, 0x50);
+      } else if (entry == bookmarkTable.selected) {
+        fore = RGB(0x60, 0x60, 0x90);
+        back = RGB(0xE0, 0xF0, 0xFF);
+      } else if (largeBookmarkFont()) {
+        fore = RGB(0x90, 0x90, 0x90);
+      }
+      if (!blankRemark) {
+        SetBkMode(dc, OPAQUE);
+        SetBkColor(dc, back);
+        SetTextColor(dc, fore);
+        RECT row = {textX, rowTop, bx, rowTop + 2 * rowH};
+        DrawTextA(dc, text, -1, &row, DT_SINGLELINE | DT_NOPREFIX);
+      }
+      if (wide) {
+        bool context = b.findQuery.maskText[0] || b.pathMask[0];
+        drawSprite(dc, context ? kSkinBookmarkContext : kSkinBookmarkNoContext, bx + 4, rowTop + 3);
+        drawSprite(dc, kSkinBookmarkHandle, bx + 22, rowTop + 3);
+      }
+      bottom = rowTop + rowH;
+      lastTop = rowTop;
+      ++drawn;
+    }
+    SelectObject(dc, previous);
+    if (wide && drawn > 0) {
+      view->bookmarkContextButton.set(bx, firstTop, 18, lastTop + 11 - firstTop);
+      view->scriptCallButton.set(textX, firstTop, bx - textX, lastTop + 11 - firstTop);
+    }
+    view->bookmarkBar.lowerLimit = bottom;
+    view->bookmarkListRect = {textX, firstTop, bx, bottom};
+    int entries = 0;
+    while (entries < BookmarkTable::kListed && bookmarkTable.entries[entries].valid) ++entries;
+    if ((reachedEnd && drawn > 0) || (entries < 4 && view->index == 0)) {
+      int y = drawn > 0 ? bottom + 3 : firstTop;
+      int x = bx - 4;
+      if (!wide) x = view->hasScrollbar() ? bx - 23 - 17 : bx - 23;
+      drawRecorded(dc, kSkinAddScriptCall, x, y, &view->addScriptCallButton);
+      drawRecorded(dc, kSkinAddRemark, x - 19 - kSkinAddRemark.width, y, &view->addRemarkButton);
+    }
+  }
+  if (!toggleDrawn && toggleAllowed && view->bookmarkListMode() != 0) {
+    if (!wide || view->bookmarkScroll != 0)
+      drawRecorded(dc, toggle, bx - 14, assist ? top - 16 : top - 8, &view->bookmarkScrollButton);
     else
-      drawRecorded(dc, toggle, bx - 14, assistMode() ? top - 16 : top - 8,
-                   &view->bookmarkScrollButton);
+      drawRecorded(dc, toggle, bx + 24, assist ? top - 16 : top - 2, &view->bookmarkScrollButton);
   }
 }
 

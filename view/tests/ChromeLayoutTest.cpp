@@ -15,7 +15,9 @@
 #include "config/Config.h"
 #include "config/KNConfig.h"
 #include "config/UserControl.h"
+#include "bookmarks/BookmarkTable.h"
 #include "view/DrawCache.h"
+#include "view/FontSet.h"
 #include "view/MasterFrame.h"
 #include "view/TestScreen.h"
 #include "view/View.h"
@@ -199,6 +201,44 @@ TEST_F(ChromeLayout, IntroPanelAndItsThreeBoxes) {
     EXPECT_EQ(c.rect.right - c.rect.left, c.w);
     EXPECT_EQ(c.rect.bottom - c.rect.top, c.h);
   }
+}
+
+TEST_F(ChromeLayout, BookmarkPanelListsTheOpenSet) {
+  std::string savedPath = KNConfig::getString(119);
+  (void)KNConfig::setString(119, "Z:\\bm");
+  bookmarkTable = BookmarkTable{};
+  bookmarkTable.openSet = 2;
+  const char* titles[] = {"first", "second", "third"};
+  for (int i = 0; i < 3; ++i) {
+    bookmarkTable.entries[i].valid = 1;
+    std::strcpy(bookmarkTable.entries[i].clipText, titles[i]);
+  }
+  view->bookFontMetrics[0].height = 12;
+  fontSet.smallfont = CreateFontA(12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+  masterFrame.width = 1000;
+  view->width = view->clientWidth = 1000;
+  view->height = view->clientHeight = 700;
+  view->rows = 40;
+  view->resetButtonRects();
+  HDC dc = CreateCompatibleDC(nullptr);
+  drawBookmarkPanel(view.get(), dc, 1000, 700);
+  DeleteDC(dc);
+  int bx = 1000 - 78;
+  EXPECT_EQ(view->setSelectorButton.left, bx - 9 * 21);
+  EXPECT_EQ(view->setSelectorButton.right, bx);
+  EXPECT_EQ(view->bookmarkBar.shownSets, 0x1FFu);
+  EXPECT_EQ(view->emptySetsButton.left, bx + 4);
+  EXPECT_EQ(view->bookmarkScrollButton.left, bx + 24);
+  int firstTop = 34 + 14;
+  EXPECT_EQ(view->scriptCallButton.top, firstTop);
+  EXPECT_EQ(view->scriptCallButton.bottom, firstTop + 2 * 12 + 11);
+  EXPECT_EQ(view->scriptCallButton.left, bx - 180);
+  EXPECT_EQ(view->addScriptCallButton.top, firstTop + 3 * 12 + 3) << "below the last row";
+  EXPECT_LE(view->addRemarkButton.right, view->addScriptCallButton.left);
+  DeleteObject(fontSet.smallfont);
+  fontSet.smallfont = nullptr;
+  bookmarkTable = BookmarkTable{};
+  (void)KNConfig::setString(119, savedPath.c_str());
 }
 
 TEST(LoadGauge, SheetRowsOfTheOptionSums) {
