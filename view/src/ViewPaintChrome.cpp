@@ -609,6 +609,18 @@ void drawSideBar(View* view, HDC dc, int width, int height) {
   int sx = width - 15;
   if (view->hasScrollbar() && view->scrollbarLeft > 0) sx = view->scrollbarLeft - 3;
   view->sidebarBesideBookmarks = 0;
+  if (view->showsBookmarkList() && view->bookmarkBar.rowHeight > 0) {
+    int entries = 0;
+    while (entries < BookmarkTable::kListed && bookmarkTable.entries[entries].valid) ++entries;
+    if (entries < 4) {
+      top = view->bookmarkBar.top + 38 + entries * view->bookmarkBar.rowHeight;
+      view->sidebarBesideBookmarks = 1;
+    } else {
+      int p = view->bookmarkBar.left;
+      if (view->bookmarkBar.tabsLeft > 0 && view->bookmarkBar.tabsLeft < p) p = view->bookmarkBar.tabsLeft;
+      if (p < sx + 10) sx = p - 10;
+    }
+  }
   sx -= 80;
   if (!intro) {
     int x1 = sx - 17;

@@ -222,7 +222,10 @@ TEST_F(ChromeLayout, BookmarkPanelListsTheOpenSet) {
   view->resetButtonRects();
   HDC dc = CreateCompatibleDC(nullptr);
   drawBookmarkPanel(view.get(), dc, 1000, 700);
+  drawSideBar(view.get(), dc, 1000, 700);
   DeleteDC(dc);
+  EXPECT_EQ(view->sidebarBesideBookmarks, 1) << "fewer than four entries: the side bar moves below";
+  EXPECT_GE(view->everywhereButton.top, 34 + 14 + 38 + 3 * 12);
   int bx = 1000 - 78;
   EXPECT_EQ(view->setSelectorButton.left, bx - 9 * 21);
   EXPECT_EQ(view->setSelectorButton.right, bx);
