@@ -136,21 +136,6 @@ int filterButtonIcon(View* view) {
   return shown ? 12 : 11;
 }
 
-// The edit buttons from saveButton to stopMonitorButton, in their declaration order.
-ButtonRect* const* editButtons(View* view, int* count) {
-  static ButtonRect* list[8];
-  list[0] = &view->saveButton;
-  list[1] = &view->revertButton;
-  list[2] = &view->saveAllButton;
-  list[3] = &view->dropAllButton;
-  list[4] = &view->reeditFirstButton;
-  list[5] = &view->reeditNextButton;
-  list[6] = &view->stopEditButton;
-  list[7] = &view->stopShiftButton;
-  *count = 8;
-  return list;
-}
-
 }  // namespace
 
 bool View::buttonHit(ButtonRect& button, int32_t x, int32_t y, bool probe) {
@@ -336,9 +321,10 @@ bool View::pickHoverHelp(int32_t x, int32_t y) {
       "Save current file",         "Revert current file",       "Save all changed files",
       "Drop changes in all files", "Reedit first changed file", "Reedit next changed file",
       "Stop editing",              "Stop horizontal shift\n(press ENTER key)"};
-  int count = 0;
-  ButtonRect* const* edits = editButtons(this, &count);
-  for (int i = 0; i < count; ++i)
+  ButtonRect* const edits[8] = {&saveButton,        &revertButton,     &saveAllButton,
+                                &dropAllButton,     &reeditFirstButton, &reeditNextButton,
+                                &stopEditButton,    &stopShiftButton};
+  for (int i = 0; i < 8; ++i)
     if (h(*edits[i], kEditHelp[i], true)) return true;
   if (h(stopMonitorButton, "Stop file monitor", true)) return true;
   if (statsButton.left >= 0 && inside(statsButton, x, y)) {
