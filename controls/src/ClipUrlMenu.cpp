@@ -2,6 +2,7 @@
 #include "controls/ClipUrlMenu.h"
 
 #include "base/Strings.h"
+#include "controls/LoadMenu.h"
 
 const char* const clipUrlMenuHelp[ClipUrlMenu::kEntries] = {
     "Open the file(s) or URL(s) listed in the clipboard.",
@@ -17,4 +18,41 @@ ClipUrlMenu::ClipUrlMenu() {
     copyString(texts[i], initial[i], kTextChars + 1);
     entries[i].text = texts[i];
   }
+}
+
+void ClipUrlMenu::layout(int32_t x, int32_t y, HDC dc, HFONT font) {
+  int32_t w = 0;
+  int32_t h = 0;
+  measureMenuTexts(dc, font, entries, 3, &w, &h);
+  entries[0].rect.set(x - w - 7, y + 6, w + 4, h + 4);
+  entries[1].rect.set(x + 7, y + 6, w + 4, h + 4);
+  firstRowBottom = entries[0].rect.bottom;
+  entries[2].rect.set(entries[0].rect.left, firstRowBottom + 6, w + 4, h);
+  entries[3].rect.set(entries[1].rect.left, firstRowBottom + 6, w + 4, h);
+}
+
+void ClipUrlMenu::draw(HDC dc, HFONT font) {
+  HGDIOBJ previous = font ? SelectObject(dc, font) : nullptr;
+  for (const MenuEntry& entry : entries) drawMenuEntry(dc, entry, DT_CENTER, 0);
+  if (previous) SelectObject(dc, previous);
+}
+
+bool ClipUrlMenu::closeIfLeft(int32_t x, int32_t y, int32_t top) {
+  if (!visible) return false;
+  if (x >= entries[0].rect.left - 10 && x <= entries[1].rect.right + 10 && y >= top &&
+      y <= entries[3].rect.bottom + 10)
+    return false;
+  visible = false;
+  return true;
+}
+
+int ClipUrlMenu::hitTest(int32_t x, int32_t y, bool hide) {
+  if (!visible) return 0;
+  for (int i = 0; i < kEntries; ++i) {
+    if (rectContains(x, y, entries[i].rect)) {
+      if (hide) visible = false;
+      return i + 1;
+    }
+  }
+  return 0;
 }

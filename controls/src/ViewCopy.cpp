@@ -124,7 +124,7 @@ void View::copyToClipboardCmd(bool shift) {
 
 void View::showClipInfo() {
   msg(clip.lastCopyNote(), false, false);
-  // seam: the statistics text of the info box is rebuilt when it shows them (button bar, later)
+  if (infoBox.text[0] && infoBox.kind == 2) clipboardSummary();
   refresh(0);
 }
 

@@ -1,6 +1,7 @@
 // view/RowDrawing.cpp - drawing of one composed row: attribute codes to colours, runs of equal
 // appearance, cursors, underlines and header rules.
 #include "view/View.h"
+#include "view/DrawCache.h"
 
 #include "base/MessageLog.h"
 #include "config/Config.h"
@@ -48,7 +49,9 @@ int View::drawTextCodepage(HDC dc, const char* text, int length, RECT* rect, UIN
 int View::drawLine(HDC backDc, HDC cacheDc, HFONT font, int64_t lineNumber, int x, int y,
                    int bandOffset, int bandHeight, int maxColumns, int clipX, const char* text,
                    const char* attrs, int flags, int kind) {
-  (void)cacheDc, (void)font, (void)lineNumber, (void)bandOffset, (void)bandHeight, (void)flags;
+  if (displayCacheEnabled && drawCache && cacheDc && !(flags & 1))
+    return drawLineCached(backDc, cacheDc, font, lineNumber, x, y, bandOffset, bandHeight,
+                          maxColumns, clipX, text, attrs, flags, kind);
   int clip = clipX;
   drawLineChars(backDc, x, y, maxColumns, &clip, text, attrs, kind);
   return 0;

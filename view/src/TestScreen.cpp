@@ -69,6 +69,7 @@ void writeTestScreen(View* view) {
   std::fprintf(file, "message\t%s\n", view->messageLine);
   writeMouseLines(file, view);
   writeBookmarkScreenLines(file, view);
+  writeChromeScreenLines(file, view);
   std::fclose(file);
   MoveFileExA(side, screen, MOVEFILE_REPLACE_EXISTING);
 }

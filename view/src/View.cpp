@@ -54,6 +54,7 @@ View::View() {
   makeCaseFoldTable(foldTables[0]);
   makeCaseFoldTable(foldTables[1]);
   mouseSurf.bind(this);
+  createOverlays();
   bookmarkDragViewIndex = -1;
   state.findQuery.caseSensitive = configSwitch(kCaseSearchId, state.findQuery.caseSensitive);
   accentSearch = configSwitch(kAccentSearchId, accentSearch);
@@ -77,6 +78,7 @@ View::~View() {
   editor = nullptr;
   pausedEditor = nullptr;
   destroyWindow();
+  freeOverlays();
   delete filter;
   delete localHighlights;
   freeHistoryRing(this);
@@ -89,6 +91,7 @@ View::~View() {
 }
 
 void View::destroyWindow() {
+  closeOverlays();
   if (!hwnd) return;
   SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
   DestroyWindow(hwnd);
@@ -336,11 +339,6 @@ void View::stopFileMonitor() {
 }
 
 // Timers and overlays.
-
-void View::closeHoverBar(int traceNumber, bool onlyMode3) {
-  (void)traceNumber;
-  (void)onlyMode3;
-}
 
 // Services of the loader and the search.
 

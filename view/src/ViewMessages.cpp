@@ -112,7 +112,7 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
   }
 
   HandlerScope handler(this);
-  if (editor && !hoverBar) {
+  if (editor && !hoverBarOpen()) {
     int flags = 0;
     switch (message) {
       case WM_MOUSEMOVE:
@@ -194,7 +194,7 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         active = 0;
         if (traceMode)
           logMessage("[blue] view %lu inactive (wcm)", static_cast<unsigned long>(index + 1));
-        // seam: View::setAssistText (button bar, later)
+        setAssistText(nullptr);
         if (wasActive) repaint(0);
       }
       return 0;
@@ -344,7 +344,7 @@ LRESULT View::onMouseWheel(HWND window, WPARAM wParam, LPARAM lParam) {
   if (selection.startLine >= 0 || press.scrollbarDrag || state.hitCount == 0) jump = false;
   int delta = GET_WHEEL_DELTA_WPARAM(wParam);
   wheelUnits += delta;
-  if (hoverBar) {
+  if (hoverBarOpen()) {
     resetSelection(0);
     closeHoverBar(0, false);
     refresh(0);

@@ -662,12 +662,13 @@ LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
   pixelToTextPos(x - textLeft, y - textTop, &row, &column);
   int level = 1;
 
-  if (hoverBar && hoverBar->mode != 0) hoverBar->onMouseMove(x, y);
+  // The load menu and the switch panel close when the pointer leaves them; the hover bar
+  // follows it.
+  closeChromeOverlaysIfLeft(x, y);
   if (bookmarkBar.dragToView) {
     // seam: View::dragTargetView picks the target while a bookmark is dragged (bookmark bar)
     return 1;
   }
-  // seam: the load menu and the switch panel close when the pointer leaves them (panels)
 
   if (selection.startLine >= 0 && (leftButtonHeld || rightButtonHeld || middleButtonHeld)) {
     bool surfInstead = leftButtonHeld && !rightButtonHeld && !middleButtonHeld &&

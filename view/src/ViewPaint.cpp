@@ -16,6 +16,7 @@
 #include "textstore/LoadHooks.h"
 #include "textstore/LoadThreads.h"
 #include "view/BusyScope.h"
+#include "view/DrawCache.h"
 #include "view/FontSet.h"
 #include "view/LoadProgress.h"
 #include "view/MasterFrame.h"
@@ -96,8 +97,6 @@ void View::resetButtonRects() {
   infoRect.hide();
   scrollbarThumb.hide();
 }
-
-void View::drawScrollbar(HDC dc, int height) { (void)dc, (void)height; }
 
 namespace {
 
@@ -281,7 +280,7 @@ void drawTextRows(View& view, HDC dc, int w, HFONT font) {
     int flags = view.rowKinds[bufferRow];  // the composition's row flag byte
     if (kind >= 3 || loadShowing) flags = 1;
     flags |= view.paintFlags & 4;
-    view.drawLine(dc, backBuffer.cacheDc, font, view.state.topline + r, x0, y, bandOffset,
+    view.drawLine(dc, view.cacheDC, font, view.state.topline + r, x0, y, bandOffset,
                   bandHeight, limit, clipX, view.screenRows[bufferRow] + 1,
                   view.colorRows[bufferRow], flags, kind);
   }
@@ -501,6 +500,7 @@ int View::paint(HWND window, int originX, int originY) {
   HGDIOBJ replacedFont = GetCurrentObject(dc, OBJ_FONT);
 
   resetButtonRects();
+  (void)prepareDisplayCache(this, windowDc);
   // seam: the listed bookmark count (bookmarks) and hiding them while the window moves
   messageTop = messageLeft = 0;
   sideIconsBottom = 0;
@@ -535,6 +535,7 @@ int View::paint(HWND window, int originX, int originY) {
   if (lineHeight > 0 && twoThirdsWide(*this)) drawMessageLines(*this, dc, w);
   drawButtonBars(this, dc, w, h);
   drawTextRows(*this, dc, w, activeMainFont());
+  if (drawCache && cacheDC) drawCache->flushDeferred(dc, cacheDC);
   if (editedHeader.row > 0 && editedHeader.row >= headerRows(*this) &&
       editedHeader.row < kScreenRows && charWidth > 0) {
     int ex = textLeft + editedHeader.nameLength * charWidth;
@@ -550,8 +551,8 @@ int View::paint(HWND window, int originX, int originY) {
   if (lineHeight > 0 && press.scrollbarDrag) drawScrollbar(dc, h);
   drawSideBar(this, dc, w, h);
   drawInfoBox(*this, dc, w);
-  // seam: load menu, clip URL menu, switch panel and hover bar (controls)
-  // seam: balloon (controls) and the line and column box (mouse movement)
+  drawOverlays(this, dc, w, h);
+  // seam: the line and column box (mouse movement)
   drawLoadingBox(*this, dc, w, h);
   int64_t now = getTickMs();
   drawStopButton(*this, dc, w, h, now);

@@ -1,13 +1,30 @@
-// view/src/ViewPaintChrome.cpp - named buttons from the skin sheet and the places of the bars,
-// panels and the side bar in the paint pass.
+// view/src/ViewPaintChrome.cpp - the controls around the text of a view: named buttons from
+// the skin sheet, the top button bar, the option bar with the file and filter icons, the side
+// bar with the edit buttons, the network-text gauge, the user-control buttons, the intro panel,
+// the scrollbar and the overlays (menus, switch panel, hover bar, balloon).
 #include "ViewPaintChrome.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "base/Clock.h"
 #include "base/MessageLog.h"
+#include "base/Strings.h"
+#include "config/Config.h"
+#include "config/KNConfig.h"
+#include "controls/Balloon.h"
+#include "controls/ClipUrlMenu.h"
+#include "controls/HoverBar.h"
+#include "controls/LoadMenu.h"
+#include "controls/SwitchPanel.h"
+#include "bookmarks/BookmarkTable.h"
+#include "textstore/TextStore.h"
+#include "view/FontSet.h"
+#include "view/MasterFrame.h"
 #include "view/PaintHelpers.h"
-#include "view/SkinSheet.h"
+#include "view/PixelBitmap.h"
 #include "view/View.h"
+#include "view/ViewList.h"
 
 namespace {
 
@@ -22,7 +39,352 @@ const char* const kButtonNames[7][6] = {
     {"hid0", "hid1", "", "", "", ""},
 };
 
+constexpr int kBookmarkPathId = 119;
+constexpr int kShowSidebarId = 295;
+constexpr int kSidebarPermanentId = 296;
+constexpr int kScrollNoBookId = 285;
+
+// The operator place of the option bar, reserved from the first mask with operators on.
+bool operatorPlaceReserved = false;
+
+bool assistMode() { return KNConfig::getBool(ConfId::kAssist); }
+
+bool maskHasSequence(const char* mask) {
+  return std::strchr(mask, '*') != nullptr || std::strstr(mask, " AND ") != nullptr;
+}
+
+bool maskHasOperators(const char* mask) {
+  return maskHasSequence(mask) || std::strstr(mask, " OR ") || std::strstr(mask, "NOT ");
+}
+
+// Draws a skin icon scaled to percent of its size and records it at that size.
+bool drawIconScaled(HDC dc, int x, int y, int icon, ButtonRect* slot, int numerator,
+                    int denominator) {
+  const SkinRect* sprite = skinIcon(icon);
+  if (!sprite) return false;
+  int w = sprite->width * numerator / denominator;
+  int h = sprite->height * numerator / denominator;
+  skinBitmap.blendTo(dc, x, y, w, h, sprite->x, sprite->y, sprite->width, sprite->height, 0);
+  if (slot) slot->set(x, y, w, h);
+  return true;
+}
+
+void drawRecorded(HDC dc, const SkinRect& sprite, int x, int y, ButtonRect* slot) {
+  drawSprite(dc, sprite, x, y);
+  if (slot) slot->set(x, y, sprite.width, sprite.height);
+}
+
+// The forward and back history icons from right to left, ending at x: the new left end.
+int drawHistoryIcons(View* view, HDC dc, int x, int y) {
+  bool canGoBack = view->filterMode(false) != 0;
+  const SkinRect* forward = skinIcon(45);
+  const SkinRect* back = skinIcon(44);
+  if (!forward || !back) return x;
+  x -= forward->width * 115 / 200 + 5;
+  drawIconScaled(dc, x, y, 45, &view->forwardButton, 115, 200);
+  x -= back->width * 115 / 200 + 5;
+  drawIconScaled(dc, x, y, canGoBack ? 50 : 44, &view->backButton, 115, 200);
+  return x;
+}
+
+// The top button bar: window buttons and named buttons from the right edge leftwards.
+void drawTopBar(View* view, HDC dc, int w) {
+  bool wide = view->isTwoThirdsWide();
+  bool assist = assistMode();
+  bool stacked = masterFrame.stacked != 0;
+  int x = wide ? w - 39 : w - 25;
+  int y = assist && view->headerRowCount() == 2 ? 13 : 7;
+  bool narrow = false;
+  int shrink = 0;
+  if (!assist) {
+    if (w < 450) shrink = 5;
+  } else {
+    if (w < 400) narrow = true;
+    if (w < 320) shrink = 5;
+  }
+  if (narrow) y = 7;
+  int step = 26 - shrink;
+  auto windowButton = [&](int sheetX, int height, ButtonRect* slot, int recordWidth) {
+    drawSprite(dc, sheetX, 509, recordWidth > 16 ? 15 : 16, height, x, y);
+    slot->set(x, y, recordWidth, height);
+  };
+  windowButton(486, 14, &view->closeButton, 16);
+  if (!masterFrame.isMaster()) {
+    x -= step + 4;
+    windowButton(459, 14, &view->minimizeButton, 16);
+  }
+  x -= step;
+  windowButton(stacked ? 355 : 433, 14, &view->fullscreenButton, 16);
+  if (viewCount == 2 || viewCount == 3) {
+    x -= step;
+    windowButton(stacked ? 378 : 404, 14, &view->tilingButton, 16);
+  }
+  if (viewCount < 3) {
+    x -= step;
+    windowButton(332, 14, &view->newViewButton, 16);
+  }
+  x -= step;
+  windowButton(305, 17, &view->frameModeButton, 16);
+  if (viewCount > 1) {
+    x -= step - 3;
+    drawSprite(dc, stacked ? 278 : 252, 509, 15, 14, x, y);
+    view->cycleButton.set(x, y, 23, 14);
+  }
+  view->buttonBarLeft = x;
+
+  bool halfWide = view->isHalfWide(false);
+  bool bookmarkSet = KNConfig::getString(kBookmarkPathId)[0] != 0;
+  bool clipOn = config.clip.anyActive();
+  if (wide) {
+    x -= 62;
+    drawButton(view, "setup", false, dc, x, y, &view->optionsButton, 40);
+    x -= 2;
+  }
+  bool showbm = false;
+  if (halfWide && bookmarkSet &&
+      !(!stacked && !view->isWide() && view->gridColumn() == 0)) {
+    x -= 48;
+    drawButton(view, "showbm", view->showsBookmarkList(), dc, x, y, &view->bookmarksButton, 40);
+    showbm = true;
+  }
+  if (!halfWide && view->clientWidth >= 600) {
+    x -= 44;
+    drawButton(view, "clip", clipOn, dc, x, y, &view->clipButton, 40);
+  }
+  int helpX = -1;
+  if (halfWide) {
+    if (view->isWide() || w >= 640 || !showbm) {
+      x -= showbm ? 44 : 48;
+      drawButton(view, "help", false, dc, x, y, &view->helpButton, 40);
+      helpX = x;
+    }
+    // seam: the network-text button of the first view once network text can be received
+    x -= 44;
+    drawButton(view, "clip", clipOn, dc, x, y, &view->clipButton, 40);
+  }
+  int upperLeft = x;
+  auto reloadMark = [&](int at) {
+    if (view->reloadSkipped) {
+      drawButton(view, "breload", false, dc, at, y, &view->postponedReloadButton, 40);
+      return true;
+    }
+    if (view->skippedReloads > 0) {
+      drawButton(view, "lreload", false, dc, at, y, &view->largeReloadButton, 40);
+      return true;
+    }
+    return false;
+  };
+  bool restarted = false;
+  if (!view->isWide()) {
+    if (narrow) {
+      x = w - 7;
+      y += 16;
+      restarted = true;
+    }
+    x -= 44;
+    drawButton(view, "open", false, dc, x, y, &view->openButton, 40);
+    if (helpX >= 0 && (view->reloadSkipped || view->skippedReloads > 0)) {
+      view->helpButton.hide();
+      reloadMark(helpX);
+    } else {
+      int at = x - 44;
+      if (reloadMark(at)) x = at;
+    }
+    if (!assist && !KNConfig::getBool(kShowSidebarId) && KNConfig::historyEnabled())
+      x = drawHistoryIcons(view, dc, x, y + 1);
+  } else {
+    x -= 44;
+    drawButton(view, "assist", assist, dc, x, y, &view->assistButton, 40);
+    x -= 44;
+    bool autoReload = KNConfig::getBool(ConfId::kAutoReload);
+    drawButton(view, autoReload ? "areload" : "reload", false, dc, x, y, &view->reloadButton, 40);
+    if (reloadMark(x - 44)) x -= 44;
+    int n = (KNConfig::getBool(ConfId::kLoadOffice) ? 1 : 0) +
+            2 * (KNConfig::getBool(ConfId::kLoadPlainText) ? 1 : 0) +
+            4 * (KNConfig::getBool(ConfId::kLoadSub) ? 1 : 0) +
+            8 * (KNConfig::getBool(ConfId::kUseFileMask) && KNConfig::getString(ConfId::kFileMask)[0]
+                     ? 1
+                     : 0);
+    x -= 34;
+    drawSprite(dc, 69, loadGaugeRow(n), 30, 15, x, y);
+    view->loadFilterButton.set(x, y, 30, 15);
+    x -= 42;
+    drawButton(view, "open", false, dc, x, y, &view->openButton, 40);
+    if (!assist) {
+      int filterIcon = 62 + (view->filterMode(true) == 1 ? 1 : 0) + (view->autoFilter ? 2 : 0);
+      if (const SkinRect* icon = skinIcon(filterIcon)) {
+        x -= icon->width * 130 / 200 + 5;
+        drawIconScaled(dc, x, y, filterIcon, &view->filterButton, 130, 200);
+      }
+      if (!KNConfig::getBool(kShowSidebarId) && KNConfig::historyEnabled())
+        x = drawHistoryIcons(view, dc, x, y);
+      x -= 5;
+    }
+  }
+  view->buttonBarLeft = restarted ? upperLeft : x;
+}
+
+// The option bar beside the status lines, then the file and filter icons left of it.
+void drawOptionBar(View* view, HDC dc, int w) {
+  if (view->lineHeight <= 0 || view->charWidth <= 0) return;
+  int lineH = view->lineHeight;
+  int charW = view->charWidth;
+  int cols = w / charW;
+  int freeWidth = view->maskFreeWidths[0];
+  const char* mask = view->state.findQuery.maskText;
+  bool wide = view->isTwoThirdsWide();
+  if (maskHasOperators(mask)) operatorPlaceReserved = true;
+  if (view->state.hitCount != 0)
+    view->searchHadHits = 1;
+  else if (view->searchState == 0)
+    view->searchHadHits = 0;
+  int firstY = view->textTop + 4 + (view->rows - 2) * lineH;
+  int iconX = 0;
+  int iconR = 3;
+  if (freeWidth >= 350 && (wide || cols >= 80)) {
+    int x = w - 54;
+    bool place1 = false;
+    if (maskHasSequence(mask)) {
+      drawButton(view, "noseq", view->searchSeq == 0, dc, x, firstY, &view->sequenceButton, 40);
+      place1 = true;
+    } else if (operatorPlaceReserved) {
+      place1 = true;
+    }
+    if (place1) x -= 44;
+    bool highOn = view->filterMode(false) == 1 ? view->hitsInFilter != 0 : view->highResultLine != 0;
+    if (view->searchHadHits)
+      drawButton(view, "shigh", highOn, dc, x, firstY, &view->resultLineButton, 40);
+    x -= 44;
+    drawButton(view, "clear", false, dc, x, firstY, &view->clearFindButton, 40);
+    x -= 44;
+    drawButton(view, "showtab", view->showTabs != 0, dc, x, firstY, &view->tabsButton, 40);
+    x -= 44;
+    drawButton(view, "reset", findMaskAutoReset, dc, x, firstY, &view->autoResetButton, 40);
+    x -= 44;
+    drawButton(view, "case", view->state.findQuery.caseSensitive != 0, dc, x, firstY,
+               &view->caseButton, 40);
+    if (wide || cols >= 80) {
+      x -= 44;
+      drawButton(view, "1click", view->oneClickSearch != 0, dc, x, firstY,
+                 &view->searchSettingsButton, 40);
+    }
+    view->optionBarLeft = x;
+    int secondY = firstY + 16;
+    int px = w - 76;
+    if (operatorPlaceReserved) {
+      if (maskHasOperators(mask))
+        drawButton(view, "noops", view->allowOps == 0, dc, px, secondY, &view->operatorsButton, 40);
+      px = w - 120;
+    }
+    if (view->searchHadHits)
+      drawButton(view, "rfocus", false, dc, px, secondY, &view->focusButton, 40);
+    px -= 44;
+    drawButton(view, "clear", false, dc, px, secondY, &view->clearPathButton, 40);
+    px -= 44;
+    drawButton(view, "pathup", false, dc, px, secondY, &view->pathUpButton, 40);
+    px -= 44;
+    drawButton(view, "local", false, dc, px, secondY, &view->setPathButton, 40);
+    if (wide || cols >= 80) {
+      px -= 44;
+      drawButton(view, "ukeys", config.userKeys != 0, dc, px, secondY, &view->userKeysButton, 40);
+    }
+    iconX = view->optionBarLeft - 11;
+    iconR = firstY + 4;
+  } else if (freeWidth >= 110 && cols > 39) {
+    int x = w - 6 - 35;
+    bool caseOn = view->state.findQuery.caseSensitive != 0;
+    drawRecorded(dc, caseOn ? kSkinCompactCaseOn : kSkinCompactCase, x, firstY, &view->caseButton);
+    x -= 35;
+    drawRecorded(dc, view->oneClickSearch ? kSkinCompactOneClickOn : kSkinCompactOneClick, x,
+                 firstY, &view->searchSettingsButton);
+    if (maskHasSequence(mask))
+      drawRecorded(dc, view->searchSeq ? kSkinCompactSequence : kSkinCompactSequenceOff, w - 57,
+                   firstY + lineH, &view->sequenceButton);
+    view->optionBarLeft = x;
+    iconX = x - 5;
+    iconR = firstY + 3;
+  } else {
+    view->optionBarLeft = 0;
+  }
+  int x = iconX;
+  int r = iconR;
+  if (view->hasFilePrefix()) {
+    x -= 22;
+    drawSprite(dc, view->isFileList() ? kSkinFileListShown : kSkinFileList, x, r - 2);
+    view->fileListButton2.set(x, r - 2, 35, 35);
+  }
+  x -= 35;
+  int k = (view->filterMode(true) != 0 ? 1 : 0) + (view->autoFilter ? 2 : 0);
+  drawSprite(dc, 145, 428 + 32 * k, 35, 24, x - 5, r - 1);
+  view->filterToggleButton.set(x - 5, r - 1, 35, 35);
+  view->optionBarLeft = x - 5;
+  x -= 62;
+  drawIcon(dc, x, r - 2, view->state.findQuery.maskText[0] ? 58 : 46, &view->nextButton2, 0);
+  drawIcon(dc, x + 23, r - 2, view->state.findQuery.maskText[0] ? 59 : 47, &view->prevButton2, 0);
+  x -= 14;
+  const char* digits = "--";
+  int length = static_cast<int>(std::strlen(digits));
+  if (length < 3) x -= (27 - 9 * length) / 2;
+  for (int i = length - 1; i >= 0; --i) {
+    char c = digits[i];
+    int d = c >= '0' && c <= '9' ? c - '0' : 10;
+    drawSprite(dc, 219 + 12 * d, 172, 8, 14, x, r + 5);
+    x -= 9;
+  }
+  view->statsButton.set(x, r, 30, 24);
+  view->optionBarLeft = x;
+}
+
+// The edit buttons below the side bar; y is their first row.
+void drawEditButtons(View* view, HDC dc, int sx, int y) {
+  HFONT font = activeBookFont();
+  int rowH = view->bookFontMetrics[0].height > 0 ? view->bookFontMetrics[0].height : 12;
+  int edited = view->store ? view->store->countEdited() : 0;
+  bool editing = view->isEditing();
+  char caption[64] = {};
+  if (editing && edited > 0) {
+    drawRecorded(dc, kSkinSave, sx, y, &view->saveButton);
+    drawRecorded(dc, kSkinRevert, sx + 40, y, &view->revertButton);
+    copyString(caption, "1 file", sizeof caption);
+  } else if (view->active && edited > 0) {
+    drawRecorded(dc, edited == 1 ? kSkinSave : kSkinSaveAll, sx, y, &view->saveAllButton);
+    drawRecorded(dc, edited == 1 ? kSkinRevert : kSkinDropAll, sx + 40, y, &view->dropAllButton);
+    std::snprintf(caption, sizeof caption, "%ld file%s", static_cast<long>(edited),
+                  edited >= 2 ? "s" : "");
+  }
+  if (caption[0]) {
+    if (font) {
+      HGDIOBJ previous = SelectObject(dc, font);
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, RGB(0x99, 0x99, 0x99));
+      RECT box = {sx - 20, y + 5, sx + 90, y + 5 + 3 * rowH};
+      DrawTextA(dc, caption, -1, &box, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);
+      SelectObject(dc, previous);
+    }
+    y += rowH + kSkinSave.height;
+  }
+  bool reedit = false;
+  if (!editing && edited > 0) {
+    drawRecorded(dc, kSkinReedit, edited == 1 ? sx + 25 : sx, y, &view->reeditFirstButton);
+    reedit = edited != 1;
+  } else if (editing && edited > 1) {
+    drawRecorded(dc, kSkinReedit, sx, y, &view->reeditNextButton);
+    reedit = true;
+  }
+  if (editing) drawRecorded(dc, kSkinStopEdit, reedit ? sx + 40 : sx + 25, y, &view->stopEditButton);
+  if (view->isMonitoring())
+    drawRecorded(dc, kSkinStopMonitor, sx + 20, y + kSkinReedit.height + 4, &view->stopMonitorButton);
+}
+
 }  // namespace
+
+int loadGaugeRow(int n) {
+  int tenths = n * 1595;  // n x 15.95 in hundredths
+  int y = tenths / 100 + 273;
+  if ((tenths % 100) / 10 >= 5) ++y;
+  if (n > 7 && n != 10) ++y;
+  return y;
+}
 
 int buttonSpritePos(const char* name, bool on, int* x, int* y) {
   if (!name) return 9;
@@ -71,7 +433,289 @@ int drawButton(View* view, const char* name, bool on, HDC dc, int x, int y, Butt
   return 0;
 }
 
-void drawBookmarkPanel(View*, HDC, int, int) {}
-void drawIntroPanel(View*, HDC, int, int) {}
-void drawButtonBars(View*, HDC, int, int) {}
-void drawSideBar(View*, HDC, int, int) {}
+void drawBookmarkPanel(View* view, HDC dc, int width, int height) {
+  if (!KNConfig::getString(kBookmarkPathId)[0]) return;
+  bool wide = view->isTwoThirdsWide();
+  bool assist = assistMode();
+  bool stacked = masterFrame.stacked != 0;
+  bool listShown = view->showsBookmarkList();
+  int bx = wide ? width - 78 : width - 18;
+  int panelWidth = wide ? bookmarkColumnWide : bookmarkColumnNarrow;
+  int textX = bx - panelWidth;
+  int top = assist ? 40 : 34;
+  bool assistCounts = assist && !(stacked && listShown);
+  const SkinRect& toggle =
+      KNConfig::getBool(kScrollNoBookId) ? kSkinBookmarkScrollHide : kSkinBookmarkScroll;
+  bool toggleDrawn = false;
+  bool toggleAllowed = !(stacked && view->index != 0);
+  view->bookmarkBar.tabsLeft = view->bookmarkBar.tabsTop = 0;
+  if (wide && view->bookmarkScroll == 0 && listShown) {
+    if (toggleAllowed) {
+      drawRecorded(dc, toggle, bx + 24, top - 2, &view->bookmarkScrollButton);
+      toggleDrawn = true;
+    }
+    drawRecorded(dc, kSkinEmptySets, bx + 4, top, &view->emptySetsButton);
+    // seam: sets without a file are hidden by the bookmark bar's switch (bookmarks); all nine
+    // are shown meanwhile.
+    int x = bx - 21;
+    uint32_t shown = 0;
+    for (int n = 9; n >= 1; --n) {
+      int s = n - 1;
+      bool open = bookmarkTable.openSet == n;
+      skinBitmap.blendTo(dc, x, top, 21, 12, 318 + s * 182 / 9, open ? 490 : 478, 21, 12, 0);
+      shown |= 1u << s;
+      x -= 21;
+    }
+    int left = x + 21;
+    view->setSelectorButton.set(left, top, 21 * 9, 12);
+    view->bookmarkBar.tabsLeft = left;
+    view->bookmarkBar.tabsTop = top;
+    view->bookmarkBar.shownSets = shown;
+    top += 14;
+  } else if (assistCounts) {
+    top += 14;
+  }
+  HFONT font = activeBookFont();
+  int rowH = view->bookFontMetrics[0].height;
+  int lineH = view->lineHeight;
+  int firstTop = top;
+  int bottom = top;
+  int drawn = 0;
+  bool reachedEnd = false;
+  if (listShown && font && rowH > 0) {
+    if (!toggleDrawn && toggleAllowed) {
+      drawRecorded(dc, toggle, bx - 14, assist ? top - 16 : top - 8, &view->bookmarkScrollButton);
+      toggleDrawn = true;
+      top += 8;
+      firstTop = bottom = top;
+    }
+    view->bookmarkBar.left = textX;
+    view->bookmarkBar.right = bx;
+    view->bookmarkBar.top = firstTop;
+    view->bookmarkBar.rowHeight = rowH;
+    view->bookmarkBar.firstShown = view->bookmarkScroll;
+    HGDIOBJ previous = SelectObject(dc, font);
+    int limit = height - 3 * lineH - 28 - rowH;
+    int entry = view->bookmarkScroll < 0 ? 0 : view->bookmarkScroll;
+    int lastTop = firstTop;
+    for (; entry < BookmarkTable::kListed; ++entry) {
+      const ViewState& b = bookmarkTable.entries[entry];
+      if (!b.valid) {
+        reachedEnd = true;
+        break;
+      }
+      int rowTop = firstTop + (entry - view->bookmarkScroll) * rowH;
+      if (rowTop > limit) break;
+      char text[64];
+      std::snprintf(text, sizeof text, "%-50.50s", b.clipText);
+      bool blankRemark = b.rem && std::strspn(b.clipText, " ") == std::strlen(b.clipText);
+      COLORREF fore = kBlack;
+      COLORREF back = kWhite;
+      if (b.lost) {
+        fore = RGB(0xFF, 0x50, 0x50);
+      } else if (entry == bookmarkTable.selected) {
+        fore = RGB(0x60, 0x60, 0x90);
+        back = RGB(0xE0, 0xF0, 0xFF);
+      } else if (largeBookmarkFont()) {
+        fore = RGB(0x90, 0x90, 0x90);
+      }
+      if (!blankRemark) {
+        SetBkMode(dc, OPAQUE);
+        SetBkColor(dc, back);
+        SetTextColor(dc, fore);
+        RECT row = {textX, rowTop, bx, rowTop + 2 * rowH};
+        DrawTextA(dc, text, -1, &row, DT_SINGLELINE | DT_NOPREFIX);
+      }
+      if (wide) {
+        bool context = b.findQuery.maskText[0] || b.pathMask[0];
+        drawSprite(dc, context ? kSkinBookmarkContext : kSkinBookmarkNoContext, bx + 4, rowTop + 3);
+        drawSprite(dc, kSkinBookmarkHandle, bx + 22, rowTop + 3);
+      }
+      bottom = rowTop + rowH;
+      lastTop = rowTop;
+      ++drawn;
+    }
+    SelectObject(dc, previous);
+    if (wide && drawn > 0) {
+      view->bookmarkContextButton.set(bx, firstTop, 18, lastTop + 11 - firstTop);
+      view->scriptCallButton.set(textX, firstTop, bx - textX, lastTop + 11 - firstTop);
+    }
+    view->bookmarkBar.lowerLimit = bottom;
+    view->bookmarkListRect = {textX, firstTop, bx, bottom};
+    int entries = 0;
+    while (entries < BookmarkTable::kListed && bookmarkTable.entries[entries].valid) ++entries;
+    if ((reachedEnd && drawn > 0) || (entries < 4 && view->index == 0)) {
+      int y = drawn > 0 ? bottom + 3 : firstTop;
+      int x = bx - 4;
+      if (!wide) x = view->hasScrollbar() ? bx - 23 - 17 : bx - 23;
+      drawRecorded(dc, kSkinAddScriptCall, x, y, &view->addScriptCallButton);
+      drawRecorded(dc, kSkinAddRemark, x - 19 - kSkinAddRemark.width, y, &view->addRemarkButton);
+    }
+  }
+  if (!toggleDrawn && toggleAllowed && view->bookmarkListMode() != 0) {
+    if (!wide || view->bookmarkScroll != 0)
+      drawRecorded(dc, toggle, bx - 14, assist ? top - 16 : top - 8, &view->bookmarkScrollButton);
+    else
+      drawRecorded(dc, toggle, bx + 24, assist ? top - 16 : top - 2, &view->bookmarkScrollButton);
+  }
+}
+
+void drawIntroPanel(View* view, HDC dc, int width, int height) {
+  int left = width / 2 - 140;
+  int top = height / 2 - 85;
+  drawRecorded(dc, kSkinIntroPanel, left, top, &view->openButton2);
+  struct Box {
+    const char* label;
+    ButtonRect* slot;
+    bool ticked;
+  } boxes[3] = {{"docx", &view->officeButton, KNConfig::getBool(ConfId::kLoadOffice)},
+                {"text", &view->plainTextButton, KNConfig::getBool(ConfId::kLoadPlainText)},
+                {"...", &view->loadSettingsButton, false}};
+  int y = top + 180 + 32;
+  for (int i = 0; i < 3; ++i)
+    drawRecorded(dc, boxes[i].ticked ? kSkinTickOn : kSkinTickOff, left + 32 + 74 * i, y,
+                 boxes[i].slot);
+  // The captions need the menu font.
+  HFONT font = fontSet.menufont;
+  if (!font) return;
+  HGDIOBJ previous = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0xAA, 0xAA, 0xAA));
+  RECT caption = {left + 32, top + 180, left + 238, top + 209};
+  DrawTextA(dc, "with contents", -1, &caption, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+  SetTextColor(dc, RGB(0x66, 0x66, 0x66));
+  for (int i = 0; i < 3; ++i) {
+    int x = left + 32 + 74 * i;
+    RECT label = {x, y, x + 58, y + 31 - 2};
+    DrawTextA(dc, boxes[i].label, -1, &label, DT_CENTER | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  }
+  SelectObject(dc, previous);
+}
+
+void drawButtonBars(View* view, HDC dc, int width, int height) {
+  (void)height;
+  drawTopBar(view, dc, width);
+  drawOptionBar(view, dc, width);
+  drawUserControlButtons(view, dc, width);
+}
+
+void drawSideBar(View* view, HDC dc, int width, int height) {
+  (void)height;
+  bool assist = assistMode();
+  bool intro = view->introOnly();
+  int lineH = view->lineHeight;
+  int top = 38 + (view->headerRowCount() == 2 ? lineH : 0);
+  if (assist && !intro) top += 4;
+  int sx = width - 15;
+  if (view->hasScrollbar() && view->scrollbarLeft > 0) sx = view->scrollbarLeft - 3;
+  view->sidebarBesideBookmarks = 0;
+  if (view->showsBookmarkList() && view->bookmarkBar.rowHeight > 0) {
+    int entries = 0;
+    while (entries < BookmarkTable::kListed && bookmarkTable.entries[entries].valid) ++entries;
+    if (entries < 4) {
+      top = view->bookmarkBar.top + 38 + entries * view->bookmarkBar.rowHeight;
+      view->sidebarBesideBookmarks = 1;
+    } else {
+      int p = view->bookmarkBar.left;
+      if (view->bookmarkBar.tabsLeft > 0 && view->bookmarkBar.tabsLeft < p) p = view->bookmarkBar.tabsLeft;
+      if (p < sx + 10) sx = p - 10;
+    }
+  }
+  sx -= 80;
+  if (!intro) {
+    int x1 = sx - 17;
+    if (!assist && lineH < 22) top -= 10;
+    if (assist && lineH > 19) top += lineH / 2;
+    bool visible = false;
+    int transparency = 255;
+    if (KNConfig::getBool(kShowSidebarId)) {
+      if (KNConfig::getInt(kSidebarPermanentId) > 0) {
+        visible = true;
+        transparency = 0;
+      } else if (view->active) {
+        bool vx = false, vy = false;
+        int tx = 255, ty = 255;
+        fadeRamp(view->mouseX, x1 - 100, x1, x1 + 113, x1 + 123, &vx, &tx);
+        fadeRamp(view->mouseY, top - 10, top, top + 170, top + 230, &vy, &ty);
+        visible = vx && vy;
+        transparency = tx > ty ? tx : ty;
+      } else {
+        visible = true;
+        transparency = 150;
+      }
+    }
+    bool history = KNConfig::historyEnabled();
+    auto icon = [&](int x, int y, int index, ButtonRect* slot) -> int {
+      const SkinRect* sprite = skinIcon(index);
+      if (!sprite) return 0;
+      if (visible)
+        drawIconHover(dc, x, y, index, slot, transparency, view->mouseX, view->mouseY);
+      else
+        slot->hide();
+      return sprite->height;
+    };
+    if (history) {
+      bool canGoBack = view->filterMode(false) != 0;
+      icon(x1 - 4, top + 4, canGoBack ? 56 : 54, &view->backButton);
+      icon(x1 - 4 + 39, top + 4, 55, &view->forwardButton);
+    }
+    int y = top + 27;
+    int ix = x1 + 75;
+    int last = y;
+    if (view->clipButton.left < 0) {
+      int h = icon(ix, y, 71, &view->clipButton2);
+      last = y + h;
+      y += h + 10;
+    }
+    struct SideIcon {
+      int index;
+      ButtonRect* slot;
+    } icons[] = {{20, &view->everywhereButton},
+                 {19, &view->upButton},
+                 {18, &view->narrowButton},
+                 {21, &view->fileTopButton},
+                 {22, &view->fileEndButton}};
+    for (const SideIcon& s : icons) {
+      int h = icon(ix, y, s.index, s.slot);
+      if (h == 0) break;
+      last = y + h;
+      y += h + 10;
+    }
+    view->sideIconsBottom = last + 10;
+    sx -= 16;
+  }
+  drawEditButtons(view, dc, sx, intro ? top : top + 24);
+}
+
+void View::drawScrollbar(HDC dc, int height) {
+  if (lineHeight <= 0 || !hasScrollbar()) return;
+  int a = (KNConfig::getBool(ConfId::kUseContext) ? 1 : 0) +
+          (assistMode() ? headerRowCount() : 0);
+  int top = a * lineHeight + 25;
+  int end = height - 3 * lineHeight - 28;
+  int x = clientWidth - 34;
+  if (backWidth > 0 && x > backWidth) x = backWidth - 34;
+  scrollbarLeft = x;
+  scrollbarTop = top + 12;
+  scrollbarBottom = end + 2;
+  auto blend = [&](const SkinRect& sprite, int sy, int h, int atY) {
+    skinBitmap.blendTo(dc, x, atY, sprite.width, h, sprite.x, sy, sprite.width, h, 128);
+  };
+  blend(kSkinScrollTop, kSkinScrollTop.y, kSkinScrollTop.height, top);
+  int y = top + 20;
+  while (y < end - 90) {
+    blend(kSkinScrollMiddle, kSkinScrollMiddle.y, 90, y);
+    y += 90;
+  }
+  if (end > y) blend(kSkinScrollMiddle, kSkinScrollMiddle.y, end - y, y);
+  blend(kSkinScrollBottom, kSkinScrollBottom.y, kSkinScrollBottom.height, end);
+  int range = scrollbarBottom - scrollbarTop - 15;
+  int64_t lines = lineCount(0) - (rows - 10);
+  if (lines < 1) lines = 1;
+  int64_t position = state.topline < lines ? state.topline : lines;
+  int thumbY = scrollbarTop + static_cast<int>(position * range / lines);
+  const SkinRect& thumb = press.scrollbarDrag ? kSkinScrollThumbDragged : kSkinScrollThumb;
+  skinBitmap.blendTo(dc, x, thumbY, thumb.width, thumb.height, thumb.x, thumb.y, thumb.width,
+                     thumb.height, 128);
+  scrollbarThumb.set(x, thumbY, thumb.width, thumb.height);
+}

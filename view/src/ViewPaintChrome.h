@@ -1,5 +1,5 @@
 // view/src/ViewPaintChrome.h - the view chrome that the paint pass calls at its steps: named
-// buttons from the skin sheet and the least forms of the bars, panels and the side bar.
+// buttons from the skin sheet, the bars, panels, the side bar and the overlays.
 #pragma once
 
 #include <windows.h>
@@ -15,9 +15,18 @@ int buttonSpritePos(const char* name, bool on, int* x, int* y);
 // source), and records it: 0; 9 after "no button: %s".
 int drawButton(View* view, const char* name, bool on, HDC dc, int x, int y, ButtonRect* rectSlot,
                int width);
+// Sheet row of the load-option gauge for the option sum n (0..15).
+int loadGaugeRow(int n);
 
-// Least forms until the view chrome is drawn: nothing is drawn, nothing is recorded.
+// The list toggle of the side bookmark list (its rows are the bookmark bar's).
 void drawBookmarkPanel(View* view, HDC dc, int width, int height);
+// The intro panel of a wide view over the intro text: open picture and three load boxes.
 void drawIntroPanel(View* view, HDC dc, int width, int height);
+// The top button bar, the option bar with the file and filter icons, the user-control buttons.
 void drawButtonBars(View* view, HDC dc, int width, int height);
+// The side bar icons, the edit buttons and the file monitor button.
 void drawSideBar(View* view, HDC dc, int width, int height);
+// The hotkey editor button and the action and scope adders, after the option bar.
+void drawUserControlButtons(View* view, HDC dc, int width);
+// Load menu, clip URL menu, switch panel, hover bar and balloon, in this order, over all else.
+void drawOverlays(View* view, HDC dc, int width, int height);

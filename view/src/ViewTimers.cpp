@@ -72,7 +72,7 @@ void View::onTimer(UINT_PTR id) {
         mouseCheck = 0;
         if (hwnd && !cursorInWindow(hwnd)) mouseX = mouseY = 0;
       }
-      if (hoverBar && mouseX != 0 && mouseY != 0) hoverBar->onMouseMove(mouseX, mouseY);
+      if (hoverBarOpen() && mouseX != 0 && mouseY != 0) hoverBar->onMouseMove(mouseX, mouseY);
       repaint(0);
       break;
     case kHoverHelpTimer:
@@ -158,9 +158,9 @@ void View::armFadeTimer() {
   // Without a window nothing on screen changes.
   if (busyKind != 0 || !hwnd) return;
   // seam: a pending paint animation also keeps the timer running (painting)
-  if (logFreshness(now) >= 100 && !mouseCheck && !editor && !hoverBar) return;
+  if (logFreshness(now) >= 100 && !mouseCheck && !editor && !hoverBarOpen()) return;
   fadeStamp = now;
-  armTimer(kUpkeepTimer, editor || hoverBar ? kBlinkPeriodMs : kFadePeriodMs);
+  armTimer(kUpkeepTimer, editor || hoverBarOpen() ? kBlinkPeriodMs : kFadePeriodMs);
 }
 
 void View::endTyping(bool quiet) {

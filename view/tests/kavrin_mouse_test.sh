@@ -117,26 +117,24 @@ sleep 0.5
 [ "$(top_line)" = "$after" ] || fail "the fly did not settle: $after, then $(top_line)"
 step "three notches flew from line $before to $after"
 
-# The scrollbar: its thumb pressed and dragged to the middle of its column shows the middle of
-# the text. The column lies 34 pixels from the right edge, 26 wide, where the paint placed it;
-# a view whose paint places no scrollbar leaves the top line as it is.
+# The scrollbar: its thumb, where the paint placed it (the screen's button line), pressed and
+# dragged to the middle of its column shows the middle of the text.
 total=$(grep -c . "$data/n.txt")
-sx=$((VX + VW - 21))
-before=$(top_line)
-xdotool mousemove "$sx" $((VY + VH / 2)) mousedown 1
+read -r TX TY TW TH <<<"$(awk -F'\t' '$1 == "button" && $2 == "scrollbarthumb" { print $3, $4, $5, $6; exit }' "$SCREEN")"
+[ -n "${TH:-}" ] || fail "the paint placed no scrollbar thumb"
+sx=$((VX + TX + TW / 2))
+xdotool mousemove "$sx" $((VY + TY + TH / 2)) mousedown 1
+sleep 0.2
+xdotool mousemove "$sx" $((VY + VH / 2))
 sleep 0.2
 xdotool mousemove "$sx" $((VY + VH / 2 + 1))
 sleep 0.2
 xdotool mouseup 1
 sleep 0.3
 middle=$(top_line)
-if [ "$middle" = "$before" ]; then
-  step "no scrollbar placed by the paint: the thumb drag is left out"
-else
-  [ "$middle" -gt $((total * 35 / 100)) ] && [ "$middle" -lt $((total * 65 / 100)) ] ||
-    fail "the scrollbar middle shows line $middle of $total"
-  step "the scrollbar middle shows line $middle"
-fi
+[ "$middle" -gt $((total * 35 / 100)) ] && [ "$middle" -lt $((total * 65 / 100)) ] ||
+  fail "the scrollbar middle shows line $middle of $total"
+step "the scrollbar middle shows line $middle"
 gui_key "$wid" ctrl+End
 sleep 0.3
 middle=$(top_line)

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include <windows.h>
+
 #include "controls/MenuEntry.h"
 
 struct ClipUrlMenu {
@@ -21,6 +23,14 @@ struct ClipUrlMenu {
   MenuEntry entries[kEntries];
   int32_t firstRowBottom = 0;            // where the first row ends
   char texts[kEntries][kTextSlot] = {};
+
+  // Entries 1 and 2 left and right of the anchor, 3 and 4 below them, measured in the font.
+  void layout(int32_t x, int32_t y, HDC dc, HFONT font);
+  void draw(HDC dc, HFONT font);
+  // As the load menu's test, with entry 2's right and entry 4's bottom.
+  bool closeIfLeft(int32_t x, int32_t y, int32_t top);
+  // The entry 1..4 holding the point (edges included); 0 for none or while hidden.
+  int hitTest(int32_t x, int32_t y, bool hide);
 };
 
 // Hover help of the four entries.

@@ -4,7 +4,10 @@
 
 #include <cstdint>
 
+#include <windows.h>
+
 #include "controls/IconButton.h"
+#include "view/SkinSheet.h"
 
 class View;
 
@@ -30,15 +33,26 @@ struct HoverBar {
 
   void setOwner(View* view) { owner = view; }
   // Opens the bar at a point: mode 2 over a selected word, 3 in a filtered view or the list of
-  // files, else 1. Least form until the skin icons exist: no buttons are placed and no tips
-  // are shown.
+  // files, else 1; shows the opening tips (each at most three times a run) and lays it out.
   void open(int32_t x, int32_t y, int32_t secondAnchorY, bool keep, int32_t flags);
   void close() { mode = 0; }
-  // Follows the mouse at x, y. Least form until the skin icons exist: nothing.
+  // Places the buttons of the mode around the anchor; a missing skin icon leaves no buttons.
+  void layout();
+  // Follows the mouse at x, y: closes the bar when the mouse moved away, shows tooltips.
   void onMouseMove(int32_t x, int32_t y);
-  // The click code of the first placed button that holds the point (edges included), else 0;
-  // unless keep, the bar closes. Least form until the skin icons exist: 0.
+  // Blends the buttons from the skin sheet, fading in over the first 300 ms.
+  void draw(HDC dc);
+  // The click code of the first placed button holding the point, else 0; unless keep the bar
+  // closes.
   int hitTest(int32_t x, int32_t y, bool keep);
+  // The skin icon row of an index; none outside 0..71 after "wrong resid %d".
+  static const SkinRect* iconEntry(int index);
   // Mode x 100 plus the sub-flags (303: location actions in the three-button form).
   int32_t code() const { return mode * 100 + subFlags; }
 };
+
+// Tooltip of each skin icon (index 35 unused, empty).
+extern const char* const skinIconTooltips[kSkinIconCount];
+// Openings that showed a tip so far; each tip is shown at most three times a run.
+extern int32_t hoverBarJumpTipCount;
+extern int32_t hoverBarNoResultTipCount;

@@ -1,6 +1,8 @@
 // view/TestScreen.h - what the GUI tests read of the screen: the rows of a view after a paint.
 #pragma once
 
+#include <cstdio>
+
 class View;
 
 // Set once at start-up when KAVRIN_TEST_LOG is set; every complete paint of a view then writes
@@ -14,3 +16,8 @@ extern bool testScreenLog;
 // and "highlights<TAB>WORD,...". Written to a side file and renamed, so a reader never sees
 // half of it.
 void writeTestScreen(View* view);
+
+// The chrome's lines of the screen file: "button<TAB>NAME<TAB>X<TAB>Y<TAB>W<TAB>H" for every
+// placed button, "panel<TAB>NAME<TAB>open|closed" for each overlay, "balloon<TAB>TEXT" while the
+// balloon shows, "hovericon<TAB>CODE<TAB>ICON" for the buttons of an open hover bar.
+void writeChromeScreenLines(FILE* file, View* view);

@@ -31,7 +31,7 @@ struct SwitchPanel; // panel of the search switches
 struct HoverBar;    // assistance popup around the mouse
 struct Balloon;     // tooltip balloon
 // Records held by pointer from this library and below.
-struct DrawCache;   // cached line bitmaps, not built yet
+class DrawCache;    // cached row bitmaps while the display cache is on
 class StringTable;  // growable table of owned texts (base)
 
 // A view has no virtual functions and no base class. Views are created by the frame's view
@@ -321,8 +321,10 @@ public:
   // within 200 ms, not while busy, not without a window.
   void armFadeTimer();
 
-  // Hover bar. Least form until the hover bar is created by the controls: nothing.
+  // Closes the hover bar (onlyMode3: only a location bar) and repaints.
   void closeHoverBar(int traceNumber, bool onlyMode3);
+  // The view's hover bar is open (mode not 0).
+  bool hoverBarOpen() const;
 
   // Search masks and the line matcher (view/src/ViewQueries.cpp over the search engine).
   // Rebuilds both fold tables and both queries from the masks; trace logs the parsed terms.
@@ -436,9 +438,42 @@ public:
   // The message icon shows the event log at once and hides it again when the mouse leaves,
   // unless a click opened it. Least form until the balloon exists: the text is only logged.
   bool hoverHelpFor(ButtonRect& button, int32_t x, int32_t y, const char* text, bool notLogged);
-  // A mouse button went down on a button: 0 when none was hit, else handled. Least form until
-  // the button bar exists: the message icon and the stop button.
+  // A mouse button went down on a button: 0 when none was hit, else handled (the press is
+  // then forgotten, so no drag or selection follows).
   int onButtonMouse(int32_t x, int32_t y, bool right);
+
+  // -- View chrome: buttons, info box, popup menus, switch panel, hover bar, balloon.
+  // A mouse button came up: the popup menus, the switch panel, then the buttons; 0 when
+  // nothing took the click.
+  int onButtonClick(int32_t x, int32_t y, bool right);
+  // The point lies on a placed button of the bar group (kept from the editor and selection).
+  bool isOnBarButton(int32_t x, int32_t y);
+  // The same for the panel group beside the status lines.
+  bool isOnPanelButton(int32_t x, int32_t y);
+  // The text (a leading '!' dropped) in the balloon at the last mouse position; none clears it.
+  void setAssistText(const char* text);
+  // The info box: the text (at most 789 characters); a "\n@(topic)" line becomes its help topic
+  // with "[more]" appended; none clears the box. Repaints.
+  void setHoverInfo(const char* text, int kind);
+  // The statistics of the store, the last search and the last copy: as hover text (hover) or
+  // the clipboard summary of the info box. Written into the view's format buffer.
+  const char* statisticsText(bool hover, int32_t x, int32_t y);
+  void clipboardSummary();
+  // A scope button with exactly this path exists; then "button %.20s already has this path".
+  bool scopeButtonExists(const char* path);
+  // A mouse move over the view: the load menu and the switch panel close when the mouse left
+  // them (repaint), the hover bar follows the mouse.
+  void closeChromeOverlaysIfLeft(int32_t x, int32_t y);
+  // Performs a hover bar button (click code) of the bar with the bar code.
+  void onHoverBarClick(int clickCode, int barCode);
+  // Creates the view's popup menus, switch panel, hover bar and balloon (creation); frees them.
+  void createOverlays();
+  void freeOverlays();
+  // Hides the popup menus, closes the switch panel and the hover bar and clears the balloon,
+  // without repainting (the window goes away).
+  void closeOverlays();
+  // Loads the clipboard's list of names. Least form until clipboard loading exists: 1.
+  int loadClipboardFileList(bool append);
   // Loads the names dropped on the window (timer 13).
   void loadDroppedFiles();
 
@@ -822,10 +857,16 @@ public:
   int fillRect(HDC dc, int left, int top, int right, int bottom, COLORREF colour);
   // Marks every button rectangle of the view hidden.
   void resetButtonRects();
-  // Draws one composed row (the display cache is never used): 0.
+  // Draws one composed row, through the draw cache while the display cache is on and the row
+  // is not drawn directly (flag 1): 0; 9 when the cache has no slot for it.
   int drawLine(HDC backDc, HDC cacheDc, HFONT font, int64_t lineNumber, int x, int y,
                int bandOffset, int bandHeight, int maxColumns, int clipX, const char* text,
                const char* attrs, int flags, int kind);
+  // The cached drawing of one row: rendered into its band unless the band holds it, then copied
+  // at once or deferred for merging. 9 after "int. #21111101" when no slot can be had.
+  int drawLineCached(HDC backDc, HDC cacheDc, HFONT font, int64_t lineNumber, int x, int y,
+                     int bandOffset, int bandHeight, int maxColumns, int clipX, const char* text,
+                     const char* attrs, int flags, int kind);
   // Draws the cells of a row in runs of equal appearance. clip: on entry the right limit in
   // pixels (0 or less: none), on return the width drawn. 0; 9 for more than 800 columns
   // ("int. #2191101").
@@ -833,7 +874,7 @@ public:
                     const char* attrs, int kind);
   // 8-bit text through the code-page table into the wide buffer while "utf8decode" is on.
   int drawTextCodepage(HDC dc, const char* text, int length, RECT* rect, UINT format);
-  // The scrollbar. Least form until the view chrome is drawn: nothing.
+  // The scrollbar from the skin sheet at transparency 128, its track and thumb recorded.
   void drawScrollbar(HDC dc, int height);
 
   // -- Message handling, keys, timers, view commands and the clipboard.
@@ -932,10 +973,6 @@ public:
 
   // Neighbours that the mouse handling calls. Least forms where their subsystem has not built
   // them yet, as noted on each.
-  // The button bar's release handling: 0 when nothing took the click. Least form: 0.
-  int onButtonClick(int32_t x, int32_t y, bool right);
-  // A hover bar button by its click code and the bar's code. Least form: nothing.
-  void onHoverBarClick(int clickCode, int barCode);
   // The border of the side bookmark column: a press on it starts a resize (true), moves track
   // it, the release ends it. Least forms: no border is hit.
   bool startColumnResize(POINT point);
@@ -1016,8 +1053,6 @@ public:
   int editNextChangedText();
   int endEdit();
   int revertEdit();
-  // The info box: the text (none clears it) with its kind; "@(topic)" becomes the help link.
-  void setHoverInfo(const char* text, int kind);
 
 
   // 1. Window.
@@ -1308,6 +1343,10 @@ public:
     uint8_t active = 0;
   };
   uint8_t columnDrag = 0;           // the side bookmark column is being resized
+
+  // -- Fields of the view chrome.
+  uint8_t fileEndMarked = 0;        // the end-of-file button was clicked; the next goes on
+                                    // to the next file (cleared when the mouse leaves it)
 
 
   // -- Fields of loading.

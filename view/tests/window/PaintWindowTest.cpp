@@ -28,6 +28,11 @@
 #include "view/PaintHelpers.h"
 #include "view/PixelBitmap.h"
 #include "view/View.h"
+#include "controls/Balloon.h"
+#include "controls/ClipUrlMenu.h"
+#include "controls/HoverBar.h"
+#include "controls/LoadMenu.h"
+#include "controls/SwitchPanel.h"
 #include "view/ViewList.h"
 #include "../PaintTestSupport.h"
 
@@ -186,7 +191,8 @@ TEST_F(PaintWindow, KnownPixelsHaveTheirColours) {
   int y0 = view->textTop;
   EXPECT_EQ(at(w - 30, y0 + 3), 0xFAFAFFu) << "header band";
   EXPECT_EQ(at(w / 2, y0 + (view->rows - 2) * lineH), 0xCACAFFu) << "status separator";
-  EXPECT_EQ(at(w - 30, y0 + 6 * lineH + lineH / 2), 0xFFFFBBu) << "marked row";
+  // Left of the scrollbar and the side bar, which lie over the right edge of the rows.
+  EXPECT_EQ(at(w - 120, y0 + 6 * lineH + lineH / 2), 0xFFFFBBu) << "marked row";
   EXPECT_EQ(at(w / 2, 2), 0xC8C8E0u) << "skin frame, top edge";
   // Row 4 was written long, then short: nothing of the longer text shows right of it.
   int rowTop = y0 + 4 * lineH;
@@ -224,6 +230,32 @@ TEST_F(PaintWindow, ThousandRepaintsLeakNoGdiObjects) {
   EXPECT_EQ(backBuffer.creations, buffers) << "the back buffer is made once";
   EXPECT_LE(cachedBrushCount(), kPaintCacheSlots);
   EXPECT_LE(cachedPenCount(), kPaintCacheSlots);
+}
+
+TEST_F(PaintWindow, ThousandRepaintsWithEveryOverlayOpenLeakNoGdiObjects) {
+  view->loadMenu->visible = true;
+  view->clipUrlMenu->visible = true;
+  view->switchPanel->toggleOpen();
+  view->hoverBar->open(200, 150, 150, false, 0);
+  view->hoverBar->openTime -= 1000;  // past its fading in
+  view->setHoverInfo("Statistics\nof the last copy\n@(stats)", 0);
+  view->balloon->show("balloon text @(topic)", 100, 100);
+  view->balloon->lifetimeMs = 600000;
+  repaint();
+  ASSERT_EQ(paintResult, 0);
+  ASSERT_EQ(view->balloon->state, 2) << "the balloon was drawn";
+  ASSERT_GE(view->switchPanel->labels[0].rect.left, 0) << "the switch panel was laid out";
+  ASSERT_GE(view->loadMenu->entries[0].rect.left, 0) << "the load menu was laid out";
+  int slots = freeGdiSlots();
+  for (int i = 0; i < 1000; ++i) {
+    view->markedLine = 3 + i % 10;
+    repaint();
+    ASSERT_EQ(paintResult, 0) << i;
+  }
+  EXPECT_EQ(freeGdiSlots(), slots);
+  EXPECT_LE(cachedBrushCount(), kPaintCacheSlots);
+  EXPECT_LE(cachedPenCount(), kPaintCacheSlots);
+  view->setHoverInfo(nullptr, 0);
 }
 
 TEST_F(PaintWindow, HundredViewsShareOneBackBuffer) {
@@ -302,9 +334,12 @@ TEST_F(PaintWindow, HeaderBandWithoutAssistance) {
   repaint();
   int lineH = view->lineHeight;
   int y0 = view->textTop;
-  EXPECT_EQ(pixel(view->clientWidth / 2, y0 + 1), 0xFAFAFFu);
-  EXPECT_EQ(pixel(view->clientWidth / 2, y0 + lineH - 2), 0xF0F0FFu) << "the line under it";
-  EXPECT_EQ(view->filterButton.left, -1) << "no header icons";
+  // Sampled at the left, where the header icons would stand: the top button bar reaches in
+  // from the right.
+  EXPECT_EQ(pixel(20, y0 + 1), 0xFAFAFFu);
+  EXPECT_EQ(pixel(20, y0 + lineH - 2), 0xF0F0FFu) << "the line under it";
+  EXPECT_EQ(view->nextButton.left, -1) << "no header icons";
+  EXPECT_EQ(view->prevButton.left, -1) << "no header icons";
 }
 
 TEST_F(PaintWindow, LoadingBoxShowsTheActivityCopy) {

@@ -1,0 +1,209 @@
+// controls/tests/ButtonActionsTest.cpp - what the buttons of a view do on presses and releases,
+// their hover help in the balloon, and the info box with its help topic.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "base/MessageLog.h"
+#include "base/PlatformSeams.h"
+#include "config/KNConfig.h"
+#include "controls/Balloon.h"
+#include "controls/Clipboard.h"
+#include "controls/ClipUrlMenu.h"
+#include "controls/HoverBar.h"
+#include "controls/LoadMenu.h"
+#include "controls/SwitchPanel.h"
+#include "view/InputState.h"
+#include "view/View.h"
+
+namespace {
+
+int64_t fakeNow = 500000;
+int64_t fakeClock() { return fakeNow; }
+
+class ButtonActions : public ::testing::Test {
+protected:
+  void SetUp() override {
+    fakeNow = 500000;
+    platformSeams.now = fakeClock;
+    resetInputState();
+    clearMessageLog();
+    view = std::make_unique<View>();
+    view->active = 1;
+    savedOffice = KNConfig::getInt(ConfId::kLoadOffice);
+    savedPlain = KNConfig::getInt(ConfId::kLoadPlainText);
+  }
+  void TearDown() override {
+    (void)KNConfig::setInt(ConfId::kLoadOffice, savedOffice);
+    (void)KNConfig::setInt(ConfId::kLoadPlainText, savedPlain);
+    resetPlatformSeams();
+    resetInputState();
+  }
+  std::unique_ptr<View> view;
+  int32_t savedOffice = 0;
+  int32_t savedPlain = 1;
+};
+
+TEST_F(ButtonActions, InfoBoxTakesItsHelpTopic) {
+  std::string tooLong(900, 'i');
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string shown;
+    std::string topic;
+  } cases[] = {
+      {"a topic line", "How to search\n@(search)", "How to search\n[more]", "search"},
+      {"an unclosed topic is text", "How to search\n@(search", "How to search\n@(search", ""},
+      {"a link in the line is no topic", "see @(x)", "see @(x)", ""},
+      {"bounded", tooLong, std::string(789, 'i'), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view->setHoverInfo(c.text.c_str(), 0);
+    EXPECT_EQ(view->infoBox.text, c.shown);
+    EXPECT_EQ(view->infoBox.topic, c.topic);
+  }
+  view->infoRect.set(10, 10, 100, 100);
+  view->setHoverInfo(nullptr, 0);
+  EXPECT_EQ(view->infoBox.text[0], 0);
+  EXPECT_EQ(view->infoRect.left, -1);
+}
+
+TEST_F(ButtonActions, PlainTextCannotBeDroppedWithoutOfficeLoading) {
+  view->plainTextButton.set(10, 10, 58, 31);
+  view->officeButton.set(100, 10, 58, 31);
+  (void)KNConfig::setInt(ConfId::kLoadOffice, 0);
+  (void)KNConfig::setInt(ConfId::kLoadPlainText, 1);
+  EXPECT_EQ(view->onButtonClick(20, 20, false), 1);
+  EXPECT_TRUE(KNConfig::getBool(ConfId::kLoadPlainText));
+  EXPECT_STREQ(view->messageLine, "Plain text can be disabled only with office file loading.");
+  (void)KNConfig::setInt(ConfId::kLoadOffice, 1);
+  EXPECT_EQ(view->onButtonClick(20, 20, false), 1);
+  EXPECT_FALSE(KNConfig::getBool(ConfId::kLoadPlainText));
+  // turning office loading off brings plain text back
+  EXPECT_EQ(view->onButtonClick(110, 20, false), 1);
+  EXPECT_FALSE(KNConfig::getBool(ConfId::kLoadOffice));
+  EXPECT_TRUE(KNConfig::getBool(ConfId::kLoadPlainText));
+}
+
+TEST_F(ButtonActions, CaseButtonLeftRightAndModifiers) {
+  view->caseButton.set(50, 50, 40, 15);
+  struct Case {
+    const char* name;
+    bool right, shift, ctrl;
+    const char* message;
+  } cases[] = {
+      {"left flips case search", false, false, false, "case sensitive search."},
+      {"left again", false, false, false, "ignoring case on search."},
+      {"shift flips punctuation", false, true, false, "punctuation sensitive search."},
+      {"ctrl flips accents", false, false, true, "accent sensitive search."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shiftHeld = c.shift;
+    ctrlHeld = c.ctrl;
+    EXPECT_EQ(view->onButtonClick(60, 55, c.right), 1);
+    EXPECT_STREQ(view->messageLine, c.message);
+  }
+  shiftHeld = ctrlHeld = false;
+  uint8_t markCase = view->markCase;
+  EXPECT_EQ(view->onButtonClick(60, 55, true), 1);
+  EXPECT_NE(view->markCase, markCase);
+}
+
+TEST_F(ButtonActions, OpenButtonShowsTheLoadMenuAndAnEntryClosesIt) {
+  view->openButton.set(300, 7, 40, 15);
+  EXPECT_EQ(view->onButtonClick(310, 10, false), 1);
+  ASSERT_TRUE(view->loadMenu->visible);
+  view->loadMenu->layout(320, 22, false, nullptr, nullptr);
+  const ButtonRect& clipList = view->loadMenu->entries[4].rect;
+  EXPECT_EQ(view->onButtonClick(clipList.left + 2, clipList.top + 2, false), 1);
+  EXPECT_FALSE(view->loadMenu->visible);
+}
+
+TEST_F(ButtonActions, SearchSettingsPressOpensThePanelRightGraysExcluded) {
+  view->searchSettingsButton.set(400, 600, 40, 15);
+  EXPECT_EQ(view->onButtonMouse(410, 605, false), 1);
+  EXPECT_TRUE(view->switchPanel->open);
+  EXPECT_EQ(view->onButtonMouse(410, 605, false), 1);
+  EXPECT_FALSE(view->switchPanel->open);
+  uint8_t excluded = view->markExcluded;
+  EXPECT_EQ(view->onButtonMouse(410, 605, true), 1);
+  EXPECT_NE(view->markExcluded, excluded);
+  EXPECT_FALSE(view->switchPanel->open);
+}
+
+TEST_F(ButtonActions, EndOfFileButtonMovesOnAfterTheFirstClick) {
+  view->fileEndButton.set(10, 100, 21, 12);
+  EXPECT_EQ(view->fileEndMarked, 0);
+  EXPECT_EQ(view->onButtonClick(15, 105, false), 1);
+  EXPECT_EQ(view->fileEndMarked, 1);
+}
+
+TEST_F(ButtonActions, HoverHelpShowsInTheBalloonAfterTheDelay) {
+  view->helpButton.set(200, 7, 40, 15);
+  EXPECT_TRUE(view->pickHoverHelp(210, 10));
+  EXPECT_EQ(view->balloon->state, 0);
+  fakeNow += 600;
+  EXPECT_TRUE(view->pickHoverHelp(210, 10));
+  EXPECT_EQ(view->balloon->state, 0) << "nothing at 600 ms";
+  fakeNow += 200;
+  EXPECT_TRUE(view->pickHoverHelp(210, 10));
+  EXPECT_EQ(view->balloon->state, 1);
+  EXPECT_STREQ(view->balloon->text, "Display help text");
+  EXPECT_STREQ(messageLogLine(0), "Display help text");
+  // a click makes the help count as expired at once
+  view->balloon->clear();
+  EXPECT_EQ(view->onButtonMouse(210, 10, false), 1);
+  fakeNow += 100;
+  EXPECT_TRUE(view->pickHoverHelp(210, 10));
+  EXPECT_EQ(view->balloon->state, 0);
+}
+
+TEST_F(ButtonActions, StatisticsTexts) {
+  clip.countText("ab cd\nef");
+  int32_t bytes = 0, lines = 0, words = 0;
+  clip.copyStats(&bytes, &lines, &words);
+  char expected[80];
+  std::snprintf(expected, sizeof expected, "clipboard:\n%d bytes, %d lines, %d words",
+                static_cast<int>(bytes), static_cast<int>(lines), static_cast<int>(words));
+  EXPECT_STREQ(view->statisticsText(false, 0, 0), expected);
+  std::string hover = view->statisticsText(true, 0, 0);
+  EXPECT_EQ(hover.rfind("\npath selects 0 files,\n", 0), 0u) << hover;
+  EXPECT_NE(hover.find("\ncopied to clipboard:\n"), std::string::npos);
+  EXPECT_EQ(hover.substr(hover.size() - 2), " \n");
+  view->clipboardSummary();
+  EXPECT_STREQ(view->infoBox.text, expected);
+  EXPECT_EQ(view->infoBox.kind, 2);
+}
+
+TEST_F(ButtonActions, OverlaysCloseWhenTheWindowGoes) {
+  view->loadMenu->visible = true;
+  view->clipUrlMenu->visible = true;
+  view->switchPanel->toggleOpen();
+  view->hoverBar->open(100, 100, 100, false, 0);
+  view->balloon->show("tip", 1, 1);
+  view->destroyWindow();
+  EXPECT_FALSE(view->loadMenu->visible);
+  EXPECT_FALSE(view->clipUrlMenu->visible);
+  EXPECT_FALSE(view->switchPanel->open);
+  EXPECT_FALSE(view->hoverBarOpen());
+  EXPECT_EQ(view->balloon->state, 0);
+}
+
+TEST_F(ButtonActions, BarAndPanelGroups) {
+  view->saveButton.set(10, 10, 28, 29);
+  view->caseButton.set(100, 10, 40, 15);
+  view->controlButtons[49].set(200, 10, 56, 18);
+  EXPECT_TRUE(view->isOnBarButton(15, 15));
+  EXPECT_FALSE(view->isOnPanelButton(15, 15));
+  EXPECT_TRUE(view->isOnPanelButton(105, 15));
+  EXPECT_FALSE(view->isOnBarButton(105, 15));
+  EXPECT_TRUE(view->isOnBarButton(210, 15));
+  EXPECT_FALSE(view->isOnBarButton(38, 15)) << "the right edge is outside";
+}
+
+}  // namespace

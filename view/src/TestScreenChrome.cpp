@@ -1,0 +1,122 @@
+// view/src/TestScreenChrome.cpp - the lines of the test screen file that tell where the buttons
+// were painted and which overlays are open.
+#include <cstdio>
+#include <cstring>
+
+#include "controls/Balloon.h"
+#include "controls/ClipUrlMenu.h"
+#include "controls/HoverBar.h"
+#include "controls/LoadMenu.h"
+#include "controls/SwitchPanel.h"
+#include "view/TestScreen.h"
+#include "view/View.h"
+
+namespace {
+
+struct NamedButton {
+  ButtonRect View::*slot;
+  const char* name;
+};
+
+#define KV_BUTTON(member) {&View::member, #member}
+const NamedButton kButtons[] = {
+    KV_BUTTON(closeButton), KV_BUTTON(stopButton), KV_BUTTON(minimizeButton),
+    KV_BUTTON(fullscreenButton), KV_BUTTON(tilingButton), KV_BUTTON(frameModeButton),
+    KV_BUTTON(cycleButton), KV_BUTTON(newViewButton), KV_BUTTON(caseButton),
+    KV_BUTTON(bookmarksButton), KV_BUTTON(eventLogButton), KV_BUTTON(openButton),
+    KV_BUTTON(openButton2), KV_BUTTON(officeButton), KV_BUTTON(loadSettingsButton),
+    KV_BUTTON(plainTextButton), KV_BUTTON(loadFilterButton), KV_BUTTON(clipButton),
+    KV_BUTTON(clipButton2), KV_BUTTON(assistButton), KV_BUTTON(sequenceButton),
+    KV_BUTTON(operatorsButton), KV_BUTTON(filterButton), KV_BUTTON(filterToggleButton),
+    KV_BUTTON(fileListButton), KV_BUTTON(fileListButton2), KV_BUTTON(narrowButton),
+    KV_BUTTON(upButton), KV_BUTTON(everywhereButton), KV_BUTTON(fileEndButton),
+    KV_BUTTON(fileTopButton), KV_BUTTON(resultLineButton), KV_BUTTON(tabsButton),
+    KV_BUTTON(reloadButton), KV_BUTTON(postponedReloadButton), KV_BUTTON(largeReloadButton),
+    KV_BUTTON(setPathButton), KV_BUTTON(clearFindButton), KV_BUTTON(clearPathButton),
+    KV_BUTTON(pathUpButton), KV_BUTTON(focusButton), KV_BUTTON(helpButton),
+    KV_BUTTON(findDialogButton), KV_BUTTON(bookmarkHelpButton), KV_BUTTON(copyHelpButton),
+    KV_BUTTON(optionsButton), KV_BUTTON(emptySetsButton), KV_BUTTON(bookmarkScrollButton),
+    KV_BUTTON(setSelectorButton), KV_BUTTON(searchSettingsButton), KV_BUTTON(userKeysButton),
+    KV_BUTTON(statsButton), KV_BUTTON(nextButton), KV_BUTTON(prevButton),
+    KV_BUTTON(prevButton2), KV_BUTTON(nextButton2), KV_BUTTON(backButton),
+    KV_BUTTON(forwardButton), KV_BUTTON(autoResetButton), KV_BUTTON(bookmarkContextButton),
+    KV_BUTTON(scriptCallButton), KV_BUTTON(addScriptCallButton), KV_BUTTON(addRemarkButton),
+    KV_BUTTON(saveButton), KV_BUTTON(revertButton), KV_BUTTON(saveAllButton),
+    KV_BUTTON(dropAllButton), KV_BUTTON(reeditFirstButton), KV_BUTTON(reeditNextButton),
+    KV_BUTTON(stopEditButton), KV_BUTTON(stopShiftButton), KV_BUTTON(stopMonitorButton),
+    KV_BUTTON(netTextButton), KV_BUTTON(editHotkeysButton), KV_BUTTON(addHotkeyButton),
+    KV_BUTTON(importOnKeyButton), KV_BUTTON(addActionButton), KV_BUTTON(addScopeButton),
+    KV_BUTTON(lineEndButton), KV_BUTTON(scrollbarThumb), KV_BUTTON(infoRect),
+};
+#undef KV_BUTTON
+
+// Lower case; blanks and tabs become "-".
+void writeName(FILE* file, const char* name) {
+  for (const char* c = name; *c; ++c) {
+    char ch = *c;
+    if (ch == ' ' || ch == '\t') ch = '-';
+    else if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    std::fputc(ch, file);
+  }
+}
+
+// The text on one line: line feeds and tabs become blanks.
+void writeFlat(FILE* file, const char* text) {
+  for (const char* c = text; *c; ++c) std::fputc(*c == '\n' || *c == '\t' || *c == '\r' ? ' ' : *c, file);
+}
+
+}  // namespace
+
+void writeChromeScreenLines(FILE* file, View* view) {
+  for (const NamedButton& b : kButtons) {
+    const ButtonRect& r = view->*b.slot;
+    if (r.left < 0) continue;
+    std::fputs("button\t", file);
+    writeName(file, b.name);
+    std::fprintf(file, "\t%d\t%d\t%d\t%d\n", static_cast<int>(r.left), static_cast<int>(r.top),
+                 static_cast<int>(r.right - r.left), static_cast<int>(r.bottom - r.top));
+  }
+  for (int i = 0; i < 50; ++i) {
+    const ButtonRect& r = view->controlButtons[i];
+    if (r.left < 0) continue;
+    std::fprintf(file, "button\tcontrolbuttons-%d\t%d\t%d\t%d\t%d\n", i, static_cast<int>(r.left),
+                 static_cast<int>(r.top), static_cast<int>(r.right - r.left),
+                 static_cast<int>(r.bottom - r.top));
+  }
+  auto panel = [&](const char* name, bool open) {
+    std::fprintf(file, "panel\t%s\t%s\n", name, open ? "open" : "closed");
+  };
+  panel("switches", view->switchPanel && view->switchPanel->open);
+  panel("hover", view->hoverBar && view->hoverBar->mode != 0);
+  bool balloonShown = view->balloon && view->balloon->state == 2;
+  panel("balloon", balloonShown);
+  panel("loadmenu", view->loadMenu && view->loadMenu->visible);
+  panel("clipmenu", view->clipUrlMenu && view->clipUrlMenu->visible);
+  panel("info", view->infoBox.text[0] != 0);
+  if (balloonShown) {
+    std::fputs("balloon\t", file);
+    writeFlat(file, view->balloon->text);
+    std::fputc('\n', file);
+  }
+  if (view->switchPanel && view->switchPanel->open) {
+    for (int i = 0; i < SwitchPanel::kSwitches; ++i) {
+      const ButtonRect& r = view->switchPanel->boxes[i].rect;
+      std::fprintf(file, "switch\t%d\t%d\t%d\t%d\t%d\t%s\t%s\n", i, static_cast<int>(r.left),
+                   static_cast<int>(r.top), static_cast<int>(r.right - r.left),
+                   static_cast<int>(r.bottom - r.top), view->switchPanel->state(i) ? "on" : "off",
+                   view->switchPanel->labels[i].text);
+    }
+  }
+  if (view->loadMenu && view->loadMenu->visible) {
+    for (int i = 0; i < LoadMenu::kEntries; ++i) {
+      const MenuEntry& e = view->loadMenu->entries[i];
+      std::fprintf(file, "menuentry\t%d\t%d\t%d\t%s\n", i + 1, static_cast<int>(e.rect.left),
+                   static_cast<int>(e.rect.top), e.text ? e.text : "");
+    }
+  }
+  if (view->hoverBar && view->hoverBar->mode != 0) {
+    for (int i = 0; i < view->hoverBar->buttonCount; ++i)
+      std::fprintf(file, "hovericon\t%d\t%d\n", view->hoverBar->code() / 100 * 100 + i,
+                   static_cast<int>(view->hoverBar->buttons[i].icon));
+  }
+}

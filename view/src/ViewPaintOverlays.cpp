@@ -1,0 +1,156 @@
+// view/src/ViewPaintOverlays.cpp - the overlays a paint draws last: the two popup menus, the
+// switch panel, the hover bar and the balloon; and the user-control adders.
+#include "ViewPaintChrome.h"
+
+#include <cstring>
+
+#include "base/Clock.h"
+#include "config/Config.h"
+#include "config/UserControl.h"
+#include "controls/Balloon.h"
+#include "controls/ClipUrlMenu.h"
+#include "controls/HoverBar.h"
+#include "controls/LoadMenu.h"
+#include "controls/SwitchPanel.h"
+#include "view/FontSet.h"
+#include "view/PaintHelpers.h"
+#include "view/View.h"
+
+namespace {
+
+constexpr COLORREF kBalloonFill = RGB(0xFF, 0xFF, 0xA0);
+
+void drawBalloon(View* view, HDC dc, int width, int height) {
+  Balloon* balloon = view->balloon;
+  if (!balloon || balloon->expire() || !balloon->requestedOrShown()) return;
+  HFONT font = activeBookFont();
+  int lineH = view->bookFontMetrics[0].height;
+  if (!font || lineH <= 0) return;
+  const char* text = balloon->displayText;
+  bool centred = text[0] == '!';
+  if (centred) ++text;
+  HGDIOBJ previous = SelectObject(dc, font);
+  int textWidth = 0;
+  int lines = 0;
+  for (const char* line = text; *line || lines == 0;) {
+    const char* end = std::strchr(line, '\n');
+    int length = end ? static_cast<int>(end - line) : static_cast<int>(std::strlen(line));
+    SIZE size = {0, 0};
+    if (length > 0) GetTextExtentPoint32A(dc, line, length, &size);
+    if (size.cx > textWidth) textWidth = size.cx;
+    ++lines;
+    if (!end) break;
+    line = end + 1;
+  }
+  int ax = balloon->requestX;
+  int ay = balloon->requestY;
+  int w = textWidth + 2;
+  int h = lines * lineH + 2;
+  int left = centred ? ax - w / 2 : ax - 50;
+  int top = ay + 20;
+  if (left < view->textLeft) left = view->textLeft;
+  if (left + w > width - 30) left = ax - w + 18;
+  if (top + h > height - 10) top = ay - h - 12;
+  RECT box = {left, top, left + w, top + h};
+  view->fillRect(dc, box.left - 4, box.top - 3, box.right + 4, box.bottom + 1, kBlack);
+  view->fillRect(dc, box.left - 3, box.top - 2, box.right + 3, box.bottom, kBalloonFill);
+  SetBkMode(dc, OPAQUE);
+  SetBkColor(dc, kBalloonFill);
+  SetTextColor(dc, kBlack);
+  DrawTextA(dc, text, -1, &box, DT_CENTER | DT_NOPREFIX);
+  SelectObject(dc, previous);
+  balloon->rect.fromRect(box);
+  balloon->referenceX = (box.left + box.right) / 2;
+  balloon->referenceY = (box.top + box.bottom) / 2;
+  if (balloon->state == 1) balloon->state = 2;
+}
+
+// The control's view list ("1+3"; empty: views 1 to 8) names the view number.
+bool controlShownIn(const char* views, int viewNumber) {
+  if (!views[0]) return viewNumber >= 1 && viewNumber <= 8;
+  const char* p = views;
+  while (*p) {
+    int n = 0;
+    bool digits = false;
+    while (*p >= '0' && *p <= '9') {
+      n = n * 10 + (*p - '0');
+      digits = true;
+      ++p;
+    }
+    if (digits && n == viewNumber) return true;
+    while (*p && (*p < '0' || *p > '9')) ++p;
+  }
+  return false;
+}
+
+// Action and scope buttons of the user controls, from the last control slot to the first,
+// right to left from x, until they would leave the view.
+void drawActionButtons(View* view, HDC dc, int x, int y) {
+  HFONT font = fontSet.buttonfont ? fontSet.buttonfont : activeBookFont();
+  HGDIOBJ previous = font ? SelectObject(dc, font) : nullptr;
+  SetBkMode(dc, TRANSPARENT);
+  for (int slot = UserControl::kSlots - 1; slot >= 0 && x >= 1; --slot) {
+    const char* type = config.getvar(UserControl::varId(slot, UserControl::kType));
+    const char* title = config.getvar(UserControl::varId(slot, UserControl::kTitle));
+    if ((std::strcmp(type, "1") != 0 && std::strcmp(type, "2") != 0) || !title[0]) continue;
+    if (!controlShownIn(config.getvar(UserControl::varId(slot, UserControl::kViews)),
+                        view->index + 1))
+      continue;
+    drawSprite(dc, kSkinAction, x, y);
+    view->controlButtons[slot].set(x, y, kSkinAction.width, kSkinAction.height);
+    char label[90];
+    size_t length = std::strcspn(title, ",");
+    if (length > sizeof label - 1) length = sizeof label - 1;
+    std::memcpy(label, title, length);
+    label[length] = 0;
+    SetTextColor(dc, config.isDuplicateControl(slot) ? RGB(0xFF, 0, 0) : RGB(0x55, 0x55, 0x55));
+    RECT box = {x + 6, y, x + kSkinAction.width - 6, y + kSkinAction.height};
+    UINT align = length < 9 ? DT_CENTER : DT_LEFT;
+    DrawTextA(dc, label, -1, &box, align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    x -= 50;
+  }
+  if (previous) SelectObject(dc, previous);
+}
+
+}  // namespace
+
+void drawUserControlButtons(View* view, HDC dc, int width) {
+  if (view->lineHeight <= 0 || view->filterToggleButton.left < 0) return;
+  int x = view->isTwoThirdsWide() ? width - 11 - 300 : width - 51;
+  if (view->isWide() && view->fileListButton2.left >= 0) x = view->fileListButton2.left - 4;
+  int y = view->textTop - 22 + (view->rows - 2) * view->lineHeight;
+  drawSprite(dc, kSkinEditHotkeys, x, y - 2);
+  view->editHotkeysButton.set(x, y - 2, kSkinEditHotkeys.width, kSkinEditHotkeys.height);
+  int ax = x - 25;
+  drawSprite(dc, kSkinAddAction, ax, y);
+  view->addActionButton.set(ax, y, kSkinAddAction.width, kSkinAddAction.height);
+  ax -= 28;
+  drawSprite(dc, kSkinAddScope, ax, y);
+  view->addScopeButton.set(ax, y, kSkinAddScope.width, kSkinAddScope.height);
+  // seam: the hotkey buttons while the script dialog flag is set (scripts)
+  drawActionButtons(view, dc, ax - kSkinAction.width - 1, y);
+}
+
+void drawOverlays(View* view, HDC dc, int width, int height) {
+  HFONT menuFont = fontSet.menufont;
+  auto middle = [](const ButtonRect& r) { return (r.left + r.right) / 2; };
+  if (menuFont && view->loadMenu && view->loadMenu->visible && view->openButton.left >= 0) {
+    bool longTexts = view->isWide();
+    view->loadMenu->layout(middle(view->openButton), view->openButton.bottom + 4, longTexts, dc,
+                           menuFont);
+    view->loadMenu->draw(dc, menuFont, longTexts);
+  }
+  const ButtonRect& clipAnchor = view->clipButton.left >= 0 ? view->clipButton : view->clipButton2;
+  if (menuFont && view->clipUrlMenu && view->clipUrlMenu->visible && clipAnchor.left >= 0) {
+    view->clipUrlMenu->layout(middle(clipAnchor), clipAnchor.bottom + 4, dc, menuFont);
+    view->clipUrlMenu->draw(dc, menuFont);
+  }
+  const ButtonRect& settings = view->searchSettingsButton;
+  if (menuFont && view->switchPanel && view->switchPanel->open && settings.left >= 0) {
+    view->switchPanel->layout(middle(settings), settings.top - 4, width - 2 * view->textLeft - 4,
+                              view->isWide(), dc, menuFont);
+    view->switchPanel->draw(dc, menuFont);
+  }
+  if (view->hoverBar && view->hoverBar->mode != 0) view->hoverBar->draw(dc);
+  drawBalloon(view, dc, width, height);
+}

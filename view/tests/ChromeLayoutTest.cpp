@@ -1,0 +1,378 @@
+// view/tests/ChromeLayoutTest.cpp - where the view chrome places its buttons: every recorded
+// rectangle inside the view and none on top of another, at several window sizes; the load
+// gauge rows; and the draw cache's slot choice.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "base/MessageLog.h"
+#include "config/Config.h"
+#include "config/KNConfig.h"
+#include "config/UserControl.h"
+#include "bookmarks/BookmarkTable.h"
+#include "view/DrawCache.h"
+#include "view/FontSet.h"
+#include "view/MasterFrame.h"
+#include "view/TestScreen.h"
+#include "view/View.h"
+#include "view/ViewList.h"
+#include "../src/ViewPaintChrome.h"
+
+namespace {
+
+struct Placed {
+  std::string name;
+  int x, y, w, h;
+};
+
+// The button lines the test screen file gets for the view.
+std::vector<Placed> placedButtons(View* view) {
+  std::vector<Placed> out;
+  FILE* file = std::tmpfile();
+  if (!file) return out;
+  writeChromeScreenLines(file, view);
+  std::rewind(file);
+  char line[512];
+  while (std::fgets(line, sizeof line, file)) {
+    char name[128];
+    Placed p;
+    if (std::sscanf(line, "button\t%127s\t%d\t%d\t%d\t%d", name, &p.x, &p.y, &p.w, &p.h) == 5) {
+      p.name = name;
+      out.push_back(p);
+    }
+  }
+  std::fclose(file);
+  return out;
+}
+
+bool overlap(const Placed& a, const Placed& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// Neighbours whose sprites are placed closer than they are wide (their artwork has margins):
+// the two result icons 23 pixels apart, the hotkey editor and the two adders 25 and 28 apart,
+// and the file-list icon, recorded 35 x 35 from its 22 pixel wide sprite, beside the option bar.
+bool sharedEdge(const std::string& a, const std::string& b) {
+  static const char* const pairs[][2] = {{"nextbutton2", "prevbutton2"},
+                                         {"edithotkeysbutton", "addactionbutton"},
+                                         {"addactionbutton", "addscopebutton"},
+                                         {"filelistbutton2", "searchsettingsbutton"}};
+  for (const auto& p : pairs)
+    if ((a == p[0] && b == p[1]) || (a == p[1] && b == p[0])) return true;
+  return false;
+}
+
+class ChromeLayout : public ::testing::Test {
+protected:
+  void SetUp() override {
+    clearMessageLog();
+    masterFrame = MasterFrame{};
+    view = std::make_unique<View>();
+    viewList[0] = view.get();
+    viewCount = 1;
+    view->active = 1;
+    view->charWidth = 8;
+    view->lineHeight = 16;
+    view->textTop = 8;
+    view->textLeft = 10;
+    (void)KNConfig::setInt(296, 1);  // the side bar shows permanently
+  }
+  void TearDown() override {
+    (void)KNConfig::setInt(296, 0);
+    viewList[0] = nullptr;
+    viewCount = 0;
+    masterFrame = MasterFrame{};
+  }
+  // Lays the chrome out for a view of w x h in a frame of frameWidth.
+  std::vector<Placed> layout(int frameWidth, int w, int h) {
+    masterFrame.width = frameWidth;
+    view->width = view->clientWidth = w;
+    view->height = view->clientHeight = h;
+    view->rows = (h - 18) / view->lineHeight;
+    view->resetButtonRects();
+    HDC dc = CreateCompatibleDC(nullptr);
+    view->drawScrollbar(dc, h);
+    drawButtonBars(view.get(), dc, w, h);
+    drawSideBar(view.get(), dc, w, h);
+    DeleteDC(dc);
+    return placedButtons(view.get());
+  }
+  std::unique_ptr<View> view;
+};
+
+TEST_F(ChromeLayout, ButtonsLieInsideTheViewAndApart) {
+  struct Case {
+    const char* name;
+    int frame, w, h;
+    std::vector<std::string> mustShow;
+  } cases[] = {
+      {"wide 1000 x 700", 1000, 1000, 700,
+       {"closebutton", "optionsbutton", "openbutton", "reloadbutton", "assistbutton",
+        "loadfilterbutton", "casebutton", "searchsettingsbutton", "clearfindbutton",
+        "everywherebutton", "scrollbarthumb", "filtertogglebutton"}},
+      {"wide 640 x 480", 640, 640, 480, {"closebutton", "openbutton", "casebutton"}},
+      {"a third of a wide frame", 1200, 400, 600, {"closebutton", "openbutton"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Placed> placed = layout(c.frame, c.w, c.h);
+    for (const std::string& name : c.mustShow) {
+      bool found = false;
+      for (const Placed& p : placed) found = found || p.name == name;
+      EXPECT_TRUE(found) << name;
+    }
+    for (const Placed& p : placed) {
+      SCOPED_TRACE(p.name);
+      EXPECT_GE(p.x, 0);
+      EXPECT_GE(p.y, 0);
+      EXPECT_LE(p.x + p.w, c.w);
+      EXPECT_LE(p.y + p.h, c.h);
+    }
+    for (size_t i = 0; i < placed.size(); ++i)
+      for (size_t j = i + 1; j < placed.size(); ++j)
+        if (!sharedEdge(placed[i].name, placed[j].name))
+          EXPECT_FALSE(overlap(placed[i], placed[j])) << placed[i].name << " / " << placed[j].name;
+  }
+}
+
+TEST_F(ChromeLayout, NarrowFreeWidthDropsTheOptionBar) {
+  struct Case {
+    int freeWidth;
+    bool fullBar;
+    bool compactCase;
+  } cases[] = {{109, false, false}, {110, false, true}, {349, false, true}, {350, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.freeWidth);
+    view->maskFreeWidths[0] = c.freeWidth;
+    layout(1000, 1000, 700);
+    EXPECT_EQ(view->clearFindButton.left >= 0, c.fullBar);
+    EXPECT_EQ(view->caseButton.left >= 0, c.compactCase);
+  }
+}
+
+TEST_F(ChromeLayout, ActionButtonsShowInTheViewsTheyName) {
+  if (!config.variables) ASSERT_EQ(config.replaceLists(), 0);
+  auto control = [](int slot, const char* type, const char* views, const char* title) {
+    (void)config.setvar(UserControl::varId(slot, UserControl::kType), type);
+    (void)config.setvar(UserControl::varId(slot, UserControl::kViews), views);
+    (void)config.setvar(UserControl::varId(slot, UserControl::kTitle), title);
+  };
+  control(3, "1", "2+3", "two and three");
+  control(4, "2", "", "scope, everywhere");
+  control(5, "1", "1", "");  // no title: never shown
+  std::vector<std::string> shown;
+  for (int number = 1; number <= 4; ++number) {
+    view->index = number - 1;
+    layout(1000, 1000, 700);
+    std::string s;
+    for (int slot : {3, 4, 5}) s += view->controlButtons[slot].left >= 0 ? "x" : "-";
+    shown.push_back(s);
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"-x-", "xx-", "xx-", "-x-"}));
+  for (int slot : {3, 4, 5}) control(slot, "", "", "");
+  view->index = 0;
+}
+
+TEST_F(ChromeLayout, IntroPanelAndItsThreeBoxes) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  view->resetButtonRects();
+  drawIntroPanel(view.get(), dc, 1000, 700);
+  DeleteDC(dc);
+  struct Case {
+    const char* name;
+    const ButtonRect& rect;
+    int x, y, w, h;
+  } cases[] = {
+      {"picture", view->openButton2, 360, 265, 280, 144},
+      {"docx", view->officeButton, 392, 477, 58, 31},
+      {"text", view->plainTextButton, 466, 477, 58, 31},
+      {"settings", view->loadSettingsButton, 540, 477, 58, 31},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.rect.left, c.x);
+    EXPECT_EQ(c.rect.top, c.y);
+    EXPECT_EQ(c.rect.right - c.rect.left, c.w);
+    EXPECT_EQ(c.rect.bottom - c.rect.top, c.h);
+  }
+}
+
+TEST_F(ChromeLayout, BookmarkPanelListsTheOpenSet) {
+  std::string savedPath = KNConfig::getString(119);
+  (void)KNConfig::setString(119, "Z:\\bm");
+  clearBookmarkEntries();
+  bookmarkTable.selected = -1;
+  bookmarkTable.openSet = 2;
+  const char* titles[] = {"first", "second", "third"};
+  for (int i = 0; i < 3; ++i) {
+    bookmarkTable.entries[i].valid = 1;
+    std::strcpy(bookmarkTable.entries[i].clipText, titles[i]);
+  }
+  view->bookFontMetrics[0].height = 12;
+  fontSet.smallfont = CreateFontA(12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+  masterFrame.width = 1000;
+  view->width = view->clientWidth = 1000;
+  view->height = view->clientHeight = 700;
+  view->rows = 40;
+  view->resetButtonRects();
+  HDC dc = CreateCompatibleDC(nullptr);
+  drawBookmarkPanel(view.get(), dc, 1000, 700);
+  drawSideBar(view.get(), dc, 1000, 700);
+  DeleteDC(dc);
+  EXPECT_EQ(view->sidebarBesideBookmarks, 1) << "fewer than four entries: the side bar moves below";
+  EXPECT_GE(view->everywhereButton.top, 34 + 14 + 38 + 3 * 12);
+  int bx = 1000 - 78;
+  EXPECT_EQ(view->setSelectorButton.left, bx - 9 * 21);
+  EXPECT_EQ(view->setSelectorButton.right, bx);
+  EXPECT_EQ(view->bookmarkBar.shownSets, 0x1FFu);
+  EXPECT_EQ(view->emptySetsButton.left, bx + 4);
+  EXPECT_EQ(view->bookmarkScrollButton.left, bx + 24);
+  int firstTop = 34 + 14;
+  EXPECT_EQ(view->scriptCallButton.top, firstTop);
+  EXPECT_EQ(view->scriptCallButton.bottom, firstTop + 2 * 12 + 11);
+  EXPECT_EQ(view->scriptCallButton.left, bx - 180);
+  EXPECT_EQ(view->addScriptCallButton.top, firstTop + 3 * 12 + 3) << "below the last row";
+  EXPECT_LE(view->addRemarkButton.right, view->addScriptCallButton.left);
+  DeleteObject(fontSet.smallfont);
+  fontSet.smallfont = nullptr;
+  clearBookmarkEntries();
+  bookmarkTable.openSet = 0;
+  (void)KNConfig::setString(119, savedPath.c_str());
+}
+
+TEST(LoadGauge, SheetRowsOfTheOptionSums) {
+  // n x 15.95 + 273, rounded on the first decimal, one more above 7 except for 10
+  const int expected[16] = {273, 289, 305, 321, 337, 353, 369, 385,
+                            402, 418, 433, 449, 465, 481, 497, 513};
+  for (int n = 0; n < 16; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(loadGaugeRow(n), expected[n]);
+  }
+}
+
+class DrawCacheTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    clearMessageLog();
+    view = std::make_unique<View>();
+    view->lineHeight = 10;
+    cache = std::make_unique<DrawCache>(view.get());
+  }
+  DrawCacheSlot* slot(int line, const char* colours, bool* hit) {
+    int index = 0;
+    return cache->slotFor(line, 80, "text", colours, &index, hit);
+  }
+  std::unique_ptr<View> view;
+  std::unique_ptr<DrawCache> cache;
+};
+
+TEST_F(DrawCacheTest, TooFewRowsGiveNoSlot) {
+  cache->bitmapHeight = 49;
+  bool hit = true;
+  EXPECT_EQ(slot(1, "aaaa", &hit), nullptr);
+  EXPECT_EQ(cache->usableSlots, 0);
+}
+
+TEST_F(DrawCacheTest, FullCacheLogsAndUses190) {
+  cache->bitmapHeight = 2020;  // 202 rows, 200 after the reduction
+  bool hit = false;
+  EXPECT_NE(slot(1, "aaaa", &hit), nullptr);
+  EXPECT_EQ(cache->usableSlots, 190);
+  EXPECT_STREQ(messageLogLine(0), "[note] drawcache.full: 200/200");
+}
+
+TEST_F(DrawCacheTest, ChangedColoursMissAndTheOldestSlotIsReused) {
+  cache->bitmapHeight = 70;  // 7 rows, 5 usable
+  bool hit = false;
+  DrawCacheSlot* first = slot(1, "aaaa", &hit);
+  ASSERT_NE(first, nullptr);
+  EXPECT_FALSE(hit);
+  std::strcpy(first->text, "text");
+  std::strcpy(first->colours, "aaaa");
+  first->columns = 80;
+  first->valid = 1;
+  EXPECT_EQ(slot(1, "aaaa", &hit), first);
+  EXPECT_TRUE(hit);
+  EXPECT_EQ(slot(1, "abaa", &hit), first);
+  EXPECT_FALSE(hit);
+  EXPECT_EQ(first->valid, 0);
+  // fill all five, then a sixth line takes the least recently used one
+  for (int line = 1; line <= 5; ++line) {
+    DrawCacheSlot* s = slot(line, "aaaa", &hit);
+    ASSERT_NE(s, nullptr);
+    std::strcpy(s->text, "text");
+    std::strcpy(s->colours, "aaaa");
+    s->columns = 80;
+    s->valid = 1;
+  }
+  (void)slot(1, "aaaa", &hit);  // line 1 used again: line 2 is now the oldest
+  DrawCacheSlot* reused = slot(6, "aaaa", &hit);
+  ASSERT_NE(reused, nullptr);
+  EXPECT_EQ(reused->lineKey, 6);
+  bool stillThere = false;
+  for (int i = 0; i < cache->usableSlots; ++i) stillThere = stillThere || cache->slots[i].lineKey == 2;
+  EXPECT_FALSE(stillThere);
+}
+
+TEST_F(DrawCacheTest, DeferredCopiesOfAdjacentBandsMergeIntoOne) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  // bands 0, 1, 2 adjacent in source and destination; band 5 elsewhere; band 6 at another x
+  struct Copy {
+    int slot, source, x, y, width;
+  } copies[] = {{0, 0, 10, 100, 50}, {1, 10, 10, 110, 70}, {2, 20, 10, 120, 60},
+                {5, 50, 10, 300, 40}, {6, 60, 30, 310, 40}};
+  for (const Copy& c : copies) {
+    DrawCacheSlot& slot = cache->slots[c.slot];
+    slot.deferred = 1;
+    int32_t values[6] = {c.source, c.x, c.y, c.width, 10, 0};
+    std::memcpy(slot.copy, values, sizeof values);
+  }
+  int before = drawCacheCopies;
+  cache->flushDeferred(dc, dc);
+  EXPECT_EQ(drawCacheCopies - before, 3);
+  for (const Copy& c : copies) EXPECT_EQ(cache->slots[c.slot].deferred, 0);
+  DeleteDC(dc);
+}
+
+TEST_F(DrawCacheTest, CachedDrawingRendersOnceAndCopies) {
+  displayCacheEnabled = true;
+  HDC screen = GetDC(nullptr);
+  HDC back = CreateCompatibleDC(screen);
+  HBITMAP backBitmap = CreateCompatibleBitmap(screen, 400, 300);
+  HGDIOBJ oldBack = SelectObject(back, backBitmap);
+  view->drawCache = cache.get();
+  view->cacheDC = CreateCompatibleDC(screen);
+  HBITMAP bands = CreateCompatibleBitmap(screen, 400, 1100);
+  HGDIOBJ oldBands = SelectObject(view->cacheDC, bands);
+  cache->bitmapHeight = 1100;
+  view->charWidth = 8;
+  view->clientWidth = 400;
+  int hits = drawCacheHits, misses = drawCacheMisses, copies = drawCacheCopies;
+  std::string text(20, 'x');
+  std::string colours(20, 'a');
+  for (int pass = 0; pass < 2; ++pass)
+    EXPECT_EQ(view->drawLine(back, view->cacheDC, nullptr, 3, 10, 20, 0, 10, 80, 0, text.c_str(),
+                             colours.c_str(), 0, 2),
+              0);
+  EXPECT_EQ(drawCacheMisses - misses, 1);
+  EXPECT_EQ(drawCacheHits - hits, 1);
+  EXPECT_EQ(drawCacheCopies - copies, 2);
+  displayCacheEnabled = false;
+  view->drawCache = nullptr;
+  SelectObject(view->cacheDC, oldBands);
+  DeleteObject(bands);
+  DeleteDC(view->cacheDC);
+  view->cacheDC = nullptr;
+  SelectObject(back, oldBack);
+  DeleteObject(backBitmap);
+  DeleteDC(back);
+  ReleaseDC(nullptr, screen);
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+#!/bin/bash
+# view/tests/kavrin_chrome_test.sh EXE PREFIX WORK WINLIST SRC - the view chrome of a loaded
+# folder: the recorded button rectangles lie inside the view and apart at three window sizes;
+# hovering a button shows its balloon; left and right clicks on buttons of three kinds; the
+# switch panel opens, flips a switch and closes when left; the open button's load menu.
+# shellcheck disable=SC2016 # gui_wait_for evaluates its single-quoted commands
+set -euo pipefail
+. "$(dirname "$0")/start_common.sh" "$@"
+
+mkdir -p "$WORK/run/texts/sub"
+for i in 1 2 3; do printf 'alpha beta %s\r\ngamma delta\r\n' "$i" >"$WORK/run/texts/t$i.txt"; done
+printf 'epsilon\r\n' >"$WORK/run/texts/sub/s.txt"
+SCREEN=$WORK/log.txt.screen
+# A copy of the program of its own: the settings the clicks change are written beside it at
+# exit and reach no other test.
+mkdir -p "$WORK/bin"
+cp "$EXE" "$WORK/bin/kavrin.exe"
+EXE=$WORK/bin/kavrin.exe
+
+TEXTS="Z:${WORK//\//\\}\\run\\texts"
+gui_start_display
+
+# run_at W H: starts the program on the folder with a frame area of W x H.
+run_at() {
+  start -area "20:20:$1:$2" "$TEXTS"
+  frame=$(gui_wait_window '^Kavrin$' 60) || fail "no frame window"
+  gui_wait_for log_ready 20 || fail "no start-up log"
+  gui_wait_for 'grep -q "^button	closebutton	" "$SCREEN" 2>/dev/null' 10 || fail "no buttons painted"
+}
+
+# The view window's screen position.
+view_origin() {
+  windows | grep '^1 class=Kavrin ' | head -n1 | sed 's/.* rect=//' | cut -d, -f1,2
+}
+
+# button_centre NAME: screen x and y of the middle of the named button, from the screen file.
+button_centre() {
+  local line
+  line=$(grep "^button	$1	" "$SCREEN" | head -n1) || return 1
+  IFS=, read -r ox oy <<<"$(view_origin)"
+  awk -F'\t' -v ox="$ox" -v oy="$oy" '{ printf "%d %d\n", ox + $3 + $5 / 2, oy + $4 + $6 / 2 }' <<<"$line"
+}
+
+# The rectangles of the screen file inside the client area W x H and none on top of another.
+check_rects() {
+  python3 - "$SCREEN" "$1" "$2" <<'PY'
+import sys
+path, w, h = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+rects = []
+for line in open(path, encoding="latin-1"):
+    f = line.rstrip("\n").split("\t")
+    if f[0] == "button":
+        rects.append((f[1], *map(int, f[2:6])))
+bad = [r for r in rects if r[1] < 0 or r[2] < 0 or r[1] + r[3] > w or r[2] + r[4] > h]
+# Neighbours placed closer than their sprites are wide (the artwork has margins).
+allowed = {frozenset(p) for p in (("nextbutton2", "prevbutton2"),
+                                  ("edithotkeysbutton", "addactionbutton"),
+                                  ("addactionbutton", "addscopebutton"),
+                                  ("filelistbutton2", "searchsettingsbutton"))}
+over = [(a[0], b[0]) for i, a in enumerate(rects) for b in rects[i + 1:]
+        if a[1] < b[1] + b[3] and b[1] < a[1] + a[3] and a[2] < b[2] + b[4] and b[2] < a[2] + a[4]
+        and frozenset((a[0], b[0])) not in allowed]
+need = {"closebutton", "openbutton", "casebutton", "scrollbarthumb", "filtertogglebutton"}
+missing = need - {r[0] for r in rects}
+if bad or over or missing or len(rects) < 15:
+    print("outside:", bad, "overlapping:", over, "missing:", missing, "count:", len(rects))
+    sys.exit(1)
+PY
+}
+
+view_size() { windows | grep '^1 class=Kavrin ' | head -n1 | sed 's/.* rect=//' | cut -d, -f3,4; }
+
+# 0. Over the intro text a wide view shows the intro panel with its three load boxes.
+start -area "20:20:1000:700"
+frame=$(gui_wait_window '^Kavrin$' 60) || fail "no frame window"
+gui_wait_for 'grep -q "^button	openbutton2	" "$SCREEN" 2>/dev/null' 20 || fail "no intro panel"
+for box in officebutton plaintextbutton loadsettingsbutton; do
+  grep -q "^button	$box	" "$SCREEN" || fail "no $box on the intro panel"
+done
+gui_screenshot "$WORK/kavrin-chrome-intro.png"
+gui_key "$frame" shift+Escape
+gui_wait_exit 10 || fail "still running after Shift+Escape"
+
+# 1. Three window sizes: the buttons are recorded inside the view and apart.
+for size in "1200 800" "900 650" "700 520"; do
+  # shellcheck disable=SC2086 # two numbers
+  run_at $size
+  gui_wait_for 'IFS=, read -r vw vh <<<"$(view_size)"; check_rects "$vw" "$vh" >/dev/null' 10 ||
+    { IFS=, read -r vw vh <<<"$(view_size)"; fail "rectangles at $size: $(check_rects "$vw" "$vh")"; }
+  gui_screenshot "$WORK/kavrin-chrome-${size// /x}.png"
+  gui_key "$frame" shift+Escape
+  gui_wait_exit 10 || fail "still running after Shift+Escape"
+done
+run_at 1200 800
+
+# 2. Hovering the search settings button shows its balloon within the hover delay (the help
+# counts in the active view: a click into the text activates it).
+IFS=, read -r ox oy <<<"$(view_origin)"
+xdotool mousemove $((ox + 300)) $((oy + 300)) click 1
+sleep 0.3
+read -r bx by <<<"$(button_centre searchsettingsbutton)" || fail "no search settings button"
+xdotool mousemove "$bx" "$by"
+sleep 0.2
+xdotool mousemove "$((bx + 1))" "$by"
+start_ms=$(gui_now_ms)
+gui_wait_for 'grep -q "^balloon	Change search settings$" "$SCREEN"' 5 0.05 ||
+  fail "no balloon: $(grep -E '^(panel|balloon)' "$SCREEN")"
+elapsed=$(($(gui_now_ms) - start_ms))
+[ "$elapsed" -lt 2500 ] || fail "balloon after $elapsed ms"
+gui_screenshot "$WORK/kavrin-chrome-balloon.png"
+
+# click NAME BUTTON: moves onto the named button and clicks it (1 left, 3 right).
+click() {
+  local x y
+  read -r x y <<<"$(button_centre "$1")" || fail "no button $1"
+  xdotool mousemove "$x" "$y" click "$2"
+}
+
+# 3. Left and right clicks on an option button, a top bar button and a status-line button.
+click casebutton 1
+gui_wait_for 'grep -qF "message	case sensitive search." "$SCREEN"' 5 || fail "case left: $(grep ^message "$SCREEN")"
+click casebutton 1
+gui_wait_for 'grep -qF "message	ignoring case on search." "$SCREEN"' 5 || fail "case again: $(grep ^message "$SCREEN")"
+click casebutton 3   # logged; the log is read at exit
+sleep 0.3
+click reloadbutton 3
+gui_wait_for 'grep -qF "message	auto reload on" "$SCREEN"' 5 || fail "reload right: $(grep ^message "$SCREEN")"
+click reloadbutton 3
+gui_wait_for 'grep -qF "message	auto reload off" "$SCREEN"' 5 || fail "reload right again: $(grep ^message "$SCREEN")"
+click tabsbutton 1
+gui_wait_for 'grep -qF "message	TABs are shown in blue, spaces in yellow." "$SCREEN"' 5 ||
+  fail "tabs left: $(grep ^message "$SCREEN")"
+click tabsbutton 3
+gui_wait_for 'grep -qF "message	TABs highlighting off." "$SCREEN"' 5 || fail "tabs right: $(grep ^message "$SCREEN")"
+
+# 4. The switch panel: a left press opens it, a click on a box flips the switch and keeps it
+# open, leaving closes it.
+click searchsettingsbutton 1
+gui_wait_for 'grep -q "^panel	switches	open$" "$SCREEN"' 5 || fail "switch panel not open"
+box=$(grep '^switch	7	' "$SCREEN") || fail "no switch 7"
+IFS=$'\t' read -r _ _ sx sy sw sh state label <<<"$box"
+case "$label" in "high tabs" | "highlight tabs") ;; *) fail "switch 7 is $label" ;; esac
+IFS=, read -r ox oy <<<"$(view_origin)"
+xdotool mousemove $((ox + sx + sw / 2)) $((oy + sy + sh / 2)) click 1
+want=$([ "$state" = on ] && echo off || echo on)
+gui_wait_for 'grep -q "^switch	7	.*	$want	$label$" "$SCREEN"' 5 || fail "switch not flipped: $(grep '^switch	7' "$SCREEN")"
+grep -q "^panel	switches	open$" "$SCREEN" || fail "panel closed by a box click"
+gui_screenshot "$WORK/kavrin-chrome-switches.png"
+xdotool mousemove $((ox + 20)) $((oy + 200))
+gui_wait_for 'grep -q "^panel	switches	closed$" "$SCREEN"' 5 || fail "panel stays open after leaving"
+
+# 5. A left click on the open button shows the load menu with five load and five append entries.
+click openbutton 1
+gui_wait_for 'grep -q "^panel	loadmenu	open$" "$SCREEN"' 5 || fail "no load menu"
+[ "$(grep -c '^menuentry	[0-9]*	.*	load ' "$SCREEN")" = 5 ] || fail "load entries: $(grep ^menuentry "$SCREEN")"
+[ "$(grep -c '^menuentry	[0-9]*	.*	append ' "$SCREEN")" = 5 ] || fail "append entries: $(grep ^menuentry "$SCREEN")"
+gui_screenshot "$WORK/kavrin-chrome-loadmenu.png"
+
+gui_key "$frame" shift+Escape
+gui_wait_exit 10 || fail "still running after Shift+Escape"
+grep -qF "case sensitive word highlights" "$WORK/log.txt" || fail "case right click not logged"
+echo "kavrin chrome: ok"
