@@ -2,6 +2,8 @@
 // with one colour code per cell for hits, highlights, marks, selections and file structure.
 #include "view/ViewCompose.h"
 
+#include "editor/TextEditor.h"
+
 #include <cstring>
 
 #include "base/CaseMap.h"
@@ -374,7 +376,7 @@ void composeTextRow(View& v, const RowPass& pass, RowCarry& carry, int target, i
   const char* text = "";
   uint32_t attr = 0;
   if (!busy) {
-    text = v.lineText(line, 0);
+    text = v.lineText(line, pass.editing ? 4 : 0);
     attr = lineAttributeOf(v, store, line, text, owner) & 0xFF;
     size_t titleLength = std::strlen(v.titleText);
     if (nameRow && v.textUnderMouse && titleLength > 0 &&
@@ -708,6 +710,7 @@ void View::recompose(int traceNumber) {
   pass.mode = mode;
   pass.fileList = mode == 2;
   pass.editing = editor != nullptr;
+  if (pass.editing && editor->buffer()) pass.lineCount = lineCount(4);
   pass.hits = mode != 0 ? hitsInFilter != 0 : true;
   if (pass.editing) pass.hits = KNConfig::getBool(kHighlightEditHitsItem) && !assist;
   pass.syntax = startSwitches.syntaxHighlighting != 0;
@@ -715,7 +718,10 @@ void View::recompose(int traceNumber) {
   pass.nameOnPrefix = nameOnPrefix;
   pass.prefix = prefixOn ? texts.prefixText() : "";
   pass.prefixLength = prefixOn ? texts.prefixChars() : 0;
-  // seam: TextEditor::cursorLine and TextEditor::cursorScreenColumn (editor); -1 until then.
+  if (editor && editor->buffer()) {
+    pass.cursorLine = editor->cursorLine();
+    pass.cursorColumn = editor->cursorScreenColumn(true);
+  }
   allBlankRows = 1;
   allBlankRowsShown = 1;
   const int lastRow = rows - 2;
