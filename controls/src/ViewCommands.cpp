@@ -2,6 +2,7 @@
 // the controls' services into the libraries below them.
 
 #include "controls/Clipboard.h"
+#include "editor/EditCommands.h"
 #include "editor/TextEditor.h"
 #include "controls/MessageBox.h"
 #include "controls/ShellIntegration.h"
@@ -158,6 +159,7 @@ void View::onCommand(int commandId, int detail, int value) {
       refresh(detail);
       return;
     default:
+      if (runEditCommand(this, commandId)) return;
       showHowTo(commandId);
       return;
   }

@@ -412,3 +412,25 @@ TEST_F(Editor, RepeatEditReplacesTheNextOccurrence) {
 }
 
 }  // namespace
+
+namespace {
+
+// The find mask's hit is replaced, and Repeat Edit finds and replaces the next hit.
+TEST_F(Editor, ReplacingFindMaskHitsStepsThroughThem) {
+  TextEditor& e = edit("alpha\nbeta\nbeta\n");
+  view->setFindMask("beta", true);
+  findReplace.setSearch("beta", -1);
+  findReplace.setReplace("gamma", -1);
+  e.placeCursor(2, 0, false, false);
+  ASSERT_TRUE(e.nextFindHit(false, 0));
+  EXPECT_EQ(e.cursorRow(), 3);
+  EXPECT_EQ(e.repeatEdit(false, false, false), 0);
+  EXPECT_EQ(bufferText(e), "alpha\ngamma\nbeta\n");
+  EXPECT_EQ(e.repeatEdit(false, false, true), 0);  // finds the next hit
+  EXPECT_EQ(e.cursorRow(), 4);
+  EXPECT_EQ(e.repeatEdit(false, false, true), 0);  // and replaces it
+  EXPECT_EQ(bufferText(e), "alpha\ngamma\ngamma\n");
+  e.setModified(false);
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "editor/EditorScreen.h"
 #include "view/View.h"
 
 bool testScreenLog = false;
@@ -22,6 +23,7 @@ void writeTestScreen(View* view) {
   for (int row = 0; row < view->rows && row < View::kScreenRows; ++row)
     std::fprintf(file, "%d\t%s\n", row, view->screenRows[row] + 1);
   std::fprintf(file, "message\t%s\n", view->messageLine);
+  writeEditorScreenLines(file, view);
   std::fclose(file);
   MoveFileExA(side, screen, MOVEFILE_REPLACE_EXISTING);
 }

@@ -330,6 +330,10 @@ void composeTextRow(View& v, const RowPass& pass, RowCarry& carry, int target, i
   if (!busy && line >= 0 && line < pass.lineCount) {
     if (pass.mode != 0) {
       owner = store.blockOfAddress(v.lineText(line, 0), carry.ownerHint);
+    } else if (pass.editing) {
+      uint8_t index = TextStore::kNoBlock;
+      TextBlock* block = v.textOfLine(line, carry.ownerHint, &index, 0);
+      owner = index == TextStore::kNoBlock ? nullptr : block;
     } else {
       uint8_t index = TextStore::kNoBlock;
       TextBlock* block = store.blockForLine(static_cast<int32_t>(line), carry.ownerHint, &index, 0);
@@ -341,10 +345,7 @@ void composeTextRow(View& v, const RowPass& pass, RowCarry& carry, int target, i
 
   // Pass 1: block, language and selected state.
   if (!busy && pass.syntax && line < pass.lineCount) {
-    if (pass.editing) {
-      // seam: TextEditor::textOfLine (editor); until it exists the store's block is used.
-    }
-    if (pass.mode != 0) {
+    if (pass.mode != 0 || pass.editing) {
       carry.block = owner;
     } else {
       uint8_t index = TextStore::kNoBlock;

@@ -14,3 +14,17 @@
 #define MESSAGE_YES 2398
 #define MESSAGE_NO 2397
 #define MESSAGE_CANCEL 2396
+
+// The Find dialog (800) and its Find and replace form (820) with their controls.
+#define FIND_DIALOG 800
+#define FIND_REPLACE_DIALOG 820
+#define FIND_TEXT 801
+#define FIND_PATH_OR_REPLACE 802
+#define FIND_PREVIOUS 803
+#define FIND_NEXT 804
+#define FIND_FILTERED 805
+#define FIND_NOTE 807
+#define FIND_CASE 810
+#define FIND_REPLACE 811
+#define FIND_MORE 812
+#define FIND_REFRESH_MESSAGE 1285
