@@ -434,3 +434,161 @@ TEST_F(Editor, ReplacingFindMaskHitsStepsThroughThem) {
 }
 
 }  // namespace
+
+#include "editor/EditorButtonBar.h"
+#include "view/InputState.h"
+
+namespace {
+
+constexpr int kFreeCursorItem = 258;
+
+// Keys on the text "ab  cd" / "x" / a long row, as the cursor ends up (row, column, wanted).
+TEST_F(Editor, CursorKeysMoveAsTheyShould) {
+  struct Case {
+    const char* name;
+    bool freeCursor;
+    int row, column;
+    std::vector<int> keys;  // virtual keys; a negative one is pressed with Ctrl
+    int endRow, endColumn, endWanted;
+  } cases[] = {
+      {"left at the first text row's start stays", false, 2, 0, {VK_LEFT}, 2, 0, 0},
+      {"left at a row start goes to the end of the row above", false, 3, 0, {VK_LEFT}, 2, 6, 6},
+      {"right at the last row's end stays without free cursor", false, 4, 12, {VK_RIGHT}, 4, 12, 12},
+      {"ctrl+right stops on the next word", false, 2, 0, {-VK_RIGHT}, 2, 4, 4},
+      {"ctrl+left goes back to the word start", false, 2, 4, {-VK_LEFT}, 2, 0, 0},
+      {"up into a short row and on keeps its column", false, 4, 10, {VK_UP, VK_UP}, 2, 1, 1},
+      {"free cursor comes back to its column", true, 4, 10, {VK_UP, VK_DOWN}, 4, 10, 10},
+      {"free cursor moves beyond the line end", true, 3, 1, {VK_RIGHT}, 3, 1, 2},
+      {"ctrl+end goes to the last row's end", false, 2, 0, {-VK_END}, 4, 12, 12},
+      {"ctrl+home to the first row", false, 4, 5, {-VK_HOME}, 2, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KNConfig::setInt(kFreeCursorItem, c.freeCursor ? 1 : 0);
+    TextEditor& e = edit("ab  cd\nx\nlong row 123");
+    e.placeCursor(c.row, c.column, false, false);
+    for (int key : c.keys) {
+      ctrlHeld = key < 0;
+      int flags = 0;
+      e.onMessage(nullptr, WM_KEYDOWN, static_cast<WPARAM>(key < 0 ? -key : key), 0, &flags);
+      ctrlHeld = false;
+    }
+    EXPECT_EQ(e.cursorRow(), c.endRow);
+    EXPECT_EQ(e.cursorColumn(), c.endColumn);
+    EXPECT_EQ(e.wantedColumn(), c.endWanted);
+    ASSERT_EQ(view->toggleEdit(0, nullptr, 0), 0);
+  }
+  KNConfig::setInt(kFreeCursorItem, 0);
+}
+
+TEST_F(Editor, LineCommandsDeleteAndInsertRows) {
+  struct Case {
+    const char* name;
+    int row;
+    int command;
+    std::string text;
+  } cases[] = {
+      {"ctrl+d removes the cursor row", 2, 2173, "two\nthree"},
+      {"ctrl+d on the last text row removes it", 4, 2173, "one\ntwo"},
+      {"insert blank line opens a row below", 2, 2174, "one\n\ntwo\nthree"},
+      {"delete to end of line", 3, 2175, "one\nt\nthree"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextEditor& e = edit("one\ntwo\nthree");
+    e.placeCursor(c.row, c.command == 2175 ? 1 : 0, false, false);
+    e.onCommand(c.command);
+    EXPECT_EQ(bufferText(e), c.text);
+    EXPECT_EQ(e.checkIntegrity("test", 2), 0);
+    e.setModified(false);
+    ASSERT_EQ(view->toggleEdit(0, nullptr, 0), 0);
+  }
+}
+
+// Two views edit one text: both see the same buffer, an insert in one keeps the other's cursor
+// on its text, and ending one edit keeps the buffer for the other.
+TEST_F(Editor, TwoViewsShareTheBuffer) {
+  TextEditor& first = edit("one\ntwo\nthree\n");
+  auto second = std::make_unique<View>();
+  second->store = &store;
+  second->index = 1;
+  viewList[1] = second.get();
+  viewCount = 2;
+  ASSERT_EQ(second->toggleEdit(4, block, 0), 0);
+  TextEditor& other = *second->editor;
+  EXPECT_EQ(other.buffer(), first.buffer());
+  EXPECT_EQ(first.buffer()->lockCount, 3);
+  other.placeCursor(4, 2, false, false);  // on "three", behind "th"
+  first.placeCursor(2, 0, false, false);
+  first.iblock("new\n", true, false);
+  EXPECT_TRUE(other.isModified());
+  EXPECT_EQ(other.cursorRow(), 5);
+  EXPECT_EQ(other.cursorColumn(), 2);
+  EXPECT_STREQ(other.displayLine(other.firstLine() + 2), "new ");
+  clearMessageLog();
+  view->checkEditLocks(1);
+  EXPECT_STREQ(messageLogLine(0), "");
+  first.setModified(false);
+  ASSERT_EQ(view->toggleEdit(0, nullptr, 0), 0);
+  EXPECT_NE(block->editBuffer, nullptr);  // the other editor still holds it
+  EXPECT_EQ(block->editBuffer->lockCount, 2);
+  second->dropTextEditors(block);
+  EXPECT_EQ(block->editBuffer, nullptr);
+  viewList[1] = nullptr;
+  viewCount = 1;
+}
+
+TEST_F(Editor, UntitledTextsAreNumbered) {
+  edit("x\n");
+  view->toggleEdit(0, nullptr, 0);
+  ASSERT_EQ(view->newUntitledText(), 0);
+  ASSERT_NE(view->editor, nullptr);
+  EXPECT_STREQ(view->editor->block()->name, "// untitled");
+  view->commitEdit(1);
+  view->dropPausedEditor();
+  ASSERT_EQ(view->newUntitledText(), 0);
+  EXPECT_STREQ(view->editor->block()->name, "// untitled.2");
+}
+
+TEST(EditorButtonBar, HitsAndPressedStates) {
+  EditorButtonBar bar;
+  EXPECT_STREQ(bar.buttons[6].tooltip, "save all changes and exit edit mode");
+  EXPECT_EQ(bar.hitTest(5, 5), -1);  // nothing defined yet
+  bar.setRect(0, 0, 0, 10, 10);
+  bar.setRect(1, 11, 0, 20, 10);
+  bar.setRect(9, 0, 0, 100, 100);  // ignored
+  EXPECT_EQ(bar.hitTest(10, 10), 0);  // bounds included
+  EXPECT_EQ(bar.hitTest(11, 0), 1);
+  EXPECT_EQ(bar.hitTest(50, 50), -1);
+  EXPECT_EQ(bar.click(15, 5, 0), 1);
+  EXPECT_TRUE(bar.isPressed(1));
+  EXPECT_EQ(bar.click(5, 5, 0), 0);
+  EXPECT_FALSE(bar.isPressed(1));
+  EXPECT_TRUE(bar.isPressed(0));
+  bar.toggle = true;
+  bar.click(5, 5, 0);
+  EXPECT_FALSE(bar.isPressed(0));
+  EXPECT_FALSE(bar.isPressed(12));
+}
+
+TEST(TaskLog, PatternsAndTimes) {
+  struct Case {
+    const char* text;
+    bool entry;
+  } cases[] = {
+      {" 0930 ----  ", true},
+      {" 0930 0045 work", true},
+      {" 09a0 ----", false},
+      {" 0930", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(matchesPattern(c.text, " hhmm oooo"), c.entry);
+  }
+  EXPECT_TRUE(matchesPattern("20261215", "YYYYMMDD"));
+  EXPECT_EQ(parseHhmm("0930"), 570);
+  char out[8];
+  EXPECT_STREQ(formatHhmm(570, out), "0930");
+}
+
+}  // namespace

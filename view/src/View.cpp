@@ -3,8 +3,6 @@
 #include "textstore/LoadHooks.h"
 #include "view/View.h"
 
-#include "editor/TextEditor.h"
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +13,7 @@
 #include "base/StringTable.h"
 #include "base/Strings.h"
 #include "config/KNConfig.h"
+#include "editor/TextEditor.h"
 #include "view/MasterFrame.h"
 #include "view/SearchTrigger.h"
 #include "view/StartupSteps.h"

@@ -2,8 +2,6 @@
 // with one colour code per cell for hits, highlights, marks, selections and file structure.
 #include "view/ViewCompose.h"
 
-#include "editor/TextEditor.h"
-
 #include <cstring>
 
 #include "base/CaseMap.h"
@@ -13,6 +11,7 @@
 #include "base/StringTable.h"
 #include "base/Strings.h"
 #include "config/Config.h"
+#include "editor/TextEditor.h"
 #include "config/KNConfig.h"
 #include "config/LanguageTable.h"
 #include "config/StartMode.h"

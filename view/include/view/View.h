@@ -470,6 +470,10 @@ public:
   void editNextHit(bool jumpOnly);
   // Reports when the lock counts of the edit buffers differ from their holders: 0.
   int checkEditLocks(int callerNumber);
+  // Appends a time entry to the loaded "tasklog.txt" (not with Shift), fills the durations of
+  // today's entries and, with Ctrl, copies the sums per task: 0; 5 no such text; 9 commit
+  // failed; 10 cannot edit it; 12 no usable time.
+  int taskLogSums();
 
   // Bookmarks and history (bookmarks library).
   int openBookmarkSet(int32_t setNumber);
