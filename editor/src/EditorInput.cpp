@@ -357,6 +357,7 @@ LRESULT TextEditor::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM l
       if (ctrl || shift || altHeld) return 0;
       placeCursor(line, screenColumn, true, false);
       v.resetSelection(0);
+      leftButtonHeld = true;  // the view's own press handling does not run for this click
       *flags = 2;
       finishKey(0, 2);
       return 0;
@@ -366,9 +367,35 @@ LRESULT TextEditor::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM l
       if (s.startLine != -1 && s.endLine == -1 && s.startColumn == s.endColumn) v.resetSelection(0);
       return 0;
     }
-    case WM_MOUSEMOVE:
+    case WM_MOUSEMOVE: {
+      if (!leftButtonHeld) {
+        *flags = 1;
+        return 0;
+      }
+      const int32_t x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+      const int32_t lineHeight = v.lineHeight > 0 ? v.lineHeight : 16;
+      const int32_t charWidth = v.charWidth > 0 ? v.charWidth : 8;
+      const int64_t line = v.state.topline + (y - v.textTop) / lineHeight;
+      const int32_t r = clampRow(static_cast<int32_t>(line - firstLine()), true);
+      const int32_t len = rowLength(r);
+      int32_t c = indexOfColumnRel(r, (x - v.textLeft) / charWidth + v.state.horizontalOffset, nullptr);
+      if (c > len) c = len;
+      const int32_t screenCol = (x - v.textLeft) / charWidth + v.state.horizontalOffset;
+      const bool nearText = screenCol < columnOfIndexRel(r, len) + 3;
+      const bool otherLine = v.selection.startLine == -1 || firstLine() + r != v.selection.startLine;
+      if (nearText || otherLine) {
+        if (traceMode) logMessage("[blue] edit.move use %ld %ld", static_cast<long>(r), static_cast<long>(c));
+        trackShiftSelection(*this, 3);
+        row = r;
+        column = wanted = c;
+        trackShiftSelection(*this, 3);
+        finishKey(0, 2);
+        return 0;
+      }
+      if (traceMode) logMessage("[blue] edit.move1 ignore %ld %ld", static_cast<long>(r), static_cast<long>(c));
       *flags = 1;
       return 0;
+    }
     default:
       break;
   }

@@ -592,3 +592,51 @@ TEST(TaskLog, PatternsAndTimes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A press places the cursor, a drag with the button held selects up to the mouse.
+TEST_F(Editor, ClickAndDragSelect) {
+  TextEditor& e = edit("alpha\nbeta\ngamma\n");
+  KNConfig::setInt(266, 0);  // no "assist" header rows: text rows start below the title row
+  view->charWidth = 8;
+  view->lineHeight = 16;
+  view->state.topline = static_cast<int32_t>(e.firstLine());
+  auto at = [&](int screenRow, int column) {
+    return MAKELPARAM(view->textLeft + column * 8 + 2, view->textTop + screenRow * 16 + 2);
+  };
+  int flags = 0;
+  e.onMessage(nullptr, WM_LBUTTONDOWN, MK_LBUTTON, at(2, 1), &flags);
+  EXPECT_EQ(flags, 2);
+  EXPECT_EQ(e.cursorRow(), 2);
+  EXPECT_EQ(e.cursorColumn(), 1);
+  e.onMessage(nullptr, WM_MOUSEMOVE, MK_LBUTTON, at(3, 2), &flags);
+  const View::Selection& s = view->selection;
+  EXPECT_EQ(s.startLine, e.firstLine() + 2);
+  EXPECT_EQ(s.startColumn, 1);
+  EXPECT_EQ(s.endLine, e.firstLine() + 3);
+  EXPECT_EQ(s.endColumn, 2);
+  EXPECT_EQ(e.cursorRow(), 3);
+  e.onMessage(nullptr, WM_LBUTTONUP, 0, at(3, 2), &flags);
+  leftButtonHeld = false;
+  EXPECT_EQ(e.dblock(1), 0);
+  EXPECT_EQ(bufferText(e), "ata\ngamma\n");
+  e.setModified(false);
+}
+
+// Cursor follow keeps the cursor 4 rows inside the view.
+TEST_F(Editor, CursorFollowScrollsNearTheEdges) {
+  std::string many;
+  for (int i = 0; i < 100; ++i) many += "line\n";
+  TextEditor& e = edit(many);
+  view->rows = 20;
+  view->state.topline = 0;
+  e.placeCursor(60, 0, false, false);
+  efc(view.get(), false);
+  EXPECT_EQ(view->state.topline, e.cursorLine() - 20 + 1 + 4);
+  e.placeCursor(30, 0, false, false);
+  efc(view.get(), false);
+  EXPECT_EQ(view->state.topline, e.cursorLine() - 4);
+}
+
+}  // namespace
