@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
@@ -15,6 +16,7 @@
 #include "editor/TextEditor.h"
 #include "view/InputState.h"
 #include "view/View.h"
+#include "view/ViewList.h"
 
 namespace {
 
@@ -121,22 +123,29 @@ void trackShiftSelection(TextEditor& e, int flags) {
   s.endExclusive = 1;
 }
 
-// Copies the editor's selection to the clipboard: true when something was copied.
-bool copySelection(TextEditor& e) {
+// The editor's selection as a new text the caller frees, or none.
+char* selectedText(TextEditor& e) {
   View::Selection& s = e.view->selection;
-  if (s.startLine == -1 || s.startColumn < 0 || s.endColumn < 0) return false;
+  if (s.startLine == -1 || s.startColumn < 0 || s.endColumn < 0) return nullptr;
   const int64_t first = e.firstLine();
   int32_t r1 = static_cast<int32_t>(s.startLine - first);
   int32_t r2 = static_cast<int32_t>((s.endLine == -1 ? s.startLine : s.endLine) - first);
-  if (r1 < 2 || r2 < r1 || r2 > e.lineCount() - 2) return false;
+  if (r1 < 2 || r2 < r1 || r2 > e.lineCount() - 2) return nullptr;
   int32_t from = e.rowOffset(r1) + s.startColumn;
   int32_t to = e.rowOffset(r2) + s.endColumn + (s.endExclusive ? 0 : 1);
   if (to > e.editBuffer->length) to = e.editBuffer->length;
-  if (to <= from) return false;
+  if (to <= from) return nullptr;
   char* text = static_cast<char*>(std::malloc(static_cast<size_t>(to - from) + 1));
-  if (!text) return false;
+  if (!text) return nullptr;
   std::memcpy(text, e.editBuffer->text + from, static_cast<size_t>(to - from));
   text[to - from] = 0;
+  return text;
+}
+
+// Copies the editor's selection to the clipboard: true when something was copied.
+bool copySelection(TextEditor& e) {
+  char* text = selectedText(e);
+  if (!text) return false;
   int rc = clip.setText(text, 0);
   std::free(text);
   return rc == 0;
@@ -316,11 +325,10 @@ LRESULT TextEditor::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM l
           case 23:                                     // Ctrl+W
             if (v.selection.startLine == -1 || v.selection.endLine == -1) {
               status("select multi line text first.");
-            } else if (copySelection(*this)) {
-              int readStatus = 0;
-              char* text = clip.takeText(0, &readStatus);
+            } else if (char* text = selectedText(*this)) {
+              clip.setText(text, 0);
               v.selection.mode = 'W';
-              if (text && !shift) pasteText(text, true);
+              if (!shift) pasteText(text, true);
               std::free(text);
             }
             break;
@@ -426,23 +434,37 @@ bool TextEditor::onCommand(int commandId) {
     case 2161: {
       handled = false;
       const int32_t keptColumn = column;
-      selectRows(*this, row, 0, row + 1 <= lineCount() - 2 ? row + 1 : row,
-                 row + 1 <= lineCount() - 2 ? 0 : rowLength(row));
-      copySelection(*this);
+      std::string copy(editBuffer->text + rowOffset(row), static_cast<size_t>(rowLength(row)));
+      copy += '\n';
+      clip.setText(copy.c_str(), 0);
       v.resetSelection(0);
-      int readStatus = 0;
-      char* text = clip.takeText(0, &readStatus);
       column = 0;
-      if (text) pasteText(text, false);
-      std::free(text);
+      pasteText(copy.c_str(), false);
       column = wanted = keptColumn;
       break;
     }
-    case 2166:
+    case 2166: {
       handled = false;
-      status("no nearby editor found.");
       redraw = 0;
+      View* nearby = nullptr;
+      for (View* candidate : {rview(view), lview(view)})
+        if (!nearby && candidate && candidate->editor && candidate->editor->buffer()) nearby = candidate;
+      if (!nearby) {
+        status("no nearby editor found.");
+        break;
+      }
+      char* text = selectedText(*this);
+      if (!text) {
+        status("no text selected.");
+        break;
+      }
+      clip.setText(text, 0);
+      dblock(1);
+      nearby->editor->pasteText(text, false);
+      std::free(text);
+      nearby->refresh(0);
       break;
+    }
     case 2173: {
       handled = false;
       int32_t last = lineCount() - 2;

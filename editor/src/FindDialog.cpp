@@ -257,13 +257,15 @@ void View::openFindDialog(int flags) {
                                    nullptr, findDialogProc, 0);
   if (!dialog) {
     dialogState.viewIndex = -1;
-    logError(0, "cannot open the find dialog");
+    logError(0, "cannot open the find dialog (%lu)", static_cast<unsigned long>(GetLastError()));
     return;
   }
   dialogState.window = dialog;
   findDialogWindow = dialog;
   // The fields were filled before the window handle was known: fill them again now.
   fillFromView(dialog, *this, true);
+  // Typing replaces the shown find text.
+  SendDlgItemMessageA(dialog, FIND_TEXT, EM_SETSEL, 0, -1);
   ShowWindow(dialog, SW_SHOW);
 }
 

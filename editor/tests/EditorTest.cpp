@@ -640,3 +640,38 @@ TEST_F(Editor, CursorFollowScrollsNearTheEdges) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Editor, DuplicateLineAndMoveToTheNearbyEditor) {
+  TextEditor& e = edit("one\ntwo\n");
+  e.placeCursor(2, 2, false, false);
+  e.onCommand(2161);
+  EXPECT_EQ(bufferText(e), "one\none\ntwo\n");
+  EXPECT_EQ(e.cursorColumn(), 2);
+  e.undo();
+  // Ctrl+Del: the selection goes to the editor of the view on the right.
+  auto right = std::make_unique<View>();
+  right->store = &store;
+  right->index = 1;
+  viewList[1] = right.get();
+  viewCount = 2;
+  ASSERT_EQ(right->toggleEdit(4, block, 0), 0);
+  right->editor->placeCursor(3, 3, false, false);
+  View::Selection& s = view->selection;
+  s = View::Selection{};
+  s.editor = 1;
+  s.startLine = e.firstLine() + 2;
+  s.startColumn = 0;
+  s.endColumn = 3;
+  s.endExclusive = 1;
+  e.onCommand(2166);
+  EXPECT_EQ(bufferText(e), "\ntwoone\n");
+  e.setModified(false);
+  right->dropTextEditors(block);
+  viewList[1] = nullptr;
+  viewCount = 1;
+}
+
+}  // namespace
+

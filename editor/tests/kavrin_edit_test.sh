@@ -78,6 +78,15 @@ gui_key "$wid" ctrl+e
 file_expect $'XYalpha\ngamma\ngamma\n' "Repeat Edit replaced it and Ctrl+E saved"
 gui_wait_for '! grep -q "^editing" "$SCREEN"' 3 || fail "Ctrl+E did not end editing"
 
+# Not editing, the dialog is the plain Find dialog, and the view searches as the user types.
+gui_key "$wid" ctrl+f
+dialog=$(gui_wait_window '^ ?Find$' 10) || fail "no Find dialog"
+gui_type "$dialog" "gamma"
+screen_expect "find: >gamma<" "typing in the Find dialog sets the find mask"
+gui_key "$dialog" Tab Tab Tab Tab space
+gui_wait_for '[ -z "$(xdotool search --onlyvisible --name "^ ?Find$" 2>/dev/null)" ]' 5 ||
+  fail "Close did not close the Find dialog"
+
 gui_key "$wid" shift+Escape
 gui_wait_exit 15 || fail "kavrin did not end on Shift+Escape"
 [ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS"
