@@ -348,6 +348,16 @@ int View::saveOrRevertEdits(int mode, bool closeEditors, TextBlock* only) {
       }
       if (!kept || mode == 0) ++handled;
     }
+    if (closeEditors && skipped == 0 && failed == 0 && !only) {
+      // Closing every edit leaves no editor and no buffer behind.
+      for (int k = 0; k < viewCount; ++k) {
+        if (!viewList[k]) continue;
+        if (viewList[k]->pausedEditor) logError(0, "int. #21612106");
+        if (viewList[k]->editor) logError(0, "int. #21612107");
+      }
+      for (int i = 0; i < store->blockCount(); ++i)
+        if (store->blockAt(i) && store->blockAt(i)->editBuffer) logError(0, "int. #21612108");
+    }
     if (handled > 0 || any) {
       if (failed > 0)
         msgf("[info] %ld file%s failed to %s.", failed, failed == 1 ? "" : "s", mode ? "load" : "save");

@@ -675,3 +675,53 @@ TEST_F(Editor, DuplicateLineAndMoveToTheNearbyEditor) {
 
 }  // namespace
 
+
+#include "controls/MessageBox.h"
+
+namespace {
+
+// Reverting two changed texts asks first; saving before a load asks Yes/No/Cancel.
+TEST_F(Editor, RevertAndSaveAskAsTheyShould) {
+  std::string second = tempFolder() + "kv-editor-second.txt";
+  writeBytes(path, "first\n");
+  writeBytes(second, "second\n");
+  store.clear();
+  std::string stream = std::string(kDefaultSnapHeader) + "\n:file:\n" + path + "\nfirst\n\n:file:\n" +
+                       second + "\nsecond\n\n";
+  ASSERT_EQ(store.addSnapText(stream.c_str()), 0);
+  ASSERT_EQ(store.finishLoad(), 0);
+  auto other = std::make_unique<View>();
+  other->store = &store;
+  other->index = 1;
+  viewList[1] = other.get();
+  viewCount = 2;
+  ASSERT_EQ(view->toggleEdit(4, store.blockAt(1), 0), 0);
+  ASSERT_EQ(other->toggleEdit(4, store.blockAt(2), 0), 0);
+  view->editor->typeChar('A');
+  other->editor->typeChar('B');
+  EXPECT_EQ(store.countEdited(), 2);
+
+  messageBoxSettings.answer = IDNO;
+  EXPECT_EQ(view->saveOrRevertEdits(1, true, nullptr), 1);
+  EXPECT_STREQ(messageBoxSettings.lastCaption, "Are you sure?");
+  EXPECT_NE(view->editor, nullptr);
+
+  messageBoxSettings.answer = IDCANCEL;
+  EXPECT_EQ(view->confirmUnsavedEdits(), 1);
+  EXPECT_STREQ(messageBoxSettings.lastCaption, "Save or discard text changes?");
+  EXPECT_NE(view->editor, nullptr);
+
+  messageBoxSettings.answer = IDYES;  // save all, close the editors
+  EXPECT_EQ(view->confirmUnsavedEdits(), 0);
+  EXPECT_EQ(view->editor, nullptr);
+  EXPECT_EQ(other->editor, nullptr);
+  EXPECT_EQ(readBytes(path), "Afirst\n");
+  EXPECT_EQ(readBytes(second), "Bsecond\n");
+  EXPECT_EQ(store.countEdited(), 0);
+  messageBoxSettings.answer = 0;
+  viewList[1] = nullptr;
+  viewCount = 1;
+  DeleteFileA(second.c_str());
+}
+
+}  // namespace
