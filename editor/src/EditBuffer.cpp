@@ -110,6 +110,7 @@ int EditBuffer::resize(int32_t newCapacity) {
   std::free(text);
   text = fresh;
   capacity = newCapacity;
+  ++changeCount;
   return 0;
 }
 
@@ -159,6 +160,7 @@ int EditBuffer::load(const char** reason, const char* given) {
   if (!reason) reason = &unused;
   std::free(text);
   text = nullptr;
+  ++changeCount;
   capacity = length = lineCount = tabCount = crCount = lineEndMode = 0;
 
   char* source = nullptr;

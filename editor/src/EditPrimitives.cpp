@@ -46,6 +46,7 @@ int TextEditor::removeBytes(int32_t offset, int32_t count) {
   std::memmove(b->text + offset, b->text + offset + count,
                static_cast<size_t>(b->length - offset - count) + 2);
   b->length -= count;
+  ++b->changeCount;
   return 0;
 }
 
@@ -54,6 +55,7 @@ int TextEditor::openGap(int32_t offset, const char* bytes, int32_t count) {
   std::memmove(b->text + offset + count, b->text + offset, static_cast<size_t>(b->length - offset) + 2);
   std::memcpy(b->text + offset, bytes, static_cast<size_t>(count));
   b->length += count;
+  ++b->changeCount;
   return 0;
 }
 
@@ -130,6 +132,7 @@ int TextEditor::undo() {
     char now = b->text[r.offset];
     char old = r.bytes()[0];
     b->text[r.offset] = old;
+    ++b->changeCount;
     if (old == '\n' && now != '\n') ++b->lineCount;
     if (old != '\n' && now == '\n') --b->lineCount;
   }
@@ -279,6 +282,7 @@ int TextEditor::ochar(char c) {
   char old = b->text[offset];
   if (recordUndo('o', column, row, &old, 1, offset, old == '\n' ? 1 : 0, b->lineCount) != 0) return 9;
   b->text[offset] = c;
+  ++b->changeCount;
   if (old != '\n' && c == '\n') {
     ++b->lineCount;
     ++row;

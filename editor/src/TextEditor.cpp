@@ -156,14 +156,34 @@ void TextEditor::storeCursor() {
 int32_t TextEditor::lineOffset(int32_t n) const {
   if (!editBuffer || !editBuffer->text) return 0;
   const char* t = editBuffer->text;
-  int32_t at = 0;
   const int32_t length = editBuffer->length;
-  while (n > 0 && at < length) {
-    const char* lf = static_cast<const char*>(std::memchr(t + at, '\n', static_cast<size_t>(length - at)));
-    if (!lf) return length;
-    at = static_cast<int32_t>(lf - t) + 1;
-    --n;
+  int32_t line = 0, at = 0;
+  const RowLookup& known = rowLookup;
+  if (known.line >= 0 && known.text == t && known.changeCount == editBuffer->changeCount) {
+    if (known.line <= n) {
+      line = known.line;
+      at = known.offset;
+    } else if (known.line - n < n) {
+      // Closer to the row found last than to the start: walk back from there.
+      at = known.offset;
+      for (int32_t d = known.line - n; d > 0 && at > 0; --d) {
+        int32_t p = at - 2;
+        while (p >= 0 && t[p] != '\n') --p;
+        at = p + 1;
+      }
+      line = n;
+    }
   }
+  while (line < n && at < length) {
+    const char* lf = static_cast<const char*>(std::memchr(t + at, '\n', static_cast<size_t>(length - at)));
+    if (!lf) {
+      at = length;
+      break;
+    }
+    at = static_cast<int32_t>(lf - t) + 1;
+    ++line;
+  }
+  if (line == n) rowLookup = RowLookup{n, at, t, editBuffer->changeCount};
   return at;
 }
 
@@ -440,6 +460,7 @@ int TextEditor::checkIntegrity(const char* operation, int level) {
   if (b->capacity < b->length) {
     logError(0, "text integrity error #1 (%s)", operation);
     snapshotMessageLog();
+    ++b->changeCount;
     b->length = b->capacity - 10 < 0 ? 0 : b->capacity - 10;
     b->text[b->length] = 0;
     b->text[b->length + 1] = static_cast<char>(EditBuffer::kSentinel);
@@ -450,6 +471,7 @@ int TextEditor::checkIntegrity(const char* operation, int level) {
     if (n != b->length) {
       logError(0, "text integrity error #2 (%s)", operation);
       snapshotMessageLog();
+    ++b->changeCount;
       b->length = n;
       return 10;
     }
@@ -457,6 +479,7 @@ int TextEditor::checkIntegrity(const char* operation, int level) {
   if (b->text[b->length] != 0) {
     logError(0, "text integrity error #3 (%s)", operation);
     snapshotMessageLog();
+    ++b->changeCount;
     b->length = static_cast<int32_t>(std::strlen(b->text));
     return 11;
   }
@@ -471,6 +494,7 @@ int TextEditor::checkIntegrity(const char* operation, int level) {
   }
   logError(0, "text integrity error #4 (%02X, %s)", sentinel, operation);
   snapshotMessageLog();
+  ++b->changeCount;
   b->text[b->length + 1] = static_cast<char>(EditBuffer::kSentinel);
   return 12;
 }

@@ -725,3 +725,39 @@ TEST_F(Editor, RevertAndSaveAskAsTheyShould) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Editor, LineEndToggleColourTextAndLongRows) {
+  TextEditor& lf = edit("a\nb\n");
+  lf.toggleLineEnds();
+  EXPECT_EQ(lf.buffer()->lineEndMode, 3);
+  lf.toggleLineEnds();
+  EXPECT_EQ(lf.buffer()->lineEndMode, 2);
+  EXPECT_TRUE(lf.isModified());
+  lf.setModified(false);
+  ASSERT_EQ(view->toggleEdit(0, nullptr, 0), 0);
+
+  TextEditor& single = edit("one line");
+  single.toggleLineEnds();
+  EXPECT_EQ(single.buffer()->lineEndMode, 2);  // no line break at all: LF first
+  single.setModified(false);
+  ASSERT_EQ(view->toggleEdit(0, nullptr, 0), 0);
+
+  clearMessageLog();
+  TextEditor& colour = edit(
+      "<interleaved-attributes-text version=\"1.0\" prefix=\"\">\nred\nrrr\nblue\nbbbb\n");
+  EXPECT_EQ(bufferText(colour), "red\nblue\n");
+  bool noted = false;
+  for (int i = 0; i < 10; ++i)
+    noted = noted || std::string(messageLogLine(i)) == "[blue] color is removed on editing";
+  EXPECT_TRUE(noted);
+  ASSERT_EQ(view->toggleEdit(0, nullptr, 0), 0);
+
+  TextEditor& wide = edit(std::string(5000, 'w') + "\n");
+  const char* shown = wide.displayLine(wide.firstLine() + 2);
+  EXPECT_EQ(std::strlen(shown), 4187u);  // 4,186 bytes of the row and the trailing blank
+  EXPECT_EQ(shown[4186], ' ');
+}
+
+}  // namespace

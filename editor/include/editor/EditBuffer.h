@@ -71,6 +71,7 @@ public:
   uint8_t everModified = 0;    // changed at least once since creation
   int32_t savedColumn = 0;     // cursor of the last editor of the text that was parked
   int32_t savedRow = 0;
+  uint32_t changeCount = 0;    // grows with every change of the text; row lookups key on it
 };
 
 // Number of live edit buffers.

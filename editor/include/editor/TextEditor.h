@@ -168,6 +168,15 @@ public:
   LineOffsetCache cache;
 
 private:
+  // The row found last, so that a cursor near it does not walk the text from its start.
+  struct RowLookup {
+    int32_t line = -1;         // text line; -1 none
+    int32_t offset = 0;
+    const char* text = nullptr;
+    uint32_t changeCount = 0;  // the buffer's count when it was found
+  };
+  mutable RowLookup rowLookup;
+
   void finishKey(int follow, int redraw);
   int removeBytes(int32_t offset, int32_t count);
   int openGap(int32_t offset, const char* bytes, int32_t count);

@@ -224,16 +224,17 @@ public:
   void setStoreInfo(bool moreThanOneText, bool namesOnPrefixLine);
 
   // Line access: the store's lines, or the filtered rows while a filter is open (flag 1 and
-  // raw ask for the store). Without a store no lines. A bad line gives "[null3]" (lineText)
-  // and "[null4]" with length 0 (rawLineText), a bad row "[null5]" and "[null6]". Least form
-  // until the editor exists: its lines are not counted.
+  // raw ask for the store; flag 4 while editing asks for the editor's lines, headers included,
+  // and counts the lines it added or removed). Without a store no lines. A bad line gives
+  // "[null3]" (lineText) and "[null4]" with length 0 (rawLineText), a bad row "[null5]" and
+  // "[null6]".
   int64_t lineCount(int flags);
   const char* lineText(int64_t line, int flags);
   const char* rawLineText(int64_t line, int* length, bool raw);
   int textIndexOfLine(int64_t line, bool* missing);  // -1 and missing set when no text holds it
   // The text holding the global line, the hint block first; the store's empty block with
-  // *index 255 when no text holds it, none without a store. Least form until the editor
-  // exists: an edited text's lines are the store's.
+  // *index 255 when no text holds it, none without a store. While editing, the edited text
+  // holds its editor's lines and the lines behind it are shifted by the editor's line delta.
   TextBlock* textOfLine(int64_t line, TextBlock* hint, uint8_t* index, int traceNumber);
   int64_t clampLine(int64_t line);  // into 0 .. count - 1; 0 for a negative line or no lines
   // Rows kept above the current line: the state's focus rows side by side or before the rows
