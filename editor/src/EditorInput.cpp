@@ -283,7 +283,7 @@ LRESULT TextEditor::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM l
             bool found = nextFindHit(ctrl, 1);
             if (!found && !ctrl) {
               v.resetSelection(0);
-              if (v.nextHitText(nullptr, v.nextHitTextIndex)) {
+              if (v.nextHitText(nullptr, textIndexOfLine(cursorLine()))) {
                 *flags = kContinueSearchFlag;
                 return 0;
               }

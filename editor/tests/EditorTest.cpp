@@ -761,3 +761,32 @@ TEST_F(Editor, LineEndToggleColourTextAndLongRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// F3 past the last hit of the edited text hands over to the next text with out flags 101.
+TEST_F(Editor, FindNextHandsOverToTheNextText) {
+  std::string second = tempFolder() + "kv-editor-next.txt";
+  writeBytes(path, "a zz here\nnothing\n");
+  writeBytes(second, "more zz\n");
+  store.clear();
+  std::string stream = std::string(kDefaultSnapHeader) + "\n:file:\n" + path +
+                       "\na zz here\nnothing\n\n:file:\n" + second + "\nmore zz\n\n";
+  ASSERT_EQ(store.addSnapText(stream.c_str()), 0);
+  ASSERT_EQ(store.finishLoad(), 0);
+  ASSERT_EQ(view->toggleEdit(4, store.blockAt(1), 0), 0);
+  TextEditor& e = *view->editor;
+  view->setFindMask("zz", true);
+  e.placeCursor(2, 0, false, false);
+  int flags = 0;
+  e.onMessage(nullptr, WM_KEYDOWN, VK_F3, 0, &flags);
+  EXPECT_EQ(flags, 0);  // the hit in the edited text
+  EXPECT_EQ(e.cursorRow(), 2);
+  EXPECT_EQ(e.cursorColumn(), 2);
+  e.onMessage(nullptr, WM_KEYDOWN, VK_F3, 0, &flags);
+  EXPECT_EQ(flags, 101);
+  EXPECT_EQ(view->nextHitTextIndex, 2);
+  DeleteFileA(second.c_str());
+}
+
+}  // namespace
