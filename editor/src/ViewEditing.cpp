@@ -409,7 +409,7 @@ int View::confirmUnsavedEdits() {
     if (store)
       for (int i = 0; i < store->blockCount(); ++i)
         if (store->blockAt(i) && store->blockAt(i)->editBuffer) any = true;
-    return any ? saveOrRevertEdits(0, true, nullptr) == 1 : 0;
+    return any ? saveOrRevertEdits(1, true, nullptr) == 1 : 0;
   }
   int answer = messageBox(hwnd,
                           "There are unsaved text editor changes.\n\nClick YES to SAVE all "
@@ -417,7 +417,7 @@ int View::confirmUnsavedEdits() {
                           "the current operation.\n",
                           "Save or discard text changes?", MB_YESNOCANCEL);
   if (answer == IDCANCEL) return 1;
-  return saveOrRevertEdits(answer == IDYES ? 0 : 2, true, nullptr) == 1 ? 1 : 0;
+  return saveOrRevertEdits(answer == IDYES ? 0 : 1, true, nullptr) == 1 ? 1 : 0;
 }
 
 int View::askSaveOnExit() {

@@ -790,3 +790,23 @@ TEST_F(Editor, FindNextHandsOverToTheNextText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Editor, ExitAsksAboutUnsavedChanges) {
+  TextEditor& e = edit("keep\n");
+  e.typeChar('x');
+  messageBoxSettings.answer = IDCANCEL;
+  EXPECT_EQ(view->askSaveOnExit(), 1);
+  EXPECT_STREQ(messageBoxSettings.lastCaption, "Save text changes?");
+  EXPECT_STREQ(messageBoxSettings.lastText, "1 files have unsaved changes.\nSave these changes now?\n");
+  EXPECT_NE(view->editor, nullptr);
+  messageBoxSettings.answer = IDNO;  // discard
+  EXPECT_EQ(view->askSaveOnExit(), 0);
+  EXPECT_EQ(view->editor, nullptr);
+  EXPECT_EQ(readBytes(path), "keep\n");
+  EXPECT_EQ(store.countEdited(), 0);
+  messageBoxSettings.answer = 0;
+}
+
+}  // namespace
