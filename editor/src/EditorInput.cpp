@@ -6,9 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include "base/Clock.h"
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
 #include "base/PlatformSeams.h"
+#include "config/Config.h"
 #include "config/KNConfig.h"
 #include "controls/Clipboard.h"
 #include "editor/EditBuffer.h"
@@ -313,6 +315,14 @@ LRESULT TextEditor::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM l
       return DefWindowProcA(window, message, wParam, lParam);
     case WM_CHAR: {
       char c = static_cast<char>(wParam);
+      if (config.linuxMode && v.heldKeys) {
+        // Under WINE a held cursor key can leave its key-up unseen; characters that follow
+        // it at once are its repeats and are dropped.
+        int64_t since = getTickMs() - v.heldKeysChanged;
+        if (since < 1000) return 1;
+        v.heldKeys = 0;
+        logMessage("cursor key state reset.2 (%ld)", static_cast<long>(since));
+      }
       if (ctrl && wParam < 32) {
         switch (wParam) {
           case 4: onCommand(2173); break;              // Ctrl+D
