@@ -12,6 +12,7 @@
 #include "controls/Clipboard.h"
 #include "controls/HowToTexts.h"
 #include "controls/SetupDialog.h"
+#include "editor/EditCommands.h"
 #include "editor/TextEditor.h"
 #include "textstore/NetTextReceiver.h"
 #include "view/DrawCache.h"
@@ -264,9 +265,6 @@ const CommandEntry kCommands[] = {
     {2168, [](View* v, int, int) { stepTabSize(v, true); }},
     {2108, [](View* v, int, int) { v->toggleTabHighlight(); }},
     // Edit
-    {2003, [](View* v, int, int) { (void)v->saveOrRevertEdits(true, false, nullptr); }},
-    {2151, [](View* v, int, int) { (void)v->saveOrRevertEdits(true, true, nullptr); }},
-    {2152, [](View* v, int, int) { (void)v->saveOrRevertEdits(false, true, nullptr); }},
     {2166,
      [](View* v, int, int) {
        if (!v->isEditing()) say(v, "to move text: start editing in two views");
@@ -301,10 +299,6 @@ const CommandEntry kCommands[] = {
     {2259, [](View* v, int, int) { (void)showAboutText(v, 2259); }},
     {2251, [](View* v, int, int) { v->showAbout(); }},
     // Without a menu entry
-    {2012, [](View* v, int, int) { (void)v->editFirstChangedText(); }},
-    {2013, [](View* v, int, int) { (void)v->editNextChangedText(); }},
-    {2014, [](View* v, int, int) { (void)v->endEdit(); }},
-    {2015, [](View* v, int, int) { (void)v->revertEdit(); }},
     {2016, [](View* v, int, int) { v->stopFileMonitor(); }},
     {2017, [](View* v, int, int) { (void)v->reloadTexts(2, nullptr, nullptr, 0, false); }},
     {2018, [](View* v, int, int) { showNetText(v); }},
@@ -359,6 +353,8 @@ bool allowedWhileBusy(int commandId) {
 void View::onCommand(int commandId, int detail, int value) {
   if (busyKind != 0 && !allowedWhileBusy(commandId)) return;
   if (isEditing() && editor && editor->onCommand(commandId)) return;
+  // New, save, save as, revert and the steps through changed texts are the editor's.
+  if (runEditCommand(this, commandId)) return;
   for (const CommandEntry& entry : kCommands) {
     if (entry.id != commandId) continue;
     entry.run(this, detail, value);

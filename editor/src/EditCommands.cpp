@@ -1,13 +1,22 @@
-// editor/EditCommands.cpp - the editing commands of the button bar: edit the first or the next
-// text with unsaved changes, end editing, revert the edited text.
+// editor/EditCommands.cpp - the dispatcher's editing commands.
+#include "editor/EditCommands.h"
+
 #include "view/View.h"
 
-// Least forms until edit buffers exist: no text has unsaved changes and none is edited (5).
-int View::editFirstChangedText() { return 5; }
-int View::editNextChangedText() { return 5; }
-int View::endEdit() { return 5; }
-int View::revertEdit() { return 5; }
-
-#include "editor/TextEditor.h"
-
-void TextEditor::clearLineCache() {}
+bool runEditCommand(View* view, int commandId) {
+  switch (commandId) {
+    case 2000: view->newUntitledText(); return true;
+    case 2003: view->saveOrRevertEdits(0, false, nullptr); break;
+    case 2004:
+    case 2151: view->saveOrRevertEdits(0, true, nullptr); break;
+    case 2152: view->saveOrRevertEdits(1, true, nullptr); break;
+    case 2006: view->saveTextAs(); break;
+    case 2012: view->editFirstChangedText(); return true;
+    case 2013: view->editNextChangedText(); return true;
+    case 2014: view->endEdit(); return true;
+    case 2015: view->revertEdit(); return true;
+    default: return false;
+  }
+  view->refresh(commandId);
+  return true;
+}

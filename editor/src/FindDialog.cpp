@@ -1,15 +1,277 @@
-// editor/FindDialog.cpp - the modeless Find dialog of a view.
-// Least forms until the dialog exists: it never opens, so none is open to close or to read.
+// editor/FindDialog.cpp - the modeless Find dialog of a view: it searches the view as the user
+// types and, while the view edits, finds and replaces in the edited text.
 #include "editor/FindDialog.h"
 
-#include "view/View.h"
+#include <cstdio>
+#include <cstring>
 
-bool findDialogCopies(const View* view, FindDialogCopies* copies) {
-  (void)view;
-  (void)copies;
-  return false;
+#include "base/MessageLog.h"
+#include "base/Strings.h"
+#include "editor/FindReplaceState.h"
+#include "editor/TextEditor.h"
+#include "resources/ResourceIds.h"
+#include "view/InputState.h"
+#include "view/MasterFrame.h"
+#include "view/MonitorList.h"
+#include "view/StartupSteps.h"
+#include "view/View.h"
+#include "view/ViewList.h"
+
+namespace {
+
+// The one Find dialog of the process.
+struct FindDialogState {
+  HWND window = nullptr;       // none while closed
+  int viewIndex = -1;          // the view it serves
+  bool initialising = false;   // commands are ignored meanwhile
+  bool editing = false;        // opened as the Find and replace form
+  bool noteSticky = false;     // "no further hits" stays until the next command
+  POINT lastPosition = {0, 0}; // where it was when closed last
+  char findCopy[ViewState::kPathMaskChars + 8] = {};  // its copies of the view's masks
+  char pathCopy[ViewState::kPathMaskChars + 1] = {};
+  bool filtered = false;
+};
+
+FindDialogState dialogState;
+
+View* dialogView() {
+  int i = dialogState.viewIndex;
+  return i >= 0 && i < viewCount ? viewList[i] : nullptr;
 }
 
-void View::openFindDialog(int flags) { (void)flags; }
+void destroyDialog() {
+  if (dialogState.window) DestroyWindow(dialogState.window);
+  dialogState.window = nullptr;
+  findDialogWindow = nullptr;
+  dialogState.viewIndex = -1;
+}
 
-bool View::closeFindDialog() { return false; }
+void rememberPosition(HWND dialog) {
+  RECT r;
+  if (GetWindowRect(dialog, &r)) dialogState.lastPosition = POINT{r.left, r.top};
+}
+
+void setNote(HWND dialog, const char* text) { SetDlgItemTextA(dialog, FIND_NOTE, text); }
+
+// Fills the fields from the view (opening: whatever the dialog held before).
+void fillFromView(HWND dialog, View& v, bool opening) {
+  char title[200];
+  if (v.isEditing()) {
+    SetDlgItemTextA(dialog, FIND_TEXT, v.state.findQuery.maskText);
+    SetDlgItemTextA(dialog, FIND_PATH_OR_REPLACE,
+                    findReplace.hasSearch() && findReplace.hasReplace() ? findReplace.replaceText : "");
+    CheckDlgButton(dialog, FIND_CASE, v.state.findQuery.caseSensitive ? BST_CHECKED : BST_UNCHECKED);
+    std::snprintf(title, sizeof title, "%s Find And Replace", v.titlePrefix());
+    findReplace.dialogBackward = 0;
+  } else {
+    bool changed = std::strcmp(dialogState.findCopy, v.state.findQuery.maskText) != 0 ||
+                   std::strcmp(dialogState.pathCopy, v.state.pathMask) != 0;
+    if (changed || opening) {
+      copyString(dialogState.findCopy, v.state.findQuery.maskText, sizeof dialogState.findCopy);
+      copyString(dialogState.pathCopy, v.state.pathMask, sizeof dialogState.pathCopy);
+      SetDlgItemTextA(dialog, FIND_TEXT, dialogState.findCopy);
+      SetDlgItemTextA(dialog, FIND_PATH_OR_REPLACE, dialogState.pathCopy);
+    }
+    dialogState.filtered = v.filterMode(false) != 0;
+    CheckDlgButton(dialog, FIND_FILTERED, dialogState.filtered ? BST_CHECKED : BST_UNCHECKED);
+    std::snprintf(title, sizeof title, "%s Find", v.titlePrefix());
+  }
+  SetWindowTextA(dialog, title);
+}
+
+void placeOnOpening(HWND dialog) {
+  const POINT& p = dialogState.lastPosition;
+  if (monitorList.count <= 1 && p.x > 0 && p.y > 0)
+    SetWindowPos(dialog, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  else
+    centerDialogInArea(dialog);
+}
+
+const char* hoverText(int control, bool editing) {
+  switch (control) {
+    case FIND_NEXT: return editing ? "Find next occurrence" : "[F3 in main window]";
+    case FIND_PREVIOUS: return editing ? "Find previous occurrence" : "[SHIFT+F3 in main window]";
+    case FIND_FILTERED: return "Results only [F4 in main window]";
+    case IDCANCEL: return "Continue search without this dialog";
+    case FIND_TEXT: return editing ? "" : "Use AND OR NOT to combine words";
+    case FIND_PATH_OR_REPLACE: return editing ? "" : "For example: .cpp OR .hpp";
+    case FIND_REPLACE: return "Replace current, or repeat find/replace";
+    default: return "";
+  }
+}
+
+// Takes the dialog's find and replace texts into the editor's state.
+void storeTexts(HWND dialog, View& v) {
+  char search[FindReplaceState::kPhraseChars + 1] = {};
+  char replace[FindReplaceState::kPhraseChars + 1] = {};
+  GetDlgItemTextA(dialog, FIND_TEXT, search, sizeof search);
+  GetDlgItemTextA(dialog, FIND_PATH_OR_REPLACE, replace, sizeof replace);
+  findReplace.setSearch(search, -1);
+  findReplace.setReplace(replace, -1);
+  v.setFindMask(search, true);
+  logMessage("[blue] skip to %s %s", search, replace);
+}
+
+void onCommand(HWND dialog, View& v, int id, int code) {
+  if (!dialogState.noteSticky || id == FIND_NEXT || id == FIND_PREVIOUS || id == FIND_REPLACE) {
+    setNote(dialog, "");
+    dialogState.noteSticky = false;
+  }
+  const bool editing = v.isEditing();
+  switch (id) {
+    case IDCANCEL:
+      rememberPosition(dialog);
+      if (v.hwnd) SetFocus(v.hwnd);
+      destroyDialog();
+      return;
+    case FIND_TEXT:
+    case FIND_PATH_OR_REPLACE:
+    case FIND_FILTERED: {
+      if ((id != FIND_FILTERED && code != EN_CHANGE) || (id == FIND_FILTERED && code != BN_CLICKED)) return;
+      if (editing) {
+        if (v.hwnd) SetWindowPos(v.hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        return;
+      }
+      if (id != FIND_FILTERED) v.noteKeystroke(0);
+      GetDlgItemTextA(dialog, FIND_TEXT, dialogState.findCopy, sizeof dialogState.findCopy);
+      GetDlgItemTextA(dialog, FIND_PATH_OR_REPLACE, dialogState.pathCopy, sizeof dialogState.pathCopy);
+      bool differs = std::strcmp(dialogState.findCopy, v.state.findQuery.maskText) != 0 ||
+                     std::strcmp(dialogState.pathCopy, v.state.pathMask) != 0;
+      if (!differs && id != FIND_FILTERED) return;
+      v.setPathMask(dialogState.pathCopy, true);
+      dialogState.filtered = IsDlgButtonChecked(dialog, FIND_FILTERED) == BST_CHECKED;
+      if (dialogState.filtered) {
+        v.setFindMask(dialogState.findCopy, true);
+        if (v.filterMode(false) == 0) v.openFilter(1, true);
+        v.startSearch(0);
+      } else {
+        if (v.filterMode(false) != 0) v.closeFilter(true);
+        v.setFindMask(dialogState.findCopy, true);
+        v.searchPass(true);
+      }
+      return;
+    }
+    case FIND_NEXT:
+    case FIND_PREVIOUS: {
+      const bool backward = id == FIND_PREVIOUS;
+      if (editing) {
+        findReplace.dialogBackward = backward ? 1 : 0;
+        storeTexts(dialog, v);
+        if (!v.editor->nextFindHit(backward, 0)) {
+          setNote(dialog, "no further hits");
+          dialogState.noteSticky = true;
+        }
+        efc(&v, true);
+        v.refresh(0);
+      } else if (backward) {
+        v.previousResult();
+      } else {
+        v.nextResult();
+      }
+      return;
+    }
+    case FIND_CASE:
+      v.state.findQuery.caseSensitive = IsDlgButtonChecked(dialog, FIND_CASE) == BST_CHECKED ? 1 : 0;
+      logMessage("[blue] %s", v.state.findQuery.caseSensitive ? "case" : "nocase");
+      return;
+    case FIND_REPLACE:
+      if (!editing) return;
+      storeTexts(dialog, v);
+      v.editor->repeatEdit(findReplace.dialogBackward != 0, shiftHeld || (GetKeyState(VK_SHIFT) < 0), false);
+      efc(&v, true);
+      v.refresh(0);
+      return;
+    default:
+      return;
+  }
+}
+
+INT_PTR CALLBACK findDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  (void)lParam;
+  View* v = dialogView();
+  if (!v) {
+    if (message == WM_INITDIALOG) return TRUE;
+    if (dialog == dialogState.window) destroyDialog();
+    return FALSE;
+  }
+  switch (message) {
+    case WM_INITDIALOG:
+      dialogState.initialising = true;
+      fillFromView(dialog, *v, true);
+      placeOnOpening(dialog);
+      dialogState.initialising = false;
+      return TRUE;
+    case FIND_REFRESH_MESSAGE:
+      fillFromView(dialog, *v, false);
+      return TRUE;
+    case WM_SETCURSOR:
+      if (!dialogState.noteSticky) {
+        HWND control = reinterpret_cast<HWND>(wParam);
+        setNote(dialog, hoverText(control ? GetDlgCtrlID(control) : 0, v->isEditing()));
+      }
+      return FALSE;
+    case WM_COMMAND:
+      if (dialogState.initialising) return TRUE;
+      onCommand(dialog, *v, LOWORD(wParam), HIWORD(wParam));
+      return TRUE;
+    case WM_CLOSE:
+      onCommand(dialog, *v, IDCANCEL, 0);
+      return TRUE;
+    case WM_CHAR:
+      logMessage("dialog.wmchar");
+      v->repaint(0);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+bool findDialogCopies(const View* view, FindDialogCopies* copies) {
+  if (!dialogState.window || dialogView() != view) return false;
+  copies->dialog = dialogState.window;
+  copies->findText = dialogState.findCopy;
+  copies->pathText = dialogState.pathCopy;
+  copies->filtered = dialogState.filtered;
+  return true;
+}
+
+HWND findDialogHandle() { return dialogState.window; }
+
+void View::openFindDialog(int flags) {
+  (void)flags;
+  stopAllFileMonitors();
+  if (scriptDialogWindow && IsWindow(scriptDialogWindow)) {
+    msg("close Script dialogue first.", true, false);
+    return;
+  }
+  if (dialogState.window && IsWindow(dialogState.window)) {
+    SetFocus(dialogState.window);
+    return;
+  }
+  dialogState.viewIndex = index;
+  dialogState.editing = isEditing();
+  HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr),
+                                   MAKEINTRESOURCEA(isEditing() ? FIND_REPLACE_DIALOG : FIND_DIALOG),
+                                   nullptr, findDialogProc, 0);
+  if (!dialog) {
+    dialogState.viewIndex = -1;
+    logError(0, "cannot open the find dialog (%lu)", static_cast<unsigned long>(GetLastError()));
+    return;
+  }
+  dialogState.window = dialog;
+  findDialogWindow = dialog;
+  // The fields were filled before the window handle was known: fill them again now.
+  fillFromView(dialog, *this, true);
+  // Typing replaces the shown find text.
+  SendDlgItemMessageA(dialog, FIND_TEXT, EM_SETSEL, 0, -1);
+  ShowWindow(dialog, SW_SHOW);
+}
+
+bool View::closeFindDialog() {
+  if (!dialogState.window) return false;
+  rememberPosition(dialogState.window);
+  destroyDialog();
+  return true;
+}

@@ -1,63 +1,568 @@
-// editor/ViewEditing.cpp - what the text store, the search and the loaders ask of the editor.
-// Least forms until the editor exists: no view ever has an editor, so nothing is pending.
+// editor/ViewEditing.cpp - the edit control of a view: begin, park, resume and end editing,
+// write edits back into the text store, save or discard all edits, untitled texts, changed
+// texts and search hits while editing.
+#include <cstdio>
+#include <cstring>
+
+#include "base/EngineGlobals.h"
+#include "base/MessageLog.h"
+#include "base/Strings.h"
+#include "bookmarks/HistoryRing.h"
+#include "controls/Clipboard.h"
+#include "controls/MessageBox.h"
+#include "editor/EditBuffer.h"
 #include "editor/TextEditor.h"
+#include "textstore/LoadHooks.h"
+#include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
+#include "view/BusyScope.h"
+#include "view/FileSelection.h"
 #include "view/View.h"
+#include "view/ViewList.h"
+
+namespace {
+
+bool isUntitled(const TextBlock* block) { return block && block->name && strBegins(block->name, "// "); }
+
+// Why the text cannot be edited, or none.
+const char* whyNotEditable(const TextBlock* block) {
+  if (!block || !block->name || !block->name[0]) return "a text without a name";
+  if (block->openForAdding) return "a text being loaded";
+  if (block->isHelp) return "the help text";
+  if (block->isClip) return "the clipboard text";
+  if (block->isRing) return "network text";
+  if (block->wrapColumn > 0) return "a wrapped text";
+  if (strBegins(block->name, "// ") && !strBegins(block->name, "// untitled")) return "a pseudo text";
+  return nullptr;
+}
+
+// Every view's top line, kept across a rebuild of the store.
+struct TopLines {
+  int32_t top[kMaxViews] = {};
+  void remember() {
+    for (int i = 0; i < viewCount; ++i)
+      if (viewList[i]) top[i] = viewList[i]->state.topline;
+  }
+  void restore() {
+    for (int i = 0; i < viewCount; ++i)
+      if (viewList[i]) viewList[i]->state.topline = static_cast<int32_t>(viewList[i]->clampLine(top[i]));
+  }
+};
+
+void destroyEditor(TextEditor*& slot) {
+  delete slot;
+  slot = nullptr;
+}
+
+}  // namespace
 
 bool View::isEditing() const { return editor != nullptr; }
 
-void View::commitEdit(int traceNumber) { (void)traceNumber; }
+int View::checkEditLocks(int callerNumber) {
+  if (!store) return 0;
+  int32_t locks = 0, texts = 0, active = 0, paused = 0;
+  for (int i = 0; i < store->blockCount(); ++i) {
+    TextBlock* b = store->blockAt(i);
+    if (b && b->editBuffer) {
+      locks += b->editBuffer->lockCount;
+      ++texts;
+    }
+  }
+  for (int i = 0; i < viewCount; ++i) {
+    if (!viewList[i]) continue;
+    active += viewList[i]->editor ? 1 : 0;
+    paused += viewList[i]->pausedEditor ? 1 : 0;
+  }
+  if (locks != texts + active + paused)
+    logError(0, "int. #215301218: l=%d/%d t=%d a=%d p=%d f=%d", locks, texts + active + paused,
+             texts, active, paused, callerNumber);
+  return 0;
+}
+
+int View::toggleEdit(int flags, TextBlock* given, int callerNumber) {
+  (void)callerNumber;
+  if (editor) {
+    TextEditor* e = editor;
+    TextBlock* block = e->block();
+    if (block && block->name) rememberEditedFile(block->name, e->cursorLine());
+    int saved = e->save();
+    (void)saved;
+    EditBuffer* buffer = e->buffer();
+    bool everModified = buffer && buffer->everModified;
+    bool keepBuffer = buffer && buffer->modified;  // a failed save keeps the changes
+    editor = nullptr;
+    delete e;
+    if (block && block->editBuffer && block->editBuffer->lockCount == 1 && !keepBuffer)
+      block->detachEditBuffer(block->editBuffer);
+    if (everModified && block && !block->editBuffer) {
+      if (traceMode) logMessage("[blue] end edit with reload");
+      reloadText(block);
+    } else if (traceMode) {
+      logMessage("[blue] end edit without reload");
+    }
+    undoSet(this, "edit close");
+    checkEditLocks(1);
+    refresh(0);
+    return 0;
+  }
+  stopAllFileMonitors();
+  if (filterMode(false) != 0) closeFilter(true);
+  TextBlock* block = given;
+  if (!block) {
+    if (mouseY < 0) return 1;
+    const int32_t lh = lineHeight > 0 ? lineHeight : 16;
+    int64_t line = state.topline + (mouseY - textTop) / lh;
+    if (line >= lineCount(0)) return 2;
+    uint8_t index = TextStore::kNoBlock;
+    block = store ? store->blockForLine(static_cast<int32_t>(line), nullptr, &index, 0) : nullptr;
+    if (!block || index == TextStore::kNoBlock) return 3;
+  }
+  if (const char* reason = whyNotEditable(block)) {
+    if (!(flags & 4)) {
+      setMessageExpiry(2000);
+      msgf("%s cannot be edited.", reason);
+    }
+    return 1;
+  }
+  TextEditor* e = new TextEditor;
+  e->init(block, this, state.topline, (flags & 2) ? 1 : 0);
+  if (e->hasError()) {
+    setMessageExpiry(3000);
+    msgf("cannot edit: %s", e->errorReason());
+    EditBuffer* buffer = e->buffer();
+    delete e;
+    if (buffer && block->editBuffer == buffer && buffer->lockCount == 1) block->detachEditBuffer(buffer);
+    return 1;
+  }
+  editor = e;
+  if (flags & 2) {
+    state.topline = static_cast<int32_t>(clampLine(e->cursorLine() - focusOffset()));
+    if (traceMode) logMessage("[blue] edit.settop %d cury=%d", state.topline, e->cursorRow());
+  } else if (mouseY >= 0 && hwnd) {
+    int clickFlags = 0;
+    e->onMessage(hwnd, WM_LBUTTONDOWN, 0, MAKELPARAM(mouseX, mouseY), &clickFlags);
+  }
+  if (block->encodingFlags & 3) {
+    static int utfNotes = 0;
+    setMessageExpiry(5000);
+    msg(utfNotes++ < 3 ? "UTF-8 edit is not supported, copy/paste may add invalid encoding."
+                       : "### utf raw edit #", true, false);
+  }
+  hideBookmarksWhileMoving(true);
+  checkEditLocks(2);
+  refresh(0);
+  return 0;
+}
+
+int View::pauseEditor() {
+  if (!editor) return 0;
+  if (pausedEditor == editor) {
+    logError(0, "int. #215301505");
+    return 9;
+  }
+  editor->storeCursor();
+  destroyEditor(pausedEditor);
+  pausedEditor = editor;
+  editor = nullptr;
+  return 0;
+}
+
+int View::writeBackEdits() {
+  if (busyKind != 0) {
+    logError(0, "internal #21161202: %d", busyKind);
+    return 9;
+  }
+  if (!store) return 0;
+  BusyScope busy(2, this, 0);
+  if (waitNotBusy("reload") != 0) {
+    logError(0, "internal #21161203");
+    return 10;
+  }
+  TopLines tops;
+  tops.remember();
+  bool any = false;
+  int rc = 0;
+  for (int i = 0; i < store->blockCount(); ++i) {
+    TextBlock* b = store->blockAt(i);
+    if (!b || !b->editBuffer) continue;
+    if (!any) {
+      closeAllFilters(true);
+      for (int k = 0; k < viewCount; ++k)
+        if (viewList[k]) viewList[k]->killViewTimers();
+      detachBookmarks();
+      any = true;
+    }
+    int32_t lines = 0;
+    if (b->loadFromEditBuffer(&lines) != 0) {
+      rc = 9;
+      continue;
+    }
+    // The store now holds the buffer's lines; a text ending with a line break keeps a delta of
+    // one for the empty row the block does not get.
+    b->editBuffer->lineCountAtStart = lines;
+    for (int k = 0; k < viewCount; ++k) {
+      View* v = viewList[k];
+      for (TextEditor* e : {v ? v->editor : nullptr, v ? v->pausedEditor : nullptr})
+        if (e && e->buffer() == b->editBuffer) e->clearLineCache();
+    }
+  }
+  if (any) {
+    store->rebuildIndex();
+    reattachBookmarks(false);
+    tops.restore();
+    reopenFilters(0);
+    refreshAllViews(false);
+  }
+  return rc;
+}
+
+void View::commitEdit(int traceNumber) {
+  if (!editor && !anyViewEditing()) return;
+  if (commitAllEdits(traceNumber) != 0) return;
+}
 
 int View::commitAllEdits(int traceNumber) {
   (void)traceNumber;
+  bool anyBuffer = false;
+  if (store)
+    for (int i = 0; i < store->blockCount(); ++i)
+      if (store->blockAt(i) && store->blockAt(i)->editBuffer) anyBuffer = true;
+  if (!anyBuffer) return 0;
+  if (writeBackEdits() != 0) {
+    logError(0, "commit failed");
+    return 9;
+  }
+  for (int i = 0; i < viewCount; ++i)
+    if (viewList[i] && viewList[i]->editor) viewList[i]->pauseEditor();
+  checkEditLocks(3);
+  refresh(0);
   return 0;
 }
 
-int View::confirmUnsavedEdits() { return 0; }
+int View::continueEdit() {
+  if (editor) return 10;
+  if (!pausedEditor) return 9;
+  TextEditor* e = pausedEditor;
+  if (!e->buffer() || !e->block()) return 11;
+  logMessage("continue edit");
+  if (filterMode(false) != 0) closeFilter(true);
+  editor = e;
+  pausedEditor = nullptr;
+  state.topline = static_cast<int32_t>(clampLine(e->cursorLine() - focusOffset()));
+  checkEditLocks(4);
+  refresh(0);
+  return 0;
+}
 
-int View::dropPausedEditor() { return 5; }
+int View::dropPausedEditor() {
+  if (!pausedEditor) return 5;
+  if (pausedEditor->isModified()) return 9;
+  EditBuffer* buffer = pausedEditor->buffer();
+  if (!buffer) return 11;
+  TextBlock* block = buffer->owner;
+  if (!block) return 12;
+  if (filterMode(false) != 0) closeFilter(true);
+  dropTextEditors(block);
+  refresh(0);
+  return 0;
+}
 
 int View::dropTextEditors(TextBlock* block) {
-  (void)block;
+  if (!block || !block->editBuffer) return 0;
+  EditBuffer* buffer = block->editBuffer;
+  for (int i = 0; i < viewCount; ++i) {
+    View* v = viewList[i];
+    if (!v) continue;
+    if (v->pausedEditor && v->pausedEditor->buffer() == buffer) destroyEditor(v->pausedEditor);
+    if (v->editor && v->editor->buffer() == buffer) destroyEditor(v->editor);
+  }
+  block->detachEditBuffer(buffer);
   return 0;
 }
 
-int View::saveOrRevertEdits(bool save, bool closeEditors, TextBlock* only) {
-  (void)save, (void)closeEditors, (void)only;
+int View::saveOrRevertEdits(int mode, bool closeEditors, TextBlock* only) {
+  if (editor && isUntitled(editor->block())) {
+    TextBlock* b = editor->block();
+    const char* chosen = chooseSaveFile("Save As", b->name + 3);
+    if (!chosen) return 1;
+    if (b->setName(chosen) != 0) return 9;
+  }
+  if (!store) return 0;
+  if (mode == 1 && store->countEdited() > 1 &&
+      messageBox(hwnd,
+                 "Do you want to revert all changed files?\nYou may also SHIFT+click on revert\nto "
+                 "revert only the currently edited file.\n",
+                 "Are you sure?", MB_YESNO) != IDYES)
+    return 1;
+  if (busyKind != 0) return 9;
+  long handled = 0, failed = 0, saved = 0, skipped = 0;
+  {
+    BusyScope busy(2, this, 0);
+    if (waitNotBusy("reload") != 0) return 10;
+    TopLines tops;
+    tops.remember();
+    bool any = false;
+    for (int i = 0; i < store->blockCount(); ++i) {
+      TextBlock* b = store->blockAt(i);
+      if (!b || !b->editBuffer || (only && b != only)) continue;
+      if (!any) {
+        closeAllFilters(true);
+        for (int k = 0; k < viewCount; ++k)
+          if (viewList[k]) viewList[k]->killViewTimers();
+        detachBookmarks();
+        any = true;
+      }
+      EditBuffer* buffer = b->editBuffer;
+      bool kept = false;
+      if (mode != 0) {
+        if (isUntitled(b)) {
+          ++skipped;
+          kept = true;
+        } else {
+          const char* reason = nullptr;
+          (void)buffer->load(&reason, nullptr);
+          buffer->clearUndo();
+          for (int k = 0; k < viewCount; ++k) {
+            View* v = viewList[k];
+            for (TextEditor* e : {v ? v->editor : nullptr, v ? v->pausedEditor : nullptr})
+              if (e && e->buffer() == buffer) {
+                e->clearLineCache();
+                e->placeCursor(e->cursorRow(), e->cursorColumn(), false, false);
+              }
+          }
+        }
+      } else if (buffer->modified) {
+        if (isUntitled(b)) {
+          ++skipped;
+          kept = true;
+        } else if (buffer->save() == 0) {
+          ++saved;
+        } else {
+          ++failed;
+          kept = true;  // the changes stay in their editors
+        }
+      }
+      if (closeEditors && !kept) {
+        dropTextEditors(b);
+        if (reloadText(b) != 0) ++failed;
+      }
+      if (!kept || mode == 0) ++handled;
+    }
+    if (closeEditors && skipped == 0 && failed == 0 && !only) {
+      // Closing every edit leaves no editor and no buffer behind.
+      for (int k = 0; k < viewCount; ++k) {
+        if (!viewList[k]) continue;
+        if (viewList[k]->pausedEditor) logError(0, "int. #21612106");
+        if (viewList[k]->editor) logError(0, "int. #21612107");
+      }
+      for (int i = 0; i < store->blockCount(); ++i)
+        if (store->blockAt(i) && store->blockAt(i)->editBuffer) logError(0, "int. #21612108");
+    }
+    if (handled > 0 || any) {
+      if (failed > 0)
+        msgf("[info] %ld file%s failed to %s.", failed, failed == 1 ? "" : "s", mode ? "load" : "save");
+      else if (mode != 0)
+        msgf("[info] %ld file%s %sd.", handled, handled == 1 ? "" : "s", "reloa");
+      else if (saved > 0)
+        msgf("[info] %ld file%s %sd.", saved, saved == 1 ? "" : "s", "save");
+      else
+        msgf("[info] no changes to save.");
+      store->rebuildIndex();
+      reattachBookmarks(false);
+      tops.restore();
+    } else if (traceMode) {
+      msgf("[info] no files to revert.");
+    }
+  }
+  if (skipped > 0) {
+    commitAllEdits(5);
+    msgfQuiet("%ld untitled files skipped. reedit to save.", skipped);
+  }
+  reopenFilters(0);
+  store->markChanged();
+  checkEditLocks(5);
+  refreshAllViews(false);
+  return failed > 0 ? 9 : 0;
+}
+
+int View::saveTextAs() {
+  if (!editor) {
+    messageBox(hwnd, "Save Text As can only be used\nfrom within text edit mode.\n",
+               "No active editor open", MB_OK);
+    return 1;
+  }
+  TextBlock* b = editor->block();
+  if (!b) return logError(0, "int. #21620758"), 9;
+  if (!b->name) return logError(0, "int. #21620759"), 9;
+  if (!editor->buffer()) return logError(0, "int. #21620760"), 9;
+  const char* chosen = chooseSaveFile("Save As", isUntitled(b) ? "untitled.txt" : b->name);
+  if (!chosen) return 1;
+  if (b->setName(chosen) != 0) return 9;
+  if (editor->buffer()->save() != 0) return 2;
+  refresh(0);
   return 0;
 }
 
-int View::continueEdit() { return 9; }
+int View::confirmUnsavedEdits() {
+  if (!store || store->countEdited() == 0) {
+    bool any = false;
+    if (store)
+      for (int i = 0; i < store->blockCount(); ++i)
+        if (store->blockAt(i) && store->blockAt(i)->editBuffer) any = true;
+    return any ? saveOrRevertEdits(1, true, nullptr) == 1 : 0;
+  }
+  int answer = messageBox(hwnd,
+                          "There are unsaved text editor changes.\n\nClick YES to SAVE all "
+                          "changes.\n\nClick NO to DISCARD text changes.\n\nClick CANCEL to STOP "
+                          "the current operation.\n",
+                          "Save or discard text changes?", MB_YESNOCANCEL);
+  if (answer == IDCANCEL) return 1;
+  return saveOrRevertEdits(answer == IDYES ? 0 : 1, true, nullptr) == 1 ? 1 : 0;
+}
 
-int View::askSaveOnExit() { return 0; }
+int View::askSaveOnExit() {
+  int n = store ? store->countEdited() : 0;
+  if (n <= 0) return 0;
+  char text[200];
+  std::snprintf(text, sizeof text, "%ld files have unsaved changes.\nSave these changes now?\n",
+                static_cast<long>(n));
+  int answer = messageBox(hwnd, text, "Save text changes?", MB_YESNOCANCEL);
+  if (answer == IDCANCEL) return 1;
+  return saveOrRevertEdits(answer == IDYES ? 0 : 2, true, nullptr) == 1 ? 1 : 0;
+}
 
-void View::editNextHit(bool jumpOnly) { (void)jumpOnly; }
-
-LRESULT TextEditor::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int* flags) {
-  (void)window, (void)message, (void)wParam, (void)lParam;
-  if (flags) *flags = 0;
+int View::newUntitledText() {
+  if (busyKind != 0) {
+    logError(0, "conflict with ongoing reload.");
+    return 1;
+  }
+  if (!store) return 9;
+  if (beginTextChange() != 0) return 9;
+  int count = 0;
+  for (int i = 0; i < store->blockCount(); ++i) {
+    TextBlock* b = store->blockAt(i);
+    if (b && b->name && strBegins(b->name, "// untitled")) ++count;
+  }
+  char name[40];
+  if (count == 0) copyString(name, "// untitled", sizeof name);
+  else std::snprintf(name, sizeof name, "// untitled.%d", count + 1);
+  TextBlock* block = nullptr;
+  {
+    BusyScope busy(2, this, 0);
+    block = store->addBlock(nullptr);
+    if (!block || block->setName(name) != 0 || block->open() != 0 ||
+        block->addText(":file:", false) != 0 || block->addText(name, false) != 0 ||
+        block->addText("", false) != 0 || block->addText(" ", false) != 0 || block->close() != 0) {
+      logError(0, "failed to create new text");
+      endTextChange();
+      return 9;
+    }
+    store->rebuildIndex();
+    undoSet(this, "before new text");
+  }
+  endTextChange();
+  state.topline = static_cast<int32_t>(clampLine(block->firstLine - focusOffset()));
+  refresh(0);
+  toggleEdit(2, block, 2000);
   return 0;
 }
 
-bool TextEditor::onCommand(int commandId) {
-  (void)commandId;
-  return false;
-}
-
-const char* TextEditor::findText() const { return nullptr; }
-
-int TextEditor::findPrevNext(bool backward, bool useSearchText) {
-  (void)backward;
-  (void)useSearchText;
+int View::editFirstChangedText() {
+  if (editor) {
+    msg("Please close current editor first.", true, false);
+    return 1;
+  }
+  if (!store) return 1;
+  for (int i = 0; i < store->blockCount(); ++i) {
+    TextBlock* b = store->blockAt(i);
+    if (b && b->editBuffer && b->editBuffer->modified) return toggleEdit(2, b, 2012);
+  }
   return 1;
 }
 
-void efc(View* view, bool wideMargin) {
-  (void)view;
-  (void)wideMargin;
-}
-
-int View::toggleEdit(int flags, const char* text, int traceNumber) {
-  (void)flags, (void)text, (void)traceNumber;
+int View::editNextChangedText() {
+  if (!store) return 1;
+  TextBlock* start = editor ? editor->block() : nullptr;
+  if (!start) {
+    uint8_t index = 0;
+    start = store->blockForLine(state.topline, nullptr, &index, 0);
+  }
+  commitEdit(2013);
+  if (editor) return 1;
+  int from = 0;
+  for (int i = 0; i < store->blockCount(); ++i)
+    if (store->blockAt(i) == start) from = i;
+  const int n = store->blockCount();
+  for (int step = 1; step <= n; ++step) {
+    TextBlock* b = store->blockAt((from + step) % n);
+    if (b && b->editBuffer && b->editBuffer->modified) {
+      dropPausedEditor();
+      return toggleEdit(2, b, 2013);
+    }
+  }
+  msg("no further file to edit.", true, false);
   return 1;
 }
+
+int View::endEdit() {
+  if (!editor) {
+    msg("no active editor open.", true, false);
+    return 1;
+  }
+  return toggleEdit(0, nullptr, 2014);
+}
+
+int View::revertEdit() {
+  if (!editor) {
+    msg("no active editor open.", true, false);
+    return 1;
+  }
+  editor->revert();
+  return toggleEdit(0, nullptr, 2015);
+}
+
+bool View::nextHitText(const char* findText, int32_t currentIndex) {
+  if (fsmBuild(false, 0) != 0) return false;
+  int next = fsmnext(this, currentIndex);
+  if (next < 0 || next <= currentIndex) {
+    msg("no further hits.", true, false);
+    return false;
+  }
+  if (findText) setFindMask(findText, true);
+  nextHitTextIndex = next;
+  return true;
+}
+
+void View::editNextHit(bool jumpOnly) {
+  commitEdit(2100);
+  if (!store) return;
+  TextBlock* block = store->blockAt(nextHitTextIndex);
+  if (!block) {
+    logError(0, "int. #21921");
+    return;
+  }
+  for (int guard = 0; guard < 100; ++guard) {
+    if (filterMode(false) != 0) closeFilter(true);
+    if (nextHit(block->firstLine, false) != 0) return;
+    if (jumpOnly) return;
+    int64_t line = state.resultLine;
+    uint8_t index = 0;
+    TextBlock* hitBlock = store->blockForLine(static_cast<int32_t>(line), nullptr, &index, 0);
+    if (!hitBlock) {
+      logError(0, "int. #21922");
+      return;
+    }
+    if (whyNotEditable(hitBlock)) {
+      logMessage("skipping uneditable");
+      block = store->blockAt(index + 1);
+      if (!block) return;
+      continue;
+    }
+    dropPausedEditor();
+    if (toggleEdit(4 | 2, hitBlock, 2100) != 0 || !editor) return;
+    editor->placeCursor(line - hitBlock->firstLine, 0, false, false);
+    editor->onCommand(2053);
+    return;
+  }
+}
+

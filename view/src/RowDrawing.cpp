@@ -6,6 +6,7 @@
 #include "base/MessageLog.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
+#include "editor/TextEditor.h"
 #include "textstore/Utf8Decoder.h"
 #include "view/FontSet.h"
 #include "view/PaintHelpers.h"
@@ -82,7 +83,7 @@ int View::drawLineChars(HDC dc, int x, int y, int columns, int* clip, const char
   COLORREF previousBackground = kWhite;
   int clipLimit = clip ? *clip : 0;
   int drawnEnd = x;
-  bool editing = editor != nullptr;  // the editor library lies above this one
+  bool editing = editor != nullptr;
   bool statusRow = kind == 3 || kind == 4;
   int rangeStart = -1;
   int rangeEnd = -1;
@@ -145,9 +146,10 @@ int View::drawLineChars(HDC dc, int x, int y, int columns, int* clip, const char
           fillRect(dc, cellX, y, cellX + charW, bottom, kEditCell);
           width = charW / 2;
         }
-        // seam: the editor's blink phase and overwrite mode (editor); shown, insert mode
-        bool overwrite = false;
-        fillRect(dc, cellX, y, cellX + (overwrite ? width : 2), bottom, kCursor);
+        // The cursor blinks with the editor's last activity; overwrite mode draws a block.
+        bool overwrite = editor->isOverwrite();
+        if (editor->cursorVisible())
+          fillRect(dc, cellX, y, cellX + (overwrite ? width : 2), bottom, kCursor);
       } else {
         if (!outside) fillRect(dc, cellX, y, cellX + charW, bottom - 2, previousBackground);
         if (press.maskInsertMode)

@@ -9,6 +9,7 @@
 #include "base/StringTable.h"
 #include "view/BusyScope.h"
 #include "bookmarks/BookmarkTestScreen.h"
+#include "editor/EditorScreen.h"
 #include "view/View.h"
 
 bool testScreenLog = false;
@@ -70,6 +71,7 @@ void writeTestScreen(View* view) {
   writeMouseLines(file, view);
   writeBookmarkScreenLines(file, view);
   writeChromeScreenLines(file, view);
+  writeEditorScreenLines(file, view);
   std::fclose(file);
   MoveFileExA(side, screen, MOVEFILE_REPLACE_EXISTING);
 }

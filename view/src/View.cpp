@@ -14,6 +14,7 @@
 #include "bookmarks/HistoryRing.h"
 #include "base/Strings.h"
 #include "config/KNConfig.h"
+#include "editor/TextEditor.h"
 #include "view/MasterFrame.h"
 #include "view/SearchTrigger.h"
 #include "view/StartupSteps.h"
@@ -73,8 +74,8 @@ View::~View() {
   // seam: the draw cache (display cache) is freed here once it exists.
   if (filter && filter->mode != 0) closeFilter(true);
   if (editor) logError(0, "forced close of editor");
-  // seam: TextEditor destruction (editor) - the library above owns its editors; until the view
-  // can reach their destruction the active and the paused editor are only forgotten.
+  delete editor;
+  delete pausedEditor;
   editor = nullptr;
   pausedEditor = nullptr;
   destroyWindow();
@@ -150,11 +151,13 @@ void View::setStoreInfo(bool moreThanOneText, bool namesOnPrefixLine) {
 // While a filter is open the view's lines are its rows (flag 1 asks for the store's lines).
 
 int64_t View::lineCount(int flags) {
+  if ((flags & 4) && editor && editor->buffer()) return (store ? store->lineCount() : 0) + editor->lineDelta();
   if ((flags & 1) == 0 && filterMode(false) != 0) return filter->rowCount;
   return store ? store->lineCount() : 0;
 }
 
 const char* View::lineText(int64_t line, int flags) {
+  if ((flags & 4) && editor && editor->buffer()) return editor->displayLine(line);
   if ((flags & 1) == 0 && filterMode(false) != 0) {
     if (line < 0 || line >= filter->rowCount) return "[null5]";
     return filter->rows[line];
@@ -176,6 +179,7 @@ const char* View::rawLineText(int64_t line, int* length, bool raw) {
 }
 
 const uint16_t* View::lineFlags(int64_t line, int flags) {
+  if ((flags & 4) && editor && editor->buffer()) return editor->lineFlags(line);
   // The attribute word's low half is the line's flag word (little-endian words).
   uint16_t* spare = reinterpret_cast<uint16_t*>(&spareFlags[0]);
   if ((flags & 1) == 0 && filterMode(false) != 0) {
@@ -188,6 +192,7 @@ const uint16_t* View::lineFlags(int64_t line, int flags) {
 }
 
 const char* View::displayLine(int64_t line, int flags) {
+  if ((flags & 4) && editor && editor->buffer()) return editor->displayLine(line);
   const char* text = lineText(line, flags & 1);
   // Lines with markup are drawn as their markup gives them.
   if (!(*lineFlags(line, flags & 1) & kMarkupBit)) return text;
@@ -210,6 +215,14 @@ uint32_t* View::lineSignature(int64_t line, bool raw) {
 }
 
 TextBlock* View::textOfLine(int64_t line, TextBlock* hint, uint8_t* index, int traceNumber) {
+  if (editor && editor->buffer() && store) {
+    bool inEdit = false;
+    TextBlock* block = editor->textOfLine(line, &inEdit);
+    if (block) {
+      if (index) *index = static_cast<uint8_t>(editor->textIndexOfLine(line));
+      return block;
+    }
+  }
   if (!store) {
     if (index) *index = TextStore::kNoBlock;
     return nullptr;

@@ -11,6 +11,7 @@
 #include "base/StringTable.h"
 #include "base/Strings.h"
 #include "config/Config.h"
+#include "editor/TextEditor.h"
 #include "config/KNConfig.h"
 #include "config/LanguageTable.h"
 #include "config/StartMode.h"
@@ -328,6 +329,10 @@ void composeTextRow(View& v, const RowPass& pass, RowCarry& carry, int target, i
   if (!busy && line >= 0 && line < pass.lineCount) {
     if (pass.mode != 0) {
       owner = store.blockOfAddress(v.lineText(line, 0), carry.ownerHint);
+    } else if (pass.editing) {
+      uint8_t index = TextStore::kNoBlock;
+      TextBlock* block = v.textOfLine(line, carry.ownerHint, &index, 0);
+      owner = index == TextStore::kNoBlock ? nullptr : block;
     } else {
       uint8_t index = TextStore::kNoBlock;
       TextBlock* block = store.blockForLine(static_cast<int32_t>(line), carry.ownerHint, &index, 0);
@@ -339,10 +344,7 @@ void composeTextRow(View& v, const RowPass& pass, RowCarry& carry, int target, i
 
   // Pass 1: block, language and selected state.
   if (!busy && pass.syntax && line < pass.lineCount) {
-    if (pass.editing) {
-      // seam: TextEditor::textOfLine (editor); until it exists the store's block is used.
-    }
-    if (pass.mode != 0) {
+    if (pass.mode != 0 || pass.editing) {
       carry.block = owner;
     } else {
       uint8_t index = TextStore::kNoBlock;
@@ -374,7 +376,7 @@ void composeTextRow(View& v, const RowPass& pass, RowCarry& carry, int target, i
   const char* text = "";
   uint32_t attr = 0;
   if (!busy) {
-    text = v.lineText(line, 0);
+    text = v.lineText(line, pass.editing ? 4 : 0);
     attr = lineAttributeOf(v, store, line, text, owner) & 0xFF;
     size_t titleLength = std::strlen(v.titleText);
     if (nameRow && v.textUnderMouse && titleLength > 0 &&
@@ -708,6 +710,7 @@ void View::recompose(int traceNumber) {
   pass.mode = mode;
   pass.fileList = mode == 2;
   pass.editing = editor != nullptr;
+  if (pass.editing && editor->buffer()) pass.lineCount = lineCount(4);
   pass.hits = mode != 0 ? hitsInFilter != 0 : true;
   if (pass.editing) pass.hits = KNConfig::getBool(kHighlightEditHitsItem) && !assist;
   pass.syntax = startSwitches.syntaxHighlighting != 0;
@@ -715,7 +718,10 @@ void View::recompose(int traceNumber) {
   pass.nameOnPrefix = nameOnPrefix;
   pass.prefix = prefixOn ? texts.prefixText() : "";
   pass.prefixLength = prefixOn ? texts.prefixChars() : 0;
-  // seam: TextEditor::cursorLine and TextEditor::cursorScreenColumn (editor); -1 until then.
+  if (editor && editor->buffer()) {
+    pass.cursorLine = editor->cursorLine();
+    pass.cursorColumn = editor->cursorScreenColumn(true);
+  }
   allBlankRows = 1;
   allBlankRowsShown = 1;
   const int lastRow = rows - 2;

@@ -411,7 +411,7 @@ LRESULT View::onChar(HWND window, WPARAM character, LPARAM lParam) {
         break;
       case 5:
         if (editor) {
-          if (saveOrRevertEdits(true, true, nullptr) == 0)
+          if (saveOrRevertEdits(0, true, nullptr) == 0)
             expireFindMask();
         } else {
           (void)dropPausedEditor();
@@ -500,7 +500,7 @@ LRESULT View::onChar(HWND window, WPARAM character, LPARAM lParam) {
       }
       case 19:
         if (editor) {
-          saveOrRevertEdits(true, false, nullptr);
+          saveOrRevertEdits(0, false, nullptr);
           recompose(0);
           repaint(0);
           if (!shift) break;

@@ -13,6 +13,7 @@
 #include "base/Clock.h"
 #include "base/EngineGlobals.h"
 #include "config/KNConfig.h"
+#include "editor/TextEditor.h"
 #include "textstore/TextStore.h"
 #include "view/BusyScope.h"
 #include "view/SearchTrigger.h"
@@ -256,8 +257,11 @@ void View::composeStatusLines() {
       char* info = statusInfo;
       info[0] = 0;
       // seam: the tracked position of the position highlight (activation); until it exists
-      // the info shows the texts. seam: TextEditor::textLineCount (editor) while editing.
-      if (!intro) {
+      // the info shows the editor's lines or the texts.
+      if (editing && editor->buffer()) {
+        std::snprintf(info, sizeof statusInfo, "%lu lines",
+                      static_cast<unsigned long>(editor->textLineCount()));
+      } else if (!intro) {
         int files = texts.lastBlockIndex();
         std::snprintf(info, sizeof statusInfo, "%lu file%s", static_cast<unsigned long>(files),
                       files == 1 ? "" : "s");

@@ -310,6 +310,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   if (view->introOnly()) {
     view->recompose(0);
     view->repaint(0);
+  } else if (startSwitches.instantEdit && view->store && view->store->blockCount() == 2) {
+    view->toggleEdit(4, view->store->blockAt(1), 21);  // instant edit of the one loaded text
   }
   // 22. Menu state, touched flags, start time.
   masterFrame.updateMenuState();

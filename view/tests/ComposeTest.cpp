@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ComposeTestSupport.h"
+#include "editor/TextEditor.h"
 #include "search/FilterView.h"
 #include "base/Clock.h"
 #include "config/StartMode.h"
@@ -521,7 +522,8 @@ TEST_F(Compose, HitsWhileEditing) {
     v.lineHeight = 30;  // one header row with assist
     v.state.topline = 3 - v.headerRowCount() - 1;
     setFindMask(v, "foo");
-    v.editor = reinterpret_cast<TextEditor*>(&v);  // a view that edits; the editor is not read
+    TextEditor standIn;  // a view that edits; an editor without a text is not read
+    v.editor = &standIn;
     v.recompose(19);
     v.editor = nullptr;
     int row = v.headerRowCount() + 1;

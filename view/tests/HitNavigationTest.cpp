@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SearchTestSupport.h"
+#include "editor/TextEditor.h"
 
 namespace {
 
@@ -221,7 +222,7 @@ TEST_F(HitNavigation, VisibleLineRange) {
 }
 
 TEST_F(HitNavigation, ResultStepsWithoutAMaskOrWhileEditing) {
-  static char editorStandIn = 0;
+  static TextEditor editorStandIn;  // an editor without a text
   struct Case {
     const char* name;
     bool editing;
@@ -245,7 +246,7 @@ TEST_F(HitNavigation, ResultStepsWithoutAMaskOrWhileEditing) {
     KNConfig::setInt(kItemAssist, c.assist);
     View& v = navigatingView("", "");
     v.state.resultLine = 5;
-    if (c.editing) v.editor = reinterpret_cast<TextEditor*>(&editorStandIn);
+    if (c.editing) v.editor = &editorStandIn;
     if (c.forward)
       v.nextResult();
     else

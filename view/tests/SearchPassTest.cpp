@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SearchTestSupport.h"
+#include "editor/TextEditor.h"
 #include "editor/FindDialog.h"
 
 namespace {
@@ -471,7 +472,7 @@ TEST_F(SearchPass, PassGivesWayToInput) {
 
 // Timer 1: what runs and what is left behind, rendered.
 TEST_F(SearchPass, SearchTimerRunsThePass) {
-  static char editorStandIn = 0;
+  static TextEditor editorStandIn;  // an editor without a text
   struct Case {
     const char* name;
     void (*setup)(View&);
@@ -491,7 +492,7 @@ TEST_F(SearchPass, SearchTimerRunsThePass) {
       {"nothing while editing",
        [](View& v) {
          setFindMask(v, "needle");
-         v.editor = reinterpret_cast<TextEditor*>(&editorStandIn);
+         v.editor = &editorStandIn;
        },
        "mask=needle hits=0 top=40 state=1 armed=0 override=0 oneshot=0 reset=0"},
       {"automatic filter, one file: the view goes there",

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SearchTestSupport.h"
+#include "editor/TextEditor.h"
 #include "base/Clock.h"
 #include "base/PlatformSeams.h"
 #include "base/Strings.h"
@@ -509,7 +510,8 @@ TEST_F(ViewInput, FadeTimerArmsWhileLogLinesFade) {
   v.armFadeTimer();  // within 200 ms: still running, not armed again
   EXPECT_EQ(v.armedTimers[2], 1);
   v.fadeStamp = 0;
-  TextEditor* fakeEditor = reinterpret_cast<TextEditor*>(&v);
+  TextEditor standIn;  // an editor without a text
+  TextEditor* fakeEditor = &standIn;
   v.editor = fakeEditor;  // the editor's cursor blinks
   v.armFadeTimer();
   EXPECT_EQ(v.armedTimers[2], 100);
@@ -551,7 +553,8 @@ TEST_F(ViewInput, CtrlDigitsOpenBookmarkSets) {
 
 TEST_F(ViewInput, EditorGetsTheKeysExceptThoseOfTheView) {
   View& v = view(0);
-  v.editor = reinterpret_cast<TextEditor*>(&v);  // any non-null editor
+  TextEditor standIn;  // any editor, here one without a text
+  v.editor = &standIn;
   send(WM_KEYDOWN, VK_LEFT);  // the editor's
   send(WM_KEYDOWN, VK_F7);    // the view's
   send(WM_CHAR, 'x');         // typed into the editor
@@ -603,7 +606,8 @@ TEST_F(ViewInput, F5LeavesTheViewAsItWas) {
 // The editor looks at plain mouse moves first; with or without a modifier the view follows.
 TEST_F(ViewInput, MouseMovesWhileEditingReachTheView) {
   View& v = view(0);
-  v.editor = reinterpret_cast<TextEditor*>(&v);
+  TextEditor standIn;  // an editor without a text
+  v.editor = &standIn;
   send(WM_MOUSEMOVE, 0, MAKELPARAM(20, 30));
   EXPECT_EQ(v.mouseX, 20);
   HeldKeys::keys = {VK_CONTROL};

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "view/BusyScope.h"
+#include "editor/TextEditor.h"
 #include "view/ClipWatcher.h"
 #include "view/View.h"
 #include "view/ViewList.h"
@@ -123,9 +124,9 @@ TEST_F(ViewList, CommandsReachEveryView) {
 TEST_F(ViewList, AnyViewEditingLooksAtTheActiveEditors) {
   makeViews(2);
   EXPECT_FALSE(anyViewEditing());
-  view(1).pausedEditor = reinterpret_cast<TextEditor*>(&view(1));
+  view(1).pausedEditor = new TextEditor;  // editors without a text, deleted with the view
   EXPECT_FALSE(anyViewEditing());
-  view(1).editor = reinterpret_cast<TextEditor*>(&view(1));
+  view(1).editor = new TextEditor;
   EXPECT_TRUE(anyViewEditing());
 }
 

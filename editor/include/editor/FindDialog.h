@@ -13,6 +13,8 @@ struct FindDialogCopies {
   bool filtered = false;          // its check box 805 "Filtered View"
 };
 
-// The Find dialog when it exists and belongs to the view: true and its copies. Least form until
-// the dialog exists: false, no dialog.
+// The Find dialog when it exists and belongs to the view: true and its copies; false when none
+// is open or it serves another view.
 bool findDialogCopies(const View* view, FindDialogCopies* copies);
+// The open Find dialog, or none.
+HWND findDialogHandle();

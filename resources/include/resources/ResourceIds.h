@@ -37,3 +37,16 @@
 #define SCRIPT_CALL_DIALOG 930
 #define SCOPE_BUTTON_DIALOG 940
 #define CLIP_CONTROL_DIALOG 950
+// The Find dialog (800) and its Find and replace form (820) with their controls.
+#define FIND_DIALOG 800
+#define FIND_REPLACE_DIALOG 820
+#define FIND_TEXT 801
+#define FIND_PATH_OR_REPLACE 802
+#define FIND_PREVIOUS 803
+#define FIND_NEXT 804
+#define FIND_FILTERED 805
+#define FIND_NOTE 807
+#define FIND_CASE 810
+#define FIND_REPLACE 811
+#define FIND_MORE 812
+#define FIND_REFRESH_MESSAGE 1285

@@ -75,6 +75,14 @@ public:
   bool isNewFile();
   // 0 no edit buffer; 1 attached; 2 attached with unsaved changes (editModified).
   int editState() const;
+  // Edit buffer link (defined by the editor, which owns the buffer type). attach locks the
+  // buffer and links both ways: 0. detach needs this buffer linked both ways: 0; 9 (reported)
+  // on a foreign link; a lock count other than 1 is reported and the detach goes on.
+  int attachEditBuffer(EditBuffer* buffer);
+  int detachEditBuffer(EditBuffer* buffer);
+  // Rebuilds the lines from the edit buffer inside the record frame: 0 with the new line count;
+  // 9 without a buffer or a name, or when indexing failed.
+  int loadFromEditBuffer(int32_t* lines);
 
   // Line access, local line numbers.
   const char* line(int32_t n) const;                        // "[null2]" out of range

@@ -226,16 +226,17 @@ public:
   void setStoreInfo(bool moreThanOneText, bool namesOnPrefixLine);
 
   // Line access: the store's lines, or the filtered rows while a filter is open (flag 1 and
-  // raw ask for the store). Without a store no lines. A bad line gives "[null3]" (lineText)
-  // and "[null4]" with length 0 (rawLineText), a bad row "[null5]" and "[null6]". Least form
-  // until the editor exists: its lines are not counted.
+  // raw ask for the store; flag 4 while editing asks for the editor's lines, headers included,
+  // and counts the lines it added or removed). Without a store no lines. A bad line gives
+  // "[null3]" (lineText) and "[null4]" with length 0 (rawLineText), a bad row "[null5]" and
+  // "[null6]".
   int64_t lineCount(int flags);
   const char* lineText(int64_t line, int flags);
   const char* rawLineText(int64_t line, int* length, bool raw);
   int textIndexOfLine(int64_t line, bool* missing);  // -1 and missing set when no text holds it
   // The text holding the global line, the hint block first; the store's empty block with
-  // *index 255 when no text holds it, none without a store. Least form until the editor
-  // exists: an edited text's lines are the store's.
+  // *index 255 when no text holds it, none without a store. While editing, the edited text
+  // holds its editor's lines and the lines behind it are shifted by the editor's line delta.
   TextBlock* textOfLine(int64_t line, TextBlock* hint, uint8_t* index, int traceNumber);
   int64_t clampLine(int64_t line);  // into 0 .. count - 1; 0 for a negative line or no lines
   // Rows kept above the current line: the state's focus rows side by side or before the rows
@@ -490,22 +491,32 @@ public:
   // The clipboard automation's handling of one clipboard change (view/src/ClipWatcher.cpp).
   void onClipboardChange();
 
-  // Editing (editor library). Least forms until the editor exists.
+  // Editing (editor library, editor/src/ViewEditing.cpp and editor/src/FindDialog.cpp).
   bool isEditing() const;                   // the view has an active editor
+  // Begins editing the given text (or the text under the mouse), or ends the active edit,
+  // saving it. Flags: bit 1 restores the text's saved cursor, bit 2 refuses silently. 0 done;
+  // 1 refused; 2 no line under the mouse; 3 no text there.
+  int toggleEdit(int flags, TextBlock* text, int callerNumber);
   // Writes the edit buffers back into the store and parks the active editor; logs "commit
   // failed" on failure.
   void commitEdit(int traceNumber);
   // Writes every edit buffer back and parks all active editors: 0; 9 after "commit failed".
   int commitAllEdits(int traceNumber);
+  // The active editor becomes the paused one: 0; 9 when they are the same.
+  int pauseEditor();
+  // Rebuilds every edited text in the store from its buffer: 0; 9 busy or failed; 10 time-out.
+  int writeBackEdits();
   // Asks to save or discard unsaved edits: 1 cancelled; 0 done (or nothing to ask).
   int confirmUnsavedEdits();
   // 5 no paused editor; 9 it holds unsaved changes; 11, 12 buffer or text missing; 0 dropped.
   int dropPausedEditor();
   // Destroys every editor of the block in all views and detaches its edit buffer: 0.
   int dropTextEditors(TextBlock* block);
-  // Saves (save on) or reverts every edited text, or only the given one, closing the editors
-  // or keeping them: 0 done; 1 cancelled; 9 or 10 failed (reported).
-  int saveOrRevertEdits(bool save, bool closeEditors, TextBlock* only);
+  // Mode 0 saves, 1 reverts after asking, 2 reverts without asking, every edited text or only
+  // the given one, closing the editors or keeping them: 0 done; 1 cancelled; 9 or 10 failed.
+  int saveOrRevertEdits(int mode, bool closeEditors, TextBlock* only);
+  // Saves the edited text under a chosen name: 0; 1 cancelled or not editing; 2 write failed; 9.
+  int saveTextAs();
   // The modeless Find dialog of the view: opens (or raises) it; closes it, true when one was
   // open.
   void openFindDialog(int flags);
@@ -514,9 +525,24 @@ public:
   int continueEdit();
   // Before the program ends, asks about texts with unsaved changes: 1 stay; 0 go on.
   int askSaveOnExit();
+  // A new empty text "// untitled" (or "// untitled.N") edited at once: 0; 1 busy; 9 failed.
+  int newUntitledText();
+  int editFirstChangedText();               // 0 editing it; 1 none or already editing
+  int editNextChangedText();                // 0 editing it; 1 none
+  int endEdit();                            // ends the active edit, saving: 0; 1 none
+  int revertEdit();                         // reverts and ends the active edit: 0; 1 none
+  // Chooses the next text of the path selection after currentIndex (its find mask becomes
+  // findText when given): true when there is one; else "no further hits.".
+  bool nextHitText(const char* findText, int32_t currentIndex);
   // Commits the edit and goes to the next search hit of the next-hit text (jump only: without
   // opening an editor there).
   void editNextHit(bool jumpOnly);
+  // Reports when the lock counts of the edit buffers differ from their holders: 0.
+  int checkEditLocks(int callerNumber);
+  // Appends a time entry to the loaded "tasklog.txt" (not with Shift), fills the durations of
+  // today's entries and, with Ctrl, copies the sums per task: 0; 5 no such text; 9 commit
+  // failed; 10 cannot edit it; 12 no usable time.
+  int taskLogSums();
 
   // Bookmarks and history (bookmarks library).
   // Sets and set files. Results: 0 done; 1 nothing done or declined; 5 no file; 9 failure.
@@ -978,8 +1004,6 @@ public:
   bool startColumnResize(POINT point);
   void trackColumnResize(POINT point);
   void endColumnResize();
-  // Begins editing at the mouse or ends the active edit: 0, 1, 2 or 3. Least form: 1.
-  int toggleEdit(int flags, const char* text, int traceNumber);
 
   // Activation of the view and the reload it may start (view/src/ViewActivation.cpp).
   void onActivate(bool isActive, bool forced);
@@ -1049,10 +1073,6 @@ public:
   void showHelp(const char* chapter);               // help text at the chapter, or its top
   TextBlock* netTextBlock();                        // the network-text ring among the texts (scripts)
   int toggleNetTextFollow(int flag);                // opens or pauses network text: 0 done
-  int editFirstChangedText();                       // editor: 0 editing
-  int editNextChangedText();
-  int endEdit();
-  int revertEdit();
 
 
   // 1. Window.
@@ -1101,7 +1121,7 @@ public:
 
   // 9. Layout.
   int32_t bottomRows = 3;           // rows kept below the last line at the end
-  int32_t nextHitText = 0;          // text of the path selection to search next
+  int32_t nextHitTextIndex = 0;     // text of the path selection to search next
   int64_t relPos[4] = {};           // x, y, width, height in 1/100,000 of the frame area
   int64_t weight = 1000;            // tiling weight
   uint8_t solo = 0;                 // fills the frame area

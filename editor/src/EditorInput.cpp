@@ -1,0 +1,511 @@
+// editor/EditorInput.cpp - the editor's keys, characters, mouse messages and menu commands, and
+// the rule that keeps the cursor on screen.
+#include <windowsx.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "base/Clock.h"
+#include "base/EngineGlobals.h"
+#include "base/MessageLog.h"
+#include "base/PlatformSeams.h"
+#include "config/Config.h"
+#include "config/KNConfig.h"
+#include "controls/Clipboard.h"
+#include "editor/EditBuffer.h"
+#include "editor/FindReplaceState.h"
+#include "editor/TextEditor.h"
+#include "view/InputState.h"
+#include "view/View.h"
+#include "view/ViewList.h"
+
+namespace {
+
+constexpr int kFreeCursorItem = 258;
+constexpr int kNextHitFlag = 100;
+constexpr int kContinueSearchFlag = 101;
+
+bool isWordChar(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return u >= 128 || (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') ||
+         c == '_';
+}
+
+bool freeCursor() { return KNConfig::getBool(kFreeCursorItem); }
+
+}  // namespace
+
+int efc(View* view, bool largerMargins) {
+  TextEditor* e = view ? view->editor : nullptr;
+  if (!e) return 0;
+  const int64_t y = e->cursorLine();
+  const int32_t rows = view->rows > 0 ? view->rows : 1;
+  int32_t topMargin = largerMargins ? rows / 5 : 4;
+  int32_t target = largerMargins ? rows / 2 : 4;
+  if (topMargin < 4) topMargin = 4;
+  if (target < 4) target = 4;
+  int64_t top = view->state.topline;
+  if (traceMode) logMessage("efc.1: top=%ld yabs=%ld", static_cast<long>(top), static_cast<long>(y));
+  if (y < top + topMargin) {
+    top = y - target;
+    if (top < 0) top = 0;
+  } else if (topMargin + 1 >= top + rows - y) {
+    top = y - rows + 1 + target;
+    int64_t last = view->lineCount(4) - 1;
+    if (top > last) top = last;
+    if (top < 0) top = 0;
+  }
+  view->state.topline = static_cast<int32_t>(top);
+  view->followColumn(e->cursorScreenColumn(true), y);
+  if (traceMode) logMessage("efc.2: top=%ld yabs=%ld", static_cast<long>(top), static_cast<long>(y));
+  return 0;
+}
+
+void TextEditor::finishKey(int follow, int redraw) {
+  if (follow >= 1) efc(view, follow >= 2);
+  if (redraw >= 2) {
+    touch();
+    view->recompose(0);
+  }
+  if (redraw >= 1) view->repaint(0);
+}
+
+namespace {
+
+// Moves the cursor of the editor one row up or down (or a page), keeping the aimed column.
+void moveRows(TextEditor& e, int32_t step) {
+  const bool free = freeCursor();
+  const int32_t len = e.rowLength(e.row);
+  int32_t screen = e.columnOfIndexRel(e.row, e.column);
+  if (free) {
+    int32_t inside = e.wanted < len ? e.wanted : len;
+    screen = e.columnOfIndexRel(e.row, inside) + (e.wanted > len ? e.wanted - len : 0);
+  }
+  int32_t target = e.clampRow(e.row + step, true);
+  if (target == e.row) return;
+  e.row = target;
+  int32_t steps = 0;
+  e.column = e.indexOfColumnRel(target, screen, &steps);
+  e.wanted = free && steps > e.column ? steps : e.column;
+}
+
+void trackShiftSelection(TextEditor& e, int flags) {
+  View& v = *e.view;
+  View::Selection& s = v.selection;
+  const int64_t line = e.cursorLine();
+  if (s.startLine == -1 || !s.editor) {
+    s = View::Selection{};
+    s.editor = 1;
+    s.startLine = line;
+    s.startColumn = e.column;
+    s.endColumn = e.column;
+    s.endExclusive = 1;
+    s.direction = 0;
+    (void)flags;
+    return;
+  }
+  // The anchor is the end that does not move with the cursor.
+  int64_t anchorLine = s.direction < 0 ? (s.endLine == -1 ? s.startLine : s.endLine) : s.startLine;
+  int32_t anchorColumn = s.direction < 0 ? s.endColumn : s.startColumn;
+  bool after = line > anchorLine || (line == anchorLine && e.column >= anchorColumn);
+  if (after) {
+    s.startLine = anchorLine;
+    s.startColumn = anchorColumn;
+    s.endLine = line == anchorLine ? -1 : line;
+    s.endColumn = e.column;
+    s.direction = 1;
+  } else {
+    s.startLine = line;
+    s.startColumn = e.column;
+    s.endLine = line == anchorLine ? -1 : anchorLine;
+    s.endColumn = anchorColumn;
+    s.direction = -1;
+  }
+  s.endExclusive = 1;
+}
+
+// The editor's selection as a new text the caller frees, or none.
+char* selectedText(TextEditor& e) {
+  View::Selection& s = e.view->selection;
+  if (s.startLine == -1 || s.startColumn < 0 || s.endColumn < 0) return nullptr;
+  const int64_t first = e.firstLine();
+  int32_t r1 = static_cast<int32_t>(s.startLine - first);
+  int32_t r2 = static_cast<int32_t>((s.endLine == -1 ? s.startLine : s.endLine) - first);
+  if (r1 < 2 || r2 < r1 || r2 > e.lineCount() - 2) return nullptr;
+  int32_t from = e.rowOffset(r1) + s.startColumn;
+  int32_t to = e.rowOffset(r2) + s.endColumn + (s.endExclusive ? 0 : 1);
+  if (to > e.editBuffer->length) to = e.editBuffer->length;
+  if (to <= from) return nullptr;
+  char* text = static_cast<char*>(std::malloc(static_cast<size_t>(to - from) + 1));
+  if (!text) return nullptr;
+  std::memcpy(text, e.editBuffer->text + from, static_cast<size_t>(to - from));
+  text[to - from] = 0;
+  return text;
+}
+
+// Copies the editor's selection to the clipboard: true when something was copied.
+bool copySelection(TextEditor& e) {
+  char* text = selectedText(e);
+  if (!text) return false;
+  int rc = clip.setText(text, 0);
+  std::free(text);
+  return rc == 0;
+}
+
+void selectRows(TextEditor& e, int32_t fromRow, int32_t fromColumn, int32_t toRow, int32_t toColumn) {
+  View::Selection& s = e.view->selection;
+  s = View::Selection{};
+  s.editor = 1;
+  s.startLine = e.firstLine() + fromRow;
+  s.endLine = toRow == fromRow ? -1 : e.firstLine() + toRow;
+  s.startColumn = fromColumn;
+  s.endColumn = toColumn;
+  s.endExclusive = 1;
+}
+
+}  // namespace
+
+LRESULT TextEditor::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int* flags) {
+  int dummy = 0;
+  if (!flags) flags = &dummy;
+  *flags = 0;
+  if (!editBuffer || !view) return DefWindowProcA(window, message, wParam, lParam);
+  View& v = *view;
+  const bool ctrl = ctrlHeld || platformSeams.keyDown(VK_CONTROL);
+  const bool shift = shiftHeld || platformSeams.keyDown(VK_SHIFT);
+  switch (message) {
+    case WM_KEYDOWN: {
+      const int key = static_cast<int>(wParam);
+      const bool cursorKey = key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN ||
+                             key == VK_PRIOR || key == VK_NEXT || key == VK_HOME || key == VK_END;
+      if (cursorKey) {
+        int bit = key == VK_LEFT ? 1 : key == VK_RIGHT ? 2 : (key == VK_UP || key == VK_PRIOR) ? 3
+                  : (key == VK_DOWN || key == VK_NEXT) ? 4 : key == VK_HOME ? 5 : 6;
+        v.keyHeld(bit);
+        if (shift && key != VK_LEFT) trackShiftSelection(*this, 3);
+        else if (!shift) v.resetSelection(0);
+        switch (key) {
+          case VK_LEFT:
+            do {
+              if (wanted > column) {
+                wanted = ctrl ? column : wanted - 1;
+                if (!ctrl) break;
+              }
+              if (column > 0) {
+                --column;
+              } else if (row > 2) {
+                --row;
+                column = rowLength(row);
+                wanted = column;
+                break;
+              } else {
+                break;
+              }
+              wanted = column;
+              if (!ctrl) break;
+              const char* t = editBuffer->text + rowOffset(row);
+              if (column == 0 || (isWordChar(t[column]) && !isWordChar(t[column - 1]))) break;
+            } while (true);
+            break;
+          case VK_RIGHT: {
+            int32_t len = rowLength(row);
+            if (column >= len) {
+              if (ctrl || !freeCursor() || hasSelection()) {
+                if (row < lineCount() - 2) {
+                  ++row;
+                  column = wanted = 0;
+                }
+              } else {
+                ++wanted;
+              }
+              break;
+            }
+            ++column;
+            wanted = column;
+            if (ctrl) {
+              const char* t = editBuffer->text + rowOffset(row);
+              while (column < len && !(isWordChar(t[column]) && !isWordChar(t[column - 1]))) ++column;
+              wanted = column;
+            }
+            break;
+          }
+          case VK_UP: moveRows(*this, -1); break;
+          case VK_DOWN: moveRows(*this, 1); break;
+          case VK_PRIOR: moveRows(*this, -v.rows); break;
+          case VK_NEXT: moveRows(*this, v.rows); break;
+          case VK_HOME:
+            if (ctrl) row = 2;
+            column = wanted = 0;
+            break;
+          case VK_END:
+            if (ctrl) row = clampRow(lineCount() - 2, true);
+            column = wanted = rowLength(row);
+            break;
+        }
+        if (shift) trackShiftSelection(*this, 3);
+        finishKey(1, 2);
+        return 0;
+      }
+      switch (key) {
+        case VK_TAB:
+          if (v.selection.startLine != -1 && v.selection.endLine != -1)
+            indentBlock(shift);
+          else
+            typeChar('\t');
+          break;
+        case VK_INSERT:
+          if (ctrl) copySelection(*this);
+          else if (shift) pasteClip(false);
+          else overwrite = !overwrite;
+          break;
+        case VK_DELETE:
+          if (ctrl && shift) {
+            onCommand(2175);
+          } else if (hasSelection()) {
+            if (ctrl) onCommand(2166);
+            else {
+              if (shift) copySelection(*this);
+              dblock(1);
+            }
+          } else {
+            dchar('d');
+          }
+          break;
+        case VK_BACK:
+          if (hasSelection()) dblock(1);
+          else dchar('b');
+          break;
+        case VK_RETURN:
+          typeChar('\n');
+          break;
+        case VK_F3:
+          if (v.state.findQuery.maskText[0]) {
+            logMessage("[blue] %s %s ...", ctrl ? "prev" : "next", v.state.findQuery.maskText);
+            bool found = nextFindHit(ctrl, 1);
+            if (!found && !ctrl) {
+              v.resetSelection(0);
+              if (v.nextHitText(nullptr, textIndexOfLine(cursorLine()))) {
+                *flags = kContinueSearchFlag;
+                return 0;
+              }
+            }
+          }
+          finishKey(2, 2);
+          return 0;
+        default:
+          return DefWindowProcA(window, message, wParam, lParam);
+      }
+      finishKey(1, 2);
+      return 0;
+    }
+    case WM_KEYUP: {
+      const int key = static_cast<int>(wParam);
+      int bit = key == VK_LEFT ? 1 : key == VK_RIGHT ? 2 : (key == VK_UP || key == VK_PRIOR) ? 3
+                : (key == VK_DOWN || key == VK_NEXT) ? 4 : key == VK_HOME ? 5 : key == VK_END ? 6 : 0;
+      if (bit) v.keyReleased(bit);
+      return DefWindowProcA(window, message, wParam, lParam);
+    }
+    case WM_SYSKEYDOWN:
+      if (wParam == 'R') {
+        repeatEdit(false, !shift ? false : true, true);
+        finishKey(2, 2);
+        return 0;
+      }
+      return DefWindowProcA(window, message, wParam, lParam);
+    case WM_CHAR: {
+      char c = static_cast<char>(wParam);
+      if (config.linuxMode && v.heldKeys) {
+        // Under WINE a held cursor key can leave its key-up unseen; characters that follow
+        // it at once are its repeats and are dropped.
+        int64_t since = getTickMs() - v.heldKeysChanged;
+        if (since < 1000) return 1;
+        v.heldKeys = 0;
+        logMessage("cursor key state reset.2 (%ld)", static_cast<long>(since));
+      }
+      if (ctrl && wParam < 32) {
+        switch (wParam) {
+          case 4: onCommand(2173); break;              // Ctrl+D
+          case 1: onCommand(2178); break;              // Ctrl+A
+          case 3:                                      // Ctrl+C
+            if (shift) onCommand(2161);
+            else copySelection(*this);
+            break;
+          case 22: pasteClip(shift); break;            // Ctrl+V
+          case 23:                                     // Ctrl+W
+            if (v.selection.startLine == -1 || v.selection.endLine == -1) {
+              status("select multi line text first.");
+            } else if (char* text = selectedText(*this)) {
+              clip.setText(text, 0);
+              v.selection.mode = 'W';
+              if (!shift) pasteText(text, true);
+              std::free(text);
+            }
+            break;
+          case 18: {                                   // Ctrl+R
+            int rc = repeatEdit(false, shift, true);
+            if (rc == 100) {
+              *flags = kNextHitFlag;
+              return 0;
+            }
+            break;
+          }
+          case 26: undo(); break;                      // Ctrl+Z
+          default: typeChar(c); break;
+        }
+      } else if (ctrl && c == ' ') {
+        ichar(' ', 0);
+      } else {
+        if (c == '\r') c = '\n';
+        typeChar(c);
+      }
+      finishKey(1, 2);
+      return 0;
+    }
+    case WM_LBUTTONDOWN: {
+      const int32_t x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+      const int32_t lineHeight = v.lineHeight > 0 ? v.lineHeight : 16;
+      const int32_t charWidth = v.charWidth > 0 ? v.charWidth : 8;
+      int screenRow = (y - v.textTop) / lineHeight;
+      if (!v.isTextRow(screenRow, false)) return 0;
+      const int64_t line = v.state.topline + screenRow;
+      const int32_t screenColumn = (x - v.textLeft) / charWidth;
+      if (traceMode) logMessage("elbtn: rrow=%lu arow=%lu col=%lu", static_cast<unsigned long>(screenRow),
+                                static_cast<unsigned long>(line), static_cast<unsigned long>(screenColumn));
+      if (ctrl || shift || altHeld) return 0;
+      placeCursor(line, screenColumn, true, false);
+      v.resetSelection(0);
+      leftButtonHeld = true;  // the view's own press handling does not run for this click
+      *flags = 2;
+      finishKey(0, 2);
+      return 0;
+    }
+    case WM_LBUTTONUP: {
+      View::Selection& s = v.selection;
+      if (s.startLine != -1 && s.endLine == -1 && s.startColumn == s.endColumn) v.resetSelection(0);
+      return 0;
+    }
+    case WM_MOUSEMOVE: {
+      if (!leftButtonHeld) {
+        *flags = 1;
+        return 0;
+      }
+      const int32_t x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+      const int32_t lineHeight = v.lineHeight > 0 ? v.lineHeight : 16;
+      const int32_t charWidth = v.charWidth > 0 ? v.charWidth : 8;
+      const int64_t line = v.state.topline + (y - v.textTop) / lineHeight;
+      const int32_t r = clampRow(static_cast<int32_t>(line - firstLine()), true);
+      const int32_t len = rowLength(r);
+      int32_t c = indexOfColumnRel(r, (x - v.textLeft) / charWidth + v.state.horizontalOffset, nullptr);
+      if (c > len) c = len;
+      const int32_t screenCol = (x - v.textLeft) / charWidth + v.state.horizontalOffset;
+      const bool nearText = screenCol < columnOfIndexRel(r, len) + 3;
+      const bool otherLine = v.selection.startLine == -1 || firstLine() + r != v.selection.startLine;
+      if (nearText || otherLine) {
+        if (traceMode) logMessage("[blue] edit.move use %ld %ld", static_cast<long>(r), static_cast<long>(c));
+        trackShiftSelection(*this, 3);
+        row = r;
+        column = wanted = c;
+        trackShiftSelection(*this, 3);
+        finishKey(0, 2);
+        return 0;
+      }
+      if (traceMode) logMessage("[blue] edit.move1 ignore %ld %ld", static_cast<long>(r), static_cast<long>(c));
+      *flags = 1;
+      return 0;
+    }
+    default:
+      break;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+bool TextEditor::onCommand(int commandId) {
+  if (!editBuffer || !view) return false;
+  View& v = *view;
+  bool handled = true;
+  int follow = 1, redraw = 2;
+  switch (commandId) {
+    case 2051: nextFindHit(false, 1); follow = 2; break;
+    case 2052: nextFindHit(true, 1); follow = 2; break;
+    case 2053: repeatEdit(false, false, true); break;
+    case 2054: repeatEdit(false, true, true); break;
+    case 2153: undo(); break;
+    case 2154:
+      if (hasSelection() && copySelection(*this)) dblock(1);
+      break;
+    case 2155: copySelection(*this); break;
+    case 2156: pasteClip(false); break;
+    case 2157: case 2162: case 2163: break;
+    case 2159:
+    case 2160:
+      if (v.selection.startLine != -1 && v.selection.endLine != -1) indentBlock(commandId == 2160);
+      break;
+    case 2161: {
+      handled = false;
+      const int32_t keptColumn = column;
+      std::string copy(editBuffer->text + rowOffset(row), static_cast<size_t>(rowLength(row)));
+      copy += '\n';
+      clip.setText(copy.c_str(), 0);
+      v.resetSelection(0);
+      column = 0;
+      pasteText(copy.c_str(), false);
+      column = wanted = keptColumn;
+      break;
+    }
+    case 2166: {
+      handled = false;
+      redraw = 0;
+      View* nearby = nullptr;
+      for (View* candidate : {rview(view), lview(view)})
+        if (!nearby && candidate && candidate->editor && candidate->editor->buffer()) nearby = candidate;
+      if (!nearby) {
+        status("no nearby editor found.");
+        break;
+      }
+      char* text = selectedText(*this);
+      if (!text) {
+        status("no text selected.");
+        break;
+      }
+      clip.setText(text, 0);
+      dblock(1);
+      nearby->editor->pasteText(text, false);
+      std::free(text);
+      nearby->refresh(0);
+      break;
+    }
+    case 2173: {
+      handled = false;
+      int32_t last = lineCount() - 2;
+      if (row < last) selectRows(*this, row, 0, row + 1, 0);
+      else if (row > 2) selectRows(*this, row - 1, rowLength(row - 1), row, rowLength(row));
+      else selectRows(*this, row, 0, row, rowLength(row));
+      dblock(3);
+      if (row > lineCount() - 2) row = clampRow(row, true);
+      if (column > rowLength(row)) column = wanted = rowLength(row);
+      break;
+    }
+    case 2174:
+      handled = false;
+      ichar('\n', 1);
+      break;
+    case 2175:
+      handled = false;
+      selectRows(*this, row, column, row, rowLength(row));
+      dblock(3);
+      break;
+    case 2178: {
+      handled = false;
+      int32_t last = lineCount() - 2;
+      if (editBuffer->length == 0) break;
+      selectRows(*this, 2, 0, last, rowLength(last));
+      v.msgfQuiet("selected %d lines", static_cast<int>(last - 1));
+      break;
+    }
+    default:
+      return false;
+  }
+  finishKey(follow, redraw);
+  return handled;
+}

@@ -1,0 +1,812 @@
+// editor/tests/EditorTest.cpp - the edit buffer, the editing primitives and undo, and saving,
+// on a window-less view over a text loaded from a real file.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "base/MessageLog.h"
+#include "config/Config.h"
+#include "config/KNConfig.h"
+#include "editor/EditBuffer.h"
+#include "editor/FindReplaceState.h"
+#include "editor/TextEditor.h"
+#include "textstore/CodePage.h"
+#include "textstore/TextBlock.h"
+#include "textstore/TextStore.h"
+#include "view/View.h"
+#include "view/ViewList.h"
+
+namespace {
+
+constexpr int kAutoIndentItem = 257;
+constexpr int kBlankTabsItem = 256;
+
+std::string tempFolder() {
+  char path[MAX_PATH] = {};
+  GetTempPathA(sizeof path, path);
+  return path;
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::string readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+// The buffer text as the test model sees it: lines joined by LF.
+std::string bufferText(const TextEditor& e) { return std::string(e.buffer()->text, e.buffer()->length); }
+
+class Editor : public ::testing::Test {
+protected:
+  void SetUp() override {
+    codePage.select(1252);
+    ASSERT_EQ(KNConfig::init(), 0);
+    ASSERT_EQ(KNConfig::resetToDefaults(), 0);
+    KNConfig::setInt(kAutoIndentItem, 0);
+    KNConfig::setInt(kBlankTabsItem, 0);
+    clearMessageLog();
+    findReplace.reset();
+    view = std::make_unique<View>();
+    viewList[0] = view.get();
+    viewCount = 1;
+    view->store = &store;
+    view->state.tabSize = 4;
+    path = tempFolder() + "kv-editor-test.txt";
+  }
+  void TearDown() override {
+    for (int i = 0; i < store.blockCount(); ++i)
+      if (store.blockAt(i)->editBuffer) view->dropTextEditors(store.blockAt(i));
+    delete view->editor;
+    view->editor = nullptr;
+    delete view->pausedEditor;
+    view->pausedEditor = nullptr;
+    viewList[0] = nullptr;
+    viewCount = 0;
+    view.reset();
+    store.clear();
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(path.c_str());
+  }
+  // The file with the bytes, loaded into the store as one text and edited.
+  TextEditor& edit(const std::string& bytes) {
+    writeBytes(path, bytes);
+    store.clear();
+    std::string stream = std::string(kDefaultSnapHeader) + "\n:file:\n" + path + "\nstale\n\n";
+    EXPECT_EQ(store.addSnapText(stream.c_str()), 0);
+    EXPECT_EQ(store.finishLoad(), 0);
+    block = store.blockAt(1);
+    EXPECT_EQ(view->toggleEdit(4, block, 0), 0);
+    return *view->editor;
+  }
+
+  TextStore store;
+  std::unique_ptr<View> view;
+  TextBlock* block = nullptr;
+  std::string path;
+};
+
+TEST_F(Editor, LoadCountsLinesAndLineEnds) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string text;  // the buffer text
+    int32_t lines;     // line count with the frame lines
+    int32_t mode;
+    int32_t crs;
+  } cases[] = {
+      {"LF lines", "a\nb\n", "a\nb\n", 6, 2, 0},
+      {"CR LF lines", "a\r\nb\r\n", "a\nb\n", 6, 3, 2},
+      {"no final line end", "a\nb", "a\nb", 5, 2, 0},
+      {"no line break at all", "single", "single", 4, 0, 0},
+      {"empty file", "", "", 4, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextEditor& e = edit(c.bytes);
+    EXPECT_EQ(bufferText(e), c.text);
+    EXPECT_EQ(e.buffer()->lineCount, c.lines);
+    EXPECT_EQ(e.buffer()->lineEndMode, c.mode);
+    EXPECT_EQ(e.buffer()->crCount, c.crs);
+    EXPECT_FALSE(e.isModified());
+    EXPECT_EQ(e.checkIntegrity("test", 2), 0);
+    ASSERT_EQ(view->toggleEdit(0, nullptr, 0), 0);  // nothing changed: nothing written
+    EXPECT_EQ(readBytes(path), c.bytes);
+    EXPECT_EQ(editBufferCount(), 0);
+  }
+}
+
+TEST_F(Editor, BinaryTextIsRefused) {
+  writeBytes(path, std::string("a\0b\n", 4));
+  store.clear();
+  std::string stream = std::string(kDefaultSnapHeader) + "\n:file:\n" + path + "\nx\n\n";
+  ASSERT_EQ(store.addSnapText(stream.c_str()), 0);
+  ASSERT_EQ(store.finishLoad(), 0);
+  EXPECT_EQ(view->toggleEdit(4, store.blockAt(1), 0), 1);
+  EXPECT_EQ(view->editor, nullptr);
+  EXPECT_EQ(store.blockAt(1)->editBuffer, nullptr);
+  EXPECT_EQ(editBufferCount(), 0);
+}
+
+TEST_F(Editor, SavedBytesKeepTheLineEnds) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int row, column;     // where the text is typed (editor row, column)
+    std::string typed;
+    std::string saved;
+  } cases[] = {
+      {"LF stays LF", "one\ntwo\n", 2, 3, "!", "one!\ntwo\n"},
+      {"CR LF stays CR LF", "one\r\ntwo\r\n", 3, 0, "x", "one\r\nxtwo\r\n"},
+      {"no final line end stays so", "one\ntwo", 3, 3, "s", "one\ntwos"},
+      {"a first line break in a single line is CR LF", "ab", 2, 1, "\n", "a\r\nb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextEditor& e = edit(c.bytes);
+    ASSERT_EQ(e.placeCursor(c.row, c.column, false, false), 0);
+    for (char ch : c.typed) ASSERT_EQ(e.typeChar(ch), 0);
+    EXPECT_TRUE(e.isModified());
+    EXPECT_EQ(e.save(), 0);
+    EXPECT_FALSE(e.isModified());
+    EXPECT_TRUE(e.wasEverModified());
+    EXPECT_EQ(readBytes(path), c.saved);
+    EXPECT_EQ(GetFileAttributesA((path + ".kvsave").c_str()), INVALID_FILE_ATTRIBUTES);
+    ASSERT_EQ(view->toggleEdit(0, nullptr, 0), 0);
+  }
+}
+
+TEST_F(Editor, FailedSaveLeavesTheFileAsItWas) {
+  struct Case {
+    const char* name;
+    bool readOnly;       // the file itself is write-protected
+    bool blockedBeside;  // the new file beside it cannot be created
+  } cases[] = {
+      {"write-protected file", true, false},
+      {"no room beside the file", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextEditor& e = edit("keep\nthis\n");
+    std::string beside = path + ".kvsave";
+    if (c.blockedBeside) CreateDirectoryA(beside.c_str(), nullptr);
+    if (c.readOnly) SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
+    e.placeCursor(2, 0, false, false);
+    e.typeChar('X');
+    clearMessageLog();
+    EXPECT_EQ(e.save(), 9);
+    EXPECT_TRUE(e.isModified());
+    EXPECT_NE(std::string(messageLogLine(0)).find("cannot write: "), std::string::npos) << messageLogLine(0);
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(readBytes(path), "keep\nthis\n");
+    RemoveDirectoryA(beside.c_str());
+    e.setModified(false);
+    ASSERT_EQ(view->toggleEdit(0, nullptr, 0), 0);
+  }
+}
+
+// Random inserts, deletes, overwrites, block deletes and undos against a plain string: the
+// integrity check and the model agree after every step.
+TEST_F(Editor, RandomEditsKeepTheBufferConsistent) {
+  TextEditor& e = edit("alpha beta\n\tgamma\n\ndelta\n");
+  std::string model = "alpha beta\n\tgamma\n\ndelta\n";
+  std::vector<std::string> history;
+  std::mt19937 random(12345);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const char alphabet[] = "xy \n\t";
+  for (int step = 0; step < 3000; ++step) {
+    SCOPED_TRACE(step);
+    int rows = e.buffer()->lineCount - 3;
+    int r = 2 + pick(rows);
+    e.placeCursor(r, pick(e.rowLength(r) + 1), false, false);
+    int32_t offset = e.rowOffset(e.cursorRow()) + e.cursorColumn();
+    int action = pick(6);
+    std::string before = model;
+    int rc = 0;
+    if (action == 0 || action == 1) {
+      char c = alphabet[pick(5)];
+      if (c == '\t') c = 'z';  // a TAB may become blanks; the model keeps to plain bytes
+      rc = e.ichar(c, 2);
+      if (rc == 0) model.insert(static_cast<size_t>(offset), 1, c);
+    } else if (action == 2) {
+      rc = e.dchar('d');
+      if (rc == 0) model.erase(static_cast<size_t>(offset), 1);
+    } else if (action == 3) {
+      bool atStart = e.cursorRow() == 2 && e.cursorColumn() == 0;
+      rc = e.dchar('b');
+      if (rc == 0 && !atStart) model.erase(static_cast<size_t>(offset - 1), 1);
+    } else if (action == 4 && offset < static_cast<int32_t>(model.size())) {
+      int r2 = r + pick(3);
+      if (r2 > e.buffer()->lineCount - 2) r2 = e.buffer()->lineCount - 2;
+      View::Selection& s = view->selection;
+      s = View::Selection{};
+      s.editor = 1;
+      s.startLine = e.firstLine() + r;
+      s.endLine = r2 == r ? -1 : e.firstLine() + r2;
+      s.startColumn = e.cursorColumn();
+      s.endColumn = r2 == r ? e.cursorColumn() + pick(e.rowLength(r) - e.cursorColumn() + 1)
+                            : pick(e.rowLength(r2) + 1);
+      s.endExclusive = 1;
+      int32_t end = e.rowOffset(r2) + s.endColumn;
+      rc = e.dblock(1);
+      if (rc == 0) model.erase(static_cast<size_t>(offset), static_cast<size_t>(end - offset));
+    } else if (!history.empty()) {
+      rc = e.undo();
+      if (rc == 0) {
+        model = history.back();
+        history.pop_back();
+      }
+      ASSERT_EQ(e.checkIntegrity("test", 2), 0);
+      ASSERT_EQ(bufferText(e), model);
+      continue;
+    } else {
+      continue;
+    }
+    ASSERT_TRUE(rc == 0 || rc == 1) << "action " << action;
+    if (rc == 0) {  // every done primitive is one undo step, also an empty block delete
+      history.push_back(before);
+      if (history.size() > 50) history.erase(history.begin());
+    }
+    ASSERT_EQ(e.checkIntegrity("test", 2), 0);
+    ASSERT_EQ(bufferText(e), model);
+    int lfs = 0;
+    for (char c : model) lfs += c == '\n';
+    ASSERT_EQ(e.buffer()->lineCount, lfs + 4);
+    ASSERT_LE(e.buffer()->length, e.buffer()->capacity);
+  }
+}
+
+TEST_F(Editor, UndoAfterTheRingWrappedStopsAtTheLastFiftySteps) {
+  TextEditor& e = edit("x\n");
+  std::vector<std::string> states{bufferText(e)};
+  e.placeCursor(2, 0, false, false);
+  for (int i = 0; i < 60; ++i) {
+    ASSERT_EQ(e.ichar(static_cast<char>('a' + i % 26), 2), 0);
+    states.push_back(bufferText(e));
+  }
+  for (int i = 0; i < 50; ++i) {
+    ASSERT_EQ(e.undo(), 0);
+    EXPECT_EQ(bufferText(e), states[states.size() - 2 - i]);
+  }
+  EXPECT_EQ(e.undo(), 1);
+  EXPECT_EQ(bufferText(e), states[10]);
+  EXPECT_EQ(e.checkIntegrity("test", 2), 0);
+}
+
+TEST_F(Editor, TypingRulesForTabsIndentAndDeletes) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool autoIndent;
+    int row, column;
+    std::string keys;  // typed characters; '<' is a backspace, '>' a delete
+    std::string text;
+  } cases[] = {
+      {"TAB without TABs in the text becomes blanks", "ab\n", false, 2, 1, "\t", "a   b\n"},
+      {"TAB in a text with TABs stays a TAB", "\tab\n", false, 2, 3, "\t", "\tab\t\n"},
+      {"auto indent copies the leading blanks", "   abc\n", true, 2, 6, "\nx", "   abc\n   x\n"},
+      {"a row of blanks keeps no indent", "   \n", true, 2, 3, "\nx", "   \nx\n"},
+      {"backspace at column 0 joins the rows", "ab\ncd\n", false, 3, 0, "<", "abcd\n"},
+      {"backspace at the very start does nothing", "ab\n", false, 2, 0, "<", "ab\n"},
+      {"delete at the end of a row joins it", "ab\ncd", false, 2, 2, ">", "abcd"},
+      {"delete at the very end does nothing", "ab", false, 2, 2, ">", "ab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KNConfig::setInt(kAutoIndentItem, c.autoIndent ? 1 : 0);
+    TextEditor& e = edit(c.bytes);
+    e.placeCursor(c.row, c.column, false, false);
+    for (char k : c.keys) {
+      if (k == '<') e.dchar('b');
+      else if (k == '>') e.dchar('d');
+      else e.typeChar(k);
+    }
+    EXPECT_EQ(bufferText(e), c.text);
+    EXPECT_EQ(e.checkIntegrity("test", 2), 0);
+    e.setModified(false);
+    ASSERT_EQ(view->toggleEdit(0, nullptr, 0), 0);
+  }
+}
+
+TEST_F(Editor, PasteLargerThanTheMemoryLimitIsRefused) {
+  TextEditor& e = edit("keep\n");
+  int32_t limit = config.safeLoadLimitMb;
+  config.safeLoadLimitMb = 0;  // no limit: a paste goes in
+  e.placeCursor(2, 0, false, false);
+  EXPECT_EQ(e.pasteText("ab", false), 0);
+  config.safeLoadLimitMb = 1;
+  std::string huge(1000001, 'q');
+  EXPECT_EQ(e.pasteText(huge.c_str(), false), 9);
+  EXPECT_EQ(bufferText(e), "abkeep\n");
+  config.safeLoadLimitMb = limit;
+}
+
+TEST_F(Editor, WrapTextBreaksAtWordStarts) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int columns;
+    const char* wrapped;
+  } cases[] = {
+      {"too few columns", "abc", 9, ""},
+      {"a hard line end stays", "ab\ncd\n", 10, "ab\ncd\n"},
+      {"long line at the last word start", "aaaa bbbb cccc dddd\n", 10, "aaaa bbbb \ncccc dddd\n"},
+      {"a word longer than the width is cut", "abcdefghijklmn\n", 10, "abcdefghij\nklmn\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    char out[200] = {};
+    int n = wrapText(c.text, c.columns, out, sizeof out);
+    EXPECT_EQ(std::string(out), c.wrapped);
+    EXPECT_EQ(n, static_cast<int>(std::strlen(c.wrapped)));
+  }
+}
+
+TEST_F(Editor, HeaderLineShowsModeTabsAndChanges) {
+  TextEditor& e = edit("a\tb\n");
+  EXPECT_STREQ(e.displayLine(e.firstLine()), ":file: [unix] [tabs]");
+  e.placeCursor(2, 0, false, false);
+  e.typeChar('x');
+  EXPECT_STREQ(e.displayLine(e.firstLine()), ":file: [unix] [tabs] [*]");
+  EXPECT_STREQ(e.displayLine(e.firstLine() + 2), "xa\tb ");
+  EXPECT_EQ(e.columnOfIndexRel(2, 2), 2);
+  EXPECT_EQ(e.columnOfIndexRel(2, 3), 4);  // x, a, then the TAB to column 4
+  EXPECT_EQ(e.columnOfIndexRel(2, 4), 5);
+  e.setModified(false);
+}
+
+TEST_F(Editor, CommitWritesTheBufferBackAndContinueResumes) {
+  const int32_t buffersBefore = editBufferCount();
+  TextEditor& e = edit("one\ntwo\n");
+  const int64_t shown = view->lineCount(4);
+  e.placeCursor(3, 3, false, false);
+  e.typeChar('\n');
+  e.typeChar('3');
+  EXPECT_EQ(view->lineCount(4), shown + 1);
+  view->commitEdit(1);
+  EXPECT_EQ(view->editor, nullptr);
+  ASSERT_NE(view->pausedEditor, nullptr);
+  EXPECT_STREQ(store.lineText(block->firstLine + 4), "3");
+  EXPECT_EQ(view->continueEdit(), 0);
+  ASSERT_NE(view->editor, nullptr);
+  EXPECT_EQ(view->editor->cursorRow(), 4);
+  EXPECT_EQ(view->saveOrRevertEdits(0, true, nullptr), 0);
+  EXPECT_EQ(view->editor, nullptr);
+  EXPECT_EQ(readBytes(path), "one\ntwo\n3\n");
+  EXPECT_EQ(editBufferCount(), buffersBefore);
+}
+
+TEST_F(Editor, RepeatEditReplacesTheNextOccurrence) {
+  TextEditor& e = edit("alpha x\nalpha y\n");
+  View::Selection& s = view->selection;
+  s = View::Selection{};
+  s.editor = 1;
+  s.startLine = e.firstLine() + 2;
+  s.startColumn = 0;
+  s.endColumn = 5;
+  s.endExclusive = 1;
+  for (char c : std::string("beta")) e.typeChar(c);
+  EXPECT_STREQ(findReplace.searchText, "alpha");
+  EXPECT_STREQ(findReplace.replaceText, "beta");
+  e.placeCursor(2, 0, false, false);
+  EXPECT_EQ(e.repeatEdit(false, false, false), 0);  // two steps: first the next one is selected
+  EXPECT_EQ(bufferText(e), "beta x\nalpha y\n");
+  EXPECT_EQ(e.repeatEdit(false, false, false), 0);
+  EXPECT_EQ(bufferText(e), "beta x\nbeta y\n");
+  e.setModified(false);
+}
+
+}  // namespace
+
+namespace {
+
+// The find mask's hit is replaced, and Repeat Edit finds and replaces the next hit.
+TEST_F(Editor, ReplacingFindMaskHitsStepsThroughThem) {
+  TextEditor& e = edit("alpha\nbeta\nbeta\n");
+  view->setFindMask("beta", true);
+  findReplace.setSearch("beta", -1);
+  findReplace.setReplace("gamma", -1);
+  e.placeCursor(2, 0, false, false);
+  ASSERT_TRUE(e.nextFindHit(false, 0));
+  EXPECT_EQ(e.cursorRow(), 3);
+  EXPECT_EQ(e.repeatEdit(false, false, false), 0);
+  EXPECT_EQ(bufferText(e), "alpha\ngamma\nbeta\n");
+  EXPECT_EQ(e.repeatEdit(false, false, true), 0);  // finds the next hit
+  EXPECT_EQ(e.cursorRow(), 4);
+  EXPECT_EQ(e.repeatEdit(false, false, true), 0);  // and replaces it
+  EXPECT_EQ(bufferText(e), "alpha\ngamma\ngamma\n");
+  e.setModified(false);
+}
+
+}  // namespace
+
+#include "editor/EditorButtonBar.h"
+#include "view/InputState.h"
+
+namespace {
+
+constexpr int kFreeCursorItem = 258;
+
+// Keys on the text "ab  cd" / "x" / a long row, as the cursor ends up (row, column, wanted).
+TEST_F(Editor, CursorKeysMoveAsTheyShould) {
+  struct Case {
+    const char* name;
+    bool freeCursor;
+    int row, column;
+    std::vector<int> keys;  // virtual keys; a negative one is pressed with Ctrl
+    int endRow, endColumn, endWanted;
+  } cases[] = {
+      {"left at the first text row's start stays", false, 2, 0, {VK_LEFT}, 2, 0, 0},
+      {"left at a row start goes to the end of the row above", false, 3, 0, {VK_LEFT}, 2, 6, 6},
+      {"right at the last row's end stays without free cursor", false, 4, 12, {VK_RIGHT}, 4, 12, 12},
+      {"ctrl+right stops on the next word", false, 2, 0, {-VK_RIGHT}, 2, 4, 4},
+      {"ctrl+left goes back to the word start", false, 2, 4, {-VK_LEFT}, 2, 0, 0},
+      {"up into a short row and on keeps its column", false, 4, 10, {VK_UP, VK_UP}, 2, 1, 1},
+      {"free cursor comes back to its column", true, 4, 10, {VK_UP, VK_DOWN}, 4, 10, 10},
+      {"free cursor moves beyond the line end", true, 3, 1, {VK_RIGHT}, 3, 1, 2},
+      {"ctrl+end goes to the last row's end", false, 2, 0, {-VK_END}, 4, 12, 12},
+      {"ctrl+home to the first row", false, 4, 5, {-VK_HOME}, 2, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KNConfig::setInt(kFreeCursorItem, c.freeCursor ? 1 : 0);
+    TextEditor& e = edit("ab  cd\nx\nlong row 123");
+    e.placeCursor(c.row, c.column, false, false);
+    for (int key : c.keys) {
+      ctrlHeld = key < 0;
+      int flags = 0;
+      e.onMessage(nullptr, WM_KEYDOWN, static_cast<WPARAM>(key < 0 ? -key : key), 0, &flags);
+      ctrlHeld = false;
+    }
+    EXPECT_EQ(e.cursorRow(), c.endRow);
+    EXPECT_EQ(e.cursorColumn(), c.endColumn);
+    EXPECT_EQ(e.wantedColumn(), c.endWanted);
+    ASSERT_EQ(view->toggleEdit(0, nullptr, 0), 0);
+  }
+  KNConfig::setInt(kFreeCursorItem, 0);
+}
+
+TEST_F(Editor, LineCommandsDeleteAndInsertRows) {
+  struct Case {
+    const char* name;
+    int row;
+    int command;
+    std::string text;
+  } cases[] = {
+      {"ctrl+d removes the cursor row", 2, 2173, "two\nthree"},
+      {"ctrl+d on the last text row removes it", 4, 2173, "one\ntwo"},
+      {"insert blank line opens a row below", 2, 2174, "one\n\ntwo\nthree"},
+      {"delete to end of line", 3, 2175, "one\nt\nthree"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextEditor& e = edit("one\ntwo\nthree");
+    e.placeCursor(c.row, c.command == 2175 ? 1 : 0, false, false);
+    e.onCommand(c.command);
+    EXPECT_EQ(bufferText(e), c.text);
+    EXPECT_EQ(e.checkIntegrity("test", 2), 0);
+    e.setModified(false);
+    ASSERT_EQ(view->toggleEdit(0, nullptr, 0), 0);
+  }
+}
+
+// Two views edit one text: both see the same buffer, an insert in one keeps the other's cursor
+// on its text, and ending one edit keeps the buffer for the other.
+TEST_F(Editor, TwoViewsShareTheBuffer) {
+  TextEditor& first = edit("one\ntwo\nthree\n");
+  auto second = std::make_unique<View>();
+  second->store = &store;
+  second->index = 1;
+  viewList[1] = second.get();
+  viewCount = 2;
+  ASSERT_EQ(second->toggleEdit(4, block, 0), 0);
+  TextEditor& other = *second->editor;
+  EXPECT_EQ(other.buffer(), first.buffer());
+  EXPECT_EQ(first.buffer()->lockCount, 3);
+  other.placeCursor(4, 2, false, false);  // on "three", behind "th"
+  first.placeCursor(2, 0, false, false);
+  first.iblock("new\n", true, false);
+  EXPECT_TRUE(other.isModified());
+  EXPECT_EQ(other.cursorRow(), 5);
+  EXPECT_EQ(other.cursorColumn(), 2);
+  EXPECT_STREQ(other.displayLine(other.firstLine() + 2), "new ");
+  clearMessageLog();
+  view->checkEditLocks(1);
+  EXPECT_STREQ(messageLogLine(0), "");
+  first.setModified(false);
+  ASSERT_EQ(view->toggleEdit(0, nullptr, 0), 0);
+  EXPECT_NE(block->editBuffer, nullptr);  // the other editor still holds it
+  EXPECT_EQ(block->editBuffer->lockCount, 2);
+  second->dropTextEditors(block);
+  EXPECT_EQ(block->editBuffer, nullptr);
+  viewList[1] = nullptr;
+  viewCount = 1;
+}
+
+TEST_F(Editor, UntitledTextsAreNumbered) {
+  edit("x\n");
+  view->toggleEdit(0, nullptr, 0);
+  ASSERT_EQ(view->newUntitledText(), 0);
+  ASSERT_NE(view->editor, nullptr);
+  EXPECT_STREQ(view->editor->block()->name, "// untitled");
+  view->commitEdit(1);
+  view->dropPausedEditor();
+  ASSERT_EQ(view->newUntitledText(), 0);
+  EXPECT_STREQ(view->editor->block()->name, "// untitled.2");
+}
+
+TEST(EditorButtonBar, HitsAndPressedStates) {
+  EditorButtonBar bar;
+  EXPECT_STREQ(bar.buttons[6].tooltip, "save all changes and exit edit mode");
+  EXPECT_EQ(bar.hitTest(5, 5), -1);  // nothing defined yet
+  bar.setRect(0, 0, 0, 10, 10);
+  bar.setRect(1, 11, 0, 20, 10);
+  bar.setRect(9, 0, 0, 100, 100);  // ignored
+  EXPECT_EQ(bar.hitTest(10, 10), 0);  // bounds included
+  EXPECT_EQ(bar.hitTest(11, 0), 1);
+  EXPECT_EQ(bar.hitTest(50, 50), -1);
+  EXPECT_EQ(bar.click(15, 5, 0), 1);
+  EXPECT_TRUE(bar.isPressed(1));
+  EXPECT_EQ(bar.click(5, 5, 0), 0);
+  EXPECT_FALSE(bar.isPressed(1));
+  EXPECT_TRUE(bar.isPressed(0));
+  bar.toggle = true;
+  bar.click(5, 5, 0);
+  EXPECT_FALSE(bar.isPressed(0));
+  EXPECT_FALSE(bar.isPressed(12));
+}
+
+TEST(TaskLog, PatternsAndTimes) {
+  struct Case {
+    const char* text;
+    bool entry;
+  } cases[] = {
+      {" 0930 ----  ", true},
+      {" 0930 0045 work", true},
+      {" 09a0 ----", false},
+      {" 0930", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(matchesPattern(c.text, " hhmm oooo"), c.entry);
+  }
+  EXPECT_TRUE(matchesPattern("20261215", "YYYYMMDD"));
+  EXPECT_EQ(parseHhmm("0930"), 570);
+  char out[8];
+  EXPECT_STREQ(formatHhmm(570, out), "0930");
+}
+
+}  // namespace
+
+namespace {
+
+// A press places the cursor, a drag with the button held selects up to the mouse.
+TEST_F(Editor, ClickAndDragSelect) {
+  TextEditor& e = edit("alpha\nbeta\ngamma\n");
+  KNConfig::setInt(266, 0);  // no "assist" header rows: text rows start below the title row
+  view->charWidth = 8;
+  view->lineHeight = 16;
+  view->state.topline = static_cast<int32_t>(e.firstLine());
+  auto at = [&](int screenRow, int column) {
+    return MAKELPARAM(view->textLeft + column * 8 + 2, view->textTop + screenRow * 16 + 2);
+  };
+  int flags = 0;
+  e.onMessage(nullptr, WM_LBUTTONDOWN, MK_LBUTTON, at(2, 1), &flags);
+  EXPECT_EQ(flags, 2);
+  EXPECT_EQ(e.cursorRow(), 2);
+  EXPECT_EQ(e.cursorColumn(), 1);
+  e.onMessage(nullptr, WM_MOUSEMOVE, MK_LBUTTON, at(3, 2), &flags);
+  const View::Selection& s = view->selection;
+  EXPECT_EQ(s.startLine, e.firstLine() + 2);
+  EXPECT_EQ(s.startColumn, 1);
+  EXPECT_EQ(s.endLine, e.firstLine() + 3);
+  EXPECT_EQ(s.endColumn, 2);
+  EXPECT_EQ(e.cursorRow(), 3);
+  e.onMessage(nullptr, WM_LBUTTONUP, 0, at(3, 2), &flags);
+  leftButtonHeld = false;
+  EXPECT_EQ(e.dblock(1), 0);
+  EXPECT_EQ(bufferText(e), "ata\ngamma\n");
+  e.setModified(false);
+}
+
+// Cursor follow keeps the cursor 4 rows inside the view.
+TEST_F(Editor, CursorFollowScrollsNearTheEdges) {
+  std::string many;
+  for (int i = 0; i < 100; ++i) many += "line\n";
+  TextEditor& e = edit(many);
+  view->rows = 20;
+  view->state.topline = 0;
+  e.placeCursor(60, 0, false, false);
+  efc(view.get(), false);
+  EXPECT_EQ(view->state.topline, e.cursorLine() - 20 + 1 + 4);
+  e.placeCursor(30, 0, false, false);
+  efc(view.get(), false);
+  EXPECT_EQ(view->state.topline, e.cursorLine() - 4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Editor, DuplicateLineAndMoveToTheNearbyEditor) {
+  TextEditor& e = edit("one\ntwo\n");
+  e.placeCursor(2, 2, false, false);
+  e.onCommand(2161);
+  EXPECT_EQ(bufferText(e), "one\none\ntwo\n");
+  EXPECT_EQ(e.cursorColumn(), 2);
+  e.undo();
+  // Ctrl+Del: the selection goes to the editor of the view on the right.
+  auto right = std::make_unique<View>();
+  right->store = &store;
+  right->index = 1;
+  viewList[1] = right.get();
+  viewCount = 2;
+  ASSERT_EQ(right->toggleEdit(4, block, 0), 0);
+  right->editor->placeCursor(3, 3, false, false);
+  View::Selection& s = view->selection;
+  s = View::Selection{};
+  s.editor = 1;
+  s.startLine = e.firstLine() + 2;
+  s.startColumn = 0;
+  s.endColumn = 3;
+  s.endExclusive = 1;
+  e.onCommand(2166);
+  EXPECT_EQ(bufferText(e), "\ntwoone\n");
+  e.setModified(false);
+  right->dropTextEditors(block);
+  viewList[1] = nullptr;
+  viewCount = 1;
+}
+
+}  // namespace
+
+
+#include "controls/MessageBox.h"
+
+namespace {
+
+// Reverting two changed texts asks first; saving before a load asks Yes/No/Cancel.
+TEST_F(Editor, RevertAndSaveAskAsTheyShould) {
+  std::string second = tempFolder() + "kv-editor-second.txt";
+  writeBytes(path, "first\n");
+  writeBytes(second, "second\n");
+  store.clear();
+  std::string stream = std::string(kDefaultSnapHeader) + "\n:file:\n" + path + "\nfirst\n\n:file:\n" +
+                       second + "\nsecond\n\n";
+  ASSERT_EQ(store.addSnapText(stream.c_str()), 0);
+  ASSERT_EQ(store.finishLoad(), 0);
+  auto other = std::make_unique<View>();
+  other->store = &store;
+  other->index = 1;
+  viewList[1] = other.get();
+  viewCount = 2;
+  ASSERT_EQ(view->toggleEdit(4, store.blockAt(1), 0), 0);
+  ASSERT_EQ(other->toggleEdit(4, store.blockAt(2), 0), 0);
+  view->editor->typeChar('A');
+  other->editor->typeChar('B');
+  EXPECT_EQ(store.countEdited(), 2);
+
+  messageBoxSettings.answer = IDNO;
+  EXPECT_EQ(view->saveOrRevertEdits(1, true, nullptr), 1);
+  EXPECT_STREQ(messageBoxSettings.lastCaption, "Are you sure?");
+  EXPECT_NE(view->editor, nullptr);
+
+  messageBoxSettings.answer = IDCANCEL;
+  EXPECT_EQ(view->confirmUnsavedEdits(), 1);
+  EXPECT_STREQ(messageBoxSettings.lastCaption, "Save or discard text changes?");
+  EXPECT_NE(view->editor, nullptr);
+
+  messageBoxSettings.answer = IDYES;  // save all, close the editors
+  EXPECT_EQ(view->confirmUnsavedEdits(), 0);
+  EXPECT_EQ(view->editor, nullptr);
+  EXPECT_EQ(other->editor, nullptr);
+  EXPECT_EQ(readBytes(path), "Afirst\n");
+  EXPECT_EQ(readBytes(second), "Bsecond\n");
+  EXPECT_EQ(store.countEdited(), 0);
+  messageBoxSettings.answer = 0;
+  viewList[1] = nullptr;
+  viewCount = 1;
+  DeleteFileA(second.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Editor, LineEndToggleColourTextAndLongRows) {
+  TextEditor& lf = edit("a\nb\n");
+  lf.toggleLineEnds();
+  EXPECT_EQ(lf.buffer()->lineEndMode, 3);
+  lf.toggleLineEnds();
+  EXPECT_EQ(lf.buffer()->lineEndMode, 2);
+  EXPECT_TRUE(lf.isModified());
+  lf.setModified(false);
+  ASSERT_EQ(view->toggleEdit(0, nullptr, 0), 0);
+
+  TextEditor& single = edit("one line");
+  single.toggleLineEnds();
+  EXPECT_EQ(single.buffer()->lineEndMode, 2);  // no line break at all: LF first
+  single.setModified(false);
+  ASSERT_EQ(view->toggleEdit(0, nullptr, 0), 0);
+
+  clearMessageLog();
+  TextEditor& colour = edit(
+      "<interleaved-attributes-text version=\"1.0\" prefix=\"\">\nred\nrrr\nblue\nbbbb\n");
+  EXPECT_EQ(bufferText(colour), "red\nblue\n");
+  bool noted = false;
+  for (int i = 0; i < 10; ++i)
+    noted = noted || std::string(messageLogLine(i)) == "[blue] color is removed on editing";
+  EXPECT_TRUE(noted);
+  ASSERT_EQ(view->toggleEdit(0, nullptr, 0), 0);
+
+  TextEditor& wide = edit(std::string(5000, 'w') + "\n");
+  const char* shown = wide.displayLine(wide.firstLine() + 2);
+  EXPECT_EQ(std::strlen(shown), 4187u);  // 4,186 bytes of the row and the trailing blank
+  EXPECT_EQ(shown[4186], ' ');
+}
+
+}  // namespace
+
+namespace {
+
+// F3 past the last hit of the edited text hands over to the next text with out flags 101.
+TEST_F(Editor, FindNextHandsOverToTheNextText) {
+  std::string second = tempFolder() + "kv-editor-next.txt";
+  writeBytes(path, "a zz here\nnothing\n");
+  writeBytes(second, "more zz\n");
+  store.clear();
+  std::string stream = std::string(kDefaultSnapHeader) + "\n:file:\n" + path +
+                       "\na zz here\nnothing\n\n:file:\n" + second + "\nmore zz\n\n";
+  ASSERT_EQ(store.addSnapText(stream.c_str()), 0);
+  ASSERT_EQ(store.finishLoad(), 0);
+  ASSERT_EQ(view->toggleEdit(4, store.blockAt(1), 0), 0);
+  TextEditor& e = *view->editor;
+  view->setFindMask("zz", true);
+  e.placeCursor(2, 0, false, false);
+  int flags = 0;
+  e.onMessage(nullptr, WM_KEYDOWN, VK_F3, 0, &flags);
+  EXPECT_EQ(flags, 0);  // the hit in the edited text
+  EXPECT_EQ(e.cursorRow(), 2);
+  EXPECT_EQ(e.cursorColumn(), 2);
+  e.onMessage(nullptr, WM_KEYDOWN, VK_F3, 0, &flags);
+  EXPECT_EQ(flags, 101);
+  EXPECT_EQ(view->nextHitTextIndex, 2);
+  DeleteFileA(second.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Editor, ExitAsksAboutUnsavedChanges) {
+  TextEditor& e = edit("keep\n");
+  e.typeChar('x');
+  messageBoxSettings.answer = IDCANCEL;
+  EXPECT_EQ(view->askSaveOnExit(), 1);
+  EXPECT_STREQ(messageBoxSettings.lastCaption, "Save text changes?");
+  EXPECT_STREQ(messageBoxSettings.lastText, "1 files have unsaved changes.\nSave these changes now?\n");
+  EXPECT_NE(view->editor, nullptr);
+  messageBoxSettings.answer = IDNO;  // discard
+  EXPECT_EQ(view->askSaveOnExit(), 0);
+  EXPECT_EQ(view->editor, nullptr);
+  EXPECT_EQ(readBytes(path), "keep\n");
+  EXPECT_EQ(store.countEdited(), 0);
+  messageBoxSettings.answer = 0;
+}
+
+}  // namespace

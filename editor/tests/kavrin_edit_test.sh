@@ -1,0 +1,93 @@
+#!/bin/bash
+# editor/tests/kavrin_edit_test.sh KAVRIN_EXE PREFIX WORKDIR - editing in the real window:
+# "-edit" begins editing the one loaded text, typed characters appear on the screen, Ctrl+S
+# writes the file, the Find dialog finds its phrase and replaces it, Ctrl+R (Repeat Edit)
+# replaces the next one, Ctrl+E saves and ends editing, Shift+Escape exits with 0.
+# shellcheck disable=SC2016 # gui_wait_for evaluates its single-quoted commands
+set -euo pipefail
+
+. "$(dirname "${BASH_SOURCE[0]}")/../../tests/harness/gui.sh"
+gui_program_args "$@"
+rm -rf "$WORK/gui" "$WORK"/edit-*.png "$WORK/edit-data"
+export GUI_DIR=$WORK/gui
+
+fail() {
+  echo "FAIL: $*" >&2
+  gui_screenshot "$WORK/edit-fail.png" || true
+  tail -n 20 "$GUI_DIR/app.log" 2>/dev/null | sed 's/^/  app: /' >&2 || true
+  exit 1
+}
+winpath() { echo "Z:${1//\//\\}"; }
+export KAVRIN_TEST_LOG
+KAVRIN_TEST_LOG=$(winpath "$WORK/edit-log.txt")
+SCREEN=$WORK/edit-log.txt.screen
+rm -f "$SCREEN"
+# screen_expect TEXT WHAT: the last painted screen shows TEXT within 3 s.
+screen_expect() {
+  WANTED=$1
+  gui_wait_for 'grep -qF -- "$WANTED" "$SCREEN" 2>/dev/null' 3 ||
+    fail "$2: '$1' not on screen: $(grep -v '	$' "$SCREEN" 2>/dev/null | tail -n 8)"
+}
+# file_expect BYTES WHAT: the edited file holds exactly BYTES within 3 s.
+file_expect() {
+  WANTED_FILE=$1
+  gui_wait_for '[ "$(od -c <"$data/note.txt")" = "$(printf "%s" "$WANTED_FILE" | od -c)" ]' 3 ||
+    fail "$2: the file holds $(od -c <"$data/note.txt" | head -3)"
+}
+
+data=$WORK/edit-data
+mkdir -p "$data"
+printf 'alpha\nbeta\nbeta\n' >"$data/note.txt"
+
+gui_start_display
+gui_start_app "$PREFIX" "$EXE" -edit "$(winpath "$data/note.txt")"
+wid=$(gui_wait_window 'Kavrin|note' 60) || fail "no kavrin window"
+screen_expect $'editing\t1\t1\t0' "editing begins at the first row"
+
+gui_type "$wid" "XY"
+screen_expect "XYalpha" "typed characters"
+screen_expect $'editing\t1\t3\t1' "the cursor moved and the text is modified"
+gui_screenshot "$WORK/edit-typed.png" "$wid"
+
+gui_key "$wid" ctrl+s
+file_expect $'XYalpha\nbeta\nbeta\n' "Ctrl+S saves"
+screen_expect $'editing\t1\t3\t0' "saved: no longer modified"
+
+# The Find and replace dialog: find "beta", replace it by "gamma".
+gui_key "$wid" ctrl+f
+dialog=$(gui_wait_window 'Find And Replace' 10) || fail "no Find and replace dialog"
+gui_type "$dialog" "beta"
+gui_key "$dialog" Tab
+gui_type "$dialog" "gamma"
+gui_key "$dialog" Return
+screen_expect $'editing\t2\t1\t0' "Find Next went to the first beta"
+gui_key "$dialog" Tab Tab Tab space
+screen_expect "gamma" "Replace replaced the found beta"
+gui_screenshot "$WORK/edit-replaced.png"
+
+# Escape closes the dialog and gives the keys back to the view.
+gui_key "$dialog" Escape
+gui_wait_for '[ -z "$(xdotool search --onlyvisible --name "Find And Replace" 2>/dev/null)" ]' 5 ||
+  fail "Escape did not close the dialog"
+
+# Repeat Edit in the view: the first press finds the next beta, the second replaces it.
+gui_key "$wid" ctrl+r
+screen_expect $'editing\t3\t1\t1' "Repeat Edit found the next beta"
+gui_key "$wid" ctrl+r
+gui_key "$wid" ctrl+e
+file_expect $'XYalpha\ngamma\ngamma\n' "Repeat Edit replaced it and Ctrl+E saved"
+gui_wait_for '! grep -q "^editing" "$SCREEN"' 3 || fail "Ctrl+E did not end editing"
+
+# Not editing, the dialog is the plain Find dialog, and the view searches as the user types.
+gui_key "$wid" ctrl+f
+dialog=$(gui_wait_window '^ ?Find$' 10) || fail "no Find dialog"
+gui_type "$dialog" "gamma"
+screen_expect "find: >gamma<" "typing in the Find dialog sets the find mask"
+gui_key "$dialog" Tab Tab Tab Tab space
+gui_wait_for '[ -z "$(xdotool search --onlyvisible --name "^ ?Find$" 2>/dev/null)" ]' 5 ||
+  fail "Close did not close the Find dialog"
+
+gui_key "$wid" shift+Escape
+gui_wait_exit 15 || fail "kavrin did not end on Shift+Escape"
+[ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS"
+echo "kavrin edit: ok"
