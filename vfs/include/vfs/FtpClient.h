@@ -81,6 +81,7 @@ private:
   char* downloadPath_ = nullptr;      // path of the current ZKX download
   bool blockMode_ = false;            // block requests (off = bulk)
   int readCount_ = 0;                 // reads of the current ZKX download
+  bool askedAll_ = false;             // a block request for all the rest went out
   int64_t fileSize_ = 0;              // size from the meta block
   int64_t remaining_ = 0;             // bytes still to come
   unsigned char checksum_[16] = {};   // MD5 digest sent by the server
