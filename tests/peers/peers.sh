@@ -5,10 +5,13 @@
 PEER_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 peer_pids=()
 
+# Keeps the status it was called with, so that it can stand first in an EXIT trap.
 stop_peers() {
-  for pid in "${peer_pids[@]}"; do kill "$pid" 2>/dev/null; done
-  for pid in "${peer_pids[@]}"; do wait "$pid" 2>/dev/null; done
+  local status=$?
+  for pid in "${peer_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${peer_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   peer_pids=()
+  return $status
 }
 
 start_peer() {
