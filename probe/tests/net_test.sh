@@ -27,6 +27,7 @@ with open(work + "/root/dir/notes.txt", "w") as f:
 with open(work + "/root/dir/bytes.bin", "wb") as f:
     f.write(bytes(range(256)) * 40)
 open(work + "/root/dir/empty.txt", "w").close()
+open(work + "/root/dir/a..b.txt", "w").write("dots\n")
 open(work + "/root/dir/sub/inner.txt", "w").write("inner\n")
 for name in ("plain.txt", "corrupt.txt", "skip.txt"):
     with open(work + "/zkx/" + name, "w") as f:
@@ -37,6 +38,7 @@ start_peer http http_peer.py "$work/root" PORTFILE || exit 1
 start_peer other http_peer.py "$work/root" PORTFILE || exit 1
 start_peer proxy proxy_peer.py PORTFILE "$work/proxy.log" || exit 1
 start_peer ftp ftp_peer.py "$work/root" PORTFILE || exit 1
+start_peer ftpfar ftp_peer.py "$work/root" PORTFILE 10.9.8.7 || exit 1
 start_peer zkx zkx_peer.py "$work/zkx" PORTFILE "$work/zkx.log" 102 || exit 1
 start_peer zkxold zkx_peer.py "$work/zkx" PORTFILE "$work/zkxold.log" 101 || exit 1
 H="http://127.0.0.1:$port_http"
@@ -113,12 +115,18 @@ notes_time=$(python3 -c "import os,sys; print(int(os.stat(sys.argv[1]).st_mtime)
 expect "ftp ls" "] skip, size=0: empty.txt
 $F/dir/bytes.bin	10240
 $F/dir/notes.txt	$notes_size" "$(tr -d '\r' <out.txt | cut -f1,2)"
+expect "ftp ls skips a name with dots" "warn : wrong format: -rw-r--r--" "$(clean "$work/err.txt" | grep 'a\.\.b' | cut -c1-31)"
 expect "ftp ls time" "$notes_time" "$(tr -d '\r' <out.txt | grep notes | cut -f3)"
 expect "ftp cat" "$(md5sum <"$work/root/dir/notes.txt")" "$(probe cat "$F/dir/notes.txt" 2>/dev/null | md5sum)"
 probe fetch "$F/dir/bytes.bin" >out.txt 2>/dev/null
 expect "ftp fetch" "size=10240" "$(tr -d '\r' <out.txt | head -1)"
 probe fetch "$F/dir/nosuch.txt" >/dev/null 2>"$work/err.txt"
 expect "ftp missing exit" 9 "$?"
+# A PASV reply naming another host: the data connection still goes to the server itself.
+expect "ftp pasv elsewhere" "$(md5sum <"$work/root/dir/notes.txt")" \
+  "$(probe cat "ftp://127.0.0.1:$port_ftpfar/dir/notes.txt" 2>"$work/err.txt" | md5sum)"
+expect "ftp pasv warning" "warn : passive address 10.9.8.7 differs from the server's 127.0.0.1, using the server's" \
+  "$(clean "$work/err.txt" | head -1)"
 
 # ZKX: SLST lists, SOPEN/SREAD (block) and SGET (bulk) download with the digest checked.
 Z="ftp://127.0.0.1:$port_zkx"

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""tests/peers/ftp_peer.py ROOT PORTFILE - an anonymous, read-only FTP server (pyftpdlib) on
-127.0.0.1 over ROOT, with passive mode. The chosen port is written to PORTFILE."""
+"""tests/peers/ftp_peer.py ROOT PORTFILE [ADDRESS] - an anonymous, read-only FTP server
+(pyftpdlib) on 127.0.0.1 over ROOT, with passive mode. The chosen port is written to PORTFILE.
+With ADDRESS its PASV replies name that address instead of its own."""
 import os
 import sys
 
@@ -15,7 +16,7 @@ def main():
     authorizer.add_anonymous(root)
     handler = FTPHandler
     handler.authorizer = authorizer
-    handler.masquerade_address = None
+    handler.masquerade_address = sys.argv[3] if len(sys.argv) > 3 else None
     server = FTPServer(("127.0.0.1", 0), handler)
     with open(port_file + ".tmp", "w") as f:
         f.write(str(server.socket.getsockname()[1]))

@@ -364,6 +364,102 @@ TEST_F(Net, SilentPeerEndsWithinTimeOut) {
   EXPECT_NE(messages.find("error: no data: " + url), std::string::npos) << messages;
 }
 
+// A control-connection peer: sends the first reply at the connect and the next one after each
+// line it receives; then waits until the client closes.
+class LinePeer {
+public:
+  explicit LinePeer(std::vector<std::string> replies) : replies_(std::move(replies)) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = inet_addr("127.0.0.1");
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    int length = sizeof address;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    ::listen(listener_, 1);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~LinePeer() {
+    thread_.join();
+    ::closesocket(listener_);
+  }
+  int port() const { return port_; }
+
+private:
+  void serve() {
+    SOCKET s = ::accept(listener_, nullptr, nullptr);
+    if (s == INVALID_SOCKET) return;
+    for (const std::string& reply : replies_) {
+      ::send(s, reply.data(), static_cast<int>(reply.size()), 0);
+      char c;
+      while (::recv(s, &c, 1, 0) == 1 && c != '\n') {
+      }
+    }
+    char rest[64];
+    while (::recv(s, rest, sizeof rest, 0) > 0) {
+    }
+    ::closesocket(s);
+  }
+
+  std::vector<std::string> replies_;
+  SOCKET listener_ = INVALID_SOCKET;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+TEST_F(Net, FtpRepliesAreChecked) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> replies;
+    int loginRc;
+    int pasvRc;
+    const char* message;
+  };
+  const std::string hello = "220-welcome\r\n220 ready\r\n";
+  const Case cases[] = {
+      {"user refused", {hello, "530 not here\r\n"}, 9, 0, "error: ftp: wrong login reply: 530 not here"},
+      {"password refused", {hello, "331 pw\r\n", "530 wrong\r\n"}, 9, 0, "error: ftp: wrong login reply: 530 wrong"},
+      {"binary refused", {hello, "331 pw\r\n", "230 ok\r\n", "504 no\r\n"}, 9, 0, "error: ftp: binary mode refused: 504 no"},
+      {"pasv without parenthesis", {hello, "230 ok\r\n", "200 ok\r\n", "227 passive 1,2,3,4,5,6\r\n"}, 0, 12,
+       "error: set passive failed: \"227 passive 1,2,3,4,5,6\""},
+      {"pasv number above 255", {hello, "230 ok\r\n", "200 ok\r\n", "227 (127,0,0,1,300,2)\r\n"}, 0, 12,
+       "error: set passive failed: \"227 (127,0,0,1,300,2)\""},
+      {"pasv five numbers", {hello, "230 ok\r\n", "200 ok\r\n", "227 (127,0,0,1,4)\r\n"}, 0, 12,
+       "error: set passive failed: \"227 (127,0,0,1,4)\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LinePeer peer(c.replies);
+    FtpClient client("ftp://127.0.0.1");
+    ASSERT_EQ(client.login("127.0.0.1", peer.port()), c.loginRc);
+    if (c.loginRc == 0) {
+      TCPCon* data = nullptr;
+      EXPECT_EQ(client.pasv(&data), c.pasvRc);
+      EXPECT_EQ(data, nullptr);
+    }
+    EXPECT_EQ(takeMessages(), c.message);
+    client.logout();
+  }
+}
+
+// Without a time-out ("ftpTimeout" 0) a wait for a silent server ends on the stop request.
+TEST_F(Net, UnlimitedWaitEndsOnStop) {
+  ScriptedPeer peer({""});
+  FtpClient client("ftp://127.0.0.1");
+  std::thread stopper([] {
+    sleepMs(300);
+    stopRequest = 1;
+  });
+  int64_t start = getTickMs();
+  EXPECT_EQ(client.login("127.0.0.1", peer.port()), 9);
+  int64_t elapsed = getTickMs() - start;
+  stopper.join();
+  stopRequest = 0;
+  EXPECT_LT(elapsed, 1000);
+  EXPECT_EQ(takeMessages(), "error: ftp: wrong server hello: ");
+}
+
 class Tcp : public Net {};
 
 TEST_F(Tcp, LinesAndTimeOutKeepWhatArrived) {
