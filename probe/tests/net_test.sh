@@ -117,7 +117,8 @@ $F/dir/bytes.bin	10240
 $F/dir/notes.txt	$notes_size" "$(tr -d '\r' <out.txt | cut -f1,2)"
 expect "ftp ls skips a name with dots" "warn : wrong format: -rw-r--r--" "$(clean "$work/err.txt" | grep 'a\.\.b' | cut -c1-31)"
 expect "ftp ls time" "$notes_time" "$(tr -d '\r' <out.txt | grep notes | cut -f3)"
-expect "ftp cat" "$(md5sum <"$work/root/dir/notes.txt")" "$(probe cat "$F/dir/notes.txt" 2>/dev/null | md5sum)"
+expect "ftp cat" "$(md5sum <"$work/root/dir/notes.txt")" "$(probe cat "$F/dir/notes.txt" 2>"$work/err.txt" | md5sum)"
+expect "ftp cat quiet" "" "$(clean "$work/err.txt")"
 probe fetch "$F/dir/bytes.bin" >out.txt 2>/dev/null
 expect "ftp fetch" "size=10240" "$(tr -d '\r' <out.txt | head -1)"
 probe fetch "$F/dir/nosuch.txt" >/dev/null 2>"$work/err.txt"

@@ -457,6 +457,7 @@ int FtpClient::openFile(const char* path, const char* mode) {
       return printError("ftp error: %s", line) + 9;
     }
     if (verbose()) std::printf("< %s   \r", path);
+    dataEnded_ = false;
     return 0;
   }
   bool bulk = zkxBulk != 0;
@@ -497,7 +498,9 @@ int FtpClient::openFile(const char* path, const char* mode) {
 int64_t FtpClient::read(void* buffer, int64_t count) {
   if (!zkx_) {
     if (!data_) return printError("ftp: cannot read, no download open");
-    return data_->read(buffer, count);
+    int64_t got = data_->read(buffer, count);
+    if (got < count && !stopRequest.load()) dataEnded_ = true;
+    return got;
   }
   if (!control_) return 0;
   if (count > remaining_) count = remaining_;
@@ -582,6 +585,9 @@ int FtpClient::closeFile() {
   TCPCore::close(data_);
   data_ = nullptr;
   char* line = readLine();
+  // A download the caller ended before its end (a probe of the first bytes) is answered with
+  // an abort reply: that is no failure.
+  if (!dataEnded_) return 0;
   if (!line || !strBegins(line, "226 ")) {
     return printError("ftp: unexpected reply after download: %s", line ? line : "") + 9;
   }

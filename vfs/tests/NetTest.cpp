@@ -443,6 +443,40 @@ TEST_F(Net, FtpRepliesAreChecked) {
   }
 }
 
+TEST_F(Net, ZkxMetaBlockIsChecked) {
+  auto meta = [](uint32_t length, uint64_t size) {
+    std::string block = "200 sending\r\n";
+    for (int i = 0; i < 4; ++i) block += static_cast<char>((length >> (8 * i)) & 0xFF);
+    for (int i = 7; i >= 0; --i) block += static_cast<char>((size >> (8 * i)) & 0xFF);
+    block += std::string(length > 8 ? length - 8 : 0, '\0');
+    return block;
+  };
+  struct Case {
+    const char* name;
+    std::string reply;
+    int rc;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"meta block below 24 bytes", meta(16, 10), 9, "error: unsupported ZKX protocol version"},
+      {"meta block above 512 bytes", meta(513, 10), 9, "error: unsupported ZKX protocol version"},
+      {"size above the limit", meta(24, 500000001), 9, "error: illegal length received, 500000001"},
+      {"refused", "550 no such file\r\n", 9, "error: ftp error: 550 no such file"},
+      {"good", meta(24, 10), 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LinePeer peer({"220 peer . zkx 102 ready\r\n", "331 pw\r\n", "230 ok\r\n", "200 ok\r\n", c.reply});
+    FtpClient client("ftp://127.0.0.1");
+    ASSERT_EQ(client.login("127.0.0.1", peer.port()), 0);
+    EXPECT_TRUE(client.speaksZkx());
+    EXPECT_EQ(client.zkxVersion(), 102);
+    EXPECT_EQ(client.openFile("x.txt", "rb"), c.rc);
+    EXPECT_EQ(takeMessages(), c.message);
+    client.logout();
+  }
+}
+
 // Without a time-out ("ftpTimeout" 0) a wait for a silent server ends on the stop request.
 TEST_F(Net, UnlimitedWaitEndsOnStop) {
   ScriptedPeer peer({""});
