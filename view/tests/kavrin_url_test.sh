@@ -1,8 +1,9 @@
 #!/bin/bash
 # view/tests/kavrin_url_test.sh KAVRIN_EXE PREFIX WORKDIR - an http URL given at start loads for
 # real: kavrin.exe http://127.0.0.1:PORT/dir/ against http.server shows the folder's page, and
-# typing a word of it opens the filtered result view with the matching lines; Shift+Escape ends
-# the program with 0. The peer runs on a free port and is stopped by its PID.
+# typing a word of it opens the filtered result view with the matching lines; an ftp folder of
+# pyftpdlib loads its texts; Shift+Escape ends the program with 0. The peers run on free ports
+# and are stopped by their PIDs.
 # shellcheck disable=SC2016 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
 
@@ -51,4 +52,20 @@ gui_screenshot "$WORK/url-filtered.png" "$wid"
 gui_key "$wid" shift+Escape
 gui_wait_exit 15 || fail "kavrin did not end on Shift+Escape"
 [ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS"
+
+# An ftp folder of pyftpdlib loads as a folder: its texts are searchable.
+start_peer ftp ftp_peer.py "$WORK/url-root" PORTFILE || fail "no ftp peer"
+rm -f "$SCREEN"
+gui_start_app "$PREFIX" "$EXE" "ftp://127.0.0.1:$port_ftp/dir/"
+wid=$(gui_wait_window 'Kavrin|127.0.0.1' 60) || fail "no kavrin window for the ftp folder"
+screen_expect "first text" "the first text of the ftp folder"
+gui_type "$wid" "second"
+screen_expect "find: >second<" "the find line over the ftp folder"
+screen_expect "path: >< - 2 files." "both texts of the ftp folder"
+screen_expect "ftp://127.0.0.1:$port_ftp/dir/beta-notes.txt" "the name of the matching text"
+screen_expect "second text" "the matching line of the ftp folder"
+gui_screenshot "$WORK/url-ftp.png" "$wid"
+gui_key "$wid" shift+Escape
+gui_wait_exit 15 || fail "kavrin did not end on Shift+Escape (ftp)"
+[ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS (ftp)"
 echo "url: all checks passed"
