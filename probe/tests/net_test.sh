@@ -39,6 +39,7 @@ start_peer other http_peer.py "$work/root" PORTFILE || exit 1
 start_peer proxy proxy_peer.py PORTFILE "$work/proxy.log" || exit 1
 start_peer ftp ftp_peer.py "$work/root" PORTFILE || exit 1
 start_peer ftpfar ftp_peer.py "$work/root" PORTFILE 10.9.8.7 || exit 1
+start_peer ftpscript ftp_script_peer.py "$work/root/dir" PORTFILE "$work/ftpscript.log" || exit 1
 start_peer zkx zkx_peer.py "$work/zkx" PORTFILE "$work/zkx.log" 102 || exit 1
 start_peer zkxold zkx_peer.py "$work/zkx" PORTFILE "$work/zkxold.log" 101 || exit 1
 H="http://127.0.0.1:$port_http"
@@ -123,6 +124,21 @@ probe fetch "$F/dir/bytes.bin" >out.txt 2>/dev/null
 expect "ftp fetch" "size=10240" "$(tr -d '\r' <out.txt | head -1)"
 probe fetch "$F/dir/nosuch.txt" >/dev/null 2>"$work/err.txt"
 expect "ftp missing exit" 9 "$?"
+# A download the server does not confirm with 226 is not kept; a session the server closed is
+# logged in again once.
+S="ftp://127.0.0.1:$port_ftpscript"
+cp "$work/root/dir/notes.txt" "$work/root/dir/no226.txt"
+cp "$work/root/dir/notes.txt" "$work/root/dir/expire.txt"
+probe fetch "$S/no226.txt" >out.txt 2>"$work/err.txt"
+expect "unconfirmed download exit" 9 "$?"
+expect "unconfirmed download message" "error: ftp: unexpected reply after download: 426 aborted" \
+  "$(clean "$work/err.txt" | grep '^error')"
+expect "unconfirmed download output" "" "$(cat out.txt)"
+: >"$work/ftpscript.log"
+expect "expired session" "$(md5sum <"$work/root/dir/notes.txt")" "$(probe cat "$S/expire.txt" 2>"$work/err.txt" | md5sum)"
+expect "expired session note" "note : ftp session expired, retrying" "$(clean "$work/err.txt")"
+expect "expired session logins" 2 "$(grep -c '^USER' "$work/ftpscript.log")"
+
 # A PASV reply naming another host: the data connection still goes to the server itself.
 expect "ftp pasv elsewhere" "$(md5sum <"$work/root/dir/notes.txt")" \
   "$(probe cat "ftp://127.0.0.1:$port_ftpfar/dir/notes.txt" 2>"$work/err.txt" | md5sum)"
