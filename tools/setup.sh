@@ -9,6 +9,7 @@ PACKAGES=(
   xvfb xdotool xclip imagemagick x11-utils
   fonts-liberation fonts-dejavu-core fonts-wine
   nasm cmake ninja-build googletest python3 dpkg-dev locales procps
+  python3-pyftpdlib
 )
 
 missing=()

@@ -1,6 +1,8 @@
 // vfs/src/DiskCache.cpp - the download disk cache folder and the names of its files.
 #include "vfs/DiskCache.h"
 
+#include "config/ServiceSettings.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +72,8 @@ const char* archiveExtensionAt(const char* text) {
 
 const char* DiskCache::dir() {
   if (root_[0]) return root_;
+  // The configured "cachepath" comes before the temporary folder.
+  if (diskCacheSettings.path[0] && setRoot(diskCacheSettings.path) == 0) return root_;
   const char* folder = std::getenv("TEMP");
   if (!folder) folder = std::getenv("TMP");
   if (!folder) {

@@ -457,6 +457,7 @@ int FtpClient::openFile(const char* path, const char* mode) {
       return printError("ftp error: %s", line) + 9;
     }
     if (verbose()) std::printf("< %s   \r", path);
+    dataEnded_ = false;
     return 0;
   }
   bool bulk = zkxBulk != 0;
@@ -489,6 +490,7 @@ int FtpClient::openFile(const char* path, const char* mode) {
   digest_ = new (std::nothrow) ZMTMD5();
   fileSize_ = remaining_ = static_cast<int64_t>(size);
   blockMode_ = !bulk;
+  askedAll_ = false;
   readCount_ = 0;
   return 0;
 }
@@ -496,7 +498,9 @@ int FtpClient::openFile(const char* path, const char* mode) {
 int64_t FtpClient::read(void* buffer, int64_t count) {
   if (!zkx_) {
     if (!data_) return printError("ftp: cannot read, no download open");
-    return data_->read(buffer, count);
+    int64_t got = data_->read(buffer, count);
+    if (got < count && !stopRequest.load()) dataEnded_ = true;
+    return got;
   }
   if (!control_) return 0;
   if (count > remaining_) count = remaining_;
@@ -512,6 +516,7 @@ int64_t FtpClient::read(void* buffer, int64_t count) {
       ask = remaining_;
     }
     if (ask >= 0 && control_->sendf("SREAD %" PRId64 "\n", ask) != 0) return printError("failed to send block request");
+    if (ask == remaining_) askedAll_ = true;
   }
   int64_t got = control_->read(buffer, count);
   if (got <= 0) return got;
@@ -540,24 +545,33 @@ int FtpClient::finishZkx() {
                      downloadPath_ ? downloadPath_ : "");
         drainZkx();
       }
-    } else if (control_->sendf("SCLOSE\n") != 0) {
-      return printError("failed to send close") + 9;
+    } else {
+      // Once a request for all the rest went out, the server sends it regardless: take it off
+      // the control connection before the close, or it would be read as the close answer.
+      if (askedAll_) drainZkx();
+      if (control_->sendf("SCLOSE\n") != 0) return printError("failed to send close") + 9;
     }
     char answer[300];
     control_->read(answer, 290, true);
   }
-  if (remaining_ > 0 || !digest_) {
+  bool closedEarly = blockMode_ && zkxVersion_ >= 102 && !askedAll_ && remaining_ > 0;
+  if (remaining_ > 0 && !closedEarly) {
     delete digest_;
     digest_ = nullptr;
+    sendRaw("EE\n\n", 4);
     return printError("ftp: incomplete download: %s", downloadPath_ ? downloadPath_ : "") + 9;
   }
-  bool same = std::memcmp(digest_->digest(), checksum_, 16) == 0;
+  if (remaining_ == 0 && digest_) {
+    bool same = std::memcmp(digest_->digest(), checksum_, 16) == 0;
+    delete digest_;
+    digest_ = nullptr;
+    if (!same) {
+      sendRaw("EE\n\n", 4);
+      return printError("md5 mismatch - transfered file corrupted (size=%d)\n", static_cast<int>(fileSize_)) + 9;
+    }
+  }
   delete digest_;
   digest_ = nullptr;
-  if (!same) {
-    sendRaw("EE\n\n", 4);
-    return printError("md5 mismatch - transfered file corrupted (size=%d)\n", static_cast<int>(fileSize_)) + 9;
-  }
   if (sendRaw("OK\n\n", 4) != 0) printError("failed to send reply, %d\n", lastSocketError());
   return 0;
 }
@@ -571,6 +585,9 @@ int FtpClient::closeFile() {
   TCPCore::close(data_);
   data_ = nullptr;
   char* line = readLine();
+  // A download the caller ended before its end (a probe of the first bytes) is answered with
+  // an abort reply: that is no failure.
+  if (!dataEnded_) return 0;
   if (!line || !strBegins(line, "226 ")) {
     return printError("ftp: unexpected reply after download: %s", line ? line : "") + 9;
   }

@@ -10,7 +10,9 @@
 
 #include "VfsTestSupport.h"
 #include "base/ToolOptions.h"
+#include "base/Strings.h"
 #include "config/NetOptions.h"
+#include "config/ServiceSettings.h"
 #include "vfs/Coi.h"
 #include "vfs/DiskCache.h"
 #include "vfs/FileCache.h"
@@ -240,6 +242,17 @@ TEST_F(FileCacheTest, DiskCacheRoots) {
   std::string tooLong(505, 'p');
   EXPECT_EQ(setDiskCachePath(tooLong.c_str()), 9);
   EXPECT_EQ(takeMessages(), "error: cache path too long: " + tooLong);
+}
+
+TEST_F(FileCacheTest, ConfiguredCachePathComesFirst) {
+  diskCache.reset();
+  copyString(diskCacheSettings.path, "C:\\configured", sizeof diskCacheSettings.path);
+  EXPECT_STREQ(diskCacheDir(), "C:\\configured\\00-zmt-cache");
+  ASSERT_EQ(setDiskCachePath("C:\\set"), 0);  // a path set afterwards replaces it
+  EXPECT_STREQ(diskCacheDir(), "C:\\set\\00-zmt-cache");
+  resetServiceSettings();
+  diskCache.reset();
+  EXPECT_STRNE(diskCacheDir(), "C:\\configured\\00-zmt-cache");
 }
 
 TEST_F(FileCacheTest, WithoutTempTheDiskCacheTurnsItselfOff) {

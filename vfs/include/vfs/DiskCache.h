@@ -12,7 +12,8 @@ class DiskCache {
 public:
   static constexpr int kRootSize = 512;
 
-  // The root; worked out from "TEMP", else "TMP", when empty. Without either the cache turns
+  // The root; when empty, set from the configured "cachepath", else worked out from "TEMP", else
+  // "TMP". Without either the cache turns
   // itself off (noted once, "cannot cache to disk: no TEMP variable found.") and "" is returned.
   const char* dir();
   // The path with "\00-zmt-cache" appended unless it ends so already: 0, or 9 ("cache path too

@@ -45,7 +45,7 @@ public:
   // Download bytes; 0 at the end or after an error.
   int64_t read(void* buffer, int64_t count);
   // Finishes a download: 0; 9 when it is incomplete, the digest differs or the server did not
-  // confirm it (no 226).
+  // confirm a download read to its end (no 226).
   int closeFile();
   char* readLine();
   int sendLine(const char* text);
@@ -69,6 +69,7 @@ private:
 
   TCPCon* control_ = nullptr;         // the control connection
   TCPCon* data_ = nullptr;            // passive data connection of a plain download
+  bool dataEnded_ = false;            // the server ended the plain download's data
   char* pasvReply_ = nullptr;         // last reply to PASV
   char hostBuffer_[kHostBufferSize] = {}; // the URL after "ftp://", cut into host and path
   char* path_ = nullptr;              // into hostBuffer_, none = empty
@@ -81,6 +82,7 @@ private:
   char* downloadPath_ = nullptr;      // path of the current ZKX download
   bool blockMode_ = false;            // block requests (off = bulk)
   int readCount_ = 0;                 // reads of the current ZKX download
+  bool askedAll_ = false;             // a block request for all the rest went out
   int64_t fileSize_ = 0;              // size from the meta block
   int64_t remaining_ = 0;             // bytes still to come
   unsigned char checksum_[16] = {};   // MD5 digest sent by the server

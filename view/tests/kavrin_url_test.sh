@@ -1,0 +1,71 @@
+#!/bin/bash
+# view/tests/kavrin_url_test.sh KAVRIN_EXE PREFIX WORKDIR - an http URL given at start loads for
+# real: kavrin.exe http://127.0.0.1:PORT/dir/ against http.server shows the folder's page, and
+# typing a word of it opens the filtered result view with the matching lines; an ftp folder of
+# pyftpdlib loads its texts; Shift+Escape ends the program with 0. The peers run on free ports
+# and are stopped by their PIDs.
+# shellcheck disable=SC2016 # gui_wait_for evaluates its single-quoted commands
+set -euo pipefail
+
+. "$(dirname "${BASH_SOURCE[0]}")/../../tests/harness/gui.sh"
+gui_program_args "$@"
+rm -rf "$WORK/gui" "$WORK"/url-*
+export GUI_DIR=$WORK/gui
+work=$WORK
+. "$(dirname "${BASH_SOURCE[0]}")/../../tests/peers/peers.sh"
+trap 'stop_peers; gui_cleanup' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  gui_screenshot "$WORK/url-fail.png" || true
+  tail -n 20 "$GUI_DIR/app.log" 2>/dev/null | sed 's/^/  app: /' >&2 || true
+  exit 1
+}
+winpath() { echo "Z:${1//\//\\}"; }
+export KAVRIN_TEST_LOG
+KAVRIN_TEST_LOG=$(winpath "$WORK/url-log.txt")
+SCREEN=$WORK/url-log.txt.screen
+screen_expect() {
+  WANTED=$1
+  gui_wait_for 'grep -qF -- "$WANTED" "$SCREEN" 2>/dev/null' 5 ||
+    fail "$2: '$1' not on screen: $(cut -c1-100 "$SCREEN" 2>/dev/null | grep -v '	$' | tail -n 8)"
+}
+
+mkdir -p "$WORK/url-root/dir"
+printf 'first text\n' >"$WORK/url-root/dir/alpha-notes.txt"
+printf 'second text\n' >"$WORK/url-root/dir/beta-notes.txt"
+start_peer http http_peer.py "$WORK/url-root" PORTFILE || fail "no http peer"
+url="http://127.0.0.1:$port_http/dir/"
+
+gui_start_display
+gui_start_app "$PREFIX" "$EXE" "$url"
+wid=$(gui_wait_window 'Kavrin|127.0.0.1' 60) || fail "no kavrin window"
+screen_expect "Directory listing for /dir/" "the folder page"
+gui_screenshot "$WORK/url-loaded.png" "$wid"
+
+gui_type "$wid" "notes"
+screen_expect "Filtered Result View. Click Any Line To Enter Text." "the filtered result view"
+screen_expect "alpha-notes.txt" "a matching line"
+screen_expect "beta-notes.txt" "the other matching line"
+gui_screenshot "$WORK/url-filtered.png" "$wid"
+
+gui_key "$wid" shift+Escape
+gui_wait_exit 15 || fail "kavrin did not end on Shift+Escape"
+[ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS"
+
+# An ftp folder of pyftpdlib loads as a folder: its texts are searchable.
+start_peer ftp ftp_peer.py "$WORK/url-root" PORTFILE || fail "no ftp peer"
+rm -f "$SCREEN"
+gui_start_app "$PREFIX" "$EXE" "ftp://127.0.0.1:$port_ftp/dir/"
+wid=$(gui_wait_window 'Kavrin|127.0.0.1' 60) || fail "no kavrin window for the ftp folder"
+screen_expect "first text" "the first text of the ftp folder"
+gui_type "$wid" "second"
+screen_expect "find: >second<" "the find line over the ftp folder"
+screen_expect "path: >< - 2 files." "both texts of the ftp folder"
+screen_expect "ftp://127.0.0.1:$port_ftp/dir/beta-notes.txt" "the name of the matching text"
+screen_expect "second text" "the matching line of the ftp folder"
+gui_screenshot "$WORK/url-ftp.png" "$wid"
+gui_key "$wid" shift+Escape
+gui_wait_exit 15 || fail "kavrin did not end on Shift+Escape (ftp)"
+[ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS (ftp)"
+echo "url: all checks passed"
