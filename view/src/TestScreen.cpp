@@ -9,6 +9,22 @@
 
 bool testScreenLog = false;
 
+namespace {
+
+// Where the text of the view lies on the screen, its top line and marked line, and the info box
+// topic: the GUI tests point the mouse at text and check jumps and how-to entries with these.
+void writeCommandLines(FILE* file, View* view) {
+  POINT origin = {view->textLeft, view->textTop};
+  if (view->windowHandle()) ClientToScreen(view->windowHandle(), &origin);
+  std::fprintf(file, "text\t%ld %ld %d %d\n", static_cast<long>(origin.x),
+               static_cast<long>(origin.y), view->charWidth, view->lineHeight);
+  std::fprintf(file, "top\t%ld marked %ld\n", static_cast<long>(view->state.topline),
+               static_cast<long>(view->markedLine));
+  std::fprintf(file, "info\t%s\n", view->infoBox.topic);
+}
+
+}  // namespace
+
 void writeTestScreen(View* view) {
   char path[MAX_PATH - 20];
   DWORD length = GetEnvironmentVariableA("KAVRIN_TEST_LOG", path, sizeof path);
@@ -22,6 +38,7 @@ void writeTestScreen(View* view) {
   for (int row = 0; row < view->rows && row < View::kScreenRows; ++row)
     std::fprintf(file, "%d\t%s\n", row, view->screenRows[row] + 1);
   std::fprintf(file, "message\t%s\n", view->messageLine);
+  writeCommandLines(file, view);
   std::fclose(file);
   MoveFileExA(side, screen, MOVEFILE_REPLACE_EXISTING);
 }

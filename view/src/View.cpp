@@ -333,8 +333,11 @@ View* View::selectInView(const char* phrase, int64_t topLine, int column, int64_
 View* View::selectInRightView(const char* phrase, int64_t topLine, int column, int64_t line,
                               int column2, char letter, int flags, int traceNumber) {
   (void)phrase, (void)topLine, (void)column, (void)line, (void)column2, (void)letter;
-  (void)flags, (void)traceNumber;
-  return index + 1 < viewCount ? viewList[index + 1] : nullptr;
+  (void)traceNumber;
+  if (index + 1 < viewCount && (flags & 8) == 0) return viewList[index + 1];
+  View* created = masterFrame.insertView(index + 1);
+  if (created) created->copySearchStateFrom(this, true);
+  return created;
 }
 
 namespace {

@@ -264,8 +264,9 @@ public:
   int pickWordAt(int row, int column, int mode);
   void resetSelection(int traceNumber);
   void clearReselection();
-  // Least forms until phrase sending exists: the view that would take the phrase (the target,
-  // else the right neighbour or the first view; the right neighbour), unchanged.
+  // Least forms until phrase sending exists: the view that would take the phrase, unchanged:
+  // the target, else the right neighbour or the first view; the right neighbour, or (flags 8 or
+  // none there) a new view right of this one with this view's search state.
   View* selectInView(const char* phrase, int64_t topLine, int column, int64_t line, int column2,
                      char letter, int flags, int traceNumber, View* target);
   View* selectInRightView(const char* phrase, int64_t topLine, int column, int64_t line,
@@ -839,6 +840,9 @@ public:
   // 2 no markup bit; 3 no markup shown; 4 no target at the column; 5 the target lies beyond the
   // lines. A web link that is no safe web address is looked up as a loaded text instead.
   int followLinkAt(int64_t line, int column, bool otherView, bool* hasMarkup, bool probe);
+  // Alt+letter: opens the frame menu's popup with that mnemonic; any other letter is swallowed
+  // so that it does not beep. 0.
+  LRESULT onSysChar(WPARAM character);
   // Window title from the last part of the current file name (more than 2 characters), not
   // while filtered.
   void titleFromFileName();
