@@ -19,6 +19,7 @@
 #include "view/StartupSteps.h"
 #include "view/TextJumps.h"
 #include "view/ViewToggles.h"
+#include "base/CharTables.h"
 
 namespace {
 
@@ -604,6 +605,98 @@ TEST_F(CommandDispatch, ActivationExpiresTheFindMaskWithAutomaticReset) {
   EXPECT_EQ(view(0).findMaskExpired, 1);
   view(0).onActivate(false, false);
   EXPECT_EQ(view(0).active, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class LineMatch : public SearchViewFixture {
+protected:
+  void SetUp() override {
+    SearchViewFixture::SetUp();
+    // A filler text keeps the right view's nearby rows away from the left text.
+    std::vector<std::string> filler(40, "filler");
+    load({{"left.txt", {"same line", "  moved\t", "only left", "", "twice"}},
+          {"filler.txt", filler},
+          {"right.txt", {"same line", "moved", "twice", "twice"}}});
+    separatorChars.init();
+    wordChars.init();
+    makeViews(2);
+    for (int i = 0; i < 2; ++i) {
+      view(i).store = &store;
+      view(i).rows = 8;
+      buildFoldTable(view(i).foldTables[0], false, false, false);
+    }
+    view(1).state.topline = static_cast<int32_t>(lineOf(2, 1));
+    lineMatchOn = false;
+  }
+  void TearDown() override {
+    lineMatchOn = false;
+    for (auto& v : views) {
+      std::free(v->clipWordGroup);
+      v->clipWordGroup = nullptr;
+    }
+    SearchViewFixture::TearDown();
+  }
+  int64_t lineOf(int text, int n) { return store.blockAt(text + 1)->firstLine + n + 1; }
+};
+
+TEST_F(LineMatch, SameLineLooseIgnoresOuterBlanksAndCase) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"moved", "  moved\t", true}, {"Moved", "moved", true}, {"mo ved", "moved", false},
+      {"", "", false},              {"  ", "\t", false},      {"moved", "move", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + "|" + c.b);
+    EXPECT_EQ(view(0).sameLineLoose(c.a, c.b), c.same);
+  }
+}
+
+TEST_F(LineMatch, NearbyLinesWithOneOrMoreCounterparts) {
+  char code = 0;
+  int64_t distance = 0;
+  EXPECT_TRUE(view(1).matchNearbyLine(lineOf(0, 1), &code, &distance));  // "same line"
+  EXPECT_EQ(distance, lineOf(2, 1) - lineOf(0, 1));
+  distance = 0;
+  EXPECT_TRUE(view(1).matchNearbyLine(lineOf(0, 2), &code, &distance));  // "  moved\t"
+  EXPECT_EQ(distance, lineOf(2, 2) - lineOf(0, 2));
+  EXPECT_FALSE(view(1).matchNearbyLine(lineOf(0, 3), &code, &distance));  // "only left"
+  EXPECT_EQ(code, 29);
+  EXPECT_TRUE(view(1).matchNearbyLine(lineOf(0, 4), &code, &distance));   // blank
+  distance = 77;
+  EXPECT_TRUE(view(1).matchNearbyLine(lineOf(0, 5), &code, &distance));   // "twice": several
+  EXPECT_EQ(distance, 77);
+}
+
+TEST_F(LineMatch, CompositionMarksLinesWithoutCounterpart) {
+  view(0).toggleLineMatch();
+  ASSERT_TRUE(lineMatchOn);
+  view(0).recompose(0);
+  int row = static_cast<int>(lineOf(0, 3) - view(0).state.topline);
+  std::string text = view(0).screenRows[row] + 1;
+  ASSERT_EQ(text.substr(0, 9), "only left");
+  EXPECT_EQ(view(0).colorRows[row][1], 0x1D);
+  int matchedRow = static_cast<int>(lineOf(0, 1) - view(0).state.topline);
+  EXPECT_NE(view(0).colorRows[matchedRow][1], 0x1D);
+}
+
+TEST_F(LineMatch, ClipWordsFoundAndMissing) {
+  view(0).clipWordGroup = static_cast<char*>(std::malloc(32));
+  std::strcpy(view(0).clipWordGroup, " alpha  beta ");
+  char codes[41];
+  std::memset(codes, '.', 40);
+  codes[40] = 0;
+  view(0).markClipWords("Alpha, gamma beta", codes, 40);
+  EXPECT_EQ(std::string(codes, 17), std::string("\x1c\x1c\x1c\x1c\x1c..\x1d\x1d\x1d\x1d\x1d.\x1c\x1c\x1c\x1c", 17));
+  // A word that reaches into the last 10 columns ends the scan.
+  std::memset(codes, '.', 40);
+  view(0).markClipWords("alpha beta", codes, 16);
+  EXPECT_EQ(std::string(codes, 10), "\x1c\x1c\x1c\x1c\x1c.....");
 }
 
 }  // namespace
