@@ -11,3 +11,12 @@ int View::addBookmark(int64_t spotLine, int mode) {
 
 // Least form until the list can be written as text: nothing is exported.
 void View::exportBookmarks() {}
+
+#include "base/Strings.h"
+
+// Least form until bookmark lists can be read: nothing is imported.
+int View::importBookmarks(const char* text, char* reason, int reasonSize) {
+  (void)text;
+  if (reason && reasonSize > 0) copyString(reason, "internal error", reasonSize);
+  return 9;
+}

@@ -42,4 +42,3 @@ void View::moveBookmark(char direction, bool selectOnly) {
   (void)selectOnly;
 }
 
-void View::pasteOrImportBookmarks(int ask) { (void)ask; }

@@ -8,6 +8,7 @@
 #include "base/CaseMap.h"
 #include "base/CharTables.h"
 #include "base/Clock.h"
+#include "base/EngineNotifications.h"
 #include "base/MessageLog.h"
 #include "bookmarks/BookmarkTable.h"
 #include "config/FontSwitches.h"
@@ -349,4 +350,38 @@ void View::markClipWords(const char* text, char* codes, int length) {
     char code = std::strstr(clipWordGroup, word) ? kFoundWord : kMissingWord;
     std::memset(codes + start, code, static_cast<size_t>(wordLength));
   }
+}
+
+void View::pasteOrImportBookmarks(int ask) {
+  int status = 0;
+  char* text = clip.takeText(0, &status);
+  if (!text) return;
+  static const char kImportHeader[] = ":kavrin-bookmarks,";
+  if (std::strncmp(text, kImportHeader, sizeof kImportHeader - 1) == 0) {
+    if (bookmarkTable.openSet < 1) (void)openBookmarkSet(1);
+    char reason[64] = {};
+    if (importBookmarks(text, reason, sizeof reason) == 0)
+      msg("bookmarks imported.", true, false);
+    else
+      msgf("%s during import, some bookmarks lost. setup for details.", reason);
+    setMessageExpiry(3000);
+  } else if (ask) {
+    (void)engineNotifications.messageBox(
+        "no suitable text found in clipboard:\n- text must be ASCII (no rich text format)\n"
+        "- it must start with \":kavrin-bookmarks\"\n",
+        "cannot import bookmarks", MB_OK);
+  } else if (pasteIntoMask) {
+    insertIntoMask(text);
+  } else {
+    char* phrase = state.clipText;
+    size_t length = std::strcspn(text, "\r\n");
+    if (length > static_cast<size_t>(kClipPhraseChars)) length = kClipPhraseChars;
+    std::memcpy(phrase, text, length);
+    phrase[length] = 0;
+    if (state.maskFocus != 0)
+      (void)setPathMask(phrase, false);
+    else
+      (void)setFindMask(phrase, false, 0);
+  }
+  std::free(text);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SearchTestSupport.h"
+#include "base/EngineNotifications.h"
 #include "bookmarks/BookmarkTable.h"
 #include "config/FontSwitches.h"
 #include "controls/Clipboard.h"
@@ -697,6 +698,75 @@ TEST_F(LineMatch, ClipWordsFoundAndMissing) {
   std::memset(codes, '.', 40);
   view(0).markClipWords("alpha beta", codes, 16);
   EXPECT_EQ(std::string(codes, 10), "\x1c\x1c\x1c\x1c\x1c.....");
+}
+
+}  // namespace
+
+namespace {
+
+struct AskedBox {
+  static inline std::string text, caption;
+  static int answer(const char* t, const char* c, unsigned) {
+    text = t ? t : "";
+    caption = c ? c : "";
+    return IDOK;
+  }
+};
+
+TEST_F(CommandDispatch, PasteGoesIntoTheFocusedMaskOrImportsBookmarks) {
+  ASSERT_EQ(clip.setText("pasted words\r\nsecond line", 0), 0);
+  view(0).pasteOrImportBookmarks(0);
+  EXPECT_STREQ(view(0).state.findQuery.maskText, "pasted words");
+  view(0).state.maskFocus = 1;
+  view(0).pasteOrImportBookmarks(0);
+  EXPECT_STREQ(view(0).state.pathMask, "pasted words");
+  view(0).state.maskFocus = 0;
+  setFindMask(view(0), "ab");
+  view(0).state.findCursor = 2;
+  view(0).pasteIntoMask = 1;
+  view(0).pasteOrImportBookmarks(0);
+  EXPECT_STREQ(view(0).state.findQuery.maskText, "abpasted words");
+  view(0).pasteIntoMask = 0;
+
+  auto saved = engineNotifications.messageBox;
+  engineNotifications.messageBox = AskedBox::answer;
+  view(0).pasteOrImportBookmarks(1);
+  EXPECT_EQ(AskedBox::caption, "cannot import bookmarks");
+  EXPECT_EQ(AskedBox::text.substr(0, 36), "no suitable text found in clipboard:");
+  engineNotifications.messageBox = saved;
+
+  ASSERT_EQ(clip.setText(":kavrin-bookmarks,1\r\nentry", 0), 0);
+  view(0).pasteOrImportBookmarks(0);
+  EXPECT_EQ(message(), "internal error during import, some bookmarks lost. setup for details.");
+}
+
+TEST_F(CommandDispatch, TextUnderThePointerNamesTheWindowTitle) {
+  pointAt(view(0), lineOf(1, 1), 2);
+  view(0).state.topline = 0;
+  int row = static_cast<int>(lineOf(1, 1));
+  int32_t y = view(0).textTop + row * view(0).lineHeight + 3;
+  TextBlock* found = nullptr;
+  EXPECT_EQ(view(0).trackTextUnderMouse(view(0).mouseX, y, &found), 3);
+  ASSERT_NE(found, nullptr);
+  EXPECT_STREQ(view(0).currentFileName, "C:\\proj\\src\\a.c");
+  // The same cell again: nothing changed.
+  EXPECT_EQ(view(0).trackTextUnderMouse(view(0).mouseX, y + 1, nullptr), 0);
+  // Another column of the same text: only the position.
+  EXPECT_EQ(view(0).trackTextUnderMouse(view(0).mouseX + 8, y, nullptr), 1);
+  // Shift freezes the current file name.
+  ScriptedShift::held = true;
+  readModifierKeys();
+  int otherRow = static_cast<int>(lineOf(2, 1));
+  EXPECT_EQ(view(0).trackTextUnderMouse(view(0).mouseX,
+                                        view(0).textTop + otherRow * view(0).lineHeight + 3,
+                                        nullptr),
+            1);
+  EXPECT_STREQ(view(0).currentFileName, "C:\\proj\\src\\a.c");
+  ScriptedShift::held = false;
+  readModifierKeys();
+  busyKind = 1;
+  EXPECT_EQ(view(0).trackTextUnderMouse(view(0).mouseX, y, nullptr), 0);
+  busyKind = 0;
 }
 
 }  // namespace

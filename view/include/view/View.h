@@ -866,6 +866,9 @@ public:
   int32_t pointerColumn = -1;       // and column + 1
   // Least forms of neighbouring subsystems that the commands call.
   int addBookmark(int64_t spotLine, int mode);      // bookmarks: 0 added
+  // bookmarks: imports a ":kavrin-bookmarks," text; 0 all taken, else the first reason
+  // ("internal error", "content mismatch", ...) goes to reason.
+  int importBookmarks(const char* text, char* reason, int reasonSize);
   void exportBookmarks();                           // bookmarks: the list as clipboard text
   void openSetup();                                 // setup dialog on its last page
   void openSetupPage(int page);                     // setup dialog on the page
