@@ -770,3 +770,55 @@ TEST_F(CommandDispatch, TextUnderThePointerNamesTheWindowTitle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CommandDispatch, EditConfigWithoutAFileStartsNothing) {
+  view(0).onCommand(2201, 0, 0);
+  EXPECT_EQ(logCount("[error] no config file exists for editing."), 1);
+}
+
+TEST_F(CommandDispatch, SpacerLineKeepsTheViewState) {
+  setFindMask(view(0), "kept mask");
+  view(0).state.topline = 3;
+  view(0).onCommand(2061, 0, 0);
+  EXPECT_STREQ(view(0).state.findQuery.maskText, "kept mask");
+  EXPECT_EQ(view(0).state.topline, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Commands whose subsystems are not built yet reach their declared operations and leave the
+// view as it was; the ones with an effect here show it.
+TEST_F(CommandDispatch, CommandsReachTheirSubsystems) {
+  KNConfig::setInt(301, 0);  // network text off
+  struct Case {
+    int id;
+    const char* message;  // expected message line, or none to leave it empty
+  } cases[] = {
+      {2018, "Network text is disabled. Use Setup / General to enable."},
+      {2022, "Network text is disabled. Use Setup / General to enable."},
+      {2012, nullptr}, {2013, nullptr}, {2014, nullptr}, {2015, nullptr}, {2016, nullptr},
+      {2003, nullptr}, {2151, nullptr}, {2152, nullptr}, {2005, nullptr}, {2084, nullptr},
+      {2200, nullptr}, {2024, nullptr}, {2212, nullptr}, {2250, nullptr}, {2021, nullptr},
+      {2352, nullptr}, {2017, nullptr}, {2087, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    view(0).messageLine[0] = 0;
+    view(0).infoBox = View::InfoBox{};
+    view(0).onCommand(c.id, 0, 0);
+    EXPECT_EQ(message(), c.message ? c.message : "");
+    EXPECT_STREQ(view(0).infoBox.text, "");
+  }
+  int recomposed = view(0).recomposeCount;
+  view(0).onCommand(2351, 7, 0);
+  EXPECT_EQ(view(0).recomposeCount, recomposed + 1);
+  uint8_t caseFlag = view(0).state.findQuery.caseSensitive;
+  view(0).onCommand(2176, 0, 0);
+  EXPECT_NE(view(0).state.findQuery.caseSensitive, caseFlag);
+}
+
+}  // namespace
