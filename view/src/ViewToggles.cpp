@@ -2,6 +2,7 @@
 // path mask step up and the insertion of a text into a mask.
 #include "view/ViewToggles.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,6 +15,7 @@
 #include "config/FontSwitches.h"
 #include "config/KNConfig.h"
 #include "controls/Clipboard.h"
+#include "textstore/CodePage.h"
 #include "textstore/FoldTable.h"
 #include "view/FontSet.h"
 #include "view/InputState.h"
@@ -384,4 +386,21 @@ void View::pasteOrImportBookmarks(int ask) {
       (void)setFindMask(phrase, false, 0);
   }
   std::free(text);
+}
+
+void codePageNote(const char* text, char* output, int size) {
+  if (!output || size <= 0) return;
+  int limit = size < 190 ? size : 190;
+  if (codePage.displayName)
+    std::snprintf(output, static_cast<size_t>(limit), "%s\nusing codepage %d (%s)", text ? text : "",
+                  codePage.page, codePage.displayName);
+  else
+    std::snprintf(output, static_cast<size_t>(limit), "%s\nnot supported with your codepage (%d)",
+                  text ? text : "", codePage.page);
+}
+
+bool isBlankString(const char* text) {
+  for (const char* p = text ? text : ""; *p; ++p)
+    if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n') return false;
+  return true;
 }

@@ -822,3 +822,25 @@ TEST_F(CommandDispatch, CommandsReachTheirSubsystems) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CommandDispatch, CodePageNoteNamesThePage) {
+  char note[190];
+  codePage.select(1252);
+  codePageNote("cannot fold", note, sizeof note);
+  EXPECT_EQ(std::string(note), std::string("cannot fold\nusing codepage 1252 (") +
+                                   codePage.displayName + ")");
+  codePage.select(932);
+  codePageNote("cannot fold", note, sizeof note);
+  if (!codePage.displayName)
+    EXPECT_STREQ(note, "cannot fold\nnot supported with your codepage (932)");
+  codePage.select(1252);
+  std::string longText(300, 'x');
+  codePageNote(longText.c_str(), note, sizeof note);
+  EXPECT_EQ(std::strlen(note), 189u);
+  EXPECT_TRUE(isBlankString(" \t "));
+  EXPECT_FALSE(isBlankString(" a "));
+}
+
+}  // namespace
