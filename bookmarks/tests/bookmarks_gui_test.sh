@@ -12,6 +12,9 @@ set -euo pipefail
 gui_program_args "$@"
 rm -rf "$WORK/gui" "$WORK"/*.png "$WORK/data" "$WORK/run" "$WORK"/zz-*
 mkdir -p "$WORK/data" "$WORK/run"
+# A configuration file of its own in the program's folder: the one saved at exit goes there,
+# not beside the program where every other test would read it.
+: >"$WORK/run/kavrin-config.txt"
 export GUI_DIR=$WORK/gui
 
 fail() {

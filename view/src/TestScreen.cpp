@@ -53,6 +53,17 @@ void writeMouseLines(FILE* file, View* view) {
   std::fputs("\n", file);
 }
 
+// Where the text of the view lies on the screen, its marked line, and the info box
+// topic: the GUI tests point the mouse at text and check jumps and how-to entries with these.
+void writeCommandLines(FILE* file, View* view) {
+  POINT origin = {view->textLeft, view->textTop};
+  if (view->windowHandle()) ClientToScreen(view->windowHandle(), &origin);
+  std::fprintf(file, "text\t%ld %ld %d %d\n", static_cast<long>(origin.x),
+               static_cast<long>(origin.y), view->charWidth, view->lineHeight);
+  std::fprintf(file, "marked\t%ld\n", static_cast<long>(view->markedLine));
+  std::fprintf(file, "info\t%s\n", view->infoBox.topic);
+}
+
 }  // namespace
 
 void writeTestScreen(View* view) {
@@ -72,6 +83,7 @@ void writeTestScreen(View* view) {
   writeBookmarkScreenLines(file, view);
   writeChromeScreenLines(file, view);
   writeEditorScreenLines(file, view);
+  writeCommandLines(file, view);
   std::fclose(file);
   MoveFileExA(side, screen, MOVEFILE_REPLACE_EXISTING);
 }

@@ -21,6 +21,8 @@
 #include "view/BusyScope.h"
 #include "view/SyntaxColouring.h"
 #include "view/View.h"
+#include "view/ViewList.h"
+#include "view/ViewToggles.h"
 #include "view/ViewGeometry.h"
 
 char temporaryWord[501] = {};
@@ -426,8 +428,17 @@ void composeTextRow(View& v, const RowPass& pass, RowCarry& carry, int target, i
   // Pass 7: syntax.
   if (pass.syntax && !nameRow) colorSyntax(&v, line, text, codes, kRowCells, carry.language);
 
-  // Pass 8: line match. seam: the line-match state and View::matchNearbyLine (view commands);
-  // until they exist line matching is off.
+  // Pass 8: line match.
+  if (lineMatchOn && !nameRow && (v.index == lineMatchLeft || v.index == lineMatchRight)) {
+    View* partner = v.index == lineMatchLeft ? v.rviewOrFirst() : lview(&v);
+    char code = ColorCode::kNoPartner;
+    int64_t distance = 0;
+    if (partner && !partner->matchNearbyLine(line, &code, &distance)) {
+      int start = 0, spanLength = 0;
+      if (v.visibleSpan(text, &start, &spanLength) > 0)
+        fillColorCodes(codes, start, code, spanLength);
+    }
+  }
 
   // Pass 9: header line.
   carry.headerNameRow = false;
@@ -471,8 +482,8 @@ void composeTextRow(View& v, const RowPass& pass, RowCarry& carry, int target, i
     });
   }
 
-  // Pass 14: clipboard word group. seam: View::markClipWords (view commands); until it exists
-  // the group marks nothing.
+  // Pass 14: clipboard word group.
+  if (v.clipWordGroup && length > offset) v.markClipWords(text + offset, codes, kRowCells);
 
   // Pass 15: temporary word highlight.
   if (config.wordShowDelay > 0 && temporaryWord[0] && temporaryWordShown)

@@ -3,6 +3,7 @@
 #include "view/View.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "base/Clock.h"
 #include "bookmarks/HistoryRing.h"
@@ -107,6 +108,8 @@ LRESULT View::onKeyDown(HWND window, WPARAM key, LPARAM lParam) {
   (void)lParam;
   // seam: View::setAssistText with no text (button bar, later)
   lastKeyDown = static_cast<int32_t>(key);
+  // A key pressed while Ctrl is down makes a combination (Ctrl+T twice is no double Ctrl tap).
+  if (key != VK_CONTROL && key != VK_SHIFT && key != VK_MENU) press.ctrlDownTime = 0;
   int page = pageRows();
   int32_t top = state.topline;
   bool selecting = selection.startLine >= 0;
@@ -611,4 +614,31 @@ void View::reloadByKey() {
   // With no current file name, or none of that name loaded, nothing is reloaded.
   if (!currentFileName[0] || !store) return;
   if (TextBlock* block = store->blockByName(currentFileName)) reloadText(block);
+}
+
+namespace {
+
+// The popup of the menu bar whose text has "&" before the letter.
+bool menuHasMnemonic(HMENU menu, WPARAM character) {
+  int count = GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i) {
+    char text[80] = {};
+    if (GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION) <= 0) continue;
+    const char* amp = std::strchr(text, '&');
+    if (amp && amp[1] && CharLowerA(reinterpret_cast<LPSTR>(static_cast<UINT_PTR>(
+                             static_cast<unsigned char>(amp[1])))) ==
+                             CharLowerA(reinterpret_cast<LPSTR>(character & 0xFF)))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+LRESULT View::onSysChar(WPARAM character) {
+  HWND frame = masterFrame.isMaster() ? masterFrame.hwnd : nullptr;
+  HMENU menu = frame ? GetMenu(frame) : nullptr;
+  if (menu && menuHasMnemonic(menu, character))
+    PostMessageA(frame, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(character));
+  return 0;
 }

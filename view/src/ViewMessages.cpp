@@ -231,8 +231,9 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SYSKEYUP:
       return onSysKeyUp(window, wParam, lParam);
     case WM_SYSCHAR:
+      return onSysChar(wParam);
     case WM_UNICHAR:
-      return 0;  // no default processing: Alt+letter does not beep
+      return 0;  // no default processing
     case WM_TIMER:
       onTimer(wParam);
       return 0;

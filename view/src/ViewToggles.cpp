@@ -2,16 +2,20 @@
 // path mask step up and the insertion of a text into a mask.
 #include "view/ViewToggles.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/CaseMap.h"
+#include "base/CharTables.h"
 #include "base/Clock.h"
+#include "base/EngineNotifications.h"
 #include "base/MessageLog.h"
 #include "bookmarks/BookmarkTable.h"
 #include "config/FontSwitches.h"
 #include "config/KNConfig.h"
 #include "controls/Clipboard.h"
+#include "textstore/CodePage.h"
 #include "textstore/FoldTable.h"
 #include "view/FontSet.h"
 #include "view/InputState.h"
@@ -272,4 +276,140 @@ void View::insertIntoMask(const char* text) {
   (void)scrollMasks();
   composeStatusLines();
   repaint(0);
+}
+
+namespace {
+
+constexpr char kFoundWord = 28;
+constexpr char kMissingWord = 29;
+constexpr int kLongWord = 190;
+constexpr int kRightMargin = 10;
+constexpr int kNearbyRows = 10;
+
+bool isBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+bool View::sameLineLoose(const char* a, const char* b) const {
+  if (!a || !b) return false;
+  while (isBlankOrTab(*a)) ++a;
+  while (isBlankOrTab(*b)) ++b;
+  size_t lengthA = std::strlen(a), lengthB = std::strlen(b);
+  while (lengthA > 0 && isBlankOrTab(a[lengthA - 1])) --lengthA;
+  while (lengthB > 0 && isBlankOrTab(b[lengthB - 1])) --lengthB;
+  if (lengthA == 0 || lengthA != lengthB) return false;
+  const unsigned char* map = foldTables[0].map;
+  for (size_t i = 0; i < lengthA; ++i)
+    if (map[static_cast<unsigned char>(a[i])] != map[static_cast<unsigned char>(b[i])])
+      return false;
+  return true;
+}
+
+bool View::matchNearbyLine(int64_t line, char* colour, int64_t* distance) {
+  if (colour) *colour = kMissingWord;
+  const char* text = lineText(line, 2);
+  const char* p = text;
+  while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+  if (!*p) return true;
+  int64_t count = lineCount(2);
+  int64_t from = state.topline - kNearbyRows;
+  int64_t to = static_cast<int64_t>(state.topline) + rows + kNearbyRows;
+  if (from < 0) from = 0;
+  if (to > count) to = count;
+  int found = 0;
+  int64_t foundLine = -1;
+  for (int64_t i = from; i < to && found < 2; ++i) {
+    if (!sameLineLoose(text, lineText(i, 2))) continue;
+    ++found;
+    foundLine = i;
+  }
+  if (found == 0) return false;
+  if (found == 1 && distance) *distance = foundLine - line;
+  return true;
+}
+
+void View::markClipWords(const char* text, char* codes, int length) {
+  if (!clipWordGroup || !text || !codes) return;
+  const unsigned char* map = foldTables[0].map;
+  const unsigned char* t = reinterpret_cast<const unsigned char*>(text);
+  char word[kLongWord + 3];
+  int i = 0;
+  while (t[i]) {
+    while (t[i] && separatorChars.is(map[t[i]]) && t[i] != '_') ++i;
+    int start = i;
+    while (t[i] && (wordChars.is(map[t[i]]) || t[i] == '_')) ++i;
+    if (i == start) {
+      if (t[i]) ++i;
+      continue;
+    }
+    int wordLength = i - start;
+    if (wordLength >= kLongWord) continue;
+    if (i > length - kRightMargin) return;
+    word[0] = ' ';
+    for (int k = 0; k < wordLength; ++k) word[k + 1] = static_cast<char>(map[t[start + k]]);
+    word[wordLength + 1] = ' ';
+    word[wordLength + 2] = 0;
+    char code = std::strstr(clipWordGroup, word) ? kFoundWord : kMissingWord;
+    std::memset(codes + start, code, static_cast<size_t>(wordLength));
+  }
+}
+
+void View::pasteOrImportBookmarks(int ask) {
+  int status = 0;
+  char* text = clip.takeText(0, &status);
+  if (!text) return;
+  static const char kImportHeader[] = ":kavrin-bookmarks,";
+  if (std::strncmp(text, kImportHeader, sizeof kImportHeader - 1) == 0) {
+    // Set 1 counts as open when none was, so that the imported list is written there.
+    if (bookmarkTable.openSet < 1) bookmarkTable.openSet = 1;
+    int rc = importBookmarks(text);
+    const char* reason = (rc & 2048) ? "internal error"
+                         : (rc & 128) ? "content mismatch"
+                         : (rc & 32)  ? "wrong line format"
+                         : (rc & 64)  ? "filename(s) mismatch"
+                         : (rc & 16)  ? "line(s) too short"
+                         : rc == 9    ? "wrong line format"
+                                      : nullptr;
+    if (reason)
+      msgf("%s during import, some bookmarks lost. setup for details.", reason);
+    else
+      msg("bookmarks imported.", true, false);
+    setMessageExpiry(3000);
+    refresh(2150);
+  } else if (ask) {
+    (void)engineNotifications.messageBox(
+        "no suitable text found in clipboard:\n- text must be ASCII (no rich text format)\n"
+        "- it must start with \":kavrin-bookmarks\"\n",
+        "cannot import bookmarks", MB_OK);
+  } else if (pasteIntoMask) {
+    insertIntoMask(text);
+  } else {
+    char* phrase = state.clipText;
+    size_t length = std::strcspn(text, "\r\n");
+    if (length > static_cast<size_t>(kClipPhraseChars)) length = kClipPhraseChars;
+    std::memcpy(phrase, text, length);
+    phrase[length] = 0;
+    if (state.maskFocus != 0)
+      (void)setPathMask(phrase, false);
+    else
+      (void)setFindMask(phrase, false, 0);
+  }
+  std::free(text);
+}
+
+void codePageNote(const char* text, char* output, int size) {
+  if (!output || size <= 0) return;
+  int limit = size < 190 ? size : 190;
+  if (codePage.displayName)
+    std::snprintf(output, static_cast<size_t>(limit), "%s\nusing codepage %d (%s)", text ? text : "",
+                  codePage.page, codePage.displayName);
+  else
+    std::snprintf(output, static_cast<size_t>(limit), "%s\nnot supported with your codepage (%d)",
+                  text ? text : "", codePage.page);
+}
+
+bool isBlankString(const char* text) {
+  for (const char* p = text ? text : ""; *p; ++p)
+    if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n') return false;
+  return true;
 }

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "SearchTestSupport.h"
+#include "base/EngineNotifications.h"
 #include "bookmarks/BookmarkTable.h"
+#include "config/Config.h"
 #include "config/FontSwitches.h"
 #include "controls/Clipboard.h"
 #include "controls/HowToTexts.h"
@@ -19,6 +21,7 @@
 #include "view/StartupSteps.h"
 #include "view/TextJumps.h"
 #include "view/ViewToggles.h"
+#include "base/CharTables.h"
 
 namespace {
 
@@ -604,6 +607,250 @@ TEST_F(CommandDispatch, ActivationExpiresTheFindMaskWithAutomaticReset) {
   EXPECT_EQ(view(0).findMaskExpired, 1);
   view(0).onActivate(false, false);
   EXPECT_EQ(view(0).active, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class LineMatch : public SearchViewFixture {
+protected:
+  void SetUp() override {
+    SearchViewFixture::SetUp();
+    // A filler text keeps the right view's nearby rows away from the left text.
+    std::vector<std::string> filler(40, "filler");
+    load({{"left.txt", {"same line", "  moved\t", "only left", "", "twice"}},
+          {"filler.txt", filler},
+          {"right.txt", {"same line", "moved", "twice", "twice"}}});
+    separatorChars.init();
+    wordChars.init();
+    makeViews(2);
+    for (int i = 0; i < 2; ++i) {
+      view(i).store = &store;
+      view(i).rows = 8;
+      buildFoldTable(view(i).foldTables[0], false, false, false);
+    }
+    view(1).state.topline = static_cast<int32_t>(lineOf(2, 1));
+    lineMatchOn = false;
+  }
+  void TearDown() override {
+    lineMatchOn = false;
+    for (auto& v : views) {
+      std::free(v->clipWordGroup);
+      v->clipWordGroup = nullptr;
+    }
+    SearchViewFixture::TearDown();
+  }
+  int64_t lineOf(int text, int n) { return store.blockAt(text + 1)->firstLine + n + 1; }
+};
+
+TEST_F(LineMatch, SameLineLooseIgnoresOuterBlanksAndCase) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"moved", "  moved\t", true}, {"Moved", "moved", true}, {"mo ved", "moved", false},
+      {"", "", false},              {"  ", "\t", false},      {"moved", "move", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + "|" + c.b);
+    EXPECT_EQ(view(0).sameLineLoose(c.a, c.b), c.same);
+  }
+}
+
+TEST_F(LineMatch, NearbyLinesWithOneOrMoreCounterparts) {
+  char code = 0;
+  int64_t distance = 0;
+  EXPECT_TRUE(view(1).matchNearbyLine(lineOf(0, 1), &code, &distance));  // "same line"
+  EXPECT_EQ(distance, lineOf(2, 1) - lineOf(0, 1));
+  distance = 0;
+  EXPECT_TRUE(view(1).matchNearbyLine(lineOf(0, 2), &code, &distance));  // "  moved\t"
+  EXPECT_EQ(distance, lineOf(2, 2) - lineOf(0, 2));
+  EXPECT_FALSE(view(1).matchNearbyLine(lineOf(0, 3), &code, &distance));  // "only left"
+  EXPECT_EQ(code, 29);
+  EXPECT_TRUE(view(1).matchNearbyLine(lineOf(0, 4), &code, &distance));   // blank
+  distance = 77;
+  EXPECT_TRUE(view(1).matchNearbyLine(lineOf(0, 5), &code, &distance));   // "twice": several
+  EXPECT_EQ(distance, 77);
+}
+
+TEST_F(LineMatch, CompositionMarksLinesWithoutCounterpart) {
+  view(0).toggleLineMatch();
+  ASSERT_TRUE(lineMatchOn);
+  view(0).recompose(0);
+  int row = static_cast<int>(lineOf(0, 3) - view(0).state.topline);
+  std::string text = view(0).screenRows[row] + 1;
+  ASSERT_EQ(text.substr(0, 9), "only left");
+  EXPECT_EQ(view(0).colorRows[row][1], 0x1D);
+  int matchedRow = static_cast<int>(lineOf(0, 1) - view(0).state.topline);
+  EXPECT_NE(view(0).colorRows[matchedRow][1], 0x1D);
+}
+
+TEST_F(LineMatch, ClipWordsFoundAndMissing) {
+  view(0).clipWordGroup = static_cast<char*>(std::malloc(32));
+  std::strcpy(view(0).clipWordGroup, " alpha  beta ");
+  char codes[41];
+  std::memset(codes, '.', 40);
+  codes[40] = 0;
+  view(0).markClipWords("Alpha, gamma beta", codes, 40);
+  EXPECT_EQ(std::string(codes, 17), std::string("\x1c\x1c\x1c\x1c\x1c..\x1d\x1d\x1d\x1d\x1d.\x1c\x1c\x1c\x1c", 17));
+  // A word that reaches into the last 10 columns ends the scan.
+  std::memset(codes, '.', 40);
+  view(0).markClipWords("alpha beta", codes, 16);
+  EXPECT_EQ(std::string(codes, 10), "\x1c\x1c\x1c\x1c\x1c.....");
+}
+
+}  // namespace
+
+namespace {
+
+struct AskedBox {
+  static inline std::string text, caption;
+  static int answer(const char* t, const char* c, unsigned) {
+    text = t ? t : "";
+    caption = c ? c : "";
+    return IDOK;
+  }
+};
+
+TEST_F(CommandDispatch, PasteGoesIntoTheFocusedMaskOrImportsBookmarks) {
+  ASSERT_EQ(clip.setText("pasted words\r\nsecond line", 0), 0);
+  view(0).pasteOrImportBookmarks(0);
+  EXPECT_STREQ(view(0).state.findQuery.maskText, "pasted words");
+  view(0).state.maskFocus = 1;
+  view(0).pasteOrImportBookmarks(0);
+  EXPECT_STREQ(view(0).state.pathMask, "pasted words");
+  view(0).state.maskFocus = 0;
+  setFindMask(view(0), "ab");
+  view(0).state.findCursor = 2;
+  view(0).pasteIntoMask = 1;
+  view(0).pasteOrImportBookmarks(0);
+  EXPECT_STREQ(view(0).state.findQuery.maskText, "abpasted words");
+  view(0).pasteIntoMask = 0;
+
+  auto saved = engineNotifications.messageBox;
+  engineNotifications.messageBox = AskedBox::answer;
+  view(0).pasteOrImportBookmarks(1);
+  EXPECT_EQ(AskedBox::caption, "cannot import bookmarks");
+  EXPECT_EQ(AskedBox::text.substr(0, 36), "no suitable text found in clipboard:");
+  engineNotifications.messageBox = saved;
+
+  ASSERT_EQ(clip.setText(":kavrin-bookmarks,1\r\nentry\r\n", 0), 0);
+  view(0).pasteOrImportBookmarks(0);
+  EXPECT_EQ(message(), "line(s) too short during import, some bookmarks lost. setup for details.");
+}
+
+TEST_F(CommandDispatch, TextUnderThePointerNamesTheWindowTitle) {
+  pointAt(view(0), lineOf(1, 1), 2);
+  view(0).state.topline = 0;
+  int row = static_cast<int>(lineOf(1, 1));
+  int32_t y = view(0).textTop + row * view(0).lineHeight + 3;
+  TextBlock* found = nullptr;
+  EXPECT_EQ(view(0).trackTextUnderMouse(view(0).mouseX, y, &found), 3);
+  ASSERT_NE(found, nullptr);
+  EXPECT_STREQ(view(0).currentFileName, "C:\\proj\\src\\a.c");
+  // The same cell again: nothing changed.
+  EXPECT_EQ(view(0).trackTextUnderMouse(view(0).mouseX, y + 1, nullptr), 0);
+  // Another column of the same text: only the position.
+  EXPECT_EQ(view(0).trackTextUnderMouse(view(0).mouseX + 8, y, nullptr), 1);
+  // Shift freezes the current file name.
+  ScriptedShift::held = true;
+  readModifierKeys();
+  int otherRow = static_cast<int>(lineOf(2, 1));
+  EXPECT_EQ(view(0).trackTextUnderMouse(view(0).mouseX,
+                                        view(0).textTop + otherRow * view(0).lineHeight + 3,
+                                        nullptr),
+            1);
+  EXPECT_STREQ(view(0).currentFileName, "C:\\proj\\src\\a.c");
+  ScriptedShift::held = false;
+  readModifierKeys();
+  busyKind = 1;
+  EXPECT_EQ(view(0).trackTextUnderMouse(view(0).mouseX, y, nullptr), 0);
+  busyKind = 0;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CommandDispatch, EditConfigWithoutAFileStartsNothing) {
+  // The configuration's place is a file that does not exist, wherever the test runs.
+  std::string kept = config.configPath;
+  char folder[MAX_PATH];
+  GetTempPathA(sizeof folder, folder);
+  std::string missing = std::string(folder) + "kavrin-no-such-folder\\kavrin-config.txt";
+  config.setConfigPath(missing.c_str());
+  view(0).onCommand(2201, 0, 0);
+  EXPECT_EQ(logCount("[error] no config file exists for editing."), 1);
+  config.setConfigPath(kept.c_str());
+}
+
+TEST_F(CommandDispatch, SpacerLineKeepsTheViewState) {
+  setFindMask(view(0), "kept mask");
+  view(0).state.topline = 3;
+  view(0).onCommand(2061, 0, 0);
+  EXPECT_STREQ(view(0).state.findQuery.maskText, "kept mask");
+  EXPECT_EQ(view(0).state.topline, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Commands of the other subsystems reach their operations; those with nothing to act on leave
+// the view as it was, the ones with an effect here show it.
+TEST_F(CommandDispatch, CommandsReachTheirSubsystems) {
+  KNConfig::setInt(301, 0);  // network text off
+  struct Case {
+    int id;
+    const char* message;  // expected message line, or none to leave it empty
+  } cases[] = {
+      {2018, "Network text is disabled. Use Setup / General to enable."},
+      {2022, "Network text is disabled. Use Setup / General to enable."},
+      {2012, nullptr}, {2013, "no further file to edit."}, {2014, "no active editor open."},
+      {2015, "no active editor open."}, {2016, nullptr},
+      {2003, nullptr}, {2151, nullptr}, {2152, nullptr}, {2005, nullptr},
+      {2084, "Bookmark list copied to clipboard."},
+      {2200, nullptr}, {2024, nullptr}, {2212, nullptr}, {2250, nullptr}, {2021, nullptr},
+      {2352, nullptr}, {2017, nullptr}, {2087, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    view(0).messageLine[0] = 0;
+    view(0).infoBox = View::InfoBox{};
+    view(0).onCommand(c.id, 0, 0);
+    EXPECT_EQ(message(), c.message ? c.message : "");
+    EXPECT_STREQ(view(0).infoBox.text, "");
+  }
+  int recomposed = view(0).recomposeCount;
+  view(0).onCommand(2351, 7, 0);
+  EXPECT_EQ(view(0).recomposeCount, recomposed + 1);
+  uint8_t caseFlag = view(0).state.findQuery.caseSensitive;
+  view(0).onCommand(2176, 0, 0);
+  EXPECT_NE(view(0).state.findQuery.caseSensitive, caseFlag);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CommandDispatch, CodePageNoteNamesThePage) {
+  char note[190];
+  codePage.select(1252);
+  codePageNote("cannot fold", note, sizeof note);
+  EXPECT_EQ(std::string(note), std::string("cannot fold\nusing codepage 1252 (") +
+                                   codePage.displayName + ")");
+  codePage.select(932);
+  codePageNote("cannot fold", note, sizeof note);
+  if (!codePage.displayName)
+    EXPECT_STREQ(note, "cannot fold\nnot supported with your codepage (932)");
+  codePage.select(1252);
+  std::string longText(300, 'x');
+  codePageNote(longText.c_str(), note, sizeof note);
+  EXPECT_EQ(std::strlen(note), 189u);
+  EXPECT_TRUE(isBlankString(" \t "));
+  EXPECT_FALSE(isBlankString(" a "));
 }
 
 }  // namespace

@@ -307,6 +307,14 @@ TEST_F(Selecting, DoubleCtrlTogglesTheWordUnderTheMouse) {
   v.noteControlDown();
   v.onControlUp();
   EXPECT_EQ(list->numberOfEntries(), 1);
+  // Ctrl with another key is a combination, not a tap: Ctrl+T twice toggles nothing.
+  ScriptedClock::set(400000);
+  for (int i = 0; i < 2; ++i) {
+    v.onKeyDown(nullptr, VK_CONTROL, 0);
+    v.onKeyDown(nullptr, 'T', 0);
+    v.onControlUp();
+  }
+  EXPECT_EQ(list->numberOfEntries(), 1);
 }
 
 TEST_F(Selecting, PickingWordsAndBounds) {

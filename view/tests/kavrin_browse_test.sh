@@ -7,6 +7,9 @@ set -euo pipefail
 . "$(dirname "$0")/start_common.sh" "$@"
 
 mkdir -p "$WORK/run/first" "$WORK/typed/deeper"
+# A configuration file of its own in the program's folder: the one saved at exit goes there,
+# not beside the program where every other test would read it.
+: >"$WORK/run/kavrin-config.txt"
 printf 'first text\r\n' >"$WORK/run/first/a.txt"
 printf 'typed one\r\n' >"$WORK/typed/t1.txt"
 printf 'typed two\r\n' >"$WORK/typed/deeper/t2.txt"

@@ -1057,6 +1057,20 @@ public:
   // 2 no markup bit; 3 no markup shown; 4 no target at the column; 5 the target lies beyond the
   // lines. A web link that is no safe web address is looked up as a loaded text instead.
   int followLinkAt(int64_t line, int column, bool otherView, bool* hasMarkup, bool probe);
+  // Alt+letter: opens the frame menu's popup with that mnemonic; any other letter is swallowed
+  // so that it does not beep. 0.
+  LRESULT onSysChar(WPARAM character);
+  // Equal after dropping leading and trailing blanks and TABs, compared through the find fold
+  // table; two empty texts are not equal.
+  bool sameLineLoose(const char* a, const char* b) const;
+  // The unique line match: whether this view shows a counterpart of the line near its rows
+  // (top - 10 .. top + rows + 10). A blank line counts as matched. The colour code for a line
+  // without counterpart goes to *colour; exactly one equal line puts its distance (its index
+  // minus the given one) into *distance.
+  bool matchNearbyLine(int64_t line, char* colour, int64_t* distance);
+  // Marks the words of the text (from the horizontal offset on) found in the clipboard word
+  // group 28, the others 29; only while the group is set.
+  void markClipWords(const char* text, char* codes, int length);
   // Window title from the last part of the current file name (more than 2 characters), not
   // while filtered.
   void titleFromFileName();

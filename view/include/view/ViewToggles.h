@@ -12,3 +12,10 @@ extern int32_t bookmarkListHidden; // 1: the bookmark list is hidden
 
 // Minimises every view window, or restores them all when they were minimised together.
 void toggleMinimizeAllViews();
+
+// The text with the active code page: "%s\nusing codepage %d (%s)", or "%s\nnot supported with
+// your codepage (%d)" when the page has no name; at most 189 characters into output (size at
+// least 190).
+void codePageNote(const char* text, char* output, int size);
+// The text holds white space only.
+bool isBlankString(const char* text);

@@ -1,0 +1,95 @@
+#!/bin/bash
+# view/tests/kavrin_commands_test.sh KAVRIN_EXE PREFIX WORKDIR - menu commands, switches and
+# jumps in the real window: Alt+F opens the menu bar's File popup, Help / About opens the About
+# box and Return closes it, Ctrl+T and Pause show their switch messages, Ctrl+G over a compiler
+# line "src\a.c:42: error" shows a.c at line 42 in the other view, and File / Exit ends it.
+# The screen is read back through the program's test log (the ".screen" file of every paint).
+# shellcheck disable=SC2016,SC2034 # gui_wait_for evaluates its single-quoted commands
+set -euo pipefail
+
+. "$(dirname "${BASH_SOURCE[0]}")/../../tests/harness/gui.sh"
+gui_program_args "$@"
+rm -rf "$WORK/gui" "$WORK"/commands-*.png
+export GUI_DIR=$WORK/gui
+
+fail() {
+  echo "FAIL: $*" >&2
+  gui_screenshot "$WORK/commands-fail.png" || true
+  if gui_wait_exit 0 2>/dev/null; then echo "  kavrin exited with code $GUI_APP_STATUS" >&2; fi
+  tail -n 20 "$GUI_DIR/app.log" 2>/dev/null | sed 's/^/  app: /' >&2 || true
+  exit 1
+}
+winpath() { echo "Z:${1//\//\\}"; }
+export KAVRIN_TEST_LOG
+KAVRIN_TEST_LOG=$(winpath "$WORK/commands-log.txt")
+SCREEN=$WORK/commands-log.txt.screen
+# screen_expect TEXT WHAT: the last painted screen shows TEXT within 3 s.
+screen_expect() {
+  WANTED=$1
+  gui_wait_for 'grep -qF -- "$WANTED" "$SCREEN" 2>/dev/null' 3 ||
+    fail "$2: '$1' not on screen: $(grep -v '	$' "$SCREEN" 2>/dev/null | cut -c1-100 | tail -n 8)"
+}
+# screen_field NAME: the value of a line "NAME<TAB>..." of the screen file.
+screen_field() { sed -n "s/^$1	//p" "$SCREEN" 2>/dev/null | head -n 1; }
+
+# A compiler output that names a.c at line 42, and a.c with 60 numbered lines.
+data=$WORK/commands-data
+rm -rf "$data"
+mkdir -p "$data/src"
+printf 'compiling\nsrc\\a.c:42: error\ndone\n' >"$data/build.log"
+for i in $(seq 1 60); do echo "a.c line $i"; done >"$data/src/a.c"
+
+# The program runs in a folder of its own: the configuration it saves at exit stays there.
+mkdir -p "$WORK/run"
+cd "$WORK/run"
+gui_start_display
+gui_start_app "$PREFIX" "$EXE" "$(winpath "$data")"
+wid=$(gui_wait_window 'Kavrin|commands-data' 60) || fail "no kavrin window"
+screen_expect "src\\a.c:42: error" "the loaded compiler output"
+
+# Alt+F opens the File popup of the menu bar; Escape twice closes it.
+gui_key "$wid" alt+f
+sleep 1
+gui_screenshot "$WORK/commands-menu.png"
+gui_key "$wid" Escape Escape
+sleep 0.3
+
+# Help / About through the menu bar; Return closes the box.
+gui_key "$wid" alt+h
+sleep 0.5
+gui_key "$wid" a
+about=$(gui_wait_window '^About$' 10) || fail "the About box did not open"
+sleep 0.3
+gui_screenshot "$WORK/commands-about.png"
+gui_key "$about" Return
+gui_wait_for '! xdotool search --name "^About$" >/dev/null 2>&1' 5 || fail "Return did not close the About box"
+
+# Two switches with their messages.
+gui_key "$wid" ctrl+t
+screen_expect "message	TABs are shown in blue, spaces in yellow." "Ctrl+T on"
+gui_key "$wid" ctrl+t
+screen_expect "message	TABs highlighting off." "Ctrl+T off"
+gui_key "$wid" Pause
+screen_expect "message	1 seconds auto reset of findmask" "Pause"
+
+# Ctrl+G with the mouse over the name: a second view shows a.c at line 42.
+row=$(grep -m1 -P '^\d+\tsrc\\a\.c:42: error' "$SCREEN" | cut -f1)
+[ -n "$row" ] || fail "the compiler line is not on a text row"
+read -r left top cw lh <<<"$(screen_field text)"
+[ "${lh:-0}" -gt 0 ] || fail "no text geometry in the screen file"
+xdotool mousemove $((left + cw * 2 + cw / 2)) $((top + lh * row + lh / 2))
+sleep 0.3
+gui_key "$wid" ctrl+g
+# a.c's line 42 is the record's line 43: the text's first line plus 43.
+gui_wait_for 'grep -q "^view	2" "$SCREEN" && grep -q "a.c line 42" "$SCREEN"' 5 ||
+  fail "Ctrl+G did not show a.c line 42 in a second view: $(grep -v '	$' "$SCREEN" | cut -c1-80 | tail -n 6)"
+sleep 0.3
+gui_screenshot "$WORK/commands-jump.png"
+
+# File / Exit, the popup's last entry, ends the program with both views.
+gui_key "$wid" alt+f
+sleep 0.5
+gui_key "$wid" Up Return
+gui_wait_exit 20 || fail "File / Exit did not end kavrin"
+[ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS"
+echo "commands: menu, About, switches and the jump passed"
