@@ -139,3 +139,24 @@ TEST_F(ContextMatchersTest, DefaultPatternsMatchTheirBlocks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ContextMatchersTest, ABadPatternDisablesOnlyItself) {
+  ASSERT_EQ(KNConfig::setString(335, "/struct [1.30 chars of a-z]**{"), 0);  // slot 2
+  ASSERT_EQ(KNConfig::setString(361, "/[lend]/"), 0);                         // slot 15
+  EXPECT_EQ(compileContextPatterns(), 8);
+  EXPECT_FALSE(contextMatchers[2].isCompiled());
+  EXPECT_FALSE(contextMatchers[15].isCompiled());
+  for (int slot : {0, 1, 3, 4, 5, 6, 7, 14}) EXPECT_TRUE(contextMatchers[slot].isCompiled()) << slot;
+  bool delimiter = false, syntax = false;
+  for (int i = 0; i < MessageLog::kSlots; ++i) {
+    std::string line = messageLog.lines[i];
+    delimiter |= line == "[error] error: missing '/' delimiter: /struct [1.30 chars of a-z]**{";
+    syntax |= line == "[error] error: wrong syntax (9): \"/[lend]/\"";
+  }
+  EXPECT_TRUE(delimiter);
+  EXPECT_TRUE(syntax);
+}
+
+}  // namespace
