@@ -49,15 +49,6 @@ bool isAsciiAlnum(int c) { return c < 128 && std::isalnum(c); }
 int zmtLargestOutputSize = 0;
 void zmtReleaseSharedBuffers();
 
-void logMatchError(const char* format, ...) {
-  char line[kLineSize];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  logErrorLine(line);
-}
-
 void logBlueLine(const char* format, ...) {
   char line[kLineSize];
   va_list args;
@@ -178,7 +169,7 @@ int ZMTMatch::parseEnumeration(const char* text, int* at, uint8_t* list) {
   if (parenthesised) {
     ++i;
     if (text[i] == ')') {
-      logMatchError("empty character list not allowed: %s", text);
+      logErrorLine("empty character list not allowed: %s", text);
       logBlueLine("use \\(\\) or )( to select brackets as literals\n");
       return 9;
     }
@@ -189,7 +180,7 @@ int ZMTMatch::parseEnumeration(const char* text, int* at, uint8_t* list) {
   for (;;) {
     int c = static_cast<unsigned char>(text[i]);
     if (c == 0) {
-      logMatchError("missing or wrong placed \"]\": %s", text);
+      logErrorLine("missing or wrong placed \"]\": %s", text);
       return 9;
     }
     if (parenthesised && c == ')') {
@@ -198,27 +189,27 @@ int ZMTMatch::parseEnumeration(const char* text, int* at, uint8_t* list) {
     }
     if (!parenthesised && c == ']') break;
     if (c == '[') {
-      logMatchError("invalid \"[\" within enumeration: %s", text);
+      logErrorLine("invalid \"[\" within enumeration: %s", text);
       logBlueLine("use \"\\[\" instead.\n");
       return 9;
     }
     if (c == ']') {
-      logMatchError("invalid \"]\" within enumeration: %s", text);
+      logErrorLine("invalid \"]\" within enumeration: %s", text);
       logBlueLine("use \"\\]\" instead.\n");
       return 9;
     }
     if (c == '(') {
-      logMatchError("invalid \"(\" within enumeration: %s", text);
+      logErrorLine("invalid \"(\" within enumeration: %s", text);
       logBlueLine("use \"\\(\" instead.\n");
       return 9;
     }
     if (c == '-') {
       if (previous < 0) {
-        logMatchError("bad sequence: %s", text);
+        logErrorLine("bad sequence: %s", text);
         return 9;
       }
       if (!previousRangeable) {
-        logMatchError("bad range start: %s", text);
+        logErrorLine("bad range start: %s", text);
         logBlueLine("use \\x%02x- to start a range with non-alphanumeric character\n", previous);
         logBlueLine("use \\- to use literal '-' in this enumeration\n");
         return 9;
@@ -229,7 +220,7 @@ int ZMTMatch::parseEnumeration(const char* text, int* at, uint8_t* list) {
       if (d == '\\') {
         int length = parseMatchEscape(text + i, &last, true);
         if (length < 0) {
-          logMatchError("syntax error within enumeration: %s", text);
+          logErrorLine("syntax error within enumeration: %s", text);
           return 9;
         }
         i += length;
@@ -237,14 +228,14 @@ int ZMTMatch::parseEnumeration(const char* text, int* at, uint8_t* list) {
         last = d;
         ++i;
       } else {
-        logMatchError("bad range end: %s", text);
+        logErrorLine("bad range end: %s", text);
         logBlueLine("use \\x%02x-\\x%02x for a range with non-alphanumeric characters\n", previous,
                     d);
         logBlueLine("use \\- to use literal '-' in this enumeration\n");
         return 9;
       }
       if (last < previous) {
-        logMatchError("range end lower than start: %s (%X-%X)", text, previous, last);
+        logErrorLine("range end lower than start: %s (%X-%X)", text, previous, last);
         return 9;
       }
       for (int v = previous; v <= last; ++v) {
@@ -260,7 +251,7 @@ int ZMTMatch::parseEnumeration(const char* text, int* at, uint8_t* list) {
     int value = c;
     int length = parseMatchEscape(text + i, &value, true);
     if (length < 0) {
-      logMatchError("syntax error within enumeration: %s", text);
+      logErrorLine("syntax error within enumeration: %s", text);
       return 9;
     }
     list[value] = 1;
@@ -294,7 +285,7 @@ int ZMTMatch::parseCommand(const char* text, int* at, bool firstWord, bool* keep
       ++i;
       minimum = 0;
       if (!number(&maximum)) {
-        logMatchError("syntax error in pattern: %s", text);
+        logErrorLine("syntax error in pattern: %s", text);
         return 9;
       }
     } else {
@@ -306,7 +297,7 @@ int ZMTMatch::parseCommand(const char* text, int* at, bool firstWord, bool* keep
           ++i;
           maximum = kUnlimited;
         } else if (!number(&maximum)) {
-          logMatchError("syntax error in pattern: %s", text);
+          logErrorLine("syntax error in pattern: %s", text);
           return 9;
         }
       }
@@ -314,11 +305,11 @@ int ZMTMatch::parseCommand(const char* text, int* at, bool firstWord, bool* keep
     zero = maximum == 0;
     if (maximum > kUnlimited) maximum = kUnlimited;
     if (minimum > maximum) {
-      logMatchError("syntax error in pattern: %s", text);
+      logErrorLine("syntax error in pattern: %s", text);
       return 9;
     }
     if (text[i] != ' ') {
-      logMatchError("missing blank: %s", text);
+      logErrorLine("missing blank: %s", text);
       return 9;
     }
     ++i;
@@ -338,11 +329,11 @@ int ZMTMatch::parseCommand(const char* text, int* at, bool firstWord, bool* keep
   for (const Position& position : positions) {
     if (word != position.name) continue;
     if (counted) {
-      logMatchError("syntax error in pattern: %s", text);
+      logErrorLine("syntax error in pattern: %s", text);
       return 9;
     }
     if (position.kind == ZMTPartKind::Start && !parts_.empty()) {
-      logMatchError("[start] is allowed only as first token.");
+      logErrorLine("[start] is allowed only as first token.");
       return 9;
     }
     part.kind = position.kind;
@@ -353,11 +344,11 @@ int ZMTMatch::parseCommand(const char* text, int* at, bool firstWord, bool* keep
   }
   if (word == "skip" || word == "keep") {
     if (counted) {
-      logMatchError("syntax error in pattern: %s", text);
+      logErrorLine("syntax error in pattern: %s", text);
       return 9;
     }
     if (word == "skip" && !firstWord) {
-      logMatchError("[skip] is allowed only as first word.");
+      logErrorLine("[skip] is allowed only as first word.");
       return 9;
     }
     if (word == "keep") *keepNext = true;
@@ -381,7 +372,7 @@ int ZMTMatch::parseCommand(const char* text, int* at, bool firstWord, bool* keep
   if (!type) {
     int end = wordStart;
     while (text[end] && text[end] != ']' && text[end] != ',') ++end;
-    logMatchError("unknown command: \"%.*s\"", end - wordStart, text + wordStart);
+    logErrorLine("unknown command: \"%.*s\"", end - wordStart, text + wordStart);
     return 9;
   }
   if (type->single) minimum = maximum = zero ? 0 : 1;
@@ -390,7 +381,7 @@ int ZMTMatch::parseCommand(const char* text, int* at, bool firstWord, bool* keep
   bool of = startsWith(text + i, " of "), excluding = startsWith(text + i, " not ");
   if (of || excluding) {
     if (!type->enumerable) {
-      logMatchError("syntax error in pattern: %s", text);
+      logErrorLine("syntax error in pattern: %s", text);
       return 9;
     }
     i += of ? 4 : 5;
@@ -416,7 +407,7 @@ int ZMTMatch::parseSearch(const char* text) {
       pendingExact_.emplace_back();
     }
     if (pendingAlternatives_.back().size() >= static_cast<size_t>(kMaxLiteral)) {
-      logMatchError("literal too long: %s", text);
+      logErrorLine("literal too long: %s", text);
       return 9;
     }
     pendingAlternatives_.back().push_back(static_cast<char>(value));
@@ -430,7 +421,7 @@ int ZMTMatch::parseSearch(const char* text) {
       int value = 0;
       int length = parseMatchEscape(text + i, &value, false);
       if (length < 0) {
-        logMatchError("syntax error: %s", text);
+        logErrorLine("syntax error: %s", text);
         return 9;
       }
       if (appendLiteral(value, text[i + 1] == 'x' || text[i + 1] == 'd') != 0) return 9;
@@ -438,7 +429,7 @@ int ZMTMatch::parseSearch(const char* text) {
     } else if (c == '[') {
       if (startsWith(text + i, "[ortext]")) {
         if (pendingAlternatives_.empty()) {
-          logMatchError("syntax error in pattern: %s", text);
+          logErrorLine("syntax error in pattern: %s", text);
           return 9;
         }
         pendingAlternatives_.emplace_back();
@@ -462,14 +453,14 @@ int ZMTMatch::parseSearch(const char* text) {
           break;
         }
         if (!text[i]) {
-          logMatchError("missing or wrong placed \"]\": %s", text);
+          logErrorLine("missing or wrong placed \"]\": %s", text);
         } else {
-          logMatchError("syntax error in pattern: %s", text);
+          logErrorLine("syntax error in pattern: %s", text);
         }
         return 9;
       }
     } else if (c == ']') {
-      logMatchError("found ] without [: %s", text);
+      logErrorLine("found ] without [: %s", text);
       return 9;
     } else if (c == '*') {
       flushLiteral(&keepNext);
@@ -535,11 +526,11 @@ int ZMTMatch::parseDisplay(const char* text) {
       int value = 0;
       int length = parseMatchEscape(text + i, &value, false);
       if (length < 0) {
-        logMatchError("syntax error: %s", text);
+        logErrorLine("syntax error: %s", text);
         return 9;
       }
       if (literal.size() >= static_cast<size_t>(kMaxLiteral)) {
-        logMatchError("literal too long: %s", text);
+        logErrorLine("literal too long: %s", text);
         return 9;
       }
       literal.push_back(static_cast<char>(value));
@@ -547,12 +538,12 @@ int ZMTMatch::parseDisplay(const char* text) {
       continue;
     }
     if (c == ']') {
-      logMatchError("found ] without [: %s", text);
+      logErrorLine("found ] without [: %s", text);
       return 9;
     }
     if (c != '[') {
       if (literal.size() >= static_cast<size_t>(kMaxLiteral)) {
-        logMatchError("literal too long: %s", text);
+        logErrorLine("literal too long: %s", text);
         return 9;
       }
       literal.push_back(c);
@@ -563,7 +554,7 @@ int ZMTMatch::parseDisplay(const char* text) {
     ++i;
     for (;;) {
       if (text[i] >= '0' && text[i] <= '9') {
-        logMatchError("unexpected number: %s", text);
+        logErrorLine("unexpected number: %s", text);
         return 9;
       }
       int n = 0;
@@ -573,24 +564,24 @@ int ZMTMatch::parseDisplay(const char* text) {
         for (;;) {
           int first = 0, last = 0;
           if (!number(&i, &first)) {
-            logMatchError("syntax error: %s", text);
+            logErrorLine("syntax error: %s", text);
             return 9;
           }
           last = first;
           if (text[i] == '-') {
             ++i;
             if (!number(&i, &last)) {
-              logMatchError("syntax error: %s", text);
+              logErrorLine("syntax error: %s", text);
               return 9;
             }
             if (last < first) {
-              logMatchError("invalid part range end: %s", text);
+              logErrorLine("invalid part range end: %s", text);
               return 9;
             }
           }
           for (int k = first; k <= last; ++k) {
             if (k < 1 || k > count) {
-              logMatchError("invalid part range: %d", k);
+              logErrorLine("invalid part range: %d", k);
               return 5;
             }
             addReference(k, ZMTOutputItem::Part);
@@ -605,14 +596,14 @@ int ZMTMatch::parseDisplay(const char* text) {
         i += 4;
         if (text[i] == ' ') ++i;
         if (!number(&i, &n)) {
-          logMatchError("syntax error: %s", text);
+          logErrorLine("syntax error: %s", text);
           return 9;
         }
         addReference(n, ZMTOutputItem::Part);
       } else if (startsWith(text + i, "strip(part")) {
         i += 10;
         if (!number(&i, &n) || !startsWith(text + i, ",\\0)")) {
-          logMatchError("strip(... accepts only ,\\0) to strip null bytes");
+          logErrorLine("strip(... accepts only ,\\0) to strip null bytes");
           return 9;
         }
         i += 4;
@@ -626,7 +617,7 @@ int ZMTMatch::parseDisplay(const char* text) {
       } else {
         int end = i;
         while (text[end] && text[end] != ']' && text[end] != ',') ++end;
-        logMatchError("unknown command in totext: \"%.*s\"", end - i, text + i);
+        logErrorLine("unknown command in totext: \"%.*s\"", end - i, text + i);
         return 9;
       }
       if (text[i] == ',') {
@@ -638,12 +629,12 @@ int ZMTMatch::parseDisplay(const char* text) {
         break;
       }
       if (!text[i]) {
-        logMatchError("missing or wrong placed \"]\": %s", text);
+        logErrorLine("missing or wrong placed \"]\": %s", text);
         return 9;
       }
       int end = i;
       while (text[end] && text[end] != ']' && text[end] != ',') ++end;
-      logMatchError("unknown command in totext: \"%.*s\"", end - i, text + i);
+      logErrorLine("unknown command in totext: \"%.*s\"", end - i, text + i);
       return 9;
     }
   }
@@ -668,7 +659,7 @@ int ZMTMatch::compile(const char* from, const char* to, int options) {
       int value = 0;
       int length = parseMatchEscape(from + i, &value, inCommand);
       if (length < 0) {
-        logMatchError("syntax error while preparing: %s", from);
+        logErrorLine("syntax error while preparing: %s", from);
         return 9;
       }
       i += length;
@@ -679,7 +670,7 @@ int ZMTMatch::compile(const char* from, const char* to, int options) {
     if (from[i] == '[') inCommand = true;
     if (from[i] == ']' && !inList) {
       if (!inCommand) {
-        logMatchError("found ] without [: %s", from);
+        logErrorLine("found ] without [: %s", from);
         return 9;
       }
       inCommand = false;
@@ -689,7 +680,7 @@ int ZMTMatch::compile(const char* from, const char* to, int options) {
 
   int rc = parseSearch(from);
   if (rc == 0 && !parts_.empty() && parts_[0].kind == ZMTPartKind::LineEnd) {
-    logMatchError("[lend] must be preceeded by another command like [1 byte].");
+    logErrorLine("[lend] must be preceeded by another command like [1 byte].");
     logBlueLine("use [eol] to process (CR)LF line endings.");
     logBlueLine("use [lstart] to search from line starts.");
     rc = 9;
@@ -697,14 +688,14 @@ int ZMTMatch::compile(const char* from, const char* to, int options) {
   if (rc == 0) {
     for (size_t k = 0; k + 1 < parts_.size(); ++k) {
       if (parts_[k].kind == ZMTPartKind::LineEnd) {
-        logMatchError("lend must be last token");
+        logErrorLine("lend must be last token");
         rc = 9;
         break;
       }
     }
   }
   if (rc == 0 && parts_.empty()) {
-    logMatchError("syntax error in pattern: %s", from);
+    logErrorLine("syntax error in pattern: %s", from);
     rc = 9;
   }
   if (rc == 0) rc = parseDisplay(to);
@@ -746,7 +737,7 @@ int ZMTMatch::compile(const char* from, const char* to, int options) {
       continue;
     }
     if (item.part < 1 || item.part > partCount()) {
-      logMatchError("invalid part number: %d", item.part);
+      logErrorLine("invalid part number: %d", item.part);
       reset();
       return 5;
     }
@@ -760,7 +751,7 @@ int ZMTMatch::compile(const char* from, const char* to, int options) {
 
   for (size_t k = 0; k < parts_.size(); ++k) {
     if (parts_[k].rank() == 0) {
-      logMatchError("internal: missing token prio for part %d", static_cast<int>(k + 1));
+      logErrorLine("internal: missing token prio for part %d", static_cast<int>(k + 1));
       reset();
       return 9;
     }
@@ -778,7 +769,7 @@ int ZMTMatch::compile(const char* from, const char* to, int options) {
       if (a.members[c] && !b.members[c]) covered = false;
     if (!covered) continue;
     int na = static_cast<int>(k + 1), nb = static_cast<int>(k + 2);
-    logMatchError("part %d is always empty as part %d will block it: %s", na, nb, from);
+    logErrorLine("part %d is always empty as part %d will block it: %s", na, nb, from);
     logBlueLine("part %d includes all characters of part %d and has same or higher priority.\n", nb, na);
     logBlueLine("because part %d is of variable length this means it will not collect anything.\n", na);
     logBlueLine("you may rewrite part(s) as [bytes of ...] or [bytes not ...] without overlaps.\n");
@@ -788,4 +779,41 @@ int ZMTMatch::compile(const char* from, const char* to, int options) {
   }
   compiled_ = true;
   return 0;
+}
+
+size_t ZMTMatch::memoryUsed() const {
+  size_t total = sizeof *this + pattern_.capacity() + outputItems_.capacity() * sizeof(ZMTOutputItem);
+  for (const ZMTPart& part : parts_) {
+    total += sizeof part + part.collectBuffer.capacity();
+    for (const std::string& alternative : part.alternatives) total += alternative.capacity();
+    for (const std::vector<uint8_t>& exact : part.exact) total += exact.capacity();
+  }
+  for (const ZMTOutputItem& item : outputItems_) total += item.text.capacity();
+  return total;
+}
+
+int ZMTMatch::maximumLengthSum() const {
+  int sum = 0;
+  for (const ZMTPart& part : parts_) sum += static_cast<int>(part.collectBuffer.size()) - 4;
+  return sum;
+}
+
+int ZMTMatch::warnUnusedLineEnds(unsigned patternNumber) const {
+  int unused = 0;
+  for (int n = 1; n <= partCount(); ++n) {
+    if (part(n).kind != ZMTPartKind::Eol) continue;
+    bool referenced = false;
+    for (const ZMTOutputItem& item : outputItems_)
+      if (item.kind != ZMTOutputItem::Text && item.part == n) referenced = true;
+    if (referenced) continue;
+    logBlueLine("pattern %u: [part%u] is not used in output, may loose line endings.\n",
+                patternNumber, static_cast<unsigned>(n));
+    ++unused;
+  }
+  return unused;
+}
+
+void ZMTMatch::classText(const uint8_t members[256], char text[257]) {
+  for (int c = 0; c < 256; ++c) text[c] = members[c] ? '+' : '.';
+  text[256] = 0;
 }

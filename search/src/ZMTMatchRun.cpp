@@ -1,9 +1,11 @@
 // search/ZMTMatchRun.cpp - running a compiled expression matcher at a position of a text and
 // rendering its display text into the shared output buffer.
+#include "search/ZMTMatch.h"
+
 #include <cstdlib>
 #include <cstring>
 
-#include "search/ZMTMatch.h"
+#include "base/MessageLog.h"
 
 extern int zmtLargestOutputSize;
 
@@ -22,6 +24,10 @@ void zmtReleaseSharedBuffers() {
   sharedSize = 0;
 }
 
+size_t ZMTMatch::sharedMemory() {
+  return sharedOutput ? 2 * (static_cast<size_t>(sharedSize) + 100) : 0;
+}
+
 void copyNulAsBlank(char* target, const char* source, int length) {
   for (int i = 0; i < length; ++i) target[i] = source[i] ? source[i] : ' ';
 }
@@ -34,7 +40,7 @@ int ZMTMatch::provideBuffer() {
   sharedAttributes = static_cast<char*>(std::calloc(size, 1));
   if (!sharedOutput || !sharedAttributes) {
     zmtReleaseSharedBuffers();
-    logMatchError("out of memory, cannot create output buffer (%d)", static_cast<int>(size));
+    logErrorLine("out of memory, cannot create output buffer (%d)", static_cast<int>(size));
     return 9;
   }
   sharedSize = zmtLargestOutputSize;
@@ -88,11 +94,11 @@ bool ZMTMatch::nextCanGo(size_t index, const char* p, const char* end, bool star
 
 int ZMTMatch::addToPart(ZMTPart& part, const char* bytes, int count) {
   if (part.collectBuffer.empty()) {
-    logMatchError("undefined part buffer %d to add to\n", static_cast<int>(&part - parts_.data()) + 1);
+    logErrorLine("undefined part buffer %d to add to\n", static_cast<int>(&part - parts_.data()) + 1);
     return 9;
   }
   if (part.collected + count > static_cast<int>(part.collectBuffer.size()) - 4) {
-    logMatchError("overflow: part #%u at pos=%d maxlen=%d\n",
+    logErrorLine("overflow: part #%u at pos=%d maxlen=%d\n",
                   static_cast<unsigned>(&part - parts_.data()) + 1, part.collected,
                   static_cast<int>(part.collectBuffer.size()) - 4);
     return 9;
@@ -197,7 +203,7 @@ const char* ZMTMatch::render(int* outputLength, int* error) {
   if (outputLength) *outputLength = 0;
   *error = 0;
   if (!sharedOutput) {
-    logMatchError("missing call: provideBuffer");
+    logErrorLine("missing call: provideBuffer");
     *error = 9;
     return nullptr;
   }
@@ -205,19 +211,19 @@ const char* ZMTMatch::render(int* outputLength, int* error) {
   int w = 0;
   for (const ZMTOutputItem& item : outputItems_) {
     if (w >= capacity) {
-      logMatchError("output overflow.1");
+      logErrorLine("output overflow.1");
       *error = 10;
       return nullptr;
     }
     if (item.kind == ZMTOutputItem::Text) {
       int n = static_cast<int>(item.text.size());
       if (n == 0) {
-        logMatchError("internal #2137185");
+        logErrorLine("internal #2137185");
         *error = 9;
         return nullptr;
       }
       if (w + n > capacity) {
-        logMatchError("render: invalid text%d length %d", static_cast<int>(&item - outputItems_.data()), n);
+        logErrorLine("render: invalid text%d length %d", static_cast<int>(&item - outputItems_.data()), n);
         *error = 10;
         return nullptr;
       }
@@ -226,20 +232,20 @@ const char* ZMTMatch::render(int* outputLength, int* error) {
       continue;
     }
     if (item.part == 0) {
-      logMatchError("render: invalid output token %d (value=%d)",
+      logErrorLine("render: invalid output token %d (value=%d)",
                     static_cast<int>(&item - outputItems_.data()), item.part);
       *error = 11;
       return nullptr;
     }
     if (item.part > partCount()) {
-      logMatchError("wrong part number: %d", item.part);
+      logErrorLine("wrong part number: %d", item.part);
       *error = 11;
       return nullptr;
     }
     const ZMTPart& source = part(item.part);
     int n = source.collected;
     if (n < 0 || w + n > capacity) {
-      logMatchError("render: invalid part%d length %d", item.part, n);
+      logErrorLine("render: invalid part%d length %d", item.part, n);
       *error = 10;
       return nullptr;
     }

@@ -394,4 +394,23 @@ TEST_F(ZMTMatchTest, HostilePatternOverALongLineEnds) {
   }
 }
 
+TEST_F(ZMTMatchTest, UnusedLineEndsAndSizes) {
+  ZMTMatch m;
+  ASSERT_EQ(m.compile("a[eol]b[eol]", "[part1][part2]", 0), 0);
+  clearMessageLog();
+  EXPECT_EQ(m.warnUnusedLineEnds(7), 1);
+  EXPECT_EQ(logLines().at(0), "[blue] pattern 7: [part4] is not used in output, may loose line endings. ");
+  EXPECT_EQ(m.maximumLengthSum(), 1 + 2 + 1 + 2);
+  EXPECT_EQ(m.outputSize(), 3);
+  EXPECT_GT(m.memoryUsed(), sizeof m);
+  ASSERT_EQ(ZMTMatch::provideBuffer(), 0);
+  EXPECT_GE(ZMTMatch::sharedMemory(), 2u * (3 + 100));
+
+  char text[257];
+  ASSERT_EQ(m.compile("[1 byte of a-c]", "", 0), 0);
+  ZMTMatch::classText(m.part(1).members, text);
+  EXPECT_EQ(std::string(text + 'A' - 1, 5), ".+++.");
+  EXPECT_EQ(std::string(text + 'a' - 1, 5), ".+++.");
+}
+
 }  // namespace

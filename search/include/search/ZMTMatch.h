@@ -13,8 +13,8 @@
 // and "\)" (inside an enumeration).
 int parseMatchEscape(const char* text, int* value, bool bracketsAllowed);
 
-// Formats into a 4096-character buffer and logs "[error] error: %s" / "[blue] %s".
-void logMatchError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Formats into a 4096-character buffer and logs "[blue] %s" (the explanatory lines; errors go
+// through logErrorLine).
 void logBlueLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Copies length bytes, turning NUL into blanks.
@@ -88,6 +88,18 @@ public:
   // The display text of the last hit in the shared buffer (valid until the next render of any
   // matcher; the user-interface thread only), or none with error set (9, 10 or 11).
   const char* render(int* outputLength, int* error);
+
+  // Memory the matcher occupies: its structures, part buffers, classes and literals.
+  size_t memoryUsed() const;
+  // The sum of the parts' maximum lengths.
+  int maximumLengthSum() const;
+  // Bytes of the shared output and attribute buffers.
+  static size_t sharedMemory();
+  // Warns "pattern %u: [part%u] is not used in output, may loose line endings." for every "eol"
+  // part the display pattern does not reference; returns their number.
+  int warnUnusedLineEnds(unsigned patternNumber) const;
+  // A class as 256 characters, "+" for a member and "." for the others, terminated.
+  static void classText(const uint8_t members[256], char text[257]);
 
   static void initStatics();
   static void freeStatics();
