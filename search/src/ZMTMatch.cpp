@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "base/CaseMap.h"
 #include "base/MessageLog.h"
@@ -29,6 +30,10 @@ struct BuiltInClasses {
 BuiltInClasses classes;
 
 int optionValues[ZMTMatch::kMaxOptions + 1] = {}; // options 1..6; 5 is the trace level
+constexpr int kTraceOption = 5;
+
+// Name-to-text replacements applied inside commands while preparing a pattern.
+std::vector<std::pair<std::string, std::string>> defines;
 
 bool startsWith(const char* text, const char* word) {
   return std::strncmp(text, word, std::strlen(word)) == 0;
@@ -112,7 +117,20 @@ void ZMTMatch::initStatics() {
   classes.built = true;
 }
 
-void ZMTMatch::freeStatics() { zmtReleaseSharedBuffers(); }
+void ZMTMatch::freeStatics() {
+  zmtReleaseSharedBuffers();
+  defines.clear();
+  defines.shrink_to_fit();
+}
+
+int ZMTMatch::addDefine(const char* name, const char* text) {
+  if (!name || !name[0] || !text) return 9;
+  if (defines.size() == defines.capacity()) defines.reserve(defines.size() * 2 + 10);
+  defines.emplace_back(name, text);
+  if (optionValues[kTraceOption] > 0)
+    std::printf("define: %d \"%s\" -> \"%s\"\n", static_cast<int>(defines.size() - 1), name, text);
+  return 0;
+}
 
 void ZMTMatch::clearOptions() {
   for (int& value : optionValues) value = 0;
@@ -652,7 +670,10 @@ int ZMTMatch::compile(const char* from, const char* to, int options) {
   attributeStreams_ = (options & 1) != 0;
   for (int c = 0; c < 256; ++c) fold_[c] = static_cast<uint8_t>(plainCaseMap.lower(c));
 
-  // Escapes and brackets first, so that the parsers see well-formed commands.
+  // Escapes and brackets first, so that the parsers see well-formed commands; defined names
+  // inside commands are replaced by their texts on the way.
+  std::string prepared;
+  prepared.reserve(std::strlen(from) + 100);
   bool inCommand = false, inList = false;  // a "(" list inside a command may hold "]"
   for (int i = 0; from[i];) {
     if (from[i] == '\\') {
@@ -662,7 +683,21 @@ int ZMTMatch::compile(const char* from, const char* to, int options) {
         logErrorLine("syntax error while preparing: %s", from);
         return 9;
       }
+      prepared.append(from + i, static_cast<size_t>(length));
       i += length;
+      continue;
+    }
+    auto isWordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    if (inCommand && !inList && !defines.empty() && isWordChar(from[i]) &&
+        !std::isdigit(static_cast<unsigned char>(from[i]))) {
+      int end = i;
+      while (isWordChar(from[end])) ++end;
+      std::string word(from + i, static_cast<size_t>(end - i));
+      const std::string* replacement = nullptr;
+      for (const auto& define : defines)
+        if (define.first == word) replacement = &define.second;
+      prepared += replacement ? *replacement : word;
+      i = end;
       continue;
     }
     if (inCommand && from[i] == '(') inList = true;
@@ -675,10 +710,11 @@ int ZMTMatch::compile(const char* from, const char* to, int options) {
       }
       inCommand = false;
     }
+    prepared.push_back(from[i]);
     ++i;
   }
 
-  int rc = parseSearch(from);
+  int rc = parseSearch(prepared.c_str());
   if (rc == 0 && !parts_.empty() && parts_[0].kind == ZMTPartKind::LineEnd) {
     logErrorLine("[lend] must be preceeded by another command like [1 byte].");
     logBlueLine("use [eol] to process (CR)LF line endings.");

@@ -394,6 +394,21 @@ TEST_F(ZMTMatchTest, HostilePatternOverALongLineEnds) {
   }
 }
 
+TEST_F(ZMTMatchTest, DefinedNamesStandForTheirTexts) {
+  ASSERT_EQ(ZMTMatch::addDefine("ident", "1.30 chars of a-z0-9_"), 0);
+  ZMTMatch m;
+  ASSERT_EQ(m.compile("[ident] = [ident]", "[part3]", 0), 0);
+  EXPECT_EQ(describe(m), "V1.30/3 L3.3/4 V1.30/3");
+  EXPECT_EQ(run(m, "x1 = y_2;").output, "y_2");
+  // Literal text outside commands stays as written.
+  ASSERT_EQ(m.compile("ident[ident]", "[part1]", 0), 0);
+  EXPECT_EQ(run(m, "identab").output, "ident");
+  ZMTMatch::freeStatics();
+  clearMessageLog();
+  EXPECT_EQ(m.compile("[ident]", "", 0), 9);
+  EXPECT_EQ(logLines().at(0), "[error] error: unknown command: \"ident\"");
+}
+
 TEST_F(ZMTMatchTest, UnusedLineEndsAndSizes) {
   ZMTMatch m;
   ASSERT_EQ(m.compile("a[eol]b[eol]", "[part1][part2]", 0), 0);

@@ -106,6 +106,9 @@ public:
   // 0; 9 out of memory.
   static int provideBuffer();
   static void clearOptions();
+  // Inside the commands of later patterns the word name stands for text: 0; 9 for an empty
+  // name. Freed by freeStatics.
+  static int addDefine(const char* name, const char* text);
   // Option 1..6 (5 the trace level); 0, 9 for another number.
   static int setOption(int option, int value);
 
