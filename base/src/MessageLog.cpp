@@ -105,9 +105,12 @@ int logError(int kind, const char* format, ...) {
   return 0;
 }
 
-void logErrorLine(const char* text) {
+void logErrorLine(const char* format, ...) {
   MessageLogLock lock;
-  copyString(messageLog.errorBuffer, text, sizeof messageLog.errorBuffer);
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(messageLog.errorBuffer, sizeof messageLog.errorBuffer, format, args);
+  va_end(args);
   logMessage("[error] error: %s", messageLog.errorBuffer);
 }
 

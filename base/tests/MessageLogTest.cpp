@@ -113,8 +113,10 @@ TEST_F(MessageLogTest, LogErrorKinds) {
   EXPECT_EQ(line(0), "[error] error: abc  xyz");
   logError(7, "%d", 5);
   EXPECT_EQ(line(0), "[error] error: 5");
-  logErrorLine("with % sign");
+  logErrorLine("with %s sign", "%");
   EXPECT_EQ(line(0), "[error] error: with % sign");
+  logErrorLine("%d parts", 4);
+  EXPECT_EQ(line(0), "[error] error: 4 parts");
 }
 
 TEST_F(MessageLogTest, LogErrorKindOneBeforeAnyEngineError) {

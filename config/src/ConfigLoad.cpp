@@ -701,9 +701,8 @@ int Config::load(bool useDefaults) {
 
   if (languages && languages->count() > 0)
     logMessage("%ld languages loaded.", static_cast<long>(languages->count()));
-  // The block-context patterns stay texts in their items; the search compiles them when it
-  // first needs them, so none is compiled here.
-  if (traceMode) logMessage("%d context lines init'ed", 0);
+  // The block-context patterns stay texts in their items; the program compiles them into the
+  // search's matchers once the configuration is read (compileContextPatterns).
   markDuplicateControls();
   copyString(configName, "default", sizeof configName);
   optionsActive = 1;

@@ -15,6 +15,7 @@
 #include "config/KNConfig.h"
 #include "config/LanguageTable.h"
 #include "config/StartMode.h"
+#include "search/BlockContext.h"
 #include "search/FilterView.h"
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
@@ -200,11 +201,33 @@ bool View::contextIndent(const char* text, int* minIndent, bool countShortLines,
 }
 
 void View::blockRadar(int maxIndent) {
-  (void)maxIndent;
+  (void)maxIndent;  // the indentation does not restrict the search
   int64_t started = perfCounter();
   contextText[0] = 0;
-  // seam: ZMTMatch and contextMatchers (search); until the matcher exists no slot compiles,
-  // so the search finds nothing.
+  TextStore& texts = store ? *store : textStore;
+  int32_t candidate = state.topline + headerRowCount() + 1;
+  if (candidate >= texts.lineCount()) candidate = texts.lineCount() - 1;
+  if (candidate < 0) candidate = 0;
+  uint8_t index = TextStore::kNoBlock;
+  TextBlock* block = texts.blockForLine(candidate, nullptr, &index, 0);
+  if (index != TextStore::kNoBlock && block && !block->colourBuffer && block->lineStarts &&
+      block->name && candidate >= block->firstLine && candidate < block->endLine) {
+    bool takesPart[kContextMatchers] = {};
+    for (int slot = 0; slot < kContextMatchers; ++slot) {
+      if (!isContextSlot(slot) || !contextMatchers[slot].isCompiled()) continue;
+      const char* files = KNConfig::getString(330 + 2 * slot);
+      bool blank = true;
+      for (const char* p = files; *p; ++p)
+        if (*p != ' ' && *p != '\t') blank = false;
+      takesPart[slot] = blank || containsAnyWord(block->name, files);
+    }
+    BlockContextHit hit;
+    if (findBlockContext(*block, candidate - block->firstLine, KNConfig::blockContextLines(),
+                         takesPart, &hit)) {
+      copyString(contextText, hit.text, sizeof contextText);
+      contextLine = hit.line;
+    }
+  }
   contextSearchMs = perfElapsedMs(started);
 }
 

@@ -28,6 +28,7 @@
 #include "controls/MessageBox.h"
 #include "base/ToolOptions.h"
 #include "resources/ResourceIds.h"
+#include "search/ContextMatchers.h"
 #include "textstore/CodePage.h"
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
@@ -155,6 +156,7 @@ void shutDown() {
   // The cursors are the system's shared cursors and the shared resource cursor, which are not
   // destroyed.
   shutdownEngine();
+  resetContextMatchers();
   config.destroy();
   previousConfig.destroy();
   std::free(commandCopy);
@@ -201,6 +203,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   const char* cursor = commandLine ? commandLine : "";
   if (int rc = config.parseCommandLine(&cursor))
     return reportStartupError("Config init failed", rc) + 9;
+  compileContextPatterns();
   // "-safe" asks for the monitors to be enumerated again in safe mode.
   if (config.safeDisplay) refreshMonitors();
   // 6. The bookmark table, then the shell versions in trace mode.

@@ -38,8 +38,8 @@ void logMessage(const char* format, ...) KV_PRINTF(1, 2);
 // Kind 2: "[error] %s"; other kinds "[error] error: %s"; kind 1 appends "\n\n" and the engine's
 // last error text. Returns 0.
 int logError(int kind, const char* format, ...) KV_PRINTF(2, 3);
-// Logs the text with "[error] error: %s", formatting in the log's error buffer.
-void logErrorLine(const char* text);
+// Formats into the log's error buffer (4096 characters) and logs it with "[error] error: %s".
+void logErrorLine(const char* format, ...) KV_PRINTF(1, 2);
 // Joins the non-empty slots, oldest first, each with CR LF, as the pending snapshot.
 void snapshotMessageLog();
 // Hands the pending snapshot to the caller (who frees it with std::free), or none.

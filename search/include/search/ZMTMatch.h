@@ -1,0 +1,139 @@
+// search/ZMTMatch.h - the expression matcher: a search pattern of literal texts, character
+// classes with repeat counts and position tests, and a display pattern of literal text and the
+// text that parts collected; compiled once, run at a position of a text, rendered into one
+// buffer that all matchers share.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The escape at text (which starts with a backslash, or is a plain character): its length (1 for
+// a plain character), -1 when invalid. value receives the byte. bracketsAllowed also takes "\("
+// and "\)" (inside an enumeration).
+int parseMatchEscape(const char* text, int* value, bool bracketsAllowed);
+
+// Formats into a 4096-character buffer and logs "[blue] %s" (the explanatory lines; errors go
+// through logErrorLine).
+void logBlueLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Copies length bytes, turning NUL into blanks.
+void copyNulAsBlank(char* target, const char* source, int length);
+
+enum class ZMTPartKind : uint8_t {
+  Literal,   // text, with alternatives
+  VarClass,  // a class with a range of counts
+  FixClass,  // a class with one count
+  Start,     // start of the searched text
+  LineStart, // "lstart"
+  End,       // end of the last piece
+  Eol,       // consumes a line end
+  LineEnd,   // "lend": tests for a line end without consuming it
+};
+
+struct ZMTPart {
+  ZMTPartKind kind = ZMTPartKind::Literal;  // what the part matches
+  int minimum = 0;                          // repeat counts; a literal: its length
+  int maximum = 0;
+  uint8_t members[256] = {};                // class membership (classes only)
+  std::vector<std::string> alternatives;    // literal texts, first one written first
+  std::vector<std::vector<uint8_t>> exact;  // per alternative, per character: compares exactly
+  uint8_t priority = 0;                     // 1..5 low bits, 0x40 built-in class, 0x80 keep
+  std::vector<char> collectBuffer;          // maximum length + 4 bytes
+  int collected = 0;                        // bytes collected in the current hit
+  int rank() const { return priority & 0x0F; }
+  bool keep() const { return (priority & 0x80) != 0; }
+};
+
+struct ZMTOutputItem {
+  enum Kind : uint8_t { Text, Part, StrippedPart } kind = Text; // what the item outputs
+  std::string text;  // literal output text
+  int part = 0;      // part number, from 1
+};
+
+class ZMTMatch {
+public:
+  static constexpr int kUnlimited = 4096;   // the unlimited repeat count
+  static constexpr int kMaxLiteral = 4096;  // characters per literal
+  static constexpr int kMaxOptions = 6;
+
+  ZMTMatch() = default;
+  ~ZMTMatch() = default;
+  ZMTMatch(const ZMTMatch&) = delete;
+  ZMTMatch& operator=(const ZMTMatch&) = delete;
+
+  // Empty again: no parts, no output items, not compiled.
+  void reset();
+  // 0; 5 a bad part number in the display pattern; 9 a syntax error; 10 a part can never
+  // collect anything. Errors are logged with their messages; the matcher is then empty.
+  int compile(const char* from, const char* to, int options);
+  bool isCompiled() const { return compiled_; }
+  int outputSize() const { return outputSize_; }
+  int partCount() const { return static_cast<int>(parts_.size()); }
+  const ZMTPart& part(int number) const { return parts_[static_cast<size_t>(number - 1)]; }
+  const char* pattern() const { return pattern_.c_str(); }
+  // True when the byte can begin a hit.
+  bool canBeginWith(unsigned char c) const { return firstByteTable_[c] != 0; }
+  bool beginsWithStart() const { return !parts_.empty() && parts_[0].kind == ZMTPartKind::Start; }
+
+  // Runs the parts from text on. length: in the bytes available, out the hit length.
+  // lineEnd: in whether the previous hit ended a line, out the same for this hit. lastPiece: no
+  // text follows behind length. 0 hit; 1 no hit; 2 the pattern begins with "start" and this is
+  // not the start; 3 quick reject; 9 internal error.
+  // Work is linear: every part takes at most its maximum (4096) bytes, and the test of the next
+  // part at a position reads at most that part's length, so a run ends after a bounded number of
+  // steps whatever the text.
+  int exec(const char* text, int* length, bool start, bool* lineEnd, bool lastPiece,
+           const char* attributes = nullptr);
+  // The display text of the last hit in the shared buffer (valid until the next render of any
+  // matcher; the user-interface thread only), or none with error set (9, 10 or 11).
+  const char* render(int* outputLength, int* error);
+
+  // Memory the matcher occupies: its structures, part buffers, classes and literals.
+  size_t memoryUsed() const;
+  // The sum of the parts' maximum lengths.
+  int maximumLengthSum() const;
+  // Bytes of the shared output and attribute buffers.
+  static size_t sharedMemory();
+  // Warns "pattern %u: [part%u] is not used in output, may loose line endings." for every "eol"
+  // part the display pattern does not reference; returns their number.
+  int warnUnusedLineEnds(unsigned patternNumber) const;
+  // A class as 256 characters, "+" for a member and "." for the others, terminated.
+  static void classText(const uint8_t members[256], char text[257]);
+
+  static void initStatics();
+  static void freeStatics();
+  // 0; 9 out of memory.
+  static int provideBuffer();
+  static void clearOptions();
+  // Inside the commands of later patterns the word name stands for text: 0; 9 for an empty
+  // name. Freed by freeStatics.
+  static int addDefine(const char* name, const char* text);
+  // Option 1..6 (5 the trace level); 0, 9 for another number.
+  static int setOption(int option, int value);
+
+private:
+  int parseSearch(const char* text);
+  int parseCommand(const char* text, int* at, bool firstCommand, bool* keepNext);
+  int parseEnumeration(const char* text, int* at, uint8_t* list);
+  int parseDisplay(const char* text);
+  int addPart(ZMTPart&& part, bool* keepNext);
+  void flushLiteral(bool* keepNext);
+  bool nextCanGo(size_t index, const char* p, const char* end, bool start, bool lineEnd,
+                 bool lastPiece) const;
+  bool literalAt(const ZMTPart& part, const char* p, const char* end, int* matched) const;
+  int addToPart(ZMTPart& part, const char* bytes, int count);
+
+  std::string pattern_;                    // copy of the search pattern
+  std::vector<ZMTPart> parts_;             // compiled parts, numbered from 1
+  std::vector<ZMTOutputItem> outputItems_; // compiled display pattern
+  uint8_t firstByteTable_[256] = {};       // bytes that can begin a hit
+  uint8_t fold_[256] = {};                 // case map used for literals at compile time
+  int outputSize_ = 0;                     // largest output of a hit
+  bool compiled_ = false;                  // the last compile succeeded
+  bool allOutput_ = false;                 // the display pattern is exactly "[all]"
+  bool attributeStreams_ = false;          // option bit 0
+  // Literal being gathered while parsing.
+  std::vector<std::string> pendingAlternatives_;
+  std::vector<std::vector<uint8_t>> pendingExact_;
+};
