@@ -19,3 +19,5 @@ struct ProbeRegistrar {
 
 // Decodes the escapes \t, \n, \r and \\ of a probe argument or input line.
 std::string decodeProbeEscapes(const std::string& text);
+// Prints the bytes to stdout with a TAB as \t, a backslash doubled, other control bytes as \xNN.
+void printProbeEscaped(const char* text, size_t length);

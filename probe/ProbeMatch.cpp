@@ -17,21 +17,6 @@ namespace {
 
 constexpr const char* kUsage = "usage: kvprobe xmatch FROM TO TEXTFILE [--at LINE]\n";
 
-// Control bytes as \t or \xNN, a backslash doubled, everything else as it is.
-void printEscaped(const char* text, size_t length) {
-  for (size_t i = 0; i < length; ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '\t')
-      std::fputs("\\t", stdout);
-    else if (c == '\\')
-      std::fputs("\\\\", stdout);
-    else if (c < 0x20 || c == 0x7F)
-      std::printf("\\x%02X", c);
-    else
-      std::putchar(c);
-  }
-}
-
 // The message log's lines since the last clear, oldest first.
 void printLog() {
   for (int i = MessageLog::kSlots - 1; i >= 0; --i)
@@ -96,7 +81,7 @@ int runXmatch(int argc, char** argv) {
     int outputLength = 0, error = 0;
     const char* output = matcher.render(&outputLength, &error);
     std::printf("%ld\t%d\t", line, length);
-    if (output) printEscaped(output, static_cast<size_t>(outputLength));
+    if (output) printProbeEscaped(output, static_cast<size_t>(outputLength));
     std::putchar('\n');
     ++hits;
   }

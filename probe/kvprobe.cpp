@@ -45,6 +45,20 @@ std::string decodeProbeEscapes(const std::string& text) {
   return out;
 }
 
+void printProbeEscaped(const char* text, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\t')
+      std::fputs("\\t", stdout);
+    else if (c == '\\')
+      std::fputs("\\\\", stdout);
+    else if (c < 0x20 || c == 0x7F)
+      std::printf("\\x%02X", c);
+    else
+      std::putchar(c);
+  }
+}
+
 int main(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stdin), _O_BINARY);

@@ -38,21 +38,10 @@ void ClipUrlMenu::draw(HDC dc, HFONT font) {
 }
 
 bool ClipUrlMenu::closeIfLeft(int32_t x, int32_t y, int32_t top) {
-  if (!visible) return false;
-  if (x >= entries[0].rect.left - 10 && x <= entries[1].rect.right + 10 && y >= top &&
-      y <= entries[3].rect.bottom + 10)
-    return false;
-  visible = false;
-  return true;
+  return closeMenuIfLeft(&visible, x, y, entries[0].rect.left, entries[1].rect.right, top,
+                         entries[3].rect.bottom);
 }
 
 int ClipUrlMenu::hitTest(int32_t x, int32_t y, bool hide) {
-  if (!visible) return 0;
-  for (int i = 0; i < kEntries; ++i) {
-    if (rectContains(x, y, entries[i].rect)) {
-      if (hide) visible = false;
-      return i + 1;
-    }
-  }
-  return 0;
+  return hitMenuEntry(entries, kEntries, x, y, hide, &visible);
 }

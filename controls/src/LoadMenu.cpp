@@ -112,21 +112,30 @@ void LoadMenu::draw(HDC dc, HFONT font, bool longTexts) {
 }
 
 bool LoadMenu::closeIfLeft(int32_t x, int32_t y, int32_t top) {
-  if (!visible) return false;
-  if (x >= entries[0].rect.left - 10 && x <= entries[5].rect.right + 10 && y >= top &&
-      y <= entries[10].rect.bottom + 10)
-    return false;
-  visible = false;
-  return true;
+  return closeMenuIfLeft(&visible, x, y, entries[0].rect.left, entries[5].rect.right, top,
+                         entries[10].rect.bottom);
 }
 
 int LoadMenu::hitTest(int32_t x, int32_t y, bool hide) {
-  if (!visible) return 0;
-  for (int i = 0; i < kEntries; ++i) {
+  return hitMenuEntry(entries, kEntries, x, y, hide, &visible);
+}
+
+int hitMenuEntry(const MenuEntry* entries, int count, int32_t x, int32_t y, bool hide,
+                 bool* visible) {
+  if (!*visible) return 0;
+  for (int i = 0; i < count; ++i) {
     if (rectContains(x, y, entries[i].rect)) {
-      if (hide) visible = false;
+      if (hide) *visible = false;
       return i + 1;
     }
   }
   return 0;
+}
+
+bool closeMenuIfLeft(bool* visible, int32_t x, int32_t y, int32_t left, int32_t right,
+                     int32_t top, int32_t bottom) {
+  if (!*visible) return false;
+  if (x >= left - 10 && x <= right + 10 && y >= top && y <= bottom + 10) return false;
+  *visible = false;
+  return true;
 }

@@ -64,21 +64,6 @@ bool parseOptions(int argc, char** argv, ComposeOptions* options) {
   return options->file != nullptr;
 }
 
-// Control bytes as \t or \xNN, a backslash doubled, everything else as it is.
-void printEscaped(const char* text, size_t length) {
-  for (size_t i = 0; i < length; ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '\t')
-      std::fputs("\\t", stdout);
-    else if (c == '\\')
-      std::fputs("\\\\", stdout);
-    else if (c < 0x20 || c == 0x7F)
-      std::printf("\\x%02X", c);
-    else
-      std::putchar(c);
-  }
-}
-
 int runCompose(int argc, char** argv) {
   ComposeOptions options;
   if (!parseOptions(argc, argv, &options)) {
@@ -134,10 +119,10 @@ int runCompose(int argc, char** argv) {
     const char* text = v.screenRows[row] + 1;
     size_t length = std::strlen(text);
     std::printf("r\t%d\t", row);
-    printEscaped(text, length);
+    printProbeEscaped(text, length);
     std::printf("\nc\t%d\t", row);
     size_t codes = std::strlen(v.colorRows[row]);
-    printEscaped(v.colorRows[row], codes < length ? codes : length);
+    printProbeEscaped(v.colorRows[row], codes < length ? codes : length);
     std::putchar('\n');
   }
   printProbeLog();

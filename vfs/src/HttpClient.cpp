@@ -85,19 +85,7 @@ int HttpClient::parseUrl(const char* url) {
   if (std::strlen(rest) > kHostBufferSize - 11) return printError("url overflow: %.100s", hideUrlSecrets(url)) + 9;
   if (hasControlBytes(rest)) return printError("http: wrong url format: %s", hideUrlSecrets(url)) + 9;
   copyString(hostBuffer_, rest, sizeof hostBuffer_);
-  char* cut = hostBuffer_ + std::strcspn(hostBuffer_, ":/");
-  if (*cut == ':') {
-    *cut = '\0';
-    port_ = std::atoi(cut + 1);
-    char* slash = std::strchr(cut + 1, '/');
-    if (slash) {
-      *slash = '\0';
-      path_ = slash + 1;
-    }
-  } else if (*cut == '/') {
-    *cut = '\0';
-    path_ = cut + 1;
-  }
+  splitHostPortPath(hostBuffer_, &port_, &path_);
   return 0;
 }
 

@@ -590,3 +590,19 @@ int TCPCore::accept(TCPCon* listener, TCPCon** out) {
   *out = connection;
   return 0;
 }
+
+void splitHostPortPath(char* host, int* port, char** path) {
+  char* cut = host + std::strcspn(host, ":/");
+  if (*cut == ':') {
+    *cut = '\0';
+    *port = std::atoi(cut + 1);
+    char* slash = std::strchr(cut + 1, '/');
+    if (slash) {
+      *slash = '\0';
+      *path = slash + 1;
+    }
+  } else if (*cut == '/') {
+    *cut = '\0';
+    *path = cut + 1;
+  }
+}

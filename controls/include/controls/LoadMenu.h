@@ -47,3 +47,10 @@ void measureMenuTexts(HDC dc, HFONT font, const MenuEntry* entries, int count, i
 void drawMenuEntry(HDC dc, const MenuEntry& entry, UINT alignment, int indent);
 // Edges included on all four sides.
 bool rectContains(int32_t x, int32_t y, const ButtonRect& rect);
+// The number (from 1) of the entry holding the point, else 0; with hide the menu closes on a hit.
+int hitMenuEntry(const MenuEntry* entries, int count, int32_t x, int32_t y, bool hide,
+                 bool* visible);
+// Closes a shown menu (true) when the point left the area from left - 10 to right + 10 and from
+// top to bottom + 10.
+bool closeMenuIfLeft(bool* visible, int32_t x, int32_t y, int32_t left, int32_t right,
+                     int32_t top, int32_t bottom);

@@ -28,6 +28,10 @@ void cleanupSockets();
 // Shuts down the asked directions (receiving when neither is asked) and closes the socket.
 void closeSocket(SocketHandle socket, bool receive, bool send);
 int lastSocketError();
+// Splits "host[:port][/path]" in place: the host ends at the first ':' or '/', a port after ':'
+// is read into *port (left as it is without one), *path points behind the '/' that follows, or
+// stays as it is when none follows.
+void splitHostPortPath(char* host, int* port, char** path);
 // "status=%d (%s)" with the short Winsock name of codes 10035..10071 (not 10067), else
 // "status=%d". One static buffer, overwritten by the next call.
 const char* socketErrorName();
