@@ -17,6 +17,7 @@
 #include "fileset/WalkSink.h"
 #include "fileset/WalkState.h"
 #include "toolcmds/CommandSettings.h"
+#include "toolcmds/FilterCommand.h"
 #include "toolcmds/ReplaceCommand.h"
 #include "toolcmds/ToolCommands.h"
 #include "toolcmds/ToolOutput.h"
@@ -229,6 +230,12 @@ int ownOption(int type, const char* arg, bool* binaryPatterns, bool* inMemory, b
 }
 }  // namespace
 
+static void appendFolderArgument(std::string& folderText, const char* argument) {
+  if (!folderText.empty()) folderText += ' ';
+  bool quote = std::strpbrk(argument, " \t") != nullptr;
+  folderText += quote ? "\"" + std::string(argument) + "\"" : std::string(argument);
+}
+
 const WalkSink& toolCommandSink() {
   static const WalkSink sink = makeSink();
   return sink;
@@ -249,7 +256,9 @@ const char* toolCommandUsage() {
          "detab|entab [-tab=N] [-scan]; deblank [-lower]; scantab [-indent[=N]];"
          " version [-short] [-num]\n"
          "hexdump [-style=N] [-start=N] [-len=N] [-width=N] [-comma=N] [-eol=X] [-wide] [-nolf]"
-         " [-short] [-texteol]; delete\n";
+         " [-short] [-texteol]; delete\n"
+         "filter [SELECTION...] [PROCESSING...] [-lnum] [-count] [-context=N] [-write] FILE|-dir ...;"
+         " print\n";
 }
 
 int runToolCommand(int count, char** args) {
@@ -272,16 +281,28 @@ int runToolCommand(int count, char** args) {
   dumpResults = false;
   std::string folderText;
   const char* firstFolder = nullptr;
-  for (int i = 1; i < count; ++i) {
+  int ownEnd = count;
+  if (type == 31) {
+    // The filter scans its own arguments; the input name and what follows the first folder
+    // keyword form the folder text.
+    resetFilterState();
+    int filterCount = 0, folderIndex = count, chainPosition = -1;
+    const char* input = nullptr;
+    if (scanFilterOptions(args, count, 1, &filterCount, filterSettings, &input, &folderIndex,
+                          &chainPosition) != 0) {
+      return 9;
+    }
+    if (input) appendFolderArgument(folderText, input);
+    for (int i = folderIndex; i < count; ++i) appendFolderArgument(folderText, args[i]);
+    ownEnd = 1;
+  }
+  for (int i = 1; i < ownEnd; ++i) {
     int answer = ownOption(type, args[i], &binaryPatterns, &inMemory, &maskTaken, &selfTest,
                              &streamed);
     if (answer == 9) return 9;
     if (answer == 1) continue;
     if (!firstFolder) firstFolder = args[i];
-    if (!folderText.empty()) folderText += ' ';
-    std::string argument = args[i];
-    bool quote = argument.find_first_of(" \t") != std::string::npos;
-    folderText += quote ? "\"" + argument + "\"" : argument;
+    appendFolderArgument(folderText, args[i]);
   }
   if (dumpResults) {
     for (ReplacePattern& p : replaceTable.patterns) p.flags |= patternflag::kShowResult;

@@ -1,5 +1,5 @@
 // toolcmds/src/LaterCommands.cpp - the handlers of the MD5 list, list, stat, touch, find,
-// reference scan, alias, filter, print and list-sum commands: each answers 0 and does nothing
+// reference scan, alias and list-sum commands: each answers 0 and does nothing
 // until its command is built.
 #include "toolcmds/ToolCommands.h"
 
@@ -18,6 +18,4 @@ int execAliasInfo(const char*, int* isAlias) {
   if (isAlias) *isAlias = 0;
   return 0;
 }
-int execFilter(Coi*, FILE*, StringPipe*, int64_t, const char*) { return 0; }
-int execPrintFile(Coi*) { return 0; }
 int execListSum(Coi*, int, int32_t*, int32_t*, int64_t*) { return 0; }
