@@ -224,9 +224,44 @@ int ownOption(int type, const char* arg, bool* binaryPatterns, bool* inMemory, b
         return parseReplacePattern(arg, *binaryPatterns, nullptr, 0) == 0 ? 1 : 9;
       }
       return 0;
+    case 1:
+      if (flag("-short", &s.md5Short) || flag("-tab", &s.md5Tab)) return 1;
+      if (std::strncmp(arg, "-list=", 6) == 0 && arg[6]) {
+        return openOutputFile(arg + 6) == 0 ? 1 : 9;
+      }
+      return 0;
     default:
       return 0;
   }
+}
+
+// "md5check [-step=N] [-short] LISTFILE [BASEFOLDER]": checks the files of a digest list.
+int runMd5Check(int count, char** args) {
+  const char* list = nullptr;
+  const char* base = nullptr;
+  for (int i = 1; i < count; ++i) {
+    const char* a = args[i];
+    if (std::strncmp(a, "-step=", 6) == 0) {
+      commandSettings.md5SpotStep = std::atoi(a + 6);
+    } else if (std::strcmp(a, "-short") == 0) {
+      commandSettings.md5Short = true;
+    } else if (!list) {
+      list = a;
+    } else if (!base) {
+      base = a;
+    } else {
+      return printError("unexpected parameter: %s\n", a) + 9;
+    }
+  }
+  if (!list) return printError("missing digest list\n") + 9;
+  FILE* in = std::fopen(list, "rb");
+  if (!in) return printError("cannot read: %s\n", list) + 9;
+  std::string text;
+  char block[4096];
+  size_t got = 0;
+  while ((got = std::fread(block, 1, sizeof block, in)) > 0) text.append(block, got);
+  std::fclose(in);
+  return execMd5Check(text.c_str(), base);
 }
 }  // namespace
 
@@ -258,11 +293,17 @@ const char* toolCommandUsage() {
          "hexdump [-style=N] [-start=N] [-len=N] [-width=N] [-comma=N] [-eol=X] [-wide] [-nolf]"
          " [-short] [-texteol]; delete\n"
          "filter [SELECTION...] [PROCESSING...] [-lnum] [-count] [-context=N] [-write] FILE|-dir ...;"
-         " print\n";
+         " print\n"
+         "md5gento [-list=FILE] [-short] [-tab]; md5check [-step=N] [-short] LISTFILE [BASEFOLDER]\n";
 }
 
 int runToolCommand(int count, char** args) {
   if (count < 1) return printError("missing command\n") + 9;
+  if (std::strcmp(args[0], "md5check") == 0) {
+    resetCommandState();
+    currentToolOptions.reset();
+    return runMd5Check(count, args);
+  }
   int type = commandTypeOfName(args[0]);
   if (type < 0) return printError("unknown command: %s\n", args[0]) + 9;
   // A fresh run, as the viewer prepares a walk.

@@ -1,9 +1,8 @@
-// toolcmds/src/LaterCommands.cpp - the handlers of the MD5 list, list, stat, touch, find,
+// toolcmds/src/LaterCommands.cpp - the handlers of the list, stat, touch, find,
 // reference scan, alias and list-sum commands: each answers 0 and does nothing
 // until its command is built.
 #include "toolcmds/ToolCommands.h"
 
-int execMd5Gento(Coi*) { return 0; }
 int execList(Coi*, int, int32_t*, int32_t*, int64_t*, int64_t, int64_t*, int) { return 0; }
 int execListDir(Coi*, int, int32_t*, int32_t*, int64_t*, int64_t*, int64_t*, SortedFileList*) {
   return 0;

@@ -44,6 +44,10 @@ struct CommandSettings {
   bool rerun = false;             // run through the external program runner, reading its output
   bool openWithShell = false;     // open the rendered text with the shell's "open" action
   int32_t stopReturnCode = 0;     // a return code at or above this stops the walk, 0 = never
+  // md5gento and the digest list check
+  bool md5Short = false;          // 8 digits (the first 4 bytes) instead of 32
+  bool md5Tab = false;            // a TAB instead of " *" between digest and name
+  int32_t md5SpotStep = 0;        // check every n + 1-th file, 0 = all
 };
 
 // Counters of a walk; a new walk's front resets them.
