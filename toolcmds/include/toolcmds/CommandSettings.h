@@ -48,6 +48,20 @@ struct CommandSettings {
   bool md5Short = false;          // 8 digits (the first 4 bytes) instead of 32
   bool md5Tab = false;            // a TAB instead of " *" between digest and name
   int32_t md5SpotStep = 0;        // check every n + 1-th file, 0 = all
+  // list, stat, touch
+  int32_t listMode = 2;           // 1 size listing, 2 normal listing
+  int32_t listColumns = 0x102;    // column set: 0 name, 1 size, 2 time, 0x102 size and time, ...
+  bool listTab = false;           // TAB instead of a blank between columns
+  bool listFlagsColumn = false;   // the four-letter flags column
+  bool listSeconds = true;        // seconds in times
+  char sizeUnit = 'b';            // 'b' bytes, 'k' 'm' 'g' with a unit text, 'K' 'M' 'G' plain
+  int32_t sizeWidth = 12;         // size column width, 1..190
+  int64_t listMinSize = 0;        // smallest size the size listing shows
+  bool listArchives = false;      // "-zip": list the entries of zip archives
+  bool touchModification = true;  // touch sets the modification time
+  bool touchCreation = false;     // ... the creation time
+  bool touchAccess = false;       // ... the access time
+  int64_t touchTime = 0;          // the reference time of touch, 0 = now
 };
 
 // Counters of a walk; a new walk's front resets them.

@@ -1,0 +1,21 @@
+// toolcmds/ListCommands.h - the list line's size column and the zip central directory reader of
+// the listings (the list, stat and touch handlers are in ToolCommands.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class SortedFileList;
+
+// Little-endian reads at offset.
+uint32_t readLe32(const unsigned char* bytes, int offset);
+uint16_t readLe16(const unsigned char* bytes, int offset);
+
+// The size column in the configured unit and width; "[dir]" for a folder (line flag 0x20).
+std::string formatSizeColumn(int64_t size, int lineFlags);
+
+// Reads the archive's central directory (without decompressing) into list: names (slashes as
+// backslashes), times and sizes; folder entries only with "-wdir". Every offset and length is
+// checked against the file size: a damaged directory ends the reading with the entries found
+// before it. 0; 9 when the archive cannot be opened ("unable to open: %s") or memory runs out.
+[[nodiscard]] int listZipDir(const char* path, SortedFileList& list);
