@@ -91,6 +91,39 @@ expect "touch -sim changes nothing" "2020-03-04 05:06:07" "$(date -r lt/five.txt
 probe tool touch -time=20110203040506 lt/five.txt >/dev/null 2>&1
 expect "touch sets the modification time" "2011-02-03 04:05:06" "$(date -r lt/five.txt '+%F %T')"
 
+# --- find and alias ----------------------------------------------------------------------------
+mkdir fd
+printf 'alpha only\nbeta and alpha\nnone\nalpha beta again\n' > fd/a.txt
+printf 'nothing\n' > fd/b.txt
+head -c 5000 /dev/zero | tr '\0' 'x' > fd/long.txt; printf 'alpha beta\n' >> fd/long.txt
+expect "find: every word in a line, each marked" "{f:fd/a.txt :}
+   {i:beta} and {i:alpha}
+   {i:alpha} {i:beta} again" "$(probe tool --attr find -w=alpha -w=beta fd/a.txt fd/b.txt 2>/dev/null | nocr)"
+expect "find with line numbers and the first hit only" "fd/a.txt :
+   0002 beta and alpha" "$(probe tool find -w=alpha -w=beta -lnum -firsthit fd/a.txt 2>/dev/null | nocr)"
+expect "find names mode lists a file once" "fd/a.txt" "$(probe tool find -w=alpha -names fd/a.txt fd/b.txt 2>/dev/null | nocr)"
+expect "find names mode counting every hit" "00003 : fd/a.txt" "$(probe tool find -w=alpha -all -names fd/a.txt 2>/dev/null | nocr)"
+out=$(probe tool find -w=beta fd/long.txt 2>/dev/null | nocr)
+expect "a long line is searched in pieces, the split reported once" "1 1" \
+  "$(grep -c 'max line length 4096 reached' <<<"$out") $(grep -c 'alpha beta' <<<"$out")"
+printf '@rem zmt alias batch\n' > fd/al.bat
+for i in 1 2 3 4 5 6 7 8 9 10 11 12; do echo "@echo $i"; done >> fd/al.bat
+expect "alias listing shows the first ten lines" "al	= echo 1 , echo 2 , echo 3 , echo 4 , echo 5 , echo 6 , echo 7 , echo 8 , echo 9 , echo 10" \
+  "$(cd fd && probe tool alias al.bat 2>/dev/null | nocr)"
+
+# --- reference scan ----------------------------------------------------------------------------
+mkdir -p r/src/lib
+printf '#include "lib\\util.h"\nuses helper.c\n' > r/src/main.c
+printf 'this is util.h\n' > r/src/lib/util.h
+printf 'see util.h\n' > r/src/helper.c
+expect "references as a tree, each target once, no file under itself" "r\\src\\helper.c
+ r\\src\\lib\\util.h
+r\\src\\main.c" "$(probe tool refs r 2>/dev/null | nocr)"
+printf 'nothing\n' > r/src/helper.c
+expect "a name already printed is not printed again" "r\\src\\helper.c
+r\\src\\lib\\util.h
+r\\src\\main.c" "$(probe tool refs r 2>/dev/null | nocr)"
+
 # --- zip writer, pack, unpack and join ----------------------------------------------------------
 mkdir -p zsrc/a/b
 printf 'hello zip\n' > zsrc/top.txt

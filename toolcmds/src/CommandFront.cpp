@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
@@ -19,6 +20,8 @@
 #include "fileset/WalkState.h"
 #include "toolcmds/CommandSettings.h"
 #include "toolcmds/FilterCommand.h"
+#include "toolcmds/FindCommand.h"
+#include "toolcmds/RefScan.h"
 #include "toolcmds/ReplaceCommand.h"
 #include "toolcmds/ToolCommands.h"
 #include "toolcmds/ToolOutput.h"
@@ -119,7 +122,7 @@ constexpr NamedType kCommandNames[] = {
     {"touch", 10},   {"find", 11},    {"run", 13},     {"deblank", 18},  {"hexdump", 22},
     {"alias", 25},   {"replace", 26}, {"scantab", 30}, {"filter", 31},   {"print", 32},
     {"delete", 33},  {"version", 35}, {"listsum", 43}, {"zipto", kZipToType},
-    {"pack", kPackType}, {"unpak", kUnpackType},
+    {"pack", kPackType}, {"unpak", kUnpackType}, {"refs", 17},
 };
 
 // Reads a number option "-name=N": true with *value; a bad number is reported (*bad set).
@@ -292,6 +295,29 @@ int ownOption(int type, const char* arg, bool* binaryPatterns, bool* inMemory, b
         return parseDateTime(arg + 6, &s.touchTime, false, false) == 0 ? 1 : 9;
       }
       return 0;
+    case 11:
+      if (std::strncmp(arg, "-w=", 3) == 0 && arg[3]) {
+        findSettings.words.push_back(arg + 3);
+        return 1;
+      }
+      if (flag("-lnum", &findSettings.lineNumbers) || flag("-all", &findSettings.countAll)) {
+        return 1;
+      }
+      if (numberOption(arg, "-maxlines", &v, &bad)) {
+        findSettings.maxLines = static_cast<int>(v);
+        return bad ? 9 : 1;
+      }
+      return 0;
+    case 17:
+      if (flag("-compact", &refScan.compact) || flag("-basename", &refScan.baseName) ||
+          flag("-record", &refScan.recordMode) || flag("-tabtree", &refScan.tab)) {
+        return 1;
+      }
+      if (std::strcmp(arg, "-fullname") == 0) {
+        refScan.nameOnly = false;
+        return 1;
+      }
+      return 0;
     case kZipToType:
       if (std::strncmp(arg, "-out=", 5) == 0 && arg[5]) {
         zipArchivePath = arg + 5;
@@ -370,6 +396,8 @@ const char* toolCommandUsage() {
          " print\n"
          "list [-zip] [-sizes] [-cols=N] [-unit=X] [-width=N] [-minsize=N] [-tab] [-flags] [-nosec];"
          " stat; touch [-time=T] [-ctime] [-atime] [-nomtime]\n"
+         "find -w=WORD... [-lnum] [-all] [-maxlines=N] (with -names, -firsthit, -pure); alias\n"
+         "refs [-compact] [-fullname] [-basename] [-record] [-tabtree]\n"
          "zipto -out=ARCHIVE [-yes] [-rel]; pack|unpak [-yes]; join [-out=NAME] [-md5=HEX] [-test] [-yes] FIRSTPART\n"
          "md5gento [-list=FILE] [-short] [-tab]; md5check [-step=N] [-short] LISTFILE [BASEFOLDER]\n";
 }
@@ -417,6 +445,8 @@ int runToolCommand(int count, char** args) {
   bool streamed = false;
   dumpResults = false;
   zipArchivePath = nullptr;
+  resetRefScan();
+  resetFindSettings();
   std::string folderText;
   const char* firstFolder = nullptr;
   int ownEnd = count;
@@ -473,6 +503,25 @@ int runToolCommand(int count, char** args) {
   {
     WalkSinkScope scope(toolCommandSink());
     rc = walkFileSet(type, &files, &folders, &bytes);
+    if (type == 17 && rc == 0) {
+      // refs: the same files are the sources; each is scanned, then the tree is printed.
+      files = folders = 0;
+      bytes = 0;
+      rc = walkFileSet(16, &files, &folders, &bytes);
+      int count = static_cast<int>(refScan.sources.size());
+      for (int i = 0; rc == 0 && i < count; ++i) {
+        rc = scanRefSource(refScan.sources[i].c_str(), "", i, count);
+      }
+      std::vector<std::string> printed;
+      for (int i = 0; rc == 0 && i < count; ++i) {
+        std::string own = refScan.sources[i];
+        bool shown = false;
+        for (const std::string& p : printed) {
+          if (equalsNocase(p.c_str(), own.c_str())) shown = true;
+        }
+        if (!shown) rc = printRefTree(printed, own, 0, true);
+      }
+    }
   }
   (void)closeOutputFile();
   dropOutputFile();
