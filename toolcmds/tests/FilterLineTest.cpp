@@ -2,11 +2,13 @@
 // single lines: replacements, marks, columns and the bound of the output line.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/ToolOptions.h"
+#include "toolcmds/CommandSettings.h"
 #include "toolcmds/ContextRing.h"
 #include "toolcmds/LineProcessing.h"
 #include "toolcmds/ToolOutput.h"
@@ -139,6 +141,68 @@ TEST_F(LineProcessing, PatternEdges) {
   int length = -1;
   bool left, right, wild;
   EXPECT_EQ(copyPatternEscaped(small, sizeof small, "abcd", &length, &left, &right, &wild), 9);
+}
+
+}  // namespace
+
+namespace {
+
+std::string dumpToFile(const char* before, int hitPosition, int beforeLength, const char* hit,
+                       const char* after, bool skipFirst, int* used) {
+  EXPECT_EQ(openOutputFile("dump.out"), 0);
+  *used = dumpcontext(before, hitPosition, beforeLength, hit, static_cast<int>(std::strlen(hit)),
+                      nullptr, after, after + std::strlen(after), true, false, skipFirst);
+  dropOutputFile();
+  std::string text;
+  FILE* f = std::fopen("dump.out", "rb");
+  char block[512];
+  size_t got = 0;
+  while (f && (got = std::fread(block, 1, sizeof block, f)) > 0) text.append(block, got);
+  if (f) std::fclose(f);
+  std::remove("dump.out");
+  return text;
+}
+
+TEST(ContextDump, LinesAroundTheHit) {
+  currentToolOptions.reset();
+  currentToolOptions.quiet = 2;
+  resetCommandState();
+  static char before[32768];
+  std::memcpy(before, "l1\nl2\nl3\n", 9);
+  struct Row {
+    int lines;
+    bool skipFirst;
+    const char* expected;
+    int used;
+  } rows[] = {
+      {2, false, "l3\r\nHITa1\r\na2\r\n", 6},
+      {1, false, "HITa1\r\n", 3},
+      {1, true, "HIT\r\n", 0},
+      {0, false, "HIT\r\n", 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.lines);
+    commandSettings.contextLines = r.lines;
+    int used = -99;
+    EXPECT_EQ(dumpToFile(before, 9, 9, "HIT", "a1\na2\na3\n", r.skipFirst, &used), r.expected);
+    EXPECT_EQ(used, r.used);
+  }
+  commandSettings.contextLines = 1;
+  commandSettings.contextReplaceChar = '#';
+  int used = 0;
+  EXPECT_EQ(dumpToFile(before, 0, 0, std::string("a\x01" "b").c_str(), "", false, &used), "a#b\r\n");
+  resetCommandState();
+}
+
+TEST(ContextDump, RefusesBadArguments) {
+  currentToolOptions.reset();
+  currentToolOptions.muteErrors = 1;
+  char before[8] = {};
+  const char* after = "abc";
+  EXPECT_EQ(dumpcontext(nullptr, 0, 0, "x", 1, nullptr, nullptr, nullptr, false, false, false), -1);
+  EXPECT_EQ(dumpcontext(before, 0, 0, nullptr, 1, nullptr, nullptr, nullptr, false, false, false), -2);
+  EXPECT_EQ(dumpcontext(before, 0, 0, "x", 1, nullptr, after + 2, after, false, false, false), -3);
+  currentToolOptions.reset();
 }
 
 }  // namespace

@@ -48,6 +48,13 @@ struct CommandSettings {
   bool md5Short = false;          // 8 digits (the first 4 bytes) instead of 32
   bool md5Tab = false;            // a TAB instead of " *" between digest and name
   int32_t md5SpotStep = 0;        // check every n + 1-th file, 0 = all
+  // context dump
+  int32_t contextLines = 1;       // lines before and after a hit
+  int32_t contextCharLimit = 2000;// characters taken from each side
+  int32_t contextIndent = 0;      // 1..19 blanks before each line, other values none
+  char contextReplaceChar = '.';  // stands for NUL and control characters, 0 = drop them
+  bool contextRaw = false;        // control characters are kept
+  int32_t contextWorkSize = 65536;// characters of one composition (text and attributes each)
   // list, stat, touch
   int32_t listMode = 2;           // 1 size listing, 2 normal listing
   int32_t listColumns = 0x102;    // column set: 0 name, 1 size, 2 time, 0x102 size and time, ...

@@ -31,3 +31,15 @@ public:
 
 // The one process-wide ring; the engine shutdown releases it.
 extern ContextRing contextRing;
+
+// Composes the hit with up to N lines of text before it (taken backwards from hitPosition in the
+// 32,768-byte circular buffer before, at most beforeLength characters) and after it (from
+// afterStart to afterEnd) and prints it line by line (see the context settings). The number of
+// characters of the text after that were used; -1 bad before arguments, -2 bad hit arguments,
+// -3 bad after range, -4 output file write failed, -5 chain write failed.
+int dumpcontext(const char* before, int hitPosition, int beforeLength, const char* hit,
+                int hitLength, const char* hitAttributes, const char* afterStart,
+                const char* afterEnd, bool toOutputFile, bool shortContext, bool skipFirstLine);
+// Prints the text with its attribute letters (none: blank) in pieces of up to 4096 characters:
+// CR dropped, NUL and control characters replaced or dropped.
+void printAttrText(const char* text, int length, const char* attributes);
