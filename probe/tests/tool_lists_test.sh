@@ -106,6 +106,10 @@ expect "find names mode counting every hit" "00003 : fd/a.txt" "$(probe tool fin
 out=$(probe tool find -w=beta fd/long.txt 2>/dev/null | nocr)
 expect "a long line is searched in pieces, the split reported once" "1 1" \
   "$(grep -c 'max line length 4096 reached' <<<"$out") $(grep -c 'alpha beta' <<<"$out")"
+printf 'bin\0\0\0 alpha beta here\0\0more\n' > fd/hit.bin
+printf 'bin\0\0\0 nothing\0\0more\n' > fd/miss.bin
+expect "find searches the printable runs of binary files" "fd/hit.bin :" \
+  "$(probe tool find -w=alpha -w=beta fd/hit.bin fd/miss.bin 2>/dev/null | nocr | grep ' :$')"
 printf '@rem zmt alias batch\n' > fd/al.bat
 for i in 1 2 3 4 5 6 7 8 9 10 11 12; do echo "@echo $i"; done >> fd/al.bat
 expect "alias listing shows the first ten lines" "al	= echo 1 , echo 2 , echo 3 , echo 4 , echo 5 , echo 6 , echo 7 , echo 8 , echo 9 , echo 10" \

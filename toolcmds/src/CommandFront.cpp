@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Array.h"
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
 #include "base/Progress.h"
@@ -297,8 +298,8 @@ int ownOption(int type, const char* arg, bool* binaryPatterns, bool* inMemory, b
       return 0;
     case 11:
       if (std::strncmp(arg, "-w=", 3) == 0 && arg[3]) {
-        findSettings.words.push_back(arg + 3);
-        return 1;
+        // The find words are the engine's "grep" words, as "-pat" gives them in a folder set.
+        return grepWords.addString(arg + 3) == 0 ? 1 : 9;
       }
       if (flag("-lnum", &findSettings.lineNumbers) || flag("-all", &findSettings.countAll)) {
         return 1;
@@ -396,7 +397,7 @@ const char* toolCommandUsage() {
          " print\n"
          "list [-zip] [-sizes] [-cols=N] [-unit=X] [-width=N] [-minsize=N] [-tab] [-flags] [-nosec];"
          " stat; touch [-time=T] [-ctime] [-atime] [-nomtime]\n"
-         "find -w=WORD... [-lnum] [-all] [-maxlines=N] (with -names, -firsthit, -pure); alias\n"
+         "find -w=WORD... [-lnum] [-all] [-maxlines=N] (or -pat WORD... after -dir; with -names, -firsthit, -pure); alias\n"
          "refs [-compact] [-fullname] [-basename] [-record] [-tabtree]\n"
          "zipto -out=ARCHIVE [-yes] [-rel]; pack|unpak [-yes]; join [-out=NAME] [-md5=HEX] [-test] [-yes] FIRSTPART\n"
          "md5gento [-list=FILE] [-short] [-tab]; md5check [-step=N] [-short] LISTFILE [BASEFOLDER]\n";
@@ -447,6 +448,7 @@ int runToolCommand(int count, char** args) {
   zipArchivePath = nullptr;
   resetRefScan();
   resetFindSettings();
+  grepWords.resetRows();
   std::string folderText;
   const char* firstFolder = nullptr;
   int ownEnd = count;

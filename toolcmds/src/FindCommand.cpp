@@ -10,7 +10,10 @@
 #include "base/Strings.h"
 #include "base/ToolOptions.h"
 #include "base/WildcardMatch.h"
+#include "base/Array.h"
+#include "fileset/BinTextReader.h"
 #include "fileset/CommandChain.h"
+#include "fileset/FolderParams.h"
 #include "toolcmds/CommandSettings.h"
 #include "toolcmds/FindCommand.h"
 #include "toolcmds/ToolCommands.h"
@@ -26,8 +29,11 @@ constexpr int kFindLineMax = 4096;
 bool matchAllWords(const char* line, int length, std::string& attr) {
   bool caseSensitive = currentToolOptions.caseSensitive != 0;
   attr.assign(length, ' ');
-  for (const std::string& word : findSettings.words) {
-    if (word.empty()) continue;
+  int words = grepWords.numberOfEntriesInRow(0);
+  for (int i = 0; i < words; ++i) {
+    const char* text = grepWords.getStringFromRow(0, i);
+    if (!text || !*text) continue;
+    std::string word = text;
     int position = 0, offset = -1;
     bool found = false;
     while (position < length && findText(line + position, word.c_str(), caseSensitive, &offset)) {
@@ -50,8 +56,12 @@ int execFind(Coi* file) {
   const FindSettings& s = findSettings;
   const char* name = skipDotBackslash(file->name());
   if (file->isBinaryFile()) {
-    // Binary content is not searched by this command.
-    ++currentToolOptions.scanFiles;
+    // The printable runs of a binary file are searched as text lines.
+    if (file->open("rb") != 0) return 0;
+    ++commandCounters.filesChecked;
+    BinTextReader reader(file);
+    (void)reader.run(bintext::kPattern);
+    file->close();
     return 0;
   }
   if (file->open("r") != 0) {
