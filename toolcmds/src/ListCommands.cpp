@@ -1,5 +1,6 @@
 // toolcmds/src/ListCommands.cpp - the list, list sum, folder size, stat and touch commands, and
 // the zip central directory reader of the listings.
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -9,7 +10,9 @@
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
 #include "base/FileStat.h"
+#include "base/StringTable.h"
 #include "base/Strings.h"
+#include "base/ZMTMD5.h"
 #include "base/TimeTexts.h"
 #include "base/ToolOptions.h"
 #include "fileset/CommandChain.h"
@@ -326,4 +329,110 @@ int execTouch(const char* name, int folder) {
   if (st.writeTo(name, 0, true) != 0) return printError("cannot change time: %s\n", name) + 9;
   if (!o.quiet && (!folder || o.verbose)) printx("$touched:<def> %s\n", name);
   return 0;
+}
+
+StringTable collectedLines;
+StringTable staleArchives;
+
+void printAndCollect(const char* format, ...) {
+  char line[4096];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  printMessage("%s\n", line);
+  (void)collectedLines.addEntry(line);
+}
+
+void addUniqueName(const char* name) {
+  const char* plain = skipDotBackslash(name);
+  if (staleArchives.findEntry(plain) < 0) (void)staleArchives.addEntry(plain);
+}
+
+int zipScanWithDigest(const char* zipPath, ZMTMD5& digest, SortedFileList& list, bool addMode) {
+  constexpr uint32_t kLocalSignature = 0x04034b50;
+  FILE* in = std::fopen(zipPath, "rb");
+  if (!in) return printError("unable to open: %s\n", zipPath) + 9;
+  static char block[100090];
+  static bool outdatedNoted = false, mismatchNoted = false;
+  auto digestRest = [&]() {
+    size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, in)) > 0) digest.update(block, static_cast<int64_t>(got));
+  };
+  int rc = 0;
+  for (;;) {
+    unsigned char word[4];
+    size_t got = std::fread(word, 1, 4, in);
+    digest.update(word, static_cast<int64_t>(got));
+    if (got < 4) break;  // the end of the file
+    uint32_t signature = readLe32(word, 0);
+    if (signature == kCentralSignature) {
+      digestRest();
+      break;
+    }
+    if (signature != kLocalSignature) {
+      rc = 8;
+      break;
+    }
+    unsigned char header[26];
+    if (std::fread(header, 1, sizeof header, in) != sizeof header) {
+      rc = 9;
+      break;
+    }
+    digest.update(header, sizeof header);
+    uint32_t dosTime = readLe32(header, 6);
+    uint32_t compressed = readLe32(header, 14);
+    uint32_t size = readLe32(header, 18);
+    int nameLength = readLe16(header, 22);
+    int extraLength = readLe16(header, 24);
+    if (nameLength > 4096) {
+      rc = 9;
+      break;
+    }
+    std::string name(nameLength, '\0');
+    if (nameLength && std::fread(&name[0], 1, nameLength, in) != static_cast<size_t>(nameLength)) {
+      rc = 9;
+      break;
+    }
+    digest.update(name.data(), nameLength);
+    for (char& c : name) {
+      if (c == '/') c = '\\';
+    }
+    int64_t remaining = static_cast<int64_t>(extraLength) + compressed;
+    while (remaining > 0) {
+      size_t want = remaining > static_cast<int64_t>(sizeof block) ? sizeof block : static_cast<size_t>(remaining);
+      size_t read = std::fread(block, 1, want, in);
+      if (read == 0) break;
+      digest.update(block, static_cast<int64_t>(read));
+      remaining -= static_cast<int64_t>(read);
+    }
+    if (remaining > 0) {
+      rc = 9;
+      break;
+    }
+    if (addMode) {
+      if (list.add(name.c_str(), "", dosTimeToTime(dosTime), size, 0) != 0) {
+        rc = 9;
+        break;
+      }
+      continue;
+    }
+    int state = list.markDone(name.c_str(), size);
+    if (state == 1) {
+      printAndCollect("info   : outdated file \"%s\" in archive \"%s\"", name.c_str(), zipPath);
+      if (!outdatedNoted) {
+        outdatedNoted = true;
+        printAndCollect("info   : if you want to cleanup your archive tree later, see 10-stale-list.txt");
+      }
+      addUniqueName(zipPath);
+    } else if (state == 2) {
+      printAndCollect("error  : size mismatch of \"%s\" in archive \"%s\"", name.c_str(), zipPath);
+      if (!mismatchNoted) {
+        mismatchNoted = true;
+        printAndCollect("error  : maybe the file is too large, empty, unaccessible, or not zip compatible.");
+      }
+    }
+  }
+  std::fclose(in);
+  return rc;
 }
