@@ -98,6 +98,11 @@ expect "ansi to oem" "636166820a" "$(probe tool filter -nofile -ansitodos t/lati
 # File headers and refusals.
 expect "file header before the first hit" "t/abc.txt :
    b" "$(probe tool filter -+b t/abc.txt 2>/dev/null | nocr)"
+printf ':snapfile zmt,lprefix=:file:\n:file: 1\nname1.txt\nhello\n:file: 2\nname2.txt\nworld hello\nbye\n' > t/snap.txt
+expect "snapfile input: a header per contained file" "name1.txt :
+   hello
+name2.txt :
+   world hello" "$(probe tool filter -snap -+hello t/snap.txt 2>/dev/null | nocr)"
 refuse() { # refuse NAME MESSAGE ARGS...
   local name=$1 message=$2
   shift 2
