@@ -6,26 +6,39 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "base/Array.h"
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
 #include "base/Progress.h"
 #include "base/Strings.h"
+#include "base/TimeTexts.h"
 #include "base/ToolOptions.h"
 #include "fileset/FolderParams.h"
 #include "fileset/TreeWalk.h"
 #include "fileset/WalkSink.h"
 #include "fileset/WalkState.h"
 #include "toolcmds/CommandSettings.h"
+#include "toolcmds/FilterCommand.h"
+#include "toolcmds/FindCommand.h"
+#include "toolcmds/RefScan.h"
 #include "toolcmds/ReplaceCommand.h"
 #include "toolcmds/ToolCommands.h"
 #include "toolcmds/ToolOutput.h"
+#include "toolcmds/ZipCommands.h"
 #include "vfs/Coi.h"
 
 int32_t worstFileResult = 0;
 
 namespace {
-bool dumpResults = false;  // "-dump": every pattern shows the result of a change
+// Command types of the front's own drivers: zip writing, pack and unpack.
+constexpr int kZipToType = 50;
+constexpr int kPackType = 51;
+constexpr int kUnpackType = 52;
+
+bool dumpResults = false;
+const char* zipArchivePath = nullptr;  // "zipto -out=": the archive written  // "-dump": every pattern shows the result of a change
 
 int note(int result) {
   if (result > worstFileResult) worstFileResult = result;
@@ -57,6 +70,22 @@ int fileStep(void*, Coi* file, const char* target, int level, WalkCounters& c) {
     case 33: return note(execDeleteFile(name));
     case 35: return note(execVersion(file));
     case 43: return note(execListSum(file, level, &c.files, &c.folders, &c.bytes));
+    case kZipToType: return note(execZipFile(file, 0, level));
+    case kPackType:
+    case kUnpackType: {
+      bool compress = commandType == kPackType;
+      std::string out = target ? target : name;
+      if (!target) {
+        if (compress) {
+          out += ".gz";
+        } else if (out.size() > 3 && equalsNocase(out.c_str() + out.size() - 3, ".gz")) {
+          out.resize(out.size() - 3);
+        } else {
+          return note(printError("not a .gz file: %s\n", name) + 9);
+        }
+      }
+      return note(execPackFile(file->name(), out.c_str(), compress));
+    }
     default: return 0;
   }
 }
@@ -71,6 +100,9 @@ int folderStep(void*, Coi* folder, int level, WalkCounters& c, SortedFileList* l
     case 13: return note(execRunDir(folder, level, &c.files, &c.folders, &c.bytes));
     case 18: return note(execDeblank(name));
     case 33: return note(execDeleteDir(name, level, &c.files, &c.folders, &c.bytes, list));
+    case kZipToType:
+      // The walk's roots are not entries of their own; their contents are.
+      return level > 0 ? note(execZipFile(folder, 1, level)) : 0;
     default: return 0;
   }
 }
@@ -90,7 +122,8 @@ constexpr NamedType kCommandNames[] = {
     {"md5gento", 1}, {"detab", 4},    {"entab", 5},    {"list", 8},      {"stat", 9},
     {"touch", 10},   {"find", 11},    {"run", 13},     {"deblank", 18},  {"hexdump", 22},
     {"alias", 25},   {"replace", 26}, {"scantab", 30}, {"filter", 31},   {"print", 32},
-    {"delete", 33},  {"version", 35}, {"listsum", 43},
+    {"delete", 33},  {"version", 35}, {"listsum", 43}, {"zipto", kZipToType},
+    {"pack", kPackType}, {"unpak", kUnpackType}, {"refs", 17},
 };
 
 // Reads a number option "-name=N": true with *value; a bad number is reported (*bad set).
@@ -223,11 +256,121 @@ int ownOption(int type, const char* arg, bool* binaryPatterns, bool* inMemory, b
         return parseReplacePattern(arg, *binaryPatterns, nullptr, 0) == 0 ? 1 : 9;
       }
       return 0;
+    case 8:
+      if (flag("-zip", &s.listArchives) || flag("-tab", &s.listTab) ||
+          flag("-flags", &s.listFlagsColumn)) {
+        return 1;
+      }
+      if (std::strcmp(arg, "-sizes") == 0) {
+        s.listMode = 1;
+        return 1;
+      }
+      if (std::strcmp(arg, "-nosec") == 0) {
+        s.listSeconds = false;
+        return 1;
+      }
+      if (std::strncmp(arg, "-unit=", 6) == 0 && arg[6]) {
+        s.sizeUnit = arg[6];
+        return 1;
+      }
+      if (numberOption(arg, "-cols", &v, &bad)) {
+        s.listColumns = static_cast<int32_t>(v);
+        return bad ? 9 : 1;
+      }
+      if (numberOption(arg, "-width", &v, &bad)) {
+        s.sizeWidth = static_cast<int32_t>(v);
+        return bad ? 9 : 1;
+      }
+      if (numberOption(arg, "-minsize", &v, &bad)) {
+        s.listMinSize = v;
+        return bad ? 9 : 1;
+      }
+      return 0;
+    case 10:
+      if (flag("-ctime", &s.touchCreation) || flag("-atime", &s.touchAccess)) return 1;
+      if (std::strcmp(arg, "-nomtime") == 0) {
+        s.touchModification = false;
+        return 1;
+      }
+      if (std::strncmp(arg, "-time=", 6) == 0) {
+        return parseDateTime(arg + 6, &s.touchTime, false, false) == 0 ? 1 : 9;
+      }
+      return 0;
+    case 11:
+      if (std::strncmp(arg, "-w=", 3) == 0 && arg[3]) {
+        // The find words are the engine's "grep" words, as "-pat" gives them in a folder set.
+        return grepWords.addString(arg + 3) == 0 ? 1 : 9;
+      }
+      if (flag("-lnum", &findSettings.lineNumbers) || flag("-all", &findSettings.countAll)) {
+        return 1;
+      }
+      if (numberOption(arg, "-maxlines", &v, &bad)) {
+        findSettings.maxLines = static_cast<int>(v);
+        return bad ? 9 : 1;
+      }
+      return 0;
+    case 17:
+      if (flag("-compact", &refScan.compact) || flag("-basename", &refScan.baseName) ||
+          flag("-record", &refScan.recordMode) || flag("-tabtree", &refScan.tab)) {
+        return 1;
+      }
+      if (std::strcmp(arg, "-fullname") == 0) {
+        refScan.nameOnly = false;
+        return 1;
+      }
+      return 0;
+    case kZipToType:
+      if (std::strncmp(arg, "-out=", 5) == 0 && arg[5]) {
+        zipArchivePath = arg + 5;
+        return 1;
+      }
+      return 0;
+    case 1:
+      if (flag("-short", &s.md5Short) || flag("-tab", &s.md5Tab)) return 1;
+      if (std::strncmp(arg, "-list=", 6) == 0 && arg[6]) {
+        return openOutputFile(arg + 6) == 0 ? 1 : 9;
+      }
+      return 0;
     default:
       return 0;
   }
 }
+
+// "md5check [-step=N] [-short] LISTFILE [BASEFOLDER]": checks the files of a digest list.
+int runMd5Check(int count, char** args) {
+  const char* list = nullptr;
+  const char* base = nullptr;
+  for (int i = 1; i < count; ++i) {
+    const char* a = args[i];
+    if (std::strncmp(a, "-step=", 6) == 0) {
+      commandSettings.md5SpotStep = std::atoi(a + 6);
+    } else if (std::strcmp(a, "-short") == 0) {
+      commandSettings.md5Short = true;
+    } else if (!list) {
+      list = a;
+    } else if (!base) {
+      base = a;
+    } else {
+      return printError("unexpected parameter: %s\n", a) + 9;
+    }
+  }
+  if (!list) return printError("missing digest list\n") + 9;
+  FILE* in = std::fopen(list, "rb");
+  if (!in) return printError("cannot read: %s\n", list) + 9;
+  std::string text;
+  char block[4096];
+  size_t got = 0;
+  while ((got = std::fread(block, 1, sizeof block, in)) > 0) text.append(block, got);
+  std::fclose(in);
+  return execMd5Check(text.c_str(), base);
+}
 }  // namespace
+
+static void appendFolderArgument(std::string& folderText, const char* argument) {
+  if (!folderText.empty()) folderText += ' ';
+  bool quote = std::strpbrk(argument, " \t") != nullptr;
+  folderText += quote ? "\"" + std::string(argument) + "\"" : std::string(argument);
+}
 
 const WalkSink& toolCommandSink() {
   static const WalkSink sink = makeSink();
@@ -249,11 +392,43 @@ const char* toolCommandUsage() {
          "detab|entab [-tab=N] [-scan]; deblank [-lower]; scantab [-indent[=N]];"
          " version [-short] [-num]\n"
          "hexdump [-style=N] [-start=N] [-len=N] [-width=N] [-comma=N] [-eol=X] [-wide] [-nolf]"
-         " [-short] [-texteol]; delete\n";
+         " [-short] [-texteol]; delete\n"
+         "filter [SELECTION...] [PROCESSING...] [-lnum] [-count] [-context=N] [-write] FILE|-dir ...;"
+         " print\n"
+         "list [-zip] [-sizes] [-cols=N] [-unit=X] [-width=N] [-minsize=N] [-tab] [-flags] [-nosec];"
+         " stat; touch [-time=T] [-ctime] [-atime] [-nomtime]\n"
+         "find -w=WORD... [-lnum] [-all] [-maxlines=N] (or -pat WORD... after -dir; with -names, -firsthit, -pure); alias\n"
+         "refs [-compact] [-fullname] [-basename] [-record] [-tabtree]\n"
+         "zipto -out=ARCHIVE [-yes] [-rel]; pack|unpak [-yes]; join [-out=NAME] [-md5=HEX] [-test] [-yes] FIRSTPART\n"
+         "md5gento [-list=FILE] [-short] [-tab]; md5check [-step=N] [-short] LISTFILE [BASEFOLDER]\n";
 }
 
 int runToolCommand(int count, char** args) {
   if (count < 1) return printError("missing command\n") + 9;
+  if (std::strcmp(args[0], "join") == 0) {
+    currentToolOptions.reset();
+    const char* first = nullptr;
+    const char* output = nullptr;
+    const char* md5 = nullptr;
+    bool test = false;
+    for (int i = 1; i < count; ++i) {
+      const char* a = args[i];
+      if (std::strncmp(a, "-out=", 5) == 0) output = a + 5;
+      else if (std::strncmp(a, "-md5=", 5) == 0) md5 = a + 5;
+      else if (std::strcmp(a, "-test") == 0) test = true;
+      else if (std::strcmp(a, "-yes") == 0) currentToolOptions.yes = 1;
+      else if (std::strcmp(a, "-force") == 0) currentToolOptions.force = 1;
+      else if (!first) first = a;
+      else return printError("unexpected parameter: %s\n", a) + 9;
+    }
+    if (!first) return printError("missing first part\n") + 9;
+    return execJoinFiles(first, output, test, md5);
+  }
+  if (std::strcmp(args[0], "md5check") == 0) {
+    resetCommandState();
+    currentToolOptions.reset();
+    return runMd5Check(count, args);
+  }
   int type = commandTypeOfName(args[0]);
   if (type < 0) return printError("unknown command: %s\n", args[0]) + 9;
   // A fresh run, as the viewer prepares a walk.
@@ -270,18 +445,34 @@ int runToolCommand(int count, char** args) {
   bool binaryPatterns = false, inMemory = false, maskTaken = false, selfTest = false;
   bool streamed = false;
   dumpResults = false;
+  zipArchivePath = nullptr;
+  resetRefScan();
+  resetFindSettings();
+  grepWords.resetRows();
   std::string folderText;
   const char* firstFolder = nullptr;
-  for (int i = 1; i < count; ++i) {
+  int ownEnd = count;
+  if (type == 31) {
+    // The filter scans its own arguments; the input name and what follows the first folder
+    // keyword form the folder text.
+    resetFilterState();
+    int filterCount = 0, folderIndex = count, chainPosition = -1;
+    const char* input = nullptr;
+    if (scanFilterOptions(args, count, 1, &filterCount, filterSettings, &input, &folderIndex,
+                          &chainPosition) != 0) {
+      return 9;
+    }
+    if (input) appendFolderArgument(folderText, input);
+    for (int i = folderIndex; i < count; ++i) appendFolderArgument(folderText, args[i]);
+    ownEnd = 1;
+  }
+  for (int i = 1; i < ownEnd; ++i) {
     int answer = ownOption(type, args[i], &binaryPatterns, &inMemory, &maskTaken, &selfTest,
                              &streamed);
     if (answer == 9) return 9;
     if (answer == 1) continue;
     if (!firstFolder) firstFolder = args[i];
-    if (!folderText.empty()) folderText += ' ';
-    std::string argument = args[i];
-    bool quote = argument.find_first_of(" \t") != std::string::npos;
-    folderText += quote ? "\"" + argument + "\"" : argument;
+    appendFolderArgument(folderText, args[i]);
   }
   if (dumpResults) {
     for (ReplacePattern& p : replaceTable.patterns) p.flags |= patternflag::kShowResult;
@@ -302,14 +493,41 @@ int runToolCommand(int count, char** args) {
   if (folderText.empty()) return printError("missing folder or file parameters\n") + 9;
   int rc = processFlatDirParms(nullptr, folderText.c_str(), 1);
   if (rc != 0) return rc;
+  // stat without an output choice shows the modification date and time with its label and the name.
+  if (type == 9 && currentToolOptions.statFlags == 0) currentToolOptions.statFlags = 0x119;
+  if (type == kZipToType) {
+    if (!zipArchivePath) return printError("zipto needs -out=ARCHIVE\n") + 9;
+    rc = openZipArchive(zipArchivePath);
+    if (rc != 0) return rc;
+  }
   int32_t files = 0, folders = 0;
   int64_t bytes = 0;
   {
     WalkSinkScope scope(toolCommandSink());
     rc = walkFileSet(type, &files, &folders, &bytes);
+    if (type == 17 && rc == 0) {
+      // refs: the same files are the sources; each is scanned, then the tree is printed.
+      files = folders = 0;
+      bytes = 0;
+      rc = walkFileSet(16, &files, &folders, &bytes);
+      int count = static_cast<int>(refScan.sources.size());
+      for (int i = 0; rc == 0 && i < count; ++i) {
+        rc = scanRefSource(refScan.sources[i].c_str(), "", i, count);
+      }
+      std::vector<std::string> printed;
+      for (int i = 0; rc == 0 && i < count; ++i) {
+        std::string own = refScan.sources[i];
+        bool shown = false;
+        for (const std::string& p : printed) {
+          if (equalsNocase(p.c_str(), own.c_str())) shown = true;
+        }
+        if (!shown) rc = printRefTree(printed, own, 0, true);
+      }
+    }
   }
   (void)closeOutputFile();
   dropOutputFile();
+  if (type == kZipToType && closeZipArchive() != 0 && rc == 0) rc = 9;
   std::fflush(stdout);
   if (rc != 0) return rc;
   return worstResult;

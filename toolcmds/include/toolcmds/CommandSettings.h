@@ -44,6 +44,31 @@ struct CommandSettings {
   bool rerun = false;             // run through the external program runner, reading its output
   bool openWithShell = false;     // open the rendered text with the shell's "open" action
   int32_t stopReturnCode = 0;     // a return code at or above this stops the walk, 0 = never
+  // md5gento and the digest list check
+  bool md5Short = false;          // 8 digits (the first 4 bytes) instead of 32
+  bool md5Tab = false;            // a TAB instead of " *" between digest and name
+  int32_t md5SpotStep = 0;        // check every n + 1-th file, 0 = all
+  // context dump
+  int32_t contextLines = 1;       // lines before and after a hit
+  int32_t contextCharLimit = 2000;// characters taken from each side
+  int32_t contextIndent = 0;      // 1..19 blanks before each line, other values none
+  char contextReplaceChar = '.';  // stands for NUL and control characters, 0 = drop them
+  bool contextRaw = false;        // control characters are kept
+  int32_t contextWorkSize = 65536;// characters of one composition (text and attributes each)
+  // list, stat, touch
+  int32_t listMode = 2;           // 1 size listing, 2 normal listing
+  int32_t listColumns = 0x102;    // column set: 0 name, 1 size, 2 time, 0x102 size and time, ...
+  bool listTab = false;           // TAB instead of a blank between columns
+  bool listFlagsColumn = false;   // the four-letter flags column
+  bool listSeconds = true;        // seconds in times
+  char sizeUnit = 'b';            // 'b' bytes, 'k' 'm' 'g' with a unit text, 'K' 'M' 'G' plain
+  int32_t sizeWidth = 12;         // size column width, 1..190
+  int64_t listMinSize = 0;        // smallest size the size listing shows
+  bool listArchives = false;      // "-zip": list the entries of zip archives
+  bool touchModification = true;  // touch sets the modification time
+  bool touchCreation = false;     // ... the creation time
+  bool touchAccess = false;       // ... the access time
+  int64_t touchTime = 0;          // the reference time of touch, 0 = now
 };
 
 // Counters of a walk; a new walk's front resets them.

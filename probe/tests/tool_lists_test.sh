@@ -1,0 +1,189 @@
+#!/bin/bash
+# probe/tests/tool_lists_test.sh KVPROBE WINE_RUN PREFIX - digest lists and their check, and
+# the listing commands, through kvprobe tool over fixture trees made here.
+set -uo pipefail
+PROBE=$(realpath "$1") WINE_RUN=$(realpath "$2") PREFIX=$(realpath -m "$3")
+probe() { "$WINE_RUN" "$PREFIX" "$PROBE" "$@"; }
+nocr() { tr -d '\r'; }
+. "$(dirname "$0")/expect.sh"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+
+# --- md5gento and the check -------------------------------------------------------------------
+mkdir -p tree/sub
+printf 'alpha\n' > tree/a.txt
+printf 'beta\n' > tree/sub/b.txt
+head -c 250000 /dev/urandom > tree/sub/big.bin
+probe tool md5gento -list=sums.md5 -rel tree >/dev/null 2>&1
+expect "one line per file" 3 "$(wc -l < sums.md5)"
+expect "the list's form" "$(md5sum tree/a.txt | cut -c1-32) *a.txt" "$(grep 'a.txt' sums.md5)"
+# The list names files the Windows way; with the separators turned, md5sum accepts it.
+tr '\\' / < sums.md5 > unix.md5
+expect "md5sum accepts the list" "0" "$(cd tree && md5sum --quiet -c ../unix.md5 >/dev/null 2>&1; echo $?)"
+out=$(probe tool md5check sums.md5 tree 2>&1 | nocr)
+expect "check of an unchanged tree" "OK. 3 files checked" "$(head -1 <<<"$out" | sed 's/,.*//')"
+expect "check result 0" 0 "$(probe tool md5check sums.md5 tree >/dev/null 2>&1; echo $?)"
+printf 'Beta\n' > tree/sub/b.txt
+out=$(probe tool md5check sums.md5 tree 2>&1 | nocr)
+expect "a changed file is found" "MD5 mismatch: tree\\sub\\b.txt
+1 files of 3 failed verification." "$(head -2 <<<"$out")"
+expect "mismatch result 1" 1 "$(probe tool md5check sums.md5 tree >/dev/null 2>&1; echo $?)"
+rm tree/a.txt
+expect "missing and changed files give 3" 3 "$(probe tool md5check sums.md5 tree >/dev/null 2>&1; echo $?)"
+printf 'no digest here\n' > bad.md5
+expect "a line without a digest is a format error" 9 "$(probe tool md5check bad.md5 >/dev/null 2>&1; echo $?)"
+expect "spot check" "spot-checking 50% of files (skip=1)." "$(probe tool md5check -step=1 sums.md5 tree 2>&1 | nocr | head -1)"
+expect "console lines without a list file" "$(printf 'alpha\n' | md5sum | cut -c1-32)	x.txt" \
+  "$(printf 'alpha\n' > x.txt; probe tool md5gento x.txt 2>/dev/null | nocr)"
+expect "short digests" "$(printf 'alpha\n' | md5sum | cut -c1-8)	x.txt" \
+  "$(probe tool md5gento -short x.txt 2>/dev/null | nocr)"
+
+# --- list, stat and touch --------------------------------------------------------------------
+mkdir -p lt/d
+printf '12345' > lt/five.txt
+touch -d '2020-03-04 05:06:07' lt/five.txt
+python3 - <<'PY'
+import zipfile
+with zipfile.ZipFile("lt/arc.zip", "w") as z:
+    z.writestr(zipfile.ZipInfo("in/one.txt", (2019, 1, 2, 3, 4, 6)), "x" * 100)
+    z.writestr(zipfile.ZipInfo("two.bin", (2018, 5, 6, 7, 8, 10)), b"\0" * 7)
+    z.writestr(zipfile.ZipInfo("folder/", (2018, 5, 6, 7, 8, 10)), b"")
+    z.comment = b"an archive comment"
+PY
+touch -d '2020-03-04 05:06:07' lt/arc.zip
+out=$(probe tool list lt/five.txt 2>/dev/null | nocr)
+expect "list line: size, time, name" "           5 2020-03-04 05:06:07 lt/five.txt" "$out"
+expect "list in kilobytes" "    0 kb 2020-03-04 05:06 lt/five.txt" "$(probe tool list -unit=k -width=8 -nosec lt/five.txt 2>/dev/null | nocr)"
+expect "list name only" "lt/five.txt" "$(probe tool list -cols=0 lt/five.txt 2>/dev/null | nocr)"
+out=$(probe tool list -zip lt/arc.zip 2>/dev/null | nocr)
+expect "zip entries with sizes and times" "$(ls -l lt/arc.zip | awk '{printf "%12d", $5}') 2020-03-04 05:06:07 lt/arc.zip
+         100 2019-01-02 03:04:06 lt/arc.zip\\in\\one.txt
+           7 2018-05-06 07:08:10 lt/arc.zip\\two.bin" "$out"
+expect "zip folder entries with -wdir" "1" "$(probe tool list -zip -wdir lt/arc.zip 2>/dev/null | nocr | grep -c 'folder')"
+size=$(stat -c %s lt/arc.zip)
+for cut in 30 120 $((size - 30)); do
+  head -c "$cut" lt/arc.zip > lt/cut.zip
+  out=$(probe tool list -zip -cols=0 lt/cut.zip 2>&1 | nocr)
+  rc=$?
+  expect "truncated zip ($cut bytes) lists without a crash" "lt/cut.zip" "$(head -1 <<<"$out")"
+done
+head -c "$((size - 30))" lt/arc.zip > lt/cut.zip
+expect "a zip cut in its directory keeps the entries before the cut" "lt/cut.zip\\in\\one.txt" \
+  "$(probe tool list -zip -cols=0 lt/cut.zip 2>/dev/null | nocr | sed -n 2p)"
+python3 - <<'PY'
+data = bytearray(open("lt/arc.zip", "rb").read())
+end = data.rfind(b"PK\x05\x06")
+data[end + 16:end + 20] = (0x7fffffff).to_bytes(4, "little")   # a directory offset past the end
+central = data.find(b"PK\x01\x02")
+data[central + 28:central + 30] = (0xffff).to_bytes(2, "little")  # a name past the end
+open("lt/bad.zip", "wb").write(bytes(data))
+PY
+expect "hostile offsets list without a crash" "lt/bad.zip" "$(probe tool list -zip -cols=0 lt/bad.zip 2>/dev/null | nocr | head -1)"
+rm lt/cut.zip lt/bad.zip
+out=$(probe tool list -sizes lt 2>/dev/null | nocr)
+expect "size listing of a file, indented by its depth" "           5,  lt\\five.txt" "$(grep five <<<"$out")"
+out=$(probe tool stat lt/five.txt 2>&1 | nocr)
+expect "stat shows the modification time" "1" "$(grep -c '2020-03-04' <<<"$out")"
+probe tool touch -sim lt/five.txt >/dev/null 2>&1
+expect "touch -sim changes nothing" "2020-03-04 05:06:07" "$(date -r lt/five.txt '+%F %T')"
+probe tool touch -time=20110203040506 lt/five.txt >/dev/null 2>&1
+expect "touch sets the modification time" "2011-02-03 04:05:06" "$(date -r lt/five.txt '+%F %T')"
+
+# --- find and alias ----------------------------------------------------------------------------
+mkdir fd
+printf 'alpha only\nbeta and alpha\nnone\nalpha beta again\n' > fd/a.txt
+printf 'nothing\n' > fd/b.txt
+head -c 5000 /dev/zero | tr '\0' 'x' > fd/long.txt; printf 'alpha beta\n' >> fd/long.txt
+expect "find: every word in a line, each marked" "{f:fd/a.txt :}
+   {i:beta} and {i:alpha}
+   {i:alpha} {i:beta} again" "$(probe tool --attr find -w=alpha -w=beta fd/a.txt fd/b.txt 2>/dev/null | nocr)"
+expect "find with line numbers and the first hit only" "fd/a.txt :
+   0002 beta and alpha" "$(probe tool find -w=alpha -w=beta -lnum -firsthit fd/a.txt 2>/dev/null | nocr)"
+expect "find names mode lists a file once" "fd/a.txt" "$(probe tool find -w=alpha -names fd/a.txt fd/b.txt 2>/dev/null | nocr)"
+expect "find names mode counting every hit" "00003 : fd/a.txt" "$(probe tool find -w=alpha -all -names fd/a.txt 2>/dev/null | nocr)"
+out=$(probe tool find -w=beta fd/long.txt 2>/dev/null | nocr)
+expect "a long line is searched in pieces, the split reported once" "1 1" \
+  "$(grep -c 'max line length 4096 reached' <<<"$out") $(grep -c 'alpha beta' <<<"$out")"
+printf 'bin\0\0\0 alpha beta here\0\0more\n' > fd/hit.bin
+printf 'bin\0\0\0 nothing\0\0more\n' > fd/miss.bin
+expect "find searches the printable runs of binary files" "fd/hit.bin :" \
+  "$(probe tool find -w=alpha -w=beta fd/hit.bin fd/miss.bin 2>/dev/null | nocr | grep ' :$')"
+printf '@rem zmt alias batch\n' > fd/al.bat
+for i in 1 2 3 4 5 6 7 8 9 10 11 12; do echo "@echo $i"; done >> fd/al.bat
+expect "alias listing shows the first ten lines" "al	= echo 1 , echo 2 , echo 3 , echo 4 , echo 5 , echo 6 , echo 7 , echo 8 , echo 9 , echo 10" \
+  "$(cd fd && probe tool alias al.bat 2>/dev/null | nocr)"
+
+# --- reference scan ----------------------------------------------------------------------------
+mkdir -p r/src/lib
+printf '#include "lib\\util.h"\nuses helper.c\n' > r/src/main.c
+printf 'this is util.h\n' > r/src/lib/util.h
+printf 'see util.h\n' > r/src/helper.c
+expect "references as a tree, each target once, no file under itself" "r\\src\\helper.c
+ r\\src\\lib\\util.h
+r\\src\\main.c" "$(probe tool refs r 2>/dev/null | nocr)"
+printf 'nothing\n' > r/src/helper.c
+expect "a name already printed is not printed again" "r\\src\\helper.c
+r\\src\\lib\\util.h
+r\\src\\main.c" "$(probe tool refs r 2>/dev/null | nocr)"
+
+# --- zip writer, pack, unpack and join ----------------------------------------------------------
+mkdir -p zsrc/a/b
+printf 'hello zip\n' > zsrc/top.txt
+printf 'deep\n' > zsrc/a/b/c.txt
+head -c 300000 /dev/urandom > zsrc/a/rand.bin
+out=$(probe tool zipto -out=out.zip -rel zsrc 2>&1 | nocr)
+expect "zipto without -yes only lists" "no archive" "$([ -e out.zip ] && echo archive || echo no archive)"
+expect "zipto lists the folder entries first" "add a/" "$(grep -m1 '^add' <<<"$out")"
+probe tool zipto -out=out.zip -rel -yes zsrc >/dev/null 2>&1
+python3 - <<'PY' > zipcheck.txt
+import zipfile, os
+with zipfile.ZipFile("out.zip") as z:
+    print(z.testzip())
+    for info in sorted(z.infolist(), key=lambda i: i.filename):
+        name = info.filename
+        if name.endswith("/"):
+            print("dir", name)
+            continue
+        with open(os.path.join("zsrc", name), "rb") as f:
+            print("same" if f.read() == z.read(name) else "differs", name)
+PY
+expect "python's zipfile reads the archive back byte for byte" "None
+dir a/
+dir a/b/
+same a/b/c.txt
+same a/rand.bin
+same top.txt" "$(cat zipcheck.txt)"
+mkdir inner
+cp zsrc/top.txt top.txt
+out=$(cd inner && probe tool zipto -out=dotdot.zip -yes '..\top.txt' 2>&1 | nocr)
+expect "a name leaving its folder is refused" "error: forbidden path start: ..\\top.txt" "$(grep -m1 forbidden <<<"$out")"
+expect "no archive entry for it" "none" "$(python3 -c 'import zipfile; print(zipfile.ZipFile("inner/dotdot.zip").namelist() or "none")' 2>/dev/null)"
+cp zsrc/a/rand.bin pk.bin
+head -c 200000 /dev/urandom > pk2.bin    # a multiple of the 100,000-byte block
+probe tool pack -yes pk.bin >/dev/null 2>&1
+probe tool pack -yes pk2.bin >/dev/null 2>&1
+expect "python's gzip reads the pack back" "same same" \
+  "$(python3 -c 'import gzip,sys; print(" ".join("same" if gzip.open(n + ".gz").read() == open(n, "rb").read() else "differs" for n in ("pk.bin", "pk2.bin")))')"
+mv pk.bin pk.orig
+probe tool unpak -yes pk.bin.gz >/dev/null 2>&1
+expect "unpak restores the original" "$(md5sum < pk.orig)" "$(md5sum < pk.bin)"
+head -c 1000 pk.bin.gz > cut.bin.gz
+probe tool unpak -yes cut.bin.gz >/dev/null 2>&1
+expect "a truncated pack leaves no output" "none" "$([ -e cut.bin ] && echo exists || echo none)"
+
+split -b 100000 -d -a 2 --numeric-suffixes=1 pk.orig whole.part
+ls whole.part* >/dev/null
+expect "join restores the original" "$(md5sum < pk.orig)" \
+  "$(probe tool join -md5=$(md5sum < pk.orig | cut -c1-32) whole.part01 >/dev/null 2>&1; md5sum < whole)"
+rm whole
+expect "join checks the digest" "9 none" \
+  "$(probe tool join -md5=00000000000000000000000000000000 whole.part01 >/dev/null 2>&1; echo $? $([ -e whole ] && echo exists || echo none))"
+rm whole.part02
+expect "join refuses a missing part" "9 none" \
+  "$(probe tool join whole.part01 >/dev/null 2>&1; echo $? $([ -e whole ] && echo exists || echo none))"
+expect "join must start with the first part" 9 "$(probe tool join whole.part03 >/dev/null 2>&1; echo $?)"
+
+[ "$failures" -eq 0 ] && echo "all list checks passed"
+exit "$failures"

@@ -1,0 +1,41 @@
+// toolcmds/RefScan.h - the reference scan: which files mention which other files by name
+// (execRefTarget and execRefSource are in ToolCommands.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class StringTable;
+
+// The collected targets and what mentions them.
+struct RefDst {
+  static constexpr int kKeptRecords = 10;
+  std::vector<std::string> names;                 // normalised target names
+  std::vector<int32_t> counts;                    // sources that mention each target
+  std::vector<std::vector<std::string>> records;  // up to ten records per target
+};
+
+// Settings and state of one reference scan.
+struct RefScanState {
+  RefDst targets;
+  std::vector<std::string> sources;  // source names in walk order
+  bool used[256] = {};               // characters that occur in some target name
+  bool compact = false;              // compact scanning
+  bool nameOnly = true;              // match the part of a target name behind its last backslash
+  bool baseName = false;             // ... also without its extension
+  bool recordMode = false;           // keep the whole record, not only the source name
+  bool tooManyReferences = false;    // a target had more than ten sources
+  bool tab = false;                  // TAB as the tree separator
+};
+extern RefScanState refScan;
+
+// Empties the state and restores the default settings.
+void resetRefScan();
+// Scans one source for every target. 0; 9 after a user stop.
+[[nodiscard]] int scanRefSource(const char* source, const char* root, int index, int count);
+// Prints the name and, one level deeper each, every target it mentions that is not yet in
+// printed. 0 or 9.
+[[nodiscard]] int printRefTree(std::vector<std::string>& printed, const std::string& entry,
+                               int depth, bool topLevel);
+bool isRefNameChar(unsigned char c);

@@ -1,0 +1,73 @@
+// toolcmds/ZipCommands.h - the zip writer (through minizip), the gzip pack and unpack (through
+// zlib's gzip stream), the join of split files and the image page writer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <minizip/zip.h>
+#include <zlib.h>
+
+class Coi;
+
+// The gzip stream over zlib (window bits 31).
+class PackStream {
+public:
+  bool compress = true;        // deflate, else inflate
+  bool fast = false;           // level 1 instead of the default level
+  const unsigned char* input = nullptr;  // next input bytes
+  unsigned inputCount = 0;     // input bytes left
+  unsigned char* output = nullptr;       // output room
+  unsigned outputRoom = 0;     // room for output bytes; after a step the bytes produced
+  char lastMessage[71] = {};   // zlib's last message
+
+  // A fresh stream. The zlib result.
+  int init();
+  // One step: deflate (Z_FINISH with finish, else Z_PARTIAL_FLUSH) or inflate (Z_NO_FLUSH;
+  // new input only when the previous step did not fill the output). outputCount receives the
+  // bytes produced, inputCount what is left; outputFull tells that the output room was used
+  // up. The zlib result.
+  int step(bool finish, bool* outputFull);
+  int end();
+
+private:
+  z_stream stream_ = {};
+  bool open_ = false;
+};
+
+// Opens a new entry with the 64-bit extensions through minizip; a password or a method other
+// than 0 (stored) and 8 (deflate) gives -102 (ZIP_PARAMERROR).
+int zipOpenNewEntry(zipFile archive, const char* name, const zip_fileinfo* info,
+                    const void* localExtra, unsigned localExtraSize, const void* centralExtra,
+                    unsigned centralExtraSize, const char* comment, int method, int level, int raw,
+                    int windowBits, int memoryLevel, int strategy, const char* password,
+                    unsigned long crcForCrypting, unsigned long versionMadeBy,
+                    unsigned long flagBase, int zip64);
+
+// The size of the file, -1 when it does not exist.
+int64_t fileSize64(const char* path);
+
+// The zip archive that zipto writes into, opened by openZipArchive and closed by
+// closeZipArchive. 0; 9 reported.
+[[nodiscard]] int openZipArchive(const char* path);
+[[nodiscard]] int closeZipArchive();
+
+// Adds the file (kind 0) or folder (1; above 1 without parent handling) to the open archive:
+// folder entries for its parents first; "../" names are refused. Without "-yes" only lists.
+// 0; 9 refused or failed; 19 cannot open the entry / stopped; 20 write failed; 21 close failed.
+int execZipFile(Coi* file, int kind, int depth);
+
+// Compresses source into the gzip target, or expands it (compress false); the target is written
+// beside and moved into place when complete. Without "-yes" only lists. 0, 9 or zlib's error.
+int execPackFile(const char* source, const char* target, bool compress);
+
+// The digits of a ".partN" suffix (none when the name has no such suffix).
+int partSuffixDigits(const char* name);
+
+// Writes an HTML page of the image names (one per line): kind 1 the slide viewer, else a plain
+// list. Every name is escaped for HTML and for script text. 0; 9 "cannot write: %s".
+[[nodiscard]] int writeImagePage(int kind, bool fullWidth, const char* names,
+                                 const char* outputPath);
+
+// The text escaped for HTML attribute text and for a JavaScript string in double quotes.
+std::string escapeForPage(const std::string& text);

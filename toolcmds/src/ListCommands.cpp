@@ -1,0 +1,438 @@
+// toolcmds/src/ListCommands.cpp - the list, list sum, folder size, stat and touch commands, and
+// the zip central directory reader of the listings.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "base/ChainOutput.h"
+#include "base/EngineGlobals.h"
+#include "base/EnginePrint.h"
+#include "base/FileStat.h"
+#include "base/StringTable.h"
+#include "base/Strings.h"
+#include "base/ZMTMD5.h"
+#include "base/TimeTexts.h"
+#include "base/ToolOptions.h"
+#include "fileset/CommandChain.h"
+#include "fileset/SortedFileList.h"
+#include "toolcmds/CommandSettings.h"
+#include "toolcmds/ListCommands.h"
+#include "toolcmds/ToolCommands.h"
+#include "toolcmds/ToolOutput.h"
+#include "vfs/Coi.h"
+#include "vfs/CoiNames.h"
+#include "vfs/ZipReader.h"
+
+namespace {
+constexpr uint32_t kEndSignature = 0x06054b50;
+constexpr uint32_t kCentralSignature = 0x02014b50;
+constexpr int kCentralNameMax = 4086;
+
+std::string indentOf(int depth) { return std::string(depth < 0 ? 0 : depth > 10 ? 10 : depth, ' '); }
+
+char separator() { return commandSettings.listTab ? '\t' : ' '; }
+
+std::string timeColumn(int64_t time) {
+  int flags = commandSettings.listTab ? timetext::kTab : 0;
+  std::string text = timeAsText(time, flags, currentToolOptions.utcTimes != 0);
+  if (!commandSettings.listSeconds && text.size() >= 3) text.resize(text.size() - 3);
+  return text;
+}
+
+// One list line: columns, the name; to the chain's text or the console.
+int emitLine(const std::string& prefix, const std::string& columns, const std::string& name,
+             int lineFlags) {
+  std::string line = prefix + columns + name;
+  if (chainOutput.nextGetsText) {
+    std::string attr(line.size(), ' ');
+    (void)chainOutput.addLine(line.c_str(), attr.c_str(), 0);
+    return 0;
+  }
+  char letter = (lineFlags & 0x80) ? 'c' : (lineFlags & 0x40) ? 'h' : (lineFlags & 4) ? 'a'
+                : (lineFlags & 1) ? 'w' : ' ';
+  if (letter == ' ') {
+    printMessage("%s\n", line.c_str());
+  } else {
+    printLettered(letter, line.c_str(), true);
+  }
+  return 0;
+}
+
+// A listed item: its name, size, time and whether it is a folder or hidden.
+struct ListItem {
+  std::string name;
+  int64_t size = 0;
+  int64_t time = 0;
+  bool folder = false;
+  bool hidden = false;
+  bool binary = false;
+  bool archive = false;
+  bool writable = true;
+};
+
+int printItem(int depth, const ListItem& item, int lineFlags) {
+  const CommandSettings& s = commandSettings;
+  const ToolOptions& o = currentToolOptions;
+  if (item.folder) lineFlags |= 0x20;
+  if (item.hidden) lineFlags |= 0x40;
+  std::string prefix;
+  if (!o.pure) {
+    if (lineFlags & 2) prefix = "[dif] ";
+    else if (lineFlags & 1) prefix = "[tim] ";
+    if (lineFlags & 4) prefix = "[add] ";
+  }
+  char sep = separator();
+  if (s.listMode == 1) {
+    if (o.quiet || item.size < s.listMinSize) return 0;
+    char text[64];
+    if (s.sizeUnit == 'b') {
+      std::snprintf(text, sizeof text, "%12lld, ", static_cast<long long>(item.size));
+    } else if (s.sizeUnit == 'k') {
+      std::snprintf(text, sizeof text, "%10lld kb, ", static_cast<long long>(item.size / 1000));
+    } else {
+      std::snprintf(text, sizeof text, "%5d mb, ", static_cast<int>(item.size / 1000000));
+    }
+    return emitLine(prefix, text + indentOf(depth), item.name, lineFlags);
+  }
+  std::string columns;
+  if (s.listFlagsColumn) {
+    columns += item.binary ? 'b' : 't';
+    columns += item.archive ? 'a' : '-';
+    columns += item.writable ? 'w' : '-';
+    columns += sep;
+  }
+  std::string size = formatSizeColumn(item.size, lineFlags);
+  std::string time = timeColumn(item.time);
+  switch (s.listColumns) {
+    case 0: break;
+    case 1: columns += size + sep; break;
+    case 2: columns += time + sep; break;
+    case 3: columns += "00000000"; columns += sep; break;
+    case 0x102: columns += size + sep + time + sep; break;
+    case 0x103: columns += size + sep + "00000000" + sep; break;
+    case 0x201: columns += time + sep + size + sep; break;
+    case 0x301: columns += std::string("00000000") + sep + size + sep; break;
+    default: return 0;
+  }
+  return emitLine(prefix, columns, item.name, lineFlags);
+}
+
+bool readAt(FILE* in, int64_t position, void* buffer, size_t length) {
+  if (_fseeki64(in, position, SEEK_SET) != 0) return false;
+  return std::fread(buffer, 1, length, in) == length;
+}
+}  // namespace
+
+uint32_t readLe32(const unsigned char* bytes, int offset) {
+  const unsigned char* b = bytes + offset;
+  return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
+}
+
+uint16_t readLe16(const unsigned char* bytes, int offset) {
+  return static_cast<uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
+}
+
+std::string formatSizeColumn(int64_t size, int lineFlags) {
+  const CommandSettings& s = commandSettings;
+  int width = s.sizeWidth < 1 ? 1 : s.sizeWidth > 190 ? 190 : s.sizeWidth;
+  char text[256];
+  if (lineFlags & 0x20) {
+    std::snprintf(text, sizeof text, "%*s", width, "[dir]");
+    return text;
+  }
+  char unit = s.sizeUnit;
+  int64_t divisor = 0;
+  switch (unit) {
+    case 'g': case 'G': divisor = 1000000000; break;
+    case 'm': case 'M': divisor = 1000000; break;
+    case 'k': case 'K': divisor = 1000; break;
+    default: break;
+  }
+  if (!divisor) {
+    std::snprintf(text, sizeof text, "%*lld", width, static_cast<long long>(size));
+    return text;
+  }
+  std::string number = std::to_string(size / divisor);
+  if (unit >= 'a') {
+    if (width > 3) width -= 3;
+    std::snprintf(text, sizeof text, "%*s %cb", width, number.c_str(), unit);
+  } else {
+    std::snprintf(text, sizeof text, "%*s", width, number.c_str());
+  }
+  return text;
+}
+
+int listZipDir(const char* path, SortedFileList& list) {
+  FILE* in = std::fopen(path, "rb");
+  if (!in) return printError("unable to open: %s\n", path) + 9;
+  _fseeki64(in, 0, SEEK_END);
+  const int64_t fileSize = _ftelli64(in);
+  unsigned char word[4];
+  int64_t directory = 0;
+  // The end record: searched backwards from 18 bytes before the end (it may carry a comment).
+  for (int64_t position = fileSize - 22; position >= 0 && position + 4 > 32; --position) {
+    if (!readAt(in, position, word, 4)) break;
+    if (readLe32(word, 0) == kEndSignature) {
+      unsigned char end[18];
+      if (readAt(in, position + 4, end, sizeof end)) {
+        int64_t offset = readLe32(end, 12);
+        if (offset < fileSize) directory = offset;  // a hostile offset leaves the start scan
+      }
+      break;
+    }
+  }
+  bool withDirs = currentToolOptions.withDirs || currentToolOptions.justDirs;
+  int64_t position = directory;
+  std::string name;
+  while (position + 4 <= fileSize && readAt(in, position, word, 4)) {
+    if (readLe32(word, 0) != kCentralSignature) {
+      ++position;
+      continue;
+    }
+    unsigned char header[42];
+    if (position + 46 > fileSize || !readAt(in, position + 4, header, sizeof header)) break;
+    uint32_t dosTime = readLe32(header, 8);
+    uint32_t compressed = readLe32(header, 16);
+    uint32_t size = readLe32(header, 20);
+    int nameLength = readLe16(header, 24);
+    int extraLength = readLe16(header, 26);
+    int commentLength = readLe16(header, 28);
+    if (nameLength > kCentralNameMax || position + 46 + nameLength > fileSize) break;
+    name.assign(nameLength, '\0');
+    if (nameLength && !readAt(in, position + 46, &name[0], nameLength)) break;
+    for (char& c : name) {
+      if (c == '/') c = '\\';
+    }
+    bool folder = !name.empty() && name.back() == '\\';
+    if (!folder || withDirs) {
+      if (list.add(name.c_str(), "", dosTimeToTime(dosTime), size, 0) != 0) {
+        std::fclose(in);
+        return 9;
+      }
+    }
+    if (compressed == 0 && !folder) {
+      position += 1;
+    } else {
+      position += 46 + static_cast<int64_t>(nameLength) + extraLength + commentLength;
+    }
+  }
+  std::fclose(in);
+  return 0;
+}
+
+int execList(Coi* file, int level, int32_t* files, int32_t*, int64_t* bytes, int64_t,
+             int64_t* newestTime, int flags) {
+  const ToolOptions& o = currentToolOptions;
+  ListItem item;
+  item.name = o.relNames ? file->rootrelname() : skipDotBackslash(file->name());
+  item.size = file->getSize();
+  item.time = file->getTime();
+  item.hidden = file->isHidden();
+  if (commandSettings.listFlagsColumn) item.binary = file->isBinaryFile();
+  item.archive = isArchiveByExt(file->name(), 0);
+  if (!o.noFileNames && printItem(level, item, flags) != 0) return 9;
+  if (files) ++*files;
+  if (bytes) *bytes += item.size > 0 ? item.size : 0;
+  if (newestTime && item.time > *newestTime) *newestTime = item.time;
+  if (commandSettings.listArchives && item.archive) {
+    SortedFileList entries;
+    if (listZipDir(file->name(), entries) != 0) return 9;
+    for (int i = 0; i < entries.count(); ++i) {
+      const char* entry = entries.name(i);
+      if (!entry) continue;
+      ListItem inner;
+      inner.name = item.name + "\\" + entry;
+      inner.size = entries.size(i);
+      inner.time = entries.time(i);
+      if (!o.noFileNames && printItem(level + 1, inner, flags) != 0) return 9;
+      if (files) ++*files;
+    }
+  }
+  return 0;
+}
+
+int execListSum(Coi* file, int, int32_t* files, int32_t*, int64_t* bytes) {
+  if (files) ++*files;
+  int64_t size = file->getSize();
+  if (bytes && size > 0) *bytes += size;
+  currentToolOptions.totalBytes += size > 0 ? size : 0;
+  ++currentToolOptions.totalFiles;
+  int64_t time = file->getTime();
+  if (time > currentToolOptions.newestTime) currentToolOptions.newestTime = time;
+  return 0;
+}
+
+int execListDir(Coi* folder, int level, int32_t* files, int32_t* folders, int64_t* bytes,
+                int64_t*, int64_t*, SortedFileList*) {
+  const CommandSettings& s = commandSettings;
+  const ToolOptions& o = currentToolOptions;
+  if (folders) ++*folders;
+  const char* name = skipDotBackslash(folder->name());
+  if (s.listMode == 1) {
+    int64_t size = bytes ? *bytes : 0;
+    if (o.quiet) {
+      if (level == 0) printMessage("%5d mb %s\n", static_cast<int>(size / 1000000), name);
+      return 0;
+    }
+    if (size < s.listMinSize) return 0;
+    printMessage("%5d mb, %5d files, %s%s\n", static_cast<int>(size / 1000000),
+                 files ? static_cast<int>(*files) : 0, indentOf(level).c_str(), name);
+    return 0;
+  }
+  if ((o.withDirs || o.justDirs) && std::strcmp(name, ".") != 0) {
+    ListItem item;
+    item.name = name;
+    item.folder = true;
+    item.time = folder->getTime();
+    return printItem(level, item, 0x20);
+  }
+  return 0;
+}
+
+int execStat(const char* name) {
+  FileStat st;
+  if (st.readFrom(name, false, true) != 0) return printError("cannot read: %s\n", name) + 9;
+  st.printTimes();
+  return 0;
+}
+
+int execStatDir(const char* name) {
+  if (currentToolOptions.withDirs || currentToolOptions.justDirs) return execStat(name);
+  return 0;
+}
+
+int execTouch(const char* name, int folder) {
+  const CommandSettings& s = commandSettings;
+  const ToolOptions& o = currentToolOptions;
+  FileStat st;
+  if (st.readFrom(name, false, true) != 0) return printError("cannot read: %s\n", name) + 9;
+  if (o.simulate) {
+    printx("$totouch:<def> %s\n", name);
+    return 0;
+  }
+  int64_t time = s.touchTime > 0 ? s.touchTime : static_cast<int64_t>(std::time(nullptr));
+  uint64_t fileTime = static_cast<uint64_t>(time) * 10000000ull + 116444736000000000ull;
+  if (s.touchModification) {
+    st.mtime = time;
+    st.writeTime = fileTime;
+  }
+  if (s.touchCreation) {
+    st.ctime = time;
+    st.creationTime = fileTime;
+  }
+  if (s.touchAccess) {
+    st.atime = time;
+    st.accessTime = fileTime;
+  }
+  if (st.writeTo(name, 0, true) != 0) return printError("cannot change time: %s\n", name) + 9;
+  if (!o.quiet && (!folder || o.verbose)) printx("$touched:<def> %s\n", name);
+  return 0;
+}
+
+StringTable collectedLines;
+StringTable staleArchives;
+
+void printAndCollect(const char* format, ...) {
+  char line[4096];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  printMessage("%s\n", line);
+  (void)collectedLines.addEntry(line);
+}
+
+void addUniqueName(const char* name) {
+  const char* plain = skipDotBackslash(name);
+  if (staleArchives.findEntry(plain) < 0) (void)staleArchives.addEntry(plain);
+}
+
+int zipScanWithDigest(const char* zipPath, ZMTMD5& digest, SortedFileList& list, bool addMode) {
+  constexpr uint32_t kLocalSignature = 0x04034b50;
+  FILE* in = std::fopen(zipPath, "rb");
+  if (!in) return printError("unable to open: %s\n", zipPath) + 9;
+  static char block[100090];
+  static bool outdatedNoted = false, mismatchNoted = false;
+  auto digestRest = [&]() {
+    size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, in)) > 0) digest.update(block, static_cast<int64_t>(got));
+  };
+  int rc = 0;
+  for (;;) {
+    unsigned char word[4];
+    size_t got = std::fread(word, 1, 4, in);
+    digest.update(word, static_cast<int64_t>(got));
+    if (got < 4) break;  // the end of the file
+    uint32_t signature = readLe32(word, 0);
+    if (signature == kCentralSignature) {
+      digestRest();
+      break;
+    }
+    if (signature != kLocalSignature) {
+      rc = 8;
+      break;
+    }
+    unsigned char header[26];
+    if (std::fread(header, 1, sizeof header, in) != sizeof header) {
+      rc = 9;
+      break;
+    }
+    digest.update(header, sizeof header);
+    uint32_t dosTime = readLe32(header, 6);
+    uint32_t compressed = readLe32(header, 14);
+    uint32_t size = readLe32(header, 18);
+    int nameLength = readLe16(header, 22);
+    int extraLength = readLe16(header, 24);
+    if (nameLength > 4096) {
+      rc = 9;
+      break;
+    }
+    std::string name(nameLength, '\0');
+    if (nameLength && std::fread(&name[0], 1, nameLength, in) != static_cast<size_t>(nameLength)) {
+      rc = 9;
+      break;
+    }
+    digest.update(name.data(), nameLength);
+    for (char& c : name) {
+      if (c == '/') c = '\\';
+    }
+    int64_t remaining = static_cast<int64_t>(extraLength) + compressed;
+    while (remaining > 0) {
+      size_t want = remaining > static_cast<int64_t>(sizeof block) ? sizeof block : static_cast<size_t>(remaining);
+      size_t read = std::fread(block, 1, want, in);
+      if (read == 0) break;
+      digest.update(block, static_cast<int64_t>(read));
+      remaining -= static_cast<int64_t>(read);
+    }
+    if (remaining > 0) {
+      rc = 9;
+      break;
+    }
+    if (addMode) {
+      if (list.add(name.c_str(), "", dosTimeToTime(dosTime), size, 0) != 0) {
+        rc = 9;
+        break;
+      }
+      continue;
+    }
+    int state = list.markDone(name.c_str(), size);
+    if (state == 1) {
+      printAndCollect("info   : outdated file \"%s\" in archive \"%s\"", name.c_str(), zipPath);
+      if (!outdatedNoted) {
+        outdatedNoted = true;
+        printAndCollect("info   : if you want to cleanup your archive tree later, see 10-stale-list.txt");
+      }
+      addUniqueName(zipPath);
+    } else if (state == 2) {
+      printAndCollect("error  : size mismatch of \"%s\" in archive \"%s\"", name.c_str(), zipPath);
+      if (!mismatchNoted) {
+        mismatchNoted = true;
+        printAndCollect("error  : maybe the file is too large, empty, unaccessible, or not zip compatible.");
+      }
+    }
+  }
+  std::fclose(in);
+  return rc;
+}

@@ -1,0 +1,183 @@
+// toolcmds/src/RefScan.cpp - the reference scan: targets, sources, the scan and the tree.
+#include "toolcmds/RefScan.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "base/CaseMap.h"
+#include "base/EngineGlobals.h"
+#include "base/EnginePrint.h"
+#include "base/EnvPaths.h"
+#include "base/Strings.h"
+#include "base/ToolOptions.h"
+#include "toolcmds/ToolCommands.h"
+#include "vfs/Coi.h"
+
+RefScanState refScan;
+
+namespace {
+unsigned char lower(unsigned char c) {
+  return static_cast<unsigned char>(activeCaseMap().lower(c));
+}
+
+std::string normalise(const char* name) {
+  std::string out = name;
+  if (out.size() > 4096) out.resize(4096);
+  for (char& c : out) {
+    if (c == '/') c = '\\';
+    if (!currentToolOptions.caseSensitive) c = static_cast<char>(lower(static_cast<unsigned char>(c)));
+  }
+  return out;
+}
+}  // namespace
+
+bool isRefNameChar(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         std::strchr("#-./:\\_", c) != nullptr && c != 0;
+}
+
+void resetRefScan() { refScan = RefScanState(); }
+
+int execRefTarget(Coi* file) {
+  const char* name = currentToolOptions.relNames ? file->rootrelname() : skipDotBackslash(file->name());
+  std::string target = normalise(name);
+  for (unsigned char c : target) refScan.used[c] = true;
+  refScan.targets.names.push_back(target);
+  refScan.targets.counts.push_back(0);
+  refScan.targets.records.emplace_back();
+  return 0;
+}
+
+int execRefSource(const char* name) {
+  refScan.sources.push_back(name);
+  return 0;
+}
+
+int scanRefSource(const char* source, const char*, int, int) {
+  if (stopRequest.load()) return 9;
+  FILE* in = std::fopen(source, "rb");
+  if (!in) {
+    printError("cannot read: %s\n", source);
+    return 0;
+  }
+  _fseeki64(in, 0, SEEK_END);
+  int64_t size = _ftelli64(in);
+  _fseeki64(in, 0, SEEK_SET);
+  if (size <= 0) {
+    std::fclose(in);
+    return 0;
+  }
+  if (size >= memoryLimit.bytes) {
+    std::fclose(in);
+    printWarning("file too large, skipping: %s\n", source);
+    return 0;
+  }
+  std::string content(static_cast<size_t>(size), '\0');
+  size_t got = std::fread(&content[0], 1, content.size(), in);
+  std::fclose(in);
+  if (got != content.size()) {
+    printError("cannot read: %s\n", source);
+    return 0;
+  }
+  bool caseSensitive = currentToolOptions.caseSensitive != 0;
+  if (refScan.compact) {
+    std::string packed;
+    bool inRun = false;
+    for (char ch : content) {
+      unsigned char c = static_cast<unsigned char>(ch == '/' ? '\\' : ch);
+      unsigned char folded = caseSensitive ? c : lower(c);
+      if (refScan.used[folded]) {
+        packed += static_cast<char>(folded);
+        inRun = false;
+      } else if (!inRun) {
+        packed += '\xFF';
+        inRun = true;
+      }
+    }
+    content.swap(packed);
+  } else {
+    for (char& ch : content) {
+      if (ch == '\0') ch = ' ';
+      if (ch == '/') ch = '\\';
+      if (!caseSensitive) ch = static_cast<char>(lower(static_cast<unsigned char>(ch)));
+    }
+  }
+  std::string sourceName = normalise(source);
+  RefDst& t = refScan.targets;
+  for (size_t i = 0; i < t.names.size(); ++i) {
+    const std::string& target = t.names[i];
+    if (target == sourceName) continue;  // a file does not reference itself
+    std::string search = target;
+    if (refScan.nameOnly) {
+      size_t slash = search.rfind('\\');
+      if (slash != std::string::npos) search.erase(0, slash + 1);
+      if (currentToolOptions.debug) printMessage("REL *%s* ", search.c_str());
+    }
+    if (refScan.baseName) {
+      size_t dot = search.rfind('.');
+      if (dot != std::string::npos && dot > 0) search.resize(dot);
+      if (currentToolOptions.debug) printMessage("BAS *%s* ", search.c_str());
+    }
+    if (search.empty()) continue;
+    size_t at = content.find(search);
+    if (at == std::string::npos) continue;
+    int before = t.counts[i]++;
+    size_t start = at, end = at + search.size();
+    bool colonPassed = false;
+    while (start > 0 && isRefNameChar(static_cast<unsigned char>(content[start - 1]))) {
+      --start;
+      if (content[start] == ':') {
+        colonPassed = true;
+        if (start > 0 && isRefNameChar(static_cast<unsigned char>(content[start - 1]))) --start;
+        break;
+      }
+    }
+    (void)colonPassed;
+    while (end < content.size() && isRefNameChar(static_cast<unsigned char>(content[end]))) ++end;
+    std::string word = content.substr(start, end - start);
+    char record[4096 + 600];
+    if (word == search) {
+      std::snprintf(record, sizeof record, "%s\t%s\t[by text \"%.*s\"]", source, target.c_str(),
+                    static_cast<int>(std::min<size_t>(word.size(), 300)), word.c_str());
+    } else {
+      std::snprintf(record, sizeof record, "%s\t%s\t[by text \"%s\" within \"%.*s\"]", source,
+                    target.c_str(), search.c_str(),
+                    static_cast<int>(std::min<size_t>(word.size(), 300)), word.c_str());
+    }
+    if (before < RefDst::kKeptRecords) {
+      t.records[i].push_back(refScan.recordMode ? std::string(record) : std::string(source) + "\t");
+    } else {
+      refScan.tooManyReferences = true;
+    }
+  }
+  return 0;
+}
+
+int printRefTree(std::vector<std::string>& printed, const std::string& entry, int depth,
+                 bool topLevel) {
+  size_t tab = entry.find('\t');
+  std::string name = tab == std::string::npos ? entry.substr(0, 190) : entry.substr(0, tab);
+  if (tab != std::string::npos && tab > 196) return printError("buffer overflow #ld01 %d %d\n", static_cast<int>(tab), depth) + 9;
+  if (depth > 0 || topLevel) {
+    std::string indent(static_cast<size_t>(depth), refScan.tab ? '\t' : ' ');
+    printMessage("%s%s\n", indent.c_str(), name.c_str());
+  }
+  printed.push_back(normalise(name.c_str()));
+  std::string own = normalise(name.c_str());
+  const RefDst& t = refScan.targets;
+  for (size_t i = 0; i < t.names.size(); ++i) {
+    if (t.counts[i] <= 0) continue;
+    if (std::find(printed.begin(), printed.end(), t.names[i]) != printed.end()) continue;
+    for (const std::string& record : t.records[i]) {
+      size_t cut = record.find('\t');
+      if (cut == std::string::npos) return 9;
+      if (cut > 196) return printError("buffer overflow #ld02 %d %d\n", static_cast<int>(cut), depth) + 9;
+      if (normalise(record.substr(0, cut).c_str()) != own) continue;
+      if (printRefTree(printed, t.names[i], depth + 1, false) != 0) return 9;
+      break;
+    }
+  }
+  return 0;
+}

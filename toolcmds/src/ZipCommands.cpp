@@ -1,0 +1,549 @@
+// toolcmds/src/ZipCommands.cpp - the zip writer, pack and unpack, join and the image page.
+#include "toolcmds/ZipCommands.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <new>
+#include <set>
+#include <string>
+
+#include <minizip/zip.h>
+#include <windows.h>
+
+#include "base/Clock.h"
+#include "base/ConsoleAnswer.h"
+#include "base/EngineGlobals.h"
+#include "base/EnginePrint.h"
+#include "base/FileHelpers.h"
+#include "base/Strings.h"
+#include "base/ToolOptions.h"
+#include "base/ZMTMD5.h"
+#include "toolcmds/SafeRewrite.h"
+#include "toolcmds/ToolCommands.h"
+#include "vfs/Coi.h"
+
+namespace {
+constexpr int kCopyBlock = 100000;
+
+// The archive that zipto writes into.
+struct ZipArchiveState {
+  zipFile handle = nullptr;        // open archive, none when closed
+  std::set<std::string> names;     // entry names written or listed in this run
+  std::set<std::string> folders;   // folder entries added in this run
+  int64_t compressedTotal = 0;     // compressed bytes of the added files
+  int32_t filesAdded = 0;          // files added
+  int32_t existingRefused = 0;     // names refused as already in the archive
+};
+ZipArchiveState zipState;
+
+void putLe16(std::string& out, unsigned v) {
+  out += static_cast<char>(v & 0xFF);
+  out += static_cast<char>((v >> 8) & 0xFF);
+}
+void putLe32(std::string& out, uint32_t v) {
+  putLe16(out, v & 0xFFFF);
+  putLe16(out, v >> 16);
+}
+void putLe64(std::string& out, uint64_t v) {
+  putLe32(out, static_cast<uint32_t>(v));
+  putLe32(out, static_cast<uint32_t>(v >> 32));
+}
+
+// The NTFS times field and the Unix times field of an entry.
+std::string timeExtraField(int64_t time) {
+  std::string extra;
+  uint64_t fileTime = static_cast<uint64_t>(time) * 10000000ull + 116444736000000000ull;
+  putLe16(extra, 0x000A);
+  putLe16(extra, 32);
+  putLe32(extra, 0);
+  putLe16(extra, 0x0001);
+  putLe16(extra, 24);
+  putLe64(extra, fileTime);
+  putLe64(extra, fileTime);
+  putLe64(extra, fileTime);
+  putLe16(extra, 0x000D);
+  putLe16(extra, 12);
+  putLe32(extra, static_cast<uint32_t>(time));
+  putLe32(extra, static_cast<uint32_t>(time));
+  putLe16(extra, 0);
+  putLe16(extra, 0);
+  return extra;
+}
+
+void setDosTime(zip_fileinfo& info, int64_t time) {
+  std::time_t t = static_cast<std::time_t>(time);
+  std::tm* local = std::localtime(&t);
+  if (!local) {
+    if (currentToolOptions.verbose) printMessage("cannot store dos time %lld\n", static_cast<long long>(time));
+    return;
+  }
+  info.tmz_date.tm_sec = local->tm_sec;
+  info.tmz_date.tm_min = local->tm_min;
+  info.tmz_date.tm_hour = local->tm_hour;
+  info.tmz_date.tm_mday = local->tm_mday;
+  info.tmz_date.tm_mon = local->tm_mon;
+  info.tmz_date.tm_year = local->tm_year + 1900;
+}
+
+// The archive form of a name: drive and leading slashes removed, backslashes as slashes.
+std::string archiveForm(const std::string& name) {
+  std::string out = name;
+  if (out.size() >= 2 && std::isalpha(static_cast<unsigned char>(out[0])) && out[1] == ':') {
+    out.erase(0, 2);
+  }
+  for (char& c : out) {
+    if (c == '\\') c = '/';
+  }
+  size_t lead = out.find_first_not_of('/');
+  out.erase(0, lead == std::string::npos ? out.size() : lead);
+  return out;
+}
+
+bool leavesItsFolder(const std::string& entry) {
+  if (entry.compare(0, 3, "../") == 0 || entry == "..") return true;
+  return entry.find("/../") != std::string::npos ||
+         (entry.size() >= 3 && entry.compare(entry.size() - 3, 3, "/..") == 0);
+}
+
+// Opens, writes and closes one entry. 0, 19, 20 or 21.
+int writeEntry(const std::string& entry, int64_t time, bool folder, FILE* data, int64_t size) {
+  zip_fileinfo info = {};
+  setDosTime(info, time);
+  info.external_fa = folder ? 0x10 : 0x20;
+  std::string extra = timeExtraField(time);
+  int zip64 = size >= 2000000000LL ? 1 : 0;
+  int rc = zipOpenNewEntry(zipState.handle, entry.c_str(), &info, extra.data(),
+                           static_cast<unsigned>(extra.size()), extra.data(),
+                           static_cast<unsigned>(extra.size()), nullptr, folder ? 0 : Z_DEFLATED,
+                           Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0,
+                           0x14, 0, zip64);
+  if (rc != ZIP_OK) {
+    printError("cannot init compression (%d): %s\n", rc, entry.c_str());
+    return 19;
+  }
+  if (data) {
+    std::unique_ptr<char[]> block(new (std::nothrow) char[kCopyBlock]);
+    if (!block) {
+      zipCloseFileInZip(zipState.handle);
+      printError("outofmem\n");
+      return 19;
+    }
+    for (;;) {
+      size_t got = std::fread(block.get(), 1, kCopyBlock, data);
+      if (got == 0) break;
+      if (zipWriteInFileInZip(zipState.handle, block.get(), static_cast<unsigned>(got)) != ZIP_OK) {
+        zipCloseFileInZip(zipState.handle);
+        printError("cannot write to zip: %s\n", entry.c_str());
+        return 20;
+      }
+      if (stopRequest.load()) {
+        zipCloseFileInZip(zipState.handle);
+        return 19;
+      }
+    }
+  }
+  if (zipCloseFileInZip(zipState.handle) != ZIP_OK) {
+    printError("cannot close zip entry: %s\n", entry.c_str());
+    return 21;
+  }
+  return 0;
+}
+
+// Adds the folder entries of every parent of the entry that this run has not added.
+int addParentFolders(const std::string& entry, int64_t time) {
+  size_t slash = 0;
+  while ((slash = entry.find('/', slash)) != std::string::npos) {
+    std::string folder = entry.substr(0, slash + 1);
+    ++slash;
+    if (folder.size() == entry.size()) break;  // the entry itself
+    if (zipState.folders.count(folder) || zipState.names.count(folder)) continue;
+    zipState.folders.insert(folder);
+    zipState.names.insert(folder);
+    if (!currentToolOptions.yes) {
+      printMessage("add %s\n", folder.c_str());
+      continue;
+    }
+    int rc = writeEntry(folder, time, true, nullptr, 0);
+    if (rc != 0) return rc;
+    printMessage("added %s\n", folder.c_str());
+  }
+  return 0;
+}
+}  // namespace
+
+int zipOpenNewEntry(zipFile archive, const char* name, const zip_fileinfo* info,
+                    const void* localExtra, unsigned localExtraSize, const void* centralExtra,
+                    unsigned centralExtraSize, const char* comment, int method, int level, int raw,
+                    int windowBits, int memoryLevel, int strategy, const char* password,
+                    unsigned long crcForCrypting, unsigned long versionMadeBy,
+                    unsigned long flagBase, int zip64) {
+  if (password || (method != 0 && method != Z_DEFLATED)) return ZIP_PARAMERROR;
+  return zipOpenNewFileInZip4_64(archive, name, info, localExtra, localExtraSize, centralExtra,
+                                 centralExtraSize, comment, method, level, raw, windowBits,
+                                 memoryLevel, strategy, password, crcForCrypting, versionMadeBy,
+                                 flagBase, zip64);
+}
+
+int openZipArchive(const char* path) {
+  if (zipState.handle) return 0;
+  zipState = ZipArchiveState();
+  if (!currentToolOptions.yes) return 0;  // a listing writes nothing
+  if (createOutDirTree(path, nullptr, false) != 0) return 9;
+  zipState.handle = zipOpen64(path, APPEND_STATUS_CREATE);
+  if (!zipState.handle) return printError("cannot write zip: %s\n", path) + 9;
+  return 0;
+}
+
+int closeZipArchive() {
+  if (!zipState.handle) return 0;
+  int rc = zipClose(zipState.handle, nullptr);
+  zipState.handle = nullptr;
+  if (rc != ZIP_OK) return printError("cannot close zip (%d)\n", rc) + 9;
+  return 0;
+}
+
+int64_t fileSize64(const char* path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return -1;
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return -1;
+  return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+int execZipFile(Coi* file, int kind, int depth) {
+  const ToolOptions& o = currentToolOptions;
+  if (o.debug) printMessage("----- execZipFile -----\n");
+  if (!zipState.handle && o.yes) return printError("int. error #218411\n") + 9;
+  if (file->isNet()) {
+    printError("cannot use for zip: %s\n", file->name());
+    printNote("download files before zipping.\n");
+    return 9;
+  }
+  std::string name = o.relNames ? file->rootrelname() : skipDotBackslash(file->name());
+  std::string entry = archiveForm(name);
+  if (kind >= 1 && !entry.empty() && entry.back() != '/') entry += '/';
+  if (leavesItsFolder(entry) || name.compare(0, 3, "..\\") == 0) {
+    printError("forbidden path start: %s\n", name.c_str());
+    printNote("cd to folder before zipping.\n");
+    return 9;
+  }
+  if (entry.empty()) return 0;
+  int64_t time = file->getTime();
+  if (kind <= 1) {
+    int rc = addParentFolders(entry, time);
+    if (rc != 0) return rc;
+  }
+  if (zipState.names.count(entry)) {
+    if (kind >= 1) return 0;
+    ++zipState.existingRefused;
+    return printError("already exists in zip: %s\n", entry.c_str()) + 9;
+  }
+  zipState.names.insert(entry);
+  if (kind >= 1) zipState.folders.insert(entry);
+  int64_t size = kind >= 1 ? 0 : file->getSize();
+  if (!o.yes) {
+    printMessage("add %s %lld\n", entry.c_str(), static_cast<long long>(size));
+    if (kind == 0) ++zipState.filesAdded;
+    return 0;
+  }
+  FILE* data = nullptr;
+  if (kind == 0) {
+    data = std::fopen(file->name(), "rb");
+    if (!data) return printError("cannot read: %s\n", file->name()) + 9;
+  }
+  int rc = writeEntry(entry, time, kind >= 1, data, size);
+  if (data) std::fclose(data);
+  if (rc != 0) return rc;
+  printMessage("added %s %lld\n", entry.c_str(), static_cast<long long>(size));
+  if (kind == 0) ++zipState.filesAdded;
+  (void)depth;
+  return 0;
+}
+
+int PackStream::init() {
+  stream_ = z_stream();
+  open_ = true;
+  lastMessage[0] = '\0';
+  if (compress) {
+    return deflateInit2(&stream_, fast ? 1 : Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8,
+                        Z_DEFAULT_STRATEGY);
+  }
+  return inflateInit2(&stream_, 31);
+}
+
+int PackStream::step(bool finish, bool* outputFull) {
+  unsigned room = outputRoom;
+  stream_.next_out = output;
+  stream_.avail_out = room;
+  stream_.next_in = const_cast<Bytef*>(input);
+  stream_.avail_in = inputCount;
+  int rc = compress ? deflate(&stream_, finish ? Z_FINISH : Z_PARTIAL_FLUSH)
+                    : inflate(&stream_, Z_NO_FLUSH);
+  if (rc < 0 && stream_.msg) copyString(lastMessage, stream_.msg, sizeof lastMessage);
+  outputRoom = room - stream_.avail_out;
+  input = stream_.next_in;
+  inputCount = stream_.avail_in;
+  *outputFull = stream_.avail_out == 0;
+  return rc;
+}
+
+int PackStream::end() {
+  if (!open_) return Z_OK;
+  open_ = false;
+  return compress ? deflateEnd(&stream_) : inflateEnd(&stream_);
+}
+
+int execPackFile(const char* source, const char* target, bool compress) {
+  const ToolOptions& o = currentToolOptions;
+  if (o.debug) printMessage("execPackFile  :  %s\n", source);
+  if (!o.yes) {
+    int64_t size = fileSize64(source);
+    printMessage("file %03dm %s\n", static_cast<int>(size / 1000000), source);
+    return 0;
+  }
+  FILE* in = std::fopen(source, "rb");
+  if (!in) return printError("cannot read: %s\n", source) + 9;
+  SafeRewrite out;
+  if (createOutDirTree(target, nullptr, false) != 0 || out.open(target, false) != 0) {
+    std::fclose(in);
+    return printError("cannot write output file: %s\n", target) + 9;
+  }
+  std::unique_ptr<unsigned char[]> inBuffer(new (std::nothrow) unsigned char[kCopyBlock]);
+  std::unique_ptr<unsigned char[]> outBuffer(new (std::nothrow) unsigned char[kCopyBlock]);
+  if (!inBuffer || !outBuffer) {
+    std::fclose(in);
+    return printError("outofmem\n") + 9;
+  }
+  PackStream stream;
+  stream.compress = compress;
+  int64_t startTick = getTickMs();
+  int rc = stream.init();
+  int64_t bytesIn = 0, bytesOut = 0;
+  bool finish = false, full = false, ended = false;
+  while (rc == Z_OK && !ended) {
+    if (!full) {
+      if (stream.inputCount == 0 && !finish) {
+        size_t got = std::fread(inBuffer.get(), 1, kCopyBlock, in);
+        bytesIn += static_cast<int64_t>(got);
+        if (got < static_cast<size_t>(kCopyBlock)) finish = true;
+        stream.input = inBuffer.get();
+        stream.inputCount = static_cast<unsigned>(got);
+      }
+    }
+    stream.output = outBuffer.get();
+    stream.outputRoom = kCopyBlock;
+    int step = stream.step(finish, &full);
+    if (step != Z_OK && step != Z_STREAM_END && step != Z_BUF_ERROR) {
+      rc = step;
+      printError("extract error %d %s\n", step, stream.lastMessage);
+      break;
+    }
+    if (stream.outputRoom > 0 && !out.write(outBuffer.get(), stream.outputRoom)) {
+      rc = 9;
+      printError("cannot fully write, disk full\n");
+      break;
+    }
+    bytesOut += stream.outputRoom;
+    if (step == Z_STREAM_END) ended = true;
+    if (!compress && finish && stream.inputCount == 0 && !full && !ended) {
+      // The input ended inside the gzip stream: the result would be incomplete.
+      rc = Z_DATA_ERROR;
+      printError("extract error %d: truncated input %s\n", rc, source);
+      break;
+    }
+    if (compress && step == Z_BUF_ERROR && finish && !full) break;
+  }
+  stream.end();
+  std::fclose(in);
+  if (rc != Z_OK) {
+    out.abandon();
+    return rc == 9 ? 9 : rc;
+  }
+  if (out.commit() != 0) return printError("cannot write output file: %s\n", target) + 9;
+  printMessage("%s %d/%d mb in %03d ms (%lld/%lld)\n", compress ? "packed" : "unpked",
+               static_cast<int>(bytesIn / 1000000), static_cast<int>(bytesOut / 1000000),
+               static_cast<int>(getTickMs() - startTick), static_cast<long long>(bytesIn),
+               static_cast<long long>(bytesOut));
+  return 0;
+}
+
+int partSuffixDigits(const char* name) {
+  const char* dot = std::strstr(name, ".part");
+  const char* last = nullptr;
+  while (dot) {
+    last = dot;
+    dot = std::strstr(dot + 1, ".part");
+  }
+  if (!last || !last[5]) return 0;
+  for (const char* p = last + 5; *p; ++p) {
+    if (!std::isdigit(static_cast<unsigned char>(*p))) {
+      printError("non-digit character '%c' is not allowed\n", *p);
+      return 0;
+    }
+  }
+  return static_cast<int>(std::strlen(last + 5));
+}
+
+int execJoinFiles(const char* firstPart, const char* outputName, bool test,
+                  const char* expectedMd5) {
+  const ToolOptions& o = currentToolOptions;
+  int digits = partSuffixDigits(firstPart);
+  if (digits == 0) {
+    return printError("expecting input filename ending like .part1, .part001 etc.\n") + 9;
+  }
+  std::string first = firstPart;
+  std::string base = first.substr(0, first.size() - digits - 5);
+  if (std::atoi(first.c_str() + first.size() - digits) != 1) {
+    return printError("joining must start with part 1: %s\n", firstPart) + 9;
+  }
+  if (fileSize64(firstPart) < 0) return printError("first input file not found: %s\n", firstPart) + 9;
+  std::string output = outputName && *outputName ? outputName : base;
+  auto partName = [&](int number) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".part%0*d", digits, number);
+    return base + suffix;
+  };
+  // The parts must follow without a gap: a later part after a missing one is refused.
+  int parts = 0;
+  while (fileSize64(partName(parts + 1).c_str()) >= 0) ++parts;
+  for (int gap = parts + 2; gap <= parts + 10; ++gap) {
+    if (fileSize64(partName(gap).c_str()) >= 0) {
+      return printError("part missing before %s: %s\n", partName(gap).c_str(),
+                        partName(parts + 1).c_str()) + 9;
+    }
+  }
+  SafeRewrite out;
+  if (!test) {
+    if (fileSize64(output.c_str()) >= 0 && !o.force && !o.yes) {
+      int answer = 0;
+      while (answer != 'y' && answer != 'n') {
+        printMessage("%s output file exists, overwrite? (y/n) ", output.c_str());
+        answer = readAnswerChar();
+        if (answer < 0) answer = 'n';
+      }
+      if (answer == 'n') return 5;
+    }
+    if (out.open(output.c_str(), false) != 0) {
+      return printError("cannot write output file: %s\n", output.c_str()) + 9;
+    }
+  }
+  constexpr size_t kBlock = 1000000;
+  std::unique_ptr<char[]> block(new (std::nothrow) char[kBlock]);
+  if (!block) return printError("out of memory, cannot allocate working buffer.\n") + 9;
+  ZMTMD5 digest;
+  int64_t total = 0;
+  for (int number = 1; number <= parts; ++number) {
+    std::string name = partName(number);
+    if (o.debug) printMessage("open.read: %s\n", name.c_str());
+    FILE* in = std::fopen(name.c_str(), "rb");
+    if (!in) return printError("cannot read: %s\n", name.c_str()) + 9;
+    for (;;) {
+      size_t got = std::fread(block.get(), 1, kBlock, in);
+      if (got == 0) break;
+      if (!test && !out.write(block.get(), got)) {
+        std::fclose(in);
+        out.abandon();
+        return printError("failed to write %s   \n", output.c_str()) + 9;
+      }
+      digest.update(block.get(), static_cast<int64_t>(got));
+      total += static_cast<int64_t>(got);
+    }
+    std::fclose(in);
+  }
+  char hex[33];
+  const unsigned char* d = digest.digest();
+  for (int i = 0; i < 16; ++i) std::snprintf(hex + 2 * i, 3, "%02x", d[i]);
+  bool verify = expectedMd5 && *expectedMd5;
+  if (verify && !equalsNocase(hex, expectedMd5)) {
+    out.abandon();
+    printMessage("md5 = %s   [verify] \n", hex);
+    return printError("checksum mismatch - re-read of output files failed.\n") + 9;
+  }
+  if (!test && out.commit() != 0) {
+    return printError("cannot write output file: %s\n", output.c_str()) + 9;
+  }
+  if (test) {
+    printMessage("tested join of %d files, %lld total bytes.\n", parts, static_cast<long long>(total));
+  } else {
+    printMessage("%s created from %d files, %lld total bytes.\n", output.c_str(), parts,
+                 static_cast<long long>(total));
+  }
+  printMessage("md5 = %s   %s%s\n", hex, verify ? "[verify] " : "", verify ? "- OK" : "");
+  return 0;
+}
+
+std::string escapeForPage(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      case '\\': out += "&#92;"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char code[8];
+          std::snprintf(code, sizeof code, "&#%d;", c);
+          out += code;
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out;
+}
+
+int writeImagePage(int kind, bool fullWidth, const char* names, const char* outputPath) {
+  std::string folder = outputPath;
+  for (char& c : folder) {
+    if (c == '\\') c = '/';
+  }
+  size_t cut = folder.rfind('/');
+  folder = cut == std::string::npos ? "" : folder.substr(0, cut + 1);
+  std::string list;
+  std::string page;
+  const char* p = names;
+  std::string body;
+  while (*p) {
+    const char* end = std::strchr(p, '\n');
+    std::string name = end ? std::string(p, end - p) : std::string(p);
+    p = end ? end + 1 : p + std::strlen(p);
+    while (!name.empty() && name.back() == '\r') name.pop_back();
+    if (name.empty()) continue;
+    for (char& c : name) {
+      if (c == '\\') c = '/';
+    }
+    if (!folder.empty() && name.compare(0, folder.size(), folder) == 0) name.erase(0, folder.size());
+    std::string safe = escapeForPage(name);
+    if (kind == 1) {
+      list += "   \"" + safe + "\",\n";
+    } else {
+      body += "<img src=\"" + safe + (fullWidth ? "\" width=\"100%\"><p/>\n" : "\"><p/>\n");
+    }
+  }
+  if (kind == 1) {
+    const char* size = fullWidth ? "width" : "height";
+    page = "<html><head><title>image reader</title><script>\nvar images = [\n" + list +
+           "];\nvar current = 0;\n"
+           "function decode(t) { var e = document.createElement('textarea'); e.innerHTML = t; return e.value; }\n"
+           "function show() { var i = document.getElementById('pic'); i.src = decode(images[current]);"
+           " document.title = decode(images[current]); }\n"
+           "function step(event) { var i = document.getElementById('pic');"
+           " if (event.offsetX < i.width / 2) current = (current + images.length - 1) % images.length;"
+           " else current = (current + 1) % images.length; show(); }\n"
+           "</script></head><body onload=\"show()\"><img id=\"pic\" style=\"" + std::string(size) +
+           ":94%\" onclick=\"step(event)\"></body></html>\n";
+  } else {
+    page = "<html><body>\n" + body + "</body></html>\n";
+  }
+  FILE* out = std::fopen(outputPath, "wb");
+  if (!out) return printError("cannot write: %s\n", outputPath) + 9;
+  bool ok = std::fwrite(page.data(), 1, page.size(), out) == page.size();
+  ok = std::fclose(out) == 0 && ok;
+  if (!ok) return printError("cannot write: %s\n", outputPath) + 9;
+  return 0;
+}

@@ -1,0 +1,81 @@
+// toolcmds/tests/ZipCommandsTest.cpp - the image page keeps hostile names inert, the part
+// suffix of split files, and the gzip stream round trip.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "base/ToolOptions.h"
+#include "toolcmds/ZipCommands.h"
+
+namespace {
+
+std::string readAll(const char* path) {
+  std::string text;
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return text;
+  char block[4096];
+  size_t got = 0;
+  while ((got = std::fread(block, 1, sizeof block, f)) > 0) text.append(block, got);
+  std::fclose(f);
+  return text;
+}
+
+TEST(ImagePage, NamesCannotBreakOutOfMarkupOrScript) {
+  const char* names = "a.png\nx\"><script>alert(1)</script>.png\ny\\\";alert(2);//.png\n";
+  for (int kind : {0, 1}) {
+    SCOPED_TRACE(kind);
+    ASSERT_EQ(writeImagePage(kind, kind == 1, names, "page.html"), 0);
+    std::string page = readAll("page.html");
+    EXPECT_EQ(page.find("<script>alert"), std::string::npos);
+    EXPECT_EQ(page.find("\";alert(2)"), std::string::npos);
+    EXPECT_NE(page.find("a.png"), std::string::npos);
+  }
+  std::remove("page.html");
+}
+
+TEST(ImagePage, EscapesEveryActiveCharacter) {
+  EXPECT_EQ(escapeForPage("<a href='x'>&\"\\"), "&lt;a href=&#39;x&#39;&gt;&amp;&quot;&#92;");
+}
+
+TEST(JoinParts, PartSuffix) {
+  currentToolOptions.muteErrors = 1;
+  EXPECT_EQ(partSuffixDigits("data.part1"), 1);
+  EXPECT_EQ(partSuffixDigits("data.part001"), 3);
+  EXPECT_EQ(partSuffixDigits("data.part1x"), 0);
+  EXPECT_EQ(partSuffixDigits("data.bin"), 0);
+  EXPECT_EQ(partSuffixDigits("data.part"), 0);
+  currentToolOptions.reset();
+}
+
+TEST(PackStream, RoundTripThroughSmallOutputRoom) {
+  std::string input;
+  for (int i = 0; i < 5000; ++i) input += "line " + std::to_string(i % 97) + "\n";
+  auto run = [](bool compress, const std::string& in) {
+    PackStream s;
+    s.compress = compress;
+    EXPECT_EQ(s.init(), 0);
+    s.input = reinterpret_cast<const unsigned char*>(in.data());
+    s.inputCount = static_cast<unsigned>(in.size());
+    std::string out;
+    unsigned char room[333];
+    for (int guard = 0; guard < 100000; ++guard) {
+      s.output = room;
+      s.outputRoom = sizeof room;
+      bool full = false;
+      int rc = s.step(true, &full);
+      out.append(reinterpret_cast<char*>(room), s.outputRoom);
+      if (rc == 1) break;  // stream end
+      EXPECT_TRUE(rc == 0 || rc == -5) << rc;
+      if (rc != 0 && rc != -5) break;
+    }
+    s.end();
+    return out;
+  };
+  std::string packed = run(true, input);
+  ASSERT_GE(packed.size(), 10u);
+  EXPECT_EQ(static_cast<unsigned char>(packed[0]), 0x1f);  // the gzip wrapper
+  EXPECT_EQ(run(false, packed), input);
+}
+
+}  // namespace
