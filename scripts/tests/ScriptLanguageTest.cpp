@@ -572,8 +572,15 @@ TEST_F(ScriptFixture, ScriptDialogRenamesForEveryCallerAndKeepsBookmarkEntries) 
   EXPECT_STREQ(KNConfig::getvar(UserControl::varId(slot, UserControl::kType)), "4");
   EXPECT_EQ(bookmarkTable.changed, 1);
 
-  // Opened again for that control, the dialog keeps to the control's own entry.
-  ASSERT_EQ(view->openScriptDialog(slot, true, false, false), 0);
+  // A CTRL double click on the control entry opens the dialog on its control, which keeps to
+  // the control's own entry.
+  ctrlHeld = true;
+  bookmarkTable.selected = second;
+  view->leftReleaseTime = GetTickCount64();
+  EXPECT_EQ(view->applyState(second, false, false), 0);
+  ctrlHeld = false;
+  ASSERT_NE(scriptDialogWindow, nullptr);
+  EXPECT_EQ(dialogText(scriptDialogWindow, 931), "Run me too");
   SetDlgItemTextA(scriptDialogWindow, 931, "Renamed entry");
   SendMessageA(scriptDialogWindow, WM_COMMAND, 1, 0);
   EXPECT_EQ(listedBookmarkCount(), 4);
