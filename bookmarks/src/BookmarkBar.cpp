@@ -214,9 +214,11 @@ bool View::bookmarkBarHit(int32_t x, int32_t y, bool deleteClick, int dragMode, 
   }
   if (markZone) {
     ViewState& e = bookmarkTable.entries[index];
-    if (isControlEntry(e)) {
+    int slot = -1;
+    if (isControlEntry(e, &slot)) {
       bookmarkTable.lastClicked = index;
-      logMessage("[blue] script dialog not available");
+      (void)bookmarkControl(index, &slot);
+      if (slot >= 0) (void)openScriptDialog(slot, true, false, false);
     } else if (e.hasActiveSearch()) {
       e.contextOff = 1;
       logMessage("[note] ignoring search context.");

@@ -399,7 +399,19 @@ int View::applyState(int index, bool restrictPath, bool storeStep) {
     if (e.rem && bookmarkTable.selected == index && now - leftReleaseTime < 400) {
       // A double click: the remark (or the control's script) is edited, not shown.
       stopTimer(1);
-      if (!control) msgf("%.4056s", display);
+      if (control) {
+        int found = slot;
+        (void)bookmarkControl(index, &found);
+        if (found >= 0) (void)openScriptDialog(found, true, false, false);
+      } else {
+        ViewState kept = state;
+        int32_t spot = e.spotline >= 0 ? e.spotline : 0;
+        copyString(state.findQuery.maskText, e.clipText, sizeof state.findQuery.maskText);
+        bookmarkTable.selected = index;
+        if (!editRemarkDialog(true)) (void)addBookmark(spot, 2);
+        state = kept;
+        composeStatusLines();
+      }
       refreshOtherViews(3);
       repaint(2125);
     } else if (e.rem) {

@@ -157,9 +157,8 @@ void editConfigFile(View* view) {
     logMessage("[error] no config file exists for editing.");
     return;
   }
-  char commandLine[MAX_PATH + 16];
-  wsprintfA(commandLine, "notepad %.*s", MAX_PATH, path);
-  (void)view->runCommandLine(commandLine, nullptr, false, false);
+  // Notepad gets the path as one quoted argument, so a folder with blanks opens the right file.
+  (void)view->openInNotepad(path);
 }
 
 void clearHistoryAndClipboard() {

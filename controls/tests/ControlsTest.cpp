@@ -2,6 +2,7 @@
 // hover bar and the Explorer registration queries.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -12,6 +13,8 @@
 
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
+#include "base/PlatformSeams.h"
+#include "config/Config.h"
 #include "controls/ClipUrlMenu.h"
 #include "controls/Clipboard.h"
 #include "controls/HoverBar.h"
@@ -268,6 +271,56 @@ TEST(ViewCommands, TabSizeCommandsStepThroughTheirSizes) {
     EXPECT_EQ(view.state.tabSize, c.after);
     EXPECT_EQ(std::string(view.messageLine), "TAB size " + std::to_string(c.after));
   }
+}
+
+// 2201 opens the configuration file in the system's Notepad, its path as one quoted argument;
+// a missing file is only reported.
+struct NotepadStart {
+  int calls = 0;
+  std::string application;
+  std::string commandLine;
+};
+NotepadStart notepadStart;
+
+bool recordNotepadStart(const char* application, const char* commandLine, bool, void**, void**) {
+  ++notepadStart.calls;
+  notepadStart.application = application ? application : "<none>";
+  notepadStart.commandLine = commandLine ? commandLine : "";
+  return true;
+}
+
+TEST(ViewCommands, EditConfigFileStartsNotepadWithTheQuotedPath) {
+  char temp[MAX_PATH];
+  ASSERT_GT(GetTempPathA(MAX_PATH, temp), 0u);
+  std::string folder = std::string(temp) + "kv edit config";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  std::string path = folder + "\\kavrin-config.txt";
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fputs("// test\r\n", f);
+    std::fclose(f);
+  }
+  char system[MAX_PATH];
+  ASSERT_GT(GetSystemDirectoryA(system, MAX_PATH), 0u);
+  std::string notepad = std::string(system) + "\\notepad.exe";
+
+  auto savedStart = platformSeams.startProcess;
+  platformSeams.startProcess = recordNotepadStart;
+  notepadStart = NotepadStart{};
+  static View view;
+  config.setConfigPath(path.c_str());
+  view.onCommand(2201, 0, 0);
+  EXPECT_EQ(notepadStart.calls, 1);
+  EXPECT_EQ(notepadStart.application, notepad);
+  EXPECT_EQ(notepadStart.commandLine, "\"" + notepad + "\" \"" + path + "\"");
+
+  DeleteFileA(path.c_str());
+  view.onCommand(2201, 0, 0);
+  EXPECT_EQ(notepadStart.calls, 1);
+  EXPECT_STREQ(messageLogLine(0), "[error] no config file exists for editing.");
+
+  RemoveDirectoryA(folder.c_str());
+  config.setConfigPath("");
+  platformSeams.startProcess = savedStart;
 }
 
 }  // namespace

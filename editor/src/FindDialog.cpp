@@ -239,6 +239,13 @@ bool findDialogCopies(const View* view, FindDialogCopies* copies) {
 
 HWND findDialogHandle() { return dialogState.window; }
 
+int findDialogFollowView(int index) {
+  if (!dialogState.window || !IsWindow(dialogState.window)) return -1;
+  int before = dialogState.viewIndex;
+  dialogState.viewIndex = index;
+  return before;
+}
+
 void View::openFindDialog(int flags) {
   (void)flags;
   stopAllFileMonitors();

@@ -8,11 +8,13 @@
 
 #include "base/MessageLog.h"
 #include "base/Strings.h"
+#include "bookmarks/BookmarkTable.h"
 #include "bookmarks/ControlScripts.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
 #include "config/UserControl.h"
 #include "controls/MessageBox.h"
+#include "controls/SmallDialogs.h"
 #include "resources/ResourceIds.h"
 #include "scripts/UserControls.h"
 #include "view/MasterFrame.h"
@@ -178,6 +180,73 @@ void newScript(HWND dialog, bool copy) {
   showSwitched(dialog);
 }
 
+// 929: the current script takes the ID typed into the rename dialog; the controls that called
+// the old ID, and the edited control, call the new one.
+void renameScript(HWND dialog) {
+  ScriptDialogState& s = dialogState;
+  int slot = s.scriptSlot;
+  if (s.scopeMode || slot < 0) return;
+  std::memset(smallDialogs.renameResult, 0, sizeof smallDialogs.renameResult);
+  INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(RENAME_DIALOG),
+                                   dialog, renameScriptDialogProc, 0);
+  if (result != IDOK) return;
+  std::string newId = smallDialogs.renameResult;
+  // A script without an ID is a free slot: an empty new ID would throw the script away.
+  if (!hasVisible(newId.c_str())) return;
+  if (findScriptById(newId.c_str(), slot) >= 0) {
+    messageBox(dialog, "this ID is already used.", "error", MB_OK);
+    return;
+  }
+  std::string oldId = scriptField(slot, ScriptSlot::kId);
+  setVar(ScriptSlot::varId(slot, ScriptSlot::kId), newId.c_str());
+  if (hasVisible(oldId.c_str()) && oldId != newId) {
+    for (int i = 0; i < UserControl::kSlots && isControlId(UserControl::varId(i, 0)); ++i) {
+      int id = UserControl::varId(i, UserControl::kScript);
+      if (oldId == var(id)) setVar(id, newId.c_str());
+    }
+  }
+  setControlField(UserControl::kScript, newId.c_str());
+  showScript(dialog);
+  showSwitched(dialog);
+}
+
+// The listed bookmark entry that stands for the edited control; -1 none.
+int controlEntryIndex() {
+  for (int i = 0; isListedBookmark(i); ++i) {
+    int slot = -1;
+    if (isControlEntry(bookmarkTable.entries[i], &slot) && slot == dialogState.controlSlot) return i;
+  }
+  return -1;
+}
+
+// Bookmark mode: the control gets its entry in the bookmark list, behind the last control entry
+// when there is one, as a remark made from the owner's find mask; the entry shows the title.
+void makeControlEntry(const std::string& title) {
+  View* owner = dialogState.owner;
+  if (!owner) return;
+  int entry = controlEntryIndex();
+  if (entry < 0) {
+    int lastControl = -1;
+    for (int i = 0; i < BookmarkTable::kAppendable && isListedBookmark(i); ++i)
+      if (isControlEntry(bookmarkTable.entries[i])) lastControl = i;
+    if (lastControl >= 0) bookmarkTable.selected = lastControl;
+    if (owner->addBookmark(0, 1) != 0) return;
+    entry = bookmarkTable.selected;
+  }
+  if (entry < 0 || entry >= BookmarkTable::kListed) return;
+  bookmarkTable.selected = entry;
+  ViewState& e = bookmarkTable.entries[entry];
+  e.rem = 1;
+  copyString(e.clipText, title.c_str(), sizeof e.clipText);
+  std::snprintf(e.pathMask, sizeof e.pathMask, "// control %u", static_cast<unsigned>(dialogState.controlSlot));
+  bookmarkTable.changed = 1;
+}
+
+void deleteControlEntry() {
+  int entry = controlEntryIndex();
+  if (entry >= 0 && dialogState.owner) dialogState.owner->deleteBookmark(entry, false);
+}
+
 void initialise(HWND dialog) {
   ScriptDialogState& s = dialogState;
   s.initialising = true;
@@ -218,6 +287,7 @@ void finish(HWND dialog, bool remove) {
   std::string title = itemText(dialog, kTitle, kTitleChars);
   if (remove || !hasVisible(title.c_str())) {
     for (int field = 0; field < UserControl::kFields; ++field) setControlField(field, "");
+    if (s.bookmarkMode) deleteControlEntry();
     // A control's own script is freed with it when nothing else calls it and it is empty.
     if (!remove && s.scriptSlot >= 0) leaveScript(dialog);
   } else {
@@ -227,6 +297,7 @@ void finish(HWND dialog, bool remove) {
       setControlField(UserControl::kScript, scriptField(s.scriptSlot, ScriptSlot::kId));
     setControlField(UserControl::kParms, itemText(dialog, kParameters, 190).c_str());
     setControlField(UserControl::kViews, itemText(dialog, kViews, 190).c_str());
+    if (s.bookmarkMode) makeControlEntry(title);
   }
   config.markDuplicateControls();
   (void)config.saveIfTouched();
@@ -296,6 +367,9 @@ void onCommand(HWND dialog, int id, int code) {
     case kNewScript:
     case kCopyScript:
       if (!s.scopeMode) newScript(dialog, id == kCopyScript);
+      return;
+    case kRename:
+      if (!s.scopeMode) renameScript(dialog);
       return;
     case kSelectAll:
       SendDlgItemMessageA(dialog, kCode, EM_SETSEL, 0, -1);

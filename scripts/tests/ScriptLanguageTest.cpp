@@ -13,12 +13,15 @@
 #include "base/PlatformSeams.h"
 #include "base/StringTable.h"
 #include "base/Strings.h"
+#include "bookmarks/BookmarkTable.h"
 #include "bookmarks/ControlScripts.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
 #include "config/UserControl.h"
 #include "controls/MessageBox.h"
 #include "controls/Clipboard.h"
+#include "editor/FindDialog.h"
+#include "resources/ResourceIds.h"
 #include "scripts/BusyGuard.h"
 #include "scripts/ExternalCommands.h"
 #include "scripts/NetlogFollow.h"
@@ -29,6 +32,7 @@
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
 #include "view/InputState.h"
+#include "view/ViewGeometry.h"
 #include "view/View.h"
 #include "view/StartupSteps.h"
 #include "view/ViewList.h"
@@ -476,6 +480,161 @@ TEST_F(ScriptFixture, ScriptDialogStoresAndSavesOnlyOnClose) {
   EXPECT_EQ(std::strlen(KNConfig::getvar(ScriptSlot::varId(6, ScriptSlot::kCode))), 30001u);
   EXPECT_STREQ(KNConfig::getvar(UserControl::varId(2, UserControl::kScript)), "8");
   std::remove(path.c_str());
+}
+
+// The text the rename dialog gets typed into it when it shows up; the dialog is then confirmed.
+std::string renameAnswer;
+
+void CALLBACK answerRenameDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND box = FindWindowA(nullptr, "Rename Script");
+  if (!box) return;
+  KillTimer(nullptr, timer);
+  SetDlgItemTextA(box, 926, renameAnswer.c_str());
+  SendMessageA(box, WM_COMMAND, IDOK, 0);
+}
+
+void renameThroughDialog(HWND scriptDialog, const char* newId) {
+  renameAnswer = newId;
+  SetTimer(nullptr, 0, 30, answerRenameDialog);
+  SendMessageA(scriptDialog, WM_COMMAND, 929, 0);
+}
+
+TEST_F(ScriptFixture, ScriptDialogRenamesForEveryCallerAndKeepsBookmarkEntries) {
+  HWND probe = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  if (!probe) GTEST_SKIP() << "no display for dialogs";
+  DestroyWindow(probe);
+  char folder[MAX_PATH];
+  ASSERT_GT(GetTempPathA(MAX_PATH, folder), 0u);
+  std::string path = std::string(folder) + "kavrin-script-rename-test.txt";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("config-version 170\r\n", f);
+  std::fclose(f);
+  config.setConfigPath(path.c_str());
+  ASSERT_EQ(config.load(false), 0);
+  messageBoxSettings.answer = IDOK;
+  int boxes = messageBoxSettings.boxesAsked;
+
+  // Three controls call script "old"; a fourth calls another one.
+  script(0, "old", "echo old");
+  script(1, "taken", "echo taken");
+  control(0, "1", "old", "One");
+  control(1, "1", "old", "Two");
+  control(2, "3", "old", "f9");
+  control(3, "1", "taken", "Other");
+  ASSERT_EQ(view->openScriptDialog(0, false, false, false), 0);
+  HWND dialog = scriptDialogWindow;
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialogText(dialog, 933), "old");
+  renameThroughDialog(dialog, "taken");
+  EXPECT_EQ(messageBoxSettings.boxesAsked, boxes + 1);
+  EXPECT_STREQ(messageBoxSettings.lastText, "this ID is already used.");
+  EXPECT_STREQ(messageBoxSettings.lastCaption, "error");
+  EXPECT_EQ(dialogText(dialog, 933), "old");
+  renameThroughDialog(dialog, "fresh");
+  EXPECT_EQ(dialogText(dialog, 933), "fresh");
+  EXPECT_STREQ(KNConfig::getvar(ScriptSlot::varId(0, ScriptSlot::kId)), "fresh");
+  for (int slot : {0, 1, 2})
+    EXPECT_STREQ(KNConfig::getvar(UserControl::varId(slot, UserControl::kScript)), "fresh") << slot;
+  EXPECT_STREQ(KNConfig::getvar(UserControl::varId(3, UserControl::kScript)), "taken");
+  SendMessageA(dialog, WM_COMMAND, 1, 0);
+  EXPECT_EQ(scriptDialogWindow, nullptr);
+
+  // A bookmark script gets a control entry showing its title, behind the last control entry
+  // when there is one; Delete removes the entry with the control.
+  clearBookmarkEntries();
+  bookmarkTable.selected = -1;
+  bookmarkTable.openSet = 1;
+  bookmarkListVisibility.hidden = 0;
+  for (const char* remark : {"", "a remark"}) {
+    copyString(view->state.findQuery.maskText, remark, 40);
+    ASSERT_EQ(view->addBookmark(0, 1), 0);
+  }
+  auto addBookmarkScript = [&](const char* title) {
+    int before = listedBookmarkCount();
+    EXPECT_EQ(view->addControl(true, false), 0);
+    HWND added = scriptDialogWindow;
+    EXPECT_NE(added, nullptr);
+    SetDlgItemTextA(added, 931, title);
+    SendMessageA(added, WM_COMMAND, 1, 0);
+    EXPECT_EQ(listedBookmarkCount(), before + 1);
+    return bookmarkTable.selected;
+  };
+  int first = addBookmarkScript("Run me");
+  EXPECT_EQ(first, 2);  // behind the selected remark
+  bookmarkTable.selected = 0;
+  int second = addBookmarkScript("Run me too");
+  EXPECT_EQ(second, 3);  // behind the control entry, not behind the selection
+  int slot = -1;
+  ASSERT_TRUE(isControlEntry(bookmarkTable.entries[second], &slot));
+  EXPECT_STREQ(bookmarkTable.entries[second].clipText, "Run me too");
+  EXPECT_STREQ(bookmarkTable.entries[first].clipText, "Run me");
+  EXPECT_STREQ(KNConfig::getvar(UserControl::varId(slot, UserControl::kType)), "4");
+  EXPECT_EQ(bookmarkTable.changed, 1);
+
+  // A CTRL double click on the control entry opens the dialog on its control, which keeps to
+  // the control's own entry.
+  ctrlHeld = true;
+  bookmarkTable.selected = second;
+  view->leftReleaseTime = GetTickCount64();
+  EXPECT_EQ(view->applyState(second, false, false), 0);
+  ctrlHeld = false;
+  ASSERT_NE(scriptDialogWindow, nullptr);
+  EXPECT_EQ(dialogText(scriptDialogWindow, 931), "Run me too");
+  SetDlgItemTextA(scriptDialogWindow, 931, "Renamed entry");
+  SendMessageA(scriptDialogWindow, WM_COMMAND, 1, 0);
+  EXPECT_EQ(listedBookmarkCount(), 4);
+  EXPECT_STREQ(bookmarkTable.entries[second].clipText, "Renamed entry");
+
+  ASSERT_EQ(view->openScriptDialog(slot, true, false, false), 0);
+  SendMessageA(scriptDialogWindow, WM_COMMAND, 935, 0);
+  EXPECT_EQ(listedBookmarkCount(), 3);
+  EXPECT_STREQ(bookmarkTable.entries[first].clipText, "Run me");
+  EXPECT_STREQ(KNConfig::getvar(UserControl::varId(slot, UserControl::kType)), "");
+  clearBookmarkEntries();
+  bookmarkTable.selected = -1;
+  bookmarkTable.openSet = -1;
+  messageBoxSettings.answer = 0;
+  std::remove(path.c_str());
+}
+
+// The Find dialog serves the view activated last; while it is open the script dialog waits.
+TEST_F(ScriptFixture, FindDialogFollowsTheActivatedViewAndHoldsBackTheScriptDialog) {
+  HWND probe = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  if (!probe) GTEST_SKIP() << "no display for dialogs";
+  DestroyWindow(probe);
+  auto second = std::make_unique<View>();
+  view->index = 0;
+  second->index = 1;
+  viewList[1] = second.get();
+  viewCount = 2;
+  std::strcpy(view->state.findQuery.maskText, "alpha");
+  std::strcpy(second->state.findQuery.maskText, "beta");
+  view->openFindDialog(0);
+  HWND dialog = findDialogHandle();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialogText(dialog, FIND_TEXT), "alpha");
+  FindDialogCopies copies;
+  EXPECT_TRUE(findDialogCopies(view.get(), &copies));
+
+  EXPECT_EQ(second->openScriptDialog(0, false, false, false), 9);
+  EXPECT_STREQ(second->messageLine, "close Find dialogue first.");
+  EXPECT_EQ(scriptDialogWindow, nullptr);
+
+  second->onActivate(true, false);
+  EXPECT_EQ(findDialogHandle(), dialog);
+  EXPECT_TRUE(findDialogCopies(second.get(), &copies));
+  EXPECT_FALSE(findDialogCopies(view.get(), &copies));
+  EXPECT_EQ(dialogText(dialog, FIND_TEXT), "beta");
+
+  // Activating the view it already serves changes nothing.
+  second->onActivate(true, false);
+  EXPECT_TRUE(findDialogCopies(second.get(), &copies));
+  EXPECT_TRUE(second->closeFindDialog());
+  view->onActivate(true, false);  // no dialog: nothing to follow
+  EXPECT_EQ(findDialogHandle(), nullptr);
+  viewList[1] = nullptr;
+  viewCount = 1;
 }
 
 bool escapeHeld(int virtualKey) { return virtualKey == VK_ESCAPE; }

@@ -7,11 +7,11 @@ set -euo pipefail
 gui_program_args "$@"
 export GUI_DIR=$WORK/gui
 gui_start_display
-out=$("$KAVRIN_WINE_RUN" "$PREFIX" "$EXE" --gtest_filter='*ScriptDialog*:*ClipDialog*' 2>&1 | tr -d '\r') || {
+out=$("$KAVRIN_WINE_RUN" "$PREFIX" "$EXE" --gtest_filter='*ScriptDialog*:*ClipDialog*:*FindDialog*' 2>&1 | tr -d '\r') || {
   echo "$out"
   echo "FAIL: the dialog tests failed"
   exit 1
 }
 echo "$out" | grep -q '\[  SKIPPED \]' && { echo "$out"; echo "FAIL: the dialog tests were skipped"; exit 1; }
-echo "$out" | grep -q '\[  PASSED  \] 2 tests' || { echo "$out"; echo "FAIL: no dialog test ran"; exit 1; }
+echo "$out" | grep -q '\[  PASSED  \] 4 tests' || { echo "$out"; echo "FAIL: no dialog test ran"; exit 1; }
 echo "scripts dialog: ok"

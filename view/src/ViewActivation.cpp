@@ -7,7 +7,9 @@
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
 #include "config/KNConfig.h"
+#include "editor/FindDialog.h"
 #include "editor/TextEditor.h"
+#include "resources/ResourceIds.h"
 #include "view/BusyScope.h"
 #include "view/InputState.h"
 #include "view/MasterFrame.h"
@@ -38,6 +40,12 @@ void View::onActivate(bool isActive, bool forced) {
   setActive(true);
   if (traceMode) logMessage("[blue] view %lu active", static_cast<unsigned long>(index + 1));
   masterFrame.setActiveView(index);
+  // The Find dialog works on the active view: the view it served shows its masks again.
+  int servedBefore = findDialogFollowView(index);
+  if (servedBefore >= 0) {
+    refreshViewByIndex(servedBefore, false);
+    if (HWND dialog = findDialogHandle()) SendMessageA(dialog, FIND_REFRESH_MESSAGE, 0, 0);
+  }
   if (viewsMinimized) {
     viewsMinimized = false;
     if (hwnd) ShowWindow(hwnd, SW_SHOWNA);

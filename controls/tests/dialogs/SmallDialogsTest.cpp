@@ -8,10 +8,13 @@
 
 #include <windows.h>
 
+#include "base/Clock.h"
 #include "base/StringTable.h"
+#include "bookmarks/BookmarkTable.h"
 #include "controls/SmallDialogs.h"
 #include "resources/ResourceIds.h"
 #include "view/View.h"
+#include "view/ViewGeometry.h"
 
 namespace {
 
@@ -126,6 +129,68 @@ TEST_F(SmallDialogs, AboutBoxShowsTheProductLine) {
   EXPECT_EQ(text(ABOUT_SUBLINE), "");
   EXPECT_EQ(text(ABOUT_OK), "OK");
   EXPECT_EQ(GetDlgItem(dialog, ABOUT_HELP), nullptr);
+}
+
+// What the remark dialog is answered with when it shows up, and what it showed.
+struct RemarkAnswer {
+  const char* text = "";
+  int button = IDOK;
+  std::string shown;
+  int answered = 0;
+};
+RemarkAnswer remarkAnswer;
+
+void CALLBACK answerRemarkDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND box = FindWindowA(nullptr, "Edit Bookmark Remark");
+  if (!box) return;
+  KillTimer(nullptr, timer);
+  char shown[400] = {};
+  GetDlgItemTextA(box, REMARK_EDIT, shown, sizeof shown);
+  remarkAnswer.shown = shown;
+  ++remarkAnswer.answered;
+  SetDlgItemTextA(box, REMARK_EDIT, remarkAnswer.text);
+  SendMessageA(box, WM_COMMAND, remarkAnswer.button, 0);
+}
+
+// A second click on the selected remark within 400 ms edits it in the remark dialog; Cancel
+// keeps it, and the view's own masks come back either way.
+TEST_F(SmallDialogs, DoubleClickOnARemarkEditsIt) {
+  for (ViewState& e : bookmarkTable.entries) std::memset(static_cast<void*>(&e), 0, sizeof e);
+  bookmarkTable.openSet = 1;
+  bookmarkListVisibility.hidden = 0;
+  ViewState& remark = bookmarkTable.entries[0];
+  remark.valid = 1;
+  remark.rem = 1;
+  std::strcpy(remark.clipText, " old remark");
+  struct Case {
+    const char* typed;
+    int button;
+    const char* after;
+  } cases[] = {{"typed but cancelled", IDCANCEL, " old remark"}, {" new remark", IDOK, " new remark"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    bookmarkTable.selected = 0;
+    std::strcpy(view.state.findQuery.maskText, "my search");
+    view.leftReleaseTime = getTickMs();
+    remarkAnswer = RemarkAnswer{c.typed, c.button};
+    SetTimer(nullptr, 0, 30, answerRemarkDialog);
+    view.applyState(0, false, false);
+    EXPECT_EQ(remarkAnswer.answered, 1);
+    EXPECT_EQ(remarkAnswer.shown, " old remark");
+    EXPECT_STREQ(remark.clipText, c.after);
+    EXPECT_EQ(remark.rem, 1);
+    EXPECT_EQ(listedBookmarkCount(), 1);
+    EXPECT_STREQ(view.state.findQuery.maskText, "my search");
+    std::strcpy(remark.clipText, " old remark");
+  }
+  // A single click only shows the remark.
+  view.leftReleaseTime = 0;
+  remarkAnswer = RemarkAnswer{};
+  view.applyState(0, false, false);
+  EXPECT_EQ(remarkAnswer.answered, 0);
+  for (ViewState& e : bookmarkTable.entries) std::memset(static_cast<void*>(&e), 0, sizeof e);
+  bookmarkTable.selected = -1;
+  bookmarkTable.openSet = -1;
 }
 
 }  // namespace

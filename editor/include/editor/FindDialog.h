@@ -18,3 +18,6 @@ struct FindDialogCopies {
 bool findDialogCopies(const View* view, FindDialogCopies* copies);
 // The open Find dialog, or none.
 HWND findDialogHandle();
+// The open Find dialog serves the view with the index from now on: the index it served before,
+// or -1 when no Find dialog is open (then nothing changes).
+int findDialogFollowView(int index);
