@@ -24,6 +24,7 @@
 #include "view/Pictures.h"
 #include "view/SearchTrigger.h"
 #include "view/ViewList.h"
+#include "view/ViewToggles.h"
 
 namespace {
 
@@ -114,7 +115,16 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         if (traceMode) logMessage("[blue] view %lu active (lbd)", static_cast<unsigned long>(index + 1));
         masterFrame.setActiveView(index);
         activateOnly();
-        // seam: the Find dialog follows the view and minimised views come back (frame, later)
+        // seam: the Find dialog follows the view (frame, later)
+        if (viewsMinimized) {
+          // The views minimised together come back; this one without taking the focus.
+          viewsMinimized = false;
+          for (int i = 0; i < viewCount; ++i) {
+            View* other = viewList[i];
+            if (other && other->windowHandle())
+              ShowWindow(other->windowHandle(), other == this ? SW_SHOWNOACTIVATE : SW_RESTORE);
+          }
+        }
         repaint(0);
       }
       leftButtonHeld = true;

@@ -16,6 +16,7 @@
 #include "controls/HoverBar.h"
 #include "view/InputState.h"
 #include "view/ViewFilter.h"
+#include "view/ViewToggles.h"
 
 namespace {
 
@@ -422,4 +423,30 @@ TEST_F(Clicks, AClickOnAWordOpensTheWordBar) {
     EXPECT_EQ(v.hoverBar->mode, 0);
   }
   KNConfig::setInt(ConfId::kAssist, savedAssist);
+}
+
+// In Linux mode a press activates an inactive view and ends the state of views minimised
+// together; an active view's press leaves that state alone.
+TEST_F(Clicks, APressOnAnInactiveViewEndsTheMinimisedState) {
+  struct Case {
+    const char* name;
+    uint8_t active;
+    bool minimizedAfter;
+  } cases[] = {
+      {"inactive view", 0, false},
+      {"active view", 1, true},
+  };
+  const auto savedLinux = config.linuxMode;
+  config.linuxMode = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    View& v = fresh();
+    v.active = c.active;
+    viewsMinimized = true;
+    clickAt(at(v, 5, 40), 300000);
+    EXPECT_EQ(viewsMinimized, c.minimizedAfter);
+    EXPECT_EQ(v.active, 1);
+  }
+  viewsMinimized = false;
+  config.linuxMode = savedLinux;
 }
