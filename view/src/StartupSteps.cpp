@@ -43,8 +43,11 @@ int openArgument(const char* name, char* rest, int restCapacity, LoadChoice* cho
   }
   Coi* coi = new (std::nothrow) Coi(name);
   if (!coi) return reportOutOfMemory(kCoiSite, static_cast<int32_t>(sizeof(Coi)), -1) + 9;
-  // seam: Coi::preload (vfs) fetches an http URL into memory here once it exists.
-  if (!isNetUrl(name)) coi->isBinary();
+  // An http URL is fetched into memory at once, a local name is probed.
+  if (coi->isHttp())
+    coi->preload("st", false, 0, false);
+  else if (!isNetUrl(name))
+    coi->isBinary();
   fileCache.put(name, coi, "st", 0);
   choice->coi = coi;
   return 0;

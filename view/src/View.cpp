@@ -71,7 +71,6 @@ View::View() {
 }
 
 View::~View() {
-  // seam: the draw cache (display cache) is freed here once it exists.
   if (filter && filter->mode != 0) closeFilter(true);
   if (editor) logError(0, "forced close of editor");
   delete editor;

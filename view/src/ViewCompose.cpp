@@ -539,10 +539,13 @@ void composeTextRow(View& v, const RowPass& pass, RowCarry& carry, int target, i
   // Pass 17: selection.
   const View::Selection& sel = v.selection;
   int extra = sel.endExclusive ? 0 : 1;
+  // An editor selection holds character indexes while the view edits.
+  auto screenColumn = [&](int64_t atLine, int32_t column) {
+    return v.editor && sel.editor ? v.editor->columnOfIndex(atLine, column) : column;
+  };
   if (sel.endLine == -1 && sel.startColumn >= 0 && sel.endColumn >= 0 && sel.startLine == line) {
-    // seam: TextEditor::columnOfIndex (editor) for editor selections while editing.
-    int from = sel.startColumn - offset;
-    int to = sel.endColumn - offset;
+    int from = screenColumn(line, sel.startColumn) - offset;
+    int to = screenColumn(line, sel.endColumn) - offset;
     if (from < 0) from = 0;
     if (from < kRowCells && to > 0 && to < kRowCells && from <= to) {
       char code = ColorCode::kSelection;
@@ -558,8 +561,10 @@ void composeTextRow(View& v, const RowPass& pass, RowCarry& carry, int target, i
     int from = 0;
     int to = kRowCells - 1;
     if (sel.editor) {
-      if (line == sel.startLine && sel.startColumn >= 0) from = sel.startColumn - offset;
-      if (line == sel.endLine && sel.endColumn >= 0) to = sel.endColumn - offset;
+      if (line == sel.startLine && sel.startColumn >= 0)
+        from = screenColumn(line, sel.startColumn) - offset;
+      if (line == sel.endLine && sel.endColumn >= 0)
+        to = screenColumn(line, sel.endColumn) - offset;
       if (from < 0) from = 0;
     }
     if (from < kRowCells && to >= 0 && to < kRowCells && from <= to) {
@@ -619,9 +624,9 @@ void View::recompose(int traceNumber) {
   const int headers = headerRowCount();
 
   pictureCount = 0;
-  // seam: View::trackTextUnderMouse (activation); until it exists no text is under the mouse
-  // and the title text stays as it is.
+  // The text under a known mouse position also names the title.
   textUnderMouse = nullptr;
+  if (mouseX > 0 && mouseY > 0) (void)trackTextUnderMouse(mouseX, mouseY, &textUnderMouse);
   prepareQueries(false);
   editedHeader = EditedHeader{};
 

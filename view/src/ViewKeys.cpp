@@ -12,6 +12,7 @@
 #include "config/Config.h"
 #include "config/KNConfig.h"
 #include "config/StartMode.h"
+#include "controls/HoverBar.h"
 #include "view/BusyScope.h"
 #include "view/FontSet.h"
 #include "view/InputState.h"
@@ -106,7 +107,7 @@ int View::pageRows() const {
 LRESULT View::onKeyDown(HWND window, WPARAM key, LPARAM lParam) {
   (void)window;
   (void)lParam;
-  // seam: View::setAssistText with no text (button bar, later)
+  setAssistText(nullptr);
   lastKeyDown = static_cast<int32_t>(key);
   // A key pressed while Ctrl is down makes a combination (Ctrl+T twice is no double Ctrl tap).
   if (key != VK_CONTROL && key != VK_SHIFT && key != VK_MENU) press.ctrlDownTime = 0;
@@ -313,7 +314,8 @@ LRESULT View::onKeyDown(HWND window, WPARAM key, LPARAM lParam) {
 LRESULT View::onKeyUp(HWND window, WPARAM key, LPARAM lParam) {
   (void)window;
   (void)lParam;
-  // seam: View::setAssistText with no text unless the hover bar shows code 303 (button bar)
+  // The location actions in their three-button form keep their tip.
+  if (!(hoverBar && hoverBar->code() == 303)) setAssistText(nullptr);
   if (key == VK_SHIFT) onShiftUp();
   if (key == VK_CONTROL) onControlUp();
   if (key == VK_MENU) onAltUp();
@@ -434,8 +436,10 @@ LRESULT View::onChar(HWND window, WPARAM character, LPARAM lParam) {
           openGotoLine();
         break;
       case 8:
-        // seam: View::addHighlightDialog without Shift (small dialogs, later)
-        if (shift) switchFilterMode();
+        if (shift)
+          switchFilterMode();
+        else
+          addHighlightDialog();
         break;
       case 9:
         if (shift && editor) {

@@ -13,6 +13,7 @@
 #include "config/KNConfig.h"
 #include "bookmarks/HistoryRing.h"
 #include "controls/Clipboard.h"
+#include "controls/SwitchPanel.h"
 #include "editor/TextEditor.h"
 #include "view/BusyScope.h"
 #include "view/ClipWatcher.h"
@@ -21,6 +22,7 @@
 #include "view/MasterFrame.h"
 #include "view/SearchTrigger.h"
 #include "view/ViewList.h"
+#include "view/ViewToggles.h"
 #include "scripts/UserControls.h"
 
 namespace {
@@ -87,12 +89,9 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         paint(window, textLeft, textTop);
         break;
       case WM_LBUTTONDOWN: {
-        // seam: View::buttonHit (button bar, later)
         int32_t px = static_cast<int16_t>(LOWORD(lParam));
         int32_t py = static_cast<int16_t>(HIWORD(lParam));
-        if (stopButton.left >= 0 && px >= stopButton.left && px < stopButton.right &&
-            py >= stopButton.top && py < stopButton.bottom)
-          stopRequest = 1;
+        if (buttonHit(stopButton, px, py, false)) stopRequest = 1;
         break;
       }
       case WM_ACTIVATE: {
@@ -146,8 +145,15 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         break;
       case WM_LBUTTONDOWN:
       case WM_LBUTTONUP: {
-        // seam: View::buttonHit on the button bar (button bar, later) and
-        // SwitchPanel::closeIfLeft (switch panel, later)
+        int32_t px = static_cast<int16_t>(LOWORD(lParam));
+        int32_t py = static_cast<int16_t>(HIWORD(lParam));
+        if (isOnBarButton(px, py)) break;
+        if (switchPanel && switchPanel->open) {
+          if (switchPanel->closeIfLeft(px, py, searchSettingsButton.top,
+                                       searchSettingsButton.bottom))
+            repaint(0);
+          break;
+        }
         LRESULT result = editor->onMessage(window, message, wParam, lParam, &flags);
         if (flags & 2) return 1;
         (void)result;
@@ -405,8 +411,10 @@ LRESULT View::onMouseWheel(HWND window, WPARAM wParam, LPARAM lParam) {
           }
         }
       }
-      // seam: with the unique line match on, every view is refreshed (view toggles, later)
-      refresh(0);
+      if (lineMatchOn)
+        refreshAllViews(false);
+      else
+        refresh(0);
     }
   }
   return DefWindowProcA(window, WM_MOUSEWHEEL, wParam, lParam);

@@ -15,12 +15,16 @@
 #include "config/Config.h"
 #include "config/KNConfig.h"
 #include "controls/Clipboard.h"
+#include "controls/Balloon.h"
 #include "controls/HoverBar.h"
+#include "controls/LoadMenu.h"
+#include "controls/SwitchPanel.h"
 #include "view/InputState.h"
 #include "view/MasterFrame.h"
 #include "view/Pictures.h"
 #include "view/SearchTrigger.h"
 #include "view/ViewList.h"
+#include "view/ViewToggles.h"
 
 namespace {
 
@@ -111,7 +115,16 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         if (traceMode) logMessage("[blue] view %lu active (lbd)", static_cast<unsigned long>(index + 1));
         masterFrame.setActiveView(index);
         activateOnly();
-        // seam: the Find dialog follows the view and minimised views come back (frame, later)
+        // seam: the Find dialog follows the view (frame, later)
+        if (viewsMinimized) {
+          // The views minimised together come back; this one without taking the focus.
+          viewsMinimized = false;
+          for (int i = 0; i < viewCount; ++i) {
+            View* other = viewList[i];
+            if (other && other->windowHandle())
+              ShowWindow(other->windowHandle(), other == this ? SW_SHOWNOACTIVATE : SW_RESTORE);
+          }
+        }
         repaint(0);
       }
       leftButtonHeld = true;
@@ -124,8 +137,8 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
                    rightButtonHeld ? 1 : 0);
       flyOver.speed = 0;
       stopTimer(kFlyTimer);
-      // seam: a click inside the shown balloon is taken (balloon, later)
-      // seam: the assistance text is cleared (button bar, later)
+      if (balloon && balloon->hitTest(s.x, s.y)) return 1;
+      setAssistText(nullptr);
       bool repeated = within(press.left, s.x, s.y, kTolerance) && now - press.leftTime < kClickMs;
       (void)repeated;
       press.left = POINT{s.x, s.y};
@@ -136,8 +149,19 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       press.surfPressTime = now;
 
       POINT point{s.x, s.y};
-      // seam: a press on a button-bar button resets the selection and closes the hover bar,
-      // an open switch panel or load menu takes the press (button bar and panels, later)
+      if (isOnBarButton(s.x, s.y)) {
+        resetSelection(0);
+        closeHoverBar(0, false);
+        return 1;
+      }
+      if (switchPanel && switchPanel->open) {
+        if (switchPanel->closeIfLeft(s.x, s.y, searchSettingsButton.top,
+                                     searchSettingsButton.bottom))
+          repaint(0);
+        return 1;
+      }
+      // The load menu takes its click on button-up.
+      if (loadMenu && loadMenu->visible) return 1;
       if (hoverBar && hoverBar->mode != 0) {
         if (hoverBar->hitTest(s.x, s.y, true) != 0) return 1;
         closeHoverBar(0, false);
@@ -242,7 +266,8 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             clearReselection();
             if (filtered || s.x > clientWidth - 25) return 0;
             trackSelection(line, s.column, 1, 0);
-            if (hoverBar) hoverBar->open(s.x, anchorY, s.y, false, 0);
+            // Kept open: the held button drags the word bar along and it stays after the click.
+            if (hoverBar) hoverBar->open(s.x, anchorY, s.y, true, 0);
             repaint(0);
             return 0;
           }
@@ -296,7 +321,12 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       }
       leftButtonHeld = false;
       press.leftDownHere = 0;
-      // seam: a release inside the balloon shows its help link and resets it (balloon, later)
+      if (balloon && balloon->hitTest(s.x, s.y)) {
+        if (balloon->topic[0]) showHelp(balloon->topic);
+        balloon->clear();
+        mouseSurf.reset();
+        return 1;
+      }
       bool onBarButton = hoverBar && hoverBar->mode != 0 && hoverBar->hitTest(s.x, s.y, true) != 0;
       bool click = within(press.left, s.x, s.y, kTolerance) && press.leftTime > 0 &&
                    press.leftTopLine >= 0 && std::abs(state.topline - press.leftTopLine) < 2 &&
@@ -336,7 +366,9 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
           return 1;
         } else {
           int barCode = hoverBar->code();
-          int hit = hoverBar->hitTest(s.x, s.y, false);
+          // The bar closes below unless it is kept or the hit keeps it, so that the release of
+          // the press that opened a kept bar leaves it open.
+          int hit = hoverBar->hitTest(s.x, s.y, true);
           if (hoverBar->keepOpen && (hit == 0 || hit == 300)) {
             hoverBar->keepOpen = 0;
             return 1;
@@ -537,10 +569,7 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         if (!right) right = sendToView("", 'r', 0);
         if (right) {
           right->closeFilter(true);
-          // seam: View::gotoLine (view commands, later)
-          right->state.topline =
-              static_cast<int32_t>(right->clampLine(contextLine - 3 - headers));
-          right->refresh(0);
+          right->gotoLine(contextLine - 3 - headers);
         }
         resetSelection(0);
         refresh(0);
@@ -562,8 +591,15 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return 1;
       }
       if (bookmarkBar.dragToView) {
-        // seam: the dragged bookmark is applied to the target view (bookmark bar, later)
+        (void)dragTargetView(bookmarkBar.dragStartX, s.x);
+        View* target = viewByNumber(bookmarkDragViewIndex + 1);
+        if (bookmarkDragViewIndex >= 0 && target && bookmarkBar.draggedEntry >= 0) {
+          target->activate(false);
+          (void)target->applyState(bookmarkBar.draggedEntry, shiftHeld, true);
+        }
         bookmarkBar.dragToView = 0;
+        bookmarkBar.draggedEntry = -1;
+        bookmarkDragViewIndex = -1;
         refreshAllViews(false);
         return 1;
       }
@@ -666,7 +702,7 @@ LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
   // follows it.
   closeChromeOverlaysIfLeft(x, y);
   if (bookmarkBar.dragToView) {
-    // seam: View::dragTargetView picks the target while a bookmark is dragged (bookmark bar)
+    if (dragTargetView(bookmarkBar.dragStartX, x)) refreshAllViews(false);
     return 1;
   }
 

@@ -16,6 +16,7 @@
 #include "config/Config.h"
 #include "config/KNConfig.h"
 #include "controls/Clipboard.h"
+#include "editor/TextEditor.h"
 #include "view/InputState.h"
 #include "view/MasterFrame.h"
 #include "view/Pictures.h"
@@ -406,8 +407,7 @@ void View::onControlUp() {
     saveSelection();
     applySelection(false, false, 'E', 0);
     restoreSelection();
-    // seam: with "autoinsert" on, TextEditor::pasteClip (editor, later)
-    (void)kAutoInsertItem;
+    if (editor && KNConfig::getBool(kAutoInsertItem)) (void)editor->pasteClip(false);
   } else if (selection.mode == 0 && !(isEditing() && !selection.modifier)) {
     applySelection(false, false, 'c', 0);
   }
@@ -502,7 +502,7 @@ View* selectInTarget(View* source, View* target, const char* phrase, int64_t lin
   target->stopNetTextFollow(historyName[0] == 'r' ? "right select" : "select");
   if (target->isEditing()) {
     if (letter == 'y') {
-      // seam: TextEditor::insertText at the target's cursor (editor, later)
+      if (target->editor) (void)target->editor->insertText(phrase);
       target->recompose(0);
       if (!(flags & 2)) target->activate(false);
       target->repaint(0);
@@ -662,9 +662,13 @@ int View::reselectSaved() {
   resetSelection(0);
   selection.startLine = reselection.line;
   selection.endLine = -1;
-  // seam: TextEditor::indexOfColumn converts the columns while editing (editor, later)
   selection.startColumn = reselection.startColumn;
   selection.endColumn = reselection.endColumn;
+  if (editor) {
+    selection.startColumn =
+        editor->indexOfColumn(reselection.line, reselection.startColumn, nullptr);
+    selection.endColumn = editor->indexOfColumn(reselection.line, reselection.endColumn, nullptr);
+  }
   selection.editor = 1;
   selection.mode = 0;
   selection.nonBlanks = static_cast<int32_t>(std::strlen(reselection.text));

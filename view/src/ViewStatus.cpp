@@ -14,6 +14,7 @@
 #include "base/EngineGlobals.h"
 #include "config/KNConfig.h"
 #include "editor/TextEditor.h"
+#include "scripts/BusyGuard.h"
 #include "textstore/TextStore.h"
 #include "view/BusyScope.h"
 #include "view/SearchTrigger.h"
@@ -256,9 +257,10 @@ void View::composeStatusLines() {
     if (areaKnown && isTwoThirdsWide()) {
       char* info = statusInfo;
       info[0] = 0;
-      // seam: the tracked position of the position highlight (activation); until it exists
-      // the info shows the editor's lines or the texts.
-      if (editing && editor->buffer()) {
+      if (positionHighlight && pointerLineInText >= 0 && pointerColumn > 0) {
+        std::snprintf(info, sizeof statusInfo, "%03ld:%03ld",
+                      static_cast<long>(pointerLineInText - 1), static_cast<long>(pointerColumn));
+      } else if (editing && editor->buffer()) {
         std::snprintf(info, sizeof statusInfo, "%lu lines",
                       static_cast<unsigned long>(editor->textLineCount()));
       } else if (!intro) {
@@ -294,9 +296,9 @@ void View::composeStatusLines() {
   bool messageShown = false;
   const Selection& sel = selection;
   bool selecting = sel.startLine >= 0 && sel.startColumn >= 0 && sel.startColumn != sel.endColumn;
-  // seam: the command-running guard of the script runner (scripts); until it exists no command
-  // waits for the user.
-  if (busyKind != 0) {
+  if (userCommandsRunning > 0) {
+    appendStatusText(line, kLineChars + 1, " - waiting for user command. ");
+  } else if (busyKind != 0) {
   } else if (selecting && !editing) {
     bool shift = shiftHeld, ctrl = ctrlHeld, alt = altHeld;
     bool rightHeld = rightButtonHeld, middleHeld = middleButtonHeld;

@@ -377,9 +377,8 @@ int View::onBorderClick(UINT message, int32_t clickX, int32_t clickY, int row, i
   if (right && clickX >= scrollbarLeft + 10) return adjustWeight(1) == 0 ? 1 : 0;
   if (!left) return 0;
   if (column < 2) {
-    // seam: View::wordBounds (selection) lets a click on a word next to the border resize
-    // while editing; until it exists the click stays with the editor.
-    if (editor) return 0;
+    // While editing the click stays with the editor unless no word lies there.
+    if (editor && wordBounds(row, column) < 2) return 0;
     return adjustWeight(-1) == 0 ? 1 : 0;
   }
   if (column >= visibleColumnCount - 2) return adjustWeight(1) == 0 ? 1 : 0;

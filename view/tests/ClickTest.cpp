@@ -13,8 +13,10 @@
 #include "base/StringTable.h"
 #include "base/Strings.h"
 #include "controls/Clipboard.h"
+#include "controls/HoverBar.h"
 #include "view/InputState.h"
 #include "view/ViewFilter.h"
+#include "view/ViewToggles.h"
 
 namespace {
 
@@ -373,3 +375,78 @@ TEST_F(Clicks, RightAndMiddleButtons) {
 }
 
 }  // namespace
+
+// A plain click on a word, with assistance on, selects the word and opens the word bar around
+// the mouse: it stays after the release; blank space, the right edge and assistance off open
+// nothing.
+TEST_F(Clicks, AClickOnAWordOpensTheWordBar) {
+  struct Case {
+    const char* name;
+    int assist;
+    int row;        // below top line 10, row 3 reads "a hello line"
+    int column;
+    bool atRightEdge;
+    int mode;       // of the bar after the click
+  } cases[] = {
+      {"a word opens the word bar", 1, 3, 3, false, 2},
+      {"blank space beyond the text opens nothing", 1, 3, 40, false, 0},
+      {"within 25 pixels of the right edge nothing opens", 1, 3, 3, true, 0},
+      {"without assistance nothing opens", 0, 3, 3, false, 0},
+  };
+  const int32_t savedAssist = KNConfig::getInt(ConfId::kAssist);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KNConfig::setInt(ConfId::kAssist, c.assist);
+    View& v = fresh();
+    v.createOverlays();
+    if (c.atRightEdge) v.clientWidth = v.textLeft + c.column * v.charWidth + 20;
+    v.state.topline = 10;
+    v.recompose(0);
+    ASSERT_STREQ(v.lineText(v.state.topline + c.row, 0), "a hello line ");
+    LPARAM where = at(v, c.row, c.column);
+    send(WM_MOUSEMOVE, 0, where);  // the mouse comes over the word first
+    clickAt(where, 200000);
+    ASSERT_NE(v.hoverBar, nullptr);
+    EXPECT_EQ(v.hoverBar->mode, c.mode);
+    if (c.mode != 2) continue;
+    EXPECT_EQ(v.selection.startLine, v.state.topline + c.row);
+    EXPECT_EQ(v.selection.mode, 1);
+    // The seven word actions: search here, right, left; highlight, copy, bookmark, edit.
+    std::vector<int> icons;
+    for (int i = 0; i < v.hoverBar->buttonCount; ++i) icons.push_back(v.hoverBar->buttons[i].icon);
+    EXPECT_EQ(icons, (std::vector<int>{0, 2, 1, 9, 8, 10, 34}));
+    // The bar lies around the press: its search button above, the copy button below it.
+    EXPECT_LT(v.hoverBar->buttons[0].y, static_cast<int16_t>(HIWORD(where)));
+    EXPECT_GT(v.hoverBar->buttons[4].y, static_cast<int16_t>(HIWORD(where)));
+    // A second click away from its buttons closes it.
+    clickAt(at(v, 10, 30), 201000);
+    EXPECT_EQ(v.hoverBar->mode, 0);
+  }
+  KNConfig::setInt(ConfId::kAssist, savedAssist);
+}
+
+// In Linux mode a press activates an inactive view and ends the state of views minimised
+// together; an active view's press leaves that state alone.
+TEST_F(Clicks, APressOnAnInactiveViewEndsTheMinimisedState) {
+  struct Case {
+    const char* name;
+    uint8_t active;
+    bool minimizedAfter;
+  } cases[] = {
+      {"inactive view", 0, false},
+      {"active view", 1, true},
+  };
+  const auto savedLinux = config.linuxMode;
+  config.linuxMode = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    View& v = fresh();
+    v.active = c.active;
+    viewsMinimized = true;
+    clickAt(at(v, 5, 40), 300000);
+    EXPECT_EQ(viewsMinimized, c.minimizedAfter);
+    EXPECT_EQ(v.active, 1);
+  }
+  viewsMinimized = false;
+  config.linuxMode = savedLinux;
+}

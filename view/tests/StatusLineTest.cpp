@@ -7,6 +7,7 @@
 #include "ComposeTestSupport.h"
 #include "PaintTestSupport.h"
 #include "base/Clock.h"
+#include "scripts/BusyGuard.h"
 #include "view/ViewStatus.h"
 
 namespace {
@@ -273,6 +274,46 @@ TEST(StatusHelpers, ParseMaskPrefixAndAppend) {
   EXPECT_STREQ(buffer, "abcdefghijklmno");  // cut at the size
   appendStatusText(buffer, sizeof buffer, "%s", "x");
   EXPECT_STREQ(buffer, "abcdefghijklmno");  // fewer than 10 bytes left
+}
+
+}  // namespace
+
+namespace {
+
+// The right-hand info follows the position highlight's tracked place, and a running user
+// command takes the find line's note before everything else.
+TEST_F(StatusLine, TrackedPositionAndWaitingCommand) {
+  View& v = view(0);
+  v.state.matchedFileCount = 2;
+  v.state.matchedLineTotal = 2;
+  struct Case {
+    const char* name;
+    int highlight;
+    int64_t lineInText;
+    int32_t column;   // counted from 1, 0 none
+    const char* info;
+  } cases[] = {
+      {"highlight with a tracked place", 1, 12, 5, "011:005"},
+      {"highlight without a tracked place", 1, -1, -1, "2 files"},
+      {"tracked place without highlight", 0, 12, 5, "2 files"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    v.positionHighlight = static_cast<uint8_t>(c.highlight);
+    v.pointerLineInText = c.lineInText;
+    v.pointerColumn = c.column;
+    v.composeStatusLines();
+    EXPECT_EQ(pathLine().substr(74, std::string(c.info).size()), c.info);
+  }
+  v.positionHighlight = 0;
+  v.msg("a note", false, false);
+  {
+    BusyGuard running;
+    v.composeStatusLines();
+    EXPECT_EQ(findLine().substr(0, 37), "find: >< - waiting for user command. ");
+  }
+  v.composeStatusLines();
+  EXPECT_EQ(findLine().find("waiting"), std::string::npos);
 }
 
 }  // namespace
