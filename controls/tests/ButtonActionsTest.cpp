@@ -20,6 +20,7 @@
 #include "controls/LoadMenu.h"
 #include "controls/SwitchPanel.h"
 #include "view/InputState.h"
+#include "view/StartupSteps.h"
 #include "view/View.h"
 
 namespace {
@@ -238,6 +239,23 @@ TEST_F(ButtonActions, UserControlClicksGoOnToTheMouseHandling) {
     EXPECT_STREQ(view->state.pathMask, c.pathMask);
     EXPECT_EQ(logHas("No script id given"), c.noScriptLogged);
   }
+  setControl(0, "", "", "", "");
+}
+
+TEST_F(ButtonActions, CtrlClickOnAUserControlOpensItsEditorInsteadOfRunningIt) {
+  ASSERT_EQ(KNConfig::init(), 0);
+  ASSERT_EQ(KNConfig::resetToDefaults(), 0);
+  ASSERT_EQ(config.replaceLists(), 0);
+  view->controlButtons[0].set(200, 10, 56, 18);
+  setControl(0, "2", "src\\", "", "sources");
+  clearMessageLog();
+  ctrlHeld = true;
+  EXPECT_EQ(view->onButtonClick(210, 15, false), 0);
+  ctrlHeld = false;
+  EXPECT_STREQ(view->state.pathMask, "") << "the scope button did not run";
+  // the editor was asked for: it opens, or without a display it reports that it cannot
+  EXPECT_TRUE(scriptDialogWindow || logHas("cannot open the script dialog"));
+  (void)view->closeScriptDialog();
   setControl(0, "", "", "", "");
 }
 
