@@ -9,6 +9,7 @@
 
 #include "base/MessageLog.h"
 #include "base/PlatformSeams.h"
+#include "bookmarks/BookmarkTable.h"
 #include "bookmarks/HistoryRing.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
@@ -329,6 +330,46 @@ TEST_F(ButtonActions, FindDialogHoverTextFollowsTheFilterSetting) {
     EXPECT_STREQ(view->balloon->text, c.hover);
   }
   config.filterOnCtrlF = saved;
+}
+
+TEST_F(ButtonActions, ScriptCallHoverTextOnlyOverABookmarkWithAScript) {
+  ASSERT_EQ(KNConfig::init(), 0);
+  ASSERT_EQ(KNConfig::resetToDefaults(), 0);
+  ASSERT_EQ(config.replaceLists(), 0);
+  setControl(0, "4", "", "7", "call it");
+  clearBookmarkEntries();
+  ViewState& entry = bookmarkTable.entries[0];
+  entry.valid = 1;
+  entry.rem = 1;
+  std::strcpy(entry.clipText, "call it");
+  view->bookmarkBar.left = 100;
+  view->bookmarkBar.right = 300;
+  view->bookmarkBar.top = 50;
+  view->bookmarkBar.rowHeight = 12;
+  view->scriptCallButton.set(100, 50, 200, 11);
+  struct Case {
+    const char* name;
+    const char* pathMask;
+    bool shown;
+  } cases[] = {
+      {"a control entry", "// control 0", true},
+      {"a plain remark", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::strcpy(entry.pathMask, c.pathMask);
+    view->balloon->clear();
+    (void)view->pickHoverHelp(900, 900);
+    fakeNow += 5000;
+    (void)view->pickHoverHelp(150, 55);
+    fakeNow += 900;
+    EXPECT_EQ(view->pickHoverHelp(150, 55), c.shown);
+    if (c.shown)
+      EXPECT_STREQ(view->balloon->text,
+                   "Script call. Click small button to edit\nor CTRL+double click here.");
+  }
+  clearBookmarkEntries();
+  setControl(0, "", "", "", "");
 }
 
 TEST_F(ButtonActions, HistoryButtonsStepThroughTheRing) {
