@@ -40,8 +40,15 @@ void setCursorTo(HCURSOR cursor) {
   if (cursor) SetCursor(cursor);
 }
 
-// Sets shown in the selector: all, or with sets without a file hidden those with a file, the
-// open set and, while fewer than 4 of the sets 1 to 8 have a file, sets 1 to 3.
+bool allBlank(const char* text) {
+  for (; *text; ++text) {
+    if (*text != ' ') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 uint32_t shownSetsMask() {
   if (config.showSetsWithoutFile) return 0x1FF;
   int files = 0;
@@ -51,15 +58,6 @@ uint32_t shownSetsMask() {
   if (files < 4) mask |= 0x7;
   return mask;
 }
-
-bool allBlank(const char* text) {
-  for (; *text; ++text) {
-    if (*text != ' ') return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 void View::paintBookmarkBar(HDC dc, int32_t w, int32_t h) {
   if (!KNConfig::hasBookmarkDir()) return;

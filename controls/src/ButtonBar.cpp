@@ -12,14 +12,19 @@
 #include "base/MessageLog.h"
 #include "base/Strings.h"
 #include "base/ToolOptions.h"
+#include "bookmarks/ControlScripts.h"
+#include "bookmarks/HistoryRing.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
+#include "config/UserControl.h"
 #include "controls/Balloon.h"
 #include "controls/ClipUrlMenu.h"
 #include "controls/Clipboard.h"
 #include "controls/HoverBar.h"
 #include "controls/LoadMenu.h"
 #include "controls/SwitchPanel.h"
+#include "editor/TextEditor.h"
+#include "scripts/UserControls.h"
 #include "textstore/BusyState.h"
 #include "textstore/StatusFigures.h"
 #include "textstore/TextStore.h"
@@ -28,6 +33,7 @@
 #include "view/MasterFrame.h"
 #include "view/View.h"
 #include "view/ViewList.h"
+#include "view/ViewToggles.h"
 
 EventLogDisplay eventLogDisplay;
 
@@ -287,15 +293,23 @@ bool View::pickHoverHelp(int32_t x, int32_t y) {
     return true;
   if (h(addActionButton, "Create action button @(abtn)")) return true;
   if (h(addScopeButton, "Create scope button from path mask @(scobtn)")) return true;
-  // seam: the script-call text of the bookmark under the mouse (bookmarks)
-  if (h(bookmarkContextButton,
-        "If bookmark has non-empty\nfind or path mask, use it. @(bmcontext)"))
+  int row = -1;
+  if (inside(scriptCallButton, x, y) && bookmarkBarHit(x, y, false, 0, &row) &&
+      bookmarkControl(row, nullptr)) {
+    if (h(scriptCallButton, "Script call. Click small button to edit\nor CTRL+double click here."))
+      return true;
+  } else if (bookmarkContextButton.left >= 0 && x >= bookmarkContextButton.left + 30 &&
+             bookmarkBarHit(x - 30, y, false, 0, &row) && bookmarkControl(row, nullptr)) {
+    if (h(bookmarkContextButton, "Edit script call.\n(Ctrl+double click)")) return true;
+  } else if (h(bookmarkContextButton,
+               "If bookmark has non-empty\nfind or path mask, use it. @(bmcontext)")) {
     return true;
+  }
   if (h(addScriptCallButton, "Add script call @(bms)")) return true;
   if (h(addRemarkButton, "Add remark line (CTRL+R)\nUse CTRL+SHIFT+R for empty line @(rem)"))
     return true;
-  // seam: the "filteronctlf" setting decides between the two texts once it exists
-  if (h(findDialogButton, "Optional Find Dialog (CONTROL+F)."))
+  if (h(findDialogButton, config.filterOnCtrlF ? "Find Dialog (CONTROL+SHIFT+F)."
+                                               : "Optional Find Dialog (CONTROL+F)."))
     return true;
   if (h(bookmarkHelpButton, config.linuxMode ? "Hold CTRL, RIGHT click on word(s) to bookmark."
                                              : "Hold ALT, then click on word(s) to bookmark."))
@@ -308,7 +322,9 @@ bool View::pickHoverHelp(int32_t x, int32_t y) {
   if (h(backButton, "Back to recent text\n(CTRL+Z) @(hist)", true)) return true;
   if (h(forwardButton, "Forward to recent text\n(CTRL+SHIFT+Z) @(hist)", true)) return true;
   if (h(setSelectorButton, "Bookmark set selectors. @(bmultiset)")) return true;
-  if (h(emptySetsButton, "Hide bookmark sets without file.")) return true;
+  if (h(emptySetsButton, config.showSetsWithoutFile ? "Hide bookmark sets without file."
+                                                    : "Show also bookmark sets without file."))
+    return true;
   if (h(bookmarkScrollButton, KNConfig::getBool(kScrollNoBookId)
                                   ? "Click to show bookmarks\npermanently while scrolling @(btmphide)"
                                   : "Click to hide bookmarks\nwhile scrolling and editing @(btmphide)"))
@@ -358,7 +374,7 @@ int View::onButtonMouse(int32_t x, int32_t y, bool right) {
     return 1;
   }
   if (buttonHit(emptySetsButton, x, y, false)) {
-    // seam: the show-empty-bookmark-sets switch of the bookmark bar (bookmarks)
+    config.showSetsWithoutFile = config.showSetsWithoutFile ? 0 : 1;
     repaint(0);
     return 1;
   }
@@ -402,7 +418,7 @@ int View::onButtonMouse(int32_t x, int32_t y, bool right) {
               false, false);
       refreshAllViews(false);
     } else {
-      // seam: Config::listOnKeyCommands (configuration)
+      config.listOnKeyCommands();
       repaint(0);
     }
     return 1;
@@ -470,8 +486,7 @@ int View::onButtonMouse(int32_t x, int32_t y, bool right) {
         (void)loadClipboard(0, 0);
       // seam: the clipboard-change reentry guard is cleared here (message handling)
     } else if (KNConfig::getBool(kEnableClipAutomationId)) {
-      // seam: the clipboard control dialog (scripts)
-      repaint(0);
+      (void)openClipDialog();
     } else {
       (void)loadClipboard(1, 0);
     }
@@ -503,7 +518,7 @@ int View::onButtonMouse(int32_t x, int32_t y, bool right) {
                                         "!then click on words in the same line."};
     for (const char* line : lines) logMessage("%s", line);
     repaint(0);
-    // seam: the Find dialog (editor)
+    openFindDialog(0);
     return 1;
   }
   if (buttonHit(copyHelpButton, x, y, false)) {
@@ -588,6 +603,34 @@ void filterClick(View* view, bool right, bool onFilterButton, int32_t x, int32_t
     return;
   }
   view->toggleFilterView();
+}
+
+const char* controlVar(int slot, int field) {
+  const char* text = KNConfig::getvar(UserControl::varId(slot, field));
+  return text ? text : "";
+}
+
+// A click on user control i: with CTRL its editor opens (the delayed search is dropped), a
+// scope button sets the path mask, any other control runs its script.
+void runOrEditControl(View* view, int slot) {
+  const char* type = controlVar(slot, UserControl::kType);
+  if (ctrlHeld) {
+    view->stopTimer(1);
+    (void)view->openScriptDialog(slot, false, std::strcmp(type, "2") == 0,
+                                 std::strcmp(type, "3") == 0);
+    view->repaint(0);
+    return;
+  }
+  if (std::strcmp(type, "2") == 0) {
+    view->setPathMask(controlVar(slot, UserControl::kParms), false);
+    return;
+  }
+  if (std::strcmp(type, "3") == 0 && !isValidHotkey(controlVar(slot, UserControl::kTitle))) return;
+  if (!controlVar(slot, UserControl::kScript)[0]) {
+    logError(2, "No script id given");
+    return;
+  }
+  (void)runscript(view, slot, nullptr, nullptr);
 }
 
 }  // namespace
@@ -775,12 +818,12 @@ int View::onButtonClick(int32_t x, int32_t y, bool right) {
       recompose(0);
       onCommand(kClearHistory, 0, 0);
     } else {
-      // seam: one history step back (bookmarks)
+      (void)undoUse(this, false);
     }
     return 1;
   }
   if (buttonHit(forwardButton, x, y, false)) {
-    // seam: one history step forward (bookmarks)
+    (void)stepForward(false);
     return 1;
   }
   if (buttonHit(caseButton, x, y, false)) {
@@ -854,36 +897,41 @@ int View::onButtonClick(int32_t x, int32_t y, bool right) {
     return 1;
   }
   if (buttonHit(lineEndButton, x, y, false)) {
-    // seam: TextEditor::toggleLineEnds while editing (editor)
+    if (isEditing()) editor->toggleLineEnds();
     refresh(0);
     return 1;
   }
   if (buttonHit(editHotkeysButton, x, y, false) || buttonHit(addHotkeyButton, x, y, false) ||
       buttonHit(importOnKeyButton, x, y, false) || buttonHit(addActionButton, x, y, false)) {
-    // seam: the user-control editor and its adders (scripts)
-    if (inside(importOnKeyButton, x, y)) importOnKeyStatements();
+    if (inside(editHotkeysButton, x, y))
+      toggleScriptDialog();
+    else if (inside(addHotkeyButton, x, y))
+      (void)addEmptyControl();
+    else if (inside(importOnKeyButton, x, y))
+      importOnKeyStatements();
+    else
+      (void)addControl(false, false);
     return 1;
   }
   if (buttonHit(addScopeButton, x, y, false)) {
     if (!state.pathMask[0] || std::strspn(state.pathMask, " ") == std::strlen(state.pathMask))
       msg("type something into path first", true, false);
-    else if (!scopeButtonExists(state.pathMask)) {
-      // seam: a scope button control with the path mask (scripts)
-    }
+    else if (!scopeButtonExists(state.pathMask))
+      (void)addControl(false, true);
     return 1;
   }
   if (buttonHit(addScriptCallButton, x, y, false)) {
-    // seam: a bookmark script control (scripts)
+    (void)addControl(true, false);
     return 1;
   }
   if (buttonHit(addRemarkButton, x, y, false)) {
     onCommand(shiftHeld ? kSpacer : kRemark, 0, 0);
     return 1;
   }
-  for (ButtonRect& control : controlButtons) {
-    if (buttonHit(control, x, y, false)) {
-      // seam: run or edit the user control (scripts); the click counts as not taken
-      return 0;
+  for (int i = 0; i < 50; ++i) {
+    if (buttonHit(controlButtons[i], x, y, false)) {
+      runOrEditControl(this, i);
+      return 0;  // the click counts as not taken: the mouse handling goes on
     }
   }
   return 0;
@@ -994,8 +1042,17 @@ const char* View::statisticsText(bool hover, int32_t x, int32_t y) {
 void View::clipboardSummary() { setHoverInfo(statisticsText(false, 0, 0), 2); }
 
 bool View::scopeButtonExists(const char* path) {
-  (void)path;
-  // seam: the scope buttons of the user controls (scripts)
+  if (!path) return false;
+  for (int i = 0; i < UserControl::kSlots && isControlId(UserControl::varId(i, 0)); ++i) {
+    if (std::strcmp(controlVar(i, UserControl::kType), "2") != 0 ||
+        std::strcmp(controlVar(i, UserControl::kParms), path) != 0)
+      continue;
+    char text[64];
+    std::snprintf(text, sizeof text, "button %.20s already has this path",
+                  controlVar(i, UserControl::kTitle));
+    msg(text, true, false);
+    return true;
+  }
   return false;
 }
 
@@ -1035,8 +1092,9 @@ void View::freeOverlays() {
 
 const char* expandCodeText(const char* text) {
   if (!text || std::strncmp(text, ":code:", 6) != 0) return text;
-  // seam: the code-page note of the view commands; the text after the marker meanwhile
-  return text + 6;
+  static char expanded[190];
+  codePageNote(text + 6, expanded, sizeof expanded);
+  return expanded;
 }
 
 void View::closeChromeOverlaysIfLeft(int32_t x, int32_t y) {

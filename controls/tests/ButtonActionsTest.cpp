@@ -9,7 +9,11 @@
 
 #include "base/MessageLog.h"
 #include "base/PlatformSeams.h"
+#include "bookmarks/BookmarkTable.h"
+#include "bookmarks/HistoryRing.h"
+#include "config/Config.h"
 #include "config/KNConfig.h"
+#include "config/UserControl.h"
 #include "controls/Balloon.h"
 #include "controls/Clipboard.h"
 #include "controls/ClipUrlMenu.h"
@@ -17,6 +21,7 @@
 #include "controls/LoadMenu.h"
 #include "controls/SwitchPanel.h"
 #include "view/InputState.h"
+#include "view/StartupSteps.h"
 #include "view/View.h"
 
 namespace {
@@ -192,6 +197,215 @@ TEST_F(ButtonActions, OverlaysCloseWhenTheWindowGoes) {
   EXPECT_FALSE(view->switchPanel->open);
   EXPECT_FALSE(view->hoverBarOpen());
   EXPECT_EQ(view->balloon->state, 0);
+}
+
+// Sets the type, parameters, script id and title of control slot.
+void setControl(int slot, const char* type, const char* parms, const char* script,
+                const char* title) {
+  (void)KNConfig::setvar(UserControl::varId(slot, UserControl::kType), type);
+  (void)KNConfig::setvar(UserControl::varId(slot, UserControl::kParms), parms);
+  (void)KNConfig::setvar(UserControl::varId(slot, UserControl::kScript), script);
+  (void)KNConfig::setvar(UserControl::varId(slot, UserControl::kTitle), title);
+}
+
+bool logHas(const char* text) {
+  for (int i = 0; i < 20; ++i)
+    if (std::strstr(messageLogLine(i), text)) return true;
+  return false;
+}
+
+TEST_F(ButtonActions, UserControlClicksGoOnToTheMouseHandling) {
+  ASSERT_EQ(KNConfig::init(), 0);
+  ASSERT_EQ(KNConfig::resetToDefaults(), 0);
+  ASSERT_EQ(config.replaceLists(), 0);
+  struct Case {
+    const char* name;
+    const char* type;
+    const char* parms;
+    const char* title;
+    const char* pathMask;   // afterwards
+    bool noScriptLogged;
+  } cases[] = {
+      {"a scope button sets the path mask", "2", "src\\", "sources", "src\\", false},
+      {"an action button without script", "1", "", "act", "", true},
+      {"an invalid hotkey does not run", "3", "", "ctrl+nokey", "", false},
+  };
+  view->controlButtons[0].set(200, 10, 56, 18);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearMessageLog();
+    view->state.pathMask[0] = 0;
+    setControl(0, c.type, c.parms, "", c.title);
+    EXPECT_EQ(view->onButtonClick(210, 15, false), 0) << "the click counts as not taken";
+    EXPECT_STREQ(view->state.pathMask, c.pathMask);
+    EXPECT_EQ(logHas("No script id given"), c.noScriptLogged);
+  }
+  setControl(0, "", "", "", "");
+}
+
+TEST_F(ButtonActions, CtrlClickOnAUserControlOpensItsEditorInsteadOfRunningIt) {
+  ASSERT_EQ(KNConfig::init(), 0);
+  ASSERT_EQ(KNConfig::resetToDefaults(), 0);
+  ASSERT_EQ(config.replaceLists(), 0);
+  view->controlButtons[0].set(200, 10, 56, 18);
+  setControl(0, "2", "src\\", "", "sources");
+  clearMessageLog();
+  ctrlHeld = true;
+  EXPECT_EQ(view->onButtonClick(210, 15, false), 0);
+  ctrlHeld = false;
+  EXPECT_STREQ(view->state.pathMask, "") << "the scope button did not run";
+  // the editor was asked for: it opens, or without a display it reports that it cannot
+  EXPECT_TRUE(scriptDialogWindow || logHas("cannot open the script dialog"));
+  (void)view->closeScriptDialog();
+  setControl(0, "", "", "", "");
+}
+
+TEST_F(ButtonActions, ScopeButtonFromThePathMask) {
+  ASSERT_EQ(KNConfig::init(), 0);
+  ASSERT_EQ(KNConfig::resetToDefaults(), 0);
+  ASSERT_EQ(config.replaceLists(), 0);
+  view->addScopeButton.set(300, 300, 26, 21);
+  setControl(0, "2", "src", "", "Src");
+  struct Case {
+    const char* name;
+    const char* pathMask;
+    const char* message;
+    const char* addedType;  // of slot 1
+  } cases[] = {
+      {"a blank path mask", "   ", "type something into path first", ""},
+      {"a path a scope button has", "src", "button Src already has this path", ""},
+      {"a new path", "docs", nullptr, "2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view->messageLine[0] = 0;
+    std::strcpy(view->state.pathMask, c.pathMask);
+    EXPECT_EQ(view->onButtonClick(305, 305, false), 1);
+    if (c.message) EXPECT_STREQ(view->messageLine, c.message);
+    EXPECT_STREQ(KNConfig::getvar(UserControl::varId(1, UserControl::kType)), c.addedType);
+  }
+  EXPECT_STREQ(KNConfig::getvar(UserControl::varId(1, UserControl::kParms)), "docs");
+  setControl(0, "", "", "", "");
+  setControl(1, "", "", "", "");
+}
+
+TEST_F(ButtonActions, EmptySetsButtonFlipsTheSwitchAndItsHoverText) {
+  view->emptySetsButton.set(400, 40, 18, 12);
+  config.showSetsWithoutFile = 1;
+  struct Case {
+    uint8_t after;
+    const char* hover;  // the balloon text after the press
+  } cases[] = {{0, "Show also bookmark sets without file."}, {1, "Hide bookmark sets without file."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hover);
+    EXPECT_EQ(view->onButtonMouse(405, 45, false), 1);
+    EXPECT_EQ(config.showSetsWithoutFile, c.after);
+    view->balloon->clear();
+    (void)view->pickHoverHelp(900, 900);  // the mouse leaves and comes back
+    fakeNow += 5000;
+    EXPECT_TRUE(view->pickHoverHelp(405, 45));
+    fakeNow += 900;
+    EXPECT_TRUE(view->pickHoverHelp(405, 45));
+    EXPECT_STREQ(view->balloon->text, c.hover);
+  }
+  config.showSetsWithoutFile = 1;
+}
+
+TEST_F(ButtonActions, FindDialogHoverTextFollowsTheFilterSetting) {
+  view->findDialogButton.set(500, 40, 20, 20);
+  uint8_t saved = config.filterOnCtrlF;
+  struct Case {
+    uint8_t filterOnCtrlF;
+    const char* hover;
+  } cases[] = {{0, "Optional Find Dialog (CONTROL+F)."}, {1, "Find Dialog (CONTROL+SHIFT+F)."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hover);
+    config.filterOnCtrlF = c.filterOnCtrlF;
+    view->balloon->clear();
+    (void)view->pickHoverHelp(900, 900);
+    fakeNow += 5000;
+    EXPECT_TRUE(view->pickHoverHelp(505, 45));
+    fakeNow += 900;
+    EXPECT_TRUE(view->pickHoverHelp(505, 45));
+    EXPECT_STREQ(view->balloon->text, c.hover);
+  }
+  config.filterOnCtrlF = saved;
+}
+
+TEST_F(ButtonActions, ScriptCallHoverTextOnlyOverABookmarkWithAScript) {
+  ASSERT_EQ(KNConfig::init(), 0);
+  ASSERT_EQ(KNConfig::resetToDefaults(), 0);
+  ASSERT_EQ(config.replaceLists(), 0);
+  setControl(0, "4", "", "7", "call it");
+  clearBookmarkEntries();
+  ViewState& entry = bookmarkTable.entries[0];
+  entry.valid = 1;
+  entry.rem = 1;
+  std::strcpy(entry.clipText, "call it");
+  view->bookmarkBar.left = 100;
+  view->bookmarkBar.right = 300;
+  view->bookmarkBar.top = 50;
+  view->bookmarkBar.rowHeight = 12;
+  view->scriptCallButton.set(100, 50, 200, 11);
+  struct Case {
+    const char* name;
+    const char* pathMask;
+    bool shown;
+  } cases[] = {
+      {"a control entry", "// control 0", true},
+      {"a plain remark", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::strcpy(entry.pathMask, c.pathMask);
+    view->balloon->clear();
+    (void)view->pickHoverHelp(900, 900);
+    fakeNow += 5000;
+    (void)view->pickHoverHelp(150, 55);
+    fakeNow += 900;
+    EXPECT_EQ(view->pickHoverHelp(150, 55), c.shown);
+    if (c.shown)
+      EXPECT_STREQ(view->balloon->text,
+                   "Script call. Click small button to edit\nor CTRL+double click here.");
+  }
+  clearBookmarkEntries();
+  setControl(0, "", "", "", "");
+}
+
+TEST_F(ButtonActions, HistoryButtonsStepThroughTheRing) {
+  ASSERT_EQ(KNConfig::init(), 0);
+  ASSERT_EQ(KNConfig::resetToDefaults(), 0);
+  std::string savedSteps = KNConfig::getString(ConfId::kHistoryMaxSteps);
+  (void)KNConfig::setString(ConfId::kHistoryMaxSteps, "10");
+  ASSERT_TRUE(KNConfig::historyEnabled());
+  view->backButton.set(10, 200, 20, 20);
+  view->forwardButton.set(40, 200, 20, 20);
+  EXPECT_EQ(view->onButtonClick(15, 205, false), 1);
+  EXPECT_STREQ(view->messageLine, "no further history steps.");
+  view->messageLine[0] = 0;
+  EXPECT_EQ(view->onButtonClick(45, 205, false), 1);
+  EXPECT_STREQ(view->messageLine, "no further history steps.");
+  HistoryRing* ring = historyRingOf(view.get());
+  ASSERT_NE(ring, nullptr);
+  ring->current = 1;
+  ring->slots[0].valid = 1;
+  ring->slots[1].valid = 1;
+  view->messageLine[0] = 0;
+  EXPECT_EQ(view->onButtonClick(15, 205, false), 1);
+  EXPECT_EQ(ring->current, 0) << "one step back";
+  EXPECT_EQ(view->onButtonClick(45, 205, false), 1);
+  EXPECT_EQ(ring->current, 1) << "and forward again";
+  freeHistoryRing(view.get());
+  (void)KNConfig::setString(ConfId::kHistoryMaxSteps, savedSteps.c_str());
+}
+
+TEST(ExpandCodeText, MarkedTextsGetTheCodePageNote) {
+  const char* plain = "ignore case @(fcase)";
+  EXPECT_EQ(expandCodeText(plain), plain) << "unmarked texts stay as they are";
+  std::string expanded = expandCodeText(":code:ignore umlauts @(noaccent)");
+  EXPECT_EQ(expanded.rfind("ignore umlauts @(noaccent)\n", 0), 0u) << expanded;
+  EXPECT_NE(expanded.find("codepage"), std::string::npos) << expanded;
+  EXPECT_EQ(expandCodeText(nullptr), nullptr);
 }
 
 TEST_F(ButtonActions, BarAndPanelGroups) {

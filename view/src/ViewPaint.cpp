@@ -501,7 +501,7 @@ int View::paint(HWND window, int originX, int originY) {
 
   resetButtonRects();
   (void)prepareDisplayCache(this, windowDc);
-  // seam: the listed bookmark count (bookmarks) and hiding them while the window moves
+  hideBookmarksWhileMoving(false);
   messageTop = messageLeft = 0;
   sideIconsBottom = 0;
   bookmarkBar.left = bookmarkBar.top = bookmarkBar.rowHeight = bookmarkBar.lowerLimit = 0;

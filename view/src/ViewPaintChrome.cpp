@@ -17,6 +17,7 @@
 #include "controls/HoverBar.h"
 #include "controls/LoadMenu.h"
 #include "controls/SwitchPanel.h"
+#include "bookmarks/BookmarkSets.h"
 #include "bookmarks/BookmarkTable.h"
 #include "textstore/TextStore.h"
 #include "view/FontSet.h"
@@ -455,19 +456,19 @@ void drawBookmarkPanel(View* view, HDC dc, int width, int height) {
       toggleDrawn = true;
     }
     drawRecorded(dc, kSkinEmptySets, bx + 4, top, &view->emptySetsButton);
-    // seam: sets without a file are hidden by the bookmark bar's switch (bookmarks); all nine
-    // are shown meanwhile.
     int x = bx - 21;
-    uint32_t shown = 0;
+    uint32_t shown = shownSetsMask();
+    int boxes = 0;
     for (int n = 9; n >= 1; --n) {
       int s = n - 1;
+      if (!((shown >> s) & 1)) continue;
       bool open = bookmarkTable.openSet == n;
       skinBitmap.blendTo(dc, x, top, 21, 12, 318 + s * 182 / 9, open ? 490 : 478, 21, 12, 0);
-      shown |= 1u << s;
       x -= 21;
+      ++boxes;
     }
     int left = x + 21;
-    view->setSelectorButton.set(left, top, 21 * 9, 12);
+    view->setSelectorButton.set(left, top, 21 * boxes, 12);
     view->bookmarkBar.tabsLeft = left;
     view->bookmarkBar.tabsTop = top;
     view->bookmarkBar.shownSets = shown;
@@ -542,8 +543,7 @@ void drawBookmarkPanel(View* view, HDC dc, int width, int height) {
     }
     view->bookmarkBar.lowerLimit = bottom;
     view->bookmarkListRect = {textX, firstTop, bx, bottom};
-    int entries = 0;
-    while (entries < BookmarkTable::kListed && bookmarkTable.entries[entries].valid) ++entries;
+    int entries = listedBookmarkCount();
     if ((reachedEnd && drawn > 0) || (entries < 4 && view->index == 0)) {
       int y = drawn > 0 ? bottom + 3 : firstTop;
       int x = bx - 4;
@@ -610,8 +610,7 @@ void drawSideBar(View* view, HDC dc, int width, int height) {
   if (view->hasScrollbar() && view->scrollbarLeft > 0) sx = view->scrollbarLeft - 3;
   view->sidebarBesideBookmarks = 0;
   if (view->showsBookmarkList() && view->bookmarkBar.rowHeight > 0) {
-    int entries = 0;
-    while (entries < BookmarkTable::kListed && bookmarkTable.entries[entries].valid) ++entries;
+    int entries = listedBookmarkCount();
     if (entries < 4) {
       top = view->bookmarkBar.top + 38 + entries * view->bookmarkBar.rowHeight;
       view->sidebarBesideBookmarks = 1;

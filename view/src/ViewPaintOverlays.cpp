@@ -5,13 +5,17 @@
 #include <cstring>
 
 #include "base/Clock.h"
+#include "base/StringTable.h"
+#include "bookmarks/ControlScripts.h"
 #include "config/Config.h"
+#include "config/HotkeyNames.h"
 #include "config/UserControl.h"
 #include "controls/Balloon.h"
 #include "controls/ClipUrlMenu.h"
 #include "controls/HoverBar.h"
 #include "controls/LoadMenu.h"
 #include "controls/SwitchPanel.h"
+#include "scripts/UserControls.h"
 #include "view/FontSet.h"
 #include "view/PaintHelpers.h"
 #include "view/View.h"
@@ -112,6 +116,50 @@ void drawActionButtons(View* view, HDC dc, int x, int y) {
   if (previous) SelectObject(dc, previous);
 }
 
+// The hotkey controls (type "3" with a title), from the last control slot to the first, right
+// to left from x in rows growing upwards from y.
+void drawHotkeyButtons(View* view, HDC dc, int x, int y) {
+  int count = 0;
+  for (int slot = UserControl::kSlots - 1; slot >= 0; --slot)
+    if (std::strcmp(config.getvar(UserControl::varId(slot, UserControl::kType)), "3") == 0 &&
+        config.getvar(UserControl::varId(slot, UserControl::kTitle))[0])
+      ++count;
+  if (!count) return;
+  int perRow = 1;
+  while ((perRow + 1) * (perRow + 1) <= count) ++perRow;
+  perRow += 1;
+  if (perRow < 3) perRow = 3;
+  HFONT font = fontSet.buttonfont ? fontSet.buttonfont : activeBookFont();
+  HGDIOBJ previous = font ? SelectObject(dc, font) : nullptr;
+  SetBkMode(dc, TRANSPARENT);
+  const RecentControl& last = recentControls[3];
+  int placed = 0;
+  for (int slot = UserControl::kSlots - 1; slot >= 0; --slot) {
+    const char* title = config.getvar(UserControl::varId(slot, UserControl::kTitle));
+    if (std::strcmp(config.getvar(UserControl::varId(slot, UserControl::kType)), "3") != 0 ||
+        !title[0])
+      continue;
+    int bx = x - (placed % perRow) * 25;
+    int by = y - (placed / perRow) * 20;
+    ++placed;
+    const SkinRect& sprite = !isValidHotkey(title)                            ? kSkinHotkeyInvalid
+                             : last.used && std::strcmp(last.title, title) == 0 ? kSkinHotkeyLast
+                                                                               : kSkinHotkey;
+    drawSprite(dc, sprite, bx, by);
+    view->controlButtons[slot].set(bx, by, sprite.width, sprite.height);
+    char label[64];
+    int modifiers = 0;
+    hotkeyLabel(title, label, sizeof label, &modifiers);
+    if (modifiers & 1) drawSprite(dc, 77, 533, 8, 7, bx + 1, by + 12);
+    if (modifiers & 2) drawSprite(dc, 87, 533, 8, 7, bx + 1, by + 2);
+    if (modifiers & 4) drawSprite(dc, 77, 543, 8, 7, bx + 16, by + 12);
+    SetTextColor(dc, config.isDuplicateControl(slot) ? RGB(0xFF, 0, 0) : RGB(0x55, 0x55, 0x55));
+    RECT box = {bx, by, bx + sprite.width, by + sprite.height};
+    DrawTextA(dc, label, -1, &box, DT_CENTER | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  }
+  if (previous) SelectObject(dc, previous);
+}
+
 }  // namespace
 
 void drawUserControlButtons(View* view, HDC dc, int width) {
@@ -127,7 +175,16 @@ void drawUserControlButtons(View* view, HDC dc, int width) {
   ax -= 28;
   drawSprite(dc, kSkinAddScope, ax, y);
   view->addScopeButton.set(ax, y, kSkinAddScope.width, kSkinAddScope.height);
-  // seam: the hotkey buttons while the script dialog flag is set (scripts)
+  if (view->scriptDialogFlag) {
+    int hy = y - 21;
+    drawSprite(dc, kSkinAddHotkey, x, hy);
+    view->addHotkeyButton.set(x, hy, kSkinAddHotkey.width, kSkinAddHotkey.height);
+    if (config.onStatements && config.onStatements->numberOfEntries() > 0) {
+      drawSprite(dc, kSkinImportOnKey, x, hy - 19);
+      view->importOnKeyButton.set(x, hy - 19, kSkinImportOnKey.width, 21);
+    }
+    drawHotkeyButtons(view, dc, x - 25, hy);
+  }
   drawActionButtons(view, dc, ax - kSkinAction.width - 1, y);
 }
 

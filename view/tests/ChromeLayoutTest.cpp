@@ -15,6 +15,7 @@
 #include "config/Config.h"
 #include "config/KNConfig.h"
 #include "config/UserControl.h"
+#include "bookmarks/BookmarkSets.h"
 #include "bookmarks/BookmarkTable.h"
 #include "view/DrawCache.h"
 #include "view/FontSet.h"
@@ -244,6 +245,91 @@ TEST_F(ChromeLayout, BookmarkPanelListsTheOpenSet) {
   clearBookmarkEntries();
   bookmarkTable.openSet = 0;
   (void)KNConfig::setString(119, savedPath.c_str());
+}
+
+TEST_F(ChromeLayout, SetSelectorHidesSetsWithoutAFile) {
+  std::string savedPath = KNConfig::getString(119);
+  (void)KNConfig::setString(119, "Z:\\bm");
+  clearBookmarkEntries();
+  bookmarkTable.openSet = 2;
+  bookmarkTable.entries[0].valid = 1;
+  std::strcpy(bookmarkTable.entries[0].clipText, "only");
+  bookmarkSetsFound = 1u << 4;  // only set 5 has a file
+  view->bookFontMetrics[0].height = 12;
+  masterFrame.width = 1000;
+  view->width = view->clientWidth = 1000;
+  view->height = view->clientHeight = 700;
+  view->rows = 40;
+  struct Case {
+    const char* name;
+    uint8_t showAll;
+    uint32_t shown;
+    int boxes;
+  } cases[] = {
+      {"all nine shown", 1, 0x1FF, 9},
+      {"sets 1 to 3, the open set 2 and set 5", 0, 0x17, 4},
+  };
+  int bx = 1000 - 78;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    config.showSetsWithoutFile = c.showAll;
+    view->resetButtonRects();
+    HDC dc = CreateCompatibleDC(nullptr);
+    drawBookmarkPanel(view.get(), dc, 1000, 700);
+    DeleteDC(dc);
+    EXPECT_EQ(view->bookmarkBar.shownSets, c.shown);
+    EXPECT_EQ(view->setSelectorButton.left, bx - c.boxes * 21);
+    EXPECT_EQ(view->setSelectorButton.right, bx);
+  }
+  config.showSetsWithoutFile = 1;
+  bookmarkSetsFound = 0;
+  clearBookmarkEntries();
+  bookmarkTable.openSet = 0;
+  (void)KNConfig::setString(119, savedPath.c_str());
+}
+
+TEST_F(ChromeLayout, HotkeyButtonsOnlyWhileTheScriptDialogSwitchIsOn) {
+  const char* const keys[11] = {"f1", "f2", "f3", "f4", "f5", "f6",
+                                "f7", "f8", "f9", "f10", "ctrl+f11"};
+  for (int slot = 0; slot < 11; ++slot) {
+    (void)KNConfig::setvar(UserControl::varId(slot, UserControl::kType), "3");
+    (void)KNConfig::setvar(UserControl::varId(slot, UserControl::kTitle), keys[slot]);
+  }
+  masterFrame.width = 1000;
+  view->width = view->clientWidth = 1000;
+  view->height = view->clientHeight = 700;
+  view->rows = 40;
+  for (int flag = 0; flag < 2; ++flag) {
+    SCOPED_TRACE(flag ? "switch on" : "switch off");
+    view->scriptDialogFlag = static_cast<uint8_t>(flag);
+    view->resetButtonRects();
+    view->filterToggleButton.set(10, 10, 10, 10);
+    HDC dc = CreateCompatibleDC(nullptr);
+    drawUserControlButtons(view.get(), dc, 1000);
+    DeleteDC(dc);
+    ASSERT_GE(view->editHotkeysButton.left, 0);
+    int x = view->editHotkeysButton.left;
+    int row = view->editHotkeysButton.top + 2 - 21;
+    if (!flag) {
+      EXPECT_LT(view->addHotkeyButton.left, 0);
+      for (int slot = 0; slot < 11; ++slot) EXPECT_LT(view->controlButtons[slot].left, 0);
+      continue;
+    }
+    EXPECT_EQ(view->addHotkeyButton.left, x);
+    EXPECT_EQ(view->addHotkeyButton.top, row);
+    EXPECT_LT(view->importOnKeyButton.left, 0) << "no old on key statements";
+    // four per row from the last slot, right to left, rows growing upwards
+    for (int slot = 10, placed = 0; slot >= 0; --slot, ++placed) {
+      SCOPED_TRACE(keys[slot]);
+      EXPECT_EQ(view->controlButtons[slot].left, x - 25 - (placed % 4) * 25);
+      EXPECT_EQ(view->controlButtons[slot].top, row - (placed / 4) * 20);
+    }
+  }
+  for (int slot = 0; slot < 11; ++slot) {
+    (void)KNConfig::setvar(UserControl::varId(slot, UserControl::kType), "");
+    (void)KNConfig::setvar(UserControl::varId(slot, UserControl::kTitle), "");
+  }
+  view->scriptDialogFlag = 0;
 }
 
 TEST(LoadGauge, SheetRowsOfTheOptionSums) {

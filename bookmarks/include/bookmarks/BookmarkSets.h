@@ -10,6 +10,10 @@ class View;
 
 // Bit k - 1 set when the file of set k exists.
 extern uint32_t bookmarkSetsFound;
+// The sets the selector shows, bit s for set s + 1: all nine, or while sets without a file are
+// hidden those with a file, the open set and, while fewer than 4 of the sets 1 to 8 have a
+// file, sets 1 to 3.
+uint32_t shownSetsMask();
 
 // "%s.%ld.knbm" of the base path and the set number, as a string of its own; empty without a
 // base path.
