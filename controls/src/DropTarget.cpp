@@ -40,25 +40,40 @@ void addName(const char* text) {
   (void)droppedFiles.addEntry(name);
 }
 
-void collectFiles(IDataObject* data) {
-  FORMATETC format = {CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
-  STGMEDIUM medium = {};
-  HRESULT rc = data->GetData(&format, &medium);
+// Fetches the data object's global block in the format and locks it: the block, with the
+// medium to unlock and release afterwards; none (the medium released) when there is none.
+void* lockDropData(IDataObject* data, CLIPFORMAT kind, const char* traceName,
+                   const char* lockError, STGMEDIUM* medium) {
+  FORMATETC format = {kind, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+  *medium = {};
+  HRESULT rc = data->GetData(&format, medium);
   if (traceMode)
-    logMessage("[note] gethdrop rc %ld %lxh ok=%d", static_cast<long>(rc),
-               static_cast<unsigned long>(medium.tymed), SUCCEEDED(rc) ? 1 : 0);
-  if (FAILED(rc)) return;
-  if (medium.tymed != TYMED_HGLOBAL || !medium.hGlobal) {
+    logMessage("[note] %s rc %ld %lxh ok=%d", traceName, static_cast<long>(rc),
+               static_cast<unsigned long>(medium->tymed), SUCCEEDED(rc) ? 1 : 0);
+  if (FAILED(rc)) return nullptr;
+  if (medium->tymed != TYMED_HGLOBAL || !medium->hGlobal) {
     logError(0, "no global mem from drag/drop received");
-    ReleaseStgMedium(&medium);
-    return;
+    ReleaseStgMedium(medium);
+    return nullptr;
   }
-  HDROP drop = static_cast<HDROP>(GlobalLock(medium.hGlobal));
-  if (!drop) {
-    logError(0, "cannot lock hdrop");
-    ReleaseStgMedium(&medium);
-    return;
+  void* block = GlobalLock(medium->hGlobal);
+  if (!block) {
+    logError(0, "%s", lockError);
+    ReleaseStgMedium(medium);
   }
+  return block;
+}
+
+void unlockDropData(STGMEDIUM* medium) {
+  GlobalUnlock(medium->hGlobal);
+  ReleaseStgMedium(medium);
+}
+
+void collectFiles(IDataObject* data) {
+  STGMEDIUM medium;
+  HDROP drop = static_cast<HDROP>(
+      lockDropData(data, CF_HDROP, "gethdrop", "cannot lock hdrop", &medium));
+  if (!drop) return;
   UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
   if (traceMode) {
     logMessage("[info] got handle %lxh", static_cast<unsigned long>(
@@ -71,29 +86,14 @@ void collectFiles(IDataObject* data) {
     addName(name);
     if (traceMode) logMessage("[note] got \"%s\"", name);
   }
-  GlobalUnlock(medium.hGlobal);
-  ReleaseStgMedium(&medium);
+  unlockDropData(&medium);
 }
 
 void collectText(IDataObject* data) {
-  FORMATETC format = {CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
-  STGMEDIUM medium = {};
-  HRESULT rc = data->GetData(&format, &medium);
-  if (traceMode)
-    logMessage("[note] gettext rc %ld %lxh ok=%d", static_cast<long>(rc),
-               static_cast<unsigned long>(medium.tymed), SUCCEEDED(rc) ? 1 : 0);
-  if (FAILED(rc)) return;
-  if (medium.tymed != TYMED_HGLOBAL || !medium.hGlobal) {
-    logError(0, "no global mem from drag/drop received");
-    ReleaseStgMedium(&medium);
-    return;
-  }
-  const char* text = static_cast<const char*>(GlobalLock(medium.hGlobal));
-  if (!text) {
-    logError(0, "cannot lock mem");
-    ReleaseStgMedium(&medium);
-    return;
-  }
+  STGMEDIUM medium;
+  const char* text =
+      static_cast<const char*>(lockDropData(data, CF_TEXT, "gettext", "cannot lock mem", &medium));
+  if (!text) return;
   // The block need not be terminated within its size.
   SIZE_T size = GlobalSize(medium.hGlobal);
   char name[kNameChars + 1] = {};
@@ -104,8 +104,7 @@ void collectText(IDataObject* data) {
   }
   addName(name);
   if (traceMode) logMessage("[info] got \"%s\"", name);
-  GlobalUnlock(medium.hGlobal);
-  ReleaseStgMedium(&medium);
+  unlockDropData(&medium);
 }
 
 }  // namespace

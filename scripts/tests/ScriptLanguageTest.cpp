@@ -54,6 +54,28 @@ bool logHas(const std::string& line) {
 }
 
 // A configuration with defaults and one window-less view in the view list.
+// Creating a window tells whether windows can be shown here (the dialog tests need a display).
+bool canShowWindows() {
+  HWND probe = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  if (!probe) return false;
+  DestroyWindow(probe);
+  return true;
+}
+
+// A configuration file of only its version line in the temporary folder, loaded as the
+// configuration; its path goes to *path.
+void useFreshConfig(const char* name, std::string* path) {
+  char folder[MAX_PATH];
+  ASSERT_GT(GetTempPathA(MAX_PATH, folder), 0u);
+  *path = std::string(folder) + name;
+  FILE* f = std::fopen(path->c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("config-version 170\r\n", f);
+  std::fclose(f);
+  config.setConfigPath(path->c_str());
+  ASSERT_EQ(config.load(false), 0);
+}
+
 class ScriptFixture : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -408,18 +430,9 @@ std::string dialogText(HWND dialog, int id) {
 
 // Runs where windows can be shown: scripts_dialog runs it on a display of its own.
 TEST_F(ScriptFixture, ScriptDialogStoresAndSavesOnlyOnClose) {
-  HWND probe = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-  if (!probe) GTEST_SKIP() << "no display for dialogs";
-  DestroyWindow(probe);
-  char folder[MAX_PATH];
-  ASSERT_GT(GetTempPathA(MAX_PATH, folder), 0u);
-  std::string path = std::string(folder) + "kavrin-script-dialog-test.txt";
-  FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  std::fputs("config-version 170\r\n", f);
-  std::fclose(f);
-  config.setConfigPath(path.c_str());
-  ASSERT_EQ(config.load(false), 0);
+  if (!canShowWindows()) GTEST_SKIP() << "no display for dialogs";
+  std::string path;
+  ASSERT_NO_FATAL_FAILURE(useFreshConfig("kavrin-script-dialog-test.txt", &path));
   const std::string before = fileText(path);
 
   // A new action button gets a new script before anything is typed.
@@ -500,18 +513,9 @@ void renameThroughDialog(HWND scriptDialog, const char* newId) {
 }
 
 TEST_F(ScriptFixture, ScriptDialogRenamesForEveryCallerAndKeepsBookmarkEntries) {
-  HWND probe = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-  if (!probe) GTEST_SKIP() << "no display for dialogs";
-  DestroyWindow(probe);
-  char folder[MAX_PATH];
-  ASSERT_GT(GetTempPathA(MAX_PATH, folder), 0u);
-  std::string path = std::string(folder) + "kavrin-script-rename-test.txt";
-  FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  std::fputs("config-version 170\r\n", f);
-  std::fclose(f);
-  config.setConfigPath(path.c_str());
-  ASSERT_EQ(config.load(false), 0);
+  if (!canShowWindows()) GTEST_SKIP() << "no display for dialogs";
+  std::string path;
+  ASSERT_NO_FATAL_FAILURE(useFreshConfig("kavrin-script-rename-test.txt", &path));
   messageBoxSettings.answer = IDOK;
   int boxes = messageBoxSettings.boxesAsked;
 
@@ -600,9 +604,7 @@ TEST_F(ScriptFixture, ScriptDialogRenamesForEveryCallerAndKeepsBookmarkEntries) 
 
 // The Find dialog serves the view activated last; while it is open the script dialog waits.
 TEST_F(ScriptFixture, FindDialogFollowsTheActivatedViewAndHoldsBackTheScriptDialog) {
-  HWND probe = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-  if (!probe) GTEST_SKIP() << "no display for dialogs";
-  DestroyWindow(probe);
+  if (!canShowWindows()) GTEST_SKIP() << "no display for dialogs";
   auto second = std::make_unique<View>();
   view->index = 0;
   second->index = 1;
@@ -711,9 +713,7 @@ void CALLBACK driveClipDialog(HWND, UINT, UINT_PTR timer, DWORD) {
 }
 
 TEST_F(ScriptFixture, ClipDialogEditsTheClipboardAutomation) {
-  HWND probe = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-  if (!probe) GTEST_SKIP() << "no display for dialogs";
-  DestroyWindow(probe);
+  if (!canShowWindows()) GTEST_SKIP() << "no display for dialogs";
   config.clip = ClipControl{};
   config.clip.jumpToEnd = 1;
   config.clip.viewOnTop = 1;
