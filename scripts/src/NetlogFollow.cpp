@@ -2,6 +2,8 @@
 // to the newest network text lines.
 #include "scripts/NetlogFollow.h"
 
+#include "base/EngineGlobals.h"
+#include "base/MessageLog.h"
 #include "base/Strings.h"
 #include "config/ServiceSettings.h"
 #include "textstore/TextBlock.h"
@@ -107,4 +109,12 @@ bool View::pollNetlogFollow() {
 void View::armNetlogTimer() {
   stopTimer(kFollowTimer);
   armTimer(kFollowTimer, kFollowPeriodMs);
+}
+
+int View::stopNetTextFollow(const char* reason) {
+  if (index != 0 || !netlogFollow.following) return 0;
+  netlogFollow.following = 0;
+  if (traceMode) logMessage("netlog follow stopped by %s", reason ? reason : "");
+  repaint(0);
+  return 0;
 }

@@ -356,6 +356,13 @@ TEST_F(NetlogFixture, FollowingKeepsTheNewestLineInSight) {
     EXPECT_LE(view->state.topline, newest);
     EXPECT_GT(view->state.topline + view->rows, newest);
   }
+  // Paging up in the first view ends the following; new lines then move nothing.
+  int32_t top = view->state.topline;
+  EXPECT_EQ(view->stopNetTextFollow("page up"), 0);
+  EXPECT_EQ(netlogFollow.following, 0);
+  append("after\n");
+  (void)view->pollNetlogFollow();
+  EXPECT_EQ(view->state.topline, top);
 }
 
 TEST_F(NetlogFixture, JumpResults) {

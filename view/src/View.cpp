@@ -352,9 +352,3 @@ void View::stopFileMonitor() {
 
 // Timers and overlays.
 
-// Services of the loader and the search.
-
-int View::stopNetTextFollow(const char* reason) {
-  (void)reason;
-  return 0;
-}

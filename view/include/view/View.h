@@ -416,8 +416,8 @@ public:
   void toggleWordHighlight(int row, int column, bool allViews);
   int countAnyHighlights();          // entries of kind "any"
 
-  // Services of the loader and the search on the view. stopNetTextFollow is a least form until
-  // network text can be followed.
+  // Services of the loader and the search on the view. stopNetTextFollow ends the following of
+  // the network text (first view only; scripts/src/NetlogFollow.cpp).
   // Only the intro text is loaded (false while busy or without a store); with exactly one
   // loaded text other than the intro, that text is handed out in *text.
   bool introOnly(TextBlock** text = nullptr);
@@ -437,7 +437,7 @@ public:
   // The hover step of one button: true while the point is on it. The text goes to the balloon
   // once the mouse stayed 600 ms, logged up to its first line feed or "@(" unless notLogged.
   // The message icon shows the event log at once and hides it again when the mouse leaves,
-  // unless a click opened it. Least form until the balloon exists: the text is only logged.
+  // unless a click opened it.
   bool hoverHelpFor(ButtonRect& button, int32_t x, int32_t y, const char* text, bool notLogged);
   // A mouse button went down on a button: 0 when none was hit, else handled (the press is
   // then forgotten, so no drag or selection follows).
@@ -945,7 +945,7 @@ public:
   void toggleOperators();
   void toggleTabHighlight();
   void switchFilterMode();
-  // Least forms until their commands exist: nothing happens.
+  // Switches of the view (view/src/ViewToggles.cpp).
   void togglePositionHighlight();
   void toggleFilenameDisplay();
   void toggleBlockRadar();
