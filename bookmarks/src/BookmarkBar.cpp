@@ -23,28 +23,10 @@
 
 namespace {
 
-constexpr int kTabWidth = 21;
 constexpr int kTabHeight = 12;
-constexpr int kScrollNoBook = 285;  // "scrollnobook": hide the list while scrolling
-constexpr COLORREF kLostText = RGB(0xFF, 0x50, 0x50);
-constexpr COLORREF kSelectedBack = RGB(0xE0, 0xF0, 0xFF);
-constexpr COLORREF kSelectedText = RGB(0x60, 0x60, 0x90);
-constexpr COLORREF kFindText = RGB(0x00, 0x00, 0xFF);
-constexpr COLORREF kFindBack = RGB(0xEE, 0xEE, 0xEE);
-constexpr COLORREF kPathText = RGB(0xDD, 0x00, 0xDD);
-constexpr COLORREF kPathBack = RGB(0xF5, 0xF5, 0xF5);
-constexpr COLORREF kRowBack = RGB(0xFF, 0xFF, 0xFF);
-constexpr int64_t kFlashMs = 800;
 
 void setCursorTo(HCURSOR cursor) {
   if (cursor) SetCursor(cursor);
-}
-
-bool allBlank(const char* text) {
-  for (; *text; ++text) {
-    if (*text != ' ') return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -57,131 +39,6 @@ uint32_t shownSetsMask() {
   if (bookmarkTable.openSet >= 1 && bookmarkTable.openSet <= 9) mask |= 1u << (bookmarkTable.openSet - 1);
   if (files < 4) mask |= 0x7;
   return mask;
-}
-
-void View::paintBookmarkBar(HDC dc, int32_t w, int32_t h) {
-  if (!KNConfig::hasBookmarkDir()) return;
-  bool wide = isTwoThirdsWide();
-  bool assist = KNConfig::getBool(ConfId::kAssist);
-  int32_t bx = wide ? w - 78 : w - 18;
-  int32_t panelWidth = wide ? 180 : 120;
-  int32_t textX = bx - panelWidth;
-  int32_t top = assist ? 40 : 34;
-  bool listShown = showsBookmarkList();
-  bool toggleDrawn = false;
-  bookmarkBar.tabsLeft = bookmarkBar.tabsTop = 0;
-  if (wide && bookmarkScroll == 0 && (listShown || bookmarkTable.loading)) {
-    if (!masterFrame.stacked || index == 0) {
-      drawSprite(dc, KNConfig::getBool(kScrollNoBook) ? 711 : 684, 264, 20, 17, bx + 24, top - 2);
-      bookmarkScrollButton.set(bx + 24, top - 2, 20, 17);
-      toggleDrawn = true;
-    }
-    drawSprite(dc, 281, 478, 18, 12, bx + 4, top);
-    emptySetsButton.set(bx + 4, top, 18, 12);
-    uint32_t shown = shownSetsMask();
-    int32_t x = bx - kTabWidth;
-    int boxes = 0;
-    for (int s = 8; s >= 0; --s) {
-      if (!((shown >> s) & 1)) continue;
-      bool open = s + 1 == bookmarkTable.openSet;
-      skinBitmap.blendTo(dc, x, top, kTabWidth, kTabHeight, 318 + s * 182 / 9, open ? 490 : 478, kTabWidth,
-                         kTabHeight, 0);
-      x -= kTabWidth;
-      ++boxes;
-    }
-    int32_t left = x + kTabWidth;
-    setSelectorButton.set(left, top, kTabWidth * boxes, kTabHeight);
-    bookmarkBar.tabsLeft = left;
-    bookmarkBar.tabsTop = top;
-    bookmarkBar.shownSets = shown;
-    top += 14;
-  } else if (assist && !(masterFrame.stacked && listShown)) {
-    top += 14;
-  }
-  if (!listShown) return;
-  int32_t rowHeight = bookFontMetrics[0].height > 0 ? bookFontMetrics[0].height : 14;
-  HFONT font = activeBookFont();
-  HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
-  SetBkMode(dc, OPAQUE);
-  if (!toggleDrawn) top += 8;
-  bookmarkBar.left = textX;
-  bookmarkBar.right = bx;
-  bookmarkBar.top = top;
-  bookmarkBar.rowHeight = rowHeight;
-  bookmarkBar.firstShown = bookmarkScroll;
-  int32_t limit = h - 3 * lineHeight - 28 - rowHeight;
-  int32_t bottom = top;
-  int skip = bookmarkNameSkip();
-  int64_t now = getTickMs();
-  if (bookmarkTable.lastClicked >= 0 && now - bookmarkTable.lastClickTick >= kFlashMs) bookmarkTable.lastClicked = -1;
-  bool findActive = std::strlen(state.findQuery.maskText) > 2;
-  int drawn = 0;
-  int i = bookmarkScroll;
-  for (; isListedBookmark(i); ++i) {
-    int32_t rowTop = top + (i - bookmarkScroll) * rowHeight;
-    if (rowTop > limit) break;
-    const ViewState& e = bookmarkTable.entries[i];
-    const char* title = bookmarkTitle(&e, skip);
-    bool findMatch = false;
-    if (findActive) {
-      int length = 0;
-      const char* line = rawLineText(e.spotline, &length, true);
-      findMatch = matchLine(title, 0, &state.findQuery, &foldTables[0], nullptr, nullptr, 0) ||
-                  (!e.rem && matchLine(line, 0, &state.findQuery, &foldTables[0], nullptr, nullptr, 0));
-    }
-    bool pathMatch = false;
-    if (!e.rem && busyKind == 0 && state.pathMask[0]) {
-      int32_t header = 0;
-      const char* name = getbmsub(this, const_cast<ViewState*>(&e), &header);
-      pathMatch = name && matchLine(name, 0, &pathQuery, &foldTables[1], nullptr, nullptr, 0);
-    }
-    COLORREF text = RGB(0, 0, 0), back = kRowBack;
-    if (e.lost) {
-      text = kLostText;
-    } else if (i == bookmarkTable.selected || i == bookmarkTable.lastClicked) {
-      back = kSelectedBack;
-      text = findMatch ? kFindText : kSelectedText;
-    } else if (findMatch) {
-      text = kFindText;
-      back = kFindBack;
-    } else if (pathMatch) {
-      text = kPathText;
-      back = kPathBack;
-    }
-    if (!(e.rem && allBlank(e.clipText))) {
-      char row[64];
-      std::snprintf(row, sizeof row, "%-50.50s", title);
-      SetTextColor(dc, text);
-      SetBkColor(dc, back);
-      RECT r = {textX, rowTop, bx, rowTop + 2 * rowHeight};
-      DrawTextA(dc, row, -1, &r, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
-    }
-    if (wide) {
-      if (isControlEntry(e)) drawSprite(dc, 695, 296, 10, 8, bx + 6, rowTop + 3);
-      else drawSprite(dc, e.hasActiveSearch() ? 299 : 328, 456, 14, 8, bx + 4, rowTop + 3);
-      drawSprite(dc, 397, 456, 21, 8, bx + 22, rowTop + 3);
-    }
-    bottom = rowTop + rowHeight;
-    ++drawn;
-  }
-  if (drawn > 0) {
-    int32_t lastTop = top + (drawn - 1) * rowHeight;
-    bookmarkContextButton.set(bx, top, 18, lastTop + 11 - top);
-    scriptCallButton.set(textX, top, bx - textX, lastTop + 11 - top);
-  }
-  bool reachedEnd = drawn > 0 && !isListedBookmark(i);
-  if (reachedEnd || (listedBookmarkCount() < 4 && index == 0)) {
-    int32_t y = (drawn > 0 ? bottom : top) + 3;
-    int32_t x = wide ? bx - 4 : bx - 23 - (hasScrollbar() ? 17 : 0);
-    drawSprite(dc, 103, 430, 27, 19, x, y);
-    addScriptCallButton.set(x, y, 27, 19);
-    drawSprite(dc, 102, 484, 27, 19, x - 19 - 27, y);
-    addRemarkButton.set(x - 19 - 27, y, 27, 19);
-    bottom = y + 19;
-  }
-  bookmarkBar.lowerLimit = limit + rowHeight;
-  bookmarkListRect = RECT{textX, top, bx, bottom};
-  if (oldFont) SelectObject(dc, oldFont);
 }
 
 bool View::bookmarkBarHit(int32_t x, int32_t y, bool deleteClick, int dragMode, int* rowOut) {

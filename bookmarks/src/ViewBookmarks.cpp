@@ -276,20 +276,6 @@ void View::removeAllBookmarks() {
   refresh(2124);
 }
 
-void View::addRemarkLine(bool spacer) {
-  stopTimer(1);
-  searchTimerArmed = 0;
-  searchState = 0;
-  ViewState kept = state;
-  // Least form until the remark dialog exists: the remark is the find mask as it stands.
-  if (spacer) state.findQuery.maskText[0] = 0;
-  (void)addBookmark(0, 1);
-  state = kept;
-  composeStatusLines();
-  repaint(2126);
-  repaintOtherViews();
-}
-
 int View::bookmarkNameSkip() {
   if (!multiText) return 0;
   TextStore* s = store ? store : &textStore;

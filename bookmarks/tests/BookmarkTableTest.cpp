@@ -73,15 +73,15 @@ TEST_F(BookmarkTableOps, TitlesAndNameSkip) {
   EXPECT_STREQ(view->bookmarkTitle(&e, 8), "mark [ remark ]");
 }
 
-TEST_F(BookmarkTableOps, RemarkAndSpacerLinesKeepTheMasks) {
+// A spacer line is an empty remark; the view's masks stay. (The remark line, which asks its
+// text in the remark dialog, is tested with the dialog on a display.)
+TEST_F(BookmarkTableOps, SpacerLineKeepsTheMasks) {
   load({{"C:\\d\\a.txt", numbered("a", 20)}, {"C:\\d\\b.txt", numbered("b", 2)}});
   std::strcpy(view->state.findQuery.maskText, "Part one");
-  view->addRemarkLine(false);
-  view->addRemarkLine(true);
-  ASSERT_EQ(listedBookmarkCount(), 2);
-  EXPECT_STREQ(bookmarkTable.entries[0].clipText, "Part one");
-  EXPECT_STREQ(bookmarkTable.entries[1].clipText, "");
-  EXPECT_TRUE(bookmarkTable.entries[0].rem && bookmarkTable.entries[1].rem);
+  view->onCommand(2061, 0, 0);  // "Create spacer line"
+  ASSERT_EQ(listedBookmarkCount(), 1);
+  EXPECT_STREQ(bookmarkTable.entries[0].clipText, "");
+  EXPECT_TRUE(bookmarkTable.entries[0].rem);
   EXPECT_STREQ(view->state.findQuery.maskText, "Part one");
   EXPECT_EQ(view->state.contextOff, 0);
 }

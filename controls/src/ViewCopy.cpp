@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/MessageLog.h"
+#include "base/Strings.h"
 #include "controls/Clipboard.h"
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
@@ -33,7 +34,8 @@ int64_t skipEmptyRows(View* view, int64_t start, int64_t end, int count) {
 }  // namespace
 
 int View::copyLinesToClipboard(int64_t start, int64_t end, int64_t* lineTotal, int64_t* byteTotal,
-                               int mode) {
+                               int mode, char** copy) {
+  if (copy) *copy = nullptr;
   int64_t count = lineCount(0);
   int64_t first = clampLine(start);
   int64_t last = end < 0 ? 0 : (end > count ? count : end);
@@ -69,6 +71,10 @@ int View::copyLinesToClipboard(int64_t start, int64_t end, int64_t* lineTotal, i
   }
   buffer[used] = 0;
   int status = clip.setText(buffer, mode);
+  if (status == 0 && copy) {
+    *copy = buffer;
+    buffer = nullptr;
+  }
   std::free(buffer);
   if (status != 0) return 9;
   if (lineTotal) *lineTotal = last - first;
@@ -91,27 +97,39 @@ int View::copyScreen() {
   return status;
 }
 
-int View::copyTextCmd(int mode) {
+int View::copyTextCmd(int mode, int64_t* lineOffset, char* name, int nameSize, char** text) {
+  if (text) *text = nullptr;
+  if (name && nameSize > 0) copyString(name, "any.txt", nameSize);
   int64_t lines = 0, bytes = 0;
+  int64_t start = 0;
+  int status = 0;
   if (filterMode(false) != 0) {
     int64_t end = lineCount(0);
-    int64_t start = skipEmptyRows(this, clampLine(2), end, filterLeadRows + 1);
-    int status = copyLinesToClipboard(start, end, &lines, &bytes, mode);
+    start = skipEmptyRows(this, clampLine(2), end, filterLeadRows + 1);
+    if (name && nameSize > 0) copyString(name, "filter", nameSize);
+    status = copyLinesToClipboard(start, end, &lines, &bytes, mode, text);
     if (status == 0)
       msgf("clip: all filtered text, %" PRId64 " lines, %" PRId64 " bytes.", lines, bytes);
-    return status;
+  } else {
+    if (!currentFileName[0]) return 1;
+    TextBlock* block = store ? store->blockByName(currentFileName) : nullptr;
+    if (!block) return 2;
+    if (name && nameSize > 0) {
+      const char* shown = block->name ? block->name : "";
+      if (std::strncmp(shown, "// ", 3) == 0) shown += 3;
+      copyString(name, shown, nameSize);
+    }
+    start = block->firstLine + 2;
+    // A clipboard text may begin with a short separator line.
+    if (block->isClip && std::strlen(lineText(start, 1)) < 3) ++start;
+    // The content lines: the closing empty line of the record stays behind; the network-text
+    // ring ends at its filled lines.
+    int64_t end = static_cast<int64_t>(block->firstLine) + 2 +
+                  (block->isRing ? block->ringFill : block->textLineCount());
+    status = copyLinesToClipboard(start, end, &lines, &bytes, mode, text);
+    if (status == 0) msgf("clip: text copy, %" PRId64 " lines, %" PRId64 " bytes.", lines, bytes);
   }
-  if (!currentFileName[0]) return 1;
-  TextBlock* block = store ? store->blockByName(currentFileName) : nullptr;
-  if (!block) return 2;
-  int64_t start = block->firstLine + 2;
-  // A clipboard text may begin with a short separator line.
-  if (block->isClip && std::strlen(lineText(start, 1)) < 3) ++start;
-  // seam: the network-text ring ends at its filled lines (network-text receiver, later)
-  // The content lines: the closing empty line of the record stays behind.
-  int64_t end = static_cast<int64_t>(block->firstLine) + 2 + block->textLineCount();
-  int status = copyLinesToClipboard(start, end, &lines, &bytes, mode);
-  if (status == 0) msgf("clip: text copy, %" PRId64 " lines, %" PRId64 " bytes.", lines, bytes);
+  if (lineOffset) *lineOffset = start - state.topline;
   return status;
 }
 

@@ -168,6 +168,14 @@ TEST_F(ButtonActions, HoverHelpShowsInTheBalloonAfterTheDelay) {
   EXPECT_EQ(view->balloon->state, 0);
 }
 
+TEST_F(ButtonActions, DeactivationClearsTheAssistanceText) {
+  view->setActive(true);
+  view->setAssistText("tip");
+  EXPECT_EQ(view->balloon->state, 1);
+  view->onActivate(false, false);
+  EXPECT_EQ(view->balloon->state, 0);
+}
+
 TEST_F(ButtonActions, StatisticsTexts) {
   clip.countText("ab cd\nef");
   int32_t bytes = 0, lines = 0, words = 0;

@@ -229,6 +229,47 @@ TEST_F(ViewCopy, CopyLinesReportsCountsAndRefusals) {
   EXPECT_EQ(view->copyTextCmd(0), 2);
 }
 
+// The optional results of the text copy: the name, the start's distance from the top line and
+// the copied text itself, the same as the clipboard got.
+TEST_F(ViewCopy, TextCopyGivesItsNameOffsetAndText) {
+  struct Case {
+    const char* current;
+    bool filtered;
+    int status;
+    const char* name;
+  } cases[] = {
+      {"two.txt", false, 0, "two.txt"},
+      {"missing.txt", false, 2, "any.txt"},
+      {"", true, 0, "filter"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.filtered) {
+      KNConfig::setInt(266, 0);
+      copyString(view->state.findQuery.maskText, "hello", SearchQuery::kMaskChars);
+      ASSERT_EQ(view->openFilter(1, true), 0);
+      ASSERT_EQ(fvupdate(view.get(), true, false, 0), 0);
+    }
+    view->setCurrentFileName(c.current);
+    view->state.topline = 1;
+    char name[50] = "unset";
+    int64_t offset = -1;
+    char* text = reinterpret_cast<char*>(1);
+    ASSERT_EQ(view->copyTextCmd(0, &offset, name, sizeof name, &text), c.status);
+    EXPECT_STREQ(name, c.name);
+    if (c.status != 0) {
+      EXPECT_EQ(text, nullptr);
+      continue;
+    }
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(text), systemClipboardText());
+    if (!c.filtered) {
+      EXPECT_EQ(offset, store.blockAt(2)->firstLine + 2 - 1);
+    }
+    std::free(text);
+  }
+}
+
 TEST_F(ViewCopy, TenMegabytesAreTheLimit) {
   struct Case {
     const char* name;

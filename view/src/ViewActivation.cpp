@@ -34,6 +34,7 @@ void View::onActivate(bool isActive, bool forced) {
   if (!isActive) {
     setActive(false);
     if (traceMode) logMessage("[blue] view %lu inactive", static_cast<unsigned long>(index + 1));
+    setAssistText(nullptr);
     if (wasActive) repaint(0);
     return;
   }

@@ -789,6 +789,10 @@ LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
         }
       }
     }
+    // The file under the pointer: the window title follows it, and position highlighting its
+    // line.
+    int moved = trackTextUnderMouse(x, y, nullptr);
+    if ((positionHighlight && (moved & 1)) || (moved & 2)) level = 2;
     if (config.wordShowDelay > 0) {
       copyString(previousAltOverWord, altOverWord, sizeof previousAltOverWord);
       if (altHeld && !shiftHeld && selection.startLine < 0) {

@@ -528,7 +528,6 @@ int View::paint(HWND window, int originX, int originY) {
   // seam: the picture stage and placements (pictures)
   drawSkinFrame(*this, dc, w, h);
   drawBookmarkPanel(this, dc, w, h);
-  paintBookmarkBar(dc, w, h);
   // The scrollbar is drawn before the rows unless it is dragged.
   if (lineHeight > 0 && hasScrollbar() && !press.scrollbarDrag) drawScrollbar(dc, h);
   if (isWide() && introOnly()) drawIntroPanel(this, dc, w, h);

@@ -19,6 +19,7 @@
 #include "controls/SwitchPanel.h"
 #include "bookmarks/BookmarkSets.h"
 #include "bookmarks/BookmarkTable.h"
+#include "textstore/BusyState.h"
 #include "textstore/TextStore.h"
 #include "view/FontSet.h"
 #include "view/MasterFrame.h"
@@ -28,6 +29,9 @@
 #include "view/ViewList.h"
 
 namespace {
+
+// A clicked bookmark stays marked this long.
+constexpr int64_t kBookmarkFlashMs = 800;
 
 // Names of the 7 x 6 button table; row 6 ends in four empty names.
 const char* const kButtonNames[7][6] = {
@@ -450,7 +454,7 @@ void drawBookmarkPanel(View* view, HDC dc, int width, int height) {
   bool toggleDrawn = false;
   bool toggleAllowed = !(stacked && view->index != 0);
   view->bookmarkBar.tabsLeft = view->bookmarkBar.tabsTop = 0;
-  if (wide && view->bookmarkScroll == 0 && listShown) {
+  if (wide && view->bookmarkScroll == 0 && (listShown || bookmarkTable.loading)) {
     if (toggleAllowed) {
       drawRecorded(dc, toggle, bx + 24, top - 2, &view->bookmarkScrollButton);
       toggleDrawn = true;
@@ -499,6 +503,12 @@ void drawBookmarkPanel(View* view, HDC dc, int width, int height) {
     int limit = height - 3 * lineH - 28 - rowH;
     int entry = view->bookmarkScroll < 0 ? 0 : view->bookmarkScroll;
     int lastTop = firstTop;
+    int64_t now = getTickMs();
+    if (bookmarkTable.lastClicked >= 0 && now - bookmarkTable.lastClickTick >= kBookmarkFlashMs)
+      bookmarkTable.lastClicked = -1;
+    bool findActive = std::strlen(view->state.findQuery.maskText) > 2;
+    bool pathActive = busyKind == 0 && view->state.pathMask[0];
+    COLORREF plain = (fontSwitches.bookFontSize & 1) ? RGB(0x90, 0x90, 0x90) : kBlack;
     for (; entry < BookmarkTable::kListed; ++entry) {
       const ViewState& b = bookmarkTable.entries[entry];
       if (!b.valid) {
@@ -510,15 +520,37 @@ void drawBookmarkPanel(View* view, HDC dc, int width, int height) {
       char text[64];
       std::snprintf(text, sizeof text, "%-50.50s", b.clipText);
       bool blankRemark = b.rem && std::strspn(b.clipText, " ") == std::strlen(b.clipText);
-      COLORREF fore = kBlack;
+      bool findMatch = false;
+      if (findActive) {
+        findMatch = view->matchLine(b.clipText, 0, &view->state.findQuery, &view->foldTables[0],
+                                    nullptr, nullptr, 0);
+        if (!findMatch && !b.rem) {
+          int length = 0;
+          const char* line = view->rawLineText(b.spotline, &length, true);
+          findMatch = view->matchLine(line, 0, &view->state.findQuery, &view->foldTables[0],
+                                      nullptr, nullptr, 0);
+        }
+      }
+      bool pathMatch = false;
+      if (pathActive && !b.rem) {
+        int32_t header = 0;
+        const char* name = getbmsub(view, const_cast<ViewState*>(&b), &header);
+        pathMatch = name && view->matchLine(name, 0, &view->pathQuery, &view->foldTables[1],
+                                            nullptr, nullptr, 0);
+      }
+      COLORREF fore = plain;
       COLORREF back = kWhite;
       if (b.lost) {
         fore = RGB(0xFF, 0x50, 0x50);
-      } else if (entry == bookmarkTable.selected) {
-        fore = RGB(0x60, 0x60, 0x90);
+      } else if (entry == bookmarkTable.selected || entry == bookmarkTable.lastClicked) {
+        fore = findMatch ? RGB(0x00, 0x00, 0xFF) : RGB(0x60, 0x60, 0x90);
         back = RGB(0xE0, 0xF0, 0xFF);
-      } else if (largeBookmarkFont()) {
-        fore = RGB(0x90, 0x90, 0x90);
+      } else if (findMatch) {
+        fore = RGB(0x00, 0x00, 0xFF);
+        back = RGB(0xEE, 0xEE, 0xEE);
+      } else if (pathMatch) {
+        fore = RGB(0xDD, 0x00, 0xDD);
+        back = RGB(0xF5, 0xF5, 0xF5);
       }
       if (!blankRemark) {
         SetBkMode(dc, OPAQUE);
@@ -528,8 +560,11 @@ void drawBookmarkPanel(View* view, HDC dc, int width, int height) {
         DrawTextA(dc, text, -1, &row, DT_SINGLELINE | DT_NOPREFIX);
       }
       if (wide) {
-        bool context = b.findQuery.maskText[0] || b.pathMask[0];
-        drawSprite(dc, context ? kSkinBookmarkContext : kSkinBookmarkNoContext, bx + 4, rowTop + 3);
+        if (isControlEntry(b))
+          drawSprite(dc, kSkinBookmarkUserControl, bx + 6, rowTop + 3);
+        else
+          drawSprite(dc, b.hasActiveSearch() ? kSkinBookmarkContext : kSkinBookmarkNoContext,
+                     bx + 4, rowTop + 3);
         drawSprite(dc, kSkinBookmarkHandle, bx + 22, rowTop + 3);
       }
       bottom = rowTop + rowH;

@@ -8,6 +8,7 @@
 #include "config/KNConfig.h"
 #include "view/InputState.h"
 #include "view/ViewList.h"
+#include "view/ViewToggles.h"
 
 namespace {
 
@@ -62,7 +63,13 @@ void View::pageDown(int pageRowCount) {
 
 // The partner view.
 
-View* View::partnerView() { return rviewOrFirst(); }
+View* View::partnerView() {
+  if (!lineMatchOn) return rviewOrFirst();
+  // The two views of the line match scroll together; the others scroll alone.
+  if (index == lineMatchLeft) return rviewOrFirst();
+  if (index == lineMatchRight) return lview(this);
+  return nullptr;
+}
 
 void View::scrollPartnerView(int64_t delta, bool refreshPartner) {
   View* partner = partnerView();

@@ -11,7 +11,9 @@
 
 #include <windows.h>
 
+#include "base/Clock.h"
 #include "base/MessageLog.h"
+#include "base/Strings.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
 #include "config/UserControl.h"
@@ -73,6 +75,8 @@ class ChromeLayout : public ::testing::Test {
 protected:
   void SetUp() override {
     clearMessageLog();
+    // A fresh item table: the bookmark panel reads its path setting from it.
+    ASSERT_EQ(KNConfig::init(), 0);
     masterFrame = MasterFrame{};
     view = std::make_unique<View>();
     viewList[0] = view.get();
@@ -82,9 +86,11 @@ protected:
     view->lineHeight = 16;
     view->textTop = 8;
     view->textLeft = 10;
-    (void)KNConfig::setInt(296, 1);  // the side bar shows permanently
+    (void)KNConfig::setInt(295, 1);  // the side bar is on
+    (void)KNConfig::setInt(296, 1);  // and shows permanently
   }
   void TearDown() override {
+    (void)KNConfig::setInt(295, 0);
     (void)KNConfig::setInt(296, 0);
     viewList[0] = nullptr;
     viewCount = 0;
@@ -462,3 +468,91 @@ TEST_F(DrawCacheTest, CachedDrawingRendersOnceAndCopies) {
 }
 
 }  // namespace
+
+// The bookmark rows' colours: each case draws one entry as the second row and reads back the
+// row's background (right of the text, where the padded title is painted opaque) and whether the
+// text colour appears in the row.
+TEST_F(ChromeLayout, BookmarkRowColours) {
+  std::string savedPath = KNConfig::getString(119);
+  (void)KNConfig::setString(119, "Z:\\bm");
+  view->bookFontMetrics[0].height = 14;
+  fontSet.smallfont = CreateFontA(14, 0, 0, 0, 700, 0, 0, 0, 0, 0, NONANTIALIASED_QUALITY, 0, 0, "Arial");
+  masterFrame.width = 1000;
+  view->width = view->clientWidth = 1000;
+  view->height = view->clientHeight = 700;
+  view->rows = 40;
+  const COLORREF white = RGB(0xFF, 0xFF, 0xFF);
+  struct Case {
+    const char* name;
+    bool lost, selected, flashed, oldFlash, remark, oddFont;
+    const char* findMask;
+    COLORREF back, fore;
+  } cases[] = {
+      {"plain", false, false, false, false, false, false, "", white, RGB(0, 0, 0)},
+      {"plain, odd font index", false, false, false, false, false, true, "", white, RGB(0x90, 0x90, 0x90)},
+      {"lost", true, false, false, false, false, false, "", white, RGB(0xFF, 0x50, 0x50)},
+      {"selected", false, true, false, false, false, false, "", RGB(0xE0, 0xF0, 0xFF), RGB(0x60, 0x60, 0x90)},
+      {"flashed", false, false, true, false, false, false, "", RGB(0xE0, 0xF0, 0xFF), RGB(0x60, 0x60, 0x90)},
+      {"flash too old", false, false, false, true, false, false, "", white, RGB(0, 0, 0)},
+      {"matches the find mask", false, false, false, false, false, false, "target", RGB(0xEE, 0xEE, 0xEE), RGB(0, 0, 0xFF)},
+      {"selected and matching", false, true, false, false, false, false, "target", RGB(0xE0, 0xF0, 0xFF), RGB(0, 0, 0xFF)},
+      {"short find mask ignored", false, false, false, false, false, false, "ta", white, RGB(0, 0, 0)},
+  };
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = 1000;
+  info.bmiHeader.biHeight = -700;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(bitmap, nullptr);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  int32_t savedFontSize = fontSwitches.bookFontSize;
+  int bx = 1000 - 78;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clearBookmarkEntries();
+    bookmarkTable.openSet = 1;
+    bookmarkTable.selected = c.selected ? 1 : -1;
+    bookmarkTable.lastClicked = (c.flashed || c.oldFlash) ? 1 : -1;
+    bookmarkTable.lastClickTick = getTickMs() - (c.oldFlash ? 5000 : 0);
+    fontSwitches.bookFontSize = c.oddFont ? 1 : 0;
+    for (int i = 0; i < 2; ++i) {
+      bookmarkTable.entries[i].valid = 1;
+      bookmarkTable.entries[i].rem = 1;  // a remark: its title alone is matched
+      std::strcpy(bookmarkTable.entries[i].clipText, i == 1 ? "the target" : "other");
+    }
+    bookmarkTable.entries[1].lost = c.lost;
+    copyString(view->state.findQuery.maskText, c.findMask, SearchQuery::kMaskChars);
+    view->prepareQueries(false);
+    RECT all = {0, 0, 1000, 700};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+    view->resetButtonRects();
+    drawBookmarkPanel(view.get(), dc, 1000, 700);
+    GdiFlush();
+    int rowTop = view->bookmarkBar.top + view->bookmarkBar.rowHeight;
+    EXPECT_EQ(GetPixel(dc, bx - 80, rowTop + 2), c.back);
+    bool foreSeen = false;
+    for (int y = rowTop; y < rowTop + 14 && !foreSeen; ++y) {
+      for (int x = bx - 180; x < bx && !foreSeen; ++x) foreSeen = GetPixel(dc, x, y) == c.fore;
+    }
+    EXPECT_TRUE(foreSeen) << "text colour not in the row";
+    if (c.oldFlash) {
+      EXPECT_EQ(bookmarkTable.lastClicked, -1) << "an old flash is cleared";
+    }
+  }
+  fontSwitches.bookFontSize = savedFontSize;
+  SelectObject(dc, oldBitmap);
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+  DeleteObject(fontSet.smallfont);
+  fontSet.smallfont = nullptr;
+  copyString(view->state.findQuery.maskText, "", SearchQuery::kMaskChars);
+  view->prepareQueries(false);
+  clearBookmarkEntries();
+  bookmarkTable.openSet = 0;
+  bookmarkTable.selected = -1;
+  (void)KNConfig::setString(119, savedPath.c_str());
+}

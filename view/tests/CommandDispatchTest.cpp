@@ -768,6 +768,12 @@ TEST_F(CommandDispatch, TextUnderThePointerNamesTheWindowTitle) {
   busyKind = 1;
   EXPECT_EQ(view(0).trackTextUnderMouse(view(0).mouseX, y, nullptr), 0);
   busyKind = 0;
+  // A plain pointer move over another text follows it too.
+  view(0).setCurrentFileName("");
+  (void)view(0).onMouseMove(nullptr, 0,
+                            MAKELPARAM(view(0).mouseX, view(0).textTop + otherRow * view(0).lineHeight + 3));
+  EXPECT_STRNE(view(0).currentFileName, "");
+  EXPECT_STRNE(view(0).currentFileName, "C:\\proj\\src\\a.c");
 }
 
 }  // namespace

@@ -152,6 +152,66 @@ TEST_F(Geometry, BookmarkListHidesWhileMovingAndComesBack) {
   EXPECT_EQ(bookmarkListVisibility.hidden, 0);
 }
 
+// Dragging the left edge of the side bookmark list: the press must lie on the edge and within
+// the list's rows; each move of more than 5 pixels changes the column, kept between 66 pixels
+// and a third of the frame.
+TEST_F(Geometry, BookmarkColumnResizesBetweenItsLimits) {
+  makeViews(1);
+  View& v = view(0);
+  v.solo = 1;
+  v.width = v.clientWidth = 900;
+  masterFrame.width = 900;
+  masterFrame.widthThird = 300;
+  bookmarkTable.openSet = 3;
+  bookmarkListVisibility.hidden = 0;
+  ASSERT_TRUE(v.showsBookmarkList());
+  v.bookmarkListRect = RECT{600, 50, 800, 300};
+  struct Press {
+    const char* name;
+    POINT point;
+    bool starts;
+  } presses[] = {
+      {"on the edge", {595, 100}, true},
+      {"10 pixels left", {590, 100}, true},
+      {"too far left", {589, 100}, false},
+      {"inside the rows", {606, 100}, false},
+      {"above the list", {600, 40}, false},
+      {"below the list", {600, 310}, false},
+  };
+  for (const Press& p : presses) {
+    SCOPED_TRACE(p.name);
+    v.columnDrag = 0;
+    EXPECT_EQ(v.startColumnResize(p.point), p.starts);
+    EXPECT_EQ(v.columnDrag, p.starts ? 1 : 0);
+  }
+  int32_t savedWide = bookmarkColumnWide;
+  int32_t savedNarrow = bookmarkColumnNarrow;
+  int32_t& column = v.isTwoThirdsWide() ? bookmarkColumnWide : bookmarkColumnNarrow;
+  struct Move {
+    const char* name;
+    int32_t start, x, width;
+  } moves[] = {
+      {"a small move changes nothing", 180, 596, 180},
+      {"left by 40 widens", 180, 560, 220},
+      {"widening stops at a third", 280, 500, 300},
+      {"right by 30 narrows", 180, 630, 150},
+      {"narrowing stops at 66", 80, 700, 66},
+      {"outside the rows nothing", 180, 500, 180},
+  };
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.name);
+    column = m.start;
+    int y = std::strcmp(m.name, "outside the rows nothing") == 0 ? 400 : 100;
+    v.trackColumnResize(POINT{m.x, y});
+    EXPECT_EQ(column, m.width);
+  }
+  v.endColumnResize();
+  EXPECT_EQ(v.columnDrag, 0);
+  bookmarkColumnWide = savedWide;
+  bookmarkColumnNarrow = savedNarrow;
+  bookmarkTable.openSet = 0;
+}
+
 TEST_F(Geometry, FollowColumnKeepsThreeColumnsFromTheEdges) {
   struct Case {
     const char* name;

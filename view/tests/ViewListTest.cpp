@@ -13,6 +13,7 @@
 #include "view/View.h"
 #include "view/ViewList.h"
 #include "ViewTestViews.h"
+#include "view/ViewToggles.h"
 
 namespace {
 
@@ -35,6 +36,31 @@ TEST_F(ViewList, ASingleViewHasNoNeighbours) {
   EXPECT_EQ(view(0).lviewOrLast(), nullptr);
   EXPECT_EQ(view(0).rviewOrFirst(), nullptr);
   EXPECT_EQ(view(0).partnerView(), nullptr);
+}
+
+// With the line match on, only its two views scroll together.
+TEST_F(ViewList, PartnerFollowsTheLineMatchPair) {
+  makeViews(3);
+  struct Case {
+    bool on;
+    int left, right;
+    int asked;
+    int partner;  // -1 none
+  } cases[] = {
+      {false, 0, 1, 0, 1}, {false, 0, 1, 2, 0},
+      {true, 1, 2, 1, 2}, {true, 1, 2, 2, 1}, {true, 1, 2, 0, -1},
+      {true, 0, 1, 0, 1}, {true, 0, 1, 1, 0}, {true, 0, 1, 2, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.on << " " << c.left << "/" << c.right << " asked " << c.asked);
+    lineMatchOn = c.on;
+    lineMatchLeft = c.left;
+    lineMatchRight = c.right;
+    EXPECT_EQ(view(c.asked).partnerView(), c.partner < 0 ? nullptr : &view(c.partner));
+  }
+  lineMatchOn = false;
+  lineMatchLeft = 0;
+  lineMatchRight = 1;
 }
 
 TEST_F(ViewList, IndexFaultsAreLogged) {

@@ -142,6 +142,7 @@ RemarkAnswer remarkAnswer;
 
 void CALLBACK answerRemarkDialog(HWND, UINT, UINT_PTR timer, DWORD) {
   HWND box = FindWindowA(nullptr, "Edit Bookmark Remark");
+  if (!box) box = FindWindowA(nullptr, "Create Bookmark Remark");
   if (!box) return;
   KillTimer(nullptr, timer);
   char shown[400] = {};
@@ -188,6 +189,39 @@ TEST_F(SmallDialogs, DoubleClickOnARemarkEditsIt) {
   remarkAnswer = RemarkAnswer{};
   view.applyState(0, false, false);
   EXPECT_EQ(remarkAnswer.answered, 0);
+  for (ViewState& e : bookmarkTable.entries) std::memset(static_cast<void*>(&e), 0, sizeof e);
+  bookmarkTable.selected = -1;
+  bookmarkTable.openSet = -1;
+}
+
+// "Create remark line" asks the text in the remark dialog, which starts empty; Cancel adds
+// nothing, and the view's find mask comes back either way.
+TEST_F(SmallDialogs, RemarkLineTakesItsTextFromTheDialog) {
+  for (ViewState& e : bookmarkTable.entries) std::memset(static_cast<void*>(&e), 0, sizeof e);
+  bookmarkTable.openSet = 1;
+  bookmarkTable.selected = -1;
+  bookmarkListVisibility.hidden = 0;
+  struct Case {
+    const char* typed;
+    int button;
+    int entries;
+  } cases[] = {{"cancelled", IDCANCEL, 0}, {"Chapter two", IDOK, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    std::strcpy(view.state.findQuery.maskText, "my search");
+    remarkAnswer = RemarkAnswer{c.typed, c.button};
+    SetTimer(nullptr, 0, 30, answerRemarkDialog);
+    view.onCommand(2060, 0, 0);  // "Create remark line"
+    EXPECT_EQ(remarkAnswer.answered, 1);
+    EXPECT_EQ(remarkAnswer.shown, "") << "a new remark starts empty";
+    EXPECT_EQ(listedBookmarkCount(), c.entries);
+    if (c.entries) {
+      EXPECT_STREQ(bookmarkTable.entries[0].clipText, c.typed);
+      EXPECT_EQ(bookmarkTable.entries[0].rem, 1);
+    }
+    EXPECT_STREQ(view.state.findQuery.maskText, "my search");
+  }
+  remarkAnswer = RemarkAnswer{};
   for (ViewState& e : bookmarkTable.entries) std::memset(static_cast<void*>(&e), 0, sizeof e);
   bookmarkTable.selected = -1;
   bookmarkTable.openSet = -1;

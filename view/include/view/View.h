@@ -603,9 +603,6 @@ public:
   int selectBookmark(int index);
   bool bookmarkControl(int index, int* slot);
   void removeAllBookmarks();
-  // The remark line (spacer: an empty one) commands: a remark entry of the current state, whose
-  // masks stay as they were.
-  void addRemarkLine(bool spacer);
   // The one-line title of an entry in the shared title buffer.
   const char* bookmarkTitle(const ViewState* entry, int skip);
   int bookmarkNameSkip();
@@ -626,9 +623,6 @@ public:
   // Timer 6: the drag of the pressed row starts when the left button still holds it.
   void onBookmarkPressTimer();
   bool dragTargetView(int32_t startX, int32_t x);
-  // Draws the bookmark panel (set selector and list rows) of a client area w x h and records
-  // its geometry and button rectangles.
-  void paintBookmarkBar(HDC dc, int32_t w, int32_t h);
 
   // Scripts and automation (scripts library).
   int execUserCommand(const char* text, int kind, int selector, int* delayed, int flags,
@@ -961,13 +955,17 @@ public:
   // Clipboard copies (controls library). copyLinesToClipboard copies the lines start .. end
   // (exclusive, clamped) as displayed and trimmed, joined by CR LF: 0 done with the counts;
   // 1 empty range; 2 more than 10,485,760 bytes (shown); 9 out of memory or a failed write.
+  // With copy given, the joined text also comes back in a new buffer (the caller frees it).
   int copyLinesToClipboard(int64_t start, int64_t end, int64_t* lineTotal, int64_t* byteTotal,
-                           int mode);
+                           int mode, char** copy = nullptr);
   // Ctrl+C: the visible rows, with the copy report in the message line.
   int copyScreen();
   // Ctrl+Shift+C: the whole filtered result, or the current text. 1 no current text; 2 it is
-  // not loaded.
-  int copyTextCmd(int mode);
+  // not loaded. Optional: the copied start's distance from the top line, the copied text's name
+  // ("filter", or the text's name without a leading "// "; nameSize at least 50) and the copied
+  // text itself in a new buffer (the caller frees it).
+  int copyTextCmd(int mode, int64_t* lineOffset = nullptr, char* name = nullptr, int nameSize = 0,
+                  char** text = nullptr);
   void copyToClipboardCmd(bool shift);
   // The last copy note in the message line (logged, not repainted), then a refresh.
   void showClipInfo();
