@@ -11,6 +11,7 @@
 #include "fileset/FolderParams.h"
 #include "fileset/ShutdownSteps.h"
 #include "toolcmds/ContextRing.h"
+#include "toolcmds/ListCommands.h"
 #include "toolcmds/ToolCommands.h"
 #include "vfs/ConCache.h"
 #include "vfs/FileCache.h"
@@ -23,12 +24,14 @@ void traceStep(int number, const char* name) {
 }  // namespace
 
 // Each step skips what was never allocated or is already released, so the whole shutdown may run
-// twice. Steps whose state no library keeps yet (the context dump, the redirect map and the
-// extra string table) only keep their place and trace line.
+// twice. Steps whose state no library keeps (the redirect map and the extra string table) only
+// keep their place and trace line.
 void shutdownEngine() {
   traceStep(1, "lists");
   freeEngineLists();
+  releaseListOutput();
   traceStep(2, "contextdump");
+  releaseContextWorkBuffer();
   traceStep(3, "fileset");
   fileSet.freeAll();
   traceStep(4, "redirects");

@@ -44,6 +44,10 @@ int zipOpenNewEntry(zipFile archive, const char* name, const zip_fileinfo* info,
                     unsigned long crcForCrypting, unsigned long versionMadeBy,
                     unsigned long flagBase, int zip64);
 
+// The OEM form of a UTF-8 name into destination (capacity bytes, terminated): a character the
+// OEM code page cannot hold becomes "#U%04x" with its code point. 0; 9 when it does not fit.
+int utf8ToOemName(char* destination, int capacity, const char* utf8);
+
 // The size of the file, -1 when it does not exist.
 int64_t fileSize64(const char* path);
 
