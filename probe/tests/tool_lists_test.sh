@@ -215,6 +215,9 @@ expect "UTF-8 names with the UTF-8 flag" "cafä.txt utf8 - - a
 plain.txt oem - - c
 run.sh oem - - d
 €5.txt utf8 - - b" "$(python3 zipnames.py utf.zip 2>&1)"
+probe tool zipto -out=masked.zip -rel -yes -tofile 'docs/$base.bak' zsrc >/dev/null 2>&1
+expect "-tofile renders each entry name from its mask" "['docs/', 'docs/c.bak', 'docs/rand.bak', 'docs/top.bak']" \
+  "$(python3 -c 'import zipfile; print(sorted(zipfile.ZipFile("masked.zip").namelist()))')"
 mkdir inner
 cp zsrc/top.txt top.txt
 out=$(cd inner && probe tool zipto -out=dotdot.zip -yes '..\top.txt' 2>&1 | nocr)

@@ -351,7 +351,9 @@ int ownOption(int type, const char* arg, bool* binaryPatterns, bool* inMemory, b
         zipArchivePath = arg + 5;
         return 1;
       }
-      if (flag("-utfnames", &s.zipUtf8Names) || flag("-zip64", &s.zipForce64)) return 1;
+      if (flag("-utfnames", &s.zipUtf8Names) || flag("-zip64", &s.zipForce64) ||
+          flag("-sortsize", &s.zipSortBySize) || flag("-sorttime", &s.zipSortByTime))
+        return 1;
       if (numberOption(arg, "-adjust", &v, &bad)) {
         s.zipTimeAdjust = static_cast<int32_t>(v & 7);
         return bad ? 9 : 1;

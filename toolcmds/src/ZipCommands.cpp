@@ -15,6 +15,7 @@
 
 #include "base/Array.h"
 #include "base/Clock.h"
+#include "base/ConsoleStatus.h"
 #include "base/ConsoleAnswer.h"
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
@@ -23,11 +24,13 @@
 #include "base/ToolOptions.h"
 #include "base/ZMTMD5.h"
 #include "base/WildcardMatch.h"
+#include "fileset/CommandMask.h"
 #include "fileset/FolderParams.h"
 #include "toolcmds/CommandSettings.h"
 #include "toolcmds/SafeRewrite.h"
 #include "toolcmds/ToolCommands.h"
 #include "vfs/Coi.h"
+#include "vfs/CoiTable.h"
 
 namespace {
 constexpr int kCopyBlock = 100000;
@@ -41,6 +44,7 @@ struct ZipArchiveState {
   int32_t filesAdded = 0;          // files added
   int32_t existingRefused = 0;     // names refused as already in the archive
   int32_t unicodeNames = 0;        // names that needed a Unicode form
+  int64_t bytesWritten = 0;        // bytes minizip has written into the archive file
 };
 
 // How an entry name goes into the archive: the stored name, the flag base and the Unicode path
@@ -52,6 +56,37 @@ struct StoredName {
   bool executable = false;   // a mask of the "grep" list marks the entry executable
 };
 ZipArchiveState zipState;
+
+// minizip's own file functions, with the write counted for the progress of an entry.
+zlib_filefunc64_def baseIo;
+uLong ZCALLBACK countingWrite(voidpf opaque, voidpf stream, const void* buffer, uLong size) {
+  uLong written = baseIo.zwrite_file(opaque, stream, buffer, size);
+  zipState.bytesWritten += static_cast<int64_t>(written);
+  return written;
+}
+
+// The progress of an entry on the console: the byte bar, and from 3 s on at most once a second
+// the compression ratio, the estimated compressed size and the time left.
+void showPackProgress(const std::string& entry, int64_t size, int64_t read, int64_t written,
+                      int64_t startTick, int64_t* lastInfo) {
+  consoleStatus.setStatusParts("pack", entry.c_str(), size, read, "bytes");
+  int64_t now = getTickMs();
+  int64_t elapsed = now - startTick;
+  if (elapsed < 3000 || now - *lastInfo < 1000 || read <= 0) return;
+  *lastInfo = now;
+  int ratio = static_cast<int>(written * 100 / read);
+  double final = static_cast<double>(written) * static_cast<double>(size) / static_cast<double>(read);
+  char estimate[40];
+  if (final < 1e9)
+    std::snprintf(estimate, sizeof estimate, "%1.0fmb", final / 1e6);
+  else
+    std::snprintf(estimate, sizeof estimate, "%1.1fgb", final / 1e9);
+  double left = static_cast<double>(elapsed) * static_cast<double>(size - read) / static_cast<double>(read) / 1000.0;
+  if (left < 120)
+    consoleStatus.setInfo("=> %02d%% %s %dsec", ratio, estimate, static_cast<int>(left));
+  else
+    consoleStatus.setInfo("=> %02d%% %s %1.0fmin", ratio, estimate, left / 60.0);
+}
 
 void putLe16(std::string& out, unsigned v) {
   out += static_cast<char>(v & 0xFF);
@@ -237,9 +272,13 @@ int writeEntry(const std::string& entry, int64_t time, bool folder, FILE* data, 
       printError("outofmem\n");
       return 19;
     }
+    int64_t startTick = getTickMs(), lastInfo = 0, read = 0;
+    const int64_t writtenBefore = zipState.bytesWritten;
     for (;;) {
       size_t got = std::fread(block.get(), 1, kCopyBlock, data);
       if (got == 0) break;
+      read += static_cast<int64_t>(got);
+      showPackProgress(entry, size, read, zipState.bytesWritten - writtenBefore, startTick, &lastInfo);
       if (zipWriteInFileInZip(zipState.handle, block.get(), static_cast<unsigned>(got)) != ZIP_OK) {
         zipCloseFileInZip(zipState.handle);
         printError("cannot write to zip: %s\n", entry.c_str());
@@ -255,6 +294,7 @@ int writeEntry(const std::string& entry, int64_t time, bool folder, FILE* data, 
     printError("cannot close zip entry: %s\n", entry.c_str());
     return 21;
   }
+  if (data) consoleStatus.setStatus("", "", "", 1);
   return 0;
 }
 
@@ -293,12 +333,20 @@ int zipOpenNewEntry(zipFile archive, const char* name, const zip_fileinfo* info,
                                  flagBase, zip64);
 }
 
+CoiTable zipBySize;
+CoiTable zipByTime;
+
 int openZipArchive(const char* path) {
   if (zipState.handle) return 0;
   zipState = ZipArchiveState();
+  zipBySize.reset();
+  zipByTime.reset();
   if (!currentToolOptions.yes) return 0;  // a listing writes nothing
   if (createOutDirTree(path, nullptr, false) != 0) return 9;
-  zipState.handle = zipOpen64(path, APPEND_STATUS_CREATE);
+  fill_fopen64_filefunc(&baseIo);
+  zlib_filefunc64_def io = baseIo;
+  io.zwrite_file = countingWrite;
+  zipState.handle = zipOpen2_64(path, APPEND_STATUS_CREATE, nullptr, &io);
   if (!zipState.handle) return printError("cannot write zip: %s\n", path) + 9;
   return 0;
 }
@@ -376,6 +424,13 @@ int execZipFile(Coi* file, int kind, int depth) {
     return 9;
   }
   std::string name = o.relNames ? file->rootrelname() : skipDotBackslash(file->name());
+  if (kind == 0 && o.toFile && o.outMask && o.outMask[0]) {
+    // "-tofile": the entry name is rendered from the mask for this file.
+    static char rendered[kRenderedMaskSize];
+    int rc = renderCommandMask(rendered, file, o.outMask, nullptr, false);
+    if (rc != 0 && rc != 1) return printError("invalid -asdir given\n") + 19;
+    name = rendered;
+  }
   std::string entry = archiveForm(name);
   if (kind >= 1 && !entry.empty() && entry.back() != '/') entry += '/';
   if (leavesItsFolder(entry) || name.compare(0, 3, "..\\") == 0) {
@@ -399,7 +454,15 @@ int execZipFile(Coi* file, int kind, int depth) {
   int64_t size = kind >= 1 ? 0 : file->getSize();
   if (!o.yes) {
     printMessage("add %s %lld\n", entry.c_str(), static_cast<long long>(size));
-    if (kind == 0) ++zipState.filesAdded;
+    if (kind == 0) {
+      const CommandSettings& s = commandSettings;
+      if (s.zipSortBySize || s.zipSortByTime) {
+        if (file->setInfoText(entry.c_str()) != 0) return 9;
+        if (s.zipSortBySize && zipBySize.addSorted(*file, 's', false) != 0) return 9;
+        if (s.zipSortByTime && zipByTime.addSorted(*file, 't', false) != 0) return 9;
+      }
+      ++zipState.filesAdded;
+    }
     return 0;
   }
   FILE* data = nullptr;

@@ -5,8 +5,16 @@
 #include <cstdio>
 #include <string>
 
+#include <vector>
+
+#include <windows.h>
+
+#include "base/EngineGlobals.h"
 #include "base/ToolOptions.h"
+#include "toolcmds/CommandFront.h"
 #include "toolcmds/ZipCommands.h"
+#include "vfs/Coi.h"
+#include "vfs/CoiTable.h"
 
 namespace {
 
@@ -76,6 +84,42 @@ TEST(PackStream, RoundTripThroughSmallOutputRoom) {
   ASSERT_GE(packed.size(), 10u);
   EXPECT_EQ(static_cast<unsigned char>(packed[0]), 0x1f);  // the gzip wrapper
   EXPECT_EQ(run(false, packed), input);
+}
+
+TEST(ZipListing, SortedListsBySizeAndTime) {
+  CreateDirectoryA("zsort", nullptr);
+  struct File {
+    const char* name;
+    int size;
+    int64_t time;
+  } files[] = {{"zsort\\a.txt", 5, 1500000000}, {"zsort\\b.txt", 50, 1400000000},
+               {"zsort\\c.txt", 20, 1600000000}};
+  for (const File& f : files) {
+    FILE* out = std::fopen(f.name, "wb");
+    ASSERT_NE(out, nullptr);
+    std::fputs(std::string(static_cast<size_t>(f.size), 'z').c_str(), out);
+    std::fclose(out);
+    Coi coi(f.name);
+    ASSERT_EQ(coi.setFileTime(f.time), 0);
+  }
+  std::vector<std::string> words = {"zipto", "-out=zsort.zip", "-rel", "-sortsize", "-sorttime",
+                                    "-quiet", "zsort"};
+  std::vector<char*> args;
+  for (std::string& w : words) args.push_back(&w[0]);
+  MessageCallback = nullptr;
+  ASSERT_EQ(runToolCommand(static_cast<int>(args.size()), args.data()), 0);
+  auto order = [](CoiTable& table) {
+    std::string text;
+    for (int i = 0; i < table.numberOfEntries(); ++i)
+      text += std::string(i ? " " : "") + table.getEntry(i, 0)->infoText();
+    return text;
+  };
+  EXPECT_EQ(order(zipBySize), "b.txt c.txt a.txt");
+  EXPECT_EQ(order(zipByTime), "c.txt a.txt b.txt");
+  EXPECT_EQ(GetFileAttributesA("zsort.zip"), INVALID_FILE_ATTRIBUTES);  // a listing writes nothing
+  for (const File& f : files) DeleteFileA(f.name);
+  RemoveDirectoryA("zsort");
+  currentToolOptions.reset();
 }
 
 }  // namespace

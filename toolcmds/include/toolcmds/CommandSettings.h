@@ -78,6 +78,8 @@ struct CommandSettings {
   int32_t zipTimeAdjust = 0;      // shift by an hour across daylight saving: 1 DOS time, 2 Unix
                                   // time field, 4 NTFS times
   bool zipForce64 = false;        // every entry with the 64-bit extensions
+  bool zipSortBySize = false;     // a listing run keeps its files sorted by size
+  bool zipSortByTime = false;     // ... and by time
   int32_t touchCopyFrom = 0;      // copy mode: 1 modification, 2 creation, 3 access time of the
                                   // reference record; 0 set mode
   int32_t touchCopyTo = 1;        // the time copy mode writes: 1 modification, 2 creation, 3 access

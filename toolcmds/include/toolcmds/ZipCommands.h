@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 class Coi;
+class CoiTable;
 
 // The gzip stream over zlib (window bits 31).
 class PackStream {
@@ -53,6 +54,12 @@ int64_t fileSize64(const char* path);
 
 // The zip archive that zipto writes into, opened by openZipArchive and closed by
 // closeZipArchive. 0; 9 reported.
+// A listing zipto run (without "-yes") with a sort setting keeps its files here, each with its
+// entry name as info text: by size, largest first, and by time, newest first. Emptied when the
+// next archive is opened.
+extern CoiTable zipBySize;
+extern CoiTable zipByTime;
+
 [[nodiscard]] int openZipArchive(const char* path);
 [[nodiscard]] int closeZipArchive();
 
