@@ -6,6 +6,7 @@
 #include "base/EngineGlobals.h"
 #include "base/FileHelpers.h"
 #include "base/MessageLog.h"
+#include "base/StringTable.h"
 #include "fileset/CommandChain.h"
 #include "fileset/FileSet.h"
 #include "fileset/FolderParams.h"
@@ -24,12 +25,13 @@ void traceStep(int number, const char* name) {
 }  // namespace
 
 // Each step skips what was never allocated or is already released, so the whole shutdown may run
-// twice. Steps whose state no library keeps (the redirect map and the extra string table) only
-// keep their place and trace line.
+// twice. The redirect step keeps only its place and trace line: no library keeps a redirect
+// map.
 void shutdownEngine() {
   traceStep(1, "lists");
   freeEngineLists();
   releaseListOutput();
+  collectedLines.resetEntries();
   traceStep(2, "contextdump");
   releaseContextWorkBuffer();
   traceStep(3, "fileset");
@@ -50,6 +52,7 @@ void shutdownEngine() {
   traceStep(10, "contextring");
   contextRing.release();
   traceStep(11, "strings");
+  staleArchives.resetEntries();
   traceStep(12, "vars");
   freeAllVars();
   traceStep(13, "createddirs");

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include "base/ConsoleStatus.h"
 #include "base/ToolOptions.h"
 #include "fileset/CommandChain.h"
 #include "toolcmds/FilterCommand.h"
@@ -69,6 +70,18 @@ TEST_F(FilterChain, HitFilesGoToTheChainInsteadOfTheirLines) {
   ASSERT_EQ(commandChain.filesOut->numberOfEntries(), 1);  // once, at the first hit
   EXPECT_STREQ(commandChain.filesOut->getEntry(0, 0)->name(), "hit.txt");
   EXPECT_TRUE(filterSettings.outputSeen);
+}
+
+TEST_F(FilterChain, VerboseRunsNameTheScannedFileInTheStatus) {
+  consoleStatus.setStatus("", "", "", 1 | 4);
+  scan({"-+alpha"});
+  currentToolOptions.justResultCode = 1;
+  EXPECT_EQ(filter("miss.txt"), 0);
+  EXPECT_STREQ(consoleStatus.name(), "");
+  currentToolOptions.verbose = 1;
+  EXPECT_EQ(filter("hit.txt"), 0);
+  EXPECT_STREQ(consoleStatus.name(), "hit.txt");
+  consoleStatus.setStatus("", "", "", 1 | 4);
 }
 
 TEST_F(FilterChain, HitFilesWithoutAFileIsTheWrongChainingMode) {
