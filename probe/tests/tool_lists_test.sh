@@ -90,6 +90,31 @@ probe tool touch -sim lt/five.txt >/dev/null 2>&1
 expect "touch -sim changes nothing" "2020-03-04 05:06:07" "$(date -r lt/five.txt '+%F %T')"
 probe tool touch -time=20110203040506 lt/five.txt >/dev/null 2>&1
 expect "touch sets the modification time" "2011-02-03 04:05:06" "$(date -r lt/five.txt '+%F %T')"
+printf 'ref' > lt/ref.txt
+touch -d '2001-02-03 04:05:06' lt/ref.txt
+probe tool touch -copy=1 -into=1 -from=lt/ref.txt lt/five.txt >/dev/null 2>&1
+expect "touch copies the reference file's modification time" "2001-02-03 04:05:06" "$(date -r lt/five.txt '+%F %T')"
+touch -a -d '2005-06-07 08:09:10' lt/five.txt
+probe tool touch -copy=3 -into=1 -self lt/five.txt >/dev/null 2>&1
+expect "touch copies the file's own access time into its modification time" "2005-06-07 08:09:10" \
+  "$(date -r lt/five.txt '+%F %T')"
+expect "touch refuses a missing reference file" 9 "$(probe tool touch -copy=1 -from=lt/none.txt lt/five.txt >/dev/null 2>&1; echo $?)"
+printf '1234567' > lt/seven.txt; touch -d '2019-01-01 00:00:00' lt/seven.txt
+touch -d '2021-01-01 00:00:00' lt/five.txt
+names() { nocr | sed 's/.* //'; }
+expect "a listing sorted by size, smallest first" "lt\\ref.txt
+lt\\five.txt
+lt\\seven.txt
+lt\\arc.zip" "$(probe tool list -sort=S lt 2>/dev/null | names)"
+expect "a listing sorted by time, oldest first" "lt\\ref.txt
+lt\\seven.txt
+lt\\arc.zip
+lt\\five.txt" "$(probe tool list -sort=T lt 2>/dev/null | names)"
+expect "a listing sorted by name, descending, quoted" '"lt\seven.txt"
+"lt\ref.txt"
+"lt\five.txt"
+"lt\arc.zip"' "$(probe tool list -sort=n -quote lt 2>/dev/null | names)"
+expect "a bad sort letter is refused" 9 "$(probe tool list -sort=x lt >/dev/null 2>&1; echo $?)"
 
 # --- find and alias ----------------------------------------------------------------------------
 mkdir fd
@@ -123,6 +148,9 @@ printf 'see util.h\n' > r/src/helper.c
 expect "references as a tree, each target once, no file under itself" "r\\src\\helper.c
  r\\src\\lib\\util.h
 r\\src\\main.c" "$(probe tool refs r 2>/dev/null | nocr)"
+expect "-rel: names relative to the root" "src\\helper.c
+ src\\lib\\util.h
+src\\main.c" "$(probe tool refs -rel r 2>/dev/null | nocr)"
 printf 'nothing\n' > r/src/helper.c
 expect "a name already printed is not printed again" "r\\src\\helper.c
 r\\src\\lib\\util.h
@@ -155,6 +183,41 @@ dir a/b/
 same a/b/c.txt
 same a/rand.bin
 same top.txt" "$(cat zipcheck.txt)"
+mkdir -p zuni
+printf 'a' > $'zuni/caf\xc3\xa4.txt'       # in the ANSI and the OEM code page, differently
+printf 'b' > $'zuni/\xe2\x82\xac5.txt'        # the euro sign: ANSI only, no OEM form
+printf 'c' > zuni/plain.txt
+printf 'd' > zuni/run.sh
+probe tool zipto -out=uni.zip -rel -yes -exec=*.sh zuni >/dev/null 2>&1
+probe tool zipto -out=utf.zip -rel -yes -utfnames zuni >/dev/null 2>&1
+cat > zipnames.py <<'PY'
+import struct, sys, zipfile, zlib
+with zipfile.ZipFile(sys.argv[1]) as z:
+    for info in sorted(z.infolist(), key=lambda i: i.filename):
+        raw = info.filename.encode("utf-8" if info.flag_bits & 0x800 else "cp437")
+        unicode_path = "-"
+        extra = info.extra
+        while len(extra) >= 4:
+            tag, size = struct.unpack("<HH", extra[:4])
+            if tag == 0x7075:
+                crc = struct.unpack("<I", extra[5:9])[0]
+                unicode_path = extra[9:4 + size].decode("utf-8") + ("" if crc == zlib.crc32(raw) else " (bad crc)")
+            extra = extra[4 + size:]
+        executable = "x" if info.create_system == 3 and info.external_attr >> 16 & 0o100 else "-"
+        print(info.filename, "utf8" if info.flag_bits & 0x800 else "oem", unicode_path, executable,
+              z.read(info).decode())
+PY
+expect "OEM names with #U escapes and their Unicode path field; executable masks" "#U20ac5.txt oem €5.txt - b
+cafä.txt oem cafä.txt - a
+plain.txt oem - - c
+run.sh oem - x d" "$(python3 zipnames.py uni.zip 2>&1)"
+expect "UTF-8 names with the UTF-8 flag" "cafä.txt utf8 - - a
+plain.txt oem - - c
+run.sh oem - - d
+€5.txt utf8 - - b" "$(python3 zipnames.py utf.zip 2>&1)"
+probe tool zipto -out=masked.zip -rel -yes -tofile 'docs/$base.bak' zsrc >/dev/null 2>&1
+expect "-tofile renders each entry name from its mask" "['docs/', 'docs/c.bak', 'docs/rand.bak', 'docs/top.bak']" \
+  "$(python3 -c 'import zipfile; print(sorted(zipfile.ZipFile("masked.zip").namelist()))')"
 mkdir inner
 cp zsrc/top.txt top.txt
 out=$(cd inner && probe tool zipto -out=dotdot.zip -yes '..\top.txt' 2>&1 | nocr)

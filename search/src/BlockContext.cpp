@@ -37,7 +37,7 @@ bool findBlockContext(const TextBlock& block, int32_t line, int maxLines,
   const char* dataEnd = block.data + block.used;
   int32_t stop = line - maxLines > 0 ? line - maxLines : 0;
   for (int32_t examined = line; examined > stop; --examined) {
-    const char* start = block.lineStarts[examined];
+    const char* start = block.line(examined);
     for (int slot = 0; slot < kContextMatchers; ++slot) {
       if (!takesPart[slot]) continue;
       ZMTMatch& matcher = contextMatchers[slot];
@@ -46,7 +46,7 @@ bool findBlockContext(const TextBlock& block, int32_t line, int maxLines,
       bool atStart = false;
       if (matcher.beginsWithStart()) {
         if (examined != line || lines < 3) continue;
-        from = block.lineStarts[2];
+        from = block.line(2);
         atStart = true;
       } else if (from >= dataEnd || !matcher.canBeginWith(static_cast<unsigned char>(*from))) {
         continue;

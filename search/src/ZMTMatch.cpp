@@ -10,6 +10,7 @@
 
 #include "base/CaseMap.h"
 #include "base/MessageLog.h"
+#include "base/Strings.h"
 
 namespace {
 
@@ -52,6 +53,8 @@ bool isAsciiAlnum(int c) { return c < 128 && std::isalnum(c); }
 
 // Shared by compile (which raises the largest output size) and the run side (which allocates).
 int zmtLargestOutputSize = 0;
+// The output function for display commands the language does not know; none by default.
+ZMTOutputFunction outputFunction = nullptr;
 void zmtReleaseSharedBuffers();
 
 void logBlueLine(const char* format, ...) {
@@ -136,6 +139,8 @@ void ZMTMatch::clearOptions() {
   for (int& value : optionValues) value = 0;
 }
 
+void ZMTMatch::setCallback(ZMTOutputFunction function) { outputFunction = function; }
+
 int ZMTMatch::setOption(int option, int value) {
   if (option < 1 || option > kMaxOptions) return 9;
   optionValues[option] = value;
@@ -153,6 +158,36 @@ void ZMTMatch::reset() {
   compiled_ = false;
   allOutput_ = false;
   attributeStreams_ = false;
+  passed_ = false;
+  partAttributes_.clear();
+}
+
+void ZMTMatch::noteTrace(int from, int to, int part) {
+  for (int k = from; k < to && k < static_cast<int>(traceParts_.size()); ++k)
+    traceParts_[static_cast<size_t>(k)] = static_cast<int16_t>(part);
+}
+
+int ZMTMatch::traceMap(char* text, int size) const {
+  if (!text || size <= 0) return 0;
+  constexpr int kMapChars = 502;
+  char pattern[kMapChars + 1];
+  copyString(pattern, tracePattern_.c_str(), sizeof pattern);
+  int n = static_cast<int>(std::strlen(pattern));
+  std::string map = pattern;
+  map += '\n';
+  for (int k = 0; k < n; ++k) {
+    int number = k < static_cast<int>(traceParts_.size()) ? traceParts_[static_cast<size_t>(k)] : 0;
+    map += number <= 0 ? '.' : number <= 9 ? static_cast<char>('0' + number)
+           : number <= 35 ? static_cast<char>('a' + number - 10) : '+';
+  }
+  map += '\n';
+  for (int k = 0; k < n; ++k) {
+    int number = k < static_cast<int>(traceParts_.size()) ? traceParts_[static_cast<size_t>(k)] : 0;
+    map += number <= 0 || number > partCount() ? '.' : static_cast<char>('0' + part(number).rank());
+  }
+  map += '\n';
+  copyString(text, map.c_str(), size);
+  return static_cast<int>(std::strlen(text));
 }
 
 int ZMTMatch::addPart(ZMTPart&& part, bool* keepNext) {
@@ -433,8 +468,15 @@ int ZMTMatch::parseSearch(const char* text) {
     return 0;
   };
   int i = 0;
+  // The characters read since the last note belong to the pending literal or to the last part.
+  int traced = 0;
+  auto traceTo = [&](int to) {
+    noteTrace(traced, to, static_cast<int>(parts_.size()) + (pendingAlternatives_.empty() ? 0 : 1));
+    traced = to;
+  };
   while (text[i]) {
     char c = text[i];
+    traceTo(i);
     if (c == '\\') {
       int value = 0;
       int length = parseMatchEscape(text + i, &value, false);
@@ -459,8 +501,11 @@ int ZMTMatch::parseSearch(const char* text) {
       ++i;
       bool firstWord = parts_.empty() && i == 1;
       for (;;) {
+        int commandFrom = i - 1;
         int rc = parseCommand(text, &i, firstWord, &keepNext);
         if (rc != 0) return rc;
+        noteTrace(commandFrom, i + 1, static_cast<int>(parts_.size()));
+        traced = i + 1;
         firstWord = false;
         if (text[i] == ',') {
           ++i;
@@ -506,6 +551,7 @@ int ZMTMatch::parseSearch(const char* text) {
       ++i;
     }
   }
+  traceTo(i);
   flushLiteral(&keepNext);
   return 0;
 }
@@ -635,8 +681,19 @@ int ZMTMatch::parseDisplay(const char* text) {
       } else {
         int end = i;
         while (text[end] && text[end] != ']' && text[end] != ',') ++end;
-        logErrorLine("unknown command in totext: \"%.*s\"", end - i, text + i);
-        return 9;
+        std::string command(text + i, static_cast<size_t>(end - i));
+        int largest = 0, error = 0;
+        if (!outputFunction || !outputFunction(command.c_str(), nullptr, &largest, &error) ||
+            error != 0 || largest < 0) {
+          logErrorLine("unknown command in totext: \"%.*s\"", end - i, text + i);
+          return 9;
+        }
+        ZMTOutputItem item;
+        item.kind = ZMTOutputItem::Function;
+        item.text = std::move(command);
+        item.part = largest;
+        outputItems_.push_back(std::move(item));
+        i = end;
       }
       if (text[i] == ',') {
         ++i;
@@ -667,6 +724,8 @@ int ZMTMatch::compile(const char* from, const char* to, int options) {
   if (!from) from = "";
   if (!to) to = "";
   pattern_ = from;
+  tracePattern_.clear();
+  traceParts_.clear();
   attributeStreams_ = (options & 1) != 0;
   for (int c = 0; c < 256; ++c) fold_[c] = static_cast<uint8_t>(plainCaseMap.lower(c));
 
@@ -714,6 +773,8 @@ int ZMTMatch::compile(const char* from, const char* to, int options) {
     ++i;
   }
 
+  tracePattern_ = prepared;
+  traceParts_.assign(prepared.size() < 502 ? prepared.size() : 502, 0);
   int rc = parseSearch(prepared.c_str());
   if (rc == 0 && !parts_.empty() && parts_[0].kind == ZMTPartKind::LineEnd) {
     logErrorLine("[lend] must be preceeded by another command like [1 byte].");
@@ -772,6 +833,10 @@ int ZMTMatch::compile(const char* from, const char* to, int options) {
       size += static_cast<int>(item.text.size());
       continue;
     }
+    if (item.kind == ZMTOutputItem::Function) {
+      size += item.part + 10;
+      continue;
+    }
     if (item.part < 1 || item.part > partCount()) {
       logErrorLine("invalid part number: %d", item.part);
       reset();
@@ -813,6 +878,11 @@ int ZMTMatch::compile(const char* from, const char* to, int options) {
     reset();
     return 10;
   }
+  if (attributeStreams_) {
+    partAttributes_.resize(parts_.size());
+    for (size_t k = 0; k < parts_.size(); ++k)
+      partAttributes_[k].assign(parts_[k].collectBuffer.size(), ' ');
+  }
   compiled_ = true;
   return 0;
 }
@@ -840,7 +910,9 @@ int ZMTMatch::warnUnusedLineEnds(unsigned patternNumber) const {
     if (part(n).kind != ZMTPartKind::Eol) continue;
     bool referenced = false;
     for (const ZMTOutputItem& item : outputItems_)
-      if (item.kind != ZMTOutputItem::Text && item.part == n) referenced = true;
+      if ((item.kind == ZMTOutputItem::Part || item.kind == ZMTOutputItem::StrippedPart) &&
+          item.part == n)
+        referenced = true;
     if (referenced) continue;
     logBlueLine("pattern %u: [part%u] is not used in output, may loose line endings.\n",
                 patternNumber, static_cast<unsigned>(n));

@@ -8,6 +8,7 @@
 #include "base/MessageLog.h"
 
 extern int zmtLargestOutputSize;
+extern ZMTOutputFunction outputFunction;
 
 namespace {
 // One output buffer for all matchers and its twin for attribute bytes; the user-interface
@@ -23,6 +24,8 @@ void zmtReleaseSharedBuffers() {
   sharedOutput = sharedAttributes = nullptr;
   sharedSize = 0;
 }
+
+const char* ZMTMatch::renderedAttributes() { return sharedAttributes ? sharedAttributes : ""; }
 
 size_t ZMTMatch::sharedMemory() {
   return sharedOutput ? 2 * (static_cast<size_t>(sharedSize) + 100) : 0;
@@ -92,7 +95,7 @@ bool ZMTMatch::nextCanGo(size_t index, const char* p, const char* end, bool star
   return false;
 }
 
-int ZMTMatch::addToPart(ZMTPart& part, const char* bytes, int count) {
+int ZMTMatch::addToPart(ZMTPart& part, const char* bytes, int count, const char* attributes) {
   if (part.collectBuffer.empty()) {
     logErrorLine("undefined part buffer %d to add to\n", static_cast<int>(&part - parts_.data()) + 1);
     return 9;
@@ -104,14 +107,25 @@ int ZMTMatch::addToPart(ZMTPart& part, const char* bytes, int count) {
     return 9;
   }
   std::memcpy(part.collectBuffer.data() + part.collected, bytes, static_cast<size_t>(count));
+  if (attributeStreams_) {
+    char* into = partAttributes_[static_cast<size_t>(&part - parts_.data())].data() + part.collected;
+    if (attributes)
+      std::memcpy(into, attributes, static_cast<size_t>(count));
+    else
+      std::memset(into, ' ', static_cast<size_t>(count));
+  }
   part.collected += count;
   return 0;
 }
 
 int ZMTMatch::exec(const char* text, int* length, bool start, bool* lineEnd, bool lastPiece,
                    const char* attributes) {
-  (void)attributes;
+  passed_ = false;
   if (!compiled_ || !text || !length || !lineEnd) return 9;
+  // The attribute byte of the text byte at q, when attributes are kept.
+  auto attributesAt = [&](const char* q) -> const char* {
+    return attributeStreams_ && attributes ? attributes + (q - text) : nullptr;
+  };
   const int available = *length > 0 ? *length : 0;
   const char* end = text + available;
   if (!start) {
@@ -141,7 +155,7 @@ int ZMTMatch::exec(const char* text, int* length, bool start, bool* lineEnd, boo
       case ZMTPartKind::Literal: {
         int matched = 0;
         if (!literalAt(part, p, end, &matched)) return 1;
-        if (addToPart(part, p, matched) != 0) return 9;
+        if (addToPart(part, p, matched, attributesAt(p)) != 0) return 9;
         p += matched;
         break;
       }
@@ -150,14 +164,14 @@ int ZMTMatch::exec(const char* text, int* length, bool start, bool* lineEnd, boo
         if (end - p < n) return 1;
         for (int k = 0; k < n; ++k)
           if (!part.members[static_cast<unsigned char>(p[k])]) return 1;
-        if (addToPart(part, p, n) != 0) return 9;
+        if (addToPart(part, p, n, attributesAt(p)) != 0) return 9;
         p += n;
         break;
       }
       case ZMTPartKind::Eol: {
         int n = (*p == '\r' && p + 1 < end && p[1] == '\n') ? 2 : (*p == '\r' || *p == '\n') ? 1 : 0;
         if (n == 0) return 1;
-        if (addToPart(part, p, n) != 0) return 9;
+        if (addToPart(part, p, n, attributesAt(p)) != 0) return 9;
         p += n;
         break;
       }
@@ -179,7 +193,7 @@ int ZMTMatch::exec(const char* text, int* length, bool start, bool* lineEnd, boo
             if (part.collected >= part.minimum) break;
             return 1;
           }
-          if (addToPart(part, p, 1) != 0) return 9;
+          if (addToPart(part, p, 1, attributesAt(p)) != 0) return 9;
           ++p;
         }
         break;
@@ -194,6 +208,7 @@ int ZMTMatch::exec(const char* text, int* length, bool start, bool* lineEnd, boo
   *length = hit;
   *lineEnd = onlyPosition || (hit > 0 && text[hit - 1] == '\n') ||
              parts_.back().kind == ZMTPartKind::LineEnd;
+  passed_ = true;
   return 0;
 }
 
@@ -209,6 +224,13 @@ const char* ZMTMatch::render(int* outputLength, int* error) {
   }
   const int capacity = sharedSize + 99;  // one byte stays for the terminating NUL
   int w = 0;
+  // The attribute twin of the bytes just written (blanks without attribute streams).
+  auto attributesFor = [&](int at, const char* source, int n) {
+    if (source)
+      copyNulAsBlank(sharedAttributes + at, source, n);
+    else
+      std::memset(sharedAttributes + at, ' ', static_cast<size_t>(n));
+  };
   for (const ZMTOutputItem& item : outputItems_) {
     if (w >= capacity) {
       logErrorLine("output overflow.1");
@@ -228,6 +250,35 @@ const char* ZMTMatch::render(int* outputLength, int* error) {
         return nullptr;
       }
       std::memcpy(sharedOutput + w, item.text.data(), static_cast<size_t>(n));
+      attributesFor(w, nullptr, n);
+      w += n;
+      continue;
+    }
+    if (item.kind == ZMTOutputItem::Function) {
+      if (!outputFunction) {
+        logErrorLine("internal #2137189");
+        *error = 9;
+        return nullptr;
+      }
+      int n = 0, failure = 0;
+      const char* produced = outputFunction(item.text.c_str(), this, &n, &failure);
+      if (failure != 0) {
+        logErrorLine("render: error %d while rendering %s", failure, item.text.c_str());
+        *error = 9;
+        return nullptr;
+      }
+      if (!produced) {
+        logErrorLine("render: null result while rendering %s", item.text.c_str());
+        *error = 9;
+        return nullptr;
+      }
+      if (n < 0 || w + n > capacity) {
+        logErrorLine("output overflow.2: %d %d", w, n);
+        *error = 10;
+        return nullptr;
+      }
+      std::memcpy(sharedOutput + w, produced, static_cast<size_t>(n));
+      attributesFor(w, nullptr, n);
       w += n;
       continue;
     }
@@ -250,15 +301,22 @@ const char* ZMTMatch::render(int* outputLength, int* error) {
       return nullptr;
     }
     const char* bytes = source.collectBuffer.data();
+    const char* kept = attributeStreams_ ? partAttributes_[static_cast<size_t>(item.part - 1)].data()
+                                         : nullptr;
     if (item.kind == ZMTOutputItem::StrippedPart) {
-      for (int k = 0; k < n; ++k)
-        if (bytes[k]) sharedOutput[w++] = bytes[k];
+      for (int k = 0; k < n; ++k) {
+        if (!bytes[k]) continue;
+        sharedAttributes[w] = kept && kept[k] ? kept[k] : ' ';
+        sharedOutput[w++] = bytes[k];
+      }
     } else {
       std::memcpy(sharedOutput + w, bytes, static_cast<size_t>(n));
+      attributesFor(w, kept, n);
       w += n;
     }
   }
   sharedOutput[w] = 0;
+  sharedAttributes[w] = 0;
   if (outputLength) *outputLength = w;
   return sharedOutput;
 }

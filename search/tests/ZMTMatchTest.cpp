@@ -2,6 +2,7 @@
 // match and what they render, the compile errors and their messages, and bounded work.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -426,6 +427,113 @@ TEST_F(ZMTMatchTest, UnusedLineEndsAndSizes) {
   ZMTMatch::classText(m.part(1).members, text);
   EXPECT_EQ(std::string(text + 'A' - 1, 5), ".+++.");
   EXPECT_EQ(std::string(text + 'a' - 1, 5), ".+++.");
+}
+
+// An output function that knows "[upper]" (part 1 in capitals) and "[broken]" (fails).
+const char* testOutput(const char* command, const ZMTMatch* match, int* length, int* error) {
+  static std::string produced;
+  std::string name = command;
+  if (name != "upper" && name != "broken") return nullptr;
+  if (!match) {
+    *length = 40;
+    return "";
+  }
+  if (name == "broken") {
+    *error = 4;
+    return nullptr;
+  }
+  const ZMTPart& part = match->part(1);
+  produced.assign(part.collectBuffer.data(), static_cast<size_t>(part.collected));
+  for (char& c : produced) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  *length = static_cast<int>(produced.size());
+  return produced.c_str();
+}
+
+TEST_F(ZMTMatchTest, OutputFunctionsRenderUnknownCommands) {
+  ZMTMatch m;
+  clearMessageLog();
+  EXPECT_EQ(m.compile("[1.9 chars of a-z]", "<[upper]>", 0), 9);  // no function installed
+  EXPECT_EQ(logLines().at(0), "[error] error: unknown command in totext: \"upper\"");
+  ZMTMatch::setCallback(testOutput);
+  ASSERT_EQ(m.compile("[1.9 chars of a-z]", "<[upper]>", 0), 0);
+  EXPECT_EQ(m.outputSize(), 2 + 40 + 10);
+  ASSERT_EQ(ZMTMatch::provideBuffer(), 0);
+  EXPECT_EQ(run(m, "word").output, "<WORD>");
+  EXPECT_EQ(m.compile("[1.9 chars of a-z]", "[frob]", 0), 9);  // still unknown to the function
+  ASSERT_EQ(m.compile("[1.9 chars of a-z]", "[broken]", 0), 0);
+  ASSERT_EQ(ZMTMatch::provideBuffer(), 0);
+  std::string text = "word";
+  int length = 4, error = 0;
+  bool lineEnd = false;
+  ASSERT_EQ(m.exec(text.data(), &length, true, &lineEnd, true), 0);
+  clearMessageLog();
+  EXPECT_EQ(m.render(&length, &error), nullptr);
+  EXPECT_EQ(error, 9);
+  EXPECT_EQ(logLines().at(0), "[error] error: render: error 4 while rendering broken");
+  ZMTMatch::setCallback(nullptr);
+}
+
+TEST_F(ZMTMatchTest, PassFlagFollowsTheLastRun) {
+  ZMTMatch m;
+  ASSERT_EQ(m.compile("abc", "", 0), 0);
+  EXPECT_FALSE(m.passed());
+  EXPECT_EQ(run(m, "abc").result, 0);
+  EXPECT_TRUE(m.passed());
+  EXPECT_EQ(run(m, "abd").result, 1);
+  EXPECT_FALSE(m.passed());
+  EXPECT_EQ(run(m, "abc").result, 0);
+  ASSERT_EQ(m.compile("abc", "", 0), 0);
+  EXPECT_FALSE(m.passed());
+}
+
+TEST_F(ZMTMatchTest, AttributeStreamsFollowTheCollectedBytes) {
+  struct Case {
+    const char* name;
+    int options;
+    const char* to;
+    std::string attributes;  // of "ab12" + NUL + "x"
+    std::string output, rendered;
+  } cases[] = {
+      {"kept per byte, NUL as blank", 1, "[part1]-[part2]", std::string("pqrs\0t", 6), "ab-12",
+       "pq rs"},
+      {"stripped NUL bytes lose their attribute too", 1, "[strip(part3,\\0)]",
+       std::string("pqrsut", 6), "x", "t"},
+      {"without the option only blanks", 0, "[part1]-[part2]", std::string("pqrs\0t", 6), "ab-12",
+       "     "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZMTMatch m;
+    ASSERT_EQ(m.compile("[2 chars of a-z][2 digits][2 bytes]", c.to, c.options), 0);
+    ASSERT_EQ(ZMTMatch::provideBuffer(), 0);
+    std::string text("ab12\0x", 6);
+    int length = 6, error = 0;
+    bool lineEnd = false;
+    ASSERT_EQ(m.exec(text.data(), &length, true, &lineEnd, true, c.attributes.data()), 0);
+    const char* out = m.render(&length, &error);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(std::string(out, static_cast<size_t>(length)), c.output);
+    EXPECT_EQ(std::string(ZMTMatch::renderedAttributes(), static_cast<size_t>(length)), c.rendered);
+  }
+}
+
+TEST_F(ZMTMatchTest, TraceMapShowsPartAndPriorityPerCharacter) {
+  ZMTMatch m;
+  ASSERT_EQ(m.compile("ab[1.5 digits]*x[eol]", "", 0), 0);
+  char map[2000];
+  m.traceMap(map, sizeof map);
+  EXPECT_STREQ(map,
+               "ab[1.5 digits]*x[eol]\n"
+               "112222222222223455555\n"
+               "443333333333331444444\n");
+  // A refused pattern keeps its map, so that it can be looked at.
+  EXPECT_EQ(m.compile("a[1.10 chars of a-z][1.10 chars of a-z0-9]", "", 0), 10);
+  m.traceMap(map, sizeof map);
+  EXPECT_EQ(std::string(map).substr(0, 44), "a[1.10 chars of a-z][1.10 chars of a-z0-9]\n1");
+  // Bounded: a long pattern is mapped over its first 502 characters; a small buffer is cut.
+  ASSERT_EQ(m.compile(std::string(600, 'q').c_str(), "", 0), 0);
+  EXPECT_EQ(m.traceMap(map, sizeof map), 3 * 503);
+  EXPECT_EQ(m.traceMap(map, 10), 9);
 }
 
 }  // namespace

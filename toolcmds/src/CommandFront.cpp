@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Array.h"
+#include "base/FileStat.h"
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
 #include "base/Progress.h"
@@ -22,6 +23,7 @@
 #include "toolcmds/CommandSettings.h"
 #include "toolcmds/FilterCommand.h"
 #include "toolcmds/FindCommand.h"
+#include "toolcmds/ListCommands.h"
 #include "toolcmds/RefScan.h"
 #include "toolcmds/ReplaceCommand.h"
 #include "toolcmds/ToolCommands.h"
@@ -285,6 +287,13 @@ int ownOption(int type, const char* arg, bool* binaryPatterns, bool* inMemory, b
         s.listMinSize = v;
         return bad ? 9 : 1;
       }
+      if (std::strncmp(arg, "-sort=", 6) == 0) {
+        if (!arg[6] || arg[7] || !std::strchr("tTsSnN", arg[6]))
+          return printError("-sort= takes one of t T s S n N: %s\n", arg) + 9;
+        s.listSortKey = arg[6];
+        return 1;
+      }
+      if (flag("-quote", &s.listQuote)) return 1;
       return 0;
     case 10:
       if (flag("-ctime", &s.touchCreation) || flag("-atime", &s.touchAccess)) return 1;
@@ -295,6 +304,24 @@ int ownOption(int type, const char* arg, bool* binaryPatterns, bool* inMemory, b
       if (std::strncmp(arg, "-time=", 6) == 0) {
         return parseDateTime(arg + 6, &s.touchTime, false, false) == 0 ? 1 : 9;
       }
+      // Copy mode: "-copy=N" takes time N (1 modification, 2 creation, 3 access) of the
+      // reference file "-from=FILE" (or of each file itself with "-self") into time "-into=N".
+      if (numberOption(arg, "-copy", &v, &bad)) {
+        if (bad || v < 1 || v > 3) return printError("-copy= takes 1, 2 or 3\n") + 9;
+        s.touchCopyFrom = static_cast<int32_t>(v);
+        return 1;
+      }
+      if (numberOption(arg, "-into", &v, &bad)) {
+        if (bad || v < 1 || v > 3) return printError("-into= takes 1, 2 or 3\n") + 9;
+        s.touchCopyTo = static_cast<int32_t>(v);
+        return 1;
+      }
+      if (std::strncmp(arg, "-from=", 6) == 0 && arg[6]) {
+        if (touchReference.readFrom(arg + 6, false, true) != 0)
+          return printError("cannot read: %s\n", arg + 6) + 9;
+        return 1;
+      }
+      if (flag("-self", &s.touchFromFile) || flag("-raw", &s.touchRaw)) return 1;
       return 0;
     case 11:
       if (std::strncmp(arg, "-w=", 3) == 0 && arg[3]) {
@@ -323,6 +350,17 @@ int ownOption(int type, const char* arg, bool* binaryPatterns, bool* inMemory, b
       if (std::strncmp(arg, "-out=", 5) == 0 && arg[5]) {
         zipArchivePath = arg + 5;
         return 1;
+      }
+      if (flag("-utfnames", &s.zipUtf8Names) || flag("-zip64", &s.zipForce64) ||
+          flag("-sortsize", &s.zipSortBySize) || flag("-sorttime", &s.zipSortByTime))
+        return 1;
+      if (numberOption(arg, "-adjust", &v, &bad)) {
+        s.zipTimeAdjust = static_cast<int32_t>(v & 7);
+        return bad ? 9 : 1;
+      }
+      // Entry names matching a mask (a leading "!" excludes) are stored as executable.
+      if (std::strncmp(arg, "-exec=", 6) == 0 && arg[6]) {
+        return grepWords.addString(arg + 6) == 0 ? 1 : 9;
       }
       return 0;
     case 1:
@@ -396,10 +434,12 @@ const char* toolCommandUsage() {
          "filter [SELECTION...] [PROCESSING...] [-lnum] [-count] [-context=N] [-write] FILE|-dir ...;"
          " print\n"
          "list [-zip] [-sizes] [-cols=N] [-unit=X] [-width=N] [-minsize=N] [-tab] [-flags] [-nosec];"
-         " stat; touch [-time=T] [-ctime] [-atime] [-nomtime]\n"
+         " [-sort=X] [-quote]; stat; touch [-time=T] [-ctime] [-atime] [-nomtime]"
+         " [-copy=N -into=N -from=FILE|-self] [-raw]\n"
          "find -w=WORD... [-lnum] [-all] [-maxlines=N] (or -pat WORD... after -dir; with -names, -firsthit, -pure); alias\n"
          "refs [-compact] [-fullname] [-basename] [-record] [-tabtree]\n"
-         "zipto -out=ARCHIVE [-yes] [-rel]; pack|unpak [-yes]; join [-out=NAME] [-md5=HEX] [-test] [-yes] FIRSTPART\n"
+         "zipto -out=ARCHIVE [-yes] [-rel] [-utfnames] [-zip64] [-adjust=BITS] [-exec=MASK]...;"
+         " pack|unpak [-yes]; join [-out=NAME] [-md5=HEX] [-test] [-yes] FIRSTPART\n"
          "md5gento [-list=FILE] [-short] [-tab]; md5check [-step=N] [-short] LISTFILE [BASEFOLDER]\n";
 }
 
@@ -437,6 +477,8 @@ int runToolCommand(int count, char** args) {
   worstFileResult = 0;
   worstResult = 0;
   resetCommandState();
+  touchReference.clear();
+  releaseListOutput();
   replaceTable.clear();
   dropOutputFile();
   currentToolOptions.reset();
@@ -517,13 +559,22 @@ int runToolCommand(int count, char** args) {
       std::vector<std::string> printed;
       for (int i = 0; rc == 0 && i < count; ++i) {
         std::string own = refScan.sources[i];
+        // With "-rel" the tree holds the root-relative names.
+        const std::string& key = currentToolOptions.relNames &&
+                                         i < static_cast<int>(refScan.relativeSources.size())
+                                     ? refScan.relativeSources[static_cast<size_t>(i)]
+                                     : own;
         bool shown = false;
         for (const std::string& p : printed) {
-          if (equalsNocase(p.c_str(), own.c_str())) shown = true;
+          if (equalsNocase(p.c_str(), key.c_str())) shown = true;
         }
         if (!shown) rc = printRefTree(printed, own, 0, true);
       }
     }
+  }
+  if (type == 8 && commandSettings.listSortKey) {
+    if (rc == 0) (void)printListOutput();
+    releaseListOutput();
   }
   (void)closeOutputFile();
   dropOutputFile();

@@ -13,6 +13,21 @@
 
 ContextRing contextRing;
 
+namespace {
+// The composition buffer of dumpcontext: text in the first half, attributes in the second, and
+// a guard byte of value 1 behind both. Made on first use, at the configured size.
+char* contextWorkBuffer = nullptr;
+int contextWorkHalf = 0;
+}  // namespace
+
+void releaseContextWorkBuffer() {
+  delete[] contextWorkBuffer;
+  contextWorkBuffer = nullptr;
+  contextWorkHalf = 0;
+}
+
+int contextWorkBufferSize() { return contextWorkBuffer ? 2 * contextWorkHalf : 0; }
+
 void ContextRing::release() {
   for (int i = 0; i < kSlots; ++i) {
     delete[] slots[i];
@@ -103,7 +118,24 @@ int dumpcontext(const char* before, int hitPosition, int beforeLength, const cha
   int hitCap = workHalf / 2 - 2000;
   if (hitCap < 1) hitCap = 1;
 
-  std::string text, attr;
+  if (!contextWorkBuffer || contextWorkHalf != workHalf) {
+    releaseContextWorkBuffer();
+    contextWorkBuffer = new (std::nothrow) char[2 * static_cast<size_t>(workHalf) + 1];
+    if (!contextWorkBuffer) return printError("out of memory") - 1;
+    contextWorkHalf = workHalf;
+    contextWorkBuffer[2 * workHalf] = 1;
+  }
+  char* text = contextWorkBuffer;
+  char* attr = contextWorkBuffer + workHalf;
+  // Characters past the first half are counted but not stored; the count reports the overflow.
+  int length = 0;
+  auto put = [&](char c, char letter) {
+    if (length < workHalf) {
+      text[length] = c;
+      attr[length] = letter;
+    }
+    ++length;
+  };
   if (lines >= 1) {
     int taken = 0, lineFeeds = 0;
     while (taken < beforeCap) {
@@ -111,47 +143,39 @@ int dumpcontext(const char* before, int hitPosition, int beforeLength, const cha
       if (c == '\n' && ++lineFeeds == lines) break;
       ++taken;
     }
-    for (int k = taken; k >= 1; --k) text += before[(hitPosition - k) & kBeforeMask];
-    attr.assign(text.size(), ' ');
+    for (int k = taken; k >= 1; --k) put(before[(hitPosition - k) & kBeforeMask], ' ');
   }
   bool hitCut = hitLength > hitCap;
   int shownHit = hitCut ? hitCap : hitLength;
   for (int k = 0; k < shownHit; ++k) {
-    text += hit[k];
     char letter = hitAttributes ? hitAttributes[k] : 'i';
     if (lines >= 1 && letter == ' ') letter = 'a';
-    attr += letter;
+    put(hit[k], letter);
   }
-  if (hitCut) {
-    text += "[...]";
-    attr += "wwwww";
-  }
+  if (hitCut)
+    for (char c : {'[', '.', '.', '.', ']'}) put(c, 'w');
   int used = 0;
   if (afterStart && lines >= 1 && (!skipFirstLine || lines >= 2)) {
     int lineFeeds = skipFirstLine ? 1 : 0;
     const char* p = afterStart;
     while (p < afterEnd && used < afterCap) {
       char c = *p++;
-      text += c;
-      attr += ' ';
+      put(c, ' ');
       ++used;
       if (c == '\n' && ++lineFeeds >= lines) break;
     }
   }
-  if (text.empty() || text.back() != '\n') {
-    text += '\n';
-    attr += ' ';
-  }
-  if (static_cast<int>(text.size()) > workHalf) {
-    printError("buffer overflow in dumpcontext (%d,%d)\n", static_cast<int>(text.size()), workHalf);
-    text.resize(workHalf);
-    attr.resize(workHalf);
+  if (length == 0 || length > workHalf || text[length - 1] != '\n') put('\n', ' ');
+  if (length > workHalf || contextWorkBuffer[2 * workHalf] != 1) {
+    printError("buffer overflow in dumpcontext (%d,%d)\n", length, workHalf);
+    contextWorkBuffer[2 * workHalf] = 1;
+    length = workHalf;
   }
   int indent = s.contextIndent >= 1 && s.contextIndent <= 19 ? s.contextIndent : 0;
   int width = indent + 32 < 80 ? 80 - indent - 2 : 4096;
   std::string line(indent, ' '), lineAttr(indent, ' ');
   int inLine = 0;
-  for (size_t k = 0; k < text.size(); ++k) {
+  for (int k = 0; k < length; ++k) {
     char c = text[k];
     if (c == '\r') continue;
     if (c == '\n' || inLine >= width) {

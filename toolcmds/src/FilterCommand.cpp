@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include "base/ConsoleStatus.h"
 #include "base/ChainOutput.h"
 #include "base/CodePageMap.h"
 #include "base/EngineGlobals.h"
@@ -21,6 +22,7 @@
 #include "base/ToolOptions.h"
 #include "base/WildcardMatch.h"
 #include "base/ZMTMD5.h"
+#include "fileset/CommandChain.h"
 #include "fileset/FolderParams.h"
 #include "fileset/GeneralOptions.h"
 #include "toolcmds/CommandSettings.h"
@@ -192,8 +194,11 @@ struct CoiCloser {
 };
 }  // namespace
 
+FilterTestTables filterTestTables;
+
 void resetFilterState() {
   filterSettings = FilterSettings();
+  filterTestTables = FilterTestTables();
   seenLines.reset();
 }
 
@@ -390,6 +395,14 @@ int matchFilterLine(char** args, int first, int count, bool dump, FilterBlockSta
           printMessage(" NOT \"%s\"", p);
         }
       }
+      // With "-test" the first conditions keep their texts and the hits of "-+" and "-!".
+      FilterTestTables& t = filterTestTables;
+      const int index = conditions;
+      const bool recorded = o.testMode && index < FilterTestTables::kConditions;
+      if (recorded) {
+        copyString(t.texts[index], a, sizeof t.texts[index]);
+        if (index >= t.count) t.count = index + 1;
+      }
       ++conditions;
       anyCondition = true;
       if (kind == '+') {
@@ -397,12 +410,14 @@ int matchFilterLine(char** args, int first, int count, bool dump, FilterBlockSta
         int found = markAll(p, flags);
         if (found) {
           hit = true;
+          if (recorded && prefix == 2 && a[0] == '-') ++t.plusMatches[index];
         } else if (must) {
           excluded = true;
           if (atStart) ended = true;
         }
       } else if (matches(p, flags)) {
         excluded = true;
+        if (recorded && prefix == 2 && kind == '!') ++t.notMatches[index];
         if (atStart || atEnd) ended = true;
       }
       continue;
@@ -670,6 +685,7 @@ int execFilter(Coi* file, FILE* input, StringPipe*, int64_t maxLine, const char*
       return printError("cannot jump to %dth line from end: %s\n", static_cast<int>(s.tailLines),
                         name) + 9;
     }
+    if (o.verbose) consoleStatus.setStatus("scan", name, nullptr, 0);
   } else if (s.writeBack) {
     return printError("-write requires a filename.\n") + 9;
   } else if (!input) {
@@ -688,6 +704,8 @@ int execFilter(Coi* file, FILE* input, StringPipe*, int64_t maxLine, const char*
   std::string shownName = name ? name : "";
   std::string recordPrefix = ":file:";
   bool nameLineNext = false;
+  bool hitFileAfterWrite = false;  // "-hitfiles" with write back: the file joins the chain then
+  int32_t subFiles = 0;
   for (;;) {
     if (maxLine >= 0 && lineNumber >= maxLine) break;
     if (s.headLines > 0 && lineNumber >= s.headLines) break;
@@ -723,6 +741,13 @@ int execFilter(Coi* file, FILE* input, StringPipe*, int64_t maxLine, const char*
         nameLineNext = false;
         shownName.assign(outputLine, strnlen(outputLine, 290));
         headerPrinted = false;
+        ++subFiles;
+        if (o.verbose) {
+          char info[60];
+          std::snprintf(info, sizeof info, "%d mb, %d subfiles",
+                        static_cast<int>(o.bytesDone / 1000000), static_cast<int>(subFiles));
+          consoleStatus.setStatus("scan", name ? name : "", info, 0);
+        }
         if (!o.snapWide) continue;
       } else if (starts(outputLine, recordPrefix.c_str())) {
         nameLineNext = true;
@@ -746,6 +771,19 @@ int execFilter(Coi* file, FILE* input, StringPipe*, int64_t maxLine, const char*
       ++changes;
       if (s.beforeLines > 0) contextRing.put(outputLine);
       continue;
+    }
+    if (s.hitFiles && commandChain.nextGetsFiles && outputCount == 0 && !hitFileAfterWrite) {
+      if (!file) {
+        printError("wrong chaining mode: filter collects text but not filenames.\n");
+        printNote("try to insert +ttf or +texttofilenames.\n");
+        return 9;
+      }
+      if (!s.writeBack) {
+        if (commandChain.addFile(*file) != 0) return 9;
+        s.outputSeen = true;
+        return 0;
+      }
+      hitFileAfterWrite = true;
     }
     bool showHeader = !s.writeBack && s.fileHeaders && !s.noHeader && !o.noFileNames &&
                       o.archiveLevel == 0 && !shownName.empty();
@@ -856,6 +894,7 @@ int execFilter(Coi* file, FILE* input, StringPipe*, int64_t maxLine, const char*
     s.outputSeen = true;
   }
   (void)differs;
+  if (hitFileAfterWrite && commandChain.addFile(*file) != 0) return 9;
   if (!o.noCheck) {
     if (blocks.incDepth > 0) {
       printError("%d filter -inc block(s) open at end of: %s\n", blocks.incDepth, name ? name : "");

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ConsoleStatus.h"
 #include "base/ChainOutput.h"
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
@@ -55,6 +56,13 @@ int execFind(Coi* file) {
   const ToolOptions& o = currentToolOptions;
   const FindSettings& s = findSettings;
   const char* name = skipDotBackslash(file->name());
+  {
+    char info[60];
+    std::snprintf(info, sizeof info, "%u files, %u dirs",
+                  static_cast<unsigned>(commandCounters.filesChecked),
+                  static_cast<unsigned>(commandCounters.foldersVisited));
+    consoleStatus.setStatus("scan ", name, info, 0);
+  }
   if (file->isBinaryFile()) {
     // The printable runs of a binary file are searched as text lines.
     if (file->open("rb") != 0) return 0;

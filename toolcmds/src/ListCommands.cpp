@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/ChainOutput.h"
+#include "base/ConsoleStatus.h"
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
 #include "base/FileStat.h"
@@ -23,7 +24,11 @@
 #include "toolcmds/ToolOutput.h"
 #include "vfs/Coi.h"
 #include "vfs/CoiNames.h"
+#include "vfs/CoiTable.h"
 #include "vfs/ZipReader.h"
+
+CoiTable listOutput;
+uint32_t listedFiles = 0;
 
 namespace {
 constexpr uint32_t kEndSignature = 0x06054b50;
@@ -41,25 +46,6 @@ std::string timeColumn(int64_t time) {
   return text;
 }
 
-// One list line: columns, the name; to the chain's text or the console.
-int emitLine(const std::string& prefix, const std::string& columns, const std::string& name,
-             int lineFlags) {
-  std::string line = prefix + columns + name;
-  if (chainOutput.nextGetsText) {
-    std::string attr(line.size(), ' ');
-    (void)chainOutput.addLine(line.c_str(), attr.c_str(), 0);
-    return 0;
-  }
-  char letter = (lineFlags & 0x80) ? 'c' : (lineFlags & 0x40) ? 'h' : (lineFlags & 4) ? 'a'
-                : (lineFlags & 1) ? 'w' : ' ';
-  if (letter == ' ') {
-    printMessage("%s\n", line.c_str());
-  } else {
-    printLettered(letter, line.c_str(), true);
-  }
-  return 0;
-}
-
 // A listed item: its name, size, time and whether it is a folder or hidden.
 struct ListItem {
   std::string name;
@@ -72,7 +58,64 @@ struct ListItem {
   bool writable = true;
 };
 
-int printItem(int depth, const ListItem& item, int lineFlags) {
+// One list line: columns and the name, to the sorted table, the chain (as text or as a file) or
+// the console. file: the listed object, none for archive entries.
+int emitLine(const std::string& prefix, const std::string& columns, const ListItem& item,
+             int lineFlags, Coi* file) {
+  const CommandSettings& s = commandSettings;
+  ToolOptions& o = currentToolOptions;
+  const char* quote = s.listQuote ? "\"" : "";
+  const std::string& name = item.name;
+  bool handedOn = true;
+  if (s.listSortKey) {
+    char info[4200];
+    std::snprintf(info, sizeof info, "%05u %s%s%.*s%s", static_cast<unsigned>(columns.size()),
+                  columns.c_str(), quote, 4006, name.c_str(), quote);
+    Coi entry(name.c_str());
+    entry.setSize(item.size);
+    entry.setTimes(item.time, 0);
+    if (entry.setInfoText(info) != 0 ||
+        listOutput.addSorted(entry, s.listSortKey, o.caseSensitive != 0) != 0)
+      return 9;
+  } else if (s.listChainText) {
+    (void)chainPrintf("%s%s%s%s%s", prefix.c_str(), columns.c_str(), quote, name.c_str(), quote);
+  } else if (commandChain.nextGetsFiles) {
+    if (file) {
+      if (commandChain.addFile(*file) != 0) return 9;
+    } else {
+      Coi entry(name.c_str());
+      entry.setSize(item.size);
+      entry.setTimes(item.time, 0);
+      if (commandChain.addFile(entry) != 0) return 9;
+    }
+  } else {
+    handedOn = false;
+    std::string line = prefix + columns + quote + name + quote;
+    if (chainOutput.nextGetsText) {
+      std::string attr(line.size(), ' ');
+      (void)chainOutput.addLine(line.c_str(), attr.c_str(), 0);
+    } else {
+      char letter = (lineFlags & 0x80) ? 'c' : (lineFlags & 0x40) ? 'h' : (lineFlags & 4) ? 'a'
+                    : (lineFlags & 1) ? 'w' : ' ';
+      if (letter == ' ') {
+        printMessage("%s\n", line.c_str());
+      } else {
+        printLettered(letter, line.c_str(), true);
+      }
+    }
+  }
+  if (handedOn) {
+    ++listedFiles;
+    if (!o.quiet && !o.noHead) {
+      char count[40];
+      std::snprintf(count, sizeof count, "%u files", static_cast<unsigned>(listedFiles));
+      consoleStatus.setStatus("scan", count, "", 0);
+    }
+  }
+  return 0;
+}
+
+int printItem(int depth, const ListItem& item, int lineFlags, Coi* file = nullptr) {
   const CommandSettings& s = commandSettings;
   const ToolOptions& o = currentToolOptions;
   if (item.folder) lineFlags |= 0x20;
@@ -94,7 +137,7 @@ int printItem(int depth, const ListItem& item, int lineFlags) {
     } else {
       std::snprintf(text, sizeof text, "%5d mb, ", static_cast<int>(item.size / 1000000));
     }
-    return emitLine(prefix, text + indentOf(depth), item.name, lineFlags);
+    return emitLine(prefix, text + indentOf(depth), item, lineFlags, file);
   }
   std::string columns;
   if (s.listFlagsColumn) {
@@ -116,7 +159,7 @@ int printItem(int depth, const ListItem& item, int lineFlags) {
     case 0x301: columns += std::string("00000000") + sep + size + sep; break;
     default: return 0;
   }
-  return emitLine(prefix, columns, item.name, lineFlags);
+  return emitLine(prefix, columns, item, lineFlags, file);
 }
 
 bool readAt(FILE* in, int64_t position, void* buffer, size_t length) {
@@ -232,7 +275,7 @@ int execList(Coi* file, int level, int32_t* files, int32_t*, int64_t* bytes, int
   item.hidden = file->isHidden();
   if (commandSettings.listFlagsColumn) item.binary = file->isBinaryFile();
   item.archive = isArchiveByExt(file->name(), 0);
-  if (!o.noFileNames && printItem(level, item, flags) != 0) return 9;
+  if (!o.noFileNames && printItem(level, item, flags, file) != 0) return 9;
   if (files) ++*files;
   if (bytes) *bytes += item.size > 0 ? item.size : 0;
   if (newestTime && item.time > *newestTime) *newestTime = item.time;
@@ -312,8 +355,31 @@ int execTouch(const char* name, int folder) {
     printx("$totouch:<def> %s\n", name);
     return 0;
   }
+  if (s.touchCopyFrom >= 1 && s.touchCopyFrom <= 3) {
+    const FileStat& reference = s.touchFromFile ? st : touchReference;
+    int64_t seconds = s.touchCopyFrom == 1 ? reference.mtime
+                      : s.touchCopyFrom == 2 ? reference.ctime : reference.atime;
+    uint64_t raw = s.touchCopyFrom == 1 ? reference.writeTime
+                   : s.touchCopyFrom == 2 ? reference.creationTime : reference.accessTime;
+    if (!s.touchRaw) raw = static_cast<uint64_t>(seconds) * 10000000ull + 116444736000000000ull;
+    if (s.touchCopyTo == 2) {
+      st.ctime = seconds;
+      st.creationTime = raw;
+    } else if (s.touchCopyTo == 3) {
+      st.atime = seconds;
+      st.accessTime = raw;
+    } else {
+      st.mtime = seconds;
+      st.writeTime = raw;
+    }
+    st.timeSource = 2;
+    if (st.writeTo(name, 0, true) != 0) return printError("cannot change time: %s\n", name) + 9;
+    if (!o.quiet && (!folder || o.verbose)) printx("$touched:<def> %s\n", name);
+    return 0;
+  }
   int64_t time = s.touchTime > 0 ? s.touchTime : static_cast<int64_t>(std::time(nullptr));
   uint64_t fileTime = static_cast<uint64_t>(time) * 10000000ull + 116444736000000000ull;
+  if (s.touchRaw && touchReference.writeTime != 0) fileTime = touchReference.writeTime;
   if (s.touchModification) {
     st.mtime = time;
     st.writeTime = fileTime;
@@ -331,6 +397,30 @@ int execTouch(const char* name, int folder) {
   return 0;
 }
 
+int printListOutput() {
+  int printed = 0;
+  for (int i = 0; i < listOutput.numberOfEntries(); ++i) {
+    Coi* entry = listOutput.getEntry(i, 0);
+    if (!entry) continue;
+    const char* info = entry->infoText();
+    const char* line = std::strlen(info) > 6 ? info + 6 : "";
+    if (chainOutput.nextGetsText) {
+      std::string attr(std::strlen(line), ' ');
+      (void)chainOutput.addLine(line, attr.c_str(), 0);
+    } else {
+      printMessage("%s\n", line);
+    }
+    ++printed;
+  }
+  return printed;
+}
+
+void releaseListOutput() {
+  listOutput.reset();
+  listedFiles = 0;
+}
+
+FileStat touchReference;
 StringTable collectedLines;
 StringTable staleArchives;
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/ChainOutput.h"
+#include "base/ConsoleStatus.h"
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
 #include "base/FileHelpers.h"
@@ -48,7 +49,7 @@ void digestLine(const char* text, int length, unsigned char sum[16]) {
 }
 }  // namespace
 
-int md5UpdateFile(const char* path, ZMTMD5& digest, bool quiet, bool) {
+int md5UpdateFile(const char* path, ZMTMD5& digest, bool quiet, bool progress) {
   FILE* in = std::fopen(path, "rb");
   if (!in) {
     if (!quiet) printError("cannot read: %s\n", path);
@@ -60,6 +61,7 @@ int md5UpdateFile(const char* path, ZMTMD5& digest, bool quiet, bool) {
     if (got == 0) break;
     digest.update(block, static_cast<int64_t>(got));
     currentToolOptions.bytesDone += static_cast<int64_t>(got);
+    if (progress) consoleStatus.redrawIfDue();
   }
   bool failed = std::ferror(in) != 0;
   std::fclose(in);
@@ -70,7 +72,7 @@ int md5UpdateFile(const char* path, ZMTMD5& digest, bool quiet, bool) {
   return 0;
 }
 
-int md5OfVirtualFile(Coi* file, ZMTMD5& digest, bool quiet, bool) {
+int md5OfVirtualFile(Coi* file, ZMTMD5& digest, bool quiet, bool progress) {
   if (file->open("rb") != 0) {
     if (!quiet) printError("cannot read: %s\n", file->name());
     return 9;
@@ -81,6 +83,7 @@ int md5OfVirtualFile(Coi* file, ZMTMD5& digest, bool quiet, bool) {
     if (got <= 0) break;
     digest.update(block, got);
     currentToolOptions.bytesDone += got;
+    if (progress) consoleStatus.redrawIfDue();
   }
   file->close();
   return 0;
@@ -99,6 +102,14 @@ int execMd5Gento(Coi* file) {
     chainPrintf("%s\t%s\n", hex.c_str(), name);
   }
   scanStat.countFile();
+  if (!currentToolOptions.quiet) {
+    char info[100];
+    std::snprintf(info, sizeof info, "%u files %u mb %u kbs",
+                  static_cast<unsigned>(scanStat.numberOfFiles()),
+                  static_cast<unsigned>(currentToolOptions.bytesDone / 1000000),
+                  static_cast<unsigned>(bytesPerMsec()));
+    consoleStatus.setStatus("read ", name, info, 0);
+  }
   return 0;
 }
 
@@ -115,6 +126,10 @@ int execMd5Check(const char* listText, const char* baseFolder) {
   unsigned checked = 0, failed = 0;
   int result = 0;
   int lineNumber = 0, nonEmpty = 0;
+  int64_t totalLines = 0;
+  for (const char* q = listText; *q; ++q)
+    if (*q == '\n') ++totalLines;
+  if (listText[0] && listText[std::strlen(listText) - 1] != '\n') ++totalLines;
   const char* p = listText;
   while (*p) {
     const char* end = p;
@@ -147,6 +162,14 @@ int execMd5Check(const char* listText, const char* baseFolder) {
     }
     ZMTMD5 digest;
     ++checked;
+    char info[120];
+    int n = std::snprintf(info, sizeof info, "%u files %u mb %u kbs", checked,
+                          static_cast<unsigned>((currentToolOptions.bytesDone - bytesBefore) / 1000000),
+                          static_cast<unsigned>(bytesPerMsec()));
+    if (step > 0 && n > 0)
+      std::snprintf(info + n, sizeof info - static_cast<size_t>(n), " skip %u", static_cast<unsigned>(step));
+    consoleStatus.setStatus("verfy", name.c_str(), info, 0);
+    consoleStatus.setProgress(totalLines, lineNumber, "files", false);
     scanStat.countFile();
     if (md5UpdateFile(name.c_str(), digest, false, false) != 0) {
       ++failed;

@@ -12,6 +12,7 @@
 #include "base/EnvPaths.h"
 #include "base/Strings.h"
 #include "base/ToolOptions.h"
+#include "fileset/FileSet.h"
 #include "toolcmds/ToolCommands.h"
 #include "vfs/Coi.h"
 
@@ -52,14 +53,38 @@ int execRefTarget(Coi* file) {
 
 int execRefSource(const char* name) {
   refScan.sources.push_back(name);
+  if (currentToolOptions.relNames) {
+    // The walk is still inside the root that holds the name.
+    const char* relative = relativeToRoot(skipDotBackslash(name), nullptr);
+    refScan.relativeSources.push_back(relative ? relative : "");
+  }
   return 0;
 }
 
-int scanRefSource(const char* source, const char*, int, int) {
+namespace {
+// The name of the source as the scan records it: with "-rel" relative to its root (from the
+// source pass when the index is known, else to the file set's current root); none when that
+// cannot be formed.
+const char* recordedSourceName(const char* source, const char* root, int index) {
+  if (!currentToolOptions.relNames) return source;
+  if (index >= 0 && index < static_cast<int>(refScan.relativeSources.size()) &&
+      refScan.sources[static_cast<size_t>(index)] == source &&
+      !refScan.relativeSources[static_cast<size_t>(index)].empty())
+    return refScan.relativeSources[static_cast<size_t>(index)].c_str();
+  const char* relative = relativeToRoot(skipDotBackslash(source), root && *root ? root : nullptr);
+  return relative && *relative ? relative : nullptr;
+}
+}  // namespace
+
+int scanRefSource(const char* fullSource, const char* root, int index, int) {
   if (stopRequest.load()) return 9;
-  FILE* in = std::fopen(source, "rb");
+  const char* source = recordedSourceName(fullSource, root, index);
+  if (!source) return printError("cannot make a relative name: %s\n", fullSource) + 9;
+  std::string relativeCopy = source;  // the buffer of relativeToRoot is reused
+  source = relativeCopy.c_str();
+  FILE* in = std::fopen(fullSource, "rb");
   if (!in) {
-    printError("cannot read: %s\n", source);
+    printError("cannot read: %s\n", fullSource);
     return 0;
   }
   _fseeki64(in, 0, SEEK_END);
@@ -71,14 +96,14 @@ int scanRefSource(const char* source, const char*, int, int) {
   }
   if (size >= memoryLimit.bytes) {
     std::fclose(in);
-    printWarning("file too large, skipping: %s\n", source);
+    printWarning("file too large, skipping: %s\n", fullSource);
     return 0;
   }
   std::string content(static_cast<size_t>(size), '\0');
   size_t got = std::fread(&content[0], 1, content.size(), in);
   std::fclose(in);
   if (got != content.size()) {
-    printError("cannot read: %s\n", source);
+    printError("cannot read: %s\n", fullSource);
     return 0;
   }
   bool caseSensitive = currentToolOptions.caseSensitive != 0;
@@ -160,6 +185,14 @@ int printRefTree(std::vector<std::string>& printed, const std::string& entry, in
   size_t tab = entry.find('\t');
   std::string name = tab == std::string::npos ? entry.substr(0, 190) : entry.substr(0, tab);
   if (tab != std::string::npos && tab > 196) return printError("buffer overflow #ld01 %d %d\n", static_cast<int>(tab), depth) + 9;
+  if (depth == 0 && currentToolOptions.relNames) {
+    int index = -1;
+    for (size_t k = 0; k < refScan.sources.size(); ++k)
+      if (refScan.sources[k] == name) index = static_cast<int>(k);
+    const char* relative = recordedSourceName(name.c_str(), nullptr, index);
+    if (!relative) return printError("cannot make a relative name: %s\n", name.c_str()) + 9;
+    name = relative;
+  }
   if (depth > 0 || topLevel) {
     std::string indent(static_cast<size_t>(depth), refScan.tab ? '\t' : ' ');
     printMessage("%s%s\n", indent.c_str(), name.c_str());

@@ -6,11 +6,13 @@
 #include "base/EngineGlobals.h"
 #include "base/FileHelpers.h"
 #include "base/MessageLog.h"
+#include "base/StringTable.h"
 #include "fileset/CommandChain.h"
 #include "fileset/FileSet.h"
 #include "fileset/FolderParams.h"
 #include "fileset/ShutdownSteps.h"
 #include "toolcmds/ContextRing.h"
+#include "toolcmds/ListCommands.h"
 #include "toolcmds/ToolCommands.h"
 #include "vfs/ConCache.h"
 #include "vfs/FileCache.h"
@@ -23,12 +25,15 @@ void traceStep(int number, const char* name) {
 }  // namespace
 
 // Each step skips what was never allocated or is already released, so the whole shutdown may run
-// twice. Steps whose state no library keeps yet (the context dump, the redirect map and the
-// extra string table) only keep their place and trace line.
+// twice. The redirect step keeps only its place and trace line: no library keeps a redirect
+// map.
 void shutdownEngine() {
   traceStep(1, "lists");
   freeEngineLists();
+  releaseListOutput();
+  collectedLines.resetEntries();
   traceStep(2, "contextdump");
+  releaseContextWorkBuffer();
   traceStep(3, "fileset");
   fileSet.freeAll();
   traceStep(4, "redirects");
@@ -47,6 +52,7 @@ void shutdownEngine() {
   traceStep(10, "contextring");
   contextRing.release();
   traceStep(11, "strings");
+  staleArchives.resetEntries();
   traceStep(12, "vars");
   freeAllVars();
   traceStep(13, "createddirs");

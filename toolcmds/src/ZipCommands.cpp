@@ -13,7 +13,9 @@
 #include <minizip/zip.h>
 #include <windows.h>
 
+#include "base/Array.h"
 #include "base/Clock.h"
+#include "base/ConsoleStatus.h"
 #include "base/ConsoleAnswer.h"
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
@@ -21,9 +23,14 @@
 #include "base/Strings.h"
 #include "base/ToolOptions.h"
 #include "base/ZMTMD5.h"
+#include "base/WildcardMatch.h"
+#include "fileset/CommandMask.h"
+#include "fileset/FolderParams.h"
+#include "toolcmds/CommandSettings.h"
 #include "toolcmds/SafeRewrite.h"
 #include "toolcmds/ToolCommands.h"
 #include "vfs/Coi.h"
+#include "vfs/CoiTable.h"
 
 namespace {
 constexpr int kCopyBlock = 100000;
@@ -36,8 +43,50 @@ struct ZipArchiveState {
   int64_t compressedTotal = 0;     // compressed bytes of the added files
   int32_t filesAdded = 0;          // files added
   int32_t existingRefused = 0;     // names refused as already in the archive
+  int32_t unicodeNames = 0;        // names that needed a Unicode form
+  int64_t bytesWritten = 0;        // bytes minizip has written into the archive file
+};
+
+// How an entry name goes into the archive: the stored name, the flag base and the Unicode path
+// field when the stored name is the OEM form of a name the OEM code page cannot hold.
+struct StoredName {
+  std::string name;          // the stored name (OEM form, or UTF-8 with the UTF-8 flag)
+  unsigned long flagBase = 0; // 0x0800 when the stored name is UTF-8
+  std::string unicodeField;  // extra field 0x7075 with the UTF-8 name, or empty
+  bool executable = false;   // a mask of the "grep" list marks the entry executable
 };
 ZipArchiveState zipState;
+
+// minizip's own file functions, with the write counted for the progress of an entry.
+zlib_filefunc64_def baseIo;
+uLong ZCALLBACK countingWrite(voidpf opaque, voidpf stream, const void* buffer, uLong size) {
+  uLong written = baseIo.zwrite_file(opaque, stream, buffer, size);
+  zipState.bytesWritten += static_cast<int64_t>(written);
+  return written;
+}
+
+// The progress of an entry on the console: the byte bar, and from 3 s on at most once a second
+// the compression ratio, the estimated compressed size and the time left.
+void showPackProgress(const std::string& entry, int64_t size, int64_t read, int64_t written,
+                      int64_t startTick, int64_t* lastInfo) {
+  consoleStatus.setStatusParts("pack", entry.c_str(), size, read, "bytes");
+  int64_t now = getTickMs();
+  int64_t elapsed = now - startTick;
+  if (elapsed < 3000 || now - *lastInfo < 1000 || read <= 0) return;
+  *lastInfo = now;
+  int ratio = static_cast<int>(written * 100 / read);
+  double final = static_cast<double>(written) * static_cast<double>(size) / static_cast<double>(read);
+  char estimate[40];
+  if (final < 1e9)
+    std::snprintf(estimate, sizeof estimate, "%1.0fmb", final / 1e6);
+  else
+    std::snprintf(estimate, sizeof estimate, "%1.1fgb", final / 1e9);
+  double left = static_cast<double>(elapsed) * static_cast<double>(size - read) / static_cast<double>(read) / 1000.0;
+  if (left < 120)
+    consoleStatus.setInfo("=> %02d%% %s %dsec", ratio, estimate, static_cast<int>(left));
+  else
+    consoleStatus.setInfo("=> %02d%% %s %1.0fmin", ratio, estimate, left / 60.0);
+}
 
 void putLe16(std::string& out, unsigned v) {
   out += static_cast<char>(v & 0xFF);
@@ -53,7 +102,7 @@ void putLe64(std::string& out, uint64_t v) {
 }
 
 // The NTFS times field and the Unix times field of an entry.
-std::string timeExtraField(int64_t time) {
+std::string timeExtraField(int64_t time, int64_t unixTime) {
   std::string extra;
   uint64_t fileTime = static_cast<uint64_t>(time) * 10000000ull + 116444736000000000ull;
   putLe16(extra, 0x000A);
@@ -66,8 +115,8 @@ std::string timeExtraField(int64_t time) {
   putLe64(extra, fileTime);
   putLe16(extra, 0x000D);
   putLe16(extra, 12);
-  putLe32(extra, static_cast<uint32_t>(time));
-  putLe32(extra, static_cast<uint32_t>(time));
+  putLe32(extra, static_cast<uint32_t>(unixTime));
+  putLe32(extra, static_cast<uint32_t>(unixTime));
   putLe16(extra, 0);
   putLe16(extra, 0);
   return extra;
@@ -108,18 +157,110 @@ bool leavesItsFolder(const std::string& entry) {
          (entry.size() >= 3 && entry.compare(entry.size() - 3, 3, "/..") == 0);
 }
 
-// Opens, writes and closes one entry. 0, 19, 20 or 21.
+// The UTF-8 form of a name in the ANSI code page.
+std::string ansiToUtf8(const std::string& ansi) {
+  if (ansi.empty()) return ansi;
+  int wide = ::MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
+  if (wide <= 0) return ansi;
+  std::wstring text(static_cast<size_t>(wide), L'\0');
+  ::MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), &text[0], wide);
+  int bytes = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, nullptr, 0, nullptr, nullptr);
+  if (bytes <= 0) return ansi;
+  std::string out(static_cast<size_t>(bytes), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, &out[0], bytes, nullptr, nullptr);
+  return out;
+}
+
+// True when a mask of the "grep" list matches "/" entry "/" and no "!" mask before it excludes it.
+bool isExecutableEntry(const std::string& entry) {
+  std::string wrapped = "/" + entry + "/";
+  int count = grepWords.numberOfEntries();
+  for (int i = 0; i < count; ++i) {
+    const char* mask = grepWords.getString(i);
+    if (!mask || !mask[0]) continue;
+    bool exclude = mask[0] == '!';
+    if (exclude && !mask[1]) continue;
+    if (matchstr(wrapped.c_str(), exclude ? mask + 1 : mask, 0, nullptr, nullptr)) return !exclude;
+  }
+  return false;
+}
+
+// The stored form of an entry name (ANSI, slashes). 0; 9 when its OEM form is too long.
+int storedNameOf(const std::string& entry, bool folder, StoredName* out) {
+  std::string utf8 = ansiToUtf8(entry);
+  char oem[512];
+  if (utf8ToOemName(oem, sizeof oem, utf8.c_str()) != 0)
+    return printError("name too long for zip: %s\n", entry.c_str()) + 9;
+  out->name = oem;
+  out->flagBase = 0;
+  out->unicodeField.clear();
+  out->executable = !folder && isExecutableEntry(utf8);
+  if (utf8 != oem) {
+    ++zipState.unicodeNames;
+    if (commandSettings.zipUtf8Names) {
+      out->name = utf8;
+      out->flagBase = 0x0800;
+    } else {
+      putLe16(out->unicodeField, 0x7075);
+      putLe16(out->unicodeField, static_cast<unsigned>(utf8.size() + 5));
+      out->unicodeField += static_cast<char>(1);
+      putLe32(out->unicodeField, crc32Update(oem, static_cast<int64_t>(std::strlen(oem)), 0));
+      out->unicodeField += utf8;
+    }
+  }
+  if (currentToolOptions.debug) {
+    printMessage("=> OutNamePri: %s\n", out->name.c_str());
+    if (!out->unicodeField.empty()) printMessage("=> OutNameExt: %s\n", utf8.c_str());
+  }
+  return 0;
+}
+
+// The file time shifted by an hour when its daylight-saving state differs from that of now
+// (bit of the time-adjust setting). 0; 9 when the current local time is unknown.
+int adjustedTime(int64_t time, int bit, int64_t* out) {
+  *out = time;
+  if (!(commandSettings.zipTimeAdjust & bit)) return 0;
+  std::time_t now = std::time(nullptr);
+  std::tm* nowLocal = std::localtime(&now);
+  if (!nowLocal) return printError("cannot get time\n") + 9;
+  bool nowDst = nowLocal->tm_isdst > 0;
+  std::time_t t = static_cast<std::time_t>(time);
+  std::tm* fileLocal = std::localtime(&t);
+  if (!fileLocal) return 0;
+  bool fileDst = fileLocal->tm_isdst > 0;
+  if (!fileDst && nowDst && time >= 3600) {
+    *out = time - 3600;
+    if (currentToolOptions.debug) printMessage("adjust time -1h : %lld\n", static_cast<long long>(time));
+  } else if (fileDst && !nowDst) {
+    *out = time + 3600;
+    if (currentToolOptions.debug) printMessage("adjust time +1h : %lld\n", static_cast<long long>(time));
+  }
+  return 0;
+}
+
+// Opens, writes and closes one entry. 0, 9, 19, 20 or 21.
 int writeEntry(const std::string& entry, int64_t time, bool folder, FILE* data, int64_t size) {
+  StoredName stored;
+  if (storedNameOf(entry, folder, &stored) != 0) return 9;
+  int64_t dosTime = time, unixTime = time, ntfsTime = time;
+  if (adjustedTime(time, 1, &dosTime) != 0 || adjustedTime(time, 2, &unixTime) != 0 ||
+      adjustedTime(time, 4, &ntfsTime) != 0)
+    return 9;
   zip_fileinfo info = {};
-  setDosTime(info, time);
+  setDosTime(info, dosTime);
   info.external_fa = folder ? 0x10 : 0x20;
-  std::string extra = timeExtraField(time);
-  int zip64 = size >= 2000000000LL ? 1 : 0;
-  int rc = zipOpenNewEntry(zipState.handle, entry.c_str(), &info, extra.data(),
+  unsigned long versionMadeBy = 0x14;
+  if (stored.executable) {
+    info.external_fa |= 0x00400000ul;  // owner execute, in the Unix half of the attributes
+    versionMadeBy |= 3ul << 8;         // made by Unix, so that readers take those bits
+  }
+  std::string extra = timeExtraField(ntfsTime, unixTime) + stored.unicodeField;
+  int zip64 = size >= 2000000000LL || commandSettings.zipForce64 ? 1 : 0;
+  int rc = zipOpenNewEntry(zipState.handle, stored.name.c_str(), &info, extra.data(),
                            static_cast<unsigned>(extra.size()), extra.data(),
                            static_cast<unsigned>(extra.size()), nullptr, folder ? 0 : Z_DEFLATED,
                            Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0,
-                           0x14, 0, zip64);
+                           versionMadeBy, stored.flagBase, zip64);
   if (rc != ZIP_OK) {
     printError("cannot init compression (%d): %s\n", rc, entry.c_str());
     return 19;
@@ -131,9 +272,13 @@ int writeEntry(const std::string& entry, int64_t time, bool folder, FILE* data, 
       printError("outofmem\n");
       return 19;
     }
+    int64_t startTick = getTickMs(), lastInfo = 0, read = 0;
+    const int64_t writtenBefore = zipState.bytesWritten;
     for (;;) {
       size_t got = std::fread(block.get(), 1, kCopyBlock, data);
       if (got == 0) break;
+      read += static_cast<int64_t>(got);
+      showPackProgress(entry, size, read, zipState.bytesWritten - writtenBefore, startTick, &lastInfo);
       if (zipWriteInFileInZip(zipState.handle, block.get(), static_cast<unsigned>(got)) != ZIP_OK) {
         zipCloseFileInZip(zipState.handle);
         printError("cannot write to zip: %s\n", entry.c_str());
@@ -149,6 +294,7 @@ int writeEntry(const std::string& entry, int64_t time, bool folder, FILE* data, 
     printError("cannot close zip entry: %s\n", entry.c_str());
     return 21;
   }
+  if (data) consoleStatus.setStatus("", "", "", 1);
   return 0;
 }
 
@@ -187,12 +333,20 @@ int zipOpenNewEntry(zipFile archive, const char* name, const zip_fileinfo* info,
                                  flagBase, zip64);
 }
 
+CoiTable zipBySize;
+CoiTable zipByTime;
+
 int openZipArchive(const char* path) {
   if (zipState.handle) return 0;
   zipState = ZipArchiveState();
+  zipBySize.reset();
+  zipByTime.reset();
   if (!currentToolOptions.yes) return 0;  // a listing writes nothing
   if (createOutDirTree(path, nullptr, false) != 0) return 9;
-  zipState.handle = zipOpen64(path, APPEND_STATUS_CREATE);
+  fill_fopen64_filefunc(&baseIo);
+  zlib_filefunc64_def io = baseIo;
+  io.zwrite_file = countingWrite;
+  zipState.handle = zipOpen2_64(path, APPEND_STATUS_CREATE, nullptr, &io);
   if (!zipState.handle) return printError("cannot write zip: %s\n", path) + 9;
   return 0;
 }
@@ -202,6 +356,54 @@ int closeZipArchive() {
   int rc = zipClose(zipState.handle, nullptr);
   zipState.handle = nullptr;
   if (rc != ZIP_OK) return printError("cannot close zip (%d)\n", rc) + 9;
+  return 0;
+}
+
+int utf8ToOemName(char* destination, int capacity, const char* utf8) {
+  if (!destination || capacity <= 0) return 9;
+  int w = 0;
+  auto put = [&](const char* text, int n) {
+    if (w + n >= capacity) return false;
+    std::memcpy(destination + w, text, static_cast<size_t>(n));
+    w += n;
+    return true;
+  };
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8 ? utf8 : "");
+  while (*p) {
+    uint32_t code = *p;
+    int length = 1;
+    if (code >= 0xF0 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80 && (p[3] & 0xC0) == 0x80) {
+      code = ((code & 0x07) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+      length = 4;
+    } else if (code >= 0xE0 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+      code = ((code & 0x0F) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+      length = 3;
+    } else if (code >= 0xC0 && (p[1] & 0xC0) == 0x80) {
+      code = ((code & 0x1F) << 6) | (p[1] & 0x3Fu);
+      length = 2;
+    }
+    // A byte that begins no valid sequence stands for itself (as Latin-1).
+    p += length;
+    if (code < 0x80) {
+      char c = static_cast<char>(code);
+      if (!put(&c, 1)) return 9;
+      continue;
+    }
+    char oem[4];
+    BOOL usedDefault = FALSE;
+    wchar_t wide = static_cast<wchar_t>(code);
+    int n = code <= 0xFFFF ? ::WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, &wide, 1, oem,
+                                                    sizeof oem, nullptr, &usedDefault)
+                           : 0;
+    if (n == 1 && !usedDefault) {
+      if (!put(oem, 1)) return 9;
+      continue;
+    }
+    char escape[16];
+    int e = std::snprintf(escape, sizeof escape, "#U%04x", static_cast<unsigned>(code));
+    if (!put(escape, e)) return 9;
+  }
+  destination[w] = 0;
   return 0;
 }
 
@@ -222,6 +424,13 @@ int execZipFile(Coi* file, int kind, int depth) {
     return 9;
   }
   std::string name = o.relNames ? file->rootrelname() : skipDotBackslash(file->name());
+  if (kind == 0 && o.toFile && o.outMask && o.outMask[0]) {
+    // "-tofile": the entry name is rendered from the mask for this file.
+    static char rendered[kRenderedMaskSize];
+    int rc = renderCommandMask(rendered, file, o.outMask, nullptr, false);
+    if (rc != 0 && rc != 1) return printError("invalid -asdir given\n") + 19;
+    name = rendered;
+  }
   std::string entry = archiveForm(name);
   if (kind >= 1 && !entry.empty() && entry.back() != '/') entry += '/';
   if (leavesItsFolder(entry) || name.compare(0, 3, "..\\") == 0) {
@@ -245,7 +454,15 @@ int execZipFile(Coi* file, int kind, int depth) {
   int64_t size = kind >= 1 ? 0 : file->getSize();
   if (!o.yes) {
     printMessage("add %s %lld\n", entry.c_str(), static_cast<long long>(size));
-    if (kind == 0) ++zipState.filesAdded;
+    if (kind == 0) {
+      const CommandSettings& s = commandSettings;
+      if (s.zipSortBySize || s.zipSortByTime) {
+        if (file->setInfoText(entry.c_str()) != 0) return 9;
+        if (s.zipSortBySize && zipBySize.addSorted(*file, 's', false) != 0) return 9;
+        if (s.zipSortByTime && zipByTime.addSorted(*file, 't', false) != 0) return 9;
+      }
+      ++zipState.filesAdded;
+    }
     return 0;
   }
   FILE* data = nullptr;

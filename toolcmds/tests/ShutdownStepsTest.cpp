@@ -14,7 +14,10 @@
 #include "base/ToolOptions.h"
 #include "toolcmds/ContextRing.h"
 #include "toolcmds/EngineShutdown.h"
+#include "toolcmds/ListCommands.h"
 #include "toolcmds/ToolCommands.h"
+#include "vfs/Coi.h"
+#include "vfs/CoiTable.h"
 
 namespace {
 
@@ -50,7 +53,21 @@ TEST_F(EngineShutdown, ReleasesEveryLibrarysStateAndRunsTwiceWithoutHarm) {
   ASSERT_EQ(createdDirs.addEntry("c:\\made\\here"), 0);
   unsigned char digest[16];
   (void)md5OfFileUnbuffered("ShutdownStepsTest.missing", digest, false);  // may reserve the block
+  // The context dump's composition buffer and the sorted list output.
+  char before[32768] = "one\ntwo\n";
+  currentToolOptions.justResultCode = 1;
+  EXPECT_EQ(dumpcontext(before, 8, 8, "hit", 3, nullptr, nullptr, nullptr, false, false, false), 0);
+  currentToolOptions.justResultCode = 0;
+  EXPECT_GT(contextWorkBufferSize(), 0);
+  Coi listed("listed.txt");
+  ASSERT_EQ(listOutput.addSorted(listed, 'N', false), 0);
+  ASSERT_EQ(collectedLines.addEntry("a collected line"), 0);
+  ASSERT_EQ(staleArchives.addEntry("stale.zip"), 0);
   shutdownEngine();
+  EXPECT_EQ(contextWorkBufferSize(), 0);
+  EXPECT_EQ(listOutput.numberOfEntries(), 0);
+  EXPECT_EQ(collectedLines.numberOfEntries(), 0);
+  EXPECT_EQ(staleArchives.numberOfEntries(), 0);
   EXPECT_EQ(contextRing.slots[3], nullptr);
   EXPECT_FALSE(contextRing.used[3]);
   EXPECT_EQ(contextRing.writeIndex, 0);

@@ -46,10 +46,19 @@ struct ZMTPart {
 };
 
 struct ZMTOutputItem {
-  enum Kind : uint8_t { Text, Part, StrippedPart } kind = Text; // what the item outputs
-  std::string text;  // literal output text
-  int part = 0;      // part number, from 1
+  enum Kind : uint8_t { Text, Part, StrippedPart, Function } kind = Text; // what the item outputs
+  std::string text;  // literal output text; a function item: its command text
+  int part = 0;      // part number, from 1; a function item: its largest output
 };
+
+class ZMTMatch;
+
+// An output function for display commands the language does not know. Asked while the display
+// pattern compiles (match none): a known command gives a text (any, not used) and its largest
+// output in length; an unknown one gives none. Asked while rendering (match the matcher of the
+// hit): gives the output text and its length, or none or error set non-zero on failure.
+using ZMTOutputFunction = const char* (*)(const char* command, const ZMTMatch* match, int* length,
+                                          int* error);
 
 class ZMTMatch {
 public:
@@ -111,6 +120,20 @@ public:
   static int addDefine(const char* name, const char* text);
   // Option 1..6 (5 the trace level); 0, 9 for another number.
   static int setOption(int option, int value);
+  // The output function later compiles offer unknown display commands to (none: no functions).
+  static void setCallback(ZMTOutputFunction function);
+
+  // Whether the last run of this matcher was a hit (false after a compile).
+  bool passed() const { return passed_; }
+  // The attribute bytes of the last render, parallel to its text, NUL turned into blanks; filled
+  // only for matchers compiled with attribute streams (option bit 0) and run with attributes,
+  // else blanks. Valid like the render result.
+  static const char* renderedAttributes();
+  // For every character of the last compiled search pattern (at most 502), the part it belongs
+  // to and that part's priority, as three lines: the pattern, one part digit per character
+  // ("1".."9", then "a".."z", "+" beyond; "." for none), one priority digit per character.
+  // Written into text (size characters, always terminated); returns the length written.
+  int traceMap(char* text, int size) const;
 
 private:
   int parseSearch(const char* text);
@@ -122,7 +145,8 @@ private:
   bool nextCanGo(size_t index, const char* p, const char* end, bool start, bool lineEnd,
                  bool lastPiece) const;
   bool literalAt(const ZMTPart& part, const char* p, const char* end, int* matched) const;
-  int addToPart(ZMTPart& part, const char* bytes, int count);
+  int addToPart(ZMTPart& part, const char* bytes, int count, const char* attributes);
+  void noteTrace(int from, int to, int part);
 
   std::string pattern_;                    // copy of the search pattern
   std::vector<ZMTPart> parts_;             // compiled parts, numbered from 1
@@ -133,6 +157,10 @@ private:
   bool compiled_ = false;                  // the last compile succeeded
   bool allOutput_ = false;                 // the display pattern is exactly "[all]"
   bool attributeStreams_ = false;          // option bit 0
+  bool passed_ = false;                    // the last run was a hit
+  std::vector<std::vector<char>> partAttributes_; // per part: attribute bytes collected, with streams
+  std::string tracePattern_;               // the prepared search pattern, for the trace map
+  std::vector<int16_t> traceParts_;        // per character of it: part number, 0 none
   // Literal being gathered while parsing.
   std::vector<std::string> pendingAlternatives_;
   std::vector<std::vector<uint8_t>> pendingExact_;

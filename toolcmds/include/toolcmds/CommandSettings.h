@@ -65,10 +65,26 @@ struct CommandSettings {
   int32_t sizeWidth = 12;         // size column width, 1..190
   int64_t listMinSize = 0;        // smallest size the size listing shows
   bool listArchives = false;      // "-zip": list the entries of zip archives
+  char listSortKey = 0;           // sorted table by 'T'/'t' time, 'S'/'s' size, 'N'/'n' name
+                                  // (lower case descending); 0 = lines go out at once
+  bool listQuote = false;         // names in double quotes
+  bool listChainText = false;     // list lines go to the chain as text (chainPrintf)
   bool touchModification = true;  // touch sets the modification time
   bool touchCreation = false;     // ... the creation time
   bool touchAccess = false;       // ... the access time
   int64_t touchTime = 0;          // the reference time of touch, 0 = now
+  // zipto
+  bool zipUtf8Names = false;      // store UTF-8 names with the UTF-8 flag instead of OEM names
+  int32_t zipTimeAdjust = 0;      // shift by an hour across daylight saving: 1 DOS time, 2 Unix
+                                  // time field, 4 NTFS times
+  bool zipForce64 = false;        // every entry with the 64-bit extensions
+  bool zipSortBySize = false;     // a listing run keeps its files sorted by size
+  bool zipSortByTime = false;     // ... and by time
+  int32_t touchCopyFrom = 0;      // copy mode: 1 modification, 2 creation, 3 access time of the
+                                  // reference record; 0 set mode
+  int32_t touchCopyTo = 1;        // the time copy mode writes: 1 modification, 2 creation, 3 access
+  bool touchRaw = false;          // the file system's raw time values instead of seconds
+  bool touchFromFile = false;     // copy mode takes the reference record from each file itself
 };
 
 // Counters of a walk; a new walk's front resets them.

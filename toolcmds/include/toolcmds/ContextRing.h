@@ -40,6 +40,10 @@ extern ContextRing contextRing;
 int dumpcontext(const char* before, int hitPosition, int beforeLength, const char* hit,
                 int hitLength, const char* hitAttributes, const char* afterStart,
                 const char* afterEnd, bool toOutputFile, bool shortContext, bool skipFirstLine);
+// Frees the composition buffer of dumpcontext (the engine shutdown); made again on next use.
+void releaseContextWorkBuffer();
+// Bytes of that buffer (text and attribute halves), 0 while none is made.
+int contextWorkBufferSize();
 // Prints the text with its attribute letters (none: blank) in pieces of up to 4096 characters:
 // CR dropped, NUL and control characters replaced or dropped.
 void printAttrText(const char* text, int length, const char* attributes);

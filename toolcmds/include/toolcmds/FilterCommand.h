@@ -53,6 +53,17 @@ struct FilterBlockState {
   bool cutClosed = false;         // this line closed a -cut block
 };
 
+// With "-test": the texts of the first 50 conditions of the evaluated lines and, per condition,
+// how many lines "-+" found and "-!" excluded. Emptied by resetFilterState.
+struct FilterTestTables {
+  static constexpr int kConditions = 50;
+  char texts[kConditions][260] = {};     // the condition as written, cut to 259 characters
+  int32_t plusMatches[kConditions] = {}; // lines an "-+" condition found
+  int32_t notMatches[kConditions] = {};  // lines an "-!" condition excluded
+  int count = 0;                         // conditions recorded
+};
+extern FilterTestTables filterTestTables;
+
 // Scans args[first..count) as the filter's options: counts them into settings (see the table of
 // options), takes the first plain argument as the input name (*inputName, none when not given)
 // and stops at a folder parameter keyword (*folderIndex, else count). *filterCount receives

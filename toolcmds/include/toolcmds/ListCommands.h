@@ -5,7 +5,20 @@
 #include <cstdint>
 #include <string>
 
+class CoiTable;
 class SortedFileList;
+
+// The list lines of a sorted listing (commandSettings.listSortKey): each entry's info text is
+// "%05u " with the length of the columns, then the columns and the (quoted) name. Emptied by
+// releaseListOutput and the engine shutdown.
+extern CoiTable listOutput;
+// List lines handed to the sorted table or a chain since the last releaseListOutput.
+extern uint32_t listedFiles;
+// Prints the sorted table's lines (columns and name) in order to the chain's text or the
+// console; returns the number printed.
+int printListOutput();
+// Empties the sorted table and its count.
+void releaseListOutput();
 
 // Little-endian reads at offset.
 uint32_t readLe32(const unsigned char* bytes, int offset);

@@ -20,6 +20,7 @@ struct RefDst {
 struct RefScanState {
   RefDst targets;
   std::vector<std::string> sources;  // source names in walk order
+  std::vector<std::string> relativeSources; // with "-rel": each source relative to its root
   bool used[256] = {};               // characters that occur in some target name
   bool compact = false;              // compact scanning
   bool nameOnly = true;              // match the part of a target name behind its last backslash

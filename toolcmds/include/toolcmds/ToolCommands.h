@@ -6,6 +6,7 @@
 #include <cstdio>
 
 class Coi;
+class FileStat;
 class SortedFileList;
 class StringPipe;
 
@@ -24,8 +25,13 @@ int execListDir(Coi* folder, int level, int32_t* files, int32_t* folders, int64_
 // Type 9: prints the file's times (FileStat::printTimes); "cannot read: %s" and 9.
 int execStat(const char* name);
 int execStatDir(const char* name);                                    // type 9, folder step
-// Type 10: rewrites the chosen times of the file; "cannot read: %s" when it cannot be read.
+// Type 10: rewrites the chosen times of the file; "cannot read: %s" when it cannot be read. Set
+// mode: the switched-on times become the reference time (now when none). Copy mode
+// (commandSettings.touchCopyFrom): one time of the reference record (touchReference, or the
+// file's own with touchFromFile) goes into the chosen time of the file.
 int execTouch(const char* name, int folder);
+// The reference record of touch's copy mode, filled by the command's option scan.
+extern FileStat touchReference;
 int execFind(Coi* file);                                              // type 11: 0, or 1 at first hit
 // Type 13: renders the run command mask for the file and runs it.
 int execRun(Coi* file, const char* target, int level, int32_t* files, int32_t* folders,

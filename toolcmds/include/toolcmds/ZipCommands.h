@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 class Coi;
+class CoiTable;
 
 // The gzip stream over zlib (window bits 31).
 class PackStream {
@@ -44,11 +45,21 @@ int zipOpenNewEntry(zipFile archive, const char* name, const zip_fileinfo* info,
                     unsigned long crcForCrypting, unsigned long versionMadeBy,
                     unsigned long flagBase, int zip64);
 
+// The OEM form of a UTF-8 name into destination (capacity bytes, terminated): a character the
+// OEM code page cannot hold becomes "#U%04x" with its code point. 0; 9 when it does not fit.
+int utf8ToOemName(char* destination, int capacity, const char* utf8);
+
 // The size of the file, -1 when it does not exist.
 int64_t fileSize64(const char* path);
 
 // The zip archive that zipto writes into, opened by openZipArchive and closed by
 // closeZipArchive. 0; 9 reported.
+// A listing zipto run (without "-yes") with a sort setting keeps its files here, each with its
+// entry name as info text: by size, largest first, and by time, newest first. Emptied when the
+// next archive is opened.
+extern CoiTable zipBySize;
+extern CoiTable zipByTime;
+
 [[nodiscard]] int openZipArchive(const char* path);
 [[nodiscard]] int closeZipArchive();
 

@@ -1,0 +1,109 @@
+// toolcmds/tests/ListOutputTest.cpp - where list lines go: the sorted table with its info texts,
+// a chain that collects file names, a chain that takes text, and the quoted names.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "base/ChainOutput.h"
+#include "base/StringPipe.h"
+#include "base/ToolOptions.h"
+#include "fileset/CommandChain.h"
+#include "toolcmds/CommandSettings.h"
+#include "toolcmds/ListCommands.h"
+#include "toolcmds/ToolCommands.h"
+#include "vfs/Coi.h"
+#include "vfs/CoiTable.h"
+
+namespace {
+
+struct Fixture {
+  const char* name;
+  int size;
+};
+constexpr Fixture kFiles[] = {{"lo-b.txt", 30}, {"lo-a.txt", 10}, {"lo-c.txt", 20}};
+
+class ListOutput : public ::testing::Test {
+protected:
+  void SetUp() override {
+    currentToolOptions.reset();
+    resetCommandState();
+    releaseListOutput();
+    commandSettings.listColumns = 1;  // size and name
+    commandSettings.sizeWidth = 3;
+    for (const Fixture& f : kFiles) {
+      FILE* out = std::fopen(f.name, "wb");
+      ASSERT_NE(out, nullptr);
+      std::fputs(std::string(static_cast<size_t>(f.size), 'x').c_str(), out);
+      std::fclose(out);
+    }
+  }
+  void TearDown() override {
+    for (const Fixture& f : kFiles) DeleteFileA(f.name);
+    releaseListOutput();
+    chainOutput.nextGetsText = 0;
+    commandChain.reset();
+    commandChain.freeAll();
+    resetCommandState();
+    currentToolOptions.reset();
+  }
+  static void listAll() {
+    for (const Fixture& f : kFiles) {
+      Coi file(f.name);
+      int32_t files = 0;
+      int64_t bytes = 0, newest = 0;
+      ASSERT_EQ(execList(&file, 0, &files, nullptr, &bytes, 0, &newest, 0), 0);
+    }
+  }
+};
+
+TEST_F(ListOutput, SortedTableKeepsColumnsAndNameInOrder) {
+  struct Case {
+    char key;
+    bool quote;
+    std::vector<std::string> infos;
+  } cases[] = {
+      {'S', false, {"00004  10 lo-a.txt", "00004  20 lo-c.txt", "00004  30 lo-b.txt"}},
+      {'s', false, {"00004  30 lo-b.txt", "00004  20 lo-c.txt", "00004  10 lo-a.txt"}},
+      {'N', true, {"00004  10 \"lo-a.txt\"", "00004  30 \"lo-b.txt\"", "00004  20 \"lo-c.txt\""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    releaseListOutput();
+    commandSettings.listSortKey = c.key;
+    commandSettings.listQuote = c.quote;
+    currentToolOptions.quiet = 1;
+    listAll();
+    ASSERT_EQ(listOutput.numberOfEntries(), 3);
+    EXPECT_EQ(listedFiles, 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(listOutput.getEntry(i, 0)->infoText(), c.infos[static_cast<size_t>(i)]);
+  }
+}
+
+TEST_F(ListOutput, AChainTakesTheFilesOrTheLines) {
+  ASSERT_EQ(commandChain.init(), 0);
+  commandChain.nextGetsFiles = 1;
+  listAll();
+  ASSERT_EQ(commandChain.filesOut->numberOfEntries(), 3);
+  EXPECT_STREQ(commandChain.filesOut->getEntry(1, 0)->name(), "lo-a.txt");
+  EXPECT_EQ(commandChain.filesOut->getEntry(1, 0)->getSize(), 10);
+  EXPECT_EQ(listedFiles, 3u);
+
+  // The sorted table, printed as text into a chain that takes text.
+  commandChain.nextGetsFiles = 0;
+  chainOutput.nextGetsText = 1;
+  commandSettings.listSortKey = 's';
+  releaseListOutput();
+  listAll();
+  EXPECT_EQ(printListOutput(), 3);
+  ASSERT_NE(chainOutput.textOut, nullptr);
+  std::vector<std::string> lines;
+  for (int i = 0; i < chainOutput.textOut->lineCount(); ++i)
+    lines.emplace_back(chainOutput.textOut->getEntry(i, 0));
+  EXPECT_EQ(lines, (std::vector<std::string>{" 30 lo-b.txt", " 20 lo-c.txt", " 10 lo-a.txt"}));
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+// toolcmds/tests/ToolStatusTest.cpp - the console status lines that md5gento, the digest list
+// check and find keep while they work.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include <windows.h>
+
+#include "base/ConsoleStatus.h"
+#include "base/ToolOptions.h"
+#include "toolcmds/CommandSettings.h"
+#include "toolcmds/ToolCommands.h"
+#include "vfs/Coi.h"
+
+namespace {
+
+class ToolStatus : public ::testing::Test {
+protected:
+  void SetUp() override {
+    currentToolOptions.reset();
+    resetCommandState();
+    FILE* f = std::fopen("status.txt", "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("alpha\r\n", f);
+    std::fclose(f);
+    consoleStatus.setStatus("", "", "", 1 | 4);
+  }
+  void TearDown() override {
+    DeleteFileA("status.txt");
+    consoleStatus.setStatus("", "", "", 1 | 4);
+    currentToolOptions.reset();
+    resetCommandState();
+  }
+  static bool endsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  }
+};
+
+TEST_F(ToolStatus, DigestsAndFindNameTheFileAndTheirCounts) {
+  Coi file("status.txt");
+  ASSERT_EQ(execMd5Gento(&file), 0);
+  EXPECT_STREQ(consoleStatus.name(), "status.txt");
+  std::string info = consoleStatus.info();
+  EXPECT_NE(info.find(" files 0 mb "), std::string::npos) << info;
+  EXPECT_TRUE(endsWith(info, " kbs")) << info;
+
+  // Quiet: the status stays as it was.
+  consoleStatus.setStatus("", "", "", 1 | 4);
+  currentToolOptions.quiet = 1;
+  ASSERT_EQ(execMd5Gento(&file), 0);
+  EXPECT_STREQ(consoleStatus.name(), "");
+  currentToolOptions.quiet = 0;
+
+  std::string list = "d41d8cd98f00b204e9800998ecf8427e *status.txt\n";
+  currentToolOptions.muteErrors = 1;
+  (void)execMd5Check(list.c_str(), nullptr);
+  EXPECT_STREQ(consoleStatus.name(), "status.txt");
+  EXPECT_EQ(std::string(consoleStatus.info()).substr(0, 13), "1 files 0 mb ");
+  commandSettings.md5SpotStep = 1;
+  (void)execMd5Check((list + list).c_str(), nullptr);
+  EXPECT_TRUE(endsWith(consoleStatus.info(), " skip 1")) << consoleStatus.info();
+
+  ASSERT_EQ(execFind(&file), 0);
+  EXPECT_STREQ(consoleStatus.name(), "status.txt");
+  EXPECT_TRUE(endsWith(consoleStatus.info(), " files, 0 dirs")) << consoleStatus.info();
+}
+
+}  // namespace
