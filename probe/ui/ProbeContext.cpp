@@ -62,8 +62,12 @@ int runContext(int argc, char** argv) {
   v.clientHeight = (rows + 1) * 16 + v.textTop;
   v.height = v.clientHeight;
   masterFrame.width = v.width;
+  // The view shows the row while the display is switched on; the probe switches it on to show
+  // what that row holds.
+  blockContextDisplay = true;
   v.state.topline = static_cast<int32_t>(top);
   v.recompose(0);
+  blockContextDisplay = false;
   // The row as the view stores it: without trailing blanks.
   size_t length = std::strlen(v.contextText);
   while (length > 0 && v.contextText[length - 1] == ' ') --length;

@@ -28,6 +28,7 @@
 
 char temporaryWord[501] = {};
 bool temporaryWordShown = false;
+bool blockContextDisplay = false;
 
 namespace {
 
@@ -674,9 +675,8 @@ void View::recompose(int traceNumber) {
   contextLine = -1;
   contextSearchMs = 0;
   contextRowShown = 0;
-  // The row follows "usectx" (toggled by the block radar command), for texts that are not
-  // filtered, while nothing is being loaded.
-  if (KNConfig::getBool(ConfId::kUseContext) && !busy && !intro && mode == 0) {
+  if (blockContextDisplay && KNConfig::getBool(ConfId::kUseContext) && !busy && !intro &&
+      mode == 0) {
     int minIndent = -1;
     bool stop = false;
     uint8_t index = TextStore::kNoBlock;

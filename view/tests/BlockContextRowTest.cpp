@@ -17,10 +17,11 @@ protected:
     ASSERT_EQ(KNConfig::init(), 0);
     ASSERT_EQ(KNConfig::resetToDefaults(), 0);
     KNConfig::setInt(kItemAssist, 0);
-    KNConfig::setInt(ConfId::kUseContext, 1);
+    blockContextDisplay = true;
     ASSERT_EQ(compileContextPatterns(), 9);
   }
   void TearDown() override {
+    blockContextDisplay = false;
     resetContextMatchers();
     ComposeFixture::TearDown();
   }
@@ -89,6 +90,9 @@ TEST_F(BlockContextRow, SwitchesKeepTheRowAway) {
   KNConfig::setInt(ConfId::kUseContext, 0);
   EXPECT_EQ(contextAt(3), "-");
   KNConfig::setInt(ConfId::kUseContext, 1);
+  blockContextDisplay = false;
+  EXPECT_EQ(contextAt(3), "-");
+  blockContextDisplay = true;
   // A pattern emptied by a bad string is skipped; the others still find their blocks.
   ASSERT_EQ(KNConfig::setString(335, "/struct"), 0);
   EXPECT_EQ(compileContextPattern(2, nullptr), 10);

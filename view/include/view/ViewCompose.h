@@ -44,3 +44,5 @@ bool containsAnyWord(const char* name, const char* wordList);
 // display timer sets.
 extern char temporaryWord[501];
 extern bool temporaryWordShown;
+// The block-context row: no setting turns its display on.
+extern bool blockContextDisplay;
