@@ -62,6 +62,10 @@ void printProbeEscaped(const char* text, size_t length) {
 int main(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stdin), _O_BINARY);
+  // Output goes out in large blocks: under wine every write of the C library is a call into
+  // the server. Whatever starts another process or ends this one flushes first.
+  static char outputBuffer[1 << 16];
+  std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
   clearMessageLog();
   initCharsetTables();
   separatorChars.init();

@@ -33,11 +33,11 @@ bool findBlockContext(const TextBlock& block, int32_t line, int maxLines,
   hit->text[0] = 0;
   hit->line = -1;
   const int32_t lines = static_cast<int32_t>(block.lineCount);
-  if (!block.data || !block.lineStarts || line < 0 || line >= lines) return false;
+  if (!block.data || !block.lineOffsets || line < 0 || line >= lines) return false;
   const char* dataEnd = block.data + block.used;
   int32_t stop = line - maxLines > 0 ? line - maxLines : 0;
   for (int32_t examined = line; examined > stop; --examined) {
-    const char* start = block.line(examined);
+    const char* start = block.lineStart(examined);
     for (int slot = 0; slot < kContextMatchers; ++slot) {
       if (!takesPart[slot]) continue;
       ZMTMatch& matcher = contextMatchers[slot];
@@ -46,7 +46,7 @@ bool findBlockContext(const TextBlock& block, int32_t line, int maxLines,
       bool atStart = false;
       if (matcher.beginsWithStart()) {
         if (examined != line || lines < 3) continue;
-        from = block.line(2);
+        from = block.lineStart(2);
         atStart = true;
       } else if (from >= dataEnd || !matcher.canBeginWith(static_cast<unsigned char>(*from))) {
         continue;

@@ -1,6 +1,8 @@
 // textstore/TextBlock.cpp - filling, indexing and reading one loaded text.
 #include "textstore/TextBlock.h"
 
+#include <windows.h>
+
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -91,6 +93,99 @@ char* scanLine(const uint32_t* bits, char* p, char* end, uint32_t* signature) {
 using bytescan::asciiRun;
 using bytescan::countLineFeeds;
 
+// Text and index memory: address space reserved once and committed as it fills, so that a
+// growing text stays where it is (the C library's realloc copies, byte by byte under wine).
+constexpr int64_t kPageBytes = 4096;
+constexpr int64_t kReserveGrain = 65536;
+constexpr int64_t kCommitStep = 1 << 20;       // least step of a commit
+constexpr bool kWideAddresses = sizeof(void*) == 8;
+// Least reservation of a text: most texts then never move, however they arrive.
+constexpr int64_t kLeastReserve = kWideAddresses ? int64_t{64} << 20 : int64_t{1} << 20;
+
+int64_t roundUp(int64_t n, int64_t to) { return (n + to - 1) / to * to; }
+
+// The area at base holds committed bytes of reserved ones; afterwards at least need bytes are
+// committed. A reservation too small (or none: a heap buffer of committed bytes, or no buffer)
+// is replaced by a new one of at least hint bytes, into which the first keep bytes are copied
+// word-wise; ownsOld says the old buffer is freed then. false when no memory was had.
+bool growArea(char** base, int64_t* reserved, int64_t* committed, int64_t need, int64_t keep,
+              int64_t hint, bool ownsOld) {
+  if (*reserved > 0 && need <= *reserved) {
+    if (need <= *committed) return true;
+    int64_t step = *committed / 8 > kCommitStep ? *committed / 8 : kCommitStep;
+    int64_t to = roundUp(need > *committed + step ? need : *committed + step, kPageBytes);
+    if (to > *reserved) to = *reserved;
+    if (!VirtualAlloc(*base + *committed, static_cast<SIZE_T>(to - *committed), MEM_COMMIT, PAGE_READWRITE))
+      return false;
+    *committed = to;
+    return true;
+  }
+  int64_t size = roundUp(need > hint ? need : hint, kReserveGrain);
+  char* fresh = static_cast<char*>(VirtualAlloc(nullptr, static_cast<SIZE_T>(size), MEM_RESERVE, PAGE_NOACCESS));
+  if (!fresh && size > roundUp(need, kReserveGrain)) {
+    size = roundUp(need, kReserveGrain);
+    fresh = static_cast<char*>(VirtualAlloc(nullptr, static_cast<SIZE_T>(size), MEM_RESERVE, PAGE_NOACCESS));
+  }
+  if (!fresh) return false;
+  int64_t to = roundUp(need, kPageBytes);
+  if (!VirtualAlloc(fresh, static_cast<SIZE_T>(to), MEM_COMMIT, PAGE_READWRITE)) {
+    VirtualFree(fresh, 0, MEM_RELEASE);
+    return false;
+  }
+  if (*base && keep > 0) bytescan::copyBytes(fresh, *base, keep);
+  if (*base && ownsOld) {
+    if (*reserved > 0) {
+      VirtualFree(*base, 0, MEM_RELEASE);
+    } else {
+      std::free(*base);
+    }
+  }
+  *base = fresh;
+  *reserved = size;
+  *committed = to;
+  return true;
+}
+
+// Frees an area: a reservation or a heap buffer.
+void freeArea(void* base, int64_t reserved) {
+  if (!base) return;
+  if (reserved > 0) {
+    VirtualFree(base, 0, MEM_RELEASE);
+  } else {
+    std::free(base);
+  }
+}
+
+// Copies n bytes of a line to "to" a word at a time: the OR of the bytes (0x80 bits tell of
+// bytes above 127), the OR of their signature bits when bits is given, and whether one of them
+// is an LF.
+uint64_t copyLineBytes(char* to, const char* from, int64_t n, const uint32_t* bits,
+                       uint32_t* signature, bool* lineFeed) {
+  uint64_t any = 0, feeds = 0;
+  uint32_t a = 0, b = 0;
+  int64_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word = bytescan::load8(from + i);
+    std::memcpy(to + i, &word, 8);
+    any |= word;
+    feeds |= bytescan::bytesEqual(word, bytescan::kLineFeeds);
+    if (bits) {
+      a |= bits[word & 0xFF] | bits[(word >> 16) & 0xFF] | bits[(word >> 32) & 0xFF] | bits[(word >> 48) & 0xFF];
+      b |= bits[(word >> 8) & 0xFF] | bits[(word >> 24) & 0xFF] | bits[(word >> 40) & 0xFF] | bits[word >> 56];
+    }
+  }
+  for (; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(from[i]);
+    to[i] = static_cast<char>(c);
+    any |= c;
+    if (c == '\n') feeds = 1;
+    if (bits) a |= bits[c];
+  }
+  *signature = a | b;
+  *lineFeed = feeds != 0;
+  return any;
+}
+
 const char* lastChars(const char* text, size_t n) {
   size_t len = std::strlen(text);
   return len > n ? text + len - n : text;
@@ -114,13 +209,20 @@ TextBlock::~TextBlock() { reset(0); }
 
 void TextBlock::init(TextStore* owningStore) { store = owningStore; }
 
-void TextBlock::freeBuffers() {
-  std::free(lineStarts);
-  std::free(lineAttrs);
-  lineStarts = nullptr;
+void TextBlock::freeLineArrays() {
+  freeArea(lineOffsets, lineReserved);
+  freeArea(lineAttrs, lineReserved);
+  lineOffsets = nullptr;
   lineAttrs = nullptr;
-  if (ownsData) std::free(data);
+  lineReserved = 0;
+  lineCapacity = 0;
+}
+
+void TextBlock::freeBuffers() {
+  freeLineArrays();
+  if (ownsData) freeArea(data, reservedBytes);
   data = nullptr;
+  reservedBytes = 0;
   std::free(colourBuffer);
   colourBuffer = nullptr;
   std::free(shadowData);
@@ -151,6 +253,8 @@ void TextBlock::reset(int level) {
   shadowUsed = shadowAllocated = 0;
   lineCount = 0;
   lineCapacity = 0;
+  indexing = indexSigned = false;
+  indexedUpTo = indexedLines = prefixLineCount = 0;
   spareAttr[0] = spareAttr[1] = 0;
   firstLine = endLine = 0;
   nameFromNetwork = false;
@@ -201,35 +305,56 @@ int TextBlock::open() {
   firstUtf8Line = firstBadLine = 0;
   // Everything stored so far is in the code page already; only what is added now may be decoded.
   decodeFrom = used;
+  // addText indexes what it stores from here on; an indexed text is walked again at close.
+  indexing = used == 0 && !interleavedColour;
+  indexSigned = store && store->prefixChars() > 0;
+  indexedUpTo = 0;
+  indexedLines = 0;
+  prefixLineCount = 0;
   openForAdding = true;
   return 0;
 }
 
-int TextBlock::growLineSlots(int32_t slots) {
-  if (slots < 10 || slots > INT32_MAX - 20) {
-    reportOutOfMemory(2912283, slots, 0);
+int TextBlock::lineSlotsFor(int64_t lines) {
+  int64_t slots = lines + 10;
+  if (slots <= lineCapacity && lineOffsets && lineAttrs) return 0;
+  if (slots > INT32_MAX - 20) {
+    reportOutOfMemory(2912283, static_cast<int32_t>(slots & 0x7fffffff), 0);
     return 9;
   }
-  char** starts = static_cast<char**>(std::realloc(lineStarts, static_cast<size_t>(slots) * sizeof(char*)));
-  if (starts) lineStarts = starts;
-  uint32_t* attrs = static_cast<uint32_t*>(std::realloc(lineAttrs, static_cast<size_t>(slots) * sizeof(uint32_t)));
-  if (attrs) lineAttrs = attrs;
-  if (!starts || !attrs) {
-    reportOutOfMemory(2912284, slots, 0);
+  // Address space for the lines a text of the reserved size may hold at about 4 bytes a line.
+  int64_t hint = (reservedBytes > allocated ? reservedBytes : allocated) / 4 + 4096;
+  if (hint < slots * 2) hint = slots * 2;
+  if (hint > INT32_MAX - 20) hint = INT32_MAX - 20;
+  int64_t reservedOffsets = lineReserved * 4, committedOffsets = int64_t{lineCapacity} * 4;
+  int64_t reservedAttrs = reservedOffsets, committedAttrs = committedOffsets;
+  char* offsets = reinterpret_cast<char*>(lineOffsets);
+  char* attrs = reinterpret_cast<char*>(lineAttrs);
+  int64_t keep = int64_t{lineCapacity} * 4;
+  bool ok = growArea(&offsets, &reservedOffsets, &committedOffsets, slots * 4, keep, hint * 4, true);
+  if (ok) ok = growArea(&attrs, &reservedAttrs, &committedAttrs, slots * 4, keep, hint * 4, true);
+  if (!ok || reservedOffsets != reservedAttrs || committedOffsets != committedAttrs) {
+    // The arrays keep one shape: a half-done growth gives both up (the index is lost).
+    freeArea(offsets, reservedOffsets);
+    freeArea(attrs, reservedAttrs);
+    lineOffsets = nullptr;
+    lineAttrs = nullptr;
+    lineReserved = 0;
+    lineCapacity = 0;
+    reportOutOfMemory(2912284, static_cast<int32_t>(slots), 0);
     return 9;
   }
-  for (int32_t i = lineCapacity; i < slots; ++i) {
-    lineStarts[i] = nullptr;
-    lineAttrs[i] = 0;
-  }
-  lineCapacity = slots;
+  lineOffsets = reinterpret_cast<uint32_t*>(offsets);
+  lineAttrs = reinterpret_cast<uint32_t*>(attrs);
+  lineReserved = reservedOffsets / 4;
+  lineCapacity = static_cast<int32_t>(committedOffsets / 4 < INT32_MAX ? committedOffsets / 4 : INT32_MAX);
   return 0;
 }
 
 int TextBlock::growFor(int64_t length) {
   if (allocated != 0 && used + length <= allocated - 20) return 0;
-  int64_t grow = used == 0 ? 4096 : (allocated > 299999999 ? allocated * 15 / 10 : allocated * 2);
-  return reserve(used + length + grow + 10);
+  // Commits grow in steps inside the reservation; only a heap buffer or a full reservation moves.
+  return reserve(used + length + 64);
 }
 
 int TextBlock::addText(const char* text, bool blankEnd, int64_t length) {
@@ -242,6 +367,7 @@ int TextBlock::addText(const char* text, bool blankEnd, int64_t length) {
     interleavedColour = true;
     return 0;
   }
+  if (interleavedColour) indexing = false;  // colour lines are left to the walk at close
   // The first prefix line is widened to column 80 to leave room for the encoding tag.
   char widened[200];
   const char* prefix = store ? store->prefixText() : "";
@@ -265,8 +391,18 @@ int TextBlock::addText(const char* text, bool blankEnd, int64_t length) {
     return 9;
   }
   char* piece = data + used;
+  int64_t pieceStart = used;
+  bool endsWithLf = length > 0 && text[length - 1] == '\n';
+  // The line's bytes are copied with their signature and the check for an LF inside: a piece
+  // of one line is indexed here, while its bytes are at hand.
+  const uint32_t* bits = indexing && indexSigned ? codePage.signatureBits : nullptr;
+  uint32_t signature = 0;
+  bool innerLf = false;
+  int64_t body = endsWithLf ? length - 1 : length;
+  uint64_t any = copyLineBytes(piece, text, body, bits, &signature, &innerLf);
+  if (endsWithLf) piece[body] = '\n';
   // A piece of bytes below 128 only tells the UTF-8 scan nothing.
-  if ((bytescan::copyBytes(piece, text, length) & bytescan::kHighs) && utf8DecodeOn()) {
+  if ((any & bytescan::kHighs) && utf8DecodeOn()) {
     uint32_t before = encodingFlags;
     decodeUtf8(piece, length, nullptr, nullptr, false);
     if (!(before & 2) && (encodingFlags & 2) && firstUtf8Offset == 0)
@@ -278,7 +414,6 @@ int TextBlock::addText(const char* text, bool blankEnd, int64_t length) {
 
   // With blankEnd every stored line ends with one blank before its LF; only an empty piece in
   // an empty block stays a bare line end.
-  bool endsWithLf = length > 0 && piece[length - 1] == '\n';
   bool placeLf = length == 0 || !endsWithLf;
   if (blankEnd) {
     int64_t k = length - 1;
@@ -290,11 +425,29 @@ int TextBlock::addText(const char* text, bool blankEnd, int64_t length) {
       } else {
         data[used++] = ' ';
       }
+      if (bits) signature |= bits[static_cast<unsigned char>(' ')];
       placeLf = true;
     }
   }
   if (placeLf) data[used++] = '\n';
   data[used] = 0;
+  if (indexing) {
+    if (innerLf || pieceStart != indexedUpTo || used > kMaxTextBytes) {
+      indexing = false;  // the walk at close indexes from indexedUpTo on
+    } else {
+      if (indexedLines + 10 >= lineCapacity && lineSlotsFor(int64_t{indexedLines} + 1 + (indexedLines >> 1)) != 0)
+        return 9;
+      lineOffsets[indexedLines] = static_cast<uint32_t>(pieceStart);
+      lineAttrs[indexedLines] = signature;
+      const char* prefix = store ? store->prefixText() : "";
+      if (prefix[0] && piece[0] == prefix[0] && strBegins(piece, prefix)) {
+        if (prefixLineCount < 8) prefixLines[prefixLineCount] = indexedLines;
+        ++prefixLineCount;
+      }
+      ++indexedLines;
+      indexedUpTo = used;
+    }
+  }
   return 0;
 }
 
@@ -310,6 +463,12 @@ int TextBlock::addHeaderIfEmpty() {
       used = 0;
       data[0] = 0;
       lineCount = 0;
+      if (indexedUpTo > 0) {
+        indexedUpTo = 0;
+        indexedLines = 0;
+        prefixLineCount = 0;
+        indexing = !interleavedColour;
+      }
     }
   }
   const char* pieces[3] = {store ? store->prefixText() : "", name ? name : "// tmp", " "};
@@ -329,8 +488,13 @@ int TextBlock::close() {
     if (addText(" \n", false, 2) != 0) return 9;
   }
   openForAdding = false;
-  if (!allocationFailed && data && reserve(used + 10) != 0) return 9;
   if (!data && reserve(10) != 0) return 9;
+  // The committed pages behind the text go back; the text itself stays where it is.
+  if (ownsData && reservedBytes > 0) {
+    int64_t keep = roundUp(used + 16, kPageBytes);
+    if (keep < allocated && VirtualFree(data + keep, static_cast<SIZE_T>(allocated - keep), MEM_DECOMMIT))
+      allocated = keep;
+  }
   if (store && store->isStreamFromNetwork()) nameFromNetwork = true;
   int given = 0;
   if (buildLineIndex(&given) != 0) return 9;
@@ -345,31 +509,42 @@ int TextBlock::reserve(int64_t capacity) {
     logError(0, "int. #2912281");
     return 9;
   }
-  char* fresh;
-  if (ownsData && data) {
-    fresh = static_cast<char*>(std::realloc(data, static_cast<size_t>(capacity)));
-  } else {
-    fresh = static_cast<char*>(std::malloc(static_cast<size_t>(capacity)));
-    if (fresh && data && used > 0) std::memcpy(fresh, data, static_cast<size_t>(used));
+  auto dropColours = [&] {
+    std::free(colourBuffer);
+    colourBuffer = nullptr;
+    colourLength = 0;
+  };
+  if (data && ownsData && capacity <= allocated) {
+    dropColours();
+    return 0;
   }
-  if (!fresh) {
+  if (capacity > kMaxTextBytes) {
+    // Line offsets are 32 bits: a text stays below 4 GB.
     reportOutOfMemory(2912282, static_cast<int32_t>(capacity & 0x7fffffff),
                       static_cast<int32_t>(capacity >> 31));
     return 9;
   }
-  fresh[used] = 0;
-  // Line starts of an indexed text follow the data to its new place.
-  if (lineStarts && data && fresh != data) {
-    for (int32_t i = 0; i < lineCapacity; ++i) {
-      if (lineStarts[i]) lineStarts[i] = fresh + (lineStarts[i] - data);
-    }
+  // A new reservation leaves room to double; a text that arrives in pieces moves rarely.
+  int64_t hint = capacity * 2 > kLeastReserve ? capacity * 2 : kLeastReserve;
+  if (!kWideAddresses) hint = capacity + capacity / 2 + kReserveGrain;
+  if (hint > kMaxTextBytes + kReserveGrain) hint = kMaxTextBytes + kReserveGrain;
+  char* area = data;
+  int64_t reserved = ownsData ? reservedBytes : 0;
+  int64_t committed = ownsData && data ? allocated : 0;
+  // Inside the reservation pages are committed in place; a heap buffer, a foreign one or a full
+  // reservation moves once, word-wise.
+  bool ok = growArea(&area, &reserved, &committed, capacity, data ? used : 0, hint, ownsData);
+  if (!ok) {
+    reportOutOfMemory(2912282, static_cast<int32_t>(capacity & 0x7fffffff),
+                      static_cast<int32_t>(capacity >> 31));
+    return 9;
   }
-  data = fresh;
-  allocated = capacity;
+  area[used] = 0;
+  data = area;
+  reservedBytes = reserved;
+  allocated = committed;
   ownsData = true;
-  std::free(colourBuffer);
-  colourBuffer = nullptr;
-  colourLength = 0;
+  dropColours();
   return 0;
 }
 
@@ -396,7 +571,16 @@ int64_t TextBlock::decodeUtf8(const char* input, int64_t length, char* output, c
       if (convert) {
         int64_t fit = outputEnd - (output + out);
         int64_t n = run < fit ? run : (fit > 0 ? fit : 0);
-        if (output + out != input + i) std::memmove(output + out, in + i, static_cast<size_t>(n));
+        char* to = output + out;
+        const char* from = input + i;
+        if (to != from) {
+          // Decoding in place moves text down: word-wise, the C library's copy goes byte by byte.
+          if (to < from || to >= from + n) {
+            bytescan::moveBytesDown(to, from, n);
+          } else {
+            std::memmove(to, from, static_cast<size_t>(n));
+          }
+        }
       }
       out += run;
       i += run;
@@ -456,7 +640,7 @@ int TextBlock::buildLineIndex(int* timeAndSizeGiven) {
   if (decoding && used > 100 && prefixLen > 0 && prefixLen < 21 && strBegins(data, prefix) &&
       data[prefixLen] == ' ') {
     int blanks = 0;
-    for (int c = prefixLen + 1; c < 80 && c < used && data[c] != '\n'; ++c) {
+    for (int c = prefixLen + 1; c < 80 && c < used && data[c] != '\n' && data[c] != 0; ++c) {
       if (data[c] == ' ') ++blanks;
     }
     const char* tag = nullptr;
@@ -482,12 +666,65 @@ int TextBlock::buildLineIndex(int* timeAndSizeGiven) {
     }
   }
 
-  // Decoding, line by line in place, of what was added since the last open.
+  // The index addText kept while the text was open covers [0, indexedUpTo). What it cannot keep
+  // is walked again from the first line it has to give up: colour lines, a prefix that came or
+  // went, and text that decoding moves.
+  if (indexedLines > int32_t(lineCapacity) || indexedUpTo > used) {
+    indexedLines = 0;
+    indexedUpTo = 0;
+  }
+  auto giveUpFrom = [&](int32_t k0) {
+    if (k0 < indexedLines) {
+      indexedUpTo = lineOffsets[k0];
+      indexedLines = k0;
+    }
+    int32_t kept = 0;
+    while (kept < prefixLineCount && kept < 8 && prefixLines[kept] < k0) ++kept;
+    if (prefixLineCount <= 8) prefixLineCount = kept;
+  };
+  if (indexedLines > 0 && (interleavedColour || indexSigned != (prefixLen > 0))) giveUpFrom(0);
+
+  // Decoding, line by line in place, of what was added since the last open. Lines before the
+  // first piece with valid UTF-8 hold none: they stay as they are.
   uint32_t kind = encodingFlags & 7;
-  if (decodeFrom >= 0 && decodeFrom < used && (kind == 1 || kind == 2 || kind == 3)) {
-    char* read = data + decodeFrom;
+  int64_t decodeStart = decodeFrom;
+  // (A byte-order mark is dropped wherever a line begins with one: then everything is decoded.)
+  if (decodeStart >= 0 && firstUtf8Offset > decodeStart && !(encodingFlags & 1)) decodeStart = firstUtf8Offset;
+  if (decodeStart >= 0 && decodeStart < used && (kind == 1 || kind == 2 || kind == 3)) {
+    char* read = data + decodeStart;
     char* write = read;
     char* end = data + used;
+    if (decodeStart < indexedUpTo) {
+      // The first indexed line that decoding may move.
+      int32_t lo = 0, hi = indexedLines;
+      while (lo < hi) {
+        int32_t mid = lo + (hi - lo) / 2;
+        int64_t lineEnd = (mid + 1 < indexedLines ? int64_t{lineOffsets[mid + 1]} : indexedUpTo);
+        if (lineEnd <= decodeStart) {
+          lo = mid + 1;
+        } else {
+          hi = mid;
+        }
+      }
+      // The kept lines from there are decoded one by one: their offsets follow the text down,
+      // and only a line that decoding changed has its signature taken again.
+      const uint32_t* signBits = indexSigned ? codePage.signatureBits : nullptr;
+      read = write = data + lineOffsets[lo];
+      for (int32_t k = lo; k < indexedLines; ++k) {
+        int64_t lineEnd = k + 1 < indexedLines ? int64_t{lineOffsets[k + 1]} : indexedUpTo;
+        int64_t length = data + lineEnd - read;
+        int64_t n = decodeUtf8(read, length, write, data + lineEnd, true);
+        lineOffsets[k] = static_cast<uint32_t>(write - data);
+        if (n != length && signBits) {
+          uint32_t sig = 0;
+          scanLine(signBits, write, write + n, &sig);
+          lineAttrs[k] = sig;
+        }
+        write += n;
+        read = data + lineEnd;
+      }
+      indexedUpTo = write - data;
+    }
     while (read < end) {
       char* lf = findLineFeed(read, end);
       char* lineEnd = lf < end ? lf + 1 : end;
@@ -500,56 +737,43 @@ int TextBlock::buildLineIndex(int* timeAndSizeGiven) {
       read = lineEnd;
     }
     if (read < end) {
-      std::memmove(write, read, static_cast<size_t>(end - read));
+      bytescan::moveBytesDown(write, read, end - read);
       write += end - read;
     }
     used = write - data;
     data[used] = 0;
   }
   decodeFrom = -1;
+  // The kept lines get their NUL ends: one store a line, into bytes written a moment ago.
+  for (int32_t k = 0; k < indexedLines; ++k) {
+    int64_t terminator = (k + 1 < indexedLines ? int64_t{lineOffsets[k + 1]} : indexedUpTo) - 1;
+    data[terminator] = 0;
+  }
 
   // Line count: LFs, plus a last line without LF. A block filled by addText knows about how
   // many it holds; the walk below then counts them exactly on its way.
   int64_t lines = 0;
-  bool estimated = lineCount > 0;
-  if (estimated) {
+  if (lineCount > 0) {
     lines = static_cast<int64_t>(lineCount);
-  } else if (data && used > 0) {
-    lines = countLineFeeds(data, data + used);
+  } else if (data && used > indexedUpTo) {
+    lines = indexedLines + countLineFeeds(data + indexedUpTo, data + used);
     if (data[used - 1] != '\n') ++lines;
+  } else {
+    lines = indexedLines;
   }
-  std::free(lineStarts);
-  std::free(lineAttrs);
-  lineStarts = nullptr;
-  lineAttrs = nullptr;
+  if (lines < indexedLines) lines = indexedLines;
   lineCount = 0;
-  lineCapacity = 0;
-  if (lines > INT32_MAX - 20) {
-    reportOutOfMemory(2912283, static_cast<int32_t>(lines & 0x7fffffff), 0);
-    return 9;
-  }
-  int32_t slots = static_cast<int32_t>(lines) + 10;
-  lineStarts = static_cast<char**>(std::calloc(static_cast<size_t>(slots), sizeof(char*)));
-  lineAttrs = static_cast<uint32_t*>(std::calloc(static_cast<size_t>(slots), sizeof(uint32_t)));
-  if (!lineStarts || !lineAttrs) {
-    std::free(lineStarts);
-    std::free(lineAttrs);
-    lineStarts = nullptr;
-    lineAttrs = nullptr;
-    reportOutOfMemory(2912284, slots, 0);
-    return 9;
-  }
-  lineCapacity = slots;
+  if (lineSlotsFor(lines) != 0) return 9;
 
   // Walk the lines: LFs become NULs; colour lines of interleaved text are translated and get
   // no entry. The signature of each line is taken on the way.
-  uint32_t index = 0;
+  uint32_t index = static_cast<uint32_t>(indexedLines);
   // Signatures go into the attribute words only when records have a prefix.
   bool signatures = prefixLen > 0;
   const uint32_t* bits = codePage.signatureBits;
-  char* p = data;
+  char* p = data ? data + indexedUpTo : nullptr;
   char* end = data ? data + used : nullptr;
-  int64_t physical = 0;
+  int64_t physical = index;
   auto noteFirstLines = [&](const char* lineEnd) {
     int64_t endOffset = lineEnd - data;
     if (firstUtf8Offset && firstUtf8Offset < endOffset) {
@@ -561,6 +785,35 @@ int TextBlock::buildLineIndex(int* timeAndSizeGiven) {
       firstBadOffset = 0;
     }
   };
+  // The lines of the kept index: the line whose end lies behind each offset.
+  auto keptLineOf = [&](int64_t offset) {
+    int32_t lo = 0, hi = indexedLines;
+    while (lo < hi) {
+      int32_t mid = lo + (hi - lo) / 2;
+      int64_t lineEnd = (mid + 1 < indexedLines ? int64_t{lineOffsets[mid + 1]} : indexedUpTo) - 1;
+      if (lineEnd <= offset) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    return lo;
+  };
+  if (firstUtf8Offset && firstUtf8Offset < indexedUpTo - 1) {
+    int32_t k = keptLineOf(firstUtf8Offset);
+    if (k < indexedLines) {
+      firstUtf8Line = k + 1 - 2;
+      firstUtf8Offset = 0;
+    }
+  }
+  if (firstBadOffset && firstBadOffset < indexedUpTo - 1) {
+    int32_t k = keptLineOf(firstBadOffset);
+    if (k < indexedLines) {
+      firstBadLine = k + 1 - 2;
+      firstBadOffset = 0;
+    }
+  }
+  const char* prefixStart = prefixLen > 0 ? prefix : nullptr;
   while (p && p < end) {
     char* q = p;
     bool colourLine = interleavedColour && physical > 2 && (physical & 1);
@@ -582,9 +835,14 @@ int TextBlock::buildLineIndex(int* timeAndSizeGiven) {
         logMessage("[info] wrong color text ending");
         break;
       }
-      if (static_cast<int64_t>(index) + 10 >= lineCapacity && growLineSlots(lineCapacity * 2) != 0) return 9;
-      lineStarts[index] = p;
+      if (static_cast<int64_t>(index) + 10 >= lineCapacity && lineSlotsFor(int64_t{index} * 2 + 16) != 0) return 9;
+      lineOffsets[index] = static_cast<uint32_t>(p - data);
       lineAttrs[index] = sig;
+      if (prefixStart && p[0] == prefixStart[0] && q - p >= prefixLen &&
+          std::strncmp(p, prefixStart, static_cast<size_t>(prefixLen)) == 0) {
+        if (prefixLineCount < 8) prefixLines[prefixLineCount] = static_cast<int32_t>(index);
+        ++prefixLineCount;
+      }
       ++index;
       if (q < end) *q = 0;
       noteFirstLines(q);
@@ -592,17 +850,21 @@ int TextBlock::buildLineIndex(int* timeAndSizeGiven) {
     p = q + 1;
     ++physical;
   }
-  if (estimated) {
-    // The slots an exact count gives: the LFs, and a last line without one.
-    int64_t exact = physical;
-    if (p < end) {
-      exact = countLineFeeds(data, data + used);
-      if (data[used - 1] != '\n') ++exact;
-    }
-    if (exact + 10 != lineCapacity && growLineSlots(static_cast<int32_t>(exact) + 10) != 0) return 9;
-  }
   lineCount = index;
+  // Committed slots behind the lines go back (a page of them stays).
+  if (lineReserved > 0) {
+    int64_t keep = roundUp((int64_t{lineCount} + 10) * 4, kPageBytes);
+    int64_t committed = int64_t{lineCapacity} * 4;
+    if (keep < committed &&
+        VirtualFree(reinterpret_cast<char*>(lineOffsets) + keep, static_cast<SIZE_T>(committed - keep), MEM_DECOMMIT) &&
+        VirtualFree(reinterpret_cast<char*>(lineAttrs) + keep, static_cast<SIZE_T>(committed - keep), MEM_DECOMMIT))
+      lineCapacity = static_cast<int32_t>(keep / 4);
+  }
   indexAttributes(timeAndSizeGiven);
+  indexing = false;
+  indexedUpTo = 0;
+  indexedLines = 0;
+  prefixLineCount = 0;
 
   // The tag names the first line with (bad) UTF-8 when there is room behind it.
   if (tagClose && used - (tagClose - data) > 30) {
@@ -632,8 +894,14 @@ void TextBlock::indexAttributes(int* timeAndSizeGiven) {
   bool nameOnPrefix = store && store->nameOnPrefixLine;
   uint32_t syntaxClass = 0;
   bool gotTime = false, gotSize = false;
-  for (uint32_t k = 0; k < lineCount; ++k) {
-    char* text = lineStarts[k];
+  // The prefix lines the index noted on its way; with more than it notes, every line is looked at.
+  bool noted = prefixLineCount <= 8;
+  if (noted && prefixLineCount == 0) return;
+  int32_t nextNoted = 0;
+  uint32_t k = noted ? static_cast<uint32_t>(prefixLines[0]) : 0;
+  for (; k < lineCount; ++k) {
+    if (noted && nextNoted < prefixLineCount && k == static_cast<uint32_t>(prefixLines[nextNoted])) ++nextNoted;
+    char* text = lineStart(static_cast<int32_t>(k));
     if (text[0] == prefix[0] && std::strncmp(text, prefix, prefixLen) == 0) {
       struct Attribute {
         const char* key;
@@ -656,8 +924,8 @@ void TextBlock::indexAttributes(int* timeAndSizeGiven) {
         if (ownsData) std::memset(at, ' ', static_cast<size_t>(valueEnd - at));
       }
       if (k + 2 < lineCount) {
-        const char* recordName = nameOnPrefix ? text + prefixLen : lineStarts[k + 1];
-        const char* next = nameOnPrefix ? lineStarts[k + 1] : lineStarts[k + 2];
+        const char* recordName = nameOnPrefix ? text + prefixLen : lineStart(static_cast<int32_t>(k + 1));
+        const char* next = nameOnPrefix ? lineStart(static_cast<int32_t>(k + 1)) : lineStart(static_cast<int32_t>(k + 2));
         if (!name) {
           char* copy = copyText(recordName);
           if (copy) {
@@ -671,6 +939,22 @@ void TextBlock::indexAttributes(int* timeAndSizeGiven) {
         syntaxClass = syntaxTypeOfFile(recordName, next);
       }
       lineAttrs[k] = textSignature(text);
+    }
+    if (noted && nextNoted < prefixLineCount) {
+      // Up to the next prefix line every line takes the class of this record.
+      uint32_t stop = static_cast<uint32_t>(prefixLines[nextNoted]);
+      if (syntaxClass) {
+        for (; k < stop; ++k) lineAttrs[k] |= syntaxClass;
+      }
+      k = stop - 1;
+      continue;
+    }
+    if (noted) {
+      // The last record: its lines take its class.
+      if (syntaxClass) {
+        for (; k < lineCount; ++k) lineAttrs[k] |= syntaxClass;
+      }
+      break;
     }
     lineAttrs[k] |= syntaxClass;
   }
@@ -704,7 +988,8 @@ int TextBlock::loadFile(const char* path, int64_t sizeLimit) {
   int64_t fileSize = size;
   used = fileSize;
   allocated = fileSize + 1000;
-  data = static_cast<char*>(std::malloc(static_cast<size_t>(allocated)));
+  // Line offsets are 32 bits: a larger text is refused as out of memory.
+  data = allocated <= kMaxTextBytes ? static_cast<char*>(std::malloc(static_cast<size_t>(allocated))) : nullptr;
   if (!data) {
     std::fclose(file);
     reportOutOfMemory(2912287, static_cast<int32_t>(allocated & 0x7fffffff),
@@ -747,7 +1032,7 @@ int TextBlock::adoptSnapText(const char* newName, char* buffer, int64_t usedSize
     if (buffer[i] == '\n' && (i == 0 || buffer[i - 1] != '\r')) ++bare;
   }
   int64_t capacity = usedSize + bare + 10;
-  char* fresh = static_cast<char*>(std::malloc(static_cast<size_t>(capacity)));
+  char* fresh = capacity <= kMaxTextBytes ? static_cast<char*>(std::malloc(static_cast<size_t>(capacity))) : nullptr;
   if (!fresh) {
     logError(2, "out of mem while loading (%ld)", static_cast<long>(capacity));
     return 9;
@@ -855,20 +1140,19 @@ int TextBlock::editState() const {
 }
 
 const char* TextBlock::line(int32_t n) const {
-  if (n < 0 || static_cast<uint32_t>(n) >= lineCount || !lineStarts) return "[null2]";
+  if (n < 0 || static_cast<uint32_t>(n) >= lineCount || !lineOffsets || !data) return "[null2]";
   if (isRing) n = ringLineToSlot(n);
-  const char* text = lineStarts[n];
-  return text ? text : "[null2]";
+  return data + lineOffsets[n];
 }
 
 const char* TextBlock::lineWithAttr(int32_t n, uint32_t* attr) const {
-  if (n < 0 || static_cast<uint32_t>(n) >= lineCount || !lineStarts || !lineStarts[n]) {
+  if (n < 0 || static_cast<uint32_t>(n) >= lineCount || !lineOffsets || !data) {
     if (attr) *attr = 0;
     return "[null9]";
   }
   if (isRing) n = ringLineToSlot(n);
   if (attr) *attr = lineAttrs[n];
-  return lineStarts[n] ? lineStarts[n] : "[null9]";
+  return data + lineOffsets[n];
 }
 
 const uint32_t& TextBlock::lineAttr(int32_t n) const {
@@ -884,16 +1168,17 @@ uint32_t& TextBlock::lineAttrSlot(int32_t n) {
 }
 
 int32_t TextBlock::globalLineOf(const char* lineStart) const {
-  if (!data || !lineStarts || lineStart < data || lineStart >= data + (isRing ? allocated : used)) {
+  if (!data || !lineOffsets || lineStart < data || lineStart >= data + (isRing ? allocated : used)) {
     return -1;
   }
+  const uint32_t wanted = static_cast<uint32_t>(lineStart - data);
   // Line starts rise with their index, in rings as well.
   int32_t lo = 0, hi = static_cast<int32_t>(lineCount) - 1;
   while (lo <= hi) {
     int32_t mid = lo + (hi - lo) / 2;
-    const char* at = lineStarts[mid];
-    if (at == lineStart) return firstLine + (isRing ? ringSlotToLine(mid) : mid);
-    if (at && at < lineStart) {
+    uint32_t at = lineOffsets[mid];
+    if (at == wanted) return firstLine + (isRing ? ringSlotToLine(mid) : mid);
+    if (at < wanted) {
       lo = mid + 1;
     } else {
       hi = mid - 1;
@@ -949,16 +1234,17 @@ int TextBlock::makeRing(int32_t slotCount, int32_t width) {
   ringWriteSlot = ringFill = 0;
   lineCount = static_cast<uint32_t>(slotCount + 3);
   lineCapacity = slotCount + 13;
-  lineStarts = static_cast<char**>(std::calloc(static_cast<size_t>(lineCapacity), sizeof(char*)));
+  lineReserved = 0;
+  lineOffsets = static_cast<uint32_t*>(std::calloc(static_cast<size_t>(lineCapacity), sizeof(uint32_t)));
   lineAttrs = static_cast<uint32_t*>(std::calloc(static_cast<size_t>(lineCapacity), sizeof(uint32_t)));
-  if (!lineStarts || !lineAttrs) {
+  if (!lineOffsets || !lineAttrs) {
     reportOutOfMemory(2912288, lineCapacity, 0);
     return 9;
   }
-  lineStarts[0] = data;
-  lineStarts[1] = data + 7;
-  lineAttrs[0] = textSignature(lineStarts[0]);
-  lineAttrs[1] = textSignature(lineStarts[1]);
+  lineOffsets[0] = 0;
+  lineOffsets[1] = 7;
+  lineAttrs[0] = textSignature(lineStart(0));
+  lineAttrs[1] = textSignature(lineStart(1));
   for (int32_t i = 0; i < slotCount; ++i) {
     char* slot = data + headerLength + i * w;
     if (slot + w > data + allocated - 1000) {
@@ -966,17 +1252,17 @@ int TextBlock::makeRing(int32_t slotCount, int32_t width) {
       return 9;
     }
     std::memset(slot, 0, static_cast<size_t>(w));
-    lineStarts[i + 2] = slot;
+    lineOffsets[i + 2] = static_cast<uint32_t>(slot - data);
   }
-  lineStarts[slotCount + 2] = data + headerLength + slotCount * w;
+  lineOffsets[slotCount + 2] = static_cast<uint32_t>(headerLength + slotCount * w);
   return 0;
 }
 
 void TextBlock::clearRing() {
-  if (!isRing || !lineStarts) return;
+  if (!isRing || !lineOffsets) return;
   uint32_t empty = textSignature("");
   for (uint32_t i = 2; i + 1 < lineCount; ++i) {
-    if (lineStarts[i]) lineStarts[i][0] = 0;
+    lineStart(static_cast<int32_t>(i))[0] = 0;
     lineAttrs[i] = empty;
   }
   ringWriteSlot = ringFill = 0;
@@ -1023,7 +1309,7 @@ int TextBlock::ringAppend(const char* text, const char* colours, const char* sen
       logError(0, "int. #2129203");
       return 9;
     }
-    char* slot = lineStarts[ringWriteSlot + 2];
+    char* slot = lineOffsets ? lineStart(ringWriteSlot + 2) : nullptr;
     if (!slot) {
       logError(0, "int. #2129204");
       return 9;
@@ -1066,4 +1352,20 @@ const char* TextBlock::colorsAt(const char* address) const {
   int64_t offset = address - data;
   if (offset + kColourRunNeeded > colourLength) return nullptr;
   return colourBuffer + offset;
+}
+
+int TextBlock::check() const {
+  if (openForAdding || lineCount == 0) return 0;
+  if (!lineOffsets || !lineAttrs || !data) return 1;
+  if (static_cast<int64_t>(lineCount) > lineCapacity) return 2;
+  if (!isRing && used >= allocated) return 3;
+  int64_t limit = isRing ? allocated : used;
+  for (uint32_t k = 0; k < lineCount; ++k) {
+    if (lineOffsets[k] > limit) return 4;
+    if (k > 0 && lineOffsets[k] <= lineOffsets[k - 1] && !(isRing && lineOffsets[k] == lineOffsets[k - 1])) return 5;
+    // Every line of a text ends in a NUL before the next one starts.
+    if (!isRing && k + 1 < lineCount && data[lineOffsets[k + 1] - 1] != 0) return 6;
+  }
+  if (!isRing && data[used] != 0) return 7;
+  return 0;
 }

@@ -197,7 +197,9 @@ int TextStore::addSnapLine(const char* text, bool blankEnd, int64_t length) {
       logMessage("[blue] reuse otx %ld", static_cast<long>(count - 1));
     }
   }
-  expectedBytes = 0;
+  // Block 0 holds the stream header in front of the first record: the size given with the
+  // stream's first line is meant for the record that follows.
+  if (count > 1) expectedBytes = 0;
   return last->addText(text, blankEnd, length);
 }
 

@@ -133,7 +133,9 @@ TEST_F(TextBlockTest, IndexSlotsFollowTheLinesWhateverThePiecesHeld) {
     for (const std::string& piece : c.pieces) ASSERT_EQ(block.addText(piece.c_str(), true), 0);
     ASSERT_EQ(block.close(), 0);
     EXPECT_EQ(block.lineCount, static_cast<uint32_t>(c.lines));
-    EXPECT_EQ(block.lineCapacity, c.lines + 10);
+    // The slots are committed pages of a reservation: at least one per line, none of them moved.
+    EXPECT_GE(block.lineCapacity, c.lines + 10);
+    EXPECT_EQ(block.check(), 0);
     for (uint32_t i = 0; i < block.lineCount; ++i) {
       EXPECT_EQ(block.lineAttr(i) & ~0xFFu, textSignature(block.line(i))) << i;
     }
@@ -337,7 +339,7 @@ TEST_F(TextBlockTest, RingKeepsTheNewestLines) {
   EXPECT_EQ(ring.ringFill, 3);
   // A carriage return without line feed rewrites the line.
   ASSERT_EQ(ring.ringAppend("x\r", nullptr, nullptr), 0);
-  const char* slotOfX = ring.lineStarts[ring.ringWriteSlot + 2];
+  const char* slotOfX = ring.lineStart(ring.ringWriteSlot + 2);
   ASSERT_EQ(ring.ringAppend("y\n", nullptr, nullptr), 0);
   EXPECT_STREQ(slotOfX, "y");
   EXPECT_EQ(blockText(ring), ":file:|// netlog.nlog|c|d|y|");
@@ -547,6 +549,132 @@ TEST_F(TextBlockTest, HeaderOptionsOfALineArray) {
   parseSnapHeaderOptions(&other, lines, 7, classes);
   EXPECT_STREQ(other.prefixText(), "#");
   EXPECT_EQ(std::string(classes, classes + 7), std::string("\0\1\1\1\0\0\0", 7));
+}
+
+// The index kept while adding must equal the one the walk builds: over the same bytes again
+// (line ends back, the index rebuilt), and, where the encoding is seen the same way in fewer
+// pieces, from the same pieces with all but the first in one piece with LFs inside.
+TEST_F(TextBlockTest, IndexKeptWhileAddingEqualsTheWalk) {
+  KNConfig::setInt(kItemUtf8Decode, 1);
+  const std::string filler(40, 'x');
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;
+    bool joinable;  // the encoding findings do not depend on the pieces
+  } cases[] = {
+      {"plain record with attributes", {":file: mtime=5 size=7", "name.c", "int x;", "", "return 0;"}, true},
+      {"UTF-8 after ASCII lines moves what follows", {":file:", "a.txt", filler, "abc", "caf\xC3\xA9", "zzz", "caf\xC3\xA9 2"}, true},
+      {"byte-order mark on a later line", {":file:", "b.txt", filler, "\xEF\xBB\xBF" "x\xC3\xA4", "y"}, false},
+      {"mixed encodings stay", {":file:", "c.txt", filler, "\xC3\xA4", "\xE4\xE4", "z"}, false},
+      {"two records", {":file:", "a.c", "x", ":file:", "b.txt", "y"}, true},
+      {"no record", {"loose", "lines"}, true},
+  };
+  // From line "from" on (a rebuilt index names no first UTF-8 line in the prefix line's tag).
+  auto sameIndex = [](const TextBlock& a, const TextBlock& b, uint32_t from) {
+    ASSERT_EQ(a.lineCount, b.lineCount);
+    for (uint32_t i = from; i < a.lineCount; ++i) {
+      EXPECT_STREQ(a.line(i), b.line(i)) << i;
+      EXPECT_EQ(a.lineAttr(i), b.lineAttr(i)) << i;
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextBlock kept(&store);
+    ASSERT_EQ(kept.open(), 0);
+    for (const std::string& piece : c.pieces) ASSERT_EQ(kept.addText(piece.c_str(), false), 0);
+    ASSERT_EQ(kept.close(), 0);
+    EXPECT_EQ(kept.check(), 0);
+
+    TextBlock again(&store);
+    ASSERT_EQ(again.open(), 0);
+    for (const std::string& piece : c.pieces) ASSERT_EQ(again.addText(piece.c_str(), false), 0);
+    ASSERT_EQ(again.close(), 0);
+    for (int64_t i = 0; i < again.used; ++i) {
+      if (again.data[i] == 0) again.data[i] = '\n';
+    }
+    ASSERT_EQ(again.buildLineIndex(), 0);
+    EXPECT_EQ(again.check(), 0);
+    sameIndex(kept, again, 1);
+
+    if (!c.joinable) continue;
+    std::string joined;
+    for (size_t i = 1; i < c.pieces.size(); ++i) joined += c.pieces[i] + "\n";
+    TextBlock walked(&store);
+    ASSERT_EQ(walked.open(), 0);
+    // The first piece alone: it may be widened as a first prefix line.
+    ASSERT_EQ(walked.addText(c.pieces[0].c_str(), false), 0);
+    ASSERT_EQ(walked.addText(joined.c_str(), false), 0);
+    ASSERT_EQ(walked.close(), 0);
+    EXPECT_EQ(walked.check(), 0);
+    sameIndex(kept, walked, 1);  // the tag names the line of the first piece with UTF-8
+    EXPECT_EQ(kept.encodingFlags, walked.encodingFlags);
+    EXPECT_EQ(kept.mtime, walked.mtime);
+    EXPECT_EQ(kept.size, walked.size);
+  }
+}
+
+// A text that arrives in pieces stays where its first piece went, and closing gives back the
+// committed pages behind it without moving it.
+TEST_F(TextBlockTest, TextGrowsInPlaceAndCloseKeepsIt) {
+  TextBlock block(&store);
+  ASSERT_EQ(block.open(), 0);
+  ASSERT_EQ(block.addText(":file:", true), 0);
+  ASSERT_EQ(block.addText("grown.txt", true), 0);
+  const char* first = block.data;
+  std::string line(60, 'g');
+  for (int i = 0; i < 100000; ++i) {  // about 6 MB, far beyond the first commit
+    line[0] = static_cast<char>('a' + i % 26);
+    ASSERT_EQ(block.addText(line.c_str(), true), 0);
+    ASSERT_EQ(block.data, first) << "moved at line " << i;
+  }
+  int64_t committed = block.allocated;
+  ASSERT_EQ(block.close(), 0);
+  EXPECT_EQ(block.data, first);
+  EXPECT_LE(block.allocated, committed);
+  EXPECT_GT(block.allocated, block.used);
+  EXPECT_EQ(block.check(), 0);
+  EXPECT_EQ(block.lineCount, 100002u);
+  EXPECT_EQ(std::string(block.line(100001)), std::string(1, static_cast<char>('a' + 99999 % 26)) + line.substr(1) + " ");
+  // Index memory: two 32-bit words a line and a page of slots to spare.
+  EXPECT_LE(int64_t{block.lineCapacity}, int64_t{block.lineCount} + 10 + 1024);
+  // A reopened text grows on in place as well.
+  ASSERT_EQ(block.open(), 0);
+  ASSERT_EQ(block.addText("more", true), 0);
+  ASSERT_EQ(block.close(), 0);
+  EXPECT_EQ(block.data, first);
+  EXPECT_STREQ(block.line(100002), "more ");
+}
+
+// Line offsets are 32 bits: a text above 2 GB is indexed right, one above the limit is refused
+// and the block keeps what it had.
+TEST_F(TextBlockTest, OffsetsAboveTwoGigabytesAndTheLimit) {
+  TextBlock refused(&store);
+  ASSERT_EQ(refused.open(), 0);
+  ASSERT_EQ(refused.addText("kept", true), 0);
+  const char* before = refused.data;
+  EXPECT_EQ(refused.reserve(TextBlock::kMaxTextBytes + 1), 9);
+  allocationFailed = false;
+  EXPECT_EQ(refused.data, before);
+  ASSERT_EQ(refused.close(), 0);
+  EXPECT_STREQ(refused.line(0), "kept ");
+
+  // Without a store: no prefix, no signatures, so the walk over the big gap is a plain scan.
+  TextBlock big(nullptr);
+  ASSERT_EQ(big.open(), 0);
+  ASSERT_EQ(big.addText("head", false), 0);
+  const int64_t gap = (int64_t{1} << 31) + 16;
+  ASSERT_EQ(big.reserve(gap + 4096), 0);
+  // Committed pages read as zeros: one long line of NULs up to the gap's end.
+  big.data[gap - 1] = '\n';
+  big.used = gap;
+  ASSERT_EQ(big.addText("tail", false), 0);
+  ASSERT_EQ(big.close(), 0);
+  ASSERT_EQ(big.lineCount, 3u);
+  EXPECT_STREQ(big.line(0), "head");
+  EXPECT_STREQ(big.line(2), "tail");
+  EXPECT_EQ(big.line(2) - big.data, gap);
+  EXPECT_EQ(big.globalLineOf(big.line(2)), 2);
+  EXPECT_EQ(big.globalLineOf(big.line(2) + 1), -1);
 }
 
 }  // namespace

@@ -72,6 +72,31 @@ TEST_F(TextStoreTest, PrefixLineAttributesReachTheBlock) {
   EXPECT_EQ(std::string(b->line(0)).find_first_not_of(" ", 6), std::string::npos);
 }
 
+// The size given with a line makes the next record's text that big at once, so that it never
+// moves while it fills: also when the line was the stream header in front of the first record
+// (a load of one file gives its size with its first line, the header). A line inside a record
+// forgets it.
+TEST_F(TextStoreTest, ExpectedTextBytesReachTheNextRecord) {
+  constexpr int64_t kBytes = 3 * 1024 * 1024;
+  store.expectTextBytes(kBytes);
+  ASSERT_EQ(store.addSnapLine(kDefaultSnapHeader, true), 0);
+  ASSERT_EQ(store.addSnapLine(":file:", true), 0);
+  TextBlock* first = store.blockAt(1);
+  EXPECT_GE(first->allocated, kBytes);
+  const char* start = first->data;
+  ASSERT_EQ(store.addSnapLine("one.txt", true), 0);
+  std::string line(99, 'x');
+  for (int64_t n = 0; n < kBytes; n += 100) ASSERT_EQ(store.addSnapLine(line.c_str(), true), 0);
+  EXPECT_EQ(first->data, start);
+
+  store.expectTextBytes(kBytes);
+  ASSERT_EQ(store.addSnapLine("inside the record", true), 0);
+  ASSERT_EQ(store.addSnapLine(":file:", true), 0);
+  EXPECT_LT(store.blockAt(2)->allocated, kBytes);
+  ASSERT_EQ(store.finishLoad(), 0);
+  EXPECT_EQ(store.check(), 0);
+}
+
 TEST_F(TextStoreTest, OpenEmptyBlockIsReused) {
   store.parseSnapHeader(kDefaultSnapHeader);
   ASSERT_EQ(store.addSnapLine(":file:", true), 0);  // lands in the fresh, empty block 0

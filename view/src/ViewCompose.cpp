@@ -210,7 +210,7 @@ void View::blockRadar(int maxIndent) {
   if (candidate < 0) candidate = 0;
   uint8_t index = TextStore::kNoBlock;
   TextBlock* block = texts.blockForLine(candidate, nullptr, &index, 0);
-  if (index != TextStore::kNoBlock && block && !block->colourBuffer && block->lineStarts &&
+  if (index != TextStore::kNoBlock && block && !block->colourBuffer && block->lineOffsets &&
       block->name && candidate >= block->firstLine && candidate < block->endLine) {
     bool takesPart[kContextMatchers] = {};
     for (int slot = 0; slot < kContextMatchers; ++slot) {

@@ -82,6 +82,18 @@ inline uint64_t copyBytes(char* to, const char* from, int64_t n) {
   return any;
 }
 
+// Copies n bytes a word at a time from the front: right for areas apart and for a copy down
+// (to at or before from), as when text is shrunk in place. Each word is read before the word
+// at its place is written.
+inline void moveBytesDown(char* to, const char* from, int64_t n) {
+  int64_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word = load8(from + i);
+    std::memcpy(to + i, &word, 8);
+  }
+  for (; i < n; ++i) to[i] = from[i];
+}
+
 // Bytes from p on, at most n, that are below 128.
 inline int64_t asciiRun(const unsigned char* p, int64_t n) {
   int64_t i = 0;

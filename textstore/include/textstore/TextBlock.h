@@ -9,8 +9,10 @@ class EditBuffer;
 class TextStore;
 
 // The text is one buffer filled by appending while the block is open; closing indexes it: every
-// LF becomes a NUL, and the line starts and one 32-bit attribute word per line point into it
-// (bits 0..7 the syntax class of the record, bits 8..31 the line's character signature).
+// LF becomes a NUL, and the line starts (32-bit offsets into the text) and one 32-bit attribute
+// word per line describe it (bits 0..7 the syntax class of the record, bits 8..31 the line's
+// character signature). A text grows in place: its buffer is address space reserved once and
+// committed as it fills, so its bytes are never copied to a bigger buffer on the way.
 // Line getters never fail: a bad line number yields a fixed text.
 class TextBlock {
 public:
@@ -42,10 +44,13 @@ public:
   // A block of fewer than 2 pieces gets a record frame: a blank content is dropped, then the
   // prefix, the name (or "// tmp") and a blank line are added. 0 or the failing add's result.
   [[nodiscard]] int addHeaderIfEmpty();
-  // Ends adding, shrinks the buffer, builds the index and, when the prefix line gave no time
-  // and size, reads them from the file: 0; 9 when not open or when indexing failed.
+  // Ends adding, gives back the committed pages behind the text (nothing is copied), builds the
+  // index and, when the prefix line gave no time and size, reads them from the file: 0; 9 when
+  // not open or when indexing failed.
   [[nodiscard]] int close();
-  // Reallocates data to the capacity (at least used + 6) and drops the colour buffer: 0; 9.
+  // Makes room for the capacity (at least used + 6; above kMaxTextBytes refused) and drops the
+  // colour buffer: 0; 9. Room inside the reservation is committed in place; a smaller capacity
+  // keeps the buffer as it is.
   [[nodiscard]] int reserve(int64_t capacity);
   // Builds the line arrays and attribute words (and decodes UTF-8 added since the last open);
   // timeAndSizeGiven, when given, is set to 1 when a prefix line carried both. 0; 9.
@@ -146,7 +151,7 @@ public:
   int64_t shadowAllocated = 0;
   uint32_t lineCount = 0;           // open: pieces added; indexed: lines
   int32_t lineCapacity = 0;         // slots of the two line arrays
-  char** lineStarts = nullptr;      // owned: start of each line inside data
+  uint32_t* lineOffsets = nullptr;  // owned: offset of each line's start inside data
   uint32_t* lineAttrs = nullptr;    // owned: attribute word of each line
   uint32_t spareAttr[2] = {};       // out-of-range attribute words (read, write)
   int32_t firstLine = 0;            // global number of line 0
@@ -159,8 +164,28 @@ public:
   // Keeps an index rebuild from decoding decoded text a second time.
   int64_t decodeFrom = -1;
 
+  // Memory of the text and of its index.
+  static constexpr int64_t kMaxTextBytes = 0xFFFF0000; // line offsets are 32 bits
+  int64_t reservedBytes = 0;        // address space reserved for data; 0: data on the heap
+  int64_t lineReserved = 0;         // slots reserved for the line arrays; 0: on the heap
+  // Line start of the slot (no range check; the ring's slots included).
+  char* lineStart(int32_t slot) const { return data + lineOffsets[slot]; }
+  // Consistency of the index: 0, or the number of the first broken rule.
+  int check() const;
+
 private:
   void freeBuffers();
+  void freeLineArrays();
+  // Line slots for that many lines, kept in place: 0; 9 (reported).
+  int lineSlotsFor(int64_t lines);
+  void noteLine(int64_t offset, uint32_t signature);
+  int finishLineIndex(int* timeAndSizeGiven);
+  int64_t indexedUpTo = 0;          // open: data below this offset is indexed by addText; -1 not
+  int32_t indexedLines = 0;         // open: the lines that index holds
+  int32_t prefixLineCount = 0;      // open: prefix lines among them (up to 8 noted)
+  int32_t prefixLines[8] = {};      // their numbers
+  bool indexing = false;            // open: addText indexes each line it stores
+  bool indexSigned = false;         // open: that index carries the signatures
   void indexAttributes(int* timeAndSizeGiven);
   int growFor(int64_t length);
   // Line slots to that many (new ones empty): 0; 9 out of memory (reported).

@@ -66,7 +66,8 @@ public:
   [[nodiscard]] int addSnapText(const char* text);
   // The next line, when it opens a new text, reserves room for a text of about that many bytes
   // (the size of the file the record comes from), so that the text need not grow step by step.
-  // Any other line forgets it.
+  // Any other line forgets it, except the lines of block 0 (the stream header in front of the
+  // first record, which comes with the first file's first line).
   void expectTextBytes(int64_t bytes) { expectedBytes = bytes; }
   // Sets the prefix from a snapfile or cluster header; a null header leaves it empty.
   void parseSnapHeader(const char* header);
