@@ -586,8 +586,10 @@ bool SetupDialog::onItemChanged(View* owner, HWND window, int id, bool checked) 
     }
     case 114: {
       bool exists = false;
-      if (owner->reloadConfigIfChanged(&exists, false) == 0)
-        logMessage("[blue] no changes in config file.");
+      int reloaded = owner->reloadConfigIfChanged(&exists, false);
+      if (reloaded == 0) logMessage("[blue] no changes in config file.");
+      // what the file now holds is what Cancel goes back to
+      if (reloaded == 1) snapshot.take();
       return true;
     }
     case 115: {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
 
 #include "base/FileQueries.h"
 #include "base/MessageLog.h"
@@ -18,6 +20,7 @@
 #include "config/KNConfig.h"
 #include "controls/MessageBox.h"
 #include "controls/SetupDialog.h"
+#include "controls/ShellIntegration.h"
 #include "view/InputState.h"
 #include "view/View.h"
 #include "view/ViewList.h"
@@ -285,6 +288,76 @@ TEST_F(ConfigFileCommands, NetworkTextChecksNameTheirRanges) {
     EXPECT_NE(problem.find("If you close Setup now, default values will be set."),
               std::string::npos);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The setup dialog's actions work on the items without a dialog window: the info texts then
+// go nowhere.
+TEST_F(ConfigFileCommands, SetupActionsKeepTheirItemsConsistent) {
+  SetupDialog setup;
+  setup.view = view;
+  // more history steps than supported are cut to 15
+  ASSERT_EQ(KNConfig::setString(ConfId::kHistoryMaxSteps, "20"), 0);
+  EXPECT_TRUE(setup.onItemChanged(view, nullptr, 289, false));
+  EXPECT_STREQ(KNConfig::getString(ConfId::kHistoryMaxSteps), "15");
+  EXPECT_FALSE(setup.onItemChanged(view, nullptr, 289, false)) << "15 stays";
+
+  // text files can't be switched off while office files are off
+  ASSERT_EQ(KNConfig::setInt(ConfId::kLoadOffice, 0), 0);
+  ASSERT_EQ(KNConfig::setInt(ConfId::kLoadPlainText, 0), 0);
+  (void)setup.onItemChanged(view, nullptr, 152, false);
+  EXPECT_TRUE(KNConfig::getBool(ConfId::kLoadPlainText));
+
+  // one click search and one click edit exclude each other
+  ASSERT_EQ(KNConfig::setInt(252, 1), 0);
+  EXPECT_TRUE(setup.onItemChanged(view, nullptr, 252, true));
+  EXPECT_FALSE(KNConfig::getBool(248));
+
+  // "-" beside main font 2 selects main font 2 and lowers its fourth value
+  ASSERT_EQ(KNConfig::setInt(189, 1), 0);
+  ASSERT_EQ(KNConfig::setInt(198, 0), 0);
+  int32_t spacing = KNConfig::getArrayItem(201, 3);
+  EXPECT_TRUE(setup.onItemChanged(view, nullptr, 204, false));
+  EXPECT_EQ(KNConfig::getInt(198), 1);
+  EXPECT_EQ(KNConfig::getInt(189), 0);
+  EXPECT_EQ(KNConfig::getArrayItem(201, 3), spacing - 1);
+  EXPECT_EQ(KNConfig::getInt(203), spacing - 1);
+  EXPECT_NE(config.isTouched(200), 0) << "the font's name item carries the change";
+  // the value stops at -30 and at 100
+  ASSERT_EQ(KNConfig::setArrayItem(201, 3, -30), 0);
+  (void)setup.onItemChanged(view, nullptr, 204, false);
+  EXPECT_EQ(KNConfig::getArrayItem(201, 3), -30);
+  ASSERT_EQ(KNConfig::setArrayItem(201, 3, 100), 0);
+  (void)setup.onItemChanged(view, nullptr, 205, false);
+  EXPECT_EQ(KNConfig::getArrayItem(201, 3), 100);
+
+  // the file button chooses its result action by whether the file exists
+  config.setConfigPath(path.c_str());
+  EXPECT_TRUE(setup.onItemChanged(view, nullptr, 113, false));
+  EXPECT_EQ(setup.resultAction, 2);
+  EXPECT_STREQ(setup.path, path.c_str());
+  writeFile(path, "// x\r\n");
+  setup.resultAction = 0;
+  EXPECT_TRUE(setup.onItemChanged(view, nullptr, 113, false));
+  EXPECT_EQ(setup.resultAction, 1);
+}
+
+TEST_F(ConfigFileCommands, DesktopShortcutIsMadeOnceAndNotOverwritten) {
+  char desktop[MAX_PATH] = {};
+  ASSERT_EQ(SHGetFolderPathA(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, desktop), S_OK);
+  std::string link = std::string(desktop) + "\\KavrinTestShortcut.lnk";
+  DeleteFileA(link.c_str());
+  CoInitialize(nullptr);
+  char exe[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  EXPECT_EQ(createDesktopShortcut(nullptr, exe, "KavrinTestShortcut", "C:\\", ""), 0);
+  EXPECT_GT(getFileTime(link.c_str()), 0) << link;
+  EXPECT_EQ(createDesktopShortcut(nullptr, exe, "KavrinTestShortcut", "C:\\", ""), 4);
+  DeleteFileA(link.c_str());
+  CoUninitialize();
 }
 
 }  // namespace
