@@ -102,9 +102,10 @@ def layout_group(items, left, top):
             continue
         width, height, full, make = e
         # a context pattern pair shares one row: the file mask, then the pattern
-        if r["key"].startswith("ctxv") and r["key"].endswith("path"):
+        pair = r["key"].startswith("ctxv") and r["key"].endswith("path")
+        if pair:
             width = 70
-        if full and x > left:
+        if (full or pair) and x > left:
             x, y, row_height = left, y + row_height + 1, 0
         if width == 0:
             width = right - x if right - x >= 60 else INNER

@@ -68,6 +68,9 @@ for page in 2 3 4 5 6 7 8 9; do
   sleep 0.3
   gui_screenshot "$WORK/setup-page$page.png" "$dlg"
 done
+# nine different pages were shown
+distinct=$(md5sum "$WORK"/setup-page[1-9].png | cut -d' ' -f1 | sort -u | wc -l)
+[ "$distinct" = 9 ] || fail "the page buttons showed $distinct different pages, not 9"
 # the focus is on the button of page 9: back to page 5 ("general 1")
 tabs 4 shift+Tab
 gui_key "$dlg" space
