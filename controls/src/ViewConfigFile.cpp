@@ -117,6 +117,8 @@ int View::reloadConfigIfChanged(bool* fileExists, bool force) {
   if (stamp <= 0) return 0;
   if (!force && static_cast<uint64_t>(stamp) == config.fileStamp) return 0;
 
+  // a load or another text operation holds the busy mark: the check comes again later
+  if (busyKind != 0) return 0;
   BusyScope busy(2, this, 0);
   if (waitNotBusy("reload config") != 0) return 0;
 

@@ -21,6 +21,7 @@
 #include "controls/MessageBox.h"
 #include "controls/SetupDialog.h"
 #include "controls/ShellIntegration.h"
+#include "textstore/BusyState.h"
 #include "view/InputState.h"
 #include "view/View.h"
 #include "view/ViewList.h"
@@ -193,6 +194,10 @@ TEST_F(ConfigFileCommands, ReloadHappensOnlyWhenTheFileChanged) {
 
   writeFile(path, "config-version 170\r\ndragspeed 150\r\n");
   shiftFileTime(path, 5);
+  busyKind = 1;  // a folder load runs
+  EXPECT_EQ(view->reloadConfigIfChanged(&exists, false), 0);
+  busyKind = 0;
+  EXPECT_EQ(KNConfig::getInt(ConfId::kDragSpeed), 100);
   EXPECT_EQ(view->reloadConfigIfChanged(&exists, false), 1);
   EXPECT_TRUE(logHas("config file reloaded."));
   EXPECT_FALSE(logHas("[blue] font settings were changed in config file."));
@@ -339,6 +344,13 @@ TEST_F(ConfigFileCommands, SetupActionsKeepTheirItemsConsistent) {
   EXPECT_TRUE(setup.onItemChanged(view, nullptr, 113, false));
   EXPECT_EQ(setup.resultAction, 2);
   EXPECT_STREQ(setup.path, path.c_str());
+  // declining to create the file forgets the path, so that the next look-up searches again
+  messageBoxSettings.answer = IDNO;
+  view->runSetupResult(2);
+  EXPECT_STREQ(messageBoxSettings.lastCaption, "Create a config file?");
+  EXPECT_STREQ(config.configPath, "");
+  EXPECT_EQ(getFileTime(path.c_str()), 0);
+  config.setConfigPath(path.c_str());
   writeFile(path, "// x\r\n");
   setup.resultAction = 0;
   EXPECT_TRUE(setup.onItemChanged(view, nullptr, 113, false));
