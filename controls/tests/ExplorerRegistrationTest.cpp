@@ -144,6 +144,26 @@ TEST_F(ExplorerRegistration, ReleaseLeavesAnotherTypesOnlyValueAndDropsOwnDefaul
   EXPECT_FALSE(readValue(".kvtzip", nullptr, &value));
 }
 
+TEST_F(ExplorerRegistration, GroupResultIsThatOfItsLastExtension) {
+  // only .bz2, the last of group 3, is bound: the four before it fail, the group does not
+  for (const char* extension : {".tar", ".gz", ".tgz", ".tbz2", ".bz2"})
+    RegDeleteKeyA(HKEY_CLASSES_ROOT, extension);
+  writeValue(".bz2", nullptr, "KavrinArchive");
+  EXPECT_EQ(shellIntegration.setExtensionGroup(3, false), 0);
+  EXPECT_FALSE(keyExists(".bz2"));
+  const char* error = shellIntegration.takeError();
+  ASSERT_NE(error, nullptr);
+  EXPECT_STREQ(error, "cannot change registry");
+  // binding creates every key of the group, releasing deletes them again
+  EXPECT_EQ(shellIntegration.setExtensionGroup(3, true), 0);
+  for (const char* extension : {".tar", ".gz", ".tgz", ".tbz2", ".bz2"}) {
+    SCOPED_TRACE(extension);
+    EXPECT_TRUE(shellIntegration.isExtensionAssociated(extension));
+  }
+  EXPECT_EQ(shellIntegration.setExtensionGroup(3, false), 0);
+  for (const char* extension : {".tar", ".gz", ".tgz", ".tbz2", ".bz2"}) EXPECT_FALSE(keyExists(extension));
+}
+
 TEST_F(ExplorerRegistration, FailuresLeaveTheirTextOnceAndBadGroupsTouchNothing) {
   EXPECT_EQ(shellIntegration.unassociateExtension(".kvtnew"), 9);
   const char* error = shellIntegration.takeError();
