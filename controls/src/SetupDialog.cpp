@@ -1,10 +1,813 @@
-// controls/SetupDialog.cpp - the setup dialog.
+// controls/SetupDialog.cpp - the setup dialog: pages, filling and reading the controls by item
+// id, the actions of the controls, info texts and the key probe. The settings a user changes
+// stay in memory only while the dialog runs: OK keeps and saves them, Cancel (also the close
+// box and Escape) gives every value back.
 #include "controls/SetupDialog.h"
 
-bool isSetupDialogOpen() { return false; }
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
+#include <shlobj.h>
+
+#include "base/Clock.h"
+#include "base/MessageLog.h"
+#include "base/SpecialChars.h"
+#include "base/StringTable.h"
+#include "base/ToolOptions.h"
+#include "bookmarks/ErrorDetails.h"
+#include "bookmarks/HistoryRing.h"
+#include "config/ConfItem.h"
+#include "config/FontSwitches.h"
+#include "config/Config.h"
+#include "config/KNConfig.h"
+#include "config/NetOptions.h"
+#include "config/StartMode.h"
+#include "controls/MessageBox.h"
+#include "controls/ShellIntegration.h"
+#include "search/ContextMatchers.h"
+#include "textstore/TextBlock.h"
+#include "textstore/TextStore.h"
+#include "view/FontSet.h"
+#include "view/InputState.h"
+#include "view/MasterFrame.h"
 #include "view/View.h"
+#include "view/ViewList.h"
 
-// Least forms until the dialog exists: nothing opens.
-void View::openSetup() {}
-void View::openSetupPage(int page) { (void)page; }
+int32_t setupLastPage = 1;
+int setupHistorySizeAtOpen = 0;
+
+namespace {
+
+SetupDialog* runningDialog = nullptr;
+std::string resultPath;  // the path buffer of the last dialog, for its result action
+
+constexpr int kFirstPageButton = 101;
+constexpr int kLastPageButton = 109;
+constexpr int kPathsInfoControl = 140;
+constexpr int kFirstFontItem = 189;
+constexpr int kLastFontItem = 233;
+constexpr const char* kCloseNote = "\nIf you close Setup now, default values will be set.";
+constexpr const char* kAdminMessage =
+    "ERROR: missing admin rights. Please rerun Kavrin as Administrator to allow such changes.";
+
+bool isItemId(int id) { return id >= ConfItemTable::kFirstId && id < ConfItemTable::kFirstId + confItems.count; }
+
+ConfItem* row(int id) { return isItemId(id) ? &confItems.rows[id - ConfItemTable::kFirstId] : nullptr; }
+
+// Items that have a control in the dialog (int arrays have none).
+bool hasControl(const ConfItem& item) { return item.type != ConfItemType::IntArray; }
+
+bool isFontRadio(int id) { return id == 189 || id == 198 || id == 207 || id == 216; }
+
+int32_t leadingNumber(int id) { return std::atoi(KNConfig::getString(id)); }
+
+void sayPendingError() {
+  if (const char* error = shellIntegration.takeError()) logError(0, "%s", error);
+}
+
+// The engine switches that follow an item, after the item changed outside an action (Cancel).
+void pushEngineSetting(int id) {
+  switch (id) {
+    case 151: setArchiveLevel(KNConfig::getBool(151) ? 1 : 0); break;
+    case 152: setOfficeOnly(KNConfig::getBool(151) && !KNConfig::getBool(152) ? 1 : 0); break;
+    case 153: setRecursion(KNConfig::getBool(153)); break;
+    case 154:
+    case 155: applyZipLoadOptions(); break;
+    case 158: setUtf16Detection(KNConfig::getBool(158)); break;
+    case 159: setIncludeHidden(KNConfig::getBool(159)); break;
+    case 160: setIncludeAllBinaries(KNConfig::getBool(160)); break;
+    case 314: setNetOption(3, KNConfig::getString(314)); break;
+    case 316: setNetOption(1, KNConfig::getString(316)); break;
+    case 318: setNetOption(2, KNConfig::getString(318)); break;
+    default: break;
+  }
+}
+
+void renewAllFonts() {
+  createFonts();
+  sendCommandToAllViews(2350, 0, 0);
+  sendCommandToAllViews(2352, 0, 0);
+  sendCommandToAllViews(2351, 0, 0);
+}
+
+// Selects main (group 0) or book (group 1) font 1 or 2 through the radio items.
+bool selectFont(int group, int second) {
+  int first = group == 0 ? 189 : 207;
+  int other = group == 0 ? 198 : 216;
+  bool changed = KNConfig::getInt(other) != second;
+  (void)KNConfig::setInt(first, second ? 0 : 1);
+  (void)KNConfig::setInt(other, second ? 1 : 0);
+  if (group == 0) {
+    fontSwitches.mainFont2Selected = static_cast<uint8_t>(second ? 1 : 0);
+  } else {
+    fontSwitches.bookFontSize = second ? (fontSwitches.bookFontSize | 2) : (fontSwitches.bookFontSize & ~2);
+  }
+  return changed;
+}
+
+INT_PTR CALLBACK setupDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    auto* self = reinterpret_cast<SetupDialog*>(lParam);
+    SetWindowLongPtrA(window, DWLP_USER, lParam);
+    self->dialog = window;
+  }
+  auto* self = reinterpret_cast<SetupDialog*>(GetWindowLongPtrA(window, DWLP_USER));
+  if (!self) return FALSE;
+  INT_PTR handled = self->onMessage(message, wParam, lParam);
+  self->onKeyProbe(message, wParam);
+  return handled;
+}
+
+}  // namespace
+
+// ---- snapshot ---------------------------------------------------------------------------
+
+void SetupSnapshot::take() {
+  rows_.assign(static_cast<size_t>(confItems.count), Row());
+  for (int i = 0; i < confItems.count; ++i) {
+    const ConfItem& item = confItems.rows[i];
+    rows_[i].intValue = item.intValue;
+    if (!item.value) continue;
+    if (item.type == ConfItemType::String)
+      rows_[i].bytes.assign(static_cast<const char*>(item.value));
+    else if (item.type == ConfItemType::IntArray)
+      rows_[i].bytes.assign(static_cast<const char*>(item.value), 4 * static_cast<size_t>(item.size));
+  }
+  touched_.assign(config.touched, config.touched + Config::kTouchedSlots);
+  linuxMode_ = config.linuxMode;
+  linuxSyntax_ = specialChars.linuxSyntax;
+}
+
+void SetupSnapshot::restore(std::vector<int>* changed) const {
+  if (rows_.size() != static_cast<size_t>(confItems.count)) return;
+  for (int i = 0; i < confItems.count; ++i) {
+    ConfItem& item = confItems.rows[i];
+    const Row& saved = rows_[i];
+    bool differs = item.intValue != saved.intValue;
+    item.intValue = saved.intValue;
+    if (item.value && item.type == ConfItemType::String) {
+      char* buffer = static_cast<char*>(item.value);
+      differs = differs || saved.bytes != buffer;
+      std::memcpy(buffer, saved.bytes.c_str(), saved.bytes.size() + 1);
+    } else if (item.value && item.type == ConfItemType::IntArray) {
+      differs = differs || std::memcmp(item.value, saved.bytes.data(), saved.bytes.size()) != 0;
+      std::memcpy(item.value, saved.bytes.data(), saved.bytes.size());
+    }
+    if (differs && changed) changed->push_back(item.id);
+  }
+  std::memcpy(config.touched, touched_.data(), sizeof(int32_t) * touched_.size());
+  if (config.linuxMode != linuxMode_) {
+    config.linuxMode = linuxMode_;
+    setLinuxSyntax(linuxSyntax_);
+  }
+}
+
+// ---- process-wide -----------------------------------------------------------------------
+
+bool isSetupDialogOpen() { return runningDialog != nullptr; }
+bool setupDialogRunning() { return runningDialog != nullptr; }
+
+void enableDlgItem(HWND dialog, int controlId, bool enable) {
+  if (HWND control = GetDlgItem(dialog, controlId)) EnableWindow(control, enable ? TRUE : FALSE);
+}
+
+std::string netTextSettingProblem(int id) {
+  char text[400] = {};
+  if (id == 302) {
+    int32_t port = leadingNumber(302);
+    if (port < 1 || port > 65535)
+      std::snprintf(text, sizeof text, "Invalid net text port, must be 1 to 65535.\n%s", kCloseNote);
+  } else if (id == 304 || id == 306) {
+    int64_t lines = leadingNumber(304);
+    int64_t chars = leadingNumber(306);
+    if (lines < 10)
+      std::snprintf(text, sizeof text, "Invalid net text lines, must be >= 10.\n%s", kCloseNote);
+    else if (chars < 30 || chars > 5000)
+      std::snprintf(text, sizeof text,
+                    "Invalid net text characters per line, must be 30 to 5000.\n%s", kCloseNote);
+    else if (lines * chars > 10485760)
+      std::snprintf(text, sizeof text, "Net text too large, keep below 10 MB.\n%s", kCloseNote);
+  }
+  return text;
+}
+
+void setupReport(const char* extra, SetupDialog* dialog, const char* format, ...) {
+  char text[2139] = {};
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  if (!dialog || !dialog->dialog) {
+    logError(0, "%s", text);
+    return;
+  }
+  std::string shown = text;
+  size_t colon = shown.find(": ");
+  if (colon != std::string::npos) shown.replace(colon, 2, ":\n");
+  if (extra && extra[0]) shown += std::string("\n\n") + extra;
+  (void)dialog->showInfo(7000, "%s", shown.c_str());
+}
+
+// ---- opening ----------------------------------------------------------------------------
+
+void View::openSetup() {
+  if (runningDialog) {
+    msg("Setup dialog is already open.", true, false);
+    return;
+  }
+  openSetupPage(-1);
+}
+
+void View::openLoadingSetup() {
+  if (runningDialog) {
+    msg("Setup dialog is already open.", true, false);
+    return;
+  }
+  openSetupPage(2);
+}
+
+void View::openSetupPage(int page) {
+  if (runningDialog) {
+    logError(0, "Dialog already open, please close first");
+    return;
+  }
+  setupHistorySizeAtOpen = KNConfig::historyMaxSteps();
+  SetupDialog* setup = new SetupDialog;
+  if (page != -1 && page >= 1 && page <= 9) setupLastPage = page;
+  const int netBefore[4] = {KNConfig::getInt(301), leadingNumber(302), leadingNumber(304),
+                            leadingNumber(306)};
+  (void)setup->run(this);
+  int action = setup->resultAction;
+  bool accepted = setup->accepted;
+  delete setup;
+  if (!accepted) return;  // Cancel: nothing was kept, nothing is written
+  (void)config.saveIfTouched();
+  runSetupResult(action);
+  const int netAfter[4] = {KNConfig::getInt(301), leadingNumber(302), leadingNumber(304),
+                           leadingNumber(306)};
+  if (std::memcmp(netBefore, netAfter, sizeof netBefore) != 0) reloadNetText();
+}
+
+void View::runSetupResult(int action) {
+  switch (action) {
+    case 1:
+      (void)editConfigFile();
+      break;
+    case 2:
+    case 3: {
+      std::string target = resultPath;
+      if (writeDefaultConfig(target.c_str()) != 0 && action == 2) config.setConfigPath("");
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void View::reloadNetText() { (void)reloadTexts(0x10, nullptr, nullptr, 0, false); }
+
+int SetupDialog::run(View* owner) {
+  if (runningDialog) {
+    logError(0, "Dialog already open, please close first");
+    return 9;
+  }
+  view = owner;
+  runningDialog = this;
+  snapshot.take();
+  HWND parent = owner ? owner->windowHandle() : nullptr;
+  (void)DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(templateId), parent,
+                        setupDialogProc, reinterpret_cast<LPARAM>(this));
+  runningDialog = nullptr;
+  dialog = nullptr;
+  return 0;
+}
+
+// ---- pages and controls -----------------------------------------------------------------
+
+void SetupDialog::showPage(int page) {
+  if (page < 1 || page > 9 || !dialog) return;
+  infoControl = -1;
+  for (int i = 0; i < confItems.count; ++i) {
+    const ConfItem& item = confItems.rows[i];
+    if (item.page == 0) continue;
+    HWND control = GetDlgItem(dialog, item.id);
+    if (!control) continue;
+    ShowWindow(control, item.page == page ? SW_SHOW : SW_HIDE);
+    if (item.page == page && (item.flags & kConfItemInfoArea)) {
+      infoControl = item.id;
+      SetWindowTextA(control, "");
+    }
+  }
+  messageShown = 0;
+  PostMessageA(dialog, WM_NEXTDLGCTL,
+               reinterpret_cast<WPARAM>(GetDlgItem(dialog, kFirstPageButton + page - 1)), TRUE);
+  setupLastPage = page;
+}
+
+void SetupDialog::fillControls() {
+  if (!dialog) return;
+  char located[600] = {};
+  (void)KNConfig::prepareDialogItem(112, located, sizeof located);
+  filling = true;
+  for (int i = 0; i < confItems.count; ++i) {
+    const ConfItem& item = confItems.rows[i];
+    if (!hasControl(item) || item.id == infoControl) continue;
+    HWND control = GetDlgItem(dialog, item.id);
+    if (!control) continue;
+    switch (item.type) {
+      case ConfItemType::String:
+        if (item.value) SetWindowTextA(control, static_cast<const char*>(item.value));
+        break;
+      case ConfItemType::Bool:
+        SendMessageA(control, BM_SETCHECK, item.intValue ? BST_CHECKED : BST_UNCHECKED, 0);
+        break;
+      case ConfItemType::Int: {
+        char number[24];
+        std::snprintf(number, sizeof number, "%d", static_cast<int>(item.intValue));
+        SetWindowTextA(control, number);
+        break;
+      }
+      case ConfItemType::Button:
+        // the file button's caption follows whether the file exists
+        if (item.id == 113 && item.text) SetWindowTextA(control, item.text);
+        break;
+      default:
+        break;
+    }
+    EnableWindow(control, (item.flags & kConfItemDisabled) ? FALSE : TRUE);
+  }
+  filling = false;
+}
+
+int SetupDialog::showInfo(int milliseconds, const char* format, ...) {
+  if (!dialog || infoControl < 0) return 9;
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  SetDlgItemTextA(dialog, infoControl, text);
+  clearTime = milliseconds > 0 ? getTickMs() + milliseconds : 0;
+  messageShown = 1;
+  return 0;
+}
+
+void SetupDialog::countReloadFiles() {
+  char entry[2049];
+  const char* cursor = KNConfig::getString(165);
+  long count = 0;
+  std::vector<std::string> beginnings;
+  while (*cursor) {
+    while (*cursor == ' ' || *cursor == '\t') ++cursor;
+    int n = 0;
+    while (cursor[n] && cursor[n] != ' ' && cursor[n] != '\t' && n < 2048) ++n;
+    if (n == 0) break;
+    std::memcpy(entry, cursor, static_cast<size_t>(n));
+    entry[n] = 0;
+    beginnings.push_back(entry);
+    cursor += n;
+  }
+  for (int i = 0; i < textStore.blockCount(); ++i) {
+    TextBlock* block = textStore.blockAt(i);
+    if (!block || !block->name) continue;
+    for (const std::string& start : beginnings) {
+      if (std::strncmp(block->name, start.c_str(), start.size()) == 0) {
+        ++count;
+        break;
+      }
+    }
+  }
+  if (count > 0)
+    (void)showInfo(10000, "%ld files selected for autoreload checking.", count);
+  else
+    (void)showInfo(10000, "no files selected. type exact beginnings of paths of loaded files.");
+}
+
+void SetupDialog::armCountTimer(int milliseconds) {
+  if (dialog) SetTimer(dialog, kCountTimer, static_cast<UINT>(milliseconds), nullptr);
+}
+
+// ---- messages ---------------------------------------------------------------------------
+
+INT_PTR SetupDialog::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      fillControls();
+      showPage(setupLastPage);
+      centerDialogInArea(dialog);
+      initialised = true;
+      return TRUE;
+    case WM_SETCURSOR: {
+      if (messageShown || infoControl < 0) return FALSE;
+      int id = GetDlgCtrlID(reinterpret_cast<HWND>(wParam));
+      ConfItem* item = row(id);
+      if (item && item->help && item->help[0]) {
+        SetDlgItemTextA(dialog, infoControl, item->help);
+        clearTime = getTickMs() + 5000;
+      }
+      return FALSE;
+    }
+    case WM_MOUSEMOVE:
+      if (clearTime && getTickMs() >= clearTime && infoControl >= 0) {
+        SetDlgItemTextA(dialog, infoControl, "");
+        clearTime = 0;
+        messageShown = 0;
+      }
+      return FALSE;
+    case WM_TIMER:
+      if (wParam == kCountTimer) {
+        KillTimer(dialog, kCountTimer);
+        countReloadFiles();
+      }
+      return FALSE;
+    case WM_COMMAND:
+      break;
+    default:
+      return FALSE;
+  }
+  if (!initialised || filling) return TRUE;
+  int id = LOWORD(wParam);
+  int code = HIWORD(wParam);
+  if (id == IDOK || id == IDCANCEL) {
+    KillTimer(dialog, kKeyProbeTimer);
+    accepted = id == IDOK;
+    if (!accepted) {
+      std::vector<int> changed;
+      snapshot.restore(&changed);
+      bool fonts = false;
+      for (int changedId : changed) {
+        pushEngineSetting(changedId);
+        if (changedId >= kFirstFontItem && changedId <= kLastFontItem) fonts = true;
+      }
+      if (fonts) renewAllFonts();
+      if (!changed.empty()) refreshAllViews(false);
+    }
+    EndDialog(dialog, id);
+    return TRUE;
+  }
+  if (id >= kFirstPageButton && id <= kLastPageButton) {
+    showPage(id - kFirstPageButton + 1);
+    return TRUE;
+  }
+  ConfItem* item = row(id);
+  if (!item) return FALSE;
+  HWND control = reinterpret_cast<HWND>(lParam);
+  bool checked = false;
+  if (item->type == ConfItemType::String || item->type == ConfItemType::Int) {
+    if (code != EN_CHANGE) return FALSE;
+    GetWindowTextA(control, text, 9910);
+    if (item->type == ConfItemType::Int) {
+      int32_t value = std::atoi(text);
+      if (value == item->intValue) return TRUE;
+      (void)KNConfig::setInt(id, value);
+    } else if (!item->value) {
+      logError(0, "int. #21121202");
+      return TRUE;
+    } else {
+      if (std::strcmp(text, static_cast<const char*>(item->value)) == 0) return TRUE;
+      if (item->size <= 20) return TRUE;
+      int capacity = item->size - 10;
+      text[capacity] = 0;
+      std::memcpy(item->value, text, std::strlen(text) + 1);
+      (void)config.touch(id);
+    }
+  } else if (item->type == ConfItemType::Bool) {
+    if (code != BN_CLICKED) return FALSE;
+    checked = SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    if (!isFontRadio(id)) (void)KNConfig::setInt(id, checked ? 1 : 0);
+  } else if (item->type == ConfItemType::Button) {
+    if (code != BN_CLICKED) return FALSE;
+  } else {
+    return FALSE;
+  }
+  if (onItemChanged(view, dialog, id, checked)) {
+    if (resultAction != 0) {
+      if (KNConfig::historyMaxSteps() != setupHistorySizeAtOpen)
+        clearHistoryOnResize(setupHistorySizeAtOpen);
+      accepted = true;
+      KillTimer(dialog, kKeyProbeTimer);
+      EndDialog(dialog, IDOK);
+    } else {
+      fillControls();
+      SetFocus(dialog);
+      // the keyboard stays where the user was
+      if (control && IsWindowVisible(control) && IsWindowEnabled(control))
+        SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+    }
+  }
+  return TRUE;
+}
+
+void SetupDialog::onKeyProbe(UINT message, WPARAM wParam) {
+  if (!dialog) return;
+  if (message == WM_INITDIALOG) {
+    if (config.linuxMode) enableDlgItem(dialog, 136, false);
+    const char* pathValue = std::getenv("PATH");
+    std::string value = pathValue ? pathValue : "";
+    for (char& c : value)
+      if (c == ';') c = ' ';
+    std::snprintf(text, sizeof text, "the %s contains:\n%s",
+                  config.linuxMode ? "WINE PATH (not Linux shell path)" : "PATH", value.c_str());
+    SetDlgItemTextA(dialog, kPathsInfoControl, text);
+    SetTimer(dialog, kKeyProbeTimer, 200, nullptr);
+    return;
+  }
+  if (message != WM_TIMER || wParam != kKeyProbeTimer) return;
+  bool keypadZero = (GetAsyncKeyState(VK_NUMPAD0) & 0x8000) != 0;
+  for (unsigned digit = 0; digit <= 9; ++digit) {
+    if (GetAsyncKeyState(static_cast<int>(VK_NUMPAD0 + digit)) & 0x8000) {
+      std::snprintf(text, sizeof text, "Numeric Keypad %u detected.\nHotkey is num%udown or num%uup",
+                    digit, digit, digit);
+      SetDlgItemTextA(dialog, kPathsInfoControl, text);
+      break;
+    }
+  }
+  POINT point;
+  RECT area;
+  if (!GetCursorPos(&point) || !GetWindowRect(dialog, &area) || !PtInRect(&area, point)) return;
+  struct ButtonName {
+    int key;
+    const char* pressed;
+    const char* released;
+  };
+  static const ButtonName kButtons[3] = {
+      {VK_LBUTTON, "Left mouse button pressed.", "Left mouse button released."},
+      {VK_RBUTTON, "Right mouse button pressed.", "Right mouse button released."},
+      {VK_MBUTTON, "Middle mouse button pressed.", "Middle mouse button released."}};
+  for (int i = 0; i < 5; ++i) {
+    int key = i < 3 ? kButtons[i].key : (i == 3 ? VK_XBUTTON1 : VK_XBUTTON2);
+    bool down = (GetAsyncKeyState(key) & 0x8000) != 0;
+    bool wasDown = (heldButtons >> i) & 1;
+    if (down == wasDown) continue;
+    heldButtons = down ? (heldButtons | (1u << i)) : (heldButtons & ~(1u << i));
+    if (i < 3) {
+      if (i == 0 && down && keypadZero)
+        std::snprintf(text, sizeof text, "Numeric Keypad %u and left mouse button pressed.", 0u);
+      else
+        std::snprintf(text, sizeof text, "%s", down ? kButtons[i].pressed : kButtons[i].released);
+    } else {
+      unsigned long number = static_cast<unsigned long>(i - 2);
+      std::snprintf(text, sizeof text, "Extra button no. %lu %s.\nHotkey is xbutton%lu%s", number,
+                    down ? "pressed" : "released", number, down ? "down" : "up");
+    }
+    SetDlgItemTextA(dialog, kPathsInfoControl, text);
+  }
+}
+
+// ---- actions ----------------------------------------------------------------------------
+
+bool SetupDialog::onItemChanged(View* owner, HWND window, int id, bool checked) {
+  (void)window;
+  if (!owner) return false;
+  switch (id) {
+    case 113: {
+      int exists = 0;
+      const char* located = config.locateFile(false, &exists);
+      if (exists) {
+        resultAction = 1;
+      } else {
+        // SHIFT or CTRL: the documents folder instead of the suggested place
+        const char* target = located;
+        if ((shiftHeld || ctrlHeld || (GetKeyState(VK_SHIFT) & 0x8000) ||
+             (GetKeyState(VK_CONTROL) & 0x8000))) {
+          char documents[MAX_PATH + 1] = {};
+          if (shellIntegration.specialFolder(CSIDL_PERSONAL, documents, sizeof documents) == 0) {
+            static std::string alternative;
+            alternative = std::string(documents) + "\\kavrin-config.txt";
+            target = alternative.c_str();
+          }
+        }
+        std::snprintf(path, sizeof path, "%s", target ? target : "");
+        resultAction = 2;
+      }
+      resultPath = path;
+      return true;
+    }
+    case 114: {
+      bool exists = false;
+      int reloaded = owner->reloadConfigIfChanged(&exists, false);
+      if (reloaded == 0) logMessage("[blue] no changes in config file.");
+      // what the file now holds is what Cancel goes back to
+      if (reloaded == 1) snapshot.take();
+      return true;
+    }
+    case 115: {
+      const char* chosen = owner->chooseFiles("select a kavrin-config.txt file", nullptr);
+      if (!chosen || !chosen[0]) return false;
+      config.setConfigPath(chosen);
+      (void)config.load(false);
+      resultAction = 4;
+      return true;
+    }
+    case 116: {
+      const char* chosen = owner->chooseSaveFile("select config target filename", "kavrin-config.txt");
+      if (!chosen || !chosen[0]) return false;
+      std::snprintf(path, sizeof path, "%s", chosen);
+      resultPath = path;
+      resultAction = 3;
+      return true;
+    }
+    case 120: return owner->loadBookmarksFrom() == 0;
+    case 121: return owner->copyBookmarkSets() == 0;
+    case 122: owner->removeAllBookmarks(); return true;
+    case 123: showErrorDetails(); return false;
+    case 124: return owner->exportBookmarks() == 0;
+    case 125: owner->pasteOrImportBookmarks(1); return true;
+    case 128: {
+      clearSetupPending();
+      if (checked) {
+        const char* exe = ownExePath();
+        static const char kNote[] =
+            "You are about to create an explorer command\nthat calls your Kavrin executable.\n\n1. "
+            "your kavrin.exe must always be present\non this machine to allow use of that "
+            "command.\n\n2. to remove the explorer command later,\nyou must run kavrin.exe, then "
+            "use Setup again.\n\nDo you really want to continue?";
+        if (!exe || messageBox(dialog, kNote, "Please Note:", MB_YESNO) != IDYES) {
+          (void)KNConfig::setInt(128, 0);
+          return true;
+        }
+        if (shellIntegration.registerFolderCommand(exe) != 0) {
+          (void)showInfo(5000, "%s", kAdminMessage);
+          (void)KNConfig::setInt(128, 0);
+        } else {
+          for (int box = 130; box <= 134; ++box) KNConfig::enableItem(box);
+          (void)shellIntegration.registerArchiveType();
+        }
+      } else {
+        if (shellIntegration.unregisterFolderCommand() != 0) {
+          (void)showInfo(5000, "%s", kAdminMessage);
+        } else {
+          for (int box = 130; box <= 134; ++box) KNConfig::disableItem(box);
+          (void)shellIntegration.unregisterArchiveType();
+        }
+      }
+      sayPendingError();
+      return true;
+    }
+    case 130:
+    case 131:
+    case 132:
+    case 133:
+    case 134: {
+      clearSetupPending();
+      bool failed = false;
+      if (id == 130) {
+        if (checked) {
+          for (int group = 1; group <= 4 && !failed; ++group) {
+            (void)shellIntegration.setExtensionGroup(group, false);
+            if (shellIntegration.setExtensionGroup(group, true) != 0) failed = true;
+            else (void)KNConfig::setInt(130 + group, 1);
+          }
+        }
+      } else {
+        (void)KNConfig::setInt(130, 0);
+        failed = shellIntegration.setExtensionGroup(id - 130, checked) != 0;
+      }
+      if (failed) {
+        sayPendingError();
+        (void)showInfo(5000, "rerun Kavrin as Admin to allow changes.");
+      }
+      return true;
+    }
+    case 136: (void)owner->createDesktopIcon(); return true;
+    case 138:
+      if (checked) {
+        setLinuxSyntax(2);
+        config.linuxMode = 1;
+      } else {
+        config.linuxMode = 0;
+      }
+      owner->resetFontsToDefault();
+      refreshAllViews(false);
+      return true;  // written with the other settings when the dialog is closed with OK
+    case 144: owner->repaint(0); return false;
+    case 151:
+      setArchiveLevel(checked ? 1 : 0);
+      if (!KNConfig::getBool(152)) {
+        (void)KNConfig::setInt(152, 1);
+        fillControls();
+      }
+      owner->repaint(0);
+      return false;
+    case 152:
+      if (!KNConfig::getBool(151) && !checked) {
+        (void)KNConfig::setInt(152, 1);
+        checked = true;
+        fillControls();
+      }
+      setOfficeOnly(checked ? 0 : 1);
+      owner->repaint(0);
+      return false;
+    case 153: setRecursion(checked); owner->repaint(0); return false;
+    case 154:
+      applyZipLoadOptions();
+      (void)KNConfig::setInt(155, 0);
+      applyZipLoadOptions();
+      return true;
+    case 155:
+      if (checked) (void)KNConfig::setInt(154, 1);
+      applyZipLoadOptions();
+      return true;
+    case 158: setUtf16Detection(checked); return false;
+    case 159: setIncludeHidden(checked); return false;
+    case 160: setIncludeAllBinaries(checked); return false;
+    case 161: owner->repaint(0); return false;
+    case 165: armCountTimer(700); return false;
+    case 169:
+      if (KNConfig::hasWorkspacePath()) (void)owner->loadDialog(0, KNConfig::workspacePath());
+      return false;
+    case 189:
+    case 198:
+      if (selectFont(0, id == 198 ? 1 : 0)) renewAllFonts();
+      return true;
+    case 207:
+    case 216:
+      if (selectFont(1, id == 216 ? 1 : 0)) renewAllFonts();
+      return true;
+    case 193:
+    case 202:
+    case 211:
+    case 220:
+    case 229: {
+      int slot = (id - 193) / 9;
+      bool changed = slot < 4 ? selectFont(slot / 2, slot % 2) : false;
+      (void)owner->chooseFont(slot);
+      if (changed) renewAllFonts();
+      return true;
+    }
+    case 195:
+    case 196:
+    case 204:
+    case 205:
+    case 213:
+    case 214:
+    case 222:
+    case 223: {
+      int slot = (id - 195) / 9;
+      int base = 191 + 9 * slot;  // the font's name item
+      int32_t value = KNConfig::getArrayItem(base + 1, 3);
+      bool minus = (id - 195) % 9 == 0;
+      value = minus ? (value > -30 ? value - 1 : -30) : (value < 100 ? value + 1 : 100);
+      (void)KNConfig::setArrayItem(base + 1, 3, value);
+      (void)KNConfig::setInt(base + 3, value);
+      (void)config.touch(base);
+      (void)selectFont(slot / 2, slot % 2);
+      renewAllFonts();
+      return true;
+    }
+    case 236:
+      (void)KNConfig::defaultFonts();
+      renewAllFonts();
+      return true;
+    case 254: owner->repaint(0); return false;
+    case 289: {
+      int32_t steps = leadingNumber(289);
+      int32_t clamped = steps < 0 ? 0 : (steps > 15 ? 15 : steps);
+      if (clamped != steps) {
+        (void)showInfo(5000, "up to %d history steps are supported.", 15);
+        (void)KNConfig::setNumberString(289, clamped);
+        return true;
+      }
+      return false;
+    }
+    case 302:
+    case 304:
+    case 306: {
+      std::string problem = netTextSettingProblem(id);
+      if (problem.empty())
+        (void)showInfo(100, "%s", "");
+      else
+        (void)showInfo(5000, "%s", problem.c_str());
+      return false;
+    }
+    case 314: setNetOption(3, KNConfig::getString(314)); return false;
+    case 316: setNetOption(1, KNConfig::getString(316)); return false;
+    case 318: setNetOption(2, KNConfig::getString(318)); return false;
+    default:
+      break;
+  }
+  if (id >= 241 && id <= 250) {
+    closeAllFilters(false);
+    sendCommandToAllViews(2355, id, checked ? 1 : 0);
+    if (id == 248) (void)KNConfig::setInt(252, checked ? 0 : 1);
+    refreshAllViews(false);
+    return id == 248;
+  }
+  if (id == 252) {
+    (void)KNConfig::setInt(248, checked ? 0 : 1);
+    closeAllFilters(false);
+    sendCommandToAllViews(2355, 248, checked ? 0 : 1);
+    refreshAllViews(false);
+    return true;
+  }
+  if (isContextPatternId(id) && (id - 330) % 2 == 1 && KNConfig::getString(id)[0]) {
+    char report[1200] = {};
+    ContextReport target{report, static_cast<int>(sizeof report)};
+    (void)compileContextPattern((id - 330) / 2, &target);
+    if (report[0]) setupReport(nullptr, this, "%s", report);
+    owner->repaint(0);
+    return false;
+  }
+  return false;
+}

@@ -144,23 +144,6 @@ void jumpOrPauseNetText(View* view) {
     showNetText(view);
 }
 
-void editConfigFile(View* view) {
-  bool exists = false;
-  if (view->reloadConfigIfChanged(&exists, false) >= 9) return;
-  int found = 0;
-  const char* path = config.locateFile(false, &found);
-  if (!path || !path[0]) {
-    logError(0, "unable to find location for config file");
-    return;
-  }
-  if (!exists && !found) {
-    logMessage("[error] no config file exists for editing.");
-    return;
-  }
-  // Notepad gets the path as one quoted argument, so a folder with blanks opens the right file.
-  (void)view->openInNotepad(path);
-}
-
 void clearHistoryAndClipboard() {
   (void)clip.setText("", 0);
   for (int i = 0; i < viewCount; ++i) {
@@ -276,7 +259,7 @@ const CommandEntry kCommands[] = {
     {2085, [](View* v, int, int) { v->pasteOrImportBookmarks(1); }},
     {2200, [](View* v, int, int) { v->openSetup(); }},
     // Settings
-    {2201, [](View* v, int, int) { editConfigFile(v); }},
+    {2201, [](View* v, int, int) { (void)v->editConfigFile(); }},
     {2202,
      [](View* v, int, int) {
        if (v->reloadConfigIfChanged(nullptr, true) == 1) v->msg(kReloadedMessage, true, true);

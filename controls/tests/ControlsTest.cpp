@@ -316,7 +316,7 @@ TEST(ViewCommands, EditConfigFileStartsNotepadWithTheQuotedPath) {
   DeleteFileA(path.c_str());
   view.onCommand(2201, 0, 0);
   EXPECT_EQ(notepadStart.calls, 1);
-  EXPECT_STREQ(messageLogLine(0), "[error] no config file exists for editing.");
+  EXPECT_STREQ(messageLogLine(0), "[note] no config file exists for editing");
 
   RemoveDirectoryA(folder.c_str());
   config.setConfigPath("");

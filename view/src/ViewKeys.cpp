@@ -466,7 +466,7 @@ LRESULT View::onChar(HWND window, WPARAM character, LPARAM lParam) {
         } else {
           if (!KNConfig::getBool(kNetTextReceiveItem)) {
             KNConfig::setInt(kNetTextReceiveItem, 1);
-            // seam: View::reloadNetText (setup dialog, later)
+            reloadNetText();
           }
           command(this, 2019);
         }

@@ -1,5 +1,4 @@
-// view/ViewReload.cpp - reloading changed texts, the file monitor poll and the configuration
-// check of a view.
+// view/ViewReload.cpp - reloading changed texts and the file monitor poll of a view.
 // Least forms until reloading exists: nothing is scanned, reloaded or polled.
 #include "view/View.h"
 
@@ -14,9 +13,3 @@ int View::reloadText(TextBlock* block) {
 }
 
 void View::fileMonitorTick() {}
-
-int View::reloadConfigIfChanged(bool* fileExists, bool force) {
-  (void)force;
-  if (fileExists) *fileExists = false;
-  return 0;
-}

@@ -788,7 +788,7 @@ TEST_F(CommandDispatch, EditConfigWithoutAFileStartsNothing) {
   std::string missing = std::string(folder) + "kavrin-no-such-folder\\kavrin-config.txt";
   config.setConfigPath(missing.c_str());
   view(0).onCommand(2201, 0, 0);
-  EXPECT_EQ(logCount("[error] no config file exists for editing."), 1);
+  EXPECT_EQ(logCount("[note] no config file exists for editing"), 1);
   config.setConfigPath(kept.c_str());
 }
 

@@ -151,6 +151,12 @@ public:
   // Every '/' of the bookmark path becomes '-': 0; 9 when the path is empty.
   static int dashBookmarkDir();
 
+  // Before the setup dialog shows item 112: the configuration file's path (located, not
+  // forced) goes into path and into the row's text; the caption of 113 becomes "edit" or
+  // "create", label 111 "current path:" or "suggested path:", and the help of 113 follows:
+  // 0. 1 for another item or without a path; 9 for a bad id.
+  static int prepareDialogItem(int id, char* path, int size);
+
   // Creates every row's value buffer: 0; 9 when memory runs out.
   static int init();
   // Restores the defaults (patterns, bools and ints, Explorer boxes, fonts, font radios): 0.

@@ -1079,6 +1079,17 @@ public:
   int64_t pointerLine = -1;         // text position under the pointer: global line,
   int64_t pointerLineInText = -1;   // line within its text
   int32_t pointerColumn = -1;       // and column + 1
+  // Setup dialog and configuration file (controls/src/SetupDialog.cpp, ViewConfigFile.cpp).
+  // Opens the configuration file in Notepad: 0 started; 1 no file or no location (reported).
+  int editConfigFile();
+  // Asks, then writes the built-in default configuration to the path and opens it: 0 done
+  // (also after a reported write failure); 1 declined; 9 out of memory.
+  int writeDefaultConfig(const char* path);
+  void openLoadingSetup();                // setup dialog on its "work" page
+  void runSetupResult(int action);        // the result action the setup dialog chose
+  void reloadNetText();                   // restarts the network text with its new settings
+  // Asks, then puts a "Kavrin" shortcut to the executable on the desktop: 1 declined, else 0.
+  int createDesktopIcon();
   // Least forms of neighbouring subsystems that the commands call.
   void openSetup();                                 // setup dialog on its last page
   void openSetupPage(int page);                     // setup dialog on the page

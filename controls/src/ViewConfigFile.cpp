@@ -1,0 +1,157 @@
+// controls/ViewConfigFile.cpp - the configuration file commands of a view: open it in
+// Notepad, create or reset it from the built-in text, and read it again when it changed.
+#include "view/View.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "base/FileQueries.h"
+#include "base/MessageLog.h"
+#include "base/OutOfMemory.h"
+#include "config/Config.h"
+#include "config/ConfigFile.h"
+#include "config/KNConfig.h"
+#include "config/LanguageTable.h"
+#include "config/ServiceSettings.h"
+#include "controls/MessageBox.h"
+#include "view/BusyScope.h"
+#include "view/ClipWatcher.h"
+#include "view/FontSet.h"
+#include "view/InputState.h"
+#include "view/Pictures.h"
+#include "view/ViewList.h"
+
+namespace {
+
+constexpr int kFirstFontItem = 189;
+constexpr int kLastFontItem = 233;
+
+// Writes the text with every LF as CR LF: 0; 1 the file can't be created; 2 not all written.
+int writeTextFile(const char* path, const char* text) {
+  FILE* file = std::fopen(path, "wb");
+  if (!file) return 1;
+  std::string out;
+  out.reserve(std::strlen(text) + 4096);
+  for (const char* c = text; *c; ++c) {
+    if (*c == '\n' && (c == text || c[-1] != '\r')) out.push_back('\r');
+    out.push_back(*c);
+  }
+  size_t written = std::fwrite(out.data(), 1, out.size(), file);
+  bool closed = std::fclose(file) == 0;
+  return written == out.size() && closed ? 0 : 2;
+}
+
+// The active automatic reload flag takes the configured one ("autoloadconfig"): activating a
+// view then checks the file (timer 5).
+void armConfigCheck() {
+  config.autoReloadConfig = config.autoReloadConfigured;
+  configCheckPending = config.autoReloadConfig != 0;
+}
+
+}  // namespace
+
+int View::editConfigFile() {
+  int exists = 0;
+  const char* path = config.locateFile(false, &exists);
+  if (!path || !path[0]) {
+    logError(0, "unable to find location for config file");
+    return 1;
+  }
+  (void)exists;
+  if (getFileTime(path) <= 0) {
+    logMessage("[note] no config file exists for editing");
+    return 1;
+  }
+  if (!openInNotepad(path)) return 1;
+  // The edited file is read again when the user comes back to the view.
+  armConfigCheck();
+  return 0;
+}
+
+int View::writeDefaultConfig(const char* path) {
+  if (!path || !path[0]) return 1;
+  bool exists = getFileTime(path) > 0;
+  const char* caption = exists ? "Overwrite this config file?" : "Create a config file?";
+  const char* question = exists
+                             ? "Do you want to overwrite this config file,\nresetting it to default values?\n"
+                             : "Do you want to create the following config file?\n";
+  std::string text = std::string(question) + "\n" + path;
+  if (messageBox(hwnd, text.c_str(), caption, MB_YESNO) != IDYES) return 1;
+
+  const char* builtIn = defaultConfigText();
+  size_t length = std::strlen(builtIn);
+  char* copy = static_cast<char*>(std::malloc(length + 1));
+  if (!copy) {
+    reportOutOfMemory(2107, static_cast<int32_t>(length + 1), 0);
+    return 9;
+  }
+  std::memcpy(copy, builtIn, length + 1);
+  (void)config.applyLinuxDefault(copy);
+  std::string target = path;  // the path may live in the configuration that changes below
+  int written = writeTextFile(target.c_str(), copy);
+  std::free(copy);
+  if (written == 1) {
+    (void)messageBox(hwnd, "Cannot write file", "Error", MB_OK);
+  } else if (written == 2) {
+    (void)messageBox(hwnd, "Failed to fully write file, possibly disk full", "Error", MB_OK);
+  } else {
+    config.setConfigPath(target.c_str());
+    (void)openInNotepad(target.c_str());
+    armConfigCheck();
+  }
+  recompose(0);
+  repaint(0);
+  return 0;
+}
+
+int View::reloadConfigIfChanged(bool* fileExists, bool force) {
+  if (fileExists) *fileExists = false;
+  int found = 0;
+  const char* located = config.locateFile(false, &found);
+  if (!located || !located[0]) return 0;
+  std::string path = located;
+  int64_t stamp = getFileTime(path.c_str());
+  if (fileExists) *fileExists = stamp > 0;
+  if (stamp <= 0) return 0;
+  if (!force && static_cast<uint64_t>(stamp) == config.fileStamp) return 0;
+
+  // a load or another text operation holds the busy mark: the check comes again later
+  if (busyKind != 0) return 0;
+  BusyScope busy(2, this, 0);
+  if (waitNotBusy("reload config") != 0) return 0;
+
+  uint64_t fontDigest = KNConfig::digestRange(kFirstFontItem, kLastFontItem);
+  uint32_t scriptDigest = config.bookScriptDigest();
+  (void)previousConfig.copyFrom(config);
+  if (config.languages) config.languages->freeAll();
+  config.setConfigPath(path.c_str());
+  if (config.load(false) != 0) return 9;
+
+  logMessage(" ");
+  logMessage("config file reloaded.");
+  if (previousConfig.backgroundPicture && !config.backgroundPicture) {
+    logMessage("[blue] background image disabled.");
+    backgroundImage.enabled = 0;
+  }
+  if (KNConfig::digestRange(kFirstFontItem, kLastFontItem) != fontDigest) {
+    logMessage("[blue] font settings were changed in config file.");
+    createFonts();
+    sendCommandToAllViews(2350, 0, 0);
+    sendCommandToAllViews(2352, 0, 0);
+    sendCommandToAllViews(2351, 0, 0);
+  }
+  if (config.bookScriptDigest() != scriptDigest) {
+    logMessage("[blue] bookmark scripts changed,");
+    logMessage("[blue] reloading current bookmarks.");
+    int32_t set = ::openBookmarkSet;
+    (void)saveBookmarksNow();
+    ::openBookmarkSet = -1;
+    if (set > 0) (void)openBookmarkSet(set);
+  }
+  if (config.clip.anyActive()) (void)installClipWatcher();
+  busyKind = 0;
+  repaint(0);
+  return 1;
+}

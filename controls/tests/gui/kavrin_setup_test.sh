@@ -1,0 +1,179 @@
+#!/bin/bash
+# controls/tests/gui/kavrin_setup_test.sh KAVRIN_EXE PREFIX WORKDIR - the setup dialog in the
+# real window, driven by keys: it opens from the Settings menu and walks its nine pages; a
+# changed bool, string and int setting are not written with Cancel and are written to
+# kavrin-config.txt with OK; checking the Explorer box and the .zip box writes the folder
+# command, the archive type and the binding into the prefix's registry, and unchecking them
+# gives back what was there; "Edit Config File" starts notepad.exe with the file, and the file
+# changed on disk is read again when the view is activated.
+# shellcheck disable=SC2016 # gui_wait_for evaluates its single-quoted commands
+set -euo pipefail
+
+. "$(dirname "${BASH_SOURCE[0]}")/../../../tests/harness/gui.sh"
+gui_program_args "$@"
+rm -rf "$WORK/gui" "$WORK"/setup-*.png "$WORK/data" "$WORK/run"
+mkdir -p "$WORK/data" "$WORK/run"
+export GUI_DIR=$WORK/gui
+
+fail() {
+  echo "FAIL: $*" >&2
+  gui_screenshot "$WORK/setup-fail.png" || true
+  tail -n 20 "$GUI_DIR/app.log" 2>/dev/null | sed 's/^/  app: /' >&2 || true
+  exit 1
+}
+winpath() { echo "Z:${1//\//\\}"; }
+reg() { WINEPREFIX=$PREFIX WINEDEBUG=-all timeout 30 wine reg "$@" 2>/dev/null | tr -d '\r'; }
+export KAVRIN_TEST_LOG
+KAVRIN_TEST_LOG=$(winpath "$WORK/setup-log.txt")
+CONFIG=$WORK/run/kavrin-config.txt
+SETUP='^Kavrin Options Setup$'
+
+printf 'alpha one\nbeta two\n' >"$WORK/data/a.txt"
+printf 'config-version 170\r\nautoreload no\r\nsaveConfigOnExit no\r\nwebproxy \r\ndragspeed 100\r\n' >"$CONFIG"
+cp "$CONFIG" "$WORK/config-before.txt"
+
+# The registry as a user has it before: no Kavrin entries (an earlier failed run may have left
+# them), and an own .zip association that binding must keep and releasing give back. The
+# harness ends the prefix's server before the program starts; the registry is kept.
+for key in 'HKCR\Folder\shell\Kavrin' 'HKCR\KavrinArchive'; do reg delete "$key" /f >/dev/null || true; done
+reg delete 'HKCR\.zip' /f >/dev/null || true
+reg add 'HKCR\.zip' /ve /d TestZip.Archive /f >/dev/null || fail "cannot prepare .zip"
+
+gui_start_display
+cd "$WORK/run"
+gui_start_app "$PREFIX" "$EXE" "$(winpath "$WORK/data")" || fail "cannot start"
+cd "$OLDPWD"
+wid=$(gui_wait_window 'Kavrin|data' 60) || fail "no kavrin window"
+gui_wait_for 'grep -q "^\[test\] " "$WORK/setup-log.txt" 2>/dev/null' 30 || fail "start-up did not end"
+sleep 0.5
+
+# open_setup: Settings (the sixth popup of the menu bar) / Options.
+open_setup() {
+  gui_key "$wid" alt+f
+  sleep 0.4
+  gui_key "$wid" Right Right Right Right Right
+  sleep 0.3
+  gui_key "$wid" Return
+  dlg=$(gui_wait_window "$SETUP" 10) || fail "the setup dialog did not open ($1)"
+  sleep 0.5
+}
+closed() { ! xdotool search --onlyvisible --name "$SETUP" >/dev/null 2>&1; }
+tabs() { local n=$1; shift; local keys=(); for ((i = 0; i < n; i++)); do keys+=("$@"); done; gui_key "$dlg" "${keys[@]}"; }
+
+# 1. The nine pages, each shown by its page button (the focus starts on the button of page 1).
+open_setup "first"
+gui_screenshot "$WORK/setup-page1.png" "$dlg"
+for page in 2 3 4 5 6 7 8 9; do
+  gui_key "$dlg" Tab space
+  sleep 0.3
+  gui_screenshot "$WORK/setup-page$page.png" "$dlg"
+done
+# nine different pages were shown
+distinct=$(md5sum "$WORK"/setup-page[1-9].png | cut -d' ' -f1 | sort -u | wc -l)
+[ "$distinct" = 9 ] || fail "the page buttons showed $distinct different pages, not 9"
+# the focus is on the button of page 9: back to page 5 ("general 1")
+tabs 4 shift+Tab
+gui_key "$dlg" space
+sleep 0.3
+# 2. Cancel: "save config on exit" (the first box of page 5) changes, Escape gives it back.
+tabs 5 Tab
+gui_key "$dlg" space
+sleep 0.2
+gui_screenshot "$WORK/setup-changed.png" "$dlg"
+gui_key "$dlg" Escape
+gui_wait_for closed 5 || fail "Escape did not close the setup dialog"
+sleep 0.5
+cmp -s "$CONFIG" "$WORK/config-before.txt" || fail "Cancel wrote the configuration: $(cat "$CONFIG")"
+
+# 3. OK: the dialog opens on page 5 again. The box, the web proxy (page 6, a string) and the
+# drag speed (page 3, an int) change; Return in the field is OK.
+open_setup "second"
+tabs 5 Tab
+gui_key "$dlg" space                    # save config on exit
+tabs 4 shift+Tab
+gui_key "$dlg" space                    # page button 6
+sleep 0.3
+tabs 4 Tab
+gui_type "$dlg" "proxy.example:8080"     # web proxy
+tabs 4 shift+Tab                         # page button 3: back over 109, 108, 107, 106 ...
+tabs 3 shift+Tab
+gui_key "$dlg" space
+sleep 0.3
+tabs 11 Tab
+gui_type "$dlg" "150"                    # drag speed
+gui_screenshot "$WORK/setup-ok.png" "$dlg"
+gui_key "$dlg" Return
+gui_wait_for closed 5 || fail "Return did not close the setup dialog"
+gui_wait_for 'grep -qi "^webproxy proxy.example:8080" "$CONFIG"' 5 ||
+  fail "OK did not save the web proxy: $(tr -d '\r' <"$CONFIG")"
+grep -qi '^dragspeed 150' "$CONFIG" || fail "OK did not save the drag speed: $(tr -d '\r' <"$CONFIG")"
+grep -qiE '^saveConfigOnExit (yes|on|1)' "$CONFIG" || fail "OK did not save the box: $(tr -d '\r' <"$CONFIG")"
+
+# 4. Explorer registration on page 1: the box 128, then .zip.
+open_setup "third"
+tabs 2 shift+Tab
+gui_key "$dlg" space                    # page button 1
+sleep 0.3
+tabs 22 Tab
+gui_key "$dlg" space                    # add popup menu entry ... register file extensions
+note=$(gui_wait_window '^Please Note:$' 10) || fail "no question before the registration"
+gui_key "$note" Return
+gui_wait_for 'reg query "HKCR\\KavrinArchive\\shell\\open\\command" /ve | grep -q "kavrin.exe"' 10 ||
+  fail "the archive type was not registered"
+exe_win=$(winpath "$EXE")
+reg query 'HKCR\Folder\shell\Kavrin\command' /ve | grep -qF "\"$exe_win\" \"%L\"" ||
+  fail "folder command: $(reg query 'HKCR\Folder\shell\Kavrin\command' /ve)"
+reg query 'HKCR\Folder\shell\Kavrin' /ve | grep -qF 'Browse with Kavrin' || fail "folder command text"
+reg query 'HKCR\KavrinArchive' /ve | grep -qF 'Kavrin Browsable Archive' || fail "archive type text"
+sleep 0.3
+tabs 2 Tab
+gui_key "$dlg" space                    # .zip
+gui_wait_for 'reg query "HKCR\\.zip" /ve | grep -q KavrinArchive' 10 || fail ".zip was not bound"
+reg query 'HKCR\.zip' /v KavrinBackupEntry | grep -q TestZip.Archive || fail "the .zip backup is missing"
+gui_key "$dlg" space                    # .zip off
+gui_wait_for 'reg query "HKCR\\.zip" /ve | grep -q TestZip.Archive' 10 || fail ".zip was not given back"
+reg query 'HKCR\.zip' /v KavrinBackupEntry >/dev/null && fail "the backup stayed after release"
+gui_screenshot "$WORK/setup-registered.png" "$dlg"
+tabs 2 shift+Tab
+gui_key "$dlg" space                    # the Explorer box off
+gui_wait_for '! reg query "HKCR\\Folder\\shell\\Kavrin" >/dev/null' 10 || fail "the folder command stayed"
+reg query 'HKCR\KavrinArchive' >/dev/null && fail "the archive type stayed"
+gui_key "$dlg" Escape
+gui_wait_for closed 5 || fail "Escape did not close the setup dialog"
+
+# 5. Settings / Edit Config File starts notepad.exe of the prefix with the file.
+gui_key "$wid" alt+f
+sleep 0.4
+gui_key "$wid" Right Right Right Right Right
+sleep 0.3
+gui_key "$wid" Down Return
+notepad_pid=""
+find_notepad() {
+  local pid
+  for pid in $(pgrep -f 'notepad\.exe' || true); do
+    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$PREFIX" &&
+      tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q 'kavrin-config\.txt'; then
+      notepad_pid=$pid
+      return 0
+    fi
+  done
+  return 1
+}
+gui_wait_for find_notepad 15 || fail "no notepad.exe with kavrin-config.txt in the prefix"
+pad=$(gui_wait_window 'kavrin-config' 15) || fail "no notepad window"
+gui_screenshot "$WORK/setup-notepad.png"
+kill "$notepad_pid" 2>/dev/null || true
+
+# 6. The file changed on disk is read again when the view is activated.
+sleep 1.1
+printf 'config-version 170\r\nautoreload no\r\nsaveConfigOnExit no\r\nwebproxy \r\ndragspeed 120\r\n' >"$CONFIG"
+gui_focus "$wid"
+xdotool mousemove --window "$wid" 200 200 click 1 >/dev/null 2>&1 || true
+sleep 1
+gui_key "$wid" shift+Escape
+gui_wait_exit 15 || fail "kavrin did not end on Shift+Escape"
+[ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS"
+grep -qF 'config file reloaded.' "$WORK/setup-log.txt" ||
+  fail "the changed file was not read again: $(tail -n 8 "$WORK/setup-log.txt")"
+grep -qi '^dragspeed 120' "$CONFIG" || fail "the file changed on disk was overwritten"
+echo "kavrin setup: ok"
