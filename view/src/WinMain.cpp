@@ -249,6 +249,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     KNConfig::setInt(ConfId::kMainFont1Chosen, 0);
     KNConfig::setInt(ConfId::kUseMainFont2, 1);
   }
+  // The background image is built only while its switch is on, which nothing turns on.
+  if (backgroundImage.enabled) buildBackgroundBitmap();
   // 11. Cursors.
   loadProgramCursors(instance);
   // 12. Safe load limit from the available memory.
