@@ -130,7 +130,7 @@ const char* const kSqlMore[] = {
     "modify", "natural", "next", "nocompress", "nocycle", "noorder", "not", "nowait", "null",
     "offset", "only", "option", "or", "others", "output", "over", "package", "partition",
     "pragma", "primary", "prior", "privileges", "public", "raise", "range", "record",
-    "references", "rename", "replace_if", "resource", "revoke", "rownum", "rows", "schema",
+    "references", "rename", "resource", "revoke", "rownum", "rows", "schema",
     "sequence", "session", "set", "share", "size", "some", "start", "synonym", "temporary",
     "top", "trailing", "transaction", "trigger", "true", "type", "unique", "unknown", "until",
     "use", "using", "validate", "varray", "with", "work", "zone", nullptr};

@@ -11,6 +11,7 @@
 #include "config/LanguageTable.h"
 #include "view/SyntaxColouring.h"
 #include "view/SyntaxKeywords.h"
+#include "view/ViewFilter.h"
 
 namespace {
 
@@ -269,6 +270,37 @@ TEST_F(SyntaxColouring, UserLanguageTakesPrecedence) {
   EXPECT_EQ(colour("def f(): print(\"a\") # c", &language), "ccc      iiiii GGG  rrr");
   // Over a built-in type: the language's words and markers only.
   EXPECT_EQ(colour("int x # c", &language), "      rrr");
+}
+
+TEST_F(SyntaxColouring, FilteredViewLeavesTheCarryAlone) {
+  load({{"f.c", {"int a; /* open", "int b; still inside", "int c; */"}}});
+  const int32_t second = static_cast<int32_t>(lineOf("int b; still inside"));
+  View& v = view(0);
+  setFindMask(v, "int");
+  ASSERT_EQ(v.openFilter(1, true), 0);
+  ASSERT_EQ(fvupdate(&v, true, false, 0), 0);
+  ASSERT_EQ(v.filterMode(false), 1);
+  // Every row of the filtered view is coloured; the store line after the open comment keeps
+  // its attribute, and the rows read their attributes through the store lines they show.
+  for (int64_t row = 0; row < v.lineCount(0); ++row) {
+    std::string codes(200, ' ');
+    colorSyntax(&v, row, v.lineText(row, 0), codes.data(), 200, nullptr);
+    if (std::strncmp(v.lineText(row, 0), "int b;", 6) == 0)
+      EXPECT_EQ(codes.substr(0, 6), "bbb   ") << "not inside: nothing carried the comment";
+  }
+  EXPECT_EQ(store.lineAttr(second) & 0x80, 0u);
+}
+
+TEST_F(SyntaxColouring, LanguageExtendingXmlColoursTags) {
+  load({{"n.xsl", {"<x a=\"1\">if</x> <!-- c"}}});
+  Language language;
+  language.commentLine = strdup("");
+  language.commentStart = strdup("");
+  language.commentEnd = strdup("");
+  language.extendsXml = 1;
+  language.addKeyword("if", 6);
+  EXPECT_EQ(colour("<x a=\"1\">if</x> <!-- c", &language),
+            "bb ccGGGbccbbbb rrrrrr");
 }
 
 }  // namespace
