@@ -10,14 +10,16 @@
 #include "ProbeLoad.h"
 #include "ProbeSearchView.h"
 #include "base/StringTable.h"
+#include "config/Config.h"
 #include "view/MasterFrame.h"
+#include "view/SyntaxKeywords.h"
 #include "view/View.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: kvprobe compose [--rows N] [--cols N] [--find MASK] [--path MASK] [--high WORD]... "
-    "FILE\n";
+    "[--config FILE] FILE\n";
 constexpr int kCharWidth = 8;
 constexpr int kLineHeight = 16;
 
@@ -27,6 +29,7 @@ struct ComposeOptions {
   const char* find = "";
   const char* path = nullptr;
   std::vector<const char*> highlights;
+  const char* config = nullptr;
   const char* file = nullptr;
 };
 
@@ -43,7 +46,7 @@ bool parseOptions(int argc, char** argv, ComposeOptions* options) {
     const char* arg = argv[i];
     bool valued = std::strcmp(arg, "--rows") == 0 || std::strcmp(arg, "--cols") == 0 ||
                   std::strcmp(arg, "--find") == 0 || std::strcmp(arg, "--path") == 0 ||
-                  std::strcmp(arg, "--high") == 0;
+                  std::strcmp(arg, "--high") == 0 || std::strcmp(arg, "--config") == 0;
     if (valued && ++i >= argc) return false;
     if (std::strcmp(arg, "--rows") == 0) {
       if (!parseCount(argv[i], 3, 590, &options->rows)) return false;
@@ -55,6 +58,8 @@ bool parseOptions(int argc, char** argv, ComposeOptions* options) {
       options->path = argv[i];
     } else if (std::strcmp(arg, "--high") == 0) {
       options->highlights.push_back(argv[i]);
+    } else if (std::strcmp(arg, "--config") == 0) {
+      options->config = argv[i];
     } else if (!options->file && arg[0] != '-') {
       options->file = arg;
     } else {
@@ -72,6 +77,12 @@ int runCompose(int argc, char** argv) {
   }
   int loadResult = 0;
   if (loadProbeFile(options.file, &loadResult) != 0) return 9;
+  // A configuration file brings its "<Language" blocks for syntax colouring.
+  if (options.config) {
+    config.setConfigPath(options.config);
+    (void)config.load(false);
+  }
+  initSyntaxKeywords();
   ProbeSearchOptions search;
   search.mask = options.find;
   search.path = options.path;
@@ -131,8 +142,8 @@ int runCompose(int argc, char** argv) {
 
 ProbeRegistrar composeCommand(
     {"compose",
-     "[--rows N] [--cols N] [--find MASK] [--path MASK] [--high WORD]... FILE: FILE in the "
-     "text store, composed into a view of N rows and columns (20 x 80): every row from 0 to the "
+     "[--rows N] [--cols N] [--find MASK] [--path MASK] [--high WORD]... [--config FILE] FILE: "
+     "FILE in the text store (with the languages of the configuration FILE), composed into a view of N rows and columns (20 x 80): every row from 0 to the "
      "spare row as r<TAB>row<TAB>text and c<TAB>row<TAB>colour codes (as far as the text "
      "reaches; control bytes as \\t or \\xNN); a --high with a blank is a whole \"kind word\" "
      "entry, else a word of kind any",

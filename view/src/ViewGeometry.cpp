@@ -215,15 +215,9 @@ bool anyViewMonitoring() {
 void View::paleBackground() {
   BackgroundImage& image = backgroundImage;
   if (!image.basePixels || !image.paledPixels || image.width <= 0 || image.height <= 0) return;
-  int paleness = image.paleness > 0 ? image.paleness : 1;
-  int64_t pixels = static_cast<int64_t>(image.width) * image.height;
-  for (int64_t i = 0; i < pixels; ++i) {
-    const uint8_t* from = image.basePixels + 4 * i;
-    uint8_t* to = image.paledPixels + 4 * i;
-    for (int channel = 0; channel < 3; ++channel)
-      to[channel] = static_cast<uint8_t>(255 - (255 - from[channel]) / paleness);
-    to[3] = from[3];
-  }
+  // The blocks hold 24-bit pixels, three bytes each.
+  paleBackgroundPixels(image.basePixels, image.paledPixels,
+                       static_cast<int64_t>(image.width) * image.height, image.paleness);
   HWND desktop = GetDesktopWindow();
   HDC screen = GetDC(desktop);
   HDC memory = screen ? CreateCompatibleDC(screen) : nullptr;

@@ -22,6 +22,7 @@
 #include "view/MasterFrame.h"
 #include "view/PaintHelpers.h"
 #include "view/PixelBitmap.h"
+#include "view/Pictures.h"
 #include "view/View.h"
 #include "view/ViewList.h"
 #include "view/TestScreen.h"
@@ -525,7 +526,7 @@ int View::paint(HWND window, int originX, int originY) {
     highlightRow(focusMarkLine, kFocusRow);
   }
   drawLoadShow(*this, dc, w, h);
-  // seam: the picture stage and placements (pictures)
+  drawPictureRows(*this, dc);
   drawSkinFrame(*this, dc, w, h);
   drawBookmarkPanel(this, dc, w, h);
   // The scrollbar is drawn before the rows unless it is dragged.

@@ -34,6 +34,8 @@
 #include "textstore/TextStore.h"
 #include "textstore/Utf8Decoder.h"
 #include "toolcmds/EngineShutdown.h"
+#include "view/Pictures.h"
+#include "view/SyntaxKeywords.h"
 #include "toolcmds/ToolCommands.h"
 #include "vfs/CoiNames.h"
 #include "view/ClipWatcher.h"
@@ -151,6 +153,10 @@ void shutDown() {
   freeErrorDetails();
   textStore.clear();
   skinBitmap.release();
+  freeSyntaxKeywords();
+  freePictures();
+  freePictureStage();
+  freeBackgroundBitmap();
   freeFonts();
   freePaintResources();
   // The cursors are the system's shared cursors and the shared resource cursor, which are not
@@ -206,8 +212,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   compileContextPatterns();
   // "-safe" asks for the monitors to be enumerated again in safe mode.
   if (config.safeDisplay) refreshMonitors();
-  // 6. The bookmark table, then the shell versions in trace mode.
+  // 6. The bookmark table, the syntax keyword sets, then the shell versions in trace mode.
   clearBookmarks();
+  initSyntaxKeywords();
   if (traceMode) {
     recordShellDllVersions();
     logMessage("comctl32 = %u.%u", startSwitches.comctl32Version >> 16,
@@ -242,6 +249,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     KNConfig::setInt(ConfId::kMainFont1Chosen, 0);
     KNConfig::setInt(ConfId::kUseMainFont2, 1);
   }
+  // The background image is built only while its switch is on, which nothing turns on.
+  if (backgroundImage.enabled) buildBackgroundBitmap();
   // 11. Cursors.
   loadProgramCursors(instance);
   // 12. Safe load limit from the available memory.

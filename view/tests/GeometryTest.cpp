@@ -253,8 +253,9 @@ TEST_F(Geometry, FollowColumnStopsAtAnEditButton) {
 }
 
 TEST_F(Geometry, PaleBackgroundLightensTheColourChannels) {
-  uint8_t base[8] = {0, 100, 255, 7, 55, 255, 5, 200};
-  uint8_t paled[8] = {};
+  // Two 24-bit pixels (blue, green, red) and a byte past them that is left alone.
+  uint8_t base[7] = {0, 100, 255, 55, 255, 5, 200};
+  uint8_t paled[7] = {};
   BackgroundImage saved = backgroundImage;
   backgroundImage.basePixels = base;
   backgroundImage.paledPixels = paled;
@@ -264,8 +265,8 @@ TEST_F(Geometry, PaleBackgroundLightensTheColourChannels) {
   makeViews(1);
   view(0).paleBackground();
   backgroundImage = saved;
-  const uint8_t expected[8] = {204, 224, 255, 7, 215, 255, 205, 200};  // alpha stays
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(paled[i], expected[i]) << i;
+  const uint8_t expected[7] = {204, 224, 255, 215, 255, 205, 0};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(paled[i], expected[i]) << i;
 }
 
 TEST_F(Geometry, AnyViewMonitoring) {

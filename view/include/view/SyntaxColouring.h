@@ -7,9 +7,12 @@ class View;
 class Language;
 
 // Fills the still blank cells of a row (rowLength cells from the view's horizontal offset)
-// with the syntax codes of the expanded line. Least form until syntax colouring exists: no
-// codes. When it exists, the block-comment carry bit it writes for the following line must be
-// written only when that line belongs to the same text (syntaxCarryTarget).
+// with the syntax codes of the expanded line: "r" comments, "G" strings and characters, "c" and
+// "b" the first and second keyword set of a built-in type (or tag text and tag punctuation in
+// markup), the class letters of a user language's keywords, "5" and "1" over help headings.
+// The language (none for the built-in types) takes precedence over the line's attribute; a
+// line without type and language gets nothing. Outside a filtered view the next line of the
+// same text (syntaxCarryTarget) gets attribute bit 0x80 when a block comment stays open.
 void colorSyntax(View* view, int64_t line, const char* text, char* codes, int rowLength,
                  const Language* language);
 // The global line that receives the carry bit of the line, or -1 when the line is the last

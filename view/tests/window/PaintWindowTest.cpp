@@ -26,6 +26,7 @@
 #include "view/FontSet.h"
 #include "view/MasterFrame.h"
 #include "view/PaintHelpers.h"
+#include "view/Pictures.h"
 #include "view/PixelBitmap.h"
 #include "view/View.h"
 #include "controls/Balloon.h"
@@ -465,6 +466,66 @@ TEST_F(PaintWindow, StopButtonAppearsAfterHalfASecondOfBusyness) {
   }
   repaint();
   EXPECT_EQ(view->stopButton.left, -1);
+}
+
+// A picture placed by the composition is copied row by row through the stage: its pixels show
+// at the placement, rows that only partly hold it stay without it.
+TEST_F(PaintWindow, HelpPictureShowsInItsRows) {
+  preparePictures();
+  ASSERT_TRUE(pictureStage.exists);
+  int32_t index = -1, pw = 0, ph = 0;
+  bool complete = false;
+  ASSERT_TRUE(findPicture("logo", &index, &pw, &ph, &complete));
+  ASSERT_TRUE(complete);
+  const int lineH = view->lineHeight;
+  const int left = 420, top = 3 * lineH;  // relative to the text area
+  view->pictureCount = 1;
+  view->pictures[0].picture = index;
+  view->pictures[0].rect = RECT{left, top, left + pw, top + ph};
+  view->paintFlags = 0;
+  repaint();
+  ASSERT_EQ(paintResult, 0);
+  EXPECT_EQ(view->paintFlags & 4, 4) << "the pass remembers that it drew a picture";
+  int w = 0, h = 0;
+  std::vector<uint32_t> pixels = capture(window, &w, &h);
+  auto at = [&](int x, int y) { return pixels[y * w + x]; };
+  auto source = [&](int x, int y) {  // the decoded picture holds blue, green, red
+    const uint8_t* p = pictureTable.rows[index].pixels + (y * pw + x) * 3;
+    return static_cast<uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
+  };
+  const int x0 = view->textLeft + left, y0 = view->textTop + top;
+  const int fullRows = ph / lineH;  // a row the picture ends in is not drawn
+  int same = 0, checked = 0;
+  for (int y = 0; y < fullRows * lineH; y += 7)
+    for (int x = 0; x < pw; x += 13) {
+      ++checked;
+      if (at(x0 + x, y0 + y) == source(x, y)) ++same;
+    }
+  EXPECT_GT(same, checked * 9 / 10) << same << " of " << checked << " pixels match";
+  EXPECT_EQ(at(x0 + pw / 2, y0 + fullRows * lineH + 1), 0xFFFFFFu) << "the partly covered row";
+  if (const char* shot = std::getenv("KAVRIN_PAINT_SHOT")) {
+    std::string path = shot;
+    path.replace(path.size() - 4, 4, "-picture.ppm");
+    writePpm(path.c_str(), pixels, w, h);
+  }
+  view->pictureCount = 0;
+  freePictures();
+  freePictureStage();
+  pictureStage = PictureStage{};
+}
+
+// The background image is built from the desktop's context: white, made pale, stays white.
+TEST_F(PaintWindow, BackgroundImageBitmapHoldsThePaledImage) {
+  buildBackgroundBitmap();
+  ASSERT_EQ(backgroundImage.ready, 1);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ replaced = SelectObject(dc, backgroundImage.bitmap);
+  EXPECT_EQ(GetPixel(dc, 0, 0) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(GetPixel(dc, backgroundImage.width - 1, backgroundImage.height - 1) & 0xFFFFFF,
+            0xFFFFFFu);
+  SelectObject(dc, replaced);
+  DeleteDC(dc);
+  freeBackgroundBitmap();
 }
 
 }  // namespace
