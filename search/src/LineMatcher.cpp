@@ -5,6 +5,8 @@
 // query uses TAB), which gives the same positions as a folded copy without a second pass.
 #include "search/LineMatcher.h"
 
+#include <emmintrin.h>
+
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -21,11 +23,58 @@ constexpr int kMaxPieceChars = 90;
 // A line as the matcher sees it: its characters up to the terminator, at most limit of them,
 // each through the fold table. The length is found only when a line-end term or a start offset
 // asks for it, so a plain search reads the line once.
+// The raw characters that fold to first under map, found once per term and table.
+const MatchContext::FirstChars& firstCharsOf(MatchContext::FirstChars& chars, const unsigned char* map,
+                                             unsigned char first) {
+  if (chars.map == map && chars.first == first) return chars;
+  chars.map = map;
+  chars.first = first;
+  chars.count = 0;
+  int n = 0;
+  for (int c = 1; c < 256; ++c) {
+    if (map[c] != first) continue;
+    if (n == 4) {
+      chars.count = 0;
+      return chars;
+    }
+    chars.raw[n++] = static_cast<unsigned char>(c);
+  }
+  chars.count = static_cast<uint8_t>(n);
+  return chars;
+}
+
+// The first position from i on that holds one of the raw characters or the terminator. Reads
+// whole aligned 16-byte groups, which never cross a page, so it may look at a few bytes in front
+// of the line or behind its terminator without reading outside the pages that hold it.
+int32_t nextCandidate(const unsigned char* s, int32_t i, const MatchContext::FirstChars& chars) {
+  const unsigned char* p = s + i;
+  uintptr_t offset = reinterpret_cast<uintptr_t>(p) & 15;
+  const __m128i* group = reinterpret_cast<const __m128i*>(p - offset);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i c0 = _mm_set1_epi8(static_cast<char>(chars.raw[0]));
+  const __m128i c1 = _mm_set1_epi8(static_cast<char>(chars.raw[chars.count > 1 ? 1 : 0]));
+  const __m128i c2 = _mm_set1_epi8(static_cast<char>(chars.raw[chars.count > 2 ? 2 : 0]));
+  const __m128i c3 = _mm_set1_epi8(static_cast<char>(chars.raw[chars.count > 3 ? 3 : 0]));
+  auto hits = [&](__m128i v) {
+    __m128i any = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, c0)),
+                               _mm_or_si128(_mm_cmpeq_epi8(v, c1),
+                                            _mm_or_si128(_mm_cmpeq_epi8(v, c2), _mm_cmpeq_epi8(v, c3))));
+    return static_cast<unsigned>(_mm_movemask_epi8(any));
+  };
+  unsigned mask = hits(_mm_load_si128(group)) & (0xFFFFu << offset);
+  while (mask == 0) {
+    ++group;
+    mask = hits(_mm_load_si128(group));
+  }
+  return static_cast<int32_t>(reinterpret_cast<const unsigned char*>(group) + __builtin_ctz(mask) - s);
+}
+
 struct FoldedLine {
   const unsigned char* s;
   int32_t limit;
   const unsigned char* map;
   unsigned char tabAs;  // what a folded TAB reads as
+  MatchContext::FirstChars* firstChars = nullptr;  // none: the line is read byte by byte
 
   unsigned char at(int32_t i) const {
     unsigned char c = map[s[i]];
@@ -56,6 +105,18 @@ struct FoldedLine {
         if (equalsAt(i, term, m)) return i;
       }
       return -1;
+    }
+    if (firstChars) {
+      const MatchContext::FirstChars& chars = firstCharsOf(*firstChars, map, first);
+      if (chars.count > 0) {
+        for (int32_t i = from;; ++i) {
+          i = nextCandidate(s, i, chars);
+          if (s[i] == 0 || i > last) return -1;
+          int32_t k = 1;
+          while (k < m && s[i + k] && at(i + k) == static_cast<unsigned char>(term[k])) ++k;
+          if (k == m) return i;
+        }
+      }
     }
     // The first character is neither a blank nor a TAB: one table lookup decides.
     for (int32_t i = from;; ++i) {
@@ -190,7 +251,7 @@ bool matchQuery(MatchContext& context, const char* line, uint32_t attr, const Se
   if (query.prefilter && (attr & 0xFFFFFF00u) && (attr & query.signature) != query.signature) return false;
 
   const FoldedLine text{reinterpret_cast<const unsigned char*>(line), kMatchBufferChars - 1, fold.map,
-                        static_cast<unsigned char>(query.tabUsed ? '\t' : ' ')};
+                        static_cast<unsigned char>(query.tabUsed ? '\t' : ' '), &context.firstChars};
   if (startOffset < 0) startOffset = 0;
   if (startOffset > 0 && startOffset >= text.length()) return false;
 
@@ -240,6 +301,11 @@ bool matchQuery(MatchContext& context, const char* line, uint32_t attr, const Se
     }
 
     if (h < 0) {
+      // Without alternatives nothing behind a failed chain can satisfy the line: excluded
+      // terms only ever refuse it.
+      if (!satisfied && low != SearchQuery::kExcluded &&
+          (query.kindMask & (1u << SearchQuery::kAlternative)) == 0)
+        return false;
       if (!satisfied) {
         spanStart = chainHit = -1;
         chainLength = 0;

@@ -17,6 +17,15 @@ struct MatchContext {
   bool sequenceMode = false;    // must-terms follow each other; WORD terms match whole words
   int32_t badKindTerm = -1;     // set to the term index of a broken kind, else left alone
   uint32_t badKind = 0;         // the low part of that kind
+
+  // Kept by the matcher between lines: the raw characters that fold to the first character of
+  // the term searched last, so that a line is scanned for them 16 bytes at a time.
+  struct FirstChars {
+    const unsigned char* map = nullptr;  // the fold table they were found for; none: not yet
+    unsigned char first = 0;             // the folded character
+    uint8_t count = 0;                   // raw characters, 0 when more than fit
+    unsigned char raw[4] = {};
+  } firstChars;
 };
 
 // True when the line satisfies the query; hitStart and hitLength (each may be none) receive the
