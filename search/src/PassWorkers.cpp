@@ -11,7 +11,7 @@ namespace {
 
 struct Pool {
   std::mutex lock;
-  std::condition_variable wake;   // a job was started (or the pool ends)
+  std::condition_variable wake;   // a job was started
   std::condition_variable done;   // a worker left its job
   std::vector<std::thread> threads;
   PassWorkerJob job;
@@ -19,23 +19,12 @@ struct Pool {
   int wanted = 0;                 // workers that take part in the current job
   int taken = 0;                  // of them, those that have started it
   int running = 0;                // workers inside the job
-  bool quit = false;
-
-  ~Pool() {
-    {
-      std::lock_guard<std::mutex> hold(lock);
-      quit = true;
-    }
-    wake.notify_all();
-    for (std::thread& t : threads) t.join();
-  }
 
   void serve() {
     uint64_t seen = 0;
     std::unique_lock<std::mutex> hold(lock);
     for (;;) {
-      wake.wait(hold, [&] { return quit || (generation != seen && taken < wanted); });
-      if (quit) return;
+      wake.wait(hold, [&] { return generation != seen && taken < wanted; });
       seen = generation;
       ++taken;
       ++running;
@@ -48,9 +37,11 @@ struct Pool {
   }
 };
 
+// Never destroyed: the idle workers wait until the process ends, so no exit path waits for
+// them or wakes them into a destroyed pool.
 Pool& pool() {
-  static Pool instance;
-  return instance;
+  static Pool* instance = new Pool;
+  return *instance;
 }
 
 }  // namespace
