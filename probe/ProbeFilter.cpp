@@ -50,10 +50,6 @@ bool pathSelects(void*, const char* name) {
   return matchReporting(name, 0, search.path, search.folds[1]);
 }
 
-bool matchLine(void*, int32_t, const char* text, uint32_t attr) {
-  return matchReporting(text, attr, search.find, search.folds[0]);
-}
-
 // The masks parsed and the selection map made for the path mask.
 bool selectTexts(void* context) {
   prepareSearchQueries(search.switches, search.find.maskText, &search.find, search.pathMask,
@@ -84,10 +80,16 @@ int runFilter(int argc, char** argv) {
     FilterBuildRequest request;
     request.assist = KNConfig::getBool(ConfId::kAssist);
     FilterBuildSink sink;
-    sink.mark.match = matchLine;
+    MatchContext match;
+    match.sequenceMode = search.switches.sequence;
+    sink.mark.query = &search.find;
+    sink.mark.fold = &search.folds[0];
+    sink.mark.match = &match;
     sink.mark.context = &record;
     sink.select = selectTexts;
     rc = record.build(textStore, request, sink, nullptr);
+    char report[64];
+    logBadTermKind(match, report, sizeof report);
     if (rc == 2) rc = 1;
     for (int32_t row = 0; row < record.rowCount; ++row) std::printf("%s\n", record.rows[row]);
   } else {

@@ -1,35 +1,110 @@
 #!/bin/bash
-# tools/bench-search.sh [MEGABYTES] - the search benchmark over a generated store, and grep and
-# ripgrep over the same text as a plain file (best of three runs each). Run by hand.
+# tools/bench-search.sh [RUNS=5] - the search pass over the real corpus against grep, ripgrep and
+# ugrep, interleaved in one run. Run by hand; prints the load average first, then per mask:
+#   the in-process pass of kvprobe bench find on one thread and on all, and its filtered-view
+#   build (medians over RUNS process runs, each the best of its repeats);
+#   the whole processes of rg -j1, rg, grep and ugrep -J1 on the same 400 MB file (medians of
+#   RUNS interleaved runs), with their counts;
+#   the ratios pass / rg -j1, and whether every count agrees.
+# The corpus: KAVRIN_CORPUS (default build/bench-corpus) holds linux-400mb.txt and linux-200/;
+# tools/setup-bench-corpus.sh makes it when it is there, else a few lines below do.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${KAVRIN_BUILD:-$ROOT/build}
-MB=${1:-500}
-if ! command -v rg >/dev/null; then
-  SUDO=""; [ "$(id -u)" != 0 ] && SUDO=sudo
-  $SUDO apt-get install -y -qq --no-install-recommends ripgrep >/dev/null
+CORPUS=${KAVRIN_CORPUS:-$BUILD/bench-corpus}
+RUNS=${1:-5}
+PROBE=$BUILD/probe/kvprobe.exe
+WINE_RUN="$ROOT/tools/wine-run.sh $BUILD/wineprefix"
+SUDO=""; [ "$(id -u)" != 0 ] && SUDO=sudo
+
+need() { # need COMMAND PACKAGE
+  command -v "$1" >/dev/null || $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "$2" >/dev/null
+}
+need rg ripgrep
+need ugrep ugrep
+need bc bc
+
+if [ ! -s "$CORPUS/linux-400mb.txt" ] || [ ! -d "$CORPUS/linux-200" ]; then
+  if [ -x "$ROOT/tools/setup-bench-corpus.sh" ]; then
+    KAVRIN_CORPUS=$CORPUS "$ROOT/tools/setup-bench-corpus.sh"
+  else
+    # Every .c and .h file of Debian's kernel source, in name order, cut at 400 MB on a line
+    # end; then the same text split into files of 2 MB.
+    [ -f /usr/src/linux-source-6.1.tar.xz ] ||
+      $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends linux-source-6.1 >/dev/null
+    mkdir -p "$CORPUS/src" "$CORPUS/linux-200"
+    tar -xJf /usr/src/linux-source-6.1.tar.xz -C "$CORPUS/src" --wildcards '*.c' '*.h'
+    (cd "$CORPUS/src" && find . -type f \( -name '*.c' -o -name '*.h' \) -print0 | LC_ALL=C sort -z |
+      xargs -0 cat 2>/dev/null || true) | head -c 400000000 | sed '$d' > "$CORPUS/linux-400mb.txt"
+    (cd "$CORPUS/linux-200" && split -C 2000000 -d -a 3 --additional-suffix=.txt "$CORPUS/linux-400mb.txt" part-)
+    rm -rf "$CORPUS/src"
+  fi
 fi
+FILE=$CORPUS/linux-400mb.txt
+WINFILE="Z:$FILE"
+
+# The masks and how each peer counts the same lines (the probe's search ignores case).
+MASKS=("Kroah-Hartman" "return" "static AND int" "return NOT err")
+peer_count() { # peer_count TOOL INDEX: the peer's whole process, printing its count
+  local tool=$1 i=$2
+  case "$tool" in
+    rg1) set -- rg -j1 -i ;; rg) set -- rg -i ;; grep) set -- grep -i ;; ugrep1) set -- ugrep -J1 -i ;;
+  esac
+  case $i in
+    0) "$@" -c -F 'kroah-hartman' "$FILE" ;;
+    1) "$@" -c -F 'return' "$FILE" ;;
+    2) "$@" -c 'static.*int' "$FILE" ;;  # must-terms follow each other in a new view
+    3) "$@" -F 'return' "$FILE" | "$@" -c -v -F 'err' ;;
+  esac
+}
+
+median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$ROOT/tools/wine-run.sh" "$BUILD/wineprefix" "$BUILD/search/search_bench.exe" "$MB" "Z:$work/plain.txt" | tr -d '\r'
+echo "load: $(uptime | sed 's/.*load average/load average/')"
+echo "corpus: $(wc -l < "$FILE") lines, $(stat -c %s "$FILE") bytes"
+cat "$FILE" > /dev/null  # warm the cache
 
-best() { # best NAME COMMAND...: the fastest of three runs, with the count it printed
-  local name=$1; shift
-  local fastest=999 count=""
-  for _ in 1 2 3; do
-    local s e t
-    s=$(date +%s.%N); count=$("$@"); e=$(date +%s.%N)
-    t=$(echo "$e - $s" | bc)
-    if (( $(echo "$t < $fastest" | bc) )); then fastest=$t; fi
+for run in $(seq 1 "$RUNS"); do
+  for threads in 1 0; do
+    $WINE_RUN "$PROBE" bench find --repeat 3 --threads $threads --load "$WINFILE" "${MASKS[@]}" |
+      tr -d '\r' > "$work/probe-$threads-$run.txt"
   done
-  printf '%-34s %8.3f s  count %s\n' "$name" "$fastest" "$count"
-}
-cd "$work"
-for tool in grep rg; do
-  best "$tool rare literal" $tool -c zyxwvut plain.txt
-  best "$tool common literal" $tool -c return plain.txt
-  best "$tool case-folded literal" $tool -c -i value plain.txt
-  best "$tool alpha.*omega" $tool -c -e 'alpha.*omega' plain.txt
-  best "$tool value, not alpha" sh -c "$tool value plain.txt | $tool -c -v alpha"
-  best "$tool int.*value" $tool -c -e 'int.*value' plain.txt
+  for i in "${!MASKS[@]}"; do
+    for tool in rg1 rg grep ugrep1; do
+      s=$(now_ms); c=$(peer_count $tool $i); e=$(now_ms)
+      echo "$((e - s))" >> "$work/$tool-$i.ms"
+      echo "$c" > "$work/$tool-$i.count"
+    done
+  done
 done
+
+field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" | head -1; } # field NAME < LINE
+printf '%-16s %8s %8s %8s %8s %8s %8s %8s %7s %7s %s\n' mask pass1_ms pass_ms filt_ms rg1_ms rg_ms grep_ms ugrep1_ms "p1/rg1" "p/rg1" counts
+all_equal=1
+for i in "${!MASKS[@]}"; do
+  mask=${MASKS[$i]}
+  p1=$(for f in "$work"/probe-1-*.txt; do sed -n "$((i + 1))p" "$f" | sed 's/^find ms=\([^ ]*\).*/\1/'; done | median)
+  pn=$(for f in "$work"/probe-0-*.txt; do sed -n "$((i + 1))p" "$f" | sed 's/^find ms=\([^ ]*\).*/\1/'; done | median)
+  fl=$(for f in "$work"/probe-0-*.txt; do sed -n "$((i + 1))p" "$f" | field filter_ms; done | median)
+  hits=$(sed -n "$((i + 1))p" "$work/probe-0-1.txt" | field hits)
+  hits1=$(sed -n "$((i + 1))p" "$work/probe-1-1.txt" | field hits)
+  declare -A ms=()
+  counts="kvprobe=$hits"
+  same=1
+  [ "$hits" = "$hits1" ] || same=0
+  for tool in rg1 rg grep ugrep1; do
+    ms[$tool]=$(median < "$work/$tool-$i.ms")
+    c=$(cat "$work/$tool-$i.count")
+    counts="$counts $tool=$c"
+    [ "$c" = "$hits" ] || same=0
+  done
+  [ $same = 1 ] && counts="$counts (equal)" || { counts="$counts (DIFFER)"; all_equal=0; }
+  printf '%-16s %8.1f %8.1f %8.1f %8s %8s %8s %8s %7.2f %7.2f %s\n' "$mask" "$p1" "$pn" "$fl" \
+    "${ms[rg1]}" "${ms[rg]}" "${ms[grep]}" "${ms[ugrep1]}" \
+    "$(echo "$p1 / ${ms[rg1]}" | bc -l)" "$(echo "$pn / ${ms[rg1]}" | bc -l)" "$counts"
+done
+echo "load: $(uptime | sed 's/.*load average/load average/')"
+[ $all_equal = 1 ]

@@ -84,11 +84,6 @@ bool inputArrived(void* context) {
   return keyPending();
 }
 
-bool matchForFilter(void* context, int32_t, const char* text, uint32_t attr) {
-  auto* pass = static_cast<PassContext*>(context);
-  return matchQuery(pass->match, text, attr, pass->query, pass->folds[0], nullptr, nullptr, 0);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,7 +113,9 @@ int main(int argc, char** argv) {
     return 9;
   filter.mode = 1;
   FilterMarkSink markSink;
-  markSink.match = matchForFilter;
+  markSink.query = &pass.query;
+  markSink.fold = &pass.folds[0];
+  markSink.match = &pass.match;
   markSink.pollAbort = inputArrived;
   markSink.context = &pass;
 

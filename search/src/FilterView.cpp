@@ -4,9 +4,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "base/MessageLog.h"
 #include "base/Strings.h"
+#include "search/LineMatcher.h"
+#include "search/SearchPass.h"
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
 
@@ -83,48 +86,106 @@ void FilterView::clearFlags() {
   if (flags) std::memset(flags, 0, static_cast<size_t>(capacity) * sizeof(uint16_t));
 }
 
+namespace {
+
+// A marking pass as the scan's sink sees it: the hits arrive in line order, so the text of each
+// is found by moving on through the ranges.
+struct MarkPass {
+  FilterView* filter;
+  const FilterMarkSink* sink;
+  const ScanRange* ranges;
+  int rangeCount;
+  int range = 0;
+  bool fileNames;
+  FilterTally counts;
+};
+
+void markHit(void* context, int64_t line, uint32_t) {
+  auto* pass = static_cast<MarkPass*>(context);
+  int32_t g = static_cast<int32_t>(line);
+  while (pass->range + 1 < pass->rangeCount &&
+         g >= pass->ranges[pass->range].block->firstLine +
+                  static_cast<int32_t>(pass->ranges[pass->range].endLine))
+    ++pass->range;
+  int32_t t = pass->ranges[pass->range].block->titleLine();
+  uint16_t* flags = pass->filter->flags;
+  FilterTally& counts = pass->counts;
+  ++counts.hits;
+  flags[g] |= FilterView::kHit;
+  if (!(g == t && pass->fileNames)) ++counts.rows;
+  if (counts.firstHitLine < 0) counts.firstHitLine = g;
+  if (pass->fileNames && t != 0) {
+    if (!(flags[t] & FilterView::kHeader)) ++counts.headers;
+    flags[t] |= FilterView::kShown | FilterView::kHeader;
+  }
+  if (!(g < t && pass->fileNames)) flags[g] |= FilterView::kShown;
+  if (pass->sink->hit) pass->sink->hit(pass->sink->context, g);
+}
+
+bool markGivesWay(void* context) {
+  auto* pass = static_cast<MarkPass*>(context);
+  return pass->sink->pollAbort && pass->sink->pollAbort(pass->sink->context);
+}
+
+}  // namespace
+
 int FilterView::markLines(TextStore& store, int32_t end, bool fileNames,
                           const FilterMarkSink& sink, FilterTally* tally, int64_t* examined) {
   FilterTally counts;
   int64_t looked = 0;
   int result = 0;
   int limit = selectedTextLimit(*this, store);
-  for (int i = 0; i < limit && result == 0; ++i) {
+  std::vector<ScanRange> ranges;
+  for (int i = 0; i < limit; ++i) {
     if (!selectionMap[i]) continue;
     TextBlock* block = store.blockAt(i);
-    int32_t t = block->titleLine();
     if (mode == 2) {
+      int32_t t = block->titleLine();
       if (t < end) {
         flags[t] |= kShown | kHeader;
         ++counts.rows;
       }
       continue;
     }
-    int32_t last = block->firstLine + static_cast<int32_t>(block->lineCount);
-    for (int32_t g = block->firstLine; g < last; ++g) {
-      if (g >= end) {
-        logError(0, "ufview: wrong glnum");
-        result = 1;
-        break;
-      }
-      if ((++looked & (kPollLines - 1)) == 0 && sink.pollAbort && sink.pollAbort(sink.context)) {
-        result = 2;
-        break;
-      }
-      uint32_t attr = 0;
-      const char* text = block->lineWithAttr(g - block->firstLine, &attr);
-      if (!sink.match(sink.context, g, text, attr)) continue;
-      ++counts.hits;
-      flags[g] |= kHit;
-      if (!(g == t && fileNames)) ++counts.rows;
-      if (counts.firstHitLine < 0) counts.firstHitLine = g;
-      if (fileNames && t != 0) {
-        if (!(flags[t] & kHeader)) ++counts.headers;
-        flags[t] |= kShown | kHeader;
-      }
-      if (!(g < t && fileNames)) flags[g] |= kShown;
+    int64_t last = static_cast<int64_t>(block->firstLine) + block->lineCount;
+    if (block->lineCount > 0 && last > end) {
+      // The lines in front of the end are marked; the first one beyond it ends the pass.
+      int64_t inside = end - static_cast<int64_t>(block->firstLine);
+      if (inside > 0) ranges.push_back(ScanRange{block, 0, static_cast<uint32_t>(inside)});
+      result = 1;
+      break;
     }
+    if (block->lineCount > 0) ranges.push_back(ScanRange{block, 0, block->lineCount});
   }
+  if (mode != 2 && !ranges.empty()) {
+    MarkPass pass{this, &sink, ranges.data(), static_cast<int>(ranges.size()), 0, fileNames, {}};
+    SearchPassSink scanSink;
+    scanSink.hit = markHit;
+    scanSink.giveWay = markGivesWay;
+    scanSink.context = &pass;
+    SearchPassResult scanned;
+    if (sink.query && sink.fold) {
+      MatchContext defaults;
+      MatchContext& match = sink.match ? *sink.match : defaults;
+      scanned = scanLineRanges(ranges.data(), static_cast<int>(ranges.size()), *sink.query,
+                               *sink.fold, match, scanSink);
+    } else {
+      // Nothing can match: the lines are only counted, with the same polls.
+      for (const ScanRange& r : ranges) scanned.linesSearched += r.endLine - r.firstLine;
+      uint32_t polls = scanned.linesSearched / kPollLines;
+      for (uint32_t q = 1; q <= polls; ++q) {
+        if (markGivesWay(&pass)) {
+          scanned.stopped = true;
+          scanned.linesSearched = q * kPollLines;
+          break;
+        }
+      }
+    }
+    counts = pass.counts;
+    looked = scanned.linesSearched;
+    if (scanned.stopped) result = 2;
+  }
+  if (result == 1) logError(0, "ufview: wrong glnum");
   if (tally) *tally = counts;
   if (examined) *examined = looked;
   return result;

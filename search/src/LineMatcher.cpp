@@ -5,6 +5,8 @@
 // query uses TAB), which gives the same positions as a folded copy without a second pass.
 #include "search/LineMatcher.h"
 
+#include <emmintrin.h>
+
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -21,11 +23,98 @@ constexpr int kMaxPieceChars = 90;
 // A line as the matcher sees it: its characters up to the terminator, at most limit of them,
 // each through the fold table. The length is found only when a line-end term or a start offset
 // asks for it, so a plain search reads the line once.
+// How often a folded character stands in program text and prose, roughly, per 1,000
+// characters; what is not listed counts 30. The scan looks for the rarest one of a term.
+int commonness(unsigned char c) {
+  static const struct Table {
+    uint8_t weight[256];
+    Table() {
+      for (int i = 0; i < 256; ++i) weight[i] = 30;
+      const char* letters = "etaoinsrhldcumwfgypbvkjxqz";
+      const uint8_t perMille[] = {127, 91, 82, 75, 70, 67, 63, 60, 61, 43, 40, 28, 28,
+                                  24,  24, 22, 20, 20, 19, 15, 10, 8,  2,  2,  1,  1};
+      for (int i = 0; letters[i]; ++i) {
+        weight[static_cast<unsigned char>(letters[i])] = perMille[i];
+        weight[static_cast<unsigned char>(letters[i] - 32)] = perMille[i] / 4;
+      }
+      weight[static_cast<unsigned char>(' ')] = 200;
+      weight[static_cast<unsigned char>('\t')] = 60;
+      for (const char* p = "_(),;*=-.{}/"; *p; ++p) weight[static_cast<unsigned char>(*p)] = 40;
+    }
+  } table;
+  return table.weight[c];
+}
+
+// The scan characters of a term of length m under map: found once, then kept in the context.
+const MatchContext::ScanChars& scanCharsOf(MatchContext& context, const char* term, int32_t m,
+                                           const unsigned char* map, unsigned char tabAs) {
+  for (const MatchContext::ScanChars& e : context.scanChars) {
+    if (e.term == term && e.map == map && e.length == m &&
+        static_cast<unsigned char>(term[e.position]) == e.folded)
+      return e;
+  }
+  MatchContext::ScanChars& chars = context.scanChars[context.scanCharsNext];
+  context.scanCharsNext = static_cast<uint8_t>((context.scanCharsNext + 1) % MatchContext::kScanCharTerms);
+  chars = MatchContext::ScanChars{};
+  chars.term = term;
+  chars.map = map;
+  chars.length = m;
+  int best = 1 << 30;
+  for (int32_t k = 0; k < m; ++k) {
+    unsigned char f = static_cast<unsigned char>(term[k]);
+    if (f == tabAs || f == '\t' || f == 0) continue;  // a blank or TAB: more raw forms
+    int weight = 0;
+    int forms = 0;
+    for (int c = 1; c < 256; ++c) {
+      if (map[c] == f) {
+        weight += commonness(static_cast<unsigned char>(c));
+        ++forms;
+      }
+    }
+    if (forms == 0 || forms > 4 || weight >= best) continue;
+    best = weight;
+    chars.position = k;
+  }
+  chars.folded = static_cast<unsigned char>(term[chars.position]);
+  if (best == 1 << 30) return chars;  // count 0: byte by byte
+  for (int c = 1; c < 256; ++c) {
+    if (map[c] == chars.folded) chars.raw[chars.count++] = static_cast<unsigned char>(c);
+  }
+  return chars;
+}
+
+// The first position from i on that holds one of the raw characters or the terminator. Reads
+// whole aligned 16-byte groups, which never cross a page, so it may look at a few bytes in front
+// of the line or behind its terminator without reading outside the pages that hold it.
+int32_t nextCandidate(const unsigned char* s, int32_t i, const MatchContext::ScanChars& chars) {
+  const unsigned char* p = s + i;
+  uintptr_t offset = reinterpret_cast<uintptr_t>(p) & 15;
+  const __m128i* group = reinterpret_cast<const __m128i*>(p - offset);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i c0 = _mm_set1_epi8(static_cast<char>(chars.raw[0]));
+  const __m128i c1 = _mm_set1_epi8(static_cast<char>(chars.raw[chars.count > 1 ? 1 : 0]));
+  const __m128i c2 = _mm_set1_epi8(static_cast<char>(chars.raw[chars.count > 2 ? 2 : 0]));
+  const __m128i c3 = _mm_set1_epi8(static_cast<char>(chars.raw[chars.count > 3 ? 3 : 0]));
+  auto hits = [&](__m128i v) {
+    __m128i any = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, c0)),
+                               _mm_or_si128(_mm_cmpeq_epi8(v, c1),
+                                            _mm_or_si128(_mm_cmpeq_epi8(v, c2), _mm_cmpeq_epi8(v, c3))));
+    return static_cast<unsigned>(_mm_movemask_epi8(any));
+  };
+  unsigned mask = hits(_mm_load_si128(group)) & (0xFFFFu << offset);
+  while (mask == 0) {
+    ++group;
+    mask = hits(_mm_load_si128(group));
+  }
+  return static_cast<int32_t>(reinterpret_cast<const unsigned char*>(group) + __builtin_ctz(mask) - s);
+}
+
 struct FoldedLine {
   const unsigned char* s;
   int32_t limit;
   const unsigned char* map;
   unsigned char tabAs;  // what a folded TAB reads as
+  MatchContext* context = nullptr;  // none: the line is read byte by byte
 
   unsigned char at(int32_t i) const {
     unsigned char c = map[s[i]];
@@ -56,6 +145,23 @@ struct FoldedLine {
         if (equalsAt(i, term, m)) return i;
       }
       return -1;
+    }
+    if (context) {
+      // Scanned for the term's rarest character; every place it stands is tried in order.
+      const MatchContext::ScanChars& chars = scanCharsOf(*context, term, m, map, tabAs);
+      if (chars.count > 0) {
+        const int32_t p = chars.position;
+        for (int32_t z = from;; ++z) {
+          z = nextCandidate(s, z, chars);
+          if (s[z] == 0) return -1;
+          const int32_t i = z - p;
+          if (i > last) return -1;
+          if (i < from) continue;
+          int32_t k = 0;
+          while (k < m && s[i + k] && at(i + k) == static_cast<unsigned char>(term[k])) ++k;
+          if (k == m) return i;
+        }
+      }
     }
     // The first character is neither a blank nor a TAB: one table lookup decides.
     for (int32_t i = from;; ++i) {
@@ -190,7 +296,7 @@ bool matchQuery(MatchContext& context, const char* line, uint32_t attr, const Se
   if (query.prefilter && (attr & 0xFFFFFF00u) && (attr & query.signature) != query.signature) return false;
 
   const FoldedLine text{reinterpret_cast<const unsigned char*>(line), kMatchBufferChars - 1, fold.map,
-                        static_cast<unsigned char>(query.tabUsed ? '\t' : ' ')};
+                        static_cast<unsigned char>(query.tabUsed ? '\t' : ' '), &context};
   if (startOffset < 0) startOffset = 0;
   if (startOffset > 0 && startOffset >= text.length()) return false;
 
@@ -240,6 +346,11 @@ bool matchQuery(MatchContext& context, const char* line, uint32_t attr, const Se
     }
 
     if (h < 0) {
+      // Without alternatives nothing behind a failed chain can satisfy the line: excluded
+      // terms only ever refuse it.
+      if (!satisfied && low != SearchQuery::kExcluded &&
+          (query.kindMask & (1u << SearchQuery::kAlternative)) == 0)
+        return false;
       if (!satisfied) {
         spanStart = chainHit = -1;
         chainLength = 0;

@@ -7,7 +7,10 @@
 
 #include "../../textstore/tests/StoreTestSupport.h"
 #include "textstore/CodePage.h"
+#include "textstore/FoldTable.h"
 #include "search/FilterView.h"
+#include "search/LineMatcher.h"
+#include "search/SearchQuery.h"
 
 namespace {
 
@@ -46,13 +49,30 @@ struct FilterRows : ::testing::Test {
   FilterView filter;
 };
 
-// Lines and names that contain the word given as context.
+// Names that contain the word given as context.
 bool nameHasWord(void* context, const char* text) {
   return std::strstr(text, static_cast<const char*>(context)) != nullptr;
 }
-bool containsWord(void* context, int32_t, const char* text, uint32_t) {
-  return nameHasWord(context, text);
-}
+
+// A find mask parsed as a view parses it, for a marking sink.
+struct ParsedMask {
+  SearchQuery query;
+  FoldTable fold;
+  void parse(const char* mask) {
+    buildFoldTable(fold, false, true, true);
+    char work[kParseBufferChars + 1];
+    MaskError error;
+    query = SearchQuery{};
+    ASSERT_EQ(parseSearchMask(mask, false, &query, fold, true, work, &error), 0);
+  }
+  FilterMarkSink sink(const char* mask) {
+    parse(mask);
+    FilterMarkSink s;
+    s.query = &query;
+    s.fold = &fold;
+    return s;
+  }
+};
 
 TEST(FilterView, CapacityFollowsTheStore) {
   struct Case {
@@ -109,9 +129,8 @@ TEST_F(FilterRows, MarkComposeAndTallyAgree) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     openAll(c.mode);
-    FilterMarkSink sink;
-    sink.match = containsWord;
-    sink.context = const_cast<char*>(c.word);
+    ParsedMask mask;
+    FilterMarkSink sink = mask.sink(c.word);
     FilterTally marked;
     int64_t examined = 0;
     ASSERT_EQ(filter.markLines(store, store.lineCount(), c.fileNames, sink, &marked, &examined), 0);
@@ -138,9 +157,8 @@ TEST_F(FilterRows, MarkComposeAndTallyAgree) {
 
 TEST_F(FilterRows, RowsPointIntoTheBlocks) {
   openAll(1);
-  FilterMarkSink sink;
-  sink.match = containsWord;
-  sink.context = const_cast<char*>("three");
+  ParsedMask mask{};
+  FilterMarkSink sink = mask.sink("three");
   ASSERT_EQ(filter.markLines(store, store.lineCount(), true, sink, nullptr, nullptr), 0);
   ASSERT_EQ(filter.composeRows(store, store.lineCount(), FilterLayout{}), 0);
   ASSERT_EQ(filter.rowCount, 5);
@@ -166,8 +184,8 @@ TEST_F(FilterRows, AbortPollEveryThousandTwentyFourLines) {
     int calls = 0;
     int abortAt = 0;
   } poll;
-  FilterMarkSink sink;
-  sink.match = [](void*, int32_t, const char*, uint32_t) { return false; };
+  ParsedMask mask{};
+  FilterMarkSink sink = mask.sink("zzz");
   sink.pollAbort = [](void* context) {
     auto* p = static_cast<Poll*>(context);
     return ++p->calls == p->abortAt;
@@ -184,9 +202,8 @@ TEST_F(FilterRows, AbortPollEveryThousandTwentyFourLines) {
 
 TEST_F(FilterRows, LineBeyondTheEndIsReported) {
   openAll(1);
-  FilterMarkSink sink;
-  sink.match = containsWord;
-  sink.context = const_cast<char*>("foo");
+  ParsedMask mask{};
+  FilterMarkSink sink = mask.sink("foo");
   EXPECT_EQ(filter.markLines(store, 5, true, sink, nullptr, nullptr), 1);
   EXPECT_EQ(logCount("ufview: wrong glnum"), 1);
 }
@@ -200,22 +217,22 @@ struct BuildProbe {
   bool refuse = false;
   bool abortAtPoll = false;
   int selects = 0;
-  int matches = 0;
+  int matches = 0;  // hits the marking reported
+  ParsedMask mask{};
 };
 
 FilterBuildSink buildSink(BuildProbe* probe) {
   FilterBuildSink sink;
   sink.mark.context = probe;
-  sink.mark.match = [](void* context, int32_t, const char* text, uint32_t) {
-    auto* p = static_cast<BuildProbe*>(context);
-    ++p->matches;
-    return std::strstr(text, p->word) != nullptr;
-  };
+  sink.mark.query = &probe->mask.query;
+  sink.mark.fold = &probe->mask.fold;
+  sink.mark.hit = [](void* context, int32_t) { ++static_cast<BuildProbe*>(context)->matches; };
   sink.mark.pollAbort = [](void* context) { return static_cast<BuildProbe*>(context)->abortAtPoll; };
   sink.select = [](void* context) {
     auto* p = static_cast<BuildProbe*>(context);
     ++p->selects;
     if (p->refuse) return false;
+    p->mask.parse(p->word);
     const char* mask = p->pathWord ? p->pathWord : "";
     return p->filter->buildSelectionMap(*p->store, mask, nameHasWord,
                                         const_cast<char*>(p->pathWord), nullptr) == 0;

@@ -150,4 +150,53 @@ TEST(LineMatcher, WordSequenceLimits) {
   EXPECT_EQ(matchWordSequenceAt(longPiece.c_str(), longPiece.c_str(), &furthest, 0), nullptr);
 }
 
+
+// The scan that looks for a term's rarest character sixteen bytes at a time, against a plain
+// search of the folded line: every term, every start offset, lines at every alignment, with the
+// rare character in front, inside and behind the term, and lines that end inside a term.
+TEST(LineMatcher, ScanFindsWhatAPlainSearchFinds) {
+  codePage.select(1252);
+  FoldTable fold;
+  buildFoldTable(fold, false, true, true);
+  const char* terms[] = {"qa", "aq", "aaq", "qqz", "zaa", "a z", "za", "b", "azzzzzzzzzzzzzzzzzq"};
+  const char alphabet[] = {'a', 'A', 'z', 'Z', 'q', 'Q', ' ', 'b'};
+  uint32_t seed = 11;
+  std::string buffer(64 * 1024, '\0');
+  size_t at = 1;
+  int checked = 0;
+  for (int n = 0; n < 3000; ++n) {
+    seed = seed * 1103515245u + 12345u;
+    size_t length = (seed >> 16) % 70;
+    if (at + length + 2 >= buffer.size()) at = 1 + (seed >> 8) % 16;
+    char* line = &buffer[at];
+    for (size_t i = 0; i < length; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      line[i] = alphabet[(seed >> 16) % 8];
+    }
+    line[length] = 0;
+    std::string folded(line);
+    for (char& c : folded) c = static_cast<char>(fold.map[static_cast<unsigned char>(c)]);
+    for (const char* term : terms) {
+      SearchQuery query;
+      char work[kParseBufferChars + 1];
+      MaskError error;
+      ASSERT_EQ(parseSearchMask(term, false, &query, fold, false, work, &error), 0);
+      MatchContext context;
+      for (int32_t offset : {0, 1, 5, 17}) {
+        if (offset > 0 && static_cast<size_t>(offset) >= length) continue;
+        size_t want = folded.find(query.terms[0], static_cast<size_t>(offset));
+        int32_t start = -1, hitLength = -1;
+        bool found = matchQuery(context, line, 0, query, fold, &start, &hitLength, offset);
+        ASSERT_EQ(found, want != std::string::npos) << "'" << line << "' term " << term << " from " << offset;
+        if (found) {
+          ASSERT_EQ(start, static_cast<int32_t>(want)) << "'" << line << "' term " << term;
+        }
+        ++checked;
+      }
+    }
+    at += length + 1 + (seed >> 20) % 3;
+  }
+  EXPECT_GT(checked, 20000);
+}
+
 }  // namespace

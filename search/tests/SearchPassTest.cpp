@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../../textstore/tests/StoreTestSupport.h"
+#include "search/FilterView.h"
 #include "search/SearchPass.h"
 #include "search/SearchQuery.h"
 #include "search/ViewState.h"
@@ -164,6 +165,181 @@ TEST(SearchPass, HitBarCellsScaleWithTheStore) {
     for (int i = 0; i < ViewState::kHitBarReserved; ++i)
       if (state.hitBarCells[i]) set = i;
     EXPECT_EQ(set, c.cell);
+  }
+}
+
+
+// Five texts of 1 to 90,000 lines, many scan chunks long, of lowercase C-like lines; the rare
+// word stands in every 9,973rd line.
+std::string parallelStream(std::vector<std::string>* lines) {
+  const char* kinds[] = {"static int x = 1;", "return err;",  "return 0;", "int y;",
+                         "static void f(void)", "/* err */", "if (x) return y;", "{"};
+  std::string stream = ":snapfile zmt,1.0.7,lprefix=:file:\n";
+  const int sizes[] = {1, 40000, 7, 90000, 30000};
+  uint32_t seed = 7;
+  int n = 0;
+  for (int t = 0; t < 5; ++t) {
+    stream += ":file:\nt" + std::to_string(t) + ".c\n";
+    for (int i = 0; i < sizes[t]; ++i, ++n) {
+      seed = seed * 1103515245u + 12345u;
+      std::string line = kinds[(seed >> 16) % 8];
+      if (n % 9973 == 0) line += " zyxw";
+      lines->push_back(line);
+      stream += line + "\n";
+    }
+  }
+  return stream;
+}
+
+struct ParallelPass : SearchPassFixture {
+  void SetUp() override {
+    SearchPassFixture::SetUp();
+    load(parallelStream(&contentLines));
+  }
+  void TearDown() override { setSearchThreads(0); }
+  // The pass line by line with the matcher: hits as the recorder writes them.
+  std::string reference(const std::vector<int>& refused, uint32_t* count) {
+    Recorder recorder;
+    recorder.refusedTexts = refused;
+    uint32_t hits = 0;
+    for (int t = 1; t <= store.lastBlockIndex(); ++t) {
+      if (!Recorder::selects(&recorder, t)) continue;
+      TextBlock* block = store.blockAt(t);
+      for (uint32_t j = 0; j < block->lineCount; ++j) {
+        uint32_t attr = 0;
+        const char* line = block->lineWithAttr(static_cast<int32_t>(j), &attr);
+        MatchContext match;
+        if (matchQuery(match, line, attr, query, fold, nullptr, nullptr, 0))
+          Recorder::hit(&recorder, block->firstLine + j, ++hits);
+      }
+    }
+    *count = hits;
+    return recorder.hits;
+  }
+  std::vector<std::string> contentLines;
+};
+
+TEST_F(ParallelPass, EveryThreadCountGivesTheSameHitsAndQuestions) {
+  struct Case {
+    const char* mask;
+    bool (*wanted)(const std::string& line);  // the lines that hold the mask, as grep finds them
+  } cases[] = {
+      {"zyxw", [](const std::string& l) { return l.find("zyxw") != std::string::npos; }},
+      {"return", [](const std::string& l) { return l.find("return") != std::string::npos; }},
+      {"static AND int",
+       [](const std::string& l) {
+         return l.find("static") != std::string::npos && l.find("int") != std::string::npos;
+       }},
+      {"return NOT err",
+       [](const std::string& l) {
+         return l.find("return") != std::string::npos && l.find("err") == std::string::npos;
+       }},
+  };
+  for (const Case& c : cases) {
+    parse(c.mask);
+    uint32_t grepCount = 0;
+    for (const std::string& l : contentLines) grepCount += c.wanted(l) ? 1 : 0;
+    const std::vector<int> selections[] = {{}, {2, 5}};
+    for (const std::vector<int>& refused : selections) {
+      uint32_t expectedCount = 0;
+      std::string expected = reference(refused, &expectedCount);
+      if (refused.empty()) {
+        EXPECT_EQ(expectedCount, grepCount) << c.mask;
+      }
+      Recorder selection;
+      selection.refusedTexts = refused;
+      uint32_t lines = 0;
+      for (int t = 1; t <= store.lastBlockIndex(); ++t)
+        if (Recorder::selects(&selection, t)) lines += store.blockAt(t)->lineCount;
+      for (int threads : {1, 2, 3, 8}) {
+        SCOPED_TRACE(std::string(c.mask) + ", " + std::to_string(refused.size()) +
+                     " texts left out, threads " + std::to_string(threads));
+        setSearchThreads(threads);
+        Recorder recorder;
+        recorder.refusedTexts = refused;
+        MatchContext match;
+        SearchPassResult result = runSearchPass(store, query, fold, match, recorder.sink());
+        EXPECT_EQ(recorder.hits, expected);
+        EXPECT_EQ(result.hits, expectedCount);
+        EXPECT_EQ(result.linesSearched, lines);
+        EXPECT_EQ(recorder.questions, lines / kSearchPassPollLines);
+        EXPECT_FALSE(result.stopped);
+      }
+    }
+  }
+}
+
+TEST_F(ParallelPass, StopsAtTheSameLineWhateverTheThreads) {
+  parse("return");
+  for (uint32_t stopAt : {1u, 37u, 150u}) {
+    std::string firstHits;
+    uint32_t firstCount = 0;
+    for (int threads : {1, 4, 8}) {
+      SCOPED_TRACE("stop at question " + std::to_string(stopAt) + ", threads " +
+                   std::to_string(threads));
+      setSearchThreads(threads);
+      Recorder recorder;
+      recorder.stopAtQuestion = stopAt;
+      MatchContext match;
+      SearchPassResult result = runSearchPass(store, query, fold, match, recorder.sink());
+      EXPECT_TRUE(result.stopped);
+      EXPECT_EQ(recorder.questions, stopAt);
+      EXPECT_EQ(result.linesSearched, stopAt * kSearchPassPollLines);
+      if (threads == 1) {
+        firstHits = recorder.hits;
+        firstCount = result.hits;
+      }
+      EXPECT_EQ(recorder.hits, firstHits);
+      EXPECT_EQ(result.hits, firstCount);
+    }
+  }
+}
+
+TEST_F(ParallelPass, FilterMarksAgreeWithTheLineByLineMarks) {
+  FilterView filter;
+  ASSERT_EQ(filter.buildSelectionMap(store, "", nullptr, nullptr, nullptr), 0);
+  ASSERT_EQ(filter.openRows(FilterView::capacityFor(store.lineCount())), 0);
+  filter.mode = 1;
+  parse("static AND int");
+  FilterMarkSink sink;
+  sink.query = &query;
+  sink.fold = &fold;
+  std::vector<uint16_t> firstFlags;
+  FilterTally firstCounts;
+  for (int threads : {1, 2, 8}) {
+    SCOPED_TRACE(threads);
+    setSearchThreads(threads);
+    filter.clearFlags();
+    FilterTally counts;
+    int64_t examined = 0;
+    ASSERT_EQ(filter.markLines(store, store.lineCount(), true, sink, &counts, &examined), 0);
+    EXPECT_EQ(examined, store.lineCount() - 1);  // all but the stream header
+    std::vector<uint16_t> flags(filter.flags, filter.flags + store.lineCount());
+    if (threads == 1) {
+      firstFlags = flags;
+      firstCounts = counts;
+      // Line by line: the same hits, and a header for every text with a hit.
+      uint32_t expected = 0;
+      std::string hits = reference({}, &expected);
+      EXPECT_EQ(counts.hits, expected);
+      int textsHit = 0;
+      for (int t = 1; t <= store.lastBlockIndex(); ++t) {
+        TextBlock* block = store.blockAt(t);
+        for (uint32_t j = 0; j < block->lineCount; ++j) {
+          if (flags[block->firstLine + j] & FilterView::kHit) {
+            ++textsHit;
+            break;
+          }
+        }
+      }
+      EXPECT_EQ(counts.headers, textsHit);
+      EXPECT_GE(textsHit, 2);
+    }
+    EXPECT_EQ(flags, firstFlags);
+    EXPECT_EQ(counts.hits, firstCounts.hits);
+    EXPECT_EQ(counts.rows, firstCounts.rows);
+    EXPECT_EQ(counts.headers, firstCounts.headers);
+    EXPECT_EQ(counts.firstHitLine, firstCounts.firstHitLine);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "controls/HoverBar.h"
 #include "scripts/NetlogFollow.h"
 #include "search/FilterView.h"
+#include "search/LineMatcher.h"
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
 #include "view/BusyScope.h"
@@ -59,19 +60,15 @@ bool selectForFilter(void* context) {
   return true;
 }
 
-bool matchForFilter(void* context, int32_t line, const char* text, uint32_t attr) {
+// A hit of the marking pass marks the density bar.
+void hitForFilter(void* context, int32_t line) {
   auto* mark = static_cast<MarkContext*>(context);
-  View* view = mark->view;
-  if (!view->matchLine(text, attr, &view->state.findQuery, &view->foldTables[0], nullptr, nullptr,
-                       0))
-    return false;
-  ViewState& state = view->state;
+  ViewState& state = mark->view->state;
   if (state.hitBarSize > 0 && mark->storeLines > 0) {
     int64_t cell = static_cast<int64_t>(line) * state.hitBarSize / mark->storeLines;
     if (cell >= 0 && cell < state.hitBarSize && cell < ViewState::kHitBarReserved)
       state.hitBarCells[cell] |= 1;
   }
-  return true;
 }
 
 bool inputArrived(void* context) {
@@ -236,12 +233,19 @@ int fvupdate(View* view, bool quiet, bool reuse, int tag) {
   request.rowHeight = view->lineHeight;
   MarkContext context = {view, reuse, storeOf(view).lineCount()};
   FilterBuildSink sink;
-  sink.mark.match = matchForFilter;
+  MatchContext match;
+  match.sequenceMode = view->searchSeq != 0;
+  sink.mark.query = &state.findQuery;
+  sink.mark.fold = &view->foldTables[0];
+  sink.mark.match = &match;
+  sink.mark.hit = hitForFilter;
   sink.mark.pollAbort = inputArrived;
   sink.mark.context = &context;
   sink.select = selectForFilter;
   FilterBuildResult built;
   int rc = record->build(storeOf(view), request, sink, &built);
+  char report[64];
+  if (logBadTermKind(match, report, sizeof report)) view->msg(report, true, true);
   view->filterLeadRows = built.centringRows;
   if (rc == 2) {
     view->startSearch(1);

@@ -5,6 +5,9 @@
 #include <cstdint>
 
 class TextStore;
+struct FoldTable;
+struct MatchContext;
+struct SearchQuery;
 
 // Counts of one marking pass or one tally of the marks.
 struct FilterTally {
@@ -14,11 +17,16 @@ struct FilterTally {
   int32_t firstHitLine = -1; // first line marked, -1 none
 };
 
-// What a marking pass asks of its caller. match gets the global line with its text and
-// attribute word; pollAbort is asked after every 1,024th line examined and ends the pass when
-// it answers true.
+// What a marking pass asks of its caller. The lines are matched against query with fold (the
+// pass scans them in parallel); match, when given, carries the sequence switch and receives a
+// broken term kind. hit hears of every matched line in line order once its marks are set;
+// pollAbort is asked after every 1,024th line examined and ends the pass when it answers true.
+// Both are called on the calling thread. Without a query or fold table no line matches.
 struct FilterMarkSink {
-  bool (*match)(void* context, int32_t line, const char* text, uint32_t attr) = nullptr;
+  const SearchQuery* query = nullptr;
+  const FoldTable* fold = nullptr;
+  MatchContext* match = nullptr;
+  void (*hit)(void* context, int32_t line) = nullptr;
   bool (*pollAbort)(void* context) = nullptr;
   void* context = nullptr;
 };

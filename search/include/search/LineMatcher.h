@@ -17,6 +17,22 @@ struct MatchContext {
   bool sequenceMode = false;    // must-terms follow each other; WORD terms match whole words
   int32_t badKindTerm = -1;     // set to the term index of a broken kind, else left alone
   uint32_t badKind = 0;         // the low part of that kind
+
+  // Kept by the matcher between lines, so one context serves one query and fold table (take a
+  // fresh one when either changes): per term, its rarest character and the raw characters that
+  // fold to it, so that a line is scanned for them 16 bytes at a time.
+  struct ScanChars {
+    const char* term = nullptr;          // the term they were found for; none: free
+    const unsigned char* map = nullptr;  // with this fold table
+    int32_t length = 0;                  // of the term
+    int32_t position = 0;                // of the character in the term
+    unsigned char folded = 0;            // the folded character
+    uint8_t count = 0;                   // raw characters, 0 when more than fit
+    unsigned char raw[4] = {};
+  };
+  static constexpr int kScanCharTerms = 4;
+  ScanChars scanChars[kScanCharTerms];
+  uint8_t scanCharsNext = 0;             // the entry the next new term takes
 };
 
 // True when the line satisfies the query; hitStart and hitLength (each may be none) receive the

@@ -6,6 +6,7 @@
 
 #include "search/LineMatcher.h"
 
+class TextBlock;
 class TextStore;
 struct FoldTable;
 struct SearchQuery;
@@ -35,9 +36,31 @@ constexpr uint32_t kSearchPassPollLines = 1024;
 
 // Matches every line of the texts 1 .. the store's last text that the sink selects against the
 // query, with the lines' attribute words so that the signature prefilter applies. match carries
-// the sequence switch and receives a broken term kind. No line is copied and nothing allocated.
+// the sequence switch and receives a broken term kind. No line is copied; the texts are scanned
+// in parallel by scanLineRanges.
 SearchPassResult runSearchPass(TextStore& store, const SearchQuery& query, const FoldTable& fold,
                                MatchContext& match, const SearchPassSink& sink);
+
+// Lines firstLine .. endLine - 1 of one text, as a scan examines them.
+struct ScanRange {
+  TextBlock* block = nullptr;
+  uint32_t firstLine = 0;
+  uint32_t endLine = 0;
+};
+
+// The scan behind a pass: the lines of the ranges, in order, matched against the query by the
+// workers and the calling thread together. Hits and giveWay questions reach the sink on the
+// calling thread in line order, exactly as a scan line by line would give them (selects is not
+// asked); workers have left the store when the call returns. A broken term kind is reported in
+// match as by matchQuery. Nothing is allocated per line.
+SearchPassResult scanLineRanges(const ScanRange* ranges, int rangeCount, const SearchQuery& query,
+                                const FoldTable& fold, MatchContext& match,
+                                const SearchPassSink& sink);
+
+// Threads a pass scans with, the calling thread included; 0 (the start value) takes the
+// machine's processors, 1 scans on the calling thread alone.
+void setSearchThreads(int threads);
+int searchThreads();
 
 // Sets the density bar cell of a hit on line of a store of lines lines; the cells in use are the
 // state's bar size, at most its reserved cells. Nothing without cells or lines.
