@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ProbeBench.h"
 #include "ProbeCommand.h"
 #include "ProbeLoad.h"
 #include "base/Clock.h"
@@ -115,6 +116,7 @@ struct BenchCommand {
 // The benchmarks by name.
 const BenchCommand kBenchCommands[] = {
     {"load", runBenchLoad},
+    {"find", runBenchFind},
 };
 
 int runBench(int argc, char** argv) {
@@ -123,14 +125,18 @@ int runBench(int argc, char** argv) {
       if (std::strcmp(c.name, argv[1]) == 0) return c.run(argc - 1, argv + 1);
     }
   }
-  std::fprintf(stderr, "usage: kvprobe bench load [--repeat N] FOLDERTEXT...\n");
+  std::fprintf(stderr,
+               "usage: kvprobe bench load [--repeat N] FOLDERTEXT...\n"
+               "       kvprobe bench find [--repeat N] [--threads N] --load FOLDERTEXT MASK...\n");
   return 1;
 }
 
 ProbeRegistrar benchCommand({"bench",
                              "load [--repeat N] FOLDERTEXT...: the folder load N times in this "
                              "process; one line \"load ms=BEST median_ms=M mbps=R lines=L peak_mb=P "
-                             "bytes_per_line=B\"",
+                             "bytes_per_line=B\"; find [--repeat N] [--threads N] --load FOLDERTEXT "
+                             "MASK...: the search pass and the filtered-view build per mask over a "
+                             "store loaded once",
                              runBench});
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ProbeBench.h"
 #include "ProbeCommand.h"
 #include "ProbeLoad.h"
 #include "ProbeSearchOptions.h"
@@ -171,17 +172,3 @@ int runBenchFind(int argc, char** argv) {
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
 }
-
-namespace {
-
-int runBench(int argc, char** argv) {
-  if (argc >= 2 && std::strcmp(argv[1], "find") == 0) return runBenchFind(argc - 1, argv + 1);
-  std::fprintf(stderr, "usage: kvprobe bench find [--repeat N] [--threads N] --load FOLDERTEXT MASK...\n");
-  return 1;
-}
-
-ProbeRegistrar benchCommand({"bench",
-                             "find [--repeat N] [--threads N] --load FOLDERTEXT MASK...: the search pass and "
-                             "the filtered-view build per mask over a store loaded once",
-                             runBench});
-}  // namespace
