@@ -499,6 +499,17 @@ const Keyword kKeywords[] = {
        c.clip.fileNameMonitoring = v.flag;
        logMessage("scanclipurl = %s", onOff(v.flag != 0));
      }},
+    // network text: who may send
+    {"netTextOpen", false,
+     [](Config&, const OptionValue& v) {
+       netTextSettings.openToAll = v.number != 0 ? 1 : 0;
+       logMessage("netTextOpen = %s", onOff(v.number != 0));
+     }},
+    {"netTextAllow", false,
+     [](Config&, const OptionValue& v) {
+       copyString(netTextSettings.allowList, v.text, sizeof netTextSettings.allowList);
+       logMessage("netTextAllow = \"%.60s\"", netTextSettings.allowList);
+     }},
     // web access and download cache
     {"cachetodisk", false,
      [](Config&, const OptionValue& v) {

@@ -20,6 +20,8 @@ struct NetTextSettings {
   int32_t prefixMode = 0;        // sender prefix: 0 none, 1 full address, 2 last address byte
   uint8_t autoLineFeed = 0;      // "-net:...addlf": a line feed ends every datagram
   int32_t port = 21323;          // UDP port asked for
+  uint8_t openToAll = 0;         // "netTextOpen": bind every local address, not only 127.0.0.1
+  char allowList[200] = {};      // "netTextAllow": sender addresses taken besides 127.0.0.1
 };
 extern NetTextSettings netTextSettings;
 
