@@ -297,6 +297,9 @@ webdllimit 10
 // cachetodisk ask
 // cachepath c:\temp
 
+// password of anonymous ftp logins.
+// ftpanonpassword qzv481@
+
 // ===== block context display =====
 
 usectx yes

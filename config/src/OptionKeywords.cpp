@@ -523,6 +523,12 @@ const Keyword kKeywords[] = {
        diskCacheSettings.askOnSave = 0;
        logMessage("cache to disk = %s", onOff(diskCacheSettings.enabled != 0));
      }},
+    {"ftpanonpassword", false,
+     [](Config&, const OptionValue& v) {
+       copyString(ftpAnonymousPasswordSetting, v.isDefault ? "qzv481@" : v.text,
+                  sizeof ftpAnonymousPasswordSetting);
+       logMessage("ftp anonymous password set");
+     }},
     {"cachepath", false,
      [](Config&, const OptionValue& v) {
        copyString(diskCacheSettings.path, v.text, sizeof diskCacheSettings.path);

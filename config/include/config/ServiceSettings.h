@@ -34,6 +34,9 @@ struct DiskCacheSettings {
 };
 extern DiskCacheSettings diskCacheSettings;
 
+// FTP client: the password of the anonymous login ("ftpanonpassword"); "qzv481@" at start.
+extern char ftpAnonymousPasswordSetting[100];
+
 // The bookmark set that is open: 1..9, -1 none; 0 while the bookmarks have opened none, when
 // the configured start set ("startbmset") stands for it.
 extern int32_t openBookmarkSet;
