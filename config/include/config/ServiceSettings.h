@@ -28,7 +28,7 @@ extern NetTextSettings netTextSettings;
 // The download disk cache as configured ("cachetodisk", "cachepath"), for the disk cache of the
 // virtual file layer.
 struct DiskCacheSettings {
-  uint8_t enabled = 0;    // downloads are kept in the disk cache
+  uint8_t enabled = 1;    // the disk cache is used; on until "cachetodisk" says otherwise
   uint8_t askOnSave = 0;  // "ask": askSaveDownloads is asked before a download is kept
   char path[262] = {};    // the configured cache root, empty for the default
 };
