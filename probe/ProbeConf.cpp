@@ -118,6 +118,10 @@ std::vector<Field> fields() {
          return "start " + number(n.openAtStart) + " prefix " + number(n.prefixMode) + " autolf " +
                 number(n.autoLineFeed) + " port " + number(n.port);
        }},
+      {"netTextAccess", [] {
+         return "open " + number(netTextSettings.openToAll) + " allow " + netTextSettings.allowList;
+       }},
+      {"ftpAnonymousPassword", [] { return std::string(ftpAnonymousPasswordSetting); }},
       {"diskCache", [] {
          const DiskCacheSettings& d = diskCacheSettings;
          return number(d.enabled) + (d.askOnSave ? " ask" : "") + " " + d.path;

@@ -280,6 +280,12 @@ netTextLines 3000
 netTextCharsPerLine 1000
 netRawAutoLF no
 
+// the receiver listens on 127.0.0.1 only; "netTextOpen yes" opens it to all addresses, so that
+// other machines can send. Then any sender may write into the network text, unless
+// netTextAllow lists the sender addresses taken (comma separated, 127.0.0.1 is always taken).
+// netTextOpen no
+// netTextAllow 192.168.1.20,192.168.1.21
+
 // ===== web access =====
 
 // proxy as host:port, e.g. webproxy proxy.example.com:8080
@@ -290,6 +296,9 @@ webdllimit 10
 // keep downloaded files in the disk cache: yes, no or ask.
 // cachetodisk ask
 // cachepath c:\temp
+
+// password of anonymous ftp logins.
+// ftpanonpassword qzv481@
 
 // ===== block context display =====
 

@@ -499,6 +499,17 @@ const Keyword kKeywords[] = {
        c.clip.fileNameMonitoring = v.flag;
        logMessage("scanclipurl = %s", onOff(v.flag != 0));
      }},
+    // network text: who may send
+    {"netTextOpen", false,
+     [](Config&, const OptionValue& v) {
+       netTextSettings.openToAll = v.number != 0 ? 1 : 0;
+       logMessage("netTextOpen = %s", onOff(v.number != 0));
+     }},
+    {"netTextAllow", false,
+     [](Config&, const OptionValue& v) {
+       copyString(netTextSettings.allowList, v.text, sizeof netTextSettings.allowList);
+       logMessage("netTextAllow = \"%.60s\"", netTextSettings.allowList);
+     }},
     // web access and download cache
     {"cachetodisk", false,
      [](Config&, const OptionValue& v) {
@@ -511,6 +522,12 @@ const Keyword kKeywords[] = {
        diskCacheSettings.enabled = v.number != 0 ? 1 : 0;
        diskCacheSettings.askOnSave = 0;
        logMessage("cache to disk = %s", onOff(diskCacheSettings.enabled != 0));
+     }},
+    {"ftpanonpassword", false,
+     [](Config&, const OptionValue& v) {
+       copyString(ftpAnonymousPasswordSetting, v.isDefault ? "qzv481@" : v.text,
+                  sizeof ftpAnonymousPasswordSetting);
+       logMessage("ftp anonymous password set");
      }},
     {"cachepath", false,
      [](Config&, const OptionValue& v) {

@@ -1,6 +1,7 @@
 // config/ServiceSettings.cpp - the settings held for the subsystems above the configuration.
 #include "config/ServiceSettings.h"
 
+#include "base/Strings.h"
 #include "config/FontSwitches.h"
 
 namespace {
@@ -14,6 +15,7 @@ int32_t extendedSearchDelay = kExtendedSearchDelay;
 int32_t clipWriteDelay = kClipWriteDelay;
 int32_t zkxBulk = 0;
 NetTextSettings netTextSettings;
+char ftpAnonymousPasswordSetting[100] = "qzv481@";
 DiskCacheSettings diskCacheSettings;
 int32_t openBookmarkSet = 0;
 FontSwitches fontSwitches;
@@ -25,6 +27,7 @@ void resetServiceSettings() {
   zkxBulk = 0;
   netTextSettings = NetTextSettings{};
   diskCacheSettings = DiskCacheSettings{};
+  copyString(ftpAnonymousPasswordSetting, "qzv481@", sizeof ftpAnonymousPasswordSetting);
   openBookmarkSet = 0;
   fontSwitches = FontSwitches{};
 }

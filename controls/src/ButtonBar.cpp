@@ -26,6 +26,7 @@
 #include "editor/TextEditor.h"
 #include "scripts/UserControls.h"
 #include "textstore/BusyState.h"
+#include "textstore/NetTextReceiver.h"
 #include "textstore/StatusFigures.h"
 #include "textstore/TextStore.h"
 #include "view/DrawCache.h"
@@ -257,8 +258,12 @@ bool View::pickHoverHelp(int32_t x, int32_t y) {
     std::snprintf(scratch, kMessageSize,
                   "Show or pause network text.\nRight click to toggle follow.\nSHIFT+click to "
                   "clear.\nCTRL+click adds marker.\nCurrent port is %d. @(netlog)\n",
-                  static_cast<int>(KNConfig::getInt(ConfId::kNetTextReceivePort)));
-    if (h(netTextButton, scratch)) return true;
+                  netTextReceiver.isReady() ? netTextReceiver.port()
+                                            : static_cast<int>(KNConfig::getInt(ConfId::kNetTextReceivePort)));
+    if (h(netTextButton, scratch)) {
+      netTextReceiver.lastInputTick = getTickMs();  // the gauge shows itself while pointed at
+      return true;
+    }
   }
   if (h(assistButton, "Toggle assistance mode\n(popup menus on text selection) @(assist)"))
     return true;

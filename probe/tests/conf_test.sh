@@ -70,6 +70,12 @@ log [note] invalid sidebar transparency, use 0 to 85
 log [error] error: wrong maxload value, specify at least 20" "$(grep -E 'cursorblink|sidebar|maxload' <<<"$out")"
 expect "defaults kept" "" "$(grep -E 'field (cursorBlinkMs|sidebarAlpha|loadLimitGiven)' <<<"$out")"
 
+# Who may send network text, and the anonymous ftp password, are settings.
+printf 'config-version 170\nnetTextOpen yes\nnetTextAllow 10.0.0.5,10.0.0.6\nftpanonpassword guest@example.org\n' >access.txt
+out=$(probe conf load access.txt)
+expect "access settings" "field netTextAccess open 1 allow 10.0.0.5,10.0.0.6
+field ftpAnonymousPassword guest@example.org" "$(grep -E 'field (netTextAccess|ftpAnonymousPassword)' <<<"$out")"
+
 # The built-in default text.
 out=$(probe conf load no-such-file.txt)
 expect "default text has no unknown keyword" "" "$(grep -E 'unknown config keyword|\[error\]' <<<"$out")"

@@ -11,7 +11,7 @@
 #include "view/View.h"
 #include "view/ViewFilter.h"
 
-NetlogFollow netlogFollow;
+NetlogFollow& netlogFollow = netTextReceiver.followState;
 
 namespace {
 
@@ -20,11 +20,6 @@ constexpr int kFollowPeriodMs = 500;
 constexpr int kFilteredPollEvery = 5;
 
 int32_t filteredPolls = 0;
-
-// What the last poll saw of the ring: new lines change the write slot or the fill.
-const TextBlock* seenRing = nullptr;
-int32_t seenWriteSlot = -1;
-int32_t seenFill = -1;
 
 }  // namespace
 
@@ -40,15 +35,6 @@ TextBlock* View::netTextBlock() {
     if (block && block->isRing) return block;
   }
   return nullptr;
-}
-
-bool takeNewNetText(const TextBlock* ring) {
-  if (!ring) return false;
-  bool changed = ring != seenRing || ring->ringWriteSlot != seenWriteSlot || ring->ringFill != seenFill;
-  seenRing = ring;
-  seenWriteSlot = ring->ringWriteSlot;
-  seenFill = ring->ringFill;
-  return changed;
 }
 
 bool View::isNetlogVisibleFiltered(TextBlock* ring) {
@@ -97,13 +83,17 @@ int View::jumpToNetlog(TextBlock* ring, bool force) {
 bool View::pollNetlogFollow() {
   if (netTextSettings.disabledByOption) return false;
   if (filterMode(false) != 0 && ++filteredPolls % kFilteredPollEvery != 0) return false;
-  TextBlock* ring = netTextBlock();
-  // Until the receiver reports batches, a change of the ring's write position is new text.
-  if (ring && takeNewNetText(ring) && !isEditing()) {
-    (void)jumpToNetlog(ring, false);
-    return true;
+  bool done = false;
+  if (netTextReceiver.hasNewData(nullptr) && !isEditing()) {
+    TextBlock* ring = netTextBlock();
+    if (!ring && netTextReceiver.block() && toggleNetTextFollow(0) == 0) ring = netTextBlock();
+    if (ring) {
+      (void)jumpToNetlog(ring, false);
+      done = true;
+    }
   }
-  return false;
+  if (!done && netTextReceiver.hadRecentInput()) repaint(0);
+  return done;
 }
 
 void View::armNetlogTimer() {

@@ -330,7 +330,11 @@ protected:
     delete ring;
     ScriptFixture::TearDown();
   }
-  void append(const char* line) { ASSERT_EQ(ring->ringAppend(line, nullptr, nullptr), 0); }
+  // One received batch: the line goes into the ring and the receiver counts the batch.
+  void append(const char* line) {
+    ASSERT_EQ(ring->ringAppend(line, nullptr, nullptr), 0);
+    netTextReceiver.lastBatch = netTextReceiver.lastBatch + 1;
+  }
   std::unique_ptr<TextStore> store;
   TextBlock* ring = nullptr;
 };

@@ -24,8 +24,6 @@
 
 namespace {
 
-char anonymousPassword[100] = "qzv481@";
-
 int replyCode(const char* line) { return line ? std::atoi(line) : 0; }
 
 bool hasControlBytes(const char* text) {
@@ -47,10 +45,10 @@ bool isSafeEntryName(const char* name) {
 void setZkxBulk(bool flag) { zkxBulk = flag ? 1 : 0; }
 
 void setFtpAnonymousPassword(const char* password) {
-  copyString(anonymousPassword, password ? password : "", sizeof anonymousPassword);
+  copyString(ftpAnonymousPasswordSetting, password ? password : "", sizeof ftpAnonymousPasswordSetting);
 }
 
-const char* ftpAnonymousPassword() { return anonymousPassword; }
+const char* ftpAnonymousPassword() { return ftpAnonymousPasswordSetting; }
 
 uint64_t getInt64(const unsigned char* bytes, int* cursor) {
   uint64_t value = 0;
@@ -197,7 +195,7 @@ int FtpClient::login(const char* host, int port) {
   }
   if (code == 331) {
     char pass[120];
-    std::snprintf(pass, sizeof pass, "PASS %s", anonymousPassword);
+    std::snprintf(pass, sizeof pass, "PASS %s", ftpAnonymousPasswordSetting);
     code = sendLine(pass) == 0 ? readReply(&line) : 0;
     if (code != 230 && code != 202) {
       printError("ftp: wrong login reply: %s", line ? line : "");

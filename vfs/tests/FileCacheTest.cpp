@@ -325,3 +325,21 @@ TEST_F(FileCacheTest, NetworkSettings) {
   EXPECT_TRUE(isProxyConfigured());
 }
 }  // namespace
+
+namespace {
+
+// The disk cache is on at start; the configuration's "cachetodisk" and "-nocache" switch it off.
+TEST(DiskCacheSwitch, OnAtStartOffByTheConfigurationOrTheOption) {
+  resetServiceSettings();
+  diskCache.reset();
+  EXPECT_TRUE(isDiskCacheEnabled());
+  diskCacheSettings.enabled = 0;  // "cachetodisk no"
+  EXPECT_FALSE(isDiskCacheEnabled());
+  diskCacheSettings.enabled = 1;
+  setDiskCacheEnabled(false);     // "-nocache"
+  EXPECT_FALSE(isDiskCacheEnabled());
+  diskCache.reset();
+  EXPECT_TRUE(isDiskCacheEnabled());
+}
+
+}  // namespace

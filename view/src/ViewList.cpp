@@ -122,8 +122,8 @@ void cycleSenderPrefix(View* view) {
   static const char* const kPrefixMessages[] = {"Sender info prefixes disabled.",
                                                 "Prefixing network text by sender IP and port.",
                                                 "Prefixing network text by last IP part."};
-  int32_t& mode = netTextReceiver.senderPrefix;
-  mode = (mode + 1) % 3;
+  int32_t mode = (netTextReceiver.prefixMode + 1) % 3;
+  netTextReceiver.prefixMode = mode;
   if (!view) return;
   view->msg(kPrefixMessages[mode], true, false);
   view->refresh(0);

@@ -20,6 +20,7 @@
 #include "bookmarks/BookmarkSets.h"
 #include "bookmarks/BookmarkTable.h"
 #include "textstore/BusyState.h"
+#include "textstore/NetTextReceiver.h"
 #include "textstore/TextStore.h"
 #include "view/FontSet.h"
 #include "view/MasterFrame.h"
@@ -163,7 +164,12 @@ void drawTopBar(View* view, HDC dc, int w) {
       drawButton(view, "help", false, dc, x, y, &view->helpButton, 40);
       helpX = x;
     }
-    // seam: the network-text button of the first view once network text can be received
+    if (helpX >= 0 && view->index == 0 && netTextReceiver.enabled()) {
+      const NetlogFollow& follow = netTextReceiver.followState;
+      const char* net = follow.paused ? "net2" : follow.following ? "net1" : "net0";
+      x -= 44;
+      drawButton(view, net, false, dc, x, y, &view->netTextButton, 40);
+    }
     x -= 44;
     drawButton(view, "clip", clipOn, dc, x, y, &view->clipButton, 40);
   }
@@ -379,6 +385,23 @@ void drawEditButtons(View* view, HDC dc, int sx, int y) {
   if (editing) drawRecorded(dc, kSkinStopEdit, reedit ? sx + 40 : sx + 25, y, &view->stopEditButton);
   if (view->isMonitoring())
     drawRecorded(dc, kSkinStopMonitor, sx + 20, y + kSkinReedit.height + 4, &view->stopMonitorButton);
+}
+
+// The network-text gauge of the first view when the top bar has no network-text button: it
+// fades out over 2 s after the pointer was last over it.
+void drawNetTextGauge(View* view, HDC dc, int sx, int y) {
+  if (view->index != 0 || view->netTextButton.left >= 0 || !netTextReceiver.enabled()) return;
+  const NetlogFollow& follow = netTextReceiver.followState;
+  const SkinRect& gauge = follow.paused      ? kSkinNetGaugePaused
+                          : follow.following ? kSkinNetGaugeFollow
+                                             : kSkinNetGauge;
+  int64_t transparency = 224 * netTextReceiver.msSinceInput() / 2000;
+  if (transparency > 224) transparency = 224;
+  if (transparency < 0) transparency = 0;
+  int x = sx + 22;
+  skinBitmap.blendTo(dc, x, y + 6, gauge.width, gauge.height, gauge.x, gauge.y, gauge.width,
+                     gauge.height, static_cast<int>(transparency));
+  view->netTextButton.set(x, y + 6, gauge.width, gauge.height);
 }
 
 }  // namespace
@@ -719,6 +742,7 @@ void drawSideBar(View* view, HDC dc, int width, int height) {
     sx -= 16;
   }
   drawEditButtons(view, dc, sx, intro ? top : top + 24);
+  drawNetTextGauge(view, dc, sx, intro ? top : top + 24);
 }
 
 void View::drawScrollbar(HDC dc, int height) {

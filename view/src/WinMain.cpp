@@ -22,6 +22,7 @@
 #include "bookmarks/ErrorDetails.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
+#include "config/ServiceSettings.h"
 #include "config/StartMode.h"
 #include "controls/Clipboard.h"
 #include "controls/DropTarget.h"
@@ -33,9 +34,11 @@
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
 #include "textstore/Utf8Decoder.h"
+#include "textstore/NetTextReceiver.h"
 #include "toolcmds/EngineShutdown.h"
 #include "view/Pictures.h"
 #include "view/SyntaxKeywords.h"
+#include "vfs/TCPCore.h"
 #include "toolcmds/ToolCommands.h"
 #include "vfs/CoiNames.h"
 #include "view/ClipWatcher.h"
@@ -127,6 +130,26 @@ void runMessageLoop(MSG* message) {
   }
 }
 
+// Sockets and the network-text receiver; its start-up notes are shown once start-up is done.
+void startNetText() {
+  (void)initSockets();
+  if (netTextSettings.disabledByOption) KNConfig::setInt(301, 0);
+  netTextReceiver.prefixMode = netTextSettings.prefixMode;
+  (void)netTextReceiver.start();
+}
+
+void reportNetText(View* view) {
+  if (netTextReceiver.isReady() && netTextSettings.openAtStart) {
+    view->onCommand(2020, 0, 0);  // follow the network text
+  } else if (netTextReceiver.portConflictShift() >= 0) {
+    view->msgfNoLog("Network Text uses alternative port %d.", netTextReceiver.port());
+    view->setMessageExpiry(2000);
+  } else if (netTextReceiver.enabled() && !netTextReceiver.isReady()) {
+    view->msgfNoLog("Network Text Error. %s", netTextReceiver.getErrorText());
+    view->setMessageExpiry(5000);
+  }
+}
+
 // The drop target of the first view window, registered at start-up and revoked at exit.
 DropTarget* dropTarget = nullptr;
 HWND dropWindow = nullptr;
@@ -152,6 +175,8 @@ void shutDown() {
   }
   freeErrorDetails();
   textStore.clear();
+  // The receiver thread ends before the socket library does (in shutdownEngine).
+  (void)netTextReceiver.shutdown();
   skinBitmap.release();
   freeSyntaxKeywords();
   freePictures();
@@ -292,8 +317,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   View* view = masterFrame.insertView(0);
   if (!view) return 9;
   view->highlightList();
-  // seam: sockets, the network-text receiver, network-log following and the help text
-  // (View::showHelp) start here once they exist.
+  startNetText();
+  // seam: the help text (View::showHelp) starts here once it exists.
   (void)showHelp;
   view->repaint(0);
   if (config.clip.anyActive()) installClipWatcher();
@@ -331,6 +356,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   programStartTick = getTickMs();
   // 23. Start masks.
   if (!view->introOnly()) applyStartMasks(view);
+  reportNetText(view);
   writeTestLog();
   // 28. The message loop, then the shutdown.
   MSG message = {};

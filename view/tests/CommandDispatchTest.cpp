@@ -39,7 +39,7 @@ protected:
     load(kTexts);
     freshView();
     netlogFollow = NetlogFollow{};
-    netTextReceiver = NetTextReceiver{};
+    (void)netTextReceiver.shutdown();  // the whole receiver back to its start
     lineMatchOn = false;
     bookmarkListHidden = 0;
     stopRequest = 0;
@@ -217,7 +217,7 @@ TEST_F(CommandDispatch, SenderPrefixCycles) {
     view(0).onCommand(2023, 0, 0);
     EXPECT_EQ(message(), text);
   }
-  EXPECT_EQ(netTextReceiver.senderPrefix, 1);
+  EXPECT_EQ(netTextReceiver.prefixMode, 1);
 }
 
 TEST_F(CommandDispatch, SetupSwitchesReachTheView) {

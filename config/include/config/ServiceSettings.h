@@ -20,17 +20,22 @@ struct NetTextSettings {
   int32_t prefixMode = 0;        // sender prefix: 0 none, 1 full address, 2 last address byte
   uint8_t autoLineFeed = 0;      // "-net:...addlf": a line feed ends every datagram
   int32_t port = 21323;          // UDP port asked for
+  uint8_t openToAll = 0;         // "netTextOpen": bind every local address, not only 127.0.0.1
+  char allowList[200] = {};      // "netTextAllow": sender addresses taken besides 127.0.0.1
 };
 extern NetTextSettings netTextSettings;
 
 // The download disk cache as configured ("cachetodisk", "cachepath"), for the disk cache of the
 // virtual file layer.
 struct DiskCacheSettings {
-  uint8_t enabled = 0;    // downloads are kept in the disk cache
+  uint8_t enabled = 1;    // the disk cache is used; on until "cachetodisk" says otherwise
   uint8_t askOnSave = 0;  // "ask": askSaveDownloads is asked before a download is kept
   char path[262] = {};    // the configured cache root, empty for the default
 };
 extern DiskCacheSettings diskCacheSettings;
+
+// FTP client: the password of the anonymous login ("ftpanonpassword"); "qzv481@" at start.
+extern char ftpAnonymousPasswordSetting[100];
 
 // The bookmark set that is open: 1..9, -1 none; 0 while the bookmarks have opened none, when
 // the configured start set ("startbmset") stands for it.

@@ -3,18 +3,13 @@
 
 #include <cstdint>
 
+#include "textstore/NetTextReceiver.h"
+
 class TextBlock;
 class TextStore;
 
-// Set and cleared by the network text commands and the "netlog" statement; both start off.
-struct NetlogFollow {
-  uint8_t following = 0;  // views keep the newest network text in sight
-  uint8_t paused = 0;     // following is on but held
-};
-
-extern NetlogFollow netlogFollow;
+// The receiver's follow and pause switches; both start off.
+extern NetlogFollow& netlogFollow;
 
 // 0 following off, 1 following, 2 following paused.
 int netTextFollowing();
-// True once for each change of the ring's newest lines since the last look.
-bool takeNewNetText(const TextBlock* ring);

@@ -220,6 +220,21 @@ public:
   // Reads the whole content into memory (network names, office entries, others with force):
   // 0; 1 too large; 2, 3 binary skipped by mode 1 or 2; 9 reported.
   int preload(const char* tag, bool quiet, int mode, bool force);
+  // preload with mode 1 (binary content is skipped).
+  int preloadSkipBinary(const char* tag);
+  // preload with mode 1 when skipBinaryOnly, else mode 2.
+  int preloadTextOnly(const char* tag, bool skipBinaryOnly);
+  // A forced preload; then the content and its size (owned by the object): 0 or preload's code.
+  int loadContent(char** content, int64_t* size);
+  // The headers of the URL through a HEAD request: 0; 9 after "cannot get headers: %s".
+  int fetchHeaders();
+  // The listing entry of that exact name (one reference, the caller's), opening the listing
+  // when it is not open; none when the listing fails, the name does not begin with this
+  // object's name ("cannot get element, name mismatch: %s / %s") or no entry has it.
+  Coi* findListEntry(const char* entryName);
+  // The whole content in one buffer of at most the web limit (at least 1,000,000 bytes):
+  // 0; 5 not opened or too large ("file too large: %s (%dm)\n"); 9 out of memory.
+  int preloadWeb();
   int64_t memSize() const;  // the footprint the file cache charges
 
 private:
@@ -261,6 +276,13 @@ private:
   int64_t cacheCharge_ = 0;   // bytes the file cache charges for this object
   ListNode* cacheNode_ = nullptr; // the file cache's order node of this object
 };
+
+// Two http or https URLs with the same scheme and host (a leading "www." aside) up to the first
+// '/' behind the host, at the same offset; *commonLength then gets the length up to that slash.
+bool isSameSite(const char* a, const char* b, int* commonLength);
+// Two http or https URLs of the same domain (the host's last two labels, "www." aside);
+// *pathOffset then gets the offset behind the first slash of a. Each at most 280 characters.
+bool isSameDomain(const char* a, const char* b, int* pathOffset);
 
 // Scope holder: at the end of the scope drops one reference when dropRef is set, then deletes
 // the object when no reference is left. A holder of no object does nothing.

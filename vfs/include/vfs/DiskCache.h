@@ -1,6 +1,8 @@
 // vfs/DiskCache.h - the download disk cache folder and the names of its files.
 #pragma once
 
+#include "config/ServiceSettings.h"
+
 #include <cstdint>
 
 constexpr const char* kDiskCacheFolder = "00-zmt-cache";
@@ -20,7 +22,8 @@ public:
   // long: %s").
   int setRoot(const char* path);
   void setEnabled(bool flag) { enabled_ = flag; }
-  bool isEnabled() const { return enabled_; }
+  // Off after setEnabled(false) ("-nocache") or when the configuration's "cachetodisk" is off.
+  bool isEnabled() const { return enabled_ && diskCacheSettings.enabled != 0; }
   // Back to the state at start (tests).
   void reset();
 

@@ -91,7 +91,7 @@ private:
 
 // Bulk mode for later ZKX downloads ("-bulk").
 void setZkxBulk(bool flag);
-// The password of the anonymous login; "qzv481@" unless set.
+// The password of the anonymous login: the configuration's "ftpanonpassword", "qzv481@" unless set.
 void setFtpAnonymousPassword(const char* password);
 const char* ftpAnonymousPassword();
 

@@ -1096,6 +1096,9 @@ public:
   void showHelp(const char* chapter);               // help text at the chapter, or its top
   TextBlock* netTextBlock();                        // the network-text ring among the texts (scripts)
   int toggleNetTextFollow(int flag);                // opens or pauses network text: 0 done
+  // Network text: adds the receiver's ring to the texts. 0; 1 a text operation runs; 2 edits
+  // cannot be committed; 5 network text off; 9.
+  int openNetText(TextBlock** block);
 
 
   // 1. Window.

@@ -1,0 +1,217 @@
+// probe/ProbeNetText.cpp - kvprobe udpsend and netlog: the network-text protocol's sending half
+// against the program's own receiver, and the receiver for a while with what it stored.
+#include <winsock2.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ProbeCommand.h"
+#include "base/MessageLog.h"
+#include "base/Strings.h"
+#include "config/Config.h"
+#include "config/KNConfig.h"
+#include "config/ServiceSettings.h"
+#include "textstore/NetTextReceiver.h"
+#include "textstore/TextBlock.h"
+#include "textstore/TextStore.h"
+#include "vfs/TCPCore.h"
+#include "vfs/UdpCore.h"
+
+namespace {
+
+constexpr char kColourMark[] = "{COL}";
+
+// Replaces each "{COL}" by the colour code byte; true when there was one.
+bool takeColourMarks(std::string* text) {
+  bool found = false;
+  size_t at = 0;
+  while ((at = text->find(kColourMark, at)) != std::string::npos) {
+    text->replace(at, sizeof kColourMark - 1, 1, '\x1f');
+    ++at;
+    found = true;
+  }
+  return found;
+}
+
+int runUdpSend(int argc, char** argv) {
+  int port = NetTextReceiver::kDefaultPort;
+  const char* from = nullptr;
+  std::vector<std::string> texts;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
+      port = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--from") == 0 && i + 1 < argc) {
+      from = argv[++i];
+    } else {
+      texts.push_back(decodeProbeEscapes(argv[i]));
+    }
+  }
+  if (texts.empty() || port <= 0 || port > 65535) {
+    std::fprintf(stderr, "usage: kvprobe udpsend [--port N] [--from NAME] TEXT...\n");
+    return 5;
+  }
+  static UDPCore sender;
+  if (from) {
+    sockaddr_in address = {};
+    if (initSockets() != 0 || resolveHost(&address, from, 0) != 0) return 9;
+    char dotted[40];
+    if (sender.setBindAddress(ipToText(&address, dotted, sizeof dotted, 0)) != 0) return 5;
+  }
+  bool colours = false;
+  for (std::string& text : texts)
+    if (text != ":clear" && takeColourMarks(&text)) colours = true;
+  int rc = sender.init("udpsend", 0, port, "127.0.0.1", 0);
+  if (rc != 0) return rc;
+  sender.duplex = true;  // each record waits for its reply and is sent again without one
+  sender.colourText = colours;
+  for (const std::string& text : texts) {
+    if (text == ":clear") {
+      // The command rides in the next header: what came before goes out first.
+      if (sender.hasPending()) rc = sender.sendRecord(false);
+      if (rc == 0) rc = sender.addCommand("clear");
+      if (rc == 0 && sender.recordLength > 0 && !sender.hasPending()) {
+        // a header built ahead without text is built again, with the command in it
+        sender.recordLength = sender.headerLength = 0;
+        --sender.nextRequest;
+      }
+    } else {
+      std::string line = text;
+      if (line.empty() || (line.back() != '\n' && line.back() != '\r')) line += '\n';
+      rc = sender.sendText(line.data(), static_cast<int>(line.size()), false);
+    }
+    if (rc != 0) break;
+  }
+  if (rc == 0 && (sender.hasPending() || sender.commandCount > 0)) {
+    if (sender.recordLength == 0) (void)sender.buildHeader();
+    rc = sender.sendRecord(false);
+  }
+  std::printf("sent %d\n", sender.nextRequest - 1);
+  (void)sender.close();
+  return rc;
+}
+
+struct SentReplies {
+  std::mutex lock;
+  std::vector<std::string> addresses, texts;
+};
+
+void keepReply(const char* reply, const UdpAddress& to, void* context) {
+  SentReplies* replies = static_cast<SentReplies*>(context);
+  char address[40];
+  ipToText(reinterpret_cast<const sockaddr_in*>(to.raw), address, sizeof address, 1);
+  std::lock_guard<std::mutex> hold(replies->lock);
+  replies->addresses.push_back(address);
+  replies->texts.push_back(reply);
+}
+
+// The items of "KAVRIN_CONFIG" ("key:value,key:value"), applied as the program applies them.
+void applyEnvironmentConfig() {
+  const char* value = std::getenv("KAVRIN_CONFIG");
+  std::string items = value ? value : "";
+  size_t from = 0;
+  while (from < items.size()) {
+    size_t comma = items.find(',', from);
+    std::string item = items.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+    size_t colon = item.find(':');
+    std::string key = item.substr(0, colon);
+    std::string text = colon == std::string::npos ? "" : item.substr(colon + 1);
+    if (!key.empty()) (void)config.applyOption(key.c_str(), text.c_str());
+    if (comma == std::string::npos) break;
+    from = comma + 1;
+  }
+}
+
+int runNetlog(int argc, char** argv) {
+  int port = NetTextReceiver::kDefaultPort;
+  int forMs = 1000;
+  const char* allow = "";
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
+      port = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--for") == 0 && i + 1 < argc) {
+      forMs = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--allow") == 0 && i + 1 < argc) {
+      allow = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: kvprobe netlog [--port N] [--for MS] [--allow ADDR,...]\n");
+      return 5;
+    }
+  }
+  if (KNConfig::init() != 0 || KNConfig::resetToDefaults() != 0) {
+    std::fprintf(stderr, "KNConfig init failed\n");
+    return 9;
+  }
+  resetServiceSettings();
+  (void)KNConfig::setInt(301, 1);
+  (void)KNConfig::setNumberString(302, port);
+  applyEnvironmentConfig();
+  copyString(netTextSettings.allowList, allow, sizeof netTextSettings.allowList);
+  // Lines carry the last address part, as with "-net:sip", so that the senders can be told apart.
+  netTextReceiver.prefixMode = 2;
+  static SentReplies replies;
+  netTextReceiver.udp.setReplySink(keepReply, &replies);
+  if (initSockets() != 0) return 9;
+  int rc = netTextReceiver.start();
+  if (rc != 0 || !netTextReceiver.isReady()) {
+    std::fprintf(stderr, "error: %s\n", netTextReceiver.getErrorText());
+    for (int slot = MessageLog::kSlots - 1; slot >= 0; --slot)
+      if (messageLogLine(slot)[0]) std::fprintf(stderr, "log %s\n", messageLogLine(slot));
+    return rc != 0 ? rc : 9;
+  }
+  std::printf("port\t%d\n", netTextReceiver.port());
+  std::fflush(stdout);
+  std::this_thread::sleep_for(std::chrono::milliseconds(forMs > 0 ? forMs : 0));
+  if (!netTextReceiver.stopThread()) return 9;
+  TextBlock* ring = netTextReceiver.block();
+  TextStore* store = &textStore;
+  if (store->addBlock(ring) != ring) return 9;
+  store->rebuildIndex();
+  int32_t last = ring->firstLine + 1 + ring->ringFill;
+  for (int32_t line = ring->firstLine; line <= last; ++line) {
+    const char* text = store->lineText(line);
+    printProbeEscaped(text, std::strlen(text));
+    const char* codes = ring->colorsAt(text);
+    if (codes && line > ring->firstLine + 1) {
+      size_t n = std::strlen(text);
+      bool any = false;
+      for (size_t i = 0; i < n; ++i)
+        if (codes[i] != ' ' && codes[i] != 0) any = true;
+      if (any) {
+        std::printf("\tcolours ");
+        for (size_t i = 0; i < n; ++i) std::putchar(codes[i] ? codes[i] : ' ');
+      }
+    }
+    std::printf("\n");
+  }
+  {
+    std::lock_guard<std::mutex> hold(replies.lock);
+    for (size_t i = 0; i < replies.texts.size(); ++i) {
+      std::printf("reply\t%s\t", replies.addresses[i].c_str());
+      printProbeEscaped(replies.texts[i].data(), replies.texts[i].size());
+      std::printf("\n");
+    }
+  }
+  store->clear();
+  (void)netTextReceiver.shutdown();
+  return 0;
+}
+
+ProbeRegistrar udpSendCommand({"udpsend",
+                               "[--port N] [--from NAME] TEXT...: sends each TEXT as a line "
+                               "(\":clear\" as the clear command, {COL}x as colour x) to "
+                               "127.0.0.1, waiting for each reply; prints sent N",
+                               runUdpSend});
+ProbeRegistrar netlogCommand({"netlog",
+                              "[--port N] [--for MS] [--allow ADDR,...]: runs the receiver for MS "
+                              "ms, then prints port, the network text lines (prefixed by the sender's last address part, "
+                              "with their "
+                              "colours) and each reply sent as reply<TAB>address<TAB>text",
+                              runNetlog});
+
+}  // namespace

@@ -1,0 +1,43 @@
+#!/bin/bash
+# view/tests/kavrin_nettext_test.sh EXE PREFIX WORK WINLIST SRC - network text in the real
+# window: started with "-net:PORT", the program follows the network text; a line sent by our
+# python sender shows within a second, and while following, the newest of many lines stays in
+# sight.
+# shellcheck disable=SC2016 # gui_wait_for evaluates its single-quoted commands
+set -euo pipefail
+. "$(dirname "$0")/start_common.sh" "$@"
+SENDER=$SRC/tests/peers/nettext_sender.py
+SCREEN=$WORK/log.txt.screen
+
+mkdir -p "$WORK/run/folder"
+printf 'alpha line\r\n' >"$WORK/run/folder/a.txt"
+printf 'config-version 170\r\n' >"$WORK/run/kavrin-config.txt"
+port=$(/usr/bin/python3 -c 'import socket
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+
+gui_start_display
+windows >/dev/null  # makes the prefix ready before the clock runs
+start -area 20:20:1000:700 "-net:$port" folder
+frame=$(gui_wait_window '^Kavrin$' 60) || fail "no frame window"
+gui_wait_for log_ready 20 || fail "no start-up log"
+gui_wait_for 'grep -q "^[0-9]*	// netlog.nlog" "$SCREEN" 2>/dev/null' 10 || fail "the network text is not shown"
+
+# 1. A line sent while the network text is shown appears within a second.
+sent=$(gui_now_ms)
+/usr/bin/python3 "$SENDER" "$port" --copy --text "hello over the net" >"$WORK/send1.out" ||
+  fail "no reply from the receiver: $(cat "$WORK/send1.out")"
+gui_wait_for 'grep -q "^[0-9]*	hello over the net" "$SCREEN"' 5 || fail "the sent line is not shown"
+took=$(($(gui_now_ms) - sent))
+echo "nettext: line shown after $took ms"
+[ "$took" -le 1000 ] || fail "the sent line took $took ms to show"
+
+# 2. Following keeps the newest line in sight while 300 lines arrive.
+/usr/bin/python3 "$SENDER" "$port" --copy --lines 300 --prefix "flow " >/dev/null || fail "sending the flow"
+gui_wait_for 'grep -q "^[0-9]*	flow 00300" "$SCREEN"' 5 || fail "the newest line is not in sight"
+grep -q "^[0-9]*	flow 00001" "$SCREEN" && fail "the view did not move with the new lines"
+gui_screenshot "$WORK/kavrin-nettext.png"
+
+gui_key "$frame" alt+F4
+gui_wait_exit 5 || fail "still running 5 s after closing the frame"
+[ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS"
+echo "kavrin nettext: ok"
