@@ -283,9 +283,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   View* view = masterFrame.insertView(0);
   if (!view) return 9;
   view->highlightList();
-  // seam: sockets, the network-text receiver, network-log following and the help text
-  // (View::showHelp) start here once they exist.
-  (void)showHelp;
+  // seam: sockets, the network-text receiver and network-log following start here once they
+  // exist.
+  if (showHelp) view->showHelp(nullptr);
   view->repaint(0);
   if (config.clip.anyActive()) installClipWatcher();
   dropWindow = view->windowHandle();
