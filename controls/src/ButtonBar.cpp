@@ -400,8 +400,10 @@ int View::onButtonMouse(int32_t x, int32_t y, bool right) {
     return 1;
   }
   if (buttonHit(helpButton, x, y, false)) {
-    // seam: the help text at chapter "search" with SHIFT (text store's help loader)
-    onCommand(kHelp, 0, 0);
+    if (shiftHeld)
+      showHelp("search");
+    else
+      onCommand(kHelp, 0, 0);
     return 1;
   }
   if (buttonHit(searchSettingsButton, x, y, false)) {
@@ -894,11 +896,12 @@ int View::onButtonClick(int32_t x, int32_t y, bool right) {
     return 1;
   }
   if (buttonHit(infoRect, x, y, false)) {
-    if (infoBox.topic[0] && y >= infoRect.bottom - 30) {
-      // seam: the help text at the info box's topic (text store's help loader)
-      onCommand(kHelp, 0, 0);
-    }
+    // The topic is copied: closing the box clears it.
+    char topic[sizeof infoBox.topic];
+    topic[0] = 0;
+    if (infoBox.topic[0] && y >= infoRect.bottom - 30) copyString(topic, infoBox.topic, sizeof topic);
     setHoverInfo(nullptr, 0);
+    if (topic[0]) showHelp(topic);
     return 1;
   }
   if (buttonHit(lineEndButton, x, y, false)) {

@@ -360,6 +360,15 @@ void onCommand(HWND dialog, int id, int code) {
     case kDelete:
       finish(dialog, true);
       return;
+    case kExample:
+      if (s.owner) s.owner->showHelp("fed");
+      return;
+    case kSyntaxHelp:
+      if (s.owner) s.owner->showHelp("script");
+      return;
+    case kShowHelp:
+      if (s.owner) s.owner->showHelp(s.hotkeyMode ? "hotkey" : "sdia");
+      return;
     case kPrevious:
     case kNext:
       if (!s.scopeMode) stepScript(dialog, id == kNext ? 1 : -1);

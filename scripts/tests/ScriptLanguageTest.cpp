@@ -29,6 +29,7 @@
 #include "scripts/OnTime.h"
 #include "scripts/UserCommand.h"
 #include "scripts/UserControls.h"
+#include "textstore/HelpText.h"
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
 #include "view/InputState.h"
@@ -503,6 +504,41 @@ TEST_F(ScriptFixture, ScriptDialogStoresAndSavesOnlyOnClose) {
   SendMessageA(dialog, WM_COMMAND, 1, 0);
   EXPECT_EQ(std::strlen(KNConfig::getvar(ScriptSlot::varId(6, ScriptSlot::kCode))), 30001u);
   EXPECT_STREQ(KNConfig::getvar(UserControl::varId(2, UserControl::kScript)), "8");
+  std::remove(path.c_str());
+}
+
+// The help buttons of the dialog show the help at their chapters in the dialog's view.
+TEST_F(ScriptFixture, ScriptDialogHelpButtonsShowTheirChapters) {
+  if (!canShowWindows()) GTEST_SKIP() << "no display for dialogs";
+  std::string path;
+  ASSERT_NO_FATAL_FAILURE(useFreshConfig("kavrin-script-help-test.txt", &path));
+  TextStore store;
+  ASSERT_EQ(store.addSnapText((std::string(kDefaultSnapHeader) + "\n:file:\na.txt\nalpha\n\n").c_str()), 0);
+  ASSERT_EQ(store.finishLoad(), 0);
+  view->store = &store;
+  clearHelpAnchors();
+  struct Case {
+    int button;
+    bool hotkeyMode;
+    const char* chapter;
+  } cases[] = {{948, false, "fed"}, {939, false, "script"}, {941, false, "sdia"}, {941, true, "hotkey"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chapter);
+    ASSERT_EQ(view->openScriptDialog(0, false, false, c.hotkeyMode), 0);
+    HWND dialog = scriptDialogWindow;
+    ASSERT_NE(dialog, nullptr);
+    view->state.topline = 0;
+    SendMessageA(dialog, WM_COMMAND, c.button, 0);
+    int32_t target = findHelpAnchor(c.chapter);
+    ASSERT_GE(target, 0);
+    TextBlock* help = findHelpBlock(&store);
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(view->state.topline, help->firstLine + target - 4);
+    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(scriptDialogWindow, nullptr);
+  }
+  view->store = nullptr;
+  clearHelpAnchors();
   std::remove(path.c_str());
 }
 

@@ -13,5 +13,5 @@ out=$("$KAVRIN_WINE_RUN" "$PREFIX" "$EXE" --gtest_filter='*ScriptDialog*:*ClipDi
   exit 1
 }
 echo "$out" | grep -q '\[  SKIPPED \]' && { echo "$out"; echo "FAIL: the dialog tests were skipped"; exit 1; }
-echo "$out" | grep -q '\[  PASSED  \] 4 tests' || { echo "$out"; echo "FAIL: no dialog test ran"; exit 1; }
+echo "$out" | grep -q '\[  PASSED  \] 5 tests' || { echo "$out"; echo "FAIL: no dialog test ran"; exit 1; }
 echo "scripts dialog: ok"

@@ -50,8 +50,9 @@ uint8_t typeFromName(const char* name, const char* firstBytes) {
 uint8_t syntaxTypeOfFile(const char* name, const char* firstBytes) {
   uint8_t type = 0;
   if (name) {
+    // The help class (8, with its links and pictures) is never taken from a name: only the
+    // help loader gives it to its own block.
     type = typeFromName(name, firstBytes);
-    if (strBegins(name, "// help")) type = 8;
   }
   if (type || !firstBytes) return type;
   if (strBegins(firstBytes, "<?xml ")) return 0x60;

@@ -317,14 +317,3 @@ CellColours attributeColours(unsigned char code) {
   }
 }
 
-const char* skipPlatformLines(const char* text, bool linuxMode) {
-  const char* p = text;
-  while (strBegins(p, "x:") || strBegins(p, linuxMode ? "w:" : "u:")) {
-    const char* end = std::strchr(p, '\n');
-    if (!end) return p + std::strlen(p);
-    p = end + 1;
-  }
-  if (strBegins(p, linuxMode ? "u:" : "w:") || strBegins(p, "b:")) return p + 2;
-  return p;
-}
-

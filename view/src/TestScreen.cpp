@@ -82,6 +82,7 @@ void writeTestScreen(View* view) {
   writeMouseLines(file, view);
   writeBookmarkScreenLines(file, view);
   writeChromeScreenLines(file, view);
+  writeHelpScreenLines(file, view);
   writeEditorScreenLines(file, view);
   writeCommandLines(file, view);
   std::fclose(file);

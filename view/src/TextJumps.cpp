@@ -442,12 +442,14 @@ int View::followLinkAt(int64_t line, int column, bool otherView, bool* hasMarkup
   if (target <= 0) return 4;
   if (target >= store->lineCount()) return 5;
   if (probe) return 0;
-  if (target == 1 && std::strncmp(linkTarget, "http://", 7) == 0) {
+  // A web link is never taken for a jump to line 1: only a well-formed address is followed.
+  if (target == 1 && isWebLinkLine(store->lineText(static_cast<int32_t>(storeLine)))) {
     if (filterMode(false) != 0) return 1;
     if (isSafeWebAddress(linkTarget)) {
       (void)shellOpen(linkTarget);
       return 0;
     }
+    if (std::strncmp(linkTarget, "http://", 7) != 0) return 4;
     // Not a web address the shell may run: a loaded text of that name is shown instead.
     TextBlock* text = findTextForJump(store, this, linkTarget + 7, 0, storeLine);
     if (!text) {

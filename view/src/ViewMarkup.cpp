@@ -8,6 +8,7 @@
 #include "view/ViewList.h"
 #include "view/ViewCompose.h"
 #include "view/Pictures.h"
+#include "view/TextJumps.h"
 
 namespace {
 
@@ -27,6 +28,15 @@ bool appendPart(char* output, int* used, int room, const char* part, int length)
 }
 
 }  // namespace
+
+bool isWebLinkContent(const char* content) {
+  return std::strncmp(content, "http://", 7) == 0 || std::strncmp(content, "https://", 8) == 0;
+}
+
+bool isWebLinkLine(const char* text) {
+  const char* open = text ? std::strstr(text, "<<") : nullptr;
+  return open && std::strstr(open + 2, ">>") && isWebLinkContent(open + 2);
+}
 
 int View::expandTabs(const char* source, char* destination, int size, int flags, char* attrs,
                      int attrLength) const {
@@ -132,7 +142,7 @@ bool View::applyLineMarkup(int64_t line, const char* text, char* output, int siz
   const char* close = std::strstr(content, ">>");
   if (!close) return false;
   int contentLength = static_cast<int>(close - content);
-  bool web = std::strncmp(content, "http://", 7) == 0;
+  bool web = isWebLinkContent(content);
   const char* shown = content;
   int shownLength = contentLength;
   const char* goal = nullptr;  // web link target, or text link pattern

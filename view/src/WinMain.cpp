@@ -318,8 +318,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   if (!view) return 9;
   view->highlightList();
   startNetText();
-  // seam: the help text (View::showHelp) starts here once it exists.
-  (void)showHelp;
+  if (showHelp) view->showHelp(nullptr);
   view->repaint(0);
   if (config.clip.anyActive()) installClipWatcher();
   dropWindow = view->windowHandle();

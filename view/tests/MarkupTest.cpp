@@ -213,6 +213,8 @@ TEST_F(Markup, Links) {
        "go http://a.org/x  now", "   lllllllllllllll    ", "http://b.org/y"},
       {"web link without brackets", "<<http://a.org>>!", true, "http://a.org!",
        "llllllllllll ", ""},
+      {"secure web link with a target", "<<https://a.org[https://a.org/]>>", true,
+       "https://a.org", "lllllllllllll", "https://a.org/"},
       {"text link with a pattern", "read <<Intro/Chapter 1*Intro>> first", true,
        "read Intro first", "     lllll      ", ""},
       {"text link without a pattern", "<<Intro>>", true, "Intro", "lllll", ""},

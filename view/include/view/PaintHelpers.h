@@ -8,6 +8,7 @@
 
 #include "view/ButtonRect.h"
 #include "view/SkinSheet.h"
+#include "textstore/HelpText.h"
 
 // The one off-screen bitmap that every view paints into; painting is serial on the
 // user-interface thread, so all views share it. It is as large as the largest monitor (or the
@@ -83,8 +84,5 @@ struct CellColours {
 };
 CellColours attributeColours(unsigned char code);
 
-// Skips whole lines beginning with "w:" in linux mode, "u:" outside it and "x:" always; then
-// returns the next line behind its "w:" (outside linux mode), "u:" (in linux mode) or "b:"
-// prefix, else the line itself.
-const char* skipPlatformLines(const char* text, bool linuxMode);
+// skipPlatformLines, the platform filter of the help lines, lives with the help text.
 

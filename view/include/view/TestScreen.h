@@ -21,3 +21,6 @@ void writeTestScreen(View* view);
 // placed button, "panel<TAB>NAME<TAB>open|closed" for each overlay, "balloon<TAB>TEXT" while the
 // balloon shows, "hovericon<TAB>CODE<TAB>ICON" for the buttons of an open hover bar.
 void writeChromeScreenLines(FILE* file, View* view);
+// The help lines of the screen file: "help" with the help block's first line and line count
+// (none: "help\t-1\t0"), and "pictures" with the names of the pictures placed on the rows.
+void writeHelpScreenLines(FILE* file, View* view);

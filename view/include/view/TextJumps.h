@@ -34,6 +34,11 @@ void applyJumpMask(const char* mask, const char* name, char* output, int size);
 // one character, every character printable (no blank, no control character, nothing above 126).
 bool isSafeWebAddress(const char* target);
 
+// Link markup: the content behind "<<" is a web link when it begins with "http://" or
+// "https://"; a line holds one when its first "<<" has a closing ">>" and such content.
+bool isWebLinkContent(const char* content);
+bool isWebLinkLine(const char* text);
+
 // Opens the file or URL with the shell's "open" verb: 0; 5 refused (not a safe web address,
 // logged); 9 the shell failed.
 int shellOpen(const char* target);

@@ -779,6 +779,10 @@ public:
   void clearAllTexts();
   void detachBookmarks();
   void reattachBookmarks(bool restore);
+  // Help and fixed texts: a fixed text (lines cut at their first CR) becomes a new text named
+  // name, and with jump the view goes to it. Refused silently while a text operation runs;
+  // "failed to load fixed text" when other handlers keep running.
+  void loadFixedText(const char* name, const char* text, bool jump);
   // 0; 2 the edits could not be committed; 9 refused while other handlers run.
   int beginTextChange();
   void endTextChange();

@@ -1,0 +1,106 @@
+#!/bin/bash
+# view/tests/kavrin_help_test.sh EXE PREFIX WORK WINLIST SRC - the help text in the real window:
+# the help button shows the help with its chapter index; a click on an index entry moves the
+# view to its chapter; "-help" on the command line starts with the help. Where to click comes
+# from the screen file (button rectangles, text geometry, the rows as drawn). Screenshots stay
+# in WORK; the placed pictures are listed in the screen file's "pictures" line.
+# shellcheck disable=SC2016 # gui_wait_for evaluates its single-quoted commands
+set -euo pipefail
+. "$(dirname "$0")/start_common.sh" "$@"
+
+mkdir -p "$WORK/run/texts"
+printf 'alpha beta\r\ngamma delta\r\n' >"$WORK/run/texts/t.txt"
+# The configuration the program saves at exit goes to its own run folder.
+: >"$WORK/run/kavrin-config.txt"
+SCREEN=$WORK/log.txt.screen
+TEXTS="Z:${WORK//\//\\}\\run\\texts"
+
+screen_value() { awk -F'\t' -v k="$1" '$1 == k { $1 = ""; sub(/^ /, ""); print; exit }' "$SCREEN"; }
+# screen_row TEXT: the first row whose text contains TEXT.
+screen_row() { awk -F'\t' -v t="$1" '$1 ~ /^[0-9]+$/ && index($2, t) { print $1; exit }' "$SCREEN"; }
+screen_column() { awk -F'\t' -v r="$1" -v t="$2" '$1 == r { print index($2, t) - 1; exit }' "$SCREEN"; }
+view_origin() { windows | grep '^1 class=Kavrin ' | head -n1 | sed 's/.* rect=//' | cut -d, -f1,2; }
+button_centre() {
+  local line
+  line=$(grep "^button	$1	" "$SCREEN" | head -n1) || return 1
+  IFS=, read -r ox oy <<<"$(view_origin)"
+  awk -F'\t' -v ox="$ox" -v oy="$oy" '{ printf "%d %d\n", ox + $3 + $5 / 2, oy + $4 + $6 / 2 }' <<<"$line"
+}
+# click_text ROW COLUMN: a left click on that cell of the text area.
+click_text() {
+  local left top lh cw ox oy
+  read -r left top lh cw _ <<<"$(screen_value geometry)"
+  IFS=, read -r ox oy <<<"$(view_origin)"
+  xdotool mousemove $((ox + left + $2 * cw + cw / 2)) $((oy + top + $1 * lh + lh / 2))
+  sleep 0.3
+  xdotool click 1
+}
+help_shown() { [ "$(screen_value help | cut -f1)" != "-1" ] && [ -n "$(screen_row '<<')$(screen_row '1. Starting Kavrin')" ]; }
+pictures_note() {
+  if [ -n "$(screen_value pictures)" ]; then
+    echo "help: pictures placed: $(screen_value pictures)"
+  elif grep -q "no such pic" "$WORK/log.txt" 2>/dev/null; then
+    echo "help: the help names pictures that are not built in yet"
+  fi
+}
+
+gui_start_display
+
+# 1. The help button shows the help text with its index.
+start -area "20:20:1200:800" "$TEXTS"
+frame=$(gui_wait_window '^Kavrin$' 60) || fail "no frame window"
+gui_wait_for log_ready 20 || fail "no start-up log"
+gui_wait_for 'grep -q "^button	helpbutton	" "$SCREEN" 2>/dev/null' 10 || fail "no help button painted"
+read -r x y <<<"$(button_centre helpbutton)" || fail "no help button"
+xdotool mousemove "$x" "$y" click 1
+gui_wait_for 'help_shown' 10 || fail "no help text after the help button: $(grep -E '^(help|top|[0-9]+	)' "$SCREEN" | head -20)"
+gui_wait_for '[ -n "$(screen_row "2. Searching")" ]' 5 || fail "no index entry of chapter 2"
+sleep 0.5
+gui_screenshot "$WORK/kavrin-help-index.png"
+pictures_note
+echo "help: the help button shows the index at line $(screen_value top)"
+
+# 2. A click on the index entry of chapter 2 brings its chapter heading into the view.
+row=$(screen_row "2. Searching")
+column=$(screen_column "$row" "2. Searching")
+before=$(screen_value top)
+# A first click may only close the balloon of the help button or activate the view.
+moved=no
+for attempt in 1 2 3; do
+  click_text "$row" $((column + 2))
+  if gui_wait_for '[ "$(screen_value top)" != "$before" ]' 3; then moved=yes; break; fi
+done
+[ "$moved" = yes ] || fail "the index link did not move the view"
+gui_wait_for '[ -n "$(screen_row "Chapter 2. Searching   ")" ]' 5 ||
+  fail "chapter 2 not shown after the link: $(grep -E '^[0-9]+	' "$SCREEN" | head -8)"
+# The view puts a followed link's target on its middle focus row.
+heading=$(screen_row "Chapter 2. Searching   ")
+sleep 0.5
+gui_screenshot "$WORK/kavrin-help-chapter.png"
+echo "help: the index link moved the view from line $before to $(screen_value top), heading at row $heading"
+
+# 3. SHIFT and the help button show the chapter on searching: its link target, the line below
+# the heading, stands 4 rows below the top.
+gui_key "$frame" ctrl+Home
+gui_wait_for '[ -z "$(screen_row "Chapter 2. Searching   ")" ]' 5 || fail "ctrl+Home left chapter 2 on screen"
+read -r x y <<<"$(button_centre helpbutton)" || fail "no help button"
+xdotool mousemove "$x" "$y"
+sleep 0.3
+xdotool keydown shift click 1 keyup shift
+gui_wait_for '[ "$(screen_row "Chapter 2. Searching   ")" = 3 ]' 5 ||
+  fail "SHIFT+help: chapter 2 heading at row '$(screen_row "Chapter 2. Searching   ")'"
+echo "help: SHIFT and the help button show the chapter on searching"
+gui_key "$frame" shift+Escape
+gui_wait_exit 10 || fail "still running after Shift+Escape"
+
+# 4. "-help" at start shows the help text.
+start -area "20:20:1200:800" -help
+frame=$(gui_wait_window '^Kavrin$' 60) || fail "no frame window with -help"
+gui_wait_for log_ready 20 || fail "no start-up log with -help"
+gui_wait_for 'help_shown' 10 || fail "-help shows no help: $(grep -E '^(help|top|[0-9]+	)' "$SCREEN" | head -12)"
+sleep 0.5
+gui_screenshot "$WORK/kavrin-help-start.png"
+pictures_note
+echo "help: -help starts with the help text"
+gui_key "$frame" shift+Escape
+gui_wait_exit 10 || fail "still running after Shift+Escape"
