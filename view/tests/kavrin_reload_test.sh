@@ -52,6 +52,17 @@ rm -rf "$data"
 mkdir -p "$data"
 printf 'alpha 1\r\nalpha 2\r\n' >"$data/a.txt"
 printf 'beta 1\r\n' >"$data/b.txt"
+# A text of long lines: two lines of 10,000 characters of short words.
+python3 -c '
+import sys
+for n in (1, 2):
+    words, line = [], ""
+    i = 0
+    while len(line) < 10000:
+        line += ("" if not line else " ") + "w%d.%d" % (n, i)
+        i += 1
+    sys.stdout.write(line[:10000] + "\r\n")
+' >"$data/c.txt"
 
 # The program runs in a folder of its own with "autoreload" on; the configuration it may save
 # stays there.
@@ -64,11 +75,11 @@ wid=$(gui_wait_window 'Kavrin|reload-data' 60) || fail "no kavrin window"
 screen_expect "beta 1" "the loaded texts" 20
 beta_before=$(row_of "beta 1")
 
-# 1. Shift+F5 reloads all changed texts: the appended line shows, b.txt moves down one line.
+# 1. F5 reloads all changed texts: the appended line shows, b.txt moves down one line.
 printf 'alpha 3\r\n' >>"$data/a.txt"
 touch -d '+3 seconds' "$data/a.txt"
-gui_key "$wid" shift+F5
-screen_expect "alpha 3" "Shift+F5 after an append"
+gui_key "$wid" F5
+screen_expect "alpha 3" "F5 after an append"
 gui_wait_for '[ "$(row_of "beta 1")" = $((beta_before + 1)) ]' 3 ||
   fail "beta 1 is on row $(row_of "beta 1"), not $((beta_before + 1))"
 
@@ -86,6 +97,32 @@ screen_expect "alpha 4" "the reload on activation"
 gui_wait_for '[ "$(row_of "beta 1")" = $((beta_before + 2)) ]' 3 ||
   fail "beta 1 on row $(row_of "beta 1") after the activation reload, not $((beta_before + 2))"
 gui_screenshot "$WORK/reload-after.png"
+
+# 2b. Ctrl+W over the text of long lines wraps it at the view's width; again, and it is back as
+# it was.
+# The text rows of the screen file, without empty rows and the status rows.
+text_rows() { grep -P '^\d+\t' "$SCREEN" | grep -v -P '^\d+\t$|^\d+\t(find|path): '; }
+read -r left top cw lh <<<"$(sed -n 's/^text\t//p' "$SCREEN" | head -n1)"
+[ "${lh:-0}" -gt 0 ] || fail "no text geometry in the screen file"
+row=$(row_of "w1.0 w1.1")
+[ -n "$row" ] || fail "the long line is not on screen"
+before=$(text_rows)
+# The pointer over the text makes it the current file (the title shows its name).
+xdotool mousemove $((left + cw * 90)) $((top + lh * row + lh / 2)) click 1
+xdotool mousemove $((left + cw * 91)) $((top + lh * row + lh / 2))
+sleep 0.5
+gui_key "$wid" ctrl+w
+screen_expect "w1.1" "the wrapped text"
+gui_wait_for '[ "$(grep -cP "^\d+\tw1\." "$SCREEN")" -gt 3 ]' 3 || fail "Ctrl+W did not wrap the long lines"
+columns=$(awk -v w="$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')" -v cw="$cw" 'BEGIN { print int(w / cw) }')
+longest=$(grep -P '^\d+\tw[12]\.' "$SCREEN" | cut -f2 | awk '{ if (length($0) > m) m = length($0) } END { print m + 0 }')
+[ "$longest" -lt "$columns" ] || fail "a wrapped row of $longest characters in a view of $columns columns"
+gui_screenshot "$WORK/reload-wrapped.png"
+xdotool mousemove $((left + cw * 90)) $((top + lh * row + lh / 2))
+sleep 0.3
+gui_key "$wid" ctrl+w
+gui_wait_for '[ "$(text_rows)" = "$before" ]' 3 ||
+  fail "Ctrl+W again did not give the text back as it was: $(diff <(echo "$before") <(text_rows) | cut -c1-80 | head -n 8)"
 
 # 3. Text another program copied (xclip) is loaded into "// clip" by the clip button; a second
 # click after the next copy loads that one in its place.
