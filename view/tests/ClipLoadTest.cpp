@@ -1,6 +1,7 @@
 // view/tests/ClipLoadTest.cpp - the clipboard text of the system clipboard loaded, appended and
-// cleared as "// clip" by a view, and the clipboard monitor: a change by another program is
-// loaded once, the same text again is not, and nothing is read during an own clipboard operation.
+// cleared as "// clip" by a view, a clipboard list of names loaded as files, and the clipboard
+// monitor: a change by another program is loaded once, the same text again is not, nothing is
+// read during an own clipboard operation, and names or URLs on the clipboard are offered.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,6 +12,7 @@
 #include "base/MessageLog.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
+#include "controls/ClipUrlMenu.h"
 #include "controls/Clipboard.h"
 #include "textstore/TextStore.h"
 
@@ -154,6 +156,51 @@ TEST_F(ClipLoadTest, MinimumLinesKeepsShortTextsOutOfAutomaticLoads) {
   // A load the user asks for is never refused for its length.
   offerText("a");
   EXPECT_EQ(view(0).loadClipboard(0, 0), 0);
+}
+
+// Every non-empty clipboard line names a file to load; the texts come behind the loaded ones.
+TEST_F(ClipLoadTest, ClipboardListOfNamesIsLoadedAsFiles) {
+  const char* names[] = {"clip-list-one.txt", "clip-list-two.txt"};
+  for (const char* n : names) {
+    FILE* f = std::fopen(n, "wb");
+    ASSERT_TRUE(f);
+    std::fprintf(f, "inside %s\n", n);
+    std::fclose(f);
+  }
+  offerText("clip-list-one.txt\r\n\r\nclip-list-two.txt\r\n");
+  int rc = view(0).loadClipboardFileList(true);
+  for (const char* n : names) std::remove(n);
+  EXPECT_EQ(rc, 0);
+  ASSERT_EQ(textStore.blockCount(), 4);
+  EXPECT_STREQ(textStore.blockAt(1)->line(1), "a.txt ");
+  EXPECT_STREQ(textStore.blockAt(2)->line(2), "inside clip-list-one.txt ");
+  EXPECT_STREQ(textStore.blockAt(3)->line(2), "inside clip-list-two.txt ");
+}
+
+// A clipboard of file names or URLs makes the first view offer to load them.
+TEST_F(ClipLoadTest, NamesOnTheClipboardAreOffered) {
+  view(0).createOverlays();
+  config.clip.fileNameMonitoring = 1;
+  struct Case {
+    const char* text;
+    bool offered;
+  } cases[] = {{"c:\\a.txt\r\nc:\\b.txt\r\nd:/c.txt", true},
+               {"http://example.org/a\nhttp://example.org/b\n", true},
+               {"ftp://host/x", true},
+               {"plain words", false},
+               {"c:relative", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    view(0).clipUrlMenu->visible = false;
+    offerText(c.text);
+    view(0).onClipboardChange();
+    EXPECT_EQ(view(0).clipUrlMenu->visible, c.offered);
+  }
+  offerText("c:\\a.txt\r\nc:\\b.txt\r\nd:/c.txt");
+  view(0).onClipboardChange();
+  EXPECT_STREQ(view(0).clipUrlMenu->texts[0], "open 3 clip URLs");
+  EXPECT_STREQ(view(0).clipUrlMenu->texts[1], "append 3 clip URLs");
+  view(0).freeOverlays();
 }
 
 }  // namespace
