@@ -11,3 +11,15 @@ void ClipControl::clear() {
   fileNameMonitoring = 0;
   searchInView[0] = searchInView[1] = searchInView[2] = 0;
 }
+
+bool ClipControl::raiseLevel() {
+  if (readDelay < readDelays[1]) {
+    readDelay = readDelays[1];
+    return true;
+  }
+  if (readDelay < readDelays[2]) {
+    readDelay = readDelays[2];
+    return true;
+  }
+  return false;
+}

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "base/ByteScan.h"
 #include "base/ConsoleStatus.h"
@@ -1368,4 +1369,43 @@ int TextBlock::check() const {
   }
   if (!isRing && data[used] != 0) return 7;
   return 0;
+}
+
+void TextBlock::swapContent(TextBlock& other) {
+  std::swap(mtime, other.mtime);
+  std::swap(size, other.size);
+  std::swap(checkedSize, other.checkedSize);
+  std::swap(containerMtime, other.containerMtime);
+  std::swap(containerSize, other.containerSize);
+  std::swap(lastCheckTick, other.lastCheckTick);
+  std::swap(data, other.data);
+  std::swap(ownsData, other.ownsData);
+  std::swap(used, other.used);
+  std::swap(allocated, other.allocated);
+  std::swap(reservedBytes, other.reservedBytes);
+  std::swap(interleavedColour, other.interleavedColour);
+  std::swap(encodingFlags, other.encodingFlags);
+  std::swap(firstUtf8Offset, other.firstUtf8Offset);
+  std::swap(firstBadOffset, other.firstBadOffset);
+  std::swap(firstUtf8Line, other.firstUtf8Line);
+  std::swap(firstBadLine, other.firstBadLine);
+  std::swap(colourBuffer, other.colourBuffer);
+  std::swap(colourLength, other.colourLength);
+  std::swap(shadowData, other.shadowData);
+  std::swap(shadowUsed, other.shadowUsed);
+  std::swap(shadowAllocated, other.shadowAllocated);
+  std::swap(lineCount, other.lineCount);
+  std::swap(lineCapacity, other.lineCapacity);
+  std::swap(lineReserved, other.lineReserved);
+  std::swap(lineOffsets, other.lineOffsets);
+  std::swap(lineAttrs, other.lineAttrs);
+  std::swap(spareAttr, other.spareAttr);
+  std::swap(languageIndex, other.languageIndex);
+  std::swap(decodeFrom, other.decodeFrom);
+  std::swap(indexedUpTo, other.indexedUpTo);
+  std::swap(indexedLines, other.indexedLines);
+  std::swap(prefixLineCount, other.prefixLineCount);
+  std::swap(prefixLines, other.prefixLines);
+  std::swap(indexing, other.indexing);
+  std::swap(indexSigned, other.indexSigned);
 }

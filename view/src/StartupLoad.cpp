@@ -40,8 +40,12 @@ int loadStartupText(View* view, Coi* coi, const char* name) {
   }
   if (startupLoadEnds(rc)) return rc;
   if (view) takeStoreInfo(view);
-  // The reload of the snapfile's texts (View::reloadTexts) comes with the reload commands.
-  if (autoReload) busyKind = 0;
+  // "snapautoreload": the texts of the snapfile that changed on disk since it was written are
+  // read again, as the automatic reload reads them.
+  if (autoReload) {
+    busyKind = 0;
+    if (view) (void)view->reloadTexts(2, nullptr, nullptr, 0, false);
+  }
   return 0;
 }
 

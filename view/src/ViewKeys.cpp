@@ -532,8 +532,8 @@ LRESULT View::onChar(HWND window, WPARAM character, LPARAM lParam) {
       case 23:
         if (editor) {
           blueMsg("cannot wrap while editing.", true, false);
-        } else if (currentFileName[0] && busyKind == 0 && commitAll(this)) {
-          reloadTexts(1, currentFileName, nullptr, textColumns(), shift);
+        } else {
+          (void)reloadCurrentFile(shift);
         }
         break;
       case 24:

@@ -805,7 +805,8 @@ TEST_F(CommandDispatch, SpacerLineKeepsTheViewState) {
 namespace {
 
 // Commands of the other subsystems reach their operations; those with nothing to act on leave
-// the view as it was, the ones with an effect here show it.
+// the view as it was, the ones with an effect here show it (the automatic reload scans the
+// four loaded texts and finds none changed).
 TEST_F(CommandDispatch, CommandsReachTheirSubsystems) {
   KNConfig::setInt(301, 0);  // network text off
   struct Case {
@@ -819,7 +820,7 @@ TEST_F(CommandDispatch, CommandsReachTheirSubsystems) {
       {2003, nullptr}, {2151, nullptr}, {2152, nullptr}, {2005, nullptr},
       {2084, "Bookmark list copied to clipboard."},
       {2200, nullptr}, {2024, nullptr}, {2212, nullptr}, {2250, nullptr}, {2021, nullptr},
-      {2352, nullptr}, {2017, nullptr}, {2087, nullptr},
+      {2352, nullptr}, {2017, "none of 4 files changed."}, {2087, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);

@@ -65,6 +65,30 @@ TEST_F(StartupLoadTest, SnapfileIsReadLineByLine) {
   EXPECT_EQ(lastCaption, "");
 }
 
+// With "snapautoreload" a snapfile's texts whose files changed since it was written are read
+// again right after the load; without it they stay as the snapfile holds them.
+TEST_F(StartupLoadTest, SnapfileTextsAreReloadedWhenAsked) {
+  const char* source = "startup-load-source.txt";
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on);
+    textStore.clear();
+    FILE* s = std::fopen(source, "wb");
+    ASSERT_TRUE(s);
+    std::fputs("fresh 1\nfresh 2\n", s);
+    std::fclose(s);
+    FILE* f = std::fopen(kFile, "wb");
+    ASSERT_TRUE(f);
+    std::fprintf(f, ":snapfile zmt,1.0.7,lprefix=:file:\n:file: mtime=1000 size=4\n%s\nold\n\n", source);
+    std::fclose(f);
+    KNConfig::setInt(275, on ? 1 : 0);  // "snapautoreload"
+    EXPECT_EQ(loadStartupText(&view(0), nullptr, kFile), 0);
+    ASSERT_EQ(textStore.blockCount(), 2);
+    EXPECT_EQ(std::string(textStore.blockAt(1)->line(2)), on ? "fresh 1 " : "old ");
+    EXPECT_EQ(textStore.check(), 0);
+  }
+  std::remove(source);
+}
+
 TEST_F(StartupLoadTest, MissingTextEndsTheProgramAfterItsBox) {
   int rc = loadStartupText(&view(0), nullptr, "\"no-such-file.snap\"");
   EXPECT_TRUE(startupLoadEnds(rc));

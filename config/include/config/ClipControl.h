@@ -32,4 +32,7 @@ struct ClipControl {
   bool anyActive() const;
   // Switches those six off.
   void clear();
+  // Raises the read delay to the next configured level (the second value when below it, else
+  // the third when below it): false when it is at the highest already.
+  bool raiseLevel();
 };

@@ -172,6 +172,9 @@ public:
   char* lineStart(int32_t slot) const { return data + lineOffsets[slot]; }
   // Consistency of the index: 0, or the number of the first broken rule.
   int check() const;
+  // Exchanges the text, its index, its file status and its memory with other (a block read
+  // afresh); name, place in the store, edit link, ring and wrap settings stay.
+  void swapContent(TextBlock& other);
 
 private:
   void freeBuffers();
@@ -190,9 +193,35 @@ private:
   int growFor(int64_t length);
   // Line slots to that many (new ones empty): 0; 9 out of memory (reported).
   int growLineSlots(int32_t slots);
+
+public:
+  // -- Wrapping and the text state checks (textstore/src/Wrap.cpp). The unwrapped copy of a
+  // wrapped text stays in shadowData; wrapping only exchanges blanks and line feeds in place, so
+  // the data keeps its size.
+  // Wraps at wrapColumn with the tab width (0 or below counts as 4), or with wrapColumn 0
+  // unwraps. 0; 9 after a logged error ("int. #211231952" unwrap without a shadow, "cannot wrap
+  // the text." no shadow could be made, "internal #18122802" the shadow is out of step).
+  [[nodiscard]] int wrap(int tabWidth);
+  // Copies the used data into a new shadow (used + 100 bytes) unless one exists: 0; 9 out of
+  // memory (reported).
+  [[nodiscard]] int saveShadow();
+  // The shadow becomes the data again (its NULs LFs) and the index is rebuilt: 0; 9 without a
+  // shadow ("int. #211231941") or when indexing failed.
+  [[nodiscard]] int restoreShadow();
+  // Frees the shadow and clears its fields.
+  void freeShadow();
+  // Why the text cannot be edited, or none; the intro text counts only below level 10.
+  const char* whyNotEditable(int level) const;
+  // Why the text cannot be wrapped, or none.
+  const char* whyNotWrappable() const;
 };
 
 // Writes the fast loader's header "\n:file:\n<path>\n" into buffer (at least 501 bytes), cut at
 // 500 characters so that a long path still ends its line; returns its length.
 int writeFastLoadHeader(char* buffer, const char* path);
 
+
+
+// The name holds a double backslash with a character behind it and a period before it: a member
+// of an archive or office document.
+bool isArchiveMemberName(const char* name);

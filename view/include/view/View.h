@@ -473,16 +473,29 @@ public:
   // Hides the popup menus, closes the switch panel and the hover bar and clears the balloon,
   // without repainting (the window goes away).
   void closeOverlays();
-  // Loads the clipboard's list of names. Least form until clipboard loading exists: 1.
+  // Loads every non-empty line of the clipboard text as a path (loadPath with the append flag):
+  // its result; 1 busy; 2 the edits could not be committed; 0 the clipboard cannot be read.
   int loadClipboardFileList(bool append);
   // Loads the names dropped on the window (timer 13).
   void loadDroppedFiles();
 
-  // Reloading (view/src/ViewReload.cpp). The reload scan (flags 1 no time limit, 2 automatic)
-  // or, with a name and a wrap column, the wrap toggle of that text: 0 done or nothing to do.
+  // Reloading (view/src/ViewReload.cpp). The reload scan (flags: textstore/Reload.h) or, with
+  // a wrap column above 0, the wrap toggle of the texts: the number of texts reloaded or
+  // wrapped; 0 when refused (busy, edits not committed) or when nothing changed.
   int reloadTexts(int flags, const char* name, TextBlock* block, int wrapColumn, bool stream);
-  // Reloads one loaded text from its source: 0 done.
+  // Reloads one file text without the change test: 1 reloaded; 0 refused (busy, edits not
+  // committed, no file text, unsaved edits: "file in edit, no reload.") or failed (old text kept).
   int reloadText(TextBlock* block);
+  // Reads one text again from its source (its editors dropped): 0; 9 failed, old text kept.
+  int reloadThroughCoi(TextBlock* block);
+  // The wrap command: wraps the current text at the view's width, or unwraps it: 0; 1 refused.
+  int reloadCurrentFile(bool stream);
+  // The top line kept across a reload as (block index, offset in it); a line outside every
+  // block keeps nothing. Restoring turns it back into the global line and clears it.
+  void rememberTopLine();
+  void restoreTopLine(bool recomposeNow);
+  static void rememberAllTopLines();
+  static void restoreAllTopLines(bool recomposeNow);
   // One poll of the view's file monitor (timer 16).
   void fileMonitorTick();
   // Reads the configuration file again when it changed: 1 reloaded; 0 nothing to do; 9 the
@@ -660,9 +673,17 @@ public:
   int addEmptyControl();
   // The modal clipboard control dialog: 1 after Apply; 0 closed; 9 open elsewhere.
   int openClipDialog();
-  // The clipboard text as the text "// clip": mode 0 load, 1 append, 2 clear. Least form until
-  // the clipboard loader exists: 1, nothing done.
+  // The clipboard text as the text "// clip" (view/src/ViewClipLoad.cpp): mode 0 load, 1
+  // append, 2 clear; flag 1 an automatic load (the minimum line count applies, no repaint).
+  // 0 done; 1 busy or nothing to clear; 2 refused; 9 failed.
   int loadClipboard(int mode, int flag);
+  // Fills the block from the clipboard (textstore/ClipText.h flags; clipboard mode as
+  // Clipboard::takeText; name none: "// clip"). Inside a busy scope only ("internal #2812281").
+  int fillClipText(TextBlock* block, int flags, int64_t* lines, int64_t* chars, int mode,
+                   const char* name);
+  // Positions the view on the first clipboard text (offset -1: its top, or with bottom its end;
+  // else that line of it at the focus row): 0; 5 without a clipboard text.
+  int jumpToClipText(bool bottom, int64_t offset);
   // Opens the file in the system folder's Notepad, the path as one quoted argument; a path
   // holding a double quote is refused (logged). True when Notepad started.
   bool openInNotepad(const char* path);

@@ -1,0 +1,139 @@
+#!/bin/bash
+# view/tests/kavrin_reload_test.sh KAVRIN_EXE PREFIX WORKDIR WINDOWS_TOOL - reloading and the
+# clipboard text in the real window: a file appended to on disk is read again by Shift+F5 and,
+# with "autoreload", when the program comes back to the foreground, with the texts behind it
+# moved down; text copied by another program (xclip) is loaded into "// clip" by the clip button,
+# and the next copy replaces it.
+# shellcheck disable=SC2016,SC2034 # gui_wait_for evaluates its single-quoted commands
+set -euo pipefail
+
+. "$(dirname "${BASH_SOURCE[0]}")/../../tests/harness/gui.sh"
+[ $# -ge 4 ] || { echo "usage: $0 KAVRIN_EXE PREFIX WORKDIR WINDOWS_TOOL" >&2; exit 2; }
+WINDOWS_TOOL=$(realpath "$4")
+gui_program_args "$1" "$2" "$3"
+rm -rf "$WORK/gui" "$WORK"/reload-*.png
+export GUI_DIR=$WORK/gui
+
+fail() {
+  echo "FAIL: $*" >&2
+  gui_screenshot "$WORK/reload-fail.png" || true
+  tail -n 20 "$GUI_DIR/app.log" 2>/dev/null | sed 's/^/  app: /' >&2 || true
+  exit 1
+}
+winpath() { echo "Z:${1//\//\\}"; }
+export KAVRIN_TEST_LOG
+KAVRIN_TEST_LOG=$(winpath "$WORK/reload-log.txt")
+SCREEN=$WORK/reload-log.txt.screen
+LOG=$WORK/reload-log.txt
+# screen_expect TEXT WHAT [SECONDS]: the last painted screen shows TEXT.
+screen_expect() {
+  WANTED=$1
+  gui_wait_for 'grep -qF -- "$WANTED" "$SCREEN" 2>/dev/null' "${3:-5}" ||
+    fail "$2: '$1' not on screen: $(grep -v '	$' "$SCREEN" 2>/dev/null | cut -c1-100 | tail -n 12)"
+}
+# row_of TEXT: the screen row that shows TEXT at its start.
+row_of() { grep -m1 -P "^\\d+\\t\\Q$1\\E" "$SCREEN" | cut -f1; }
+view_origin() {
+  "$KAVRIN_WINE_RUN" "$PREFIX" "$WINDOWS_TOOL" 2>/dev/null | tr -d '\r' | grep '^1 class=Kavrin ' |
+    head -n1 | sed 's/.* rect=//' | cut -d, -f1,2
+}
+# click_button NAME: a left click on the middle of the named button of the screen file.
+click_button() {
+  local line ox oy
+  line=$(grep "^button	$1	" "$SCREEN" | head -n1) || fail "no button $1"
+  IFS=, read -r ox oy <<<"$(view_origin)"
+  [ -n "$ox" ] || fail "no view window position"
+  read -r x y <<<"$(awk -F'\t' -v ox="$ox" -v oy="$oy" '{ printf "%d %d\n", ox + $3 + $5 / 2, oy + $4 + $6 / 2 }' <<<"$line")"
+  xdotool mousemove "$x" "$y" click 1
+}
+
+data=$WORK/reload-data
+rm -rf "$data"
+mkdir -p "$data"
+printf 'alpha 1\r\nalpha 2\r\n' >"$data/a.txt"
+printf 'beta 1\r\n' >"$data/b.txt"
+# A text of long lines: two lines of 10,000 characters of short words.
+python3 -c '
+import sys
+for n in (1, 2):
+    words, line = [], ""
+    i = 0
+    while len(line) < 10000:
+        line += ("" if not line else " ") + "w%d.%d" % (n, i)
+        i += 1
+    sys.stdout.write(line[:10000] + "\r\n")
+' >"$data/c.txt"
+
+# The program runs in a folder of its own with "autoreload" on; the configuration it may save
+# stays there.
+mkdir -p "$WORK/run"
+cd "$WORK/run"
+printf 'config-version 1\nautoreload yes\n' >kavrin-config.txt
+gui_start_display
+gui_start_app "$PREFIX" "$EXE" "$(winpath "$data")"
+wid=$(gui_wait_window 'Kavrin|reload-data' 60) || fail "no kavrin window"
+screen_expect "beta 1" "the loaded texts" 20
+beta_before=$(row_of "beta 1")
+
+# 1. F5 reloads all changed texts: the appended line shows, b.txt moves down one line.
+printf 'alpha 3\r\n' >>"$data/a.txt"
+touch -d '+3 seconds' "$data/a.txt"
+gui_key "$wid" F5
+screen_expect "alpha 3" "F5 after an append"
+gui_wait_for '[ "$(row_of "beta 1")" = $((beta_before + 1)) ]' 3 ||
+  fail "beta 1 is on row $(row_of "beta 1"), not $((beta_before + 1))"
+
+# 2. Back in the foreground after another program had the focus: the automatic reload.
+gui_start_app "$PREFIX" notepad
+other=$(gui_wait_window 'Notepad' 30) || fail "no other program"
+xdotool windowmove "$other" 0 0 windowsize "$other" 600 600
+# Clicks move the focus between the programs as a user would.
+xdotool mousemove 300 300 click 1
+sleep 1
+printf 'alpha 4\r\n' >>"$data/a.txt"
+touch -d '+6 seconds' "$data/a.txt"
+xdotool mousemove 1200 500 click 1
+screen_expect "alpha 4" "the reload on activation"
+gui_wait_for '[ "$(row_of "beta 1")" = $((beta_before + 2)) ]' 3 ||
+  fail "beta 1 on row $(row_of "beta 1") after the activation reload, not $((beta_before + 2))"
+gui_screenshot "$WORK/reload-after.png"
+
+# 2b. Ctrl+W over the text of long lines wraps it at the view's width; again, and it is back as
+# it was.
+# The text rows of the screen file, without empty rows and the status rows.
+text_rows() { grep -P '^\d+\t' "$SCREEN" | grep -v -P '^\d+\t$|^\d+\t(find|path): '; }
+read -r left top cw lh <<<"$(sed -n 's/^text\t//p' "$SCREEN" | head -n1)"
+[ "${lh:-0}" -gt 0 ] || fail "no text geometry in the screen file"
+row=$(row_of "w1.0 w1.1")
+[ -n "$row" ] || fail "the long line is not on screen"
+before=$(text_rows)
+# The pointer over the text makes it the current file (the title shows its name).
+xdotool mousemove $((left + cw * 90)) $((top + lh * row + lh / 2)) click 1
+xdotool mousemove $((left + cw * 91)) $((top + lh * row + lh / 2))
+sleep 0.5
+gui_key "$wid" ctrl+w
+screen_expect "w1.1" "the wrapped text"
+gui_wait_for '[ "$(grep -cP "^\d+\tw1\." "$SCREEN")" -gt 3 ]' 3 || fail "Ctrl+W did not wrap the long lines"
+columns=$(awk -v w="$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')" -v cw="$cw" 'BEGIN { print int(w / cw) }')
+longest=$(grep -P '^\d+\tw[12]\.' "$SCREEN" | cut -f2 | awk '{ if (length($0) > m) m = length($0) } END { print m + 0 }')
+[ "$longest" -lt "$columns" ] || fail "a wrapped row of $longest characters in a view of $columns columns"
+gui_screenshot "$WORK/reload-wrapped.png"
+xdotool mousemove $((left + cw * 90)) $((top + lh * row + lh / 2))
+sleep 0.3
+gui_key "$wid" ctrl+w
+gui_wait_for '[ "$(text_rows)" = "$before" ]' 3 ||
+  fail "Ctrl+W again did not give the text back as it was: $(diff <(echo "$before") <(text_rows) | cut -c1-80 | head -n 8)"
+
+# 3. Text another program copied (xclip) is loaded into "// clip" by the clip button; a second
+# click after the next copy loads that one in its place.
+gui_clip_offer $'clip one\nclip two\nclip three' || fail "xclip does not offer the text"
+click_button clipbutton
+screen_expect "// clip" "the clipboard text"
+screen_expect "clip three" "the clipboard lines"
+gui_clip_offer 'clip four' || fail "xclip does not offer the second text"
+click_button clipbutton
+screen_expect "clip four" "the second clipboard text"
+gui_wait_for '! grep -qF "clip three" "$SCREEN"' 3 || fail "the first clipboard text is still shown"
+[ "$(grep -cF "// clip" "$SCREEN")" = 1 ] || fail "more than one clipboard text"
+gui_screenshot "$WORK/reload-clip.png"
+echo "kavrin reload: ok"
