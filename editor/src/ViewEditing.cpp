@@ -450,13 +450,16 @@ int View::newUntitledText() {
   {
     BusyScope busy(2, this, 0);
     block = store->addBlock(nullptr);
-    if (!block || block->setName(name) != 0 || block->open() != 0 ||
-        block->addText(":file:", false) != 0 || block->addText(name, false) != 0 ||
-        block->addText("", false) != 0 || block->addText(" ", false) != 0 || block->close() != 0) {
+    if (!block) {
       logError(0, "failed to create new text");
       endTextChange();
       return 9;
     }
+    // The new text is an empty clipboard text under its own name: the internal text is emptied
+    // and the clipboard loader fills the block from it.
+    (void)clip.setInternalText("");
+    int rc = fillClipText(block, 0, nullptr, nullptr, 2, name);
+    if (rc >= 1 && rc <= 5) msg("cannot create scratch file on disk.", true, false);
     store->rebuildIndex();
     undoSet(this, "before new text");
   }

@@ -544,6 +544,8 @@ TEST_F(Editor, UntitledTextsAreNumbered) {
   ASSERT_EQ(view->newUntitledText(), 0);
   ASSERT_NE(view->editor, nullptr);
   EXPECT_STREQ(view->editor->block()->name, "// untitled");
+  // Made from the empty internal text, it is no clipboard text.
+  EXPECT_FALSE(view->editor->block()->isClip);
   view->commitEdit(1);
   view->dropPausedEditor();
   ASSERT_EQ(view->newUntitledText(), 0);

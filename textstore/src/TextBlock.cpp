@@ -1409,3 +1409,12 @@ void TextBlock::swapContent(TextBlock& other) {
   std::swap(indexing, other.indexing);
   std::swap(indexSigned, other.indexSigned);
 }
+
+void TextBlock::adoptHeapData(char* buffer, int64_t usedBytes, int64_t allocatedBytes) {
+  if (ownsData) freeArea(data, reservedBytes);
+  data = buffer;
+  used = usedBytes;
+  allocated = allocatedBytes;
+  reservedBytes = 0;
+  ownsData = true;
+}

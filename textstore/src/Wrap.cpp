@@ -57,11 +57,7 @@ int TextBlock::restoreShadow() {
     logError(0, "int. #211231941");
     return 9;
   }
-  if (ownsData) std::free(data);
-  data = shadowData;
-  used = shadowUsed;
-  allocated = shadowAllocated;
-  ownsData = true;
+  adoptHeapData(shadowData, shadowUsed, shadowAllocated);
   shadowData = nullptr;
   shadowUsed = shadowAllocated = 0;
   for (int64_t i = 0; i < used; ++i) {

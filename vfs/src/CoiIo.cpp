@@ -143,57 +143,68 @@ int Coi::readLine(char* buffer, int size) {
   if (pos < 0 || pos > kWindowSize) return printError("int. #63 %d %d", pos < 0, pos > kWindowSize);
   if (block->endState > 1) return printError("int. #65");
   char* window = block->readBuffer;
-  if (block->endState == 0 && fill < kRefillBelow) {
-    if (pos + fill > kWindowSize) return printError("int. #60");
-    if (fill > kMoveLimit) return printError("int. #61");
-    std::memmove(window, window + pos, static_cast<size_t>(fill));
-    pos = 0;
-    int64_t got = read(window + fill, kWindowSize - fill);
-    if (got > 0) {
-      fill += static_cast<int32_t>(got);
-    } else {
-      block->endState = 1;
-    }
-  }
-  if (fill == 0) {
-    block->endState = 2;
-    return 0;
-  }
-  if (pos + fill > kWindowSize) return printError("int. #63");
-
   int room = size - kLineRoom;
-  int stored = 0, consumed = 0;
+  int stored = 0;
   bool sawNul = false;
-  const char* in = window + pos;
-  while (consumed < fill && stored < room) {
-    // The run up to the next byte that needs a look (CR, NUL, 0x1A, LF; all below 0x1B) is
-    // found a word at a time and copied whole.
-    int n = fill - consumed < room - stored ? fill - consumed : room - stored;
-    int run = 0;
-    while (run + 8 <= n) {
-      uint64_t marks = bytescan::bytesBelow(bytescan::load8(in + consumed + run), 0x1B);
-      if (marks) {
-        run += bytescan::firstMarked(marks);
+  // A window may hold nothing but CRs, which are dropped: then the next window is read, so that
+  // a long run of CRs never looks like the end of the file.
+  for (;;) {
+    if (block->endState == 0 && fill < kRefillBelow) {
+      if (pos + fill > kWindowSize) return printError("int. #60");
+      if (fill > kMoveLimit) return printError("int. #61");
+      std::memmove(window, window + pos, static_cast<size_t>(fill));
+      pos = 0;
+      int64_t got = read(window + fill, kWindowSize - fill);
+      if (got > 0) {
+        fill += static_cast<int32_t>(got);
+      } else {
+        block->endState = 1;
+      }
+    }
+    if (fill == 0) {
+      block->endState = 2;
+      if (size > 0) buffer[0] = '\0';
+      return stored;
+    }
+    if (pos + fill > kWindowSize) return printError("int. #63");
+
+    int consumed = 0;
+    bool lineEnded = false;
+    const char* in = window + pos;
+    while (consumed < fill && stored < room) {
+      // The run up to the next byte that needs a look (CR, NUL, 0x1A, LF; all below 0x1B) is
+      // found a word at a time and copied whole.
+      int n = fill - consumed < room - stored ? fill - consumed : room - stored;
+      int run = 0;
+      while (run + 8 <= n) {
+        uint64_t marks = bytescan::bytesBelow(bytescan::load8(in + consumed + run), 0x1B);
+        if (marks) {
+          run += bytescan::firstMarked(marks);
+          break;
+        }
+        run += 8;
+      }
+      if (run + 8 > n) {
+        while (run < n && static_cast<unsigned char>(in[consumed + run]) >= 0x1B) ++run;
+      }
+      bytescan::copyBytes(buffer + stored, in + consumed, run);
+      stored += run;
+      consumed += run;
+      if (run == n) continue;
+      unsigned char c = static_cast<unsigned char>(in[consumed++]);
+      if (c == '\r') continue;
+      if (c == 0) sawNul = true;
+      buffer[stored++] = c == 0 || c == 0x1A ? '.' : static_cast<char>(c);
+      if (c == '\n') {
+        lineEnded = true;
         break;
       }
-      run += 8;
     }
-    if (run + 8 > n) {
-      while (run < n && static_cast<unsigned char>(in[consumed + run]) >= 0x1B) ++run;
-    }
-    bytescan::copyBytes(buffer + stored, in + consumed, run);
-    stored += run;
-    consumed += run;
-    if (run == n) continue;
-    unsigned char c = static_cast<unsigned char>(in[consumed++]);
-    if (c == '\r') continue;
-    if (c == 0) sawNul = true;
-    buffer[stored++] = c == 0 || c == 0x1A ? '.' : static_cast<char>(c);
-    if (c == '\n') break;
+    pos += consumed;
+    fill -= consumed;
+    if (lineEnded || stored > 0 || block->endState != 0) break;
   }
   if (size > 0) buffer[stored < size ? stored : size - 1] = '\0';
-  pos += consumed;
-  fill -= consumed;
   return sawNul && block->textMode ? 0 : stored;
 }
 

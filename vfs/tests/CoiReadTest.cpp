@@ -44,6 +44,9 @@ TEST_F(CoiRead, LinesThroughTheWindow) {
       {"nul-in-text-mode", std::string("a\0b\nc\n", 6), "r", ""},
       {"empty", "", "rb", ""},
       {"last-line-open", "one\ntwo", "r", "one\n|two"},
+      // More CRs than a read window holds are dropped like any other; the file goes on.
+      {"long-run-of-crs", "a\n" + std::string(100000, '\r') + "b\n", "rb", "a\n|b\n"},
+      {"crs-up-to-the-end", "a\n" + std::string(100000, '\r'), "rb", "a\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -18,6 +18,7 @@
 #include "view/HandlerNesting.h"
 #include "scripts/BusyGuard.h"
 #include "textstore/LoadHooks.h"
+#include "textstore/NetTextReceiver.h"
 #include "view/TextJumps.h"
 #include "view/ViewFilter.h"
 #include "view/ViewList.h"
@@ -109,9 +110,11 @@ int View::reloadTexts(int flags, const char* name, TextBlock* block, int wrapCol
     resetLoadCounters(0);
     ScanContext scan{this};
     if (flags & reloadflag::kNetTextRestart) {
-      // The receiver's restart belongs to the network-text receiver; the scan itself is skipped.
+      // The receiver starts again in place of a scan: its thread ends and its ring is rebuilt,
+      // so the lines it held are gone.
       logMessage("[blue] reinit'ing net text");
       scanBeforeFirstChange(&scan);
+      (void)netTextReceiver.start();
       done = 1;
     } else {
       ReloadSink sink;

@@ -175,6 +175,9 @@ public:
   // Exchanges the text, its index, its file status and its memory with other (a block read
   // afresh); name, place in the store, edit link, ring and wrap settings stay.
   void swapContent(TextBlock& other);
+  // Frees the text's buffer (a reservation or a heap block, when owned) and takes over a heap
+  // buffer of allocated bytes, of which used are text; the index is not touched.
+  void adoptHeapData(char* buffer, int64_t usedBytes, int64_t allocatedBytes);
 
 private:
   void freeBuffers();
