@@ -3,7 +3,7 @@
 # the help button shows the help with its chapter index; a click on an index entry moves the
 # view to its chapter; "-help" on the command line starts with the help. Where to click comes
 # from the screen file (button rectangles, text geometry, the rows as drawn). Screenshots stay
-# in WORK; the placed pictures are listed in the screen file's "pictures" line.
+# in WORK; the first page places the logo picture (the screen file's "pictures" line).
 # shellcheck disable=SC2016 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
 . "$(dirname "$0")/start_common.sh" "$@"
@@ -36,12 +36,14 @@ click_text() {
   xdotool click 1
 }
 help_shown() { [ "$(screen_value help | cut -f1)" != "-1" ] && [ -n "$(screen_row '<<')$(screen_row '1. Starting Kavrin')" ]; }
+# The help's first page places its logo picture (the screen file lists the placed pictures).
 pictures_note() {
-  if [ -n "$(screen_value pictures)" ]; then
-    echo "help: pictures placed: $(screen_value pictures)"
-  elif grep -q "no such pic" "$WORK/log.txt" 2>/dev/null; then
-    echo "help: the help names pictures that are not built in yet"
-  fi
+  local placed
+  placed=$(screen_value pictures)
+  case " $placed " in
+    *" logo "*) echo "help: pictures placed: $placed" ;;
+    *) fail "no logo picture placed: \"$placed\" $(grep -m1 'no such pic' "$WORK/log.txt" 2>/dev/null)" ;;
+  esac
 }
 
 gui_start_display
