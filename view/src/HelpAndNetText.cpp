@@ -16,33 +16,48 @@
 #include "view/ViewFilter.h"
 #include "view/ViewList.h"
 
+namespace {
+
+// Adds a text made by make() while the store is quiet: every filtered view closed, the view
+// timers stopped and the bookmarks detached; afterwards the filters come back and every view is
+// refreshed. False, with failure logged, when another handler keeps the store busy.
+template <typename Make>
+bool addQuietText(View* view, const char* operation, const char* failure, Make make) {
+  {
+    BusyScope busy(2, view, 0);
+    if (view->waitNotBusy(operation) != 0) {
+      logError(0, failure);
+      return false;
+    }
+    closeAllFilters(true);
+    for (int i = 0; i < viewCount; ++i)
+      if (viewList[i]) viewList[i]->killViewTimers();
+    view->detachBookmarks();
+    make();
+    view->reattachBookmarks(true);
+    markAllFiltersDirty();
+  }
+  reopenFilters(0);
+  refreshAllViews(false);
+  return true;
+}
+
+}  // namespace
+
 void View::showHelp(const char* chapter) {
   if (busyDepth > 0 || !store) return;
   if (filterMode(false) != 0) closeFilter(true);
   undoSet(this, "help jump");
   TextBlock* help = findHelpBlock(store);
   if (!help) {
-    {
-      BusyScope busy(2, this, 0);
-      if (waitNotBusy("help creation") != 0) {
-        logError(0, "failed to open help");
-        return;
-      }
-      closeAllFilters(true);
-      for (int i = 0; i < viewCount; ++i)
-        if (viewList[i]) viewList[i]->killViewTimers();
-      // The help shows pictures beside its lines.
-      preparePictures();
-      detachBookmarks();
-      HelpBuildOptions options;
-      options.linuxMode = config.linuxMode != 0;
-      options.portableMode = startSwitches.portableMode != 0;
-      help = buildHelpBlock(store, options);
-      reattachBookmarks(true);
-      markAllFiltersDirty();
-    }
-    reopenFilters(0);
-    refreshAllViews(false);
+    // The help shows pictures beside its lines.
+    preparePictures();
+    HelpBuildOptions options;
+    options.linuxMode = config.linuxMode != 0;
+    options.portableMode = startSwitches.portableMode != 0;
+    if (!addQuietText(this, "help creation", "failed to open help",
+                      [&] { help = buildHelpBlock(store, options); }))
+      return;
     if (!help) return;
   }
   int64_t first = help->firstLine;
@@ -61,22 +76,9 @@ void View::loadFixedText(const char* name, const char* text, bool jump) {
   if (busyDepth > 0 || !store) return;
   if (filterMode(false) != 0) closeFilter(true);
   TextBlock* block = nullptr;
-  {
-    BusyScope busy(2, this, 0);
-    if (waitNotBusy("fixed text load") != 0) {
-      logError(0, "failed to load fixed text");
-      return;
-    }
-    closeAllFilters(true);
-    for (int i = 0; i < viewCount; ++i)
-      if (viewList[i]) viewList[i]->killViewTimers();
-    detachBookmarks();
-    block = addFixedTextBlock(store, name, text);
-    reattachBookmarks(true);
-    markAllFiltersDirty();
-  }
-  reopenFilters(0);
-  refreshAllViews(false);
+  if (!addQuietText(this, "fixed text load", "failed to load fixed text",
+                    [&] { block = addFixedTextBlock(store, name, text); }))
+    return;
   if (!block) return;
   if (jump && block->firstLine > 1) state.topline = block->firstLine - 1;
   refresh(0);
