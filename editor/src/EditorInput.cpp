@@ -22,6 +22,9 @@
 
 namespace {
 
+constexpr UINT_PTR kReselectionTimer = 9;  // ends the display of a kept selection
+
+
 constexpr int kFreeCursorItem = 258;
 constexpr int kNextHitFlag = 100;
 constexpr int kContinueSearchFlag = 101;
@@ -372,7 +375,22 @@ LRESULT TextEditor::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM l
       const int32_t screenColumn = (x - v.textLeft) / charWidth;
       if (traceMode) logMessage("elbtn: rrow=%lu arow=%lu col=%lu", static_cast<unsigned long>(screenRow),
                                 static_cast<unsigned long>(line), static_cast<unsigned long>(screenColumn));
-      if (ctrl || shift || altHeld) return 0;
+      if (ctrl || shift || altHeld) {
+        // The view's own selection handling takes the click. The first such click keeps the
+        // current selection: Ctrl saves it, and it stays shown for "wordshowtime".
+        if (!v.modifierClick) {
+          if (ctrl) v.saveSelection();
+          if (config.wordShowTime > 0 && v.selection.startLine >= 0) {
+            v.reselection.line = v.selection.startLine;
+            v.reselection.startColumn = v.selection.startColumn;
+            v.reselection.endColumn = v.selection.endColumn;
+            v.armTimer(kReselectionTimer, config.wordShowTime);
+          }
+          v.resetSelection(0);
+          v.modifierClick = 1;
+        }
+        return 0;
+      }
       placeCursor(line, screenColumn, true, false);
       v.resetSelection(0);
       leftButtonHeld = true;  // the view's own press handling does not run for this click

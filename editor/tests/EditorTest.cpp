@@ -626,6 +626,47 @@ TEST_F(Editor, ClickAndDragSelect) {
   e.setModified(false);
 }
 
+// A Ctrl click while editing goes to the view; the first one keeps the selection shown for
+// "wordshowtime" and saves it, later ones leave that alone until Ctrl is released.
+TEST_F(Editor, ModifierClickKeepsTheSelectionForAWhile) {
+  TextEditor& e = edit("alpha\nbeta\ngamma\n");
+  KNConfig::setInt(266, 0);
+  view->charWidth = 8;
+  view->lineHeight = 16;
+  view->state.topline = static_cast<int32_t>(e.firstLine());
+  auto at = [&](int screenRow, int column) {
+    return MAKELPARAM(view->textLeft + column * 8 + 2, view->textTop + screenRow * 16 + 2);
+  };
+  int32_t savedShowTime = config.wordShowTime;
+  config.wordShowTime = 700;
+  View::Selection& s = view->selection;
+  s.startLine = e.firstLine() + 2;
+  s.startColumn = 1;
+  s.endLine = -1;
+  s.endColumn = 3;
+  ctrlHeld = true;
+  int flags = -1;
+  e.onMessage(nullptr, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, at(3, 2), &flags);
+  EXPECT_EQ(flags, 0) << "the view handles the click";
+  EXPECT_EQ(view->reselection.line, e.firstLine() + 2);
+  EXPECT_EQ(view->reselection.startColumn, 1);
+  EXPECT_EQ(view->reselection.endColumn, 3);
+  EXPECT_EQ(view->armedTimers[9], 700);
+  EXPECT_EQ(s.startLine, -1) << "the selection is reset";
+  EXPECT_EQ(view->modifierClick, 1);
+  // A second Ctrl click keeps what the first one kept.
+  view->reselection.line = -1;
+  s.startLine = e.firstLine() + 1;
+  e.onMessage(nullptr, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, at(3, 2), &flags);
+  EXPECT_EQ(view->reselection.line, -1);
+  ctrlHeld = false;
+  s.startLine = -1;
+  view->onControlUp();
+  EXPECT_EQ(view->modifierClick, 0);
+  config.wordShowTime = savedShowTime;
+  e.setModified(false);
+}
+
 // Cursor follow keeps the cursor 4 rows inside the view.
 TEST_F(Editor, CursorFollowScrollsNearTheEdges) {
   std::string many;

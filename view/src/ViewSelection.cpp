@@ -362,6 +362,7 @@ int View::applySelection(bool search, bool bookmark, char letter, int flags) {
 void View::noteControlDown() { press.ctrlDownTime = altHeld ? 0 : platformSeams.now(); }
 
 void View::onControlUp() {
+  modifierClick = 0;
   int64_t now = platformSeams.now();
   bool selecting = selection.startLine >= 0 && !(isEditing() && selection.mode == 87);
   if (!selecting) {

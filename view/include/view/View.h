@@ -505,6 +505,8 @@ public:
   void onClipboardChange();
 
   // Editing (editor library, editor/src/ViewEditing.cpp and editor/src/FindDialog.cpp).
+  // A click with Ctrl, Shift or Alt held went to the view while editing; Ctrl's release clears it.
+  uint8_t modifierClick = 0;
   bool isEditing() const;                   // the view has an active editor
   // Begins editing the given text (or the text under the mouse), or ends the active edit,
   // saving it. Flags: bit 1 restores the text's saved cursor, bit 2 refuses silently. 0 done;
