@@ -274,6 +274,21 @@ gui_wait_exit() {
   GUI_APP_STATUS=$status
 }
 
+# _gui_end_prefix_processes PREFIX: ends what is left of wine in PREFIX after its server ended.
+# A process that was still starting when the server was ended (services, explorer, winedevice)
+# waits on a pipe for ever; only processes whose environment names this prefix are touched.
+_gui_end_prefix_processes() {
+  local prefix=$1 entry pid
+  [ -n "$prefix" ] || return 0
+  for entry in /proc/[0-9]*; do
+    pid=${entry#/proc/}
+    [ "$pid" = $$ ] && continue
+    if tr '\0' '\n' <"$entry/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$prefix"; then
+      kill -KILL "$pid" 2>/dev/null || true
+    fi
+  done
+}
+
 # gui_stop_app: ends every program started here, then the wine servers of their prefixes
 # (and with them services and explorer, which hold the display and the clipboard).
 gui_stop_app() {
@@ -287,6 +302,7 @@ gui_stop_app() {
   GUI_APP_PIDS=()
   for p in "${GUI_PREFIXES[@]}"; do
     WINEPREFIX=$p timeout 20 wineserver -k </dev/null >/dev/null 2>&1 || true
+    _gui_end_prefix_processes "$p"
   done
   GUI_PREFIXES=()
   _gui_save_state
