@@ -6,12 +6,12 @@
 #   the whole processes of rg -j1, rg, grep and ugrep -J1 on the same 400 MB file (medians of
 #   RUNS interleaved runs), with their counts;
 #   the ratios pass / rg -j1, and whether every count agrees.
-# The corpus: KAVRIN_CORPUS (default build/bench-corpus) holds linux-400mb.txt and linux-200/;
-# tools/setup-bench-corpus.sh makes it when it is there, else a few lines below do.
+# The corpus is the one of tools/setup-bench-corpus.sh (KAVRIN_CORPUS, default
+# /var/tmp/kavrin-bench-corpus): the 400 MB file one.txt; that script makes it once.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${KAVRIN_BUILD:-$ROOT/build}
-CORPUS=${KAVRIN_CORPUS:-$BUILD/bench-corpus}
+CORPUS=${KAVRIN_CORPUS:-/var/tmp/kavrin-bench-corpus}
 RUNS=${1:-5}
 PROBE=$BUILD/probe/kvprobe.exe
 WINE_RUN="$ROOT/tools/wine-run.sh $BUILD/wineprefix"
@@ -24,23 +24,8 @@ need rg ripgrep
 need ugrep ugrep
 need bc bc
 
-if [ ! -s "$CORPUS/linux-400mb.txt" ] || [ ! -d "$CORPUS/linux-200" ]; then
-  if [ -x "$ROOT/tools/setup-bench-corpus.sh" ]; then
-    KAVRIN_CORPUS=$CORPUS "$ROOT/tools/setup-bench-corpus.sh"
-  else
-    # Every .c and .h file of Debian's kernel source, in name order, cut at 400 MB on a line
-    # end; then the same text split into files of 2 MB.
-    [ -f /usr/src/linux-source-6.1.tar.xz ] ||
-      $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends linux-source-6.1 >/dev/null
-    mkdir -p "$CORPUS/src" "$CORPUS/linux-200"
-    tar -xJf /usr/src/linux-source-6.1.tar.xz -C "$CORPUS/src" --wildcards '*.c' '*.h'
-    (cd "$CORPUS/src" && find . -type f \( -name '*.c' -o -name '*.h' \) -print0 | LC_ALL=C sort -z |
-      xargs -0 cat 2>/dev/null || true) | head -c 400000000 | sed '$d' > "$CORPUS/linux-400mb.txt"
-    (cd "$CORPUS/linux-200" && split -C 2000000 -d -a 3 --additional-suffix=.txt "$CORPUS/linux-400mb.txt" part-)
-    rm -rf "$CORPUS/src"
-  fi
-fi
-FILE=$CORPUS/linux-400mb.txt
+KAVRIN_CORPUS=$CORPUS "$ROOT/tools/setup-bench-corpus.sh" >/dev/null
+FILE=$CORPUS/one.txt
 WINFILE="Z:$FILE"
 
 # The masks and how each peer counts the same lines (the probe's search ignores case).
