@@ -27,6 +27,7 @@
 #include "controls/MessageBox.h"
 #include "controls/ShellIntegration.h"
 #include "search/ContextMatchers.h"
+#include "textstore/NetTextReceiver.h"
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
 #include "view/FontSet.h"
@@ -236,8 +237,7 @@ void View::openSetupPage(int page) {
   setupHistorySizeAtOpen = KNConfig::historyMaxSteps();
   SetupDialog* setup = new SetupDialog;
   if (page != -1 && page >= 1 && page <= 9) setupLastPage = page;
-  const int netBefore[4] = {KNConfig::getInt(301), leadingNumber(302), leadingNumber(304),
-                            leadingNumber(306)};
+  netTextReceiver.snapshotConfig();
   (void)setup->run(this);
   int action = setup->resultAction;
   bool accepted = setup->accepted;
@@ -245,9 +245,8 @@ void View::openSetupPage(int page) {
   if (!accepted) return;  // Cancel: nothing was kept, nothing is written
   (void)config.saveIfTouched();
   runSetupResult(action);
-  const int netAfter[4] = {KNConfig::getInt(301), leadingNumber(302), leadingNumber(304),
-                           leadingNumber(306)};
-  if (std::memcmp(netBefore, netAfter, sizeof netBefore) != 0) reloadNetText();
+  // Another port, ring size or switch starts the receiver again (its lines are lost then).
+  if (netTextReceiver.configChanged()) reloadNetText();
 }
 
 void View::runSetupResult(int action) {

@@ -209,6 +209,38 @@ TEST_F(NetTextReceiverTest, RestartsStopsAndFailsCleanly) {
   EXPECT_FALSE(netTextReceiver.isReady());
 }
 
+// What the setup dialog asks after OK: a changed switch, port or ring size starts the receiver
+// again; an unchanged configuration leaves it running.
+TEST_F(NetTextReceiverTest, ConfigChangedAfterTheSnapshot) {
+  ASSERT_EQ(netTextReceiver.start(), 0);
+  const std::string port = KNConfig::getString(kPort);
+  struct Case {
+    const char* name;
+    int id;
+    const char* value;
+    bool changed;
+  } cases[] = {
+      {"nothing changed", kLines, nullptr, false},
+      {"another port", kPort, "40999", true},
+      {"more lines", kLines, "5000", true},
+      {"wider lines", kChars, "200", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    netTextReceiver.snapshotConfig();
+    std::string before = KNConfig::getString(c.id);
+    if (c.value) (void)KNConfig::setString(c.id, c.value);
+    EXPECT_EQ(netTextReceiver.configChanged(), c.changed);
+    (void)KNConfig::setString(c.id, before.c_str());
+    EXPECT_FALSE(netTextReceiver.configChanged()) << "back to the snapshot";
+  }
+  EXPECT_EQ(std::string(KNConfig::getString(kPort)), port);
+  netTextReceiver.snapshotConfig();
+  (void)KNConfig::setInt(kReceive, 0);
+  EXPECT_TRUE(netTextReceiver.configChanged()) << "switched off";
+  (void)KNConfig::setInt(kReceive, 1);
+}
+
 TEST(NetTextColours, LettersBecomeRingCodes) {
   char letters[] = "rgbycmRGBYCMWwdx ";
   mapColorLetters(letters);
