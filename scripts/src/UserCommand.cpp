@@ -18,6 +18,7 @@
 #include "config/ServiceSettings.h"
 #include "controls/Clipboard.h"
 #include "controls/MessageBox.h"
+#include "editor/FindReplaceState.h"
 #include "scripts/NetlogFollow.h"
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
@@ -254,13 +255,15 @@ int Expansion::variable(const char* at, size_t* consumed, bool* overflow, int* s
     }
     return value(name);
   }
+  // The texts of the editor's find-and-replace record.
   if (is("$repsrc")) {
-    // The editor's find-and-replace record has no texts until the editor sets them.
+    if (findReplace.hasSearch()) return value(findReplace.searchText);
     view_->showCommandNote("no replace source is set");
     *stop = 5;
     return 5;
   }
   if (is("$repdst")) {
+    if (findReplace.hasReplace()) return value(findReplace.replaceText);
     view_->showCommandNote("no replace destination is set");
     *stop = 5;
     return 5;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/FindReplaceState.h"
 #include "base/MessageLog.h"
 #include "base/PlatformSeams.h"
 #include "base/StringTable.h"
@@ -173,7 +174,13 @@ TEST_F(ScriptFixture, MasksParametersAndKeys) {
   int status = 0;
   EXPECT_EQ(expand("$11", &status), "<9>");
   EXPECT_TRUE(logHas("[error] invalid script parameter $11"));
+  findReplace.reset();
   EXPECT_EQ(expand("a $repsrc", &status), "<5>");
+  EXPECT_EQ(expand("a $repdst", &status), "<5>");
+  ASSERT_EQ(findReplace.setSearch("old", -1), 0);
+  ASSERT_EQ(findReplace.setReplace("", -1), 0);
+  EXPECT_EQ(expand("[$repsrc] [$repdst]", &status), "[old] []") << "an empty replacement is set";
+  findReplace.reset();
   EXPECT_EQ(expand("\"say \\\"hi\\\"\" rest", &status, 5, 4), "say \"hi\"");
 }
 
