@@ -191,3 +191,12 @@ bool findPicture(const char* name, int32_t* index, int32_t* width, int32_t* heig
   }
   return false;
 }
+
+int32_t nextPaleness(int32_t paleness) {
+  static const int32_t kSteps[] = {1, 2, 4, 6, 8, 10, 15, 20};
+  constexpr int kCount = static_cast<int>(sizeof kSteps / sizeof kSteps[0]);
+  for (int i = 0; i < kCount; ++i) {
+    if (kSteps[i] == paleness) return kSteps[(i + 1) % kCount];
+  }
+  return 10;
+}

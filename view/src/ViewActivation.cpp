@@ -41,12 +41,7 @@ void View::onActivate(bool isActive, bool forced) {
   setActive(true);
   if (traceMode) logMessage("[blue] view %lu active", static_cast<unsigned long>(index + 1));
   masterFrame.setActiveView(index);
-  // The Find dialog works on the active view: the view it served shows its masks again.
-  int servedBefore = findDialogFollowView(index);
-  if (servedBefore >= 0) {
-    refreshViewByIndex(servedBefore, false);
-    if (HWND dialog = findDialogHandle()) SendMessageA(dialog, FIND_REFRESH_MESSAGE, 0, 0);
-  }
+  takeFindDialog();
   if (viewsMinimized) {
     viewsMinimized = false;
     if (hwnd) ShowWindow(hwnd, SW_SHOWNA);
@@ -62,6 +57,14 @@ void View::onActivate(bool isActive, bool forced) {
     editor->clearLineCache();
   if (!wasActive && !expired) repaint(0);
   (void)masterFrame.updateMenuState();
+}
+
+void View::takeFindDialog() {
+  // The view the dialog served shows its masks again.
+  int servedBefore = findDialogFollowView(index);
+  if (servedBefore < 0) return;
+  refreshViewByIndex(servedBefore, false);
+  if (HWND dialog = findDialogHandle()) SendMessageA(dialog, FIND_REFRESH_MESSAGE, 0, 0);
 }
 
 void View::autoReloadOnActivate(bool isActive) {

@@ -1,6 +1,7 @@
 // view/ViewKeys.cpp - the keyboard commands of a view: key down and up, Alt combinations and
 // the characters with their Ctrl commands.
 #include "view/View.h"
+#include "view/Pictures.h"
 
 #include <cstdint>
 #include <cstring>
@@ -402,8 +403,14 @@ LRESULT View::onChar(HWND window, WPARAM character, LPARAM lParam) {
           toggleFilterView();
         break;
       case 2:
-        // seam: the background picture's paleness steps with Shift (pictures, later)
-        if (!shift) toggleBlockRadar();
+        if (!shift) {
+          toggleBlockRadar();
+        } else if (backgroundImage.enabled) {
+          backgroundImage.paleness = nextPaleness(backgroundImage.paleness);
+          logMessage("backpale = %ld", static_cast<long>(backgroundImage.paleness));
+          paleBackground();
+          repaint(0);
+        }
         break;
       case 3:
         copyToClipboardCmd(shift);

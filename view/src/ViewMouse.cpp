@@ -115,7 +115,7 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         if (traceMode) logMessage("[blue] view %lu active (lbd)", static_cast<unsigned long>(index + 1));
         masterFrame.setActiveView(index);
         activateOnly();
-        // seam: the Find dialog follows the view (frame, later)
+        takeFindDialog();
         if (viewsMinimized) {
           // The views minimised together come back; this one without taking the focus.
           viewsMinimized = false;

@@ -223,3 +223,18 @@ TEST(BackgroundImage, BuildMakesAWhiteDesktopSizedImage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ctrl+Shift+B steps the paleness through its cycle; any other value comes back to 10.
+TEST(BackgroundImage, PalenessStepsThroughItsCycle) {
+  struct Case {
+    int32_t from, to;
+  } cases[] = {{1, 2}, {2, 4}, {4, 6}, {6, 8}, {8, 10}, {10, 15}, {15, 20}, {20, 1}, {5, 10}, {30, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    EXPECT_EQ(nextPaleness(c.from), c.to);
+  }
+}
+
+}  // namespace

@@ -23,6 +23,10 @@ struct BackgroundImage {
 
 extern BackgroundImage backgroundImage;
 
+// The paleness after a step of Ctrl+Shift+B: 1, 2, 4, 6, 8, 10, 15, 20 and back to 1; any other
+// value becomes 10.
+int32_t nextPaleness(int32_t paleness);
+
 // One built-in picture: its JPEG bytes and, once decoded, its pixels.
 struct PictureRow {
   const uint8_t* data = nullptr;  // a complete JFIF file; none ends the table

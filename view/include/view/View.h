@@ -175,8 +175,8 @@ public:
   // Neighbours (see also lview and rview).
   View* lviewOrLast();   // the left neighbour, else the last view; none with one view
   View* rviewOrFirst();  // the right neighbour, else the first view; none with one view
-  // The view that scrolls together with this one. Least form until the unique line match
-  // exists: the right neighbour, else the first view of several.
+  // The view that scrolls together with this one: with the unique line match on, the other view
+  // of its pair (none for the rest); else the right neighbour, else the first view of several.
   View* partnerView();
 
   // Message line. The message line expires 500 ms after a message unless said otherwise.
@@ -1022,16 +1022,16 @@ public:
   // A column too short for a thumb (15 pixels or less) takes the point without a move.
   bool dragScroll(int32_t pointX, int32_t pointY);
 
-  // Neighbours that the mouse handling calls. Least forms where their subsystem has not built
-  // them yet, as noted on each.
   // The border of the side bookmark column: a press on it starts a resize (true), moves track
-  // it, the release ends it. Least forms: no border is hit.
+  // it, the release ends it.
   bool startColumnResize(POINT point);
   void trackColumnResize(POINT point);
   void endColumnResize();
 
   // Activation of the view and the reload it may start (view/src/ViewActivation.cpp).
   void onActivate(bool isActive, bool forced);
+  // The Find dialog works on this view from now on.
+  void takeFindDialog();
   void autoReloadOnActivate(bool isActive);
   // The button messages and the mouse movement (view/src/ViewMouse.cpp); the message's result.
   LRESULT onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -1117,7 +1117,7 @@ public:
   void reloadNetText();                   // restarts the network text with its new settings
   // Asks, then puts a "Kavrin" shortcut to the executable on the desktop: 1 declined, else 0.
   int createDesktopIcon();
-  // Least forms of neighbouring subsystems that the commands call.
+  // Neighbouring subsystems that the commands call.
   void openSetup();                                 // setup dialog on its last page
   void openSetupPage(int page);                     // setup dialog on the page
   void showHelp(const char* chapter);               // help text at the chapter, or its top
