@@ -1,5 +1,6 @@
 // controls/Clipboard.cpp - the clipboard object: CF_TEXT read and written, a single dropped
 // file name read, snapshot mode and the figures of the last copy.
+#include "view/ClipWatcher.h"
 #include "controls/Clipboard.h"
 
 #include <cstdio>
@@ -285,7 +286,7 @@ int Clipboard::setText(const char* text, int mode) {
   HWND owner = nullptr;
   if (!clipboardOwner(&owner)) return 9;
   lastNote[0] = 0;
-  // seam: the clipboard automation forgets its remembered digests here (clipboard automation)
+  forgetClipDigests();
   clipBusyEnter();
   clipOwnWriteUntil = getTickMs() + clipWriteDelay;
   if (!OpenClipboard(owner)) {

@@ -68,6 +68,8 @@ long countLines(const char* text) {
 
 }  // namespace
 
+void forgetClipDigests() { clipDigestKept = false; }
+
 void View::onClipboardChange() {
   if (busyKind != 0) {
     logMessage("can't handle clip change while loading");

@@ -145,6 +145,22 @@ TEST_F(ClipLoadTest, MonitorLoadsAChangeOnceAndNotDuringOwnOperations) {
   EXPECT_EQ(lines(clipText()), ":file: |// clip |second change |second change | ");
 }
 
+// A write of our own forgets the last text's digest: the same text copied again afterwards is
+// a change to take, not a duplicate notice.
+TEST_F(ClipLoadTest, OwnWriteForgetsTheLastDigest) {
+  config.clip.autoReload = 1;
+  offerText("same text");
+  view(0).onClipboardChange();
+  EXPECT_EQ(clipLoadCount, 1);
+  view(0).onClipboardChange();
+  EXPECT_EQ(clipLoadCount, 1) << "a second notice of the same copy";
+  ASSERT_EQ(clip.setText("ours", 0), 0);
+  clipOwnWriteUntil = 0;  // the delay after our own write has passed
+  offerText("same text");
+  view(0).onClipboardChange();
+  EXPECT_EQ(clipLoadCount, 2);
+}
+
 TEST_F(ClipLoadTest, MinimumLinesKeepsShortTextsOutOfAutomaticLoads) {
   config.clip.minLines = 3;
   offerText("a\nb");
