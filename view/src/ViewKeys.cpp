@@ -1,6 +1,7 @@
 // view/ViewKeys.cpp - the keyboard commands of a view: key down and up, Alt combinations and
 // the characters with their Ctrl commands.
 #include "view/View.h"
+#include "view/ViewGeometry.h"
 #include "view/Pictures.h"
 
 #include <cstdint>
@@ -298,7 +299,8 @@ LRESULT View::onKeyDown(HWND window, WPARAM key, LPARAM lParam) {
     } else if (key >= '0' && key <= '9') {
       if (runDigitHotkey(this, static_cast<char>(key), shiftHeld ? "ctrl+shift+" : "ctrl+")) return 1;
       if (key != '0') {
-        // seam: the automatic display of the side bookmark list is reset (bookmark list, later)
+        // A list hidden automatically while the view moved shows again.
+        if (bookmarkListVisibility.hidden == 2) bookmarkListVisibility.hidden = 0;
         bookmarkDisplay = 2;
         openBookmarkSet(static_cast<int32_t>(key - '0'));
       }
