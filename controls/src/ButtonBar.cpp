@@ -491,7 +491,7 @@ int View::onButtonMouse(int32_t x, int32_t y, bool right) {
         (void)loadClipboard(1, 0);
       else
         (void)loadClipboard(0, 0);
-      // seam: the clipboard-change reentry guard is cleared here (message handling)
+      clipChangeGuard = false;
     } else if (KNConfig::getBool(kEnableClipAutomationId)) {
       (void)openClipDialog();
     } else {

@@ -168,6 +168,13 @@ TEST_F(ButtonActions, HoverHelpShowsInTheBalloonAfterTheDelay) {
   EXPECT_EQ(view->balloon->state, 0);
 }
 
+TEST_F(ButtonActions, ClipButtonClearsTheClipboardChangeGuard) {
+  view->clipButton.set(300, 7, 40, 15);
+  clipChangeGuard = true;
+  EXPECT_EQ(view->onButtonMouse(310, 10, false), 1);
+  EXPECT_FALSE(clipChangeGuard);
+}
+
 TEST_F(ButtonActions, DeactivationClearsTheAssistanceText) {
   view->setActive(true);
   view->setAssistText("tip");

@@ -552,7 +552,7 @@ int View::paint(HWND window, int originX, int originY) {
   drawSideBar(this, dc, w, h);
   drawInfoBox(*this, dc, w);
   drawOverlays(this, dc, w, h);
-  // seam: the line and column box (mouse movement)
+  // The line and column box would come here; no setting switches its display on.
   drawLoadingBox(*this, dc, w, h);
   int64_t now = getTickMs();
   drawStopButton(*this, dc, w, h, now);

@@ -157,7 +157,7 @@ void View::armFadeTimer() {
   fadeStamp = 0;
   // Without a window nothing on screen changes.
   if (busyKind != 0 || !hwnd) return;
-  // seam: a pending paint animation also keeps the timer running (painting)
+  // (Painting keeps no animation of its own that would need the timer.)
   if (logFreshness(now) >= 100 && !mouseCheck && !editor && !hoverBarOpen()) return;
   fadeStamp = now;
   armTimer(kUpkeepTimer, editor || hoverBarOpen() ? kBlinkPeriodMs : kFadePeriodMs);
