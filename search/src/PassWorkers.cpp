@@ -14,7 +14,7 @@ struct Pool {
   std::condition_variable wake;   // a job was started
   std::condition_variable done;   // a worker left its job
   std::vector<std::thread> threads;
-  PassWorkerJob job;
+  PassScan* job = nullptr;       // the running scan
   uint64_t generation = 0;        // counts the jobs started
   int wanted = 0;                 // workers that take part in the current job
   int taken = 0;                  // of them, those that have started it
@@ -28,9 +28,9 @@ struct Pool {
       seen = generation;
       ++taken;
       ++running;
-      PassWorkerJob mine = job;
+      PassScan* mine = job;
       hold.unlock();
-      mine.work(mine.context);
+      workPassScan(*mine);
       hold.lock();
       if (--running == 0) done.notify_all();
     }
@@ -46,13 +46,13 @@ Pool& pool() {
 
 }  // namespace
 
-void startPassJob(const PassWorkerJob& job, int helpers) {
+void startPassJob(PassScan& scan, int helpers) {
   Pool& p = pool();
   {
     std::lock_guard<std::mutex> hold(p.lock);
     while (static_cast<int>(p.threads.size()) < helpers)
       p.threads.emplace_back([&p] { p.serve(); });
-    p.job = job;
+    p.job = &scan;
     p.wanted = helpers;
     p.taken = 0;
     ++p.generation;

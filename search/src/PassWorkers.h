@@ -4,15 +4,13 @@
 
 #include <cstdint>
 
-// A job the pool runs: work(context) on every worker at once; each worker returns when the job
-// has nothing left for it.
-struct PassWorkerJob {
-  void (*work)(void* context) = nullptr;
-  void* context = nullptr;
-};
+// The scan of a search pass or a filter build (search/src/SearchPass.cpp). Every worker runs
+// workPassScan on it at once and returns when the scan has nothing left for it.
+struct PassScan;
+void workPassScan(PassScan& scan);
 
-// Starts the job on up to helpers workers (started on first use, kept afterwards) and returns at
-// once; the caller takes part itself and then calls finishPassJob.
-void startPassJob(const PassWorkerJob& job, int helpers);
+// Starts the scan on up to helpers workers (started on first use, kept afterwards) and returns
+// at once; the caller takes part itself and then calls finishPassJob.
+void startPassJob(PassScan& scan, int helpers);
 // Waits until every worker of the running job has returned from it.
 void finishPassJob();

@@ -39,7 +39,9 @@ struct Slot {
   std::vector<int32_t> lines;
 };
 
-struct Scan {
+}  // namespace
+
+struct PassScan {
   const ScanRange* ranges = nullptr;
   const uint64_t* starts = nullptr;  // examined lines in front of each range; one more at the end
   int rangeCount = 0;
@@ -130,7 +132,9 @@ struct Scan {
   }
 };
 
-void workOn(void* context) { static_cast<Scan*>(context)->work(); }
+void workPassScan(PassScan& scan) { scan.work(); }
+
+namespace {
 
 // The slots of the largest scan so far, kept for the next.
 std::vector<Slot>& slotStore() {
@@ -168,7 +172,7 @@ SearchPassResult scanLineRanges(const ScanRange* ranges, int rangeCount, const S
     uint32_t n = ranges[r].endLine > ranges[r].firstLine ? ranges[r].endLine - ranges[r].firstLine : 0;
     starts[r + 1] = starts[r] + n;
   }
-  Scan scan;
+  PassScan scan;
   scan.ranges = ranges;
   scan.starts = starts.data();
   scan.rangeCount = rangeCount;
@@ -195,7 +199,7 @@ SearchPassResult scanLineRanges(const ScanRange* ranges, int rangeCount, const S
   }
   scan.slots = slots.data();
   scan.slotCount = static_cast<uint32_t>(slotCount);
-  if (threads > 1) startPassJob(PassWorkerJob{workOn, &scan}, threads - 1);
+  if (threads > 1) startPassJob(scan, threads - 1);
 
   // The merge, with the calling thread scanning whenever the next chunk is not ready yet.
   uint32_t hits = 0;
