@@ -293,7 +293,7 @@ bool logBadTermKind(const MatchContext& context, char* text, size_t size) {
 bool matchQuery(MatchContext& context, const char* line, uint32_t attr, const SearchQuery& query,
                 const FoldTable& fold, int32_t* hitStart, int32_t* hitLength, int32_t startOffset) {
   // Prefilter: lines that carry signature bits but lack one the must-terms need.
-  if (query.prefilter && (attr & 0xFFFFFF00u) && (attr & query.signature) != query.signature) return false;
+  if (prefilterRejects(query, attr)) return false;
 
   const FoldedLine text{reinterpret_cast<const unsigned char*>(line), kMatchBufferChars - 1, fold.map,
                         static_cast<unsigned char>(query.tabUsed ? '\t' : ' '), &context};

@@ -81,8 +81,6 @@ struct PassScan {
     int r = static_cast<int>(std::upper_bound(starts, starts + rangeCount + 1, begin) - starts) - 1;
     MatchContext match;
     match.sequenceMode = sequenceMode;
-    const bool prefilter = query->prefilter != 0;
-    const uint32_t signature = query->signature;
     uint32_t hits = 0;
     uint64_t at = begin;
     for (; at < end && r < rangeCount; ++r) {
@@ -95,7 +93,7 @@ struct PassScan {
         uint32_t attr = 0;
         const char* line = block->lineWithAttr(static_cast<int32_t>(j), &attr);
         // The matcher's own prefilter, asked here first: most lines end at it.
-        if (prefilter && (attr & 0xFFFFFF00u) && (attr & signature) != signature) continue;
+        if (prefilterRejects(*query, attr)) continue;
         if (matchQuery(match, line, attr, *query, *fold, nullptr, nullptr, 0)) {
           slot.ordinals[hits] = ordinal;
           slot.lines[hits] = block->firstLine + static_cast<int32_t>(j);

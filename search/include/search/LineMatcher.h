@@ -5,8 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "search/SearchQuery.h"
+
 struct FoldTable;
-struct SearchQuery;
 
 constexpr int kMatchBufferChars = 4096; // a line is matched on its first 4095 characters
 
@@ -34,6 +35,12 @@ struct MatchContext {
   ScanChars scanChars[kScanCharTerms];
   uint8_t scanCharsNext = 0;             // the entry the next new term takes
 };
+
+// The prefilter: a line whose attribute word carries signature bits but lacks one that the
+// must-terms need cannot match (matchQuery asks it first; a scan may ask it before the call).
+inline bool prefilterRejects(const SearchQuery& query, uint32_t attr) {
+  return query.prefilter && (attr & 0xFFFFFF00u) && (attr & query.signature) != query.signature;
+}
 
 // True when the line satisfies the query; hitStart and hitLength (each may be none) receive the
 // span when there is one. startOffset > 0 searches behind an earlier hit; an offset at or beyond
