@@ -1,6 +1,8 @@
 #!/bin/bash
 # tools/wine-run.sh PREFIX EXE [ARGS...] - runs a Windows executable under wine64 in a private
 # prefix, creating and preparing the prefix once. Used as the tests' emulator and by run.sh.
+# tools/wine-run.sh PREFIX --end - ends the prefix's wine server and every wine process left in
+# the prefix (the harness calls it between tests).
 #
 # Every run that fails (non-zero exit, ended by a signal, a harness step that goes wrong) adds a
 # line to PREFIX.wine-run.log: the time, the step, the exit status, the seconds taken and the
@@ -85,8 +87,23 @@ server_id() {
   echo "$pid:${20}"
 }
 
+# end_left_processes: ends the wine processes of this prefix that outlived its server. A server
+# killed while wine's services were starting leaves services, explorer, winedevice and their
+# kin waiting on a pipe for ever. Only wine's own executables whose environment names this
+# prefix are touched.
+end_left_processes() {
+  local entry pid
+  for entry in /proc/[0-9]*; do
+    pid=${entry#/proc/}
+    case $(readlink "$entry/exe" 2>/dev/null) in */wine|*/wine64|*/wine-preloader|*/wine64-preloader) ;; *) continue ;; esac
+    tr '\0' '\n' <"$entry/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
+      kill -KILL "$pid" 2>/dev/null
+  done
+  return 0
+}
+
 # end_server: ends this prefix's server and everything running in it; a server that does not
-# answer is killed by its PID.
+# answer is killed by its PID, and what it leaves behind with it.
 end_server() {
   local pid
   timeout 10 wineserver -k </dev/null >/dev/null 2>&1 9>&-
@@ -94,8 +111,14 @@ end_server() {
     kill -KILL "$pid" 2>/dev/null
     sleep 0.5
   fi
+  end_left_processes
   rm -f "$RUNS/server"
 }
+
+if [ "${1:-}" = --end ]; then
+  end_server
+  exit 0
+fi
 
 # start_services: starts the server and wine's services detached: a service started by a test
 # would keep the test's output pipe open (until the server ends) and ctest would wait for it.

@@ -124,7 +124,7 @@ _gui_start_watchdog() {
     . "$state"
     for pid in "${pids[@]}"; do kill -KILL "$pid"; done
     # An empty WINEPREFIX would mean the user's default prefix.
-    for p in "${prefixes[@]}"; do [ -n "$p" ] && WINEPREFIX=$p wineserver -k; done
+    for p in "${prefixes[@]}"; do [ -n "$p" ] && "$KAVRIN_WINE_RUN" "$p" --end; done
     [ "$owned" = 1 ] && rm -rf "$dir"
   ) </dev/null >/dev/null 2>&1 &
   GUI_WATCHDOG_PID=$!
@@ -171,7 +171,7 @@ gui_start_app() {
   if [ "${p:-}" != "$prefix" ]; then
     # A server left in the prefix by an earlier run holds explorer, the owner of the desktop
     # and the clipboard, on that run's display or on none; windows then fail to open.
-    WINEPREFIX=$prefix timeout 20 wineserver -k </dev/null >/dev/null 2>&1 || true
+    "$KAVRIN_WINE_RUN" "$prefix" --end </dev/null >/dev/null 2>&1 || true
     GUI_PREFIXES+=("$prefix")
   fi
   "$KAVRIN_WINE_RUN" "$prefix" "$@" </dev/null >>"$GUI_DIR/app.log" 2>&1 &
@@ -274,21 +274,6 @@ gui_wait_exit() {
   GUI_APP_STATUS=$status
 }
 
-# _gui_end_prefix_processes PREFIX: ends what is left of wine in PREFIX after its server ended.
-# A process that was still starting when the server was ended (services, explorer, winedevice)
-# waits on a pipe for ever; only processes whose environment names this prefix are touched.
-_gui_end_prefix_processes() {
-  local prefix=$1 entry pid
-  [ -n "$prefix" ] || return 0
-  for entry in /proc/[0-9]*; do
-    pid=${entry#/proc/}
-    [ "$pid" = $$ ] && continue
-    if tr '\0' '\n' <"$entry/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$prefix"; then
-      kill -KILL "$pid" 2>/dev/null || true
-    fi
-  done
-}
-
 # gui_stop_app: ends every program started here, then the wine servers of their prefixes
 # (and with them services and explorer, which hold the display and the clipboard).
 gui_stop_app() {
@@ -301,8 +286,7 @@ gui_stop_app() {
   done
   GUI_APP_PIDS=()
   for p in "${GUI_PREFIXES[@]}"; do
-    WINEPREFIX=$p timeout 20 wineserver -k </dev/null >/dev/null 2>&1 || true
-    _gui_end_prefix_processes "$p"
+    "$KAVRIN_WINE_RUN" "$p" --end </dev/null >/dev/null 2>&1 || true
   done
   GUI_PREFIXES=()
   _gui_save_state

@@ -37,7 +37,7 @@ cleanup() {
   for pid in "${started[@]}"; do kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
   # A stopped server ends on SIGKILL only.
   pid=$(server_pid) && kill -KILL "$pid" 2>/dev/null
-  WINEPREFIX=$PREFIX timeout 20 wineserver -k </dev/null >/dev/null 2>&1
+  "$WINE_RUN" "$PREFIX" --end
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -79,7 +79,7 @@ probe_call() {
 fresh_server() {
   local pid
   pid=$(server_pid) && kill -KILL "$pid" 2>/dev/null
-  WINEPREFIX=$PREFIX timeout 20 wineserver -k </dev/null >/dev/null 2>&1
+  "$WINE_RUN" "$PREFIX" --end
   sleep 0.5
   : >"$LOG"
 }
