@@ -123,9 +123,7 @@ int parseSearchMask(const char* mask, bool pathMask, SearchQuery* query, const F
         continue;
       }
       if (starMode && r[0] == '*') {
-        // A star joins must-terms; behind an excluded term it would make the next piece a
-        // must-term unseen.
-        if (notSeen) refused = "* after NOT is not allowed in search";
+        // A star joins must-terms, behind an excluded term too.
         opLength = 1;
         nextKind = SearchQuery::kMust;
         modifierMayFollow = true;

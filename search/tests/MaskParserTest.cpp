@@ -50,6 +50,8 @@ TEST(MaskParser, MaskExamples) {
       {"foo AND bar", "1:foo|1:bar"},
       {"foo*bar", "1:foo|1:bar"},
       {"foo**bar", "1:foo*bar"},
+      // A star behind an excluded term still makes the piece after it a must-term.
+      {"foo NOT bar*baz", "1:foo|3:bar|1:baz"},
       {"foo OR bar", "1:foo|2:bar"},
       {"foo NOT bar", "1:foo|3:bar"},
       {"foo AND NOT bar", "1:foo|3:bar"},
@@ -130,8 +132,6 @@ TEST(MaskParser, OperatorsAfterNotAreRefused) {
       {"a NOT foo OR bar", "OR after NOT is not allowed in search", " OR bar", "1:a|3:foo"},
       {"a NOT foo ALT bar", "ALT after NOT is not allowed in search", " ALT bar", "1:a|3:foo"},
       {"a NOT foo NEAR3 bar", "NEAR after NOT is not allowed in search", " NEAR3 bar", "1:a|3:foo"},
-      // A star would make the piece behind an excluded term a must-term.
-      {"foo NOT bar*baz", "* after NOT is not allowed in search", "*baz", "1:foo|3:bar"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mask);
