@@ -167,6 +167,66 @@ int64_t anchorGroups(const QueryAnchor& anchor, const unsigned char* s, int64_t 
   return -2;  // none below stop
 }
 
+// The same with each scan character's raw forms told apart by one OR: a form c alone, or c and
+// c with one more bit (a letter in both cases); 32 places a round. resume receives where the
+// caller goes on place by place when none is found below stop.
+int64_t anchorGroupsByBits(const QueryAnchor& anchor, const unsigned char* s, int64_t i, int64_t stop,
+                           int64_t end, const unsigned char bits[2], const unsigned char wanted[2],
+                           int64_t* resume) {
+  const __m128i m0 = _mm_set1_epi8(static_cast<char>(bits[0]));
+  const __m128i m1 = _mm_set1_epi8(static_cast<char>(bits[1]));
+  const __m128i w0 = _mm_set1_epi8(static_cast<char>(wanted[0]));
+  const __m128i w1 = _mm_set1_epi8(static_cast<char>(wanted[1]));
+  const unsigned char* t = reinterpret_cast<const unsigned char*>(anchor.term);
+  const int32_t m = anchor.length;
+  const unsigned char* s0 = s + anchor.position[0];
+  const unsigned char* s1 = s + anchor.position[1];
+  auto group = [&](int64_t at) {
+    __m128i u = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s0 + at)), m0);
+    __m128i v = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s1 + at)), m1);
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(u, w0), _mm_cmpeq_epi8(v, w1))));
+  };
+  *resume = i + (stop - i + 31) / 32 * 32;
+  for (; i < stop; i += 32) {
+    uint32_t mask = group(i);
+    if (i + 16 < stop) {
+      mask |= static_cast<uint32_t>(group(i + 16)) << 16;
+    } else {
+      *resume = i + 16;  // the second half is left to the caller
+    }
+    while (mask) {
+      int64_t at = i + __builtin_ctz(mask);
+      mask &= mask - 1;
+      if (at >= end) return -1;
+      int32_t k = 0;
+      for (; k < m; ++k) {
+        unsigned char c = s[at + k];
+        if (c == 0) break;
+        unsigned char f = anchor.map[c];
+        if (f == '\t') f = anchor.tabAs;
+        if (f != t[k]) break;
+      }
+      if (k == m) return at;
+    }
+  }
+  return -2;
+}
+
+// The OR bit and the value that tell a scan character's raw forms (count of them, raw) from
+// every other byte: false when they are not one byte or two that differ in one bit.
+bool formsByBit(uint8_t count, const unsigned char* raw, unsigned char* bit, unsigned char* wanted) {
+  if (count == 1) {
+    *bit = 0;
+    *wanted = raw[0];
+    return true;
+  }
+  unsigned char x = static_cast<unsigned char>(raw[0] ^ raw[1]);
+  if (count != 2 || (x & (x - 1)) != 0) return false;
+  *bit = x;
+  *wanted = static_cast<unsigned char>(raw[0] | x);
+  return true;
+}
+
 struct FoldedLine {
   const unsigned char* s;
   int32_t limit;
@@ -412,10 +472,19 @@ int64_t nextAnchorHit(const QueryAnchor& anchor, const char* data, int64_t from,
   int64_t stop = end - reach + 1;
   int64_t i = from;
   if (i < stop) {
-    const bool pairs = anchor.count[0] <= 2 && anchor.count[1] <= 2;
-    int64_t hit = pairs ? anchorGroups<2>(anchor, s, i, stop, end) : anchorGroups<4>(anchor, s, i, stop, end);
+    unsigned char bits[2], wanted[2];
+    int64_t hit;
+    int64_t resume = i + (stop - i + 15) / 16 * 16;
+    if (formsByBit(anchor.count[0], anchor.raw[0], &bits[0], &wanted[0]) &&
+        formsByBit(anchor.count[1], anchor.raw[1], &bits[1], &wanted[1])) {
+      hit = anchorGroupsByBits(anchor, s, i, stop, end, bits, wanted, &resume);
+    } else if (anchor.count[0] <= 2 && anchor.count[1] <= 2) {
+      hit = anchorGroups<2>(anchor, s, i, stop, end);
+    } else {
+      hit = anchorGroups<4>(anchor, s, i, stop, end);
+    }
     if (hit != -2) return hit;
-    i += (stop - i + 15) / 16 * 16;
+    i = resume;
   }
   const unsigned char* t = reinterpret_cast<const unsigned char*>(anchor.term);
   for (; i < end; ++i) {

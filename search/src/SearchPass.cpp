@@ -53,6 +53,7 @@ struct PassScan {
   // A term every hit contains: when there is one, the lines are scanned for it in runs.
   bool anchored = false;
   QueryAnchor anchor;
+  bool anchorIsQuery = false;  // the query is that one term without marks
   Slot* slots = nullptr;
   uint32_t slotCount = 0;
 
@@ -105,7 +106,10 @@ struct PassScan {
       n = lo;
       uint32_t attr = 0;
       const char* line = block->lineWithAttr(static_cast<int32_t>(n), &attr);
-      if (!prefilterRejects(*query, attr) && matchQuery(match, line, attr, *query, *fold, nullptr, nullptr, 0)) {
+      // A query of the anchor alone holds where it stands inside the matched part of a line.
+      bool holds = anchorIsQuery && at - (line - data) + anchor.length <= kMatchBufferChars - 1;
+      if (holds || (!prefilterRejects(*query, attr) &&
+                    matchQuery(match, line, attr, *query, *fold, nullptr, nullptr, 0))) {
         slot.ordinals[hits] = ordinal + (n - first);
         slot.lines[hits] = block->firstLine + static_cast<int32_t>(n);
         ++hits;
@@ -227,6 +231,7 @@ SearchPassResult scanLineRanges(const ScanRange* ranges, int rangeCount, const S
   scan.fold = &fold;
   scan.sequenceMode = match.sequenceMode;
   scan.anchored = findQueryAnchor(query, fold, &scan.anchor);
+  scan.anchorIsQuery = scan.anchored && query.termCount == 1 && query.kinds[0] == SearchQuery::kMust;
   if (scan.chunks == 0) return result;
 
   int threads = threadsToUse(scan.total);

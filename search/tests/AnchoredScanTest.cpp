@@ -69,24 +69,37 @@ TEST_F(Anchored, OnlyATermOfTheFirstChainWithoutAlternativesAnchors) {
 
 TEST_F(Anchored, FindsTheTermAtEveryOffsetAndLength) {
   // Every place in buffers of every length, so that both the 16-byte groups and the rest
-  // behind them are crossed; folded forms and near misses stand in front of the term.
-  const char* forms[] = {"static", "STATIC", "StAtIc"};
-  parse("static");
+  // behind them are crossed; folded forms and near misses stand in front of the term. With
+  // accents significant the scan characters have two forms each, else four (c, C and the
+  // cedilla forms).
+  struct Case {
+    bool accentSignificant;
+    std::vector<const char*> forms;
+  } cases[] = {
+      {true, {"static", "STATIC", "StAtIc"}},
+      {false, {"static", "st\xe2ti\xe7", "ST\xc4TIC"}},
+  };
   QueryAnchor anchor;
-  ASSERT_TRUE(findQueryAnchor(query, fold, &anchor));
-  for (const char* form : forms) {
-    for (int length = 6; length <= 70; ++length) {
-      for (int at = 0; at + 6 <= length; ++at) {
-        std::string data(static_cast<size_t>(length), 'x');
-        for (int k = 0; k + 6 <= at; k += 7) data.replace(static_cast<size_t>(k), 6, "statix");
-        data.replace(static_cast<size_t>(at), 6, form);
-        SCOPED_TRACE(data);
-        EXPECT_EQ(nextAnchorHit(anchor, data.c_str(), 0, length), at);
-        EXPECT_EQ(nextAnchorHit(anchor, data.c_str(), at + 1, length), -1);
-        EXPECT_EQ(nextAnchorHit(anchor, data.c_str(), 0, at), -1);  // starts at end: not seen
+  for (const Case& c : cases) {
+    parse("static", false, c.accentSignificant);
+    ASSERT_TRUE(findQueryAnchor(query, fold, &anchor));
+    EXPECT_EQ(anchor.count[0] > 2 || anchor.count[1] > 2, !c.accentSignificant);
+    for (const char* form : c.forms) {
+      for (int length = 6; length <= 80; ++length) {
+        for (int at = 0; at + 6 <= length; ++at) {
+          std::string data(static_cast<size_t>(length), 'x');
+          for (int k = 0; k + 6 <= at; k += 7) data.replace(static_cast<size_t>(k), 6, "statix");
+          data.replace(static_cast<size_t>(at), 6, form);
+          SCOPED_TRACE(std::string(form) + " at " + std::to_string(at) + " of " + std::to_string(length));
+          EXPECT_EQ(nextAnchorHit(anchor, data.c_str(), 0, length), at);
+          EXPECT_EQ(nextAnchorHit(anchor, data.c_str(), at + 1, length), -1);
+          EXPECT_EQ(nextAnchorHit(anchor, data.c_str(), 0, at), -1);  // starts at end: not seen
+        }
       }
     }
   }
+  parse("static");
+  ASSERT_TRUE(findQueryAnchor(query, fold, &anchor));
   // A NUL ends every candidate: a term never spans two lines.
   std::string split = std::string("stat") + '\0' + "ic static";
   EXPECT_EQ(nextAnchorHit(anchor, split.c_str(), 0, static_cast<int64_t>(split.size())), 8);
