@@ -107,9 +107,12 @@ struct PassScan {
       uint32_t attr = 0;
       const char* line = block->lineWithAttr(static_cast<int32_t>(n), &attr);
       // A query of the anchor alone holds where it stands inside the matched part of a line.
-      bool holds = anchorIsQuery && at - (line - data) + anchor.length <= kMatchBufferChars - 1;
-      if (holds || (!prefilterRejects(*query, attr) &&
-                    matchQuery(match, line, attr, *query, *fold, nullptr, nullptr, 0))) {
+      bool matched = false;
+      if (!prefilterRejects(*query, attr)) {
+        matched = anchorIsQuery && at - (line - data) + anchor.length <= kMatchBufferChars - 1;
+        if (!matched) matched = matchQuery(match, line, attr, *query, *fold, nullptr, nullptr, 0);
+      }
+      if (matched) {
         slot.ordinals[hits] = ordinal + (n - first);
         slot.lines[hits] = block->firstLine + static_cast<int32_t>(n);
         ++hits;
