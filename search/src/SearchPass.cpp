@@ -84,7 +84,8 @@ struct PassScan {
   uint32_t scanAnchored(TextBlock* block, uint32_t first, uint32_t last, uint32_t ordinal,
                         MatchContext& match, Slot& slot, uint32_t hits) {
     const char* data = block->data;
-    auto offset = [&](uint32_t n) { return static_cast<int64_t>(block->line(static_cast<int32_t>(n)) - data); };
+    // Outside a ring a line's slot is its number.
+    auto offset = [&](uint32_t n) { return static_cast<int64_t>(block->lineStart(static_cast<int32_t>(n)) - data); };
     const int64_t end = last < block->lineCount ? offset(last) : block->used;
     int64_t from = offset(first);
     uint32_t n = first;
