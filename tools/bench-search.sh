@@ -5,7 +5,8 @@
 #   build (medians over RUNS process runs, each the best of its repeats);
 #   the whole processes of rg -j1, rg, grep and ugrep -J1 on the same 400 MB file (medians of
 #   RUNS interleaved runs), with their counts;
-#   the ratios pass / rg -j1, and whether every count agrees.
+#   the ratios pass / rg -j1, and whether every count agrees; then cat of the same file (the
+#   time to read it from the page cache) and the one-thread pass of each mask over it.
 # The corpus is the one of tools/setup-bench-corpus.sh (KAVRIN_CORPUS, default
 # /var/tmp/kavrin-bench-corpus): the 400 MB file one.txt; that script makes it once.
 set -euo pipefail
@@ -57,6 +58,8 @@ for run in $(seq 1 "$RUNS"); do
     $WINE_RUN "$PROBE" bench find --repeat 3 --threads $threads --load "$WINFILE" "${MASKS[@]}" |
       tr -d '\r' > "$work/probe-$threads-$run.txt"
   done
+  s=$(now_ms); cat "$FILE" > /dev/null; e=$(now_ms)
+  echo "$((e - s))" >> "$work/cat.ms"
   for i in "${!MASKS[@]}"; do
     for tool in rg1 rg grep ugrep1; do
       s=$(now_ms); c=$(peer_count $tool $i); e=$(now_ms)
@@ -91,5 +94,12 @@ for i in "${!MASKS[@]}"; do
     "${ms[rg1]}" "${ms[rg]}" "${ms[grep]}" "${ms[ugrep1]}" \
     "$(echo "$p1 / ${ms[rg1]}" | bc -l)" "$(echo "$pn / ${ms[rg1]}" | bc -l)" "$counts"
 done
+cat_ms=$(median < "$work/cat.ms")
+line="cat ${cat_ms} ms; pass1/cat:"
+for i in "${!MASKS[@]}"; do
+  p1=$(for f in "$work"/probe-1-*.txt; do sed -n "$((i + 1))p" "$f" | sed 's/^find ms=\([^ ]*\).*/\1/'; done | median)
+  line="$line $(printf '%.2f' "$(echo "$p1 / $cat_ms" | bc -l)")"
+done
+echo "$line"
 echo "load: $(uptime | sed 's/.*load average/load average/')"
 [ $all_equal = 1 ]

@@ -2,6 +2,7 @@
 // list of files, and the file selection map.
 #include "search/FilterView.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -56,6 +57,7 @@ int FilterView::openRows(int32_t newCapacity) {
   }
   capacity = newCapacity;
   rowCount = 0;
+  emptyFrom = emptyTo = 0;
   return 0;
 }
 
@@ -79,6 +81,7 @@ void FilterView::closeRows() {
   flags = nullptr;
   capacity = 0;
   rowCount = 0;
+  emptyFrom = emptyTo = 0;
   mode = 0;
 }
 
@@ -220,6 +223,15 @@ bool FilterView::pushRow(int32_t* row, const char* text, uint8_t colourClass) {
   return true;
 }
 
+namespace {
+// Whether one of the four flags from f on has the shown mark.
+bool anyShown(const uint16_t* f) {
+  uint64_t four;
+  std::memcpy(&four, f, sizeof four);
+  return (four & (0x0001000100010001ull * FilterView::kShown)) != 0;
+}
+}  // namespace
+
 int FilterView::composeRows(TextStore& store, int32_t end, const FilterLayout& layout) {
   int32_t row = 0;
   pushRow(&row, mode == 2 ? kFileListTitle : kFilteredTitle, 0);
@@ -234,7 +246,11 @@ int FilterView::composeRows(TextStore& store, int32_t end, const FilterLayout& l
     if (!selectionMap[i]) continue;
     TextBlock* block = store.blockAt(i);
     int32_t last = block->firstLine + static_cast<int32_t>(block->lineCount);
+    const int32_t runEnd = std::min(last, end);
     for (int32_t g = block->firstLine; g < last && row < capacity; ++g) {
+      // Lines not shown are passed over four flags at a time.
+      while (g + 4 <= runEnd && !anyShown(flags + g)) g += 4;
+      if (g >= last) break;
       if (g >= end) {
         logError(0, "ufview: wrong glnum");
         result = 1;
@@ -260,7 +276,15 @@ int FilterView::composeRows(TextStore& store, int32_t end, const FilterLayout& l
       pushRow(&row, text, 0);
     }
   }
-  for (int32_t r = row; r < end && r < capacity; ++r) rows[r] = kEmptyRow;
+  // The rows behind the composed ones hold the empty text; those still holding it from the last
+  // composition are not written again.
+  const int32_t rowLimit = std::min(end, capacity);
+  const int32_t knownFrom = std::max(emptyFrom, row);
+  const int32_t knownTo = std::max(emptyTo, knownFrom);
+  for (int32_t r = row; r < rowLimit && r < knownFrom; ++r) rows[r] = kEmptyRow;
+  for (int32_t r = knownTo; r < rowLimit; ++r) rows[r] = kEmptyRow;
+  emptyFrom = row;
+  emptyTo = knownFrom <= rowLimit ? std::max(knownTo, rowLimit) : rowLimit;
   rowCount = row;
   return result;
 }

@@ -7,6 +7,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -107,6 +108,123 @@ int32_t nextCandidate(const unsigned char* s, int32_t i, const MatchContext::Sca
     mask = hits(_mm_load_si128(group));
   }
   return static_cast<int32_t>(reinterpret_cast<const unsigned char*>(group) + __builtin_ctz(mask) - s);
+}
+
+
+// The weight and the raw forms of a folded character under map; forms 0 when it has more than
+// 4 (or none), which no scan can look for 16 bytes at a time.
+int foldedWeight(const unsigned char* map, unsigned char f, unsigned char* raw, uint8_t* forms) {
+  int weight = 0;
+  int n = 0;
+  for (int c = 1; c < 256; ++c) {
+    if (map[c] != f) continue;
+    weight += commonness(static_cast<unsigned char>(c));
+    if (n < 4) raw[n] = static_cast<unsigned char>(c);
+    ++n;
+  }
+  *forms = static_cast<uint8_t>(n > 4 ? 0 : n);
+  return weight;
+}
+
+// Every place from i on (below stop, where the vectors end) at which both scan characters stand,
+// in 16-byte groups; N raw forms per character are compared (the unused ones repeat the first).
+template <int N>
+int64_t anchorGroups(const QueryAnchor& anchor, const unsigned char* s, int64_t i, int64_t stop,
+                     int64_t end) {
+  __m128i a[N], b[N];
+  for (int k = 0; k < N; ++k) {
+    a[k] = _mm_set1_epi8(static_cast<char>(anchor.raw[0][k < anchor.count[0] ? k : 0]));
+    b[k] = _mm_set1_epi8(static_cast<char>(anchor.raw[1][k < anchor.count[1] ? k : 0]));
+  }
+  const unsigned char* t = reinterpret_cast<const unsigned char*>(anchor.term);
+  const int32_t m = anchor.length;
+  const int32_t p0 = anchor.position[0], p1 = anchor.position[1];
+  for (; i < stop; i += 16) {
+    __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + p0));
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + p1));
+    __m128i x = _mm_cmpeq_epi8(u, a[0]);
+    __m128i y = _mm_cmpeq_epi8(v, b[0]);
+    for (int k = 1; k < N; ++k) {
+      x = _mm_or_si128(x, _mm_cmpeq_epi8(u, a[k]));
+      y = _mm_or_si128(y, _mm_cmpeq_epi8(v, b[k]));
+    }
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(x, y)));
+    while (mask) {
+      int64_t at = i + __builtin_ctz(mask);
+      mask &= mask - 1;
+      if (at >= end) return -1;
+      int32_t k = 0;
+      for (; k < m; ++k) {
+        unsigned char c = s[at + k];
+        if (c == 0) break;
+        unsigned char f = anchor.map[c];
+        if (f == '\t') f = anchor.tabAs;
+        if (f != t[k]) break;
+      }
+      if (k == m) return at;
+    }
+  }
+  return -2;  // none below stop
+}
+
+// The same with each scan character's raw forms told apart by one OR: a form c alone, or c and
+// c with one more bit (a letter in both cases); 32 places a round. resume receives where the
+// caller goes on place by place when none is found below stop.
+int64_t anchorGroupsByBits(const QueryAnchor& anchor, const unsigned char* s, int64_t i, int64_t stop,
+                           int64_t end, const unsigned char bits[2], const unsigned char wanted[2],
+                           int64_t* resume) {
+  const __m128i m0 = _mm_set1_epi8(static_cast<char>(bits[0]));
+  const __m128i m1 = _mm_set1_epi8(static_cast<char>(bits[1]));
+  const __m128i w0 = _mm_set1_epi8(static_cast<char>(wanted[0]));
+  const __m128i w1 = _mm_set1_epi8(static_cast<char>(wanted[1]));
+  const unsigned char* t = reinterpret_cast<const unsigned char*>(anchor.term);
+  const int32_t m = anchor.length;
+  const unsigned char* s0 = s + anchor.position[0];
+  const unsigned char* s1 = s + anchor.position[1];
+  auto group = [&](int64_t at) {
+    __m128i u = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s0 + at)), m0);
+    __m128i v = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s1 + at)), m1);
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(u, w0), _mm_cmpeq_epi8(v, w1))));
+  };
+  *resume = i + (stop - i + 31) / 32 * 32;
+  for (; i < stop; i += 32) {
+    uint32_t mask = group(i);
+    if (i + 16 < stop) {
+      mask |= static_cast<uint32_t>(group(i + 16)) << 16;
+    } else {
+      *resume = i + 16;  // the second half is left to the caller
+    }
+    while (mask) {
+      int64_t at = i + __builtin_ctz(mask);
+      mask &= mask - 1;
+      if (at >= end) return -1;
+      int32_t k = 0;
+      for (; k < m; ++k) {
+        unsigned char c = s[at + k];
+        if (c == 0) break;
+        unsigned char f = anchor.map[c];
+        if (f == '\t') f = anchor.tabAs;
+        if (f != t[k]) break;
+      }
+      if (k == m) return at;
+    }
+  }
+  return -2;
+}
+
+// The OR bit and the value that tell a scan character's raw forms (count of them, raw) from
+// every other byte: false when they are not one byte or two that differ in one bit.
+bool formsByBit(uint8_t count, const unsigned char* raw, unsigned char* bit, unsigned char* wanted) {
+  if (count == 1) {
+    *bit = 0;
+    *wanted = raw[0];
+    return true;
+  }
+  unsigned char x = static_cast<unsigned char>(raw[0] ^ raw[1]);
+  if (count != 2 || (x & (x - 1)) != 0) return false;
+  *bit = x;
+  *wanted = static_cast<unsigned char>(raw[0] | x);
+  return true;
 }
 
 struct FoldedLine {
@@ -279,6 +397,108 @@ const char* findTerm(uint8_t marks, const char* lineStart, const char* text, con
   FoldedLine line = plainLine(lineStart);
   int32_t hit = termAt(marks, line, static_cast<int32_t>(text - lineStart), term, hitLength);
   return hit >= 0 ? lineStart + hit : nullptr;
+}
+
+bool findQueryAnchor(const SearchQuery& query, const FoldTable& fold, QueryAnchor* anchor) {
+  *anchor = QueryAnchor{};
+  const uint32_t count = query.termCount;
+  if (count == 0 || (query.kindMask & (1u << SearchQuery::kAlternative)) != 0 ||
+      (query.kinds[0] & 0x0F) != SearchQuery::kMust)
+    return false;
+  const unsigned char tabAs = static_cast<unsigned char>(query.tabUsed ? '\t' : ' ');
+  int best = 1 << 30;
+  // The first chain: a line that lacks one of its terms fails the query, whatever follows.
+  for (uint32_t i = 0; i < count && (query.kinds[i] & 0x0F) == SearchQuery::kMust; ++i) {
+    const char* term = query.terms[i];
+    const uint8_t marks = query.kinds[i] & 0xF0;
+    // A WORD term with pieces need not stand in the line as it is written.
+    if ((marks & SearchQuery::kWholeWords) && std::strchr(term, '*')) continue;
+    const int32_t m = static_cast<int32_t>(std::strlen(term));
+    if (m == 0) continue;
+    // Its two rarest characters that a scan can look for.
+    int weight[2] = {1 << 30, 1 << 30};
+    int32_t at[2] = {-1, -1};
+    unsigned char raw[2][4] = {};
+    uint8_t forms[2] = {};
+    for (int32_t k = 0; k < m; ++k) {
+      unsigned char f = static_cast<unsigned char>(term[k]);
+      if (f == tabAs || f == '\t') continue;
+      unsigned char r[4];
+      uint8_t n = 0;
+      int w = foldedWeight(fold.map, f, r, &n);
+      if (n == 0) continue;
+      int slot = w < weight[0] ? 0 : w < weight[1] ? 1 : -1;
+      if (slot < 0) continue;
+      if (slot == 0) {
+        weight[1] = weight[0];
+        at[1] = at[0];
+        forms[1] = forms[0];
+        std::memcpy(raw[1], raw[0], 4);
+      }
+      weight[slot] = w;
+      at[slot] = k;
+      forms[slot] = n;
+      std::memcpy(raw[slot], r, 4);
+    }
+    if (at[0] < 0) continue;
+    if (at[1] < 0) {
+      at[1] = at[0];
+      forms[1] = forms[0];
+      std::memcpy(raw[1], raw[0], 4);
+      weight[1] = 1000;
+    }
+    // Both characters must stand: the rarer the pair, the fewer places are tried.
+    int score = weight[0] * weight[1] / 1000;
+    if (score >= best) continue;
+    best = score;
+    anchor->term = term;
+    anchor->length = m;
+    for (int j = 0; j < 2; ++j) {
+      anchor->position[j] = at[j];
+      anchor->count[j] = forms[j];
+      std::memcpy(anchor->raw[j], raw[j], 4);
+    }
+  }
+  if (!anchor->term) return false;
+  anchor->map = fold.map;
+  anchor->tabAs = tabAs;
+  return true;
+}
+
+int64_t nextAnchorHit(const QueryAnchor& anchor, const char* data, int64_t from, int64_t end) {
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(data);
+  const int32_t reach = std::max(anchor.position[0], anchor.position[1]) + 16;
+  // Whole groups while both vectors stay below end; the rest place by place.
+  int64_t stop = end - reach + 1;
+  int64_t i = from;
+  if (i < stop) {
+    unsigned char bits[2], wanted[2];
+    int64_t hit;
+    int64_t resume = i + (stop - i + 15) / 16 * 16;
+    if (formsByBit(anchor.count[0], anchor.raw[0], &bits[0], &wanted[0]) &&
+        formsByBit(anchor.count[1], anchor.raw[1], &bits[1], &wanted[1])) {
+      hit = anchorGroupsByBits(anchor, s, i, stop, end, bits, wanted, &resume);
+    } else if (anchor.count[0] <= 2 && anchor.count[1] <= 2) {
+      hit = anchorGroups<2>(anchor, s, i, stop, end);
+    } else {
+      hit = anchorGroups<4>(anchor, s, i, stop, end);
+    }
+    if (hit != -2) return hit;
+    i = resume;
+  }
+  const unsigned char* t = reinterpret_cast<const unsigned char*>(anchor.term);
+  for (; i < end; ++i) {
+    int32_t k = 0;
+    for (; k < anchor.length; ++k) {
+      unsigned char c = s[i + k];
+      if (c == 0) break;
+      unsigned char f = anchor.map[c];
+      if (f == '\t') f = anchor.tabAs;
+      if (f != t[k]) break;
+    }
+    if (k == anchor.length) return i;
+  }
+  return -1;
 }
 
 bool logBadTermKind(const MatchContext& context, char* text, size_t size) {

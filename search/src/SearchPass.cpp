@@ -50,6 +50,10 @@ struct PassScan {
   const SearchQuery* query = nullptr;
   const FoldTable* fold = nullptr;
   bool sequenceMode = false;
+  // A term every hit contains: when there is one, the lines are scanned for it in runs.
+  bool anchored = false;
+  QueryAnchor anchor;
+  bool anchorIsQuery = false;  // the query is that one term without marks
   Slot* slots = nullptr;
   uint32_t slotCount = 0;
 
@@ -74,6 +78,52 @@ struct PassScan {
     }
   }
 
+  // Lines first .. last - 1 of a block whose lines stand in order in its data: only the lines
+  // where the anchor term stands are matched. Their hits go to the slot behind hits (the first
+  // line's ordinal is given); the new hit count is returned.
+  uint32_t scanAnchored(TextBlock* block, uint32_t first, uint32_t last, uint32_t ordinal,
+                        MatchContext& match, Slot& slot, uint32_t hits) {
+    const char* data = block->data;
+    // Outside a ring a line's slot is its number.
+    auto offset = [&](uint32_t n) { return static_cast<int64_t>(block->lineStart(static_cast<int32_t>(n)) - data); };
+    const int64_t end = last < block->lineCount ? offset(last) : block->used;
+    int64_t from = offset(first);
+    uint32_t n = first;
+    while (from < end) {
+      int64_t at = nextAnchorHit(anchor, data, from, end);
+      if (at < 0) break;
+      // The line that holds it: the last one from n on that starts at or before it.
+      uint32_t lo = n, hi = n + 1, step = 1;
+      while (hi < last && offset(hi) <= at) {
+        lo = hi;
+        step *= 2;
+        hi = lo + step;
+      }
+      if (hi > last) hi = last;
+      while (hi - lo > 1) {
+        uint32_t mid = lo + (hi - lo) / 2;
+        if (offset(mid) <= at) lo = mid; else hi = mid;
+      }
+      n = lo;
+      uint32_t attr = 0;
+      const char* line = block->lineWithAttr(static_cast<int32_t>(n), &attr);
+      // A query of the anchor alone holds where it stands inside the matched part of a line.
+      bool matched = false;
+      if (!prefilterRejects(*query, attr)) {
+        matched = anchorIsQuery && at - (line - data) + anchor.length <= kMatchBufferChars - 1;
+        if (!matched) matched = matchQuery(match, line, attr, *query, *fold, nullptr, nullptr, 0);
+      }
+      if (matched) {
+        slot.ordinals[hits] = ordinal + (n - first);
+        slot.lines[hits] = block->firstLine + static_cast<int32_t>(n);
+        ++hits;
+      }
+      if (++n >= last) break;
+      from = offset(n);
+    }
+    return hits;
+  }
+
   void scanChunk(uint32_t k) {
     Slot& slot = slots[k % slotCount];
     uint64_t begin = static_cast<uint64_t>(k) * kChunkLines;
@@ -89,6 +139,11 @@ struct PassScan {
       uint32_t j = range.firstLine + static_cast<uint32_t>(at - starts[r]);
       uint32_t last = range.firstLine + static_cast<uint32_t>(std::min(end, starts[r + 1]) - starts[r]);
       uint32_t ordinal = static_cast<uint32_t>(at - begin);
+      if (anchored && !block->isRing && block->data) {
+        hits = scanAnchored(block, j, last, ordinal, match, slot, hits);
+        at = begin + ordinal + (last - j);
+        continue;
+      }
       for (; j < last; ++j, ++ordinal) {
         uint32_t attr = 0;
         const char* line = block->lineWithAttr(static_cast<int32_t>(j), &attr);
@@ -179,6 +234,8 @@ SearchPassResult scanLineRanges(const ScanRange* ranges, int rangeCount, const S
   scan.query = &query;
   scan.fold = &fold;
   scan.sequenceMode = match.sequenceMode;
+  scan.anchored = findQueryAnchor(query, fold, &scan.anchor);
+  scan.anchorIsQuery = scan.anchored && query.termCount == 1 && query.kinds[0] == SearchQuery::kMust;
   if (scan.chunks == 0) return result;
 
   int threads = threadsToUse(scan.total);

@@ -326,6 +326,29 @@ TEST_F(FilterRows, ReuseComposesTheKeptMarks) {
   EXPECT_EQ(rowsText(), "Filtered Result View. Click Any Line To Enter Text.|");
 }
 
+TEST_F(FilterRows, RowsBehindTheComposedOnesAreEmptyAfterEveryBuild) {
+  // One record built again and again with more and fewer rows: no row behind the composed ones
+  // keeps a line of an earlier build.
+  ASSERT_EQ(filter.openFor(store.lineCount(), true, false), 0);
+  filter.mode = 1;
+  struct Step {
+    const char* word;
+    int32_t viewHeight;  // with rows of 20: centring rows in front
+  } steps[] = {{"foo", 0}, {"three", 0}, {"zzz", 0}, {"foo", 0}, {"foo", 600}, {"one", 0},
+               {"o", 0}, {"zzz", 400}, {"bar", 0}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.word) + " " + std::to_string(step.viewHeight));
+    BuildProbe probe{&filter, &store, step.word};
+    FilterBuildRequest request;
+    request.viewHeight = step.viewHeight;
+    request.rowHeight = 20;
+    ASSERT_EQ(filter.build(store, request, buildSink(&probe), nullptr), 0);
+    const char* empty = filter.rows[1];
+    EXPECT_STREQ(empty, "");
+    for (int32_t r = filter.rowCount; r < store.lineCount(); ++r) EXPECT_EQ(filter.rows[r], empty) << r;
+  }
+}
+
 TEST_F(FilterRows, BuildRefusedOrEndedEarly) {
   TextStore big;
   std::string stream = ":snapfile zmt,1.0.7,lprefix=:file:\n:file:\nbig.txt\n";

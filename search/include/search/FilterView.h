@@ -174,6 +174,10 @@ struct FilterView {
   int32_t selectionMapCapacity = 0;  // bytes allocated for selectionMap
 
 private:
+  // Rows emptyFrom .. emptyTo - 1 hold the empty text since the last composition, so that the
+  // next one sets only the others (the rows array is written here alone).
+  int32_t emptyFrom = 0;
+  int32_t emptyTo = 0;
   // Appends a row and its colour class while the row index stays below capacity.
   bool pushRow(int32_t* row, const char* text, uint8_t colourClass);
 };

@@ -65,3 +65,27 @@ const char* matchWordSequenceAt(const char* position, const char* term, const ch
                                 int depth);
 // The first occurrence of a term of length n in text, or none.
 const char* findSubstring(const char* text, const char* term, size_t n);
+
+// A term that every line satisfying the query contains: a must-term of the query's first AND
+// chain, when the query has no alternatives and does not begin with an excluded term. A scan
+// looks for it over a whole run of lines at once, so that the lines without it are never
+// matched one by one; the lines where it stands are then matched as usual.
+struct QueryAnchor {
+  const char* term = nullptr;          // folded; none: the query has no such term
+  int32_t length = 0;
+  const unsigned char* map = nullptr;  // the fold table's map
+  unsigned char tabAs = ' ';           // what a folded TAB reads as
+  // Two characters of the term (offsets in it; the same one twice for a single character)
+  // and the raw characters that fold to each: a place is tried only when both stand there.
+  int32_t position[2] = {};
+  uint8_t count[2] = {};
+  unsigned char raw[2][4] = {};
+};
+
+// Finds the anchor of the query under the fold table: true, or false when it has none.
+bool findQueryAnchor(const SearchQuery& query, const FoldTable& fold, QueryAnchor* anchor);
+
+// The first offset at or behind from, before end, at which the anchor's term stands in data
+// (a term never spans a NUL, so never two lines); -1 when there is none. data[end - 1] and the
+// bytes up to the next NUL from any offset below end must be readable.
+int64_t nextAnchorHit(const QueryAnchor& anchor, const char* data, int64_t from, int64_t end);

@@ -52,7 +52,9 @@ struct ScanRange {
 // workers and the calling thread together. Hits and giveWay questions reach the sink on the
 // calling thread in line order, exactly as a scan line by line would give them (selects is not
 // asked); workers have left the store when the call returns. A broken term kind is reported in
-// match as by matchQuery. Nothing is allocated per line.
+// match as by matchQuery. Nothing is allocated per line. When the query has a term that every
+// hit holds (findQueryAnchor), each run of lines is scanned for it as one piece of text and only
+// the lines where it stands are matched; the hits and questions are the same.
 SearchPassResult scanLineRanges(const ScanRange* ranges, int rangeCount, const SearchQuery& query,
                                 const FoldTable& fold, MatchContext& match,
                                 const SearchPassSink& sink);
