@@ -215,6 +215,14 @@ int snapText(Coi* file, const char* header, const char* name, bool* skipped) {
     *skipped = true;
     return printWarning("cannot read: %s%s\n", name, file->lastErrorText());
   }
+  if (sink.plainText && o.wrapWidth <= 0) {
+    bool taken = false;
+    int rc = sink.plainText(sink.context, file, header, name, &taken);
+    if (taken) {
+      file->close();
+      return rc;
+    }
+  }
   char buffer[kSnapLineSize + 2];
   char* const line = buffer + 1;  // room for the "'" in front
   const int limit = kSnapLineSize - 10;
@@ -263,6 +271,10 @@ void formatSnapHeader(char* header, int size, const char* prefix, const char* at
   std::snprintf(header, static_cast<size_t>(size), "%.*s%*s%s", prefixLength, prefix, blanks, "",
                 attributes);
 }
+
+int reportSnapProgress(Coi* file) { return reportProgress(file, "snap"); }
+
+bool beginsLikeSnapHeader(const char* line) { return beginsLikeHeader(line); }
 
 int snapWrite(const char* text, int length, bool addLineEnd) {
   const WalkSink& sink = walkSink();

@@ -14,6 +14,7 @@
 #include "base/ByteScan.h"
 #include "base/Clock.h"
 #include "base/EngineGlobals.h"
+#include "base/EnginePrint.h"
 #include "base/EngineNotifications.h"
 #include "base/MessageLog.h"
 #include "base/Progress.h"
@@ -25,6 +26,7 @@
 #include "config/KNConfig.h"
 #include "config/StartMode.h"
 #include "fileset/FileSet.h"
+#include "fileset/SnapProducer.h"
 #include "fileset/WalkSink.h"
 #include "fileset/WalkState.h"
 #include "textstore/LoadThreads.h"
@@ -671,6 +673,166 @@ int onLoadFile(void* context, const char* path, int32_t* lines, int64_t* bytes) 
   return rc;
 }
 
+namespace {
+bool directTextOn = true;
+constexpr int64_t kDirectChunk = 1 << 20;           // bytes of one read of a plain file
+constexpr int kLineRoomBytes = kSnapLineSize - 10;   // a stream line holds at most this many bytes
+constexpr int64_t kKeepAhead = 2 * kSnapLineSize;    // bytes kept ahead of the next line
+char* directChunk = nullptr;                         // the walking thread's read buffer, kept
+
+// The next stream line from in (avail bytes, more to come unless atEof), as the file reader
+// of the stream cuts it: CRs dropped, NUL and 0x1A shown as '.', at most kLineRoomBytes bytes,
+// the LF kept. Into out (NUL-terminated); the bytes taken from in go to *consumed.
+int streamLine(const char* in, int64_t avail, char* out, int64_t* consumed) {
+  int stored = 0;
+  int64_t i = 0;
+  while (i < avail && stored < kLineRoomBytes) {
+    unsigned char c = static_cast<unsigned char>(in[i++]);
+    if (c == '\r') continue;
+    out[stored++] = c == 0 || c == 0x1A ? '.' : static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  out[stored] = 0;
+  *consumed = i;
+  return stored;
+}
+
+// The length of the line at in when the store may take it as it is: no byte below 0x1B but its
+// closing LF, within the stream's line room, not ending in a blank, and not beginning with ':'
+// or '<' (a header-like line and the colour-text mark take the stream's own steps). 0 else.
+int64_t plainLineLength(const char* in, int64_t avail) {
+  int64_t span = avail < kLineRoomBytes ? avail : kLineRoomBytes;
+  if (span <= 0 || in[0] == ':' || in[0] == '<') return 0;
+  int64_t j = 0;
+  for (; j + 8 <= span; j += 8) {
+    uint64_t marks = bytescan::bytesBelow(bytescan::load8(in + j), 0x1B);
+    if (marks) {
+      j += bytescan::firstMarked(marks);
+      break;
+    }
+  }
+  if (j + 8 > span) {
+    while (j < span && static_cast<unsigned char>(in[j]) >= 0x1B) ++j;
+  }
+  if (j >= span || in[j] != '\n') return 0;
+  if (j > 0 && in[j - 1] == ' ') return 0;
+  return j + 1;
+}
+}  // namespace
+
+void setDirectTextLoad(bool on) { directTextOn = on; }
+
+int onPlainText(void* context, Coi* file, const char* header, const char* name, bool* taken) {
+  StoreLoad* load = static_cast<StoreLoad*>(context);
+  *taken = false;
+  TextStore* store = load->loadTarget;
+  if (!directTextOn || load->observer || !store || load->reloadTarget) return 0;
+  if (file->isNet() || file->isOfficeEntry() || file->utf16Kind() != 0) return 0;
+  if (!directChunk) directChunk = static_cast<char*>(std::malloc(static_cast<size_t>(kDirectChunk) + 16));
+  if (!directChunk) return 0;
+  *taken = true;
+  ToolOptions& o = currentToolOptions;
+  int rc = onSnapLine(load, header, 0, true);
+  if (rc == 0) rc = onSnapLine(load, name, 0, true);
+  // Once the intake has stored the record's start, the store is this thread's until the
+  // closing line is handed over again.
+  if (rc == 0 && intake.running) rc = handOverIntakeBlock(true);
+  if (rc != 0) return rc;
+
+  char* chunk = directChunk;
+  char buffer[kSnapLineSize + 2];
+  char* const line = buffer + 1;  // room for the "'" in front
+  char* stored = loadCounters.messageText;
+  const int limit = kSnapLineSize - 10;
+  bool guessing = fixedTabSize() == 0;
+  int64_t fill = 0, pos = 0;
+  bool atEof = false;
+  for (int k = 0;;) {
+    if (!atEof && fill - pos < kKeepAhead) {
+      int64_t rest = fill - pos;
+      for (int64_t i = 0; i < rest; ++i) chunk[i] = chunk[pos + i];
+      fill = rest;
+      pos = 0;
+      while (!atEof && fill < kKeepAhead) {
+        int64_t got = file->read(chunk + fill, kDirectChunk - fill);
+        if (got > 0) {
+          fill += got;
+        } else {
+          atEof = true;
+        }
+      }
+      chunk[fill] = 0;
+    }
+    const char* in = chunk + pos;
+    int64_t avail = fill - pos;
+    int64_t plain = plainLineLength(in, avail);
+    const char* text;
+    int length;
+    if (plain > 0) {
+      text = in;
+      length = static_cast<int>(plain);
+      pos += plain;
+    } else {
+      int64_t consumed = 0;
+      length = streamLine(in, avail, line, &consumed);
+      pos += consumed;
+      text = line;
+    }
+    bool atEnd = length <= 0;
+    if (atEnd) {
+      if (k > 0) break;
+      length = 0;
+      line[0] = 0;
+      text = line;
+    }
+    ++o.snapLines;
+    ++k;
+    if (plain == 0) {
+      if (length >= limit && line[length - 1] != '\n') {
+        printWarning("max line length %d reached, splitting. file %s, line %d\n", kSnapLineSize, name, k);
+      }
+      if (beginsLikeSnapHeader(line)) {
+        line[-1] = '\'';
+        text = line - 1;
+        ++length;
+      }
+    }
+    if (stopRequest.load()) {
+      rc = kLoadStopped;
+      break;
+    }
+    if (guessing) tabGuess.addLine(text);
+    if (plain > 0) {
+      rc = store->addSnapLine(text, true, length);
+    } else {
+      bool lineFeed = length > 0 && text[length - 1] == '\n';
+      rc = store->addSnapLine(stored, true, storedForm(stored, text, length, !lineFeed));
+    }
+    if (rc == kLoadStopped) {
+      loadCounters.loadStopped = true;
+      loadCounters.stopTick = static_cast<uint64_t>(getTickMs());
+      stopRequest.store(1);
+    }
+    if (loadShowOn && loadShow.hasRoom()) {
+      std::lock_guard<std::mutex> hold(progressLock);
+      loadShow.add(text, length);
+    }
+    pumpFromHook(load);
+    o.bytesDone += length;
+    if (rc == 0 && isScanReportDue()) {
+      if (intake.running) {
+        intake.takenFiles.store(static_cast<uint32_t>(scanStat.numberOfFiles()), std::memory_order_relaxed);
+        intake.takenLines.store(static_cast<uint32_t>(o.snapLines), std::memory_order_relaxed);
+        intake.takenMegabytes.store(static_cast<uint32_t>(o.bytesDone / 1000000), std::memory_order_relaxed);
+      }
+      rc = reportSnapProgress(file);
+    }
+    if (rc || atEnd) break;
+  }
+  if (rc) return rc;
+  return onSnapLine(load, "", 0, true);
+}
+
 int onLoadAccept(void* context, const char* path) {
   (void)context;
   (void)path;
@@ -819,6 +981,7 @@ void installLoadHooks(StoreLoad* load, TextStore* store, bool append) {
   sink.rawLine = onLoadLine;
   sink.progress = onLoadProgress;
   sink.content = fastLoadOn() ? onLoadFile : nullptr;
+  sink.plainText = onPlainText;
   sink.copySnapfiles = false;
   (void)installWalkSink(&sink);
   stopRequest.store(0);

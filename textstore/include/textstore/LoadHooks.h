@@ -172,6 +172,12 @@ int onLoadProgress(void* context, Coi* file, uint32_t files, uint32_t lines, uin
 int onLoadLine(void* context, const char* text, int length);
 int onLoadFile(void* context, const char* path, int32_t* lines, int64_t* bytes);
 int onLoadAccept(void* context, const char* path);
+// The direct read of a plain local text file (the walk's plainText hook): the file is read in
+// large chunks and its lines go straight into the store's last text, with exactly the lines,
+// counts and progress of the snap stream; other files (and loads with an observer or into one
+// reloaded text) are left to the stream. setDirectTextLoad switches it (on by default).
+int onPlainText(void* context, Coi* file, const char* header, const char* name, bool* taken);
+void setDirectTextLoad(bool on);
 
 // The store intake of a loader worker: while it runs, onSnapLine hands the stored form of its
 // lines over in blocks to a thread of its own that feeds the load's store, so that the walk
