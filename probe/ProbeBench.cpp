@@ -63,9 +63,9 @@ int64_t timeOneLoad(const std::string& folderText) {
 
 int runBenchLoad(int argc, char** argv) {
   int repeat = 1;
-  // KAVRIN_STREAM_LOAD=1 measures the load through the snap stream alone, for a comparison.
-  const char* stream = std::getenv("KAVRIN_STREAM_LOAD");
-  if (stream && stream[0] == '1') setDirectTextLoad(false);
+  // KAVRIN_DIRECT_LOAD=1 measures the load with plain files read straight into the store.
+  const char* direct = std::getenv("KAVRIN_DIRECT_LOAD");
+  if (direct && direct[0] == '1') setDirectTextLoad(true);
   std::string folderText;
   int words = 0;
   for (int i = 1; i < argc; ++i) {

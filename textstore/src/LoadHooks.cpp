@@ -674,7 +674,9 @@ int onLoadFile(void* context, const char* path, int32_t* lines, int64_t* bytes) 
 }
 
 namespace {
-bool directTextOn = true;
+// Off by default: on one thread the direct read is slower than the stream, whose line reader
+// and store intake run side by side; it waits for an indexer of whole chunks on a stage of its own.
+bool directTextOn = false;
 constexpr int64_t kDirectChunk = 1 << 20;           // bytes of one read of a plain file
 constexpr int kLineRoomBytes = kSnapLineSize - 10;   // a stream line holds at most this many bytes
 constexpr int64_t kKeepAhead = 2 * kSnapLineSize;    // bytes kept ahead of the next line

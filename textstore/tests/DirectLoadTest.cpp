@@ -84,7 +84,7 @@ protected:
     }
   }
   void TearDown() override {
-    setDirectTextLoad(true);
+    setDirectTextLoad(false);
     KNConfig::setInt(kItemUtf8Decode, 1);
     stopRequest.store(0);
     std::error_code ignored;

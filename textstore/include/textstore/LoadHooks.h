@@ -175,7 +175,7 @@ int onLoadAccept(void* context, const char* path);
 // The direct read of a plain local text file (the walk's plainText hook): the file is read in
 // large chunks and its lines go straight into the store's last text, with exactly the lines,
 // counts and progress of the snap stream; other files (and loads with an observer or into one
-// reloaded text) are left to the stream. setDirectTextLoad switches it (on by default).
+// reloaded text) are left to the stream. setDirectTextLoad switches it (off by default).
 int onPlainText(void* context, Coi* file, const char* header, const char* name, bool* taken);
 void setDirectTextLoad(bool on);
 
