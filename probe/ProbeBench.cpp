@@ -63,9 +63,6 @@ int64_t timeOneLoad(const std::string& folderText) {
 
 int runBenchLoad(int argc, char** argv) {
   int repeat = 1;
-  // KAVRIN_DIRECT_LOAD=1 measures the load with plain files read straight into the store.
-  const char* direct = std::getenv("KAVRIN_DIRECT_LOAD");
-  if (direct && direct[0] == '1') setDirectTextLoad(true);
   std::string folderText;
   int words = 0;
   for (int i = 1; i < argc; ++i) {

@@ -272,10 +272,6 @@ void formatSnapHeader(char* header, int size, const char* prefix, const char* at
                 attributes);
 }
 
-int reportSnapProgress(Coi* file) { return reportProgress(file, "snap"); }
-
-bool beginsLikeSnapHeader(const char* line) { return beginsLikeHeader(line); }
-
 int snapWrite(const char* text, int length, bool addLineEnd) {
   const WalkSink& sink = walkSink();
   if (sink.snapOutput) return sink.snapOutput(sink.context, text, length > 0 ? length : 0, addLineEnd);

@@ -27,6 +27,8 @@
 #include "config/StartMode.h"
 #include "fileset/FileSet.h"
 #include "fileset/SnapProducer.h"
+#include "base/WideName.h"
+#include "textstore/FillWorkers.h"
 #include "fileset/WalkSink.h"
 #include "fileset/WalkState.h"
 #include "textstore/LoadThreads.h"
@@ -262,6 +264,9 @@ struct StoreIntake {
   std::atomic<int> storeBlocks{0};
 };
 StoreIntake intake;
+// The record's prefix and name lines of a file filled on a fill worker go to the store from the
+// walk thread itself (the intake has nothing waiting then).
+bool intakeBypassed = false;
 
 // Feeds one block to the store (intake thread). After a full store nothing more is stored, as
 // the walk would have been stopped at that line.
@@ -488,9 +493,54 @@ TabGuess::TabGuess() = default;
 
 void TabGuess::addLine(const char* line) {
   if (lineTotal >= kLineLimit) return;
-  ++lineTotal;
   int n = 0;
   while (n < 60 && line[n] == ' ') ++n;
+  if (places.empty()) {
+    addIndent(n);
+    return;
+  }
+  // Behind a held place: the line waits (beyond the limit it would not be counted anyway).
+  if (static_cast<int64_t>(lineTotal) + waitingLines >= static_cast<int64_t>(kLineLimit)) return;
+  if (places.back().held) places.emplace_back();
+  places.back().ready = true;
+  places.back().indents.push_back(static_cast<uint8_t>(n));
+  ++waitingLines;
+}
+
+int64_t TabGuess::holdPlace() {
+  Place place;
+  place.held = true;
+  places.push_back(std::move(place));
+  return firstPlace + static_cast<int64_t>(places.size()) - 1;
+}
+
+void TabGuess::fillPlace(int64_t place, std::vector<uint8_t>&& indents) {
+  int64_t k = place - firstPlace;
+  if (k < 0 || k >= static_cast<int64_t>(places.size())) return;
+  Place& p = places[static_cast<size_t>(k)];
+  p.indents = std::move(indents);
+  p.ready = true;
+  waitingLines += static_cast<int64_t>(p.indents.size());
+  countReadyPlaces();
+}
+
+void TabGuess::countReadyPlaces() {
+  while (!places.empty() && places.front().ready) {
+    Place& p = places.front();
+    for (uint8_t n : p.indents) addIndent(n);
+    waitingLines -= static_cast<int64_t>(p.indents.size());
+    places.pop_front();
+    ++firstPlace;
+  }
+}
+
+int64_t TabGuess::linesWanted() const {
+  return lineTotal >= kLineLimit ? 0 : static_cast<int64_t>(kLineLimit - lineTotal);
+}
+
+void TabGuess::addIndent(int n) {
+  if (lineTotal >= kLineLimit) return;
+  ++lineTotal;
   ++indentCount[n];
   if (n == 0) return;
   for (int d = 3; d <= 8; ++d) {
@@ -560,7 +610,7 @@ int onSnapLine(void* context, const char* text, int length, bool addLineEnd) {
   }
 
   int rc;
-  if (intake.running) {
+  if (intake.running && !intakeBypassed) {
     char* m = intakeSlot(&rc);
     if (!m) return rc;
     commitIntakeSlot(storedForm(m, text, length, addLineEnd));
@@ -589,10 +639,54 @@ int onSnapLine(void* context, const char* text, int length, bool addLineEnd) {
   return rc;
 }
 
+namespace {
+bool inFillWait = false;  // the walk thread waits for its fill workers
+
+// While the walk thread waits for its fills: the progress of what they have filled so far.
+void fillWaitTick(void* context) {
+  int64_t lines = 0, bytes = 0;
+  pendingFillCounts(&lines, &bytes);
+  const ToolOptions& o = currentToolOptions;
+  (void)onLoadProgress(context, nullptr, static_cast<uint32_t>(scanStat.numberOfFiles()),
+                       static_cast<uint32_t>(o.snapLines + lines),
+                       static_cast<uint32_t>((o.bytesDone + bytes) / 1000000),
+                       static_cast<uint32_t>(scanStat.numberOfSkipped()), scanStat.skippedExtensions());
+}
+
+// Takes over the fills that have ended (with wait, every fill). True when one was taken over.
+bool takeOverFills(void* context, bool wait) {
+  if (inFillWait || !plainFillsPending()) return false;
+  inFillWait = true;
+  bool any = collectPlainFills(wait, context ? fillWaitTick : nullptr, context);
+  inFillWait = false;
+  if (any && intake.status.load() != kLoadStopped) {
+    // The rows count what the store has taken: the fills are in it.
+    const ToolOptions& o = currentToolOptions;
+    intake.takenFiles.store(static_cast<uint32_t>(scanStat.numberOfFiles()), std::memory_order_relaxed);
+    intake.takenLines.store(static_cast<uint32_t>(o.snapLines), std::memory_order_relaxed);
+    intake.takenMegabytes.store(static_cast<uint32_t>(o.bytesDone / 1000000), std::memory_order_relaxed);
+  }
+  return any;
+}
+}  // namespace
+
 int onLoadProgress(void* context, Coi* file, uint32_t files, uint32_t lines, uint32_t megabytes,
                    uint32_t skipped, const char* skippedKinds) {
   StoreLoad* load = static_cast<StoreLoad*>(context);
   TextStore* loadTarget = load->loadTarget;
+  // The final report of a walk counts every fill; the others what has ended so far.
+  if (takeOverFills(context, file == nullptr)) {
+    const ToolOptions& o = currentToolOptions;
+    files = static_cast<uint32_t>(scanStat.numberOfFiles());
+    lines = static_cast<uint32_t>(o.snapLines);
+    megabytes = static_cast<uint32_t>(o.bytesDone / 1000000);
+  }
+  if (!inFillWait && plainFillsPending()) {
+    // A file handed to a fill worker counts for the load limit at once, as the stream's would.
+    int64_t pendingLines = 0, pendingBytes = 0;
+    pendingFillCounts(&pendingLines, &pendingBytes);
+    megabytes = static_cast<uint32_t>((currentToolOptions.bytesDone + pendingBytes) / 1000000);
+  }
   loadCounters.files = files;
   loadCounters.lines = lines;
   if (load->quietProgress) return 0;
@@ -674,165 +768,56 @@ int onLoadFile(void* context, const char* path, int32_t* lines, int64_t* bytes) 
 }
 
 namespace {
-// Off by default: on one thread the direct read is slower than the stream, whose line reader
-// and store intake run side by side; it waits for an indexer of whole chunks on a stage of its own.
-bool directTextOn = false;
-constexpr int64_t kDirectChunk = 1 << 20;           // bytes of one read of a plain file
-constexpr int kLineRoomBytes = kSnapLineSize - 10;   // a stream line holds at most this many bytes
-constexpr int64_t kKeepAhead = 2 * kSnapLineSize;    // bytes kept ahead of the next line
-char* directChunk = nullptr;                         // the walking thread's read buffer, kept
-
-// The next stream line from in (avail bytes, more to come unless atEof), as the file reader
-// of the stream cuts it: CRs dropped, NUL and 0x1A shown as '.', at most kLineRoomBytes bytes,
-// the LF kept. Into out (NUL-terminated); the bytes taken from in go to *consumed.
-int streamLine(const char* in, int64_t avail, char* out, int64_t* consumed) {
-  int stored = 0;
-  int64_t i = 0;
-  while (i < avail && stored < kLineRoomBytes) {
-    unsigned char c = static_cast<unsigned char>(in[i++]);
-    if (c == '\r') continue;
-    out[stored++] = c == 0 || c == 0x1A ? '.' : static_cast<char>(c);
-    if (c == '\n') break;
+// The file opened for a fill worker's reads, or INVALID_HANDLE_VALUE.
+HANDLE openForFill(const char* path) {
+  DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  if (useWideFileNames()) {
+    WideName wide;
+    wide.fromNarrow(path);
+    const wchar_t* name = wide.wide();
+    if (!name) return INVALID_HANDLE_VALUE;
+    return CreateFileW(name, GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   }
-  out[stored] = 0;
-  *consumed = i;
-  return stored;
-}
-
-// The length of the line at in when the store may take it as it is: no byte below 0x1B but its
-// closing LF, within the stream's line room, not ending in a blank, and not beginning with ':'
-// or '<' (a header-like line and the colour-text mark take the stream's own steps). 0 else.
-int64_t plainLineLength(const char* in, int64_t avail) {
-  int64_t span = avail < kLineRoomBytes ? avail : kLineRoomBytes;
-  if (span <= 0 || in[0] == ':' || in[0] == '<') return 0;
-  int64_t j = 0;
-  for (; j + 8 <= span; j += 8) {
-    uint64_t marks = bytescan::bytesBelow(bytescan::load8(in + j), 0x1B);
-    if (marks) {
-      j += bytescan::firstMarked(marks);
-      break;
-    }
-  }
-  if (j + 8 > span) {
-    while (j < span && static_cast<unsigned char>(in[j]) >= 0x1B) ++j;
-  }
-  if (j >= span || in[j] != '\n') return 0;
-  if (j > 0 && in[j - 1] == ' ') return 0;
-  return j + 1;
+  return CreateFileA(path, GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
 }
 }  // namespace
-
-void setDirectTextLoad(bool on) { directTextOn = on; }
 
 int onPlainText(void* context, Coi* file, const char* header, const char* name, bool* taken) {
   StoreLoad* load = static_cast<StoreLoad*>(context);
   *taken = false;
   TextStore* store = load->loadTarget;
-  if (!directTextOn || load->observer || !store || load->reloadTarget) return 0;
-  if (file->isNet() || file->isOfficeEntry() || file->utf16Kind() != 0) return 0;
-  if (!directChunk) directChunk = static_cast<char*>(std::malloc(static_cast<size_t>(kDirectChunk) + 16));
-  if (!directChunk) return 0;
-  *taken = true;
-  ToolOptions& o = currentToolOptions;
-  int rc = onSnapLine(load, header, 0, true);
-  if (rc == 0) rc = onSnapLine(load, name, 0, true);
-  // Once the intake has stored the record's start, the store is this thread's until the
-  // closing line is handed over again.
-  if (rc == 0 && intake.running) rc = handOverIntakeBlock(true);
-  if (rc != 0) return rc;
-
-  char* chunk = directChunk;
-  char buffer[kSnapLineSize + 2];
-  char* const line = buffer + 1;  // room for the "'" in front
-  char* stored = loadCounters.messageText;
-  const int limit = kSnapLineSize - 10;
-  bool guessing = fixedTabSize() == 0;
-  int64_t fill = 0, pos = 0;
-  bool atEof = false;
-  for (int k = 0;;) {
-    if (!atEof && fill - pos < kKeepAhead) {
-      int64_t rest = fill - pos;
-      for (int64_t i = 0; i < rest; ++i) chunk[i] = chunk[pos + i];
-      fill = rest;
-      pos = 0;
-      while (!atEof && fill < kKeepAhead) {
-        int64_t got = file->read(chunk + fill, kDirectChunk - fill);
-        if (got > 0) {
-          fill += got;
-        } else {
-          atEof = true;
-        }
-      }
-      chunk[fill] = 0;
-    }
-    const char* in = chunk + pos;
-    int64_t avail = fill - pos;
-    int64_t plain = plainLineLength(in, avail);
-    const char* text;
-    int length;
-    if (plain > 0) {
-      text = in;
-      length = static_cast<int>(plain);
-      pos += plain;
-    } else {
-      int64_t consumed = 0;
-      length = streamLine(in, avail, line, &consumed);
-      pos += consumed;
-      text = line;
-    }
-    bool atEnd = length <= 0;
-    if (atEnd) {
-      if (k > 0) break;
-      length = 0;
-      line[0] = 0;
-      text = line;
-    }
-    ++o.snapLines;
-    ++k;
-    if (plain == 0) {
-      if (length >= limit && line[length - 1] != '\n') {
-        printWarning("max line length %d reached, splitting. file %s, line %d\n", kSnapLineSize, name, k);
-      }
-      if (beginsLikeSnapHeader(line)) {
-        line[-1] = '\'';
-        text = line - 1;
-        ++length;
-      }
-    }
-    if (stopRequest.load()) {
-      rc = kLoadStopped;
-      break;
-    }
-    if (guessing) tabGuess.addLine(text);
-    if (plain > 0) {
-      rc = store->addSnapLine(text, true, length);
-    } else {
-      bool lineFeed = length > 0 && text[length - 1] == '\n';
-      rc = store->addSnapLine(stored, true, storedForm(stored, text, length, !lineFeed));
-    }
-    if (rc == kLoadStopped) {
-      loadCounters.loadStopped = true;
-      loadCounters.stopTick = static_cast<uint64_t>(getTickMs());
-      stopRequest.store(1);
-    }
-    if (loadShowOn && loadShow.hasRoom()) {
-      std::lock_guard<std::mutex> hold(progressLock);
-      loadShow.add(text, length);
-    }
-    pumpFromHook(load);
-    o.bytesDone += length;
-    if (rc == 0 && isScanReportDue()) {
-      if (intake.running) {
-        intake.takenFiles.store(static_cast<uint32_t>(scanStat.numberOfFiles()), std::memory_order_relaxed);
-        intake.takenLines.store(static_cast<uint32_t>(o.snapLines), std::memory_order_relaxed);
-        intake.takenMegabytes.store(static_cast<uint32_t>(o.bytesDone / 1000000), std::memory_order_relaxed);
-      }
-      rc = reportSnapProgress(file);
-    }
-    if (rc || atEnd) break;
+  if (!intake.running || load->observer || !store || load->reloadTarget) return 0;
+  if (file->isNet() || file->isOfficeEntry() || file->isZipEntry() || file->utf16Kind() != 0 ||
+      file->hasContent())
+    return 0;
+  // The store is the walk thread's once the intake has taken what waits.
+  int rc = handOverIntakeBlock(true);
+  if (rc != 0) {
+    *taken = true;
+    return rc;
   }
-  if (rc) return rc;
-  return onSnapLine(load, "", 0, true);
+  // The record must open a text of its own, as it does under the record prefix of a snapshot.
+  bool ownText = store->blockCount() == 0
+                     ? load->snapHeaderState == 1
+                     : std::strcmp(store->prefixText(), kRecordPrefix) == 0 && !store->nameOnPrefixLine;
+  if (!ownText) return 0;
+  HANDLE handle = openForFill(file->name());
+  if (handle == INVALID_HANDLE_VALUE) return 0;
+  *taken = true;
+  if (file->hasSize()) store->expectTextBytes(file->getSize());
+  intakeBypassed = true;
+  rc = onSnapLine(load, header, 0, true);
+  if (rc == 0) rc = onSnapLine(load, name, 0, true);
+  intakeBypassed = false;
+  TextBlock* block = store->blockAt(store->lastBlockIndex());
+  if (rc != 0 || !block->isOpen() || block->lineCount < 2) {
+    CloseHandle(handle);
+    return rc;
+  }
+  if (intake.status.load() != kLoadStopped) {
+    intake.storeBlocks.store(store->blockCount(), std::memory_order_relaxed);
+  }
+  return startPlainFill(block, handle, name, file->hasSize() ? file->getSize() : 0);
 }
 
 int onLoadAccept(void* context, const char* path) {
@@ -1072,12 +1057,19 @@ bool startStoreIntake(StoreLoad* load) {
 
 int drainStoreIntake() {
   if (!intake.running) return 0;
-  return handOverIntakeBlock(true);
+  int rc = handOverIntakeBlock(true);
+  // The load ends only when every fill has ended; the counts are then those of the stream.
+  if (takeOverFills(installedStoreLoad(), true) && !intake.fullReported) {
+    loadCounters.files = static_cast<uint32_t>(scanStat.numberOfFiles());
+    loadCounters.lines = static_cast<uint32_t>(currentToolOptions.snapLines);
+  }
+  return rc;
 }
 
 int stopStoreIntake() {
   if (!intake.running) return 0;
   int rc = drainStoreIntake();
+  endFillWorkers();
   {
     std::lock_guard<std::mutex> hold(intake.lock);
     intake.closing = true;

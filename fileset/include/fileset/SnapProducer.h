@@ -30,11 +30,6 @@ extern FILE* snapOutputFile;
 // One piece to the snap output hook (its answer), else to the snap output file (0). A length
 // of 0 or less means up to the NUL; addLineEnd appends the record line end.
 int snapWrite(const char* text, int length, bool addLineEnd);
-// A progress report of the snapshot walk when one is due (the hook's answer, else 0).
-int reportSnapProgress(Coi* file);
-// The line begins like a snapfile header or a record prefix: a text line then gets a "'" in
-// front, so that it is read back as text.
-bool beginsLikeSnapHeader(const char* line);
 // Command type 6: prints ":# %s" and keeps the name; 9 once kSnapTargetMax names are kept.
 [[nodiscard]] int snapTargetLine(const char* name);
 // Forgets the kept target names.
