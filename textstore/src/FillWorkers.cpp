@@ -61,8 +61,127 @@ int workerCount() {
   return n < 1 ? 1 : n;
 }
 
+// Touches the fresh pages of a large text and of its line arrays ahead of its fill on a thread
+// of its own, so that the fill does not wait for the system to provide them. Every touch is a
+// locked compare-exchange of a word with itself: a byte the fill has written stays as it is.
+struct Prefault {
+  char* data = nullptr;
+  int64_t dataEnd = 0;           // committed bytes of the text
+  char* offsets = nullptr;
+  char* attrs = nullptr;
+  int64_t slotBytes = 0;         // committed bytes of each line array
+  std::atomic<int64_t> fillAt{0};   // text bytes the fill has reached
+  std::atomic<int64_t> slotsAt{0};  // line slots the fill has reached
+  std::atomic<bool> stop{false};
+  HANDLE thread = nullptr;
+  // The signature helpers: lines below published are filled; next is the first unclaimed one.
+  PlainTextFill* fill = nullptr;
+  std::atomic<int64_t> published{0};
+  std::atomic<int64_t> next{0};
+  std::atomic<bool> signStop{false};
+  HANDLE signers[2] = {nullptr, nullptr};
+};
+constexpr int64_t kSignBatch = 8192;  // lines a helper signs at a time
+constexpr int64_t kPrefaultBelow = 32 << 20;   // files from this size get a helper
+constexpr int64_t kPrefaultAhead = 16 << 20;   // bytes of text touched ahead of the fill
+constexpr int64_t kPage = 4096;
+
+inline void touchPage(char* page) {
+  InterlockedCompareExchange(reinterpret_cast<volatile LONG*>(page), 0, 0);
+}
+
+DWORD WINAPI prefaultProc(LPVOID parameter) {
+  Prefault& p = *static_cast<Prefault*>(parameter);
+  int64_t dataDone = (p.fillAt.load() + 2 * kPage) & ~(kPage - 1);
+  int64_t slotDone = (p.slotsAt.load() * 4 + 2 * kPage) & ~(kPage - 1);
+  while (!p.stop.load(std::memory_order_relaxed)) {
+    int64_t at = p.fillAt.load(std::memory_order_relaxed);
+    int64_t to = at + kPrefaultAhead < p.dataEnd ? at + kPrefaultAhead : p.dataEnd;
+    if (dataDone < at) dataDone = (at + kPage) & ~(kPage - 1);
+    int64_t slotTo = p.slotsAt.load(std::memory_order_relaxed) * 4 + kPrefaultAhead / 8;
+    if (slotTo > p.slotBytes) slotTo = p.slotBytes;
+    bool busy = false;
+    for (int k = 0; k < 64 && dataDone + kPage <= to; ++k, dataDone += kPage) {
+      touchPage(p.data + dataDone);
+      busy = true;
+    }
+    for (int k = 0; k < 16 && slotDone + kPage <= slotTo; ++k, slotDone += kPage) {
+      touchPage(p.offsets + slotDone);
+      touchPage(p.attrs + slotDone);
+      busy = true;
+    }
+    if (!busy) {
+      if (dataDone + kPage > p.dataEnd && slotDone + kPage > p.slotBytes) break;
+      Sleep(0);
+    }
+  }
+  return 0;
+}
+
+DWORD WINAPI signProc(LPVOID parameter) {
+  Prefault& p = *static_cast<Prefault*>(parameter);
+  for (;;) {
+    int64_t n = p.next.load();
+    int64_t to = p.published.load(std::memory_order_acquire);
+    if (n < to) {
+      if (to > n + kSignBatch) to = n + kSignBatch;
+      if (p.next.compare_exchange_weak(n, to)) p.fill->signLines(n, to);
+      continue;
+    }
+    if (p.signStop.load()) break;
+    Sleep(0);
+  }
+  return 0;
+}
+
+// Ends the helpers; the lines no helper has signed are signed here, and the fill signs its
+// lines itself from now on.
+void stopPrefault(void* context) {
+  Prefault* p = static_cast<Prefault*>(context);
+  if (p->thread) {
+    p->stop.store(true);
+    WaitForSingleObject(p->thread, INFINITE);
+    CloseHandle(p->thread);
+    p->thread = nullptr;
+  }
+  if (p->fill && p->fill->deferSignatures) {
+    p->signStop.store(true);
+    for (HANDLE& signer : p->signers) {
+      if (!signer) continue;
+      WaitForSingleObject(signer, INFINITE);
+      CloseHandle(signer);
+      signer = nullptr;
+    }
+    p->fill->signLines(p->next.load(), p->fill->indexedLineCount());
+    p->fill->deferSignatures = false;
+  }
+}
+
 void runFill(FillJob* job, char* buffer) {
   PlainTextFill fill(job->block, job->name.c_str(), job->indentsWanted);
+  Prefault prefault;
+  if (job->sizeHint >= kPrefaultBelow && fill.prepare(job->sizeHint + job->sizeHint / 32, job->sizeHint / 24 + 1024) == 0) {
+    TextBlock* b = job->block;
+    prefault.data = b->data;
+    prefault.dataEnd = b->allocated;
+    prefault.offsets = reinterpret_cast<char*>(b->lineOffsets);
+    prefault.attrs = reinterpret_cast<char*>(b->lineAttrs);
+    prefault.slotBytes = int64_t{b->lineCapacity} * 4;
+    prefault.fillAt.store(b->used);
+    prefault.slotsAt.store(b->lineCount);
+    prefault.thread = CreateThread(nullptr, 0, prefaultProc, &prefault, 0, nullptr);
+    prefault.fill = &fill;
+    prefault.next.store(fill.indexedLineCount());
+    prefault.published.store(fill.indexedLineCount());
+    int signers = 0;
+    for (HANDLE& signer : prefault.signers) {
+      signer = CreateThread(nullptr, 0, signProc, &prefault, 0, nullptr);
+      if (signer) ++signers;
+    }
+    fill.deferSignatures = signers > 0;
+    fill.beforeGrow = stopPrefault;
+    fill.growContext = &prefault;
+  }
   int64_t base = 0, kept = 0;
   bool atEnd = false, stopped = false;
   int rc = 0;
@@ -86,9 +205,15 @@ void runFill(FillJob* job, char* buffer) {
     kept = n - consumed;
     if (kept > 0 && consumed > 0) bytescan::moveBytesDown(buffer, buffer + consumed, kept);
     base += consumed;
+    if (prefault.thread) {
+      prefault.fillAt.store(job->block->used, std::memory_order_relaxed);
+      prefault.slotsAt.store(job->block->lineCount, std::memory_order_relaxed);
+    }
+    if (fill.deferSignatures) prefault.published.store(fill.indexedLineCount() - 1, std::memory_order_release);
     job->liveLines.store(fill.lines, std::memory_order_relaxed);
     job->liveBytes.store(fill.bytes, std::memory_order_relaxed);
   }
+  stopPrefault(&prefault);
   CloseHandle(job->file);
   job->file = INVALID_HANDLE_VALUE;
   (void)fill.finish(stopped || rc != 0);

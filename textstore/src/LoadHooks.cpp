@@ -804,7 +804,8 @@ int onPlainText(void* context, Coi* file, const char* header, const char* name, 
   HANDLE handle = openForFill(file->name());
   if (handle == INVALID_HANDLE_VALUE) return 0;
   *taken = true;
-  if (file->hasSize()) store->expectTextBytes(file->getSize());
+  int64_t size = file->getSize();
+  if (size > 0) store->expectTextBytes(size);
   intakeBypassed = true;
   rc = onSnapLine(load, header, 0, true);
   if (rc == 0) rc = onSnapLine(load, name, 0, true);
@@ -817,7 +818,7 @@ int onPlainText(void* context, Coi* file, const char* header, const char* name, 
   if (intake.status.load() != kLoadStopped) {
     intake.storeBlocks.store(store->blockCount(), std::memory_order_relaxed);
   }
-  return startPlainFill(block, handle, name, file->hasSize() ? file->getSize() : 0);
+  return startPlainFill(block, handle, name, size);
 }
 
 int onLoadAccept(void* context, const char* path) {

@@ -68,6 +68,26 @@ PlainTextFill::PlainTextFill(TextBlock* block, const char* name, int64_t indents
   signed_ = block->indexSigned;
 }
 
+int PlainTextFill::prepare(int64_t expectedBytes, int64_t expectedLines) {
+  TextBlock& b = *block_;
+  if (b.reserve(b.used + expectedBytes + kLineSpace) != 0) return 9;
+  return b.lineSlotsFor(int64_t{b.indexedLines} + expectedLines);
+}
+
+int64_t PlainTextFill::indexedLineCount() const { return block_->indexedLines; }
+
+void PlainTextFill::signLines(int64_t from, int64_t to) {
+  TextBlock& b = *block_;
+  if (!signed_) return;
+  const uint32_t* bits = codePage.signatureBits;
+  const unsigned char* data = reinterpret_cast<const unsigned char*>(b.data);
+  for (int64_t k = from; k < to; ++k) {
+    int64_t start = b.lineOffsets[k];
+    int64_t end = (k + 1 < b.indexedLines ? int64_t{b.lineOffsets[k + 1]} : b.indexedUpTo) - 1;
+    b.lineAttrs[k] = signatureOf(bits, data + start, end - start);
+  }
+}
+
 int PlainTextFill::storeSlow(char* line, int length, bool lineFeed) {
   // line has a free byte in front for the "'".
   (void)lineFeed;
@@ -83,6 +103,7 @@ int PlainTextFill::storeSlow(char* line, int length, bool lineFeed) {
     --indentsWanted_;
   }
   bytes += length;
+  if (beforeGrow && block_->indexedLines + 12 >= block_->lineCapacity) beforeGrow(growContext);
   char stored[kRoom + 8];
   int n = storedLine(stored, text, length);
   return block_->addText(stored, true, n);
@@ -90,6 +111,7 @@ int PlainTextFill::storeSlow(char* line, int length, bool lineFeed) {
 
 int PlainTextFill::storeFast(int length, bool lineFeed, uint32_t signature, unsigned high) {
   TextBlock& b = *block_;
+  bool deferred = deferSignatures;
   char* piece = b.data + b.used;
   int content = lineFeed ? length - 1 : length;
   if (indentsWanted_ > 0) {
@@ -118,11 +140,22 @@ int PlainTextFill::storeFast(int length, bool lineFeed, uint32_t signature, unsi
     if (pieceStart != b.indexedUpTo || b.used > TextBlock::kMaxTextBytes) {
       b.indexing = false;
     } else {
-      if (b.indexedLines + 10 >= b.lineCapacity &&
-          b.lineSlotsFor(int64_t{b.indexedLines} + 1 + (b.indexedLines >> 1)) != 0)
-        return 9;
+      if (b.indexedLines + 10 >= b.lineCapacity) {
+        if (beforeGrow) beforeGrow(growContext);
+        if (b.lineSlotsFor(int64_t{b.indexedLines} + 1 + (b.indexedLines >> 1)) != 0) return 9;
+      }
       b.lineOffsets[b.indexedLines] = static_cast<uint32_t>(pieceStart);
-      b.lineAttrs[b.indexedLines] = signed_ ? signature | codePage.signatureBits[static_cast<unsigned char>(' ')] : 0;
+      if (!signed_) {
+        b.lineAttrs[b.indexedLines] = 0;
+      } else if (!deferred) {
+        b.lineAttrs[b.indexedLines] = signature | codePage.signatureBits[static_cast<unsigned char>(' ')];
+      } else if (!deferSignatures) {
+        // The helpers stopped while this line was on its way: it is signed here.
+        b.lineAttrs[b.indexedLines] = signatureOf(codePage.signatureBits, reinterpret_cast<const unsigned char*>(piece),
+                                                  pieceLength - 1);
+      } else {
+        b.lineAttrs[b.indexedLines] = 0;
+      }
       ++b.indexedLines;
       b.indexedUpTo = b.used;
     }
@@ -152,9 +185,12 @@ int64_t PlainTextFill::take(const char* input, int64_t n, int64_t base, bool atE
     return true;
   };
   while (!atFileEnd_) {
-    if (b.used + kLineSpace > b.allocated && b.reserve(b.used + kLineSpace + (int64_t{1} << 20)) != 0) {
-      *rc = 9;
-      break;
+    if (b.used + kLineSpace > b.allocated) {
+      if (beforeGrow) beforeGrow(growContext);
+      if (b.reserve(b.used + kLineSpace + (int64_t{1} << 20)) != 0) {
+        *rc = 9;
+        break;
+      }
     }
     int64_t savedEnd = windowEnd_;
     bool savedAtEnd = windowAtEnd_;
@@ -196,7 +232,7 @@ int64_t PlainTextFill::take(const char* input, int64_t n, int64_t base, bool atE
           ++run;
         }
       special:
-        sa |= signatureOf(bits, p, run);
+        if (!deferSignatures) sa |= signatureOf(bits, p, run);
         stored += static_cast<int>(run);
         raw += run;
         if (run == avail) continue;

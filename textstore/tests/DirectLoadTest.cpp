@@ -178,6 +178,22 @@ TEST_F(DirectLoadTest, SingleFileLoadGivesTheStoreOfTheStream) {
   }
 }
 
+// A file large enough for the helpers of one fill (pages touched ahead, signatures on threads of
+// their own), with lines of every kind spread over it.
+TEST_F(DirectLoadTest, LargeFileWithHelpersGivesTheStoreOfTheStream) {
+  std::string piece = repeated("    if (x) return y;\n\tstatic int z;\r\n\n", 2000) + ":file: inside\n" +
+                      std::string(5000, 'w') + "\nk\xC3\xA4se\n\0\x1a.\n" + "<b>\n";
+  std::string text = repeated(piece, 36 * 1024 * 1024 / piece.size());
+  FILE* file = std::fopen((folder_ / "large.txt").string().c_str(), "wb");
+  ASSERT_TRUE(file);
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fclose(file);
+  std::string stream = load(false, "large.txt");
+  std::string direct = load(true, "large.txt");
+  EXPECT_NE(stream.find("large.txt"), std::string::npos);
+  EXPECT_TRUE(stream == direct) << firstDifference(stream, direct);
+}
+
 TEST_F(DirectLoadTest, SeveralWorkersFillWhatOneFills) {
   setFillWorkerCount(1);
   std::string one = load(true);

@@ -32,6 +32,18 @@ public:
   // after a stop), then the block is closed. 0, or 9.
   int finish(bool stopped);
   bool ended() const { return atFileEnd_; }
+  // Room for a text of about that many bytes and lines, committed at once: 0, or 9.
+  int prepare(int64_t expectedBytes, int64_t expectedLines);
+  // Called before the text's buffer or its line arrays may move (none: not called), so that
+  // a helper touching their pages ahead of the fill can stop first.
+  void (*beforeGrow)(void* context) = nullptr;
+  void* growContext = nullptr;
+  // Signatures left to helpers: the attribute words of fast-stored lines stay 0 until
+  // signLines writes them (on any thread, for lines below indexedLineCount() - 1 while the
+  // fill goes on, and for the rest once it has ended or before the arrays may move).
+  bool deferSignatures = false;
+  void signLines(int64_t from, int64_t to);
+  int64_t indexedLineCount() const;
 
   int64_t lines = 0;            // lines of the stream (the walk's line count)
   int64_t bytes = 0;            // bytes of the stream lines (the walk's byte count)
