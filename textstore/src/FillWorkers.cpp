@@ -76,6 +76,7 @@ struct Prefault {
   HANDLE thread = nullptr;
   // The signature helpers: lines below published are filled; next is the first unclaimed one.
   PlainTextFill* fill = nullptr;
+  int64_t firstSigned = 0;         // the first line the helpers sign
   std::atomic<int64_t> published{0};
   std::atomic<int64_t> next{0};
   std::atomic<bool> signStop{false};
@@ -153,6 +154,7 @@ void stopPrefault(void* context) {
       signer = nullptr;
     }
     p->fill->signLines(p->next.load(), p->fill->indexedLineCount());
+    p->fill->noteEnded(p->firstSigned, p->fill->indexedLineCount());
     p->fill->deferSignatures = false;
   }
 }
@@ -171,6 +173,7 @@ void runFill(FillJob* job, char* buffer) {
     prefault.slotsAt.store(b->lineCount);
     prefault.thread = CreateThread(nullptr, 0, prefaultProc, &prefault, 0, nullptr);
     prefault.fill = &fill;
+    prefault.firstSigned = fill.indexedLineCount();
     prefault.next.store(fill.indexedLineCount());
     prefault.published.store(fill.indexedLineCount());
     int signers = 0;

@@ -78,14 +78,19 @@ int64_t PlainTextFill::indexedLineCount() const { return block_->indexedLines; }
 
 void PlainTextFill::signLines(int64_t from, int64_t to) {
   TextBlock& b = *block_;
-  if (!signed_) return;
   const uint32_t* bits = codePage.signatureBits;
-  const unsigned char* data = reinterpret_cast<const unsigned char*>(b.data);
+  unsigned char* data = reinterpret_cast<unsigned char*>(b.data);
   for (int64_t k = from; k < to; ++k) {
     int64_t start = b.lineOffsets[k];
     int64_t end = (k + 1 < b.indexedLines ? int64_t{b.lineOffsets[k + 1]} : b.indexedUpTo) - 1;
-    b.lineAttrs[k] = signatureOf(bits, data + start, end - start);
+    if (signed_) b.lineAttrs[k] = signatureOf(bits, data + start, end - start);
+    data[end] = 0;
   }
+}
+
+void PlainTextFill::noteEnded(int64_t from, int64_t to) {
+  block_->endedFrom = static_cast<int32_t>(from);
+  block_->endedTo = static_cast<int32_t>(to);
 }
 
 int PlainTextFill::storeSlow(char* line, int length, bool lineFeed) {

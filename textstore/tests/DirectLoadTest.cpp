@@ -184,14 +184,21 @@ TEST_F(DirectLoadTest, LargeFileWithHelpersGivesTheStoreOfTheStream) {
   std::string piece = repeated("    if (x) return y;\n\tstatic int z;\r\n\n", 2000) + ":file: inside\n" +
                       std::string(5000, 'w') + "\nk\xC3\xA4se\n\0\x1a.\n" + "<b>\n";
   std::string text = repeated(piece, 36 * 1024 * 1024 / piece.size());
-  FILE* file = std::fopen((folder_ / "large.txt").string().c_str(), "wb");
-  ASSERT_TRUE(file);
-  std::fwrite(text.data(), 1, text.size(), file);
-  std::fclose(file);
-  std::string stream = load(false, "large.txt");
-  std::string direct = load(true, "large.txt");
-  EXPECT_NE(stream.find("large.txt"), std::string::npos);
-  EXPECT_TRUE(stream == direct) << firstDifference(stream, direct);
+  // Once as it is, once with colour text beginning in its middle (every line after it changes
+  // its meaning, and what the fill has indexed so far is walked again).
+  size_t middle = text.find('\n', text.size() / 2) + 1;
+  std::string colour = text.substr(0, middle) + "<interleaved-attributes-text version=\"1.0\" prefix=\"\">\n" +
+                       text.substr(middle);
+  for (const std::string* bytes : {&text, &colour}) {
+    FILE* file = std::fopen((folder_ / "large.txt").string().c_str(), "wb");
+    ASSERT_TRUE(file);
+    std::fwrite(bytes->data(), 1, bytes->size(), file);
+    std::fclose(file);
+    std::string stream = load(false, "large.txt");
+    std::string direct = load(true, "large.txt");
+    EXPECT_NE(stream.find("large.txt"), std::string::npos);
+    EXPECT_TRUE(stream == direct) << (bytes == &colour ? "colour " : "") << firstDifference(stream, direct);
+  }
 }
 
 TEST_F(DirectLoadTest, SeveralWorkersFillWhatOneFills) {

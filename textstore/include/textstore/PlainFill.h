@@ -41,8 +41,11 @@ public:
   // Signatures left to helpers: the attribute words of fast-stored lines stay 0 until
   // signLines writes them (on any thread, for lines below indexedLineCount() - 1 while the
   // fill goes on, and for the rest once it has ended or before the arrays may move).
+  // signLines also ends each line in its NUL (as the index will); noteEnded tells the text
+  // which lines are ended so.
   bool deferSignatures = false;
   void signLines(int64_t from, int64_t to);
+  void noteEnded(int64_t from, int64_t to);
   int64_t indexedLineCount() const;
 
   int64_t lines = 0;            // lines of the stream (the walk's line count)

@@ -197,6 +197,8 @@ private:
   int32_t prefixLines[8] = {};      // their numbers
   bool indexing = false;            // open: addText indexes each line it stores
   bool indexSigned = false;         // open: that index carries the signatures
+  int32_t endedFrom = 0;            // open: kept lines [endedFrom, endedTo) end in a NUL already
+  int32_t endedTo = 0;
   void indexAttributes(int* timeAndSizeGiven);
   int growFor(int64_t length);
   // Line slots to that many (new ones empty): 0; 9 out of memory (reported).
