@@ -51,6 +51,9 @@ struct Pool {
   std::vector<HANDLE> threads;
 };
 Pool pool;
+std::atomic<bool> storeFull{false};  // the stop request is the full store's: fills go on
+
+bool fillStopped() { return stopRequest.load() && !storeFull.load(); }
 
 int workerCount() {
   if (pool.configured > 0) return pool.configured;
@@ -189,7 +192,7 @@ void runFill(FillJob* job, char* buffer) {
   bool atEnd = false, stopped = false;
   int rc = 0;
   while (!fill.ended()) {
-    if (stopRequest.load()) {
+    if (fillStopped()) {
       stopped = true;
       break;
     }
@@ -372,6 +375,9 @@ void endFillWorkers() {
   std::lock_guard<std::mutex> hold(pool.lock);
   pool.closing = false;
   pool.nextToRun = 0;
+  storeFull.store(false);
 }
+
+void noteStoreFull() { storeFull.store(true); }
 
 void setFillWorkerCount(int count) { pool.configured = count < 0 ? 0 : count; }

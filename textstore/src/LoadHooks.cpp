@@ -340,6 +340,7 @@ int intakeAnswer() {
       }
       loadCounters.files = intake.takenFiles.load();
       loadCounters.lines = intake.takenLines.load();
+      noteStoreFull();
       stopRequest.store(1);
     }
     return kLoadStopped;
@@ -619,6 +620,7 @@ int onSnapLine(void* context, const char* text, int length, bool addLineEnd) {
     int n = storedForm(m, text, length, addLineEnd);
     rc = load->loadTarget->addSnapLine(m, true, n);
     if (rc == kLoadStopped) {
+      if (intakeBypassed) noteStoreFull();
       // A full store ends the load like a stop: what was stored stays.
       loadCounters.loadStopped = true;
       loadCounters.stopTick = static_cast<uint64_t>(getTickMs());

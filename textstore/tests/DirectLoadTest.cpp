@@ -201,6 +201,32 @@ TEST_F(DirectLoadTest, LargeFileWithHelpersGivesTheStoreOfTheStream) {
   }
 }
 
+// More files than the store takes: the walk stops at the full store, and every text stored
+// before is whole, as the stream stores it.
+TEST_F(DirectLoadTest, FullStoreKeepsWholeTexts) {
+  std::filesystem::path many = folder_ / "many";
+  std::filesystem::create_directories(many);
+  std::string body = repeated("a line of text to fill the file\n", 12500);
+  for (int i = 0; i < 260; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "f%03d.txt", i);
+    FILE* file = std::fopen((many / name).string().c_str(), "wb");
+    ASSERT_TRUE(file);
+    std::fwrite(body.data(), 1, body.size(), file);
+    std::fclose(file);
+  }
+  std::string stream = load(false, "many");
+  setFillWorkerCount(1);  // the walk runs ahead of its one worker: fills wait at the full store
+  std::string direct = load(true, "many");
+  EXPECT_NE(stream.find("f250.txt"), std::string::npos);
+  // The texts are the same; the counts of the stream include what its walk read after the
+  // store had become full, those of the fills only the texts stored.
+  std::string streamTexts = stream.substr(stream.find('\n'));
+  std::string directTexts = direct.substr(direct.find('\n'));
+  EXPECT_TRUE(streamTexts == directTexts) << firstDifference(streamTexts, directTexts);
+  EXPECT_NE(direct.find(" files=251 "), std::string::npos) << direct.substr(0, direct.find('\n'));
+}
+
 TEST_F(DirectLoadTest, SeveralWorkersFillWhatOneFills) {
   setFillWorkerCount(1);
   std::string one = load(true);
