@@ -87,7 +87,7 @@ struct Prefault {
 };
 constexpr int64_t kSignBatch = 8192;  // lines a helper signs at a time
 constexpr int64_t kPrefaultBelow = 32 << 20;   // files from this size get a helper
-constexpr int64_t kPrefaultAhead = 16 << 20;   // bytes of text touched ahead of the fill
+constexpr int64_t kPrefaultAhead = 4 << 20;   // bytes of text touched ahead of the fill
 constexpr int64_t kPage = 4096;
 
 inline void touchPage(char* page) {
