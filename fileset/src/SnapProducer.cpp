@@ -215,6 +215,14 @@ int snapText(Coi* file, const char* header, const char* name, bool* skipped) {
     *skipped = true;
     return printWarning("cannot read: %s%s\n", name, file->lastErrorText());
   }
+  if (sink.plainText && o.wrapWidth <= 0) {
+    bool taken = false;
+    int rc = sink.plainText(sink.context, file, header, name, &taken);
+    if (taken) {
+      file->close();
+      return rc;
+    }
+  }
   char buffer[kSnapLineSize + 2];
   char* const line = buffer + 1;  // room for the "'" in front
   const int limit = kSnapLineSize - 10;

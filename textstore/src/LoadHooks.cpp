@@ -14,6 +14,7 @@
 #include "base/ByteScan.h"
 #include "base/Clock.h"
 #include "base/EngineGlobals.h"
+#include "base/EnginePrint.h"
 #include "base/EngineNotifications.h"
 #include "base/MessageLog.h"
 #include "base/Progress.h"
@@ -25,6 +26,9 @@
 #include "config/KNConfig.h"
 #include "config/StartMode.h"
 #include "fileset/FileSet.h"
+#include "fileset/SnapProducer.h"
+#include "base/WideName.h"
+#include "textstore/FillWorkers.h"
 #include "fileset/WalkSink.h"
 #include "fileset/WalkState.h"
 #include "textstore/LoadThreads.h"
@@ -260,6 +264,9 @@ struct StoreIntake {
   std::atomic<int> storeBlocks{0};
 };
 StoreIntake intake;
+// The record's prefix and name lines of a file filled on a fill worker go to the store from the
+// walk thread itself (the intake has nothing waiting then).
+bool intakeBypassed = false;
 
 // Feeds one block to the store (intake thread). After a full store nothing more is stored, as
 // the walk would have been stopped at that line.
@@ -333,6 +340,7 @@ int intakeAnswer() {
       }
       loadCounters.files = intake.takenFiles.load();
       loadCounters.lines = intake.takenLines.load();
+      noteStoreFull();
       stopRequest.store(1);
     }
     return kLoadStopped;
@@ -486,9 +494,54 @@ TabGuess::TabGuess() = default;
 
 void TabGuess::addLine(const char* line) {
   if (lineTotal >= kLineLimit) return;
-  ++lineTotal;
   int n = 0;
   while (n < 60 && line[n] == ' ') ++n;
+  if (places.empty()) {
+    addIndent(n);
+    return;
+  }
+  // Behind a held place: the line waits (beyond the limit it would not be counted anyway).
+  if (static_cast<int64_t>(lineTotal) + waitingLines >= static_cast<int64_t>(kLineLimit)) return;
+  if (places.back().held) places.emplace_back();
+  places.back().ready = true;
+  places.back().indents.push_back(static_cast<uint8_t>(n));
+  ++waitingLines;
+}
+
+int64_t TabGuess::holdPlace() {
+  Place place;
+  place.held = true;
+  places.push_back(std::move(place));
+  return firstPlace + static_cast<int64_t>(places.size()) - 1;
+}
+
+void TabGuess::fillPlace(int64_t place, std::vector<uint8_t>&& indents) {
+  int64_t k = place - firstPlace;
+  if (k < 0 || k >= static_cast<int64_t>(places.size())) return;
+  Place& p = places[static_cast<size_t>(k)];
+  p.indents = std::move(indents);
+  p.ready = true;
+  waitingLines += static_cast<int64_t>(p.indents.size());
+  countReadyPlaces();
+}
+
+void TabGuess::countReadyPlaces() {
+  while (!places.empty() && places.front().ready) {
+    Place& p = places.front();
+    for (uint8_t n : p.indents) addIndent(n);
+    waitingLines -= static_cast<int64_t>(p.indents.size());
+    places.pop_front();
+    ++firstPlace;
+  }
+}
+
+int64_t TabGuess::linesWanted() const {
+  return lineTotal >= kLineLimit ? 0 : static_cast<int64_t>(kLineLimit - lineTotal);
+}
+
+void TabGuess::addIndent(int n) {
+  if (lineTotal >= kLineLimit) return;
+  ++lineTotal;
   ++indentCount[n];
   if (n == 0) return;
   for (int d = 3; d <= 8; ++d) {
@@ -558,7 +611,7 @@ int onSnapLine(void* context, const char* text, int length, bool addLineEnd) {
   }
 
   int rc;
-  if (intake.running) {
+  if (intake.running && !intakeBypassed) {
     char* m = intakeSlot(&rc);
     if (!m) return rc;
     commitIntakeSlot(storedForm(m, text, length, addLineEnd));
@@ -567,6 +620,7 @@ int onSnapLine(void* context, const char* text, int length, bool addLineEnd) {
     int n = storedForm(m, text, length, addLineEnd);
     rc = load->loadTarget->addSnapLine(m, true, n);
     if (rc == kLoadStopped) {
+      if (intakeBypassed) noteStoreFull();
       // A full store ends the load like a stop: what was stored stays.
       loadCounters.loadStopped = true;
       loadCounters.stopTick = static_cast<uint64_t>(getTickMs());
@@ -587,10 +641,54 @@ int onSnapLine(void* context, const char* text, int length, bool addLineEnd) {
   return rc;
 }
 
+namespace {
+bool inFillWait = false;  // the walk thread waits for its fill workers
+
+// While the walk thread waits for its fills: the progress of what they have filled so far.
+void fillWaitTick(void* context) {
+  int64_t lines = 0, bytes = 0;
+  pendingFillCounts(&lines, &bytes);
+  const ToolOptions& o = currentToolOptions;
+  (void)onLoadProgress(context, nullptr, static_cast<uint32_t>(scanStat.numberOfFiles()),
+                       static_cast<uint32_t>(o.snapLines + lines),
+                       static_cast<uint32_t>((o.bytesDone + bytes) / 1000000),
+                       static_cast<uint32_t>(scanStat.numberOfSkipped()), scanStat.skippedExtensions());
+}
+
+// Takes over the fills that have ended (with wait, every fill). True when one was taken over.
+bool takeOverFills(void* context, bool wait) {
+  if (inFillWait || !plainFillsPending()) return false;
+  inFillWait = true;
+  bool any = collectPlainFills(wait, context ? fillWaitTick : nullptr, context);
+  inFillWait = false;
+  if (any && intake.status.load() != kLoadStopped) {
+    // The rows count what the store has taken: the fills are in it.
+    const ToolOptions& o = currentToolOptions;
+    intake.takenFiles.store(static_cast<uint32_t>(scanStat.numberOfFiles()), std::memory_order_relaxed);
+    intake.takenLines.store(static_cast<uint32_t>(o.snapLines), std::memory_order_relaxed);
+    intake.takenMegabytes.store(static_cast<uint32_t>(o.bytesDone / 1000000), std::memory_order_relaxed);
+  }
+  return any;
+}
+}  // namespace
+
 int onLoadProgress(void* context, Coi* file, uint32_t files, uint32_t lines, uint32_t megabytes,
                    uint32_t skipped, const char* skippedKinds) {
   StoreLoad* load = static_cast<StoreLoad*>(context);
   TextStore* loadTarget = load->loadTarget;
+  // The final report of a walk counts every fill; the others what has ended so far.
+  if (takeOverFills(context, file == nullptr)) {
+    const ToolOptions& o = currentToolOptions;
+    files = static_cast<uint32_t>(scanStat.numberOfFiles());
+    lines = static_cast<uint32_t>(o.snapLines);
+    megabytes = static_cast<uint32_t>(o.bytesDone / 1000000);
+  }
+  if (!inFillWait && plainFillsPending()) {
+    // A file handed to a fill worker counts for the load limit at once, as the stream's would.
+    int64_t pendingLines = 0, pendingBytes = 0;
+    pendingFillCounts(&pendingLines, &pendingBytes);
+    megabytes = static_cast<uint32_t>((currentToolOptions.bytesDone + pendingBytes) / 1000000);
+  }
   loadCounters.files = files;
   loadCounters.lines = lines;
   if (load->quietProgress) return 0;
@@ -669,6 +767,60 @@ int onLoadFile(void* context, const char* path, int32_t* lines, int64_t* bytes) 
   if (lines) *lines = static_cast<int32_t>(lineCount);
   if (bytes) *bytes = size;
   return rc;
+}
+
+namespace {
+// The file opened for a fill worker's reads, or INVALID_HANDLE_VALUE.
+HANDLE openForFill(const char* path) {
+  DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  if (useWideFileNames()) {
+    WideName wide;
+    wide.fromNarrow(path);
+    const wchar_t* name = wide.wide();
+    if (!name) return INVALID_HANDLE_VALUE;
+    return CreateFileW(name, GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  }
+  return CreateFileA(path, GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+}
+}  // namespace
+
+int onPlainText(void* context, Coi* file, const char* header, const char* name, bool* taken) {
+  StoreLoad* load = static_cast<StoreLoad*>(context);
+  *taken = false;
+  TextStore* store = load->loadTarget;
+  if (!intake.running || load->observer || !store || load->reloadTarget) return 0;
+  if (file->isNet() || file->isOfficeEntry() || file->isZipEntry() || file->utf16Kind() != 0 ||
+      file->hasContent())
+    return 0;
+  // The store is the walk thread's once the intake has taken what waits.
+  int rc = handOverIntakeBlock(true);
+  if (rc != 0) {
+    *taken = true;
+    return rc;
+  }
+  // The record must open a text of its own, as it does under the record prefix of a snapshot.
+  bool ownText = store->blockCount() == 0
+                     ? load->snapHeaderState == 1
+                     : std::strcmp(store->prefixText(), kRecordPrefix) == 0 && !store->nameOnPrefixLine;
+  if (!ownText) return 0;
+  HANDLE handle = openForFill(file->name());
+  if (handle == INVALID_HANDLE_VALUE) return 0;
+  *taken = true;
+  int64_t size = file->getSize();
+  if (size > 0) store->expectTextBytes(size);
+  intakeBypassed = true;
+  rc = onSnapLine(load, header, 0, true);
+  if (rc == 0) rc = onSnapLine(load, name, 0, true);
+  intakeBypassed = false;
+  TextBlock* block = store->blockAt(store->lastBlockIndex());
+  if (rc != 0 || !block->isOpen() || block->lineCount < 2) {
+    CloseHandle(handle);
+    return rc;
+  }
+  if (intake.status.load() != kLoadStopped) {
+    intake.storeBlocks.store(store->blockCount(), std::memory_order_relaxed);
+  }
+  return startPlainFill(block, handle, name, size);
 }
 
 int onLoadAccept(void* context, const char* path) {
@@ -819,6 +971,7 @@ void installLoadHooks(StoreLoad* load, TextStore* store, bool append) {
   sink.rawLine = onLoadLine;
   sink.progress = onLoadProgress;
   sink.content = fastLoadOn() ? onLoadFile : nullptr;
+  sink.plainText = onPlainText;
   sink.copySnapfiles = false;
   (void)installWalkSink(&sink);
   stopRequest.store(0);
@@ -907,12 +1060,19 @@ bool startStoreIntake(StoreLoad* load) {
 
 int drainStoreIntake() {
   if (!intake.running) return 0;
-  return handOverIntakeBlock(true);
+  int rc = handOverIntakeBlock(true);
+  // The load ends only when every fill has ended; the counts are then those of the stream.
+  if (takeOverFills(installedStoreLoad(), true) && !intake.fullReported) {
+    loadCounters.files = static_cast<uint32_t>(scanStat.numberOfFiles());
+    loadCounters.lines = static_cast<uint32_t>(currentToolOptions.snapLines);
+  }
+  return rc;
 }
 
 int stopStoreIntake() {
   if (!intake.running) return 0;
   int rc = drainStoreIntake();
+  endFillWorkers();
   {
     std::lock_guard<std::mutex> hold(intake.lock);
     intake.closing = true;

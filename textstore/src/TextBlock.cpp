@@ -256,6 +256,7 @@ void TextBlock::reset(int level) {
   lineCapacity = 0;
   indexing = indexSigned = false;
   indexedUpTo = indexedLines = prefixLineCount = 0;
+  endedFrom = endedTo = 0;
   spareAttr[0] = spareAttr[1] = 0;
   firstLine = endLine = 0;
   nameFromNetwork = false;
@@ -312,6 +313,7 @@ int TextBlock::open() {
   indexedUpTo = 0;
   indexedLines = 0;
   prefixLineCount = 0;
+  endedFrom = endedTo = 0;
   openForAdding = true;
   return 0;
 }
@@ -683,7 +685,19 @@ int TextBlock::buildLineIndex(int* timeAndSizeGiven) {
     while (kept < prefixLineCount && kept < 8 && prefixLines[kept] < k0) ++kept;
     if (prefixLineCount <= 8) prefixLineCount = kept;
   };
-  if (indexedLines > 0 && (interleavedColour || indexSigned != (prefixLen > 0))) giveUpFrom(0);
+  // Lines a bulk fill ended in NUL get their LFs back before the walk reads them again.
+  if (endedTo > indexedLines || endedFrom > endedTo) endedFrom = endedTo = 0;
+  auto restoreLineFeeds = [&] {
+    for (int32_t k = endedFrom; k < endedTo; ++k) {
+      int64_t terminator = (k + 1 < indexedLines ? int64_t{lineOffsets[k + 1]} : indexedUpTo) - 1;
+      data[terminator] = '\n';
+    }
+    endedFrom = endedTo = 0;
+  };
+  if (indexedLines > 0 && (interleavedColour || indexSigned != (prefixLen > 0))) {
+    restoreLineFeeds();
+    giveUpFrom(0);
+  }
 
   // Decoding, line by line in place, of what was added since the last open. Lines before the
   // first piece with valid UTF-8 hold none: they stay as they are.
@@ -718,13 +732,16 @@ int TextBlock::buildLineIndex(int* timeAndSizeGiven) {
         lineOffsets[k] = static_cast<uint32_t>(write - data);
         if (n != length && signBits) {
           uint32_t sig = 0;
-          scanLine(signBits, write, write + n, &sig);
+          // Without the line's end (an LF, or the NUL of a bulk fill).
+          int64_t body = n > 0 && (write[n - 1] == '\n' || write[n - 1] == 0) ? n - 1 : n;
+          scanLine(signBits, write, write + body, &sig);
           lineAttrs[k] = sig;
         }
         write += n;
         read = data + lineEnd;
       }
       indexedUpTo = write - data;
+      endedFrom = endedTo = 0;  // every kept line gets its NUL below
     }
     while (read < end) {
       char* lf = findLineFeed(read, end);
@@ -747,9 +764,14 @@ int TextBlock::buildLineIndex(int* timeAndSizeGiven) {
   decodeFrom = -1;
   // The kept lines get their NUL ends: one store a line, into bytes written a moment ago.
   for (int32_t k = 0; k < indexedLines; ++k) {
+    if (k == endedFrom && endedTo > k) {
+      k = endedTo - 1;  // ended by the bulk fill
+      continue;
+    }
     int64_t terminator = (k + 1 < indexedLines ? int64_t{lineOffsets[k + 1]} : indexedUpTo) - 1;
     data[terminator] = 0;
   }
+  endedFrom = endedTo = 0;
 
   // Line count: LFs, plus a last line without LF. A block filled by addText knows about how
   // many it holds; the walk below then counts them exactly on its way.

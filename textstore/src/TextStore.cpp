@@ -178,9 +178,11 @@ int TextStore::addSnapLine(const char* text, bool blankEnd, int64_t length) {
     if (first->open() != 0) return 9;
   }
   TextBlock* last = blocks[count - 1];
-  if (hasPrefix(text) || !last->isOpen()) {
-    if (!last->isOpen() || last->lineCount > 0) {
-      if (last->isOpen() && last->close() != 0) return 9;
+  // A text a fill worker still fills is its own: it is neither added to nor closed here.
+  bool filling = last->fillPending.load(std::memory_order_acquire);
+  if (filling || hasPrefix(text) || !last->isOpen()) {
+    if (filling || !last->isOpen() || last->lineCount > 0) {
+      if (!filling && last->isOpen() && last->close() != 0) return 9;
       int room = roomForBlock();
       if (room != 0) return room;
       TextBlock* block = appendNewBlock();

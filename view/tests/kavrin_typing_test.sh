@@ -7,13 +7,14 @@
 # WORKDIR takes the generated folders, the logs and the screenshots. The screen is read back
 # through the program's test log: with KAVRIN_TEST_LOG set, every paint writes the view's rows
 # and message line next to it.
-# KAVRIN_TYPING_LARGE_MB sets the size of the large folder (default 400), whose load Escape stops.
+# KAVRIN_TYPING_LARGE_MB sets the size of the large folder (default 1200: its load must last
+# long enough for the Escape sent once the window shows), whose load Escape stops.
 # shellcheck disable=SC2016,SC2034 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
 
 . "$(dirname "${BASH_SOURCE[0]}")/../../tests/harness/gui.sh"
 gui_program_args "$@"
-LARGE_MB=${KAVRIN_TYPING_LARGE_MB:-400}
+LARGE_MB=${KAVRIN_TYPING_LARGE_MB:-1200}
 rm -rf "$WORK/gui" "$WORK"/typing-*.png
 export GUI_DIR=$WORK/gui
 

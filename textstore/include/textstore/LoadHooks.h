@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <mutex>
+#include <vector>
 
 #include "base/Progress.h"
 #include "fileset/WalkSink.h"
@@ -127,12 +129,33 @@ public:
   // best when it is 2, 3, 4, 5, 6 or 8; otherwise 3.
   int32_t result() const;
   uint64_t lineCount() const { return lineTotal; }
+  // The lines of a text filled on a fill worker belong here in the load but arrive later: a
+  // place is held for them, and the lines fed meanwhile wait behind it, so that every line is
+  // counted in load order. holdPlace gives the place's number; fillPlace brings its lines
+  // (their leading blanks), and every place that is complete at the front is counted.
+  int64_t holdPlace();
+  void fillPlace(int64_t place, std::vector<uint8_t>&& indents);
+  // Lines the guess may still count (what a held place needs to bring at most).
+  int64_t linesWanted() const;
 
   int32_t indentCount[61] = {};  // lines per number of leading blanks, 60 for 60 or more
   int32_t divisorCount[6] = {};  // indented lines divisible by 3, 4, 5, 6, 7, 8
   int32_t best = 0;              // the divisor with the highest count (0 none)
   int32_t bestCount = 0;
   uint64_t lineTotal = 0;        // lines fed
+
+private:
+  void addIndent(int n);
+  void countReadyPlaces();
+  // Held places and the lines waiting behind them, in load order.
+  struct Place {
+    bool ready = false;
+    bool held = false;  // a place held for a fill; else lines fed while places were held
+    std::vector<uint8_t> indents;
+  };
+  std::deque<Place> places;
+  int64_t firstPlace = 0;   // number of places[0]
+  int64_t waitingLines = 0; // lines of the places not counted yet
 };
 extern TabGuess tabGuess;
 
@@ -172,6 +195,13 @@ int onLoadProgress(void* context, Coi* file, uint32_t files, uint32_t lines, uin
 int onLoadLine(void* context, const char* text, int length);
 int onLoadFile(void* context, const char* path, int32_t* lines, int64_t* bytes);
 int onLoadAccept(void* context, const char* path);
+// The direct fill of a plain local text file (the walk's plainText hook) while a loader worker
+// loads into a store: the file's text is created in store order with its record's prefix and
+// name lines, and a fill worker reads the file in large chunks and writes its lines straight
+// into the text, with exactly the text, lines and counts of the snap stream. Other files (and
+// loads with an observer, into one reloaded text or without the store intake) are left to the
+// stream.
+int onPlainText(void* context, Coi* file, const char* header, const char* name, bool* taken);
 
 // The store intake of a loader worker: while it runs, onSnapLine hands the stored form of its
 // lines over in blocks to a thread of its own that feeds the load's store, so that the walk

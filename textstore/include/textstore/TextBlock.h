@@ -1,6 +1,7 @@
 // textstore/TextBlock.h - one loaded text: its name, bytes, line starts and attribute words.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "base/OutOfMemory.h"  // a failed allocation of a block is reported there
@@ -163,6 +164,9 @@ public:
   // Offset from which data has not been decoded from UTF-8 yet; -1 nothing left to decode.
   // Keeps an index rebuild from decoding decoded text a second time.
   int64_t decodeFrom = -1;
+  // A fill worker fills this text from its file and closes it (PlainTextFill); meanwhile the
+  // store neither closes it nor adds to it. Cleared by the worker once the text is closed.
+  std::atomic<bool> fillPending{false};
 
   // Memory of the text and of its index.
   static constexpr int64_t kMaxTextBytes = 0xFFFF0000; // line offsets are 32 bits
@@ -180,6 +184,7 @@ public:
   void adoptHeapData(char* buffer, int64_t usedBytes, int64_t allocatedBytes);
 
 private:
+  friend class PlainTextFill;  // the bulk fill keeps the index addText keeps
   void freeBuffers();
   void freeLineArrays();
   // Line slots for that many lines, kept in place: 0; 9 (reported).
@@ -192,6 +197,8 @@ private:
   int32_t prefixLines[8] = {};      // their numbers
   bool indexing = false;            // open: addText indexes each line it stores
   bool indexSigned = false;         // open: that index carries the signatures
+  int32_t endedFrom = 0;            // open: kept lines [endedFrom, endedTo) end in a NUL already
+  int32_t endedTo = 0;
   void indexAttributes(int* timeAndSizeGiven);
   int growFor(int64_t length);
   // Line slots to that many (new ones empty): 0; 9 out of memory (reported).

@@ -1,0 +1,68 @@
+// textstore/PlainFill.h - the bulk fill of one text from the raw bytes of a plain text file:
+// the stored form of every line the snap stream would give for the file is written straight
+// into the text's buffer, with its line offset, attribute word and signature, in one pass.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class TextBlock;
+
+// Fills an open text block whose record's prefix and name lines are stored already. The lines
+// are cut as the stream's line reader cuts them (CRs dropped, NUL and 0x1A shown as '.', at most
+// kLineRoom bytes, at the end of its read-ahead window when CRs fill it); each is stored with a
+// blank before its LF, a line beginning like a record or stream header gets a "'" in front, and
+// the counts are the stream's. Not thread-bound: one fill per block, on any thread.
+class PlainTextFill {
+public:
+  static constexpr int kLineRoom = 4086;  // bytes of one stream line at most, its LF included
+
+  // name: the file name for the line-length warning; indentsWanted: the leading blanks of each
+  // line are kept for the tab guess (at most that many lines).
+  PlainTextFill(TextBlock* block, const char* name, int64_t indentsWanted);
+  PlainTextFill(const PlainTextFill&) = delete;
+  PlainTextFill& operator=(const PlainTextFill&) = delete;
+
+  // Takes the bytes [0, n) of a buffer that begins at file offset base (the offset the last
+  // call consumed to); atEnd: the file ends behind them. Returns the bytes of the buffer
+  // consumed; the rest (less than a read-ahead window) begins the next call's buffer. *rc: 0,
+  // or 9 when the block refused a line (out of memory, reported).
+  int64_t take(const char* bytes, int64_t n, int64_t base, bool atEnd, int* rc);
+  // No more bytes: the line of an empty file and the record's closing line (both left out
+  // after a stop), then the block is closed. 0, or 9.
+  int finish(bool stopped);
+  bool ended() const { return atFileEnd_; }
+  // Room for a text of about that many bytes and lines, committed at once: 0, or 9.
+  int prepare(int64_t expectedBytes, int64_t expectedLines);
+  // Called before the text's buffer or its line arrays may move (none: not called), so that
+  // a helper touching their pages ahead of the fill can stop first.
+  void (*beforeGrow)(void* context) = nullptr;
+  void* growContext = nullptr;
+  // Signatures left to helpers: the attribute words of fast-stored lines stay 0 until
+  // signLines writes them (on any thread, for lines below indexedLineCount() - 1 while the
+  // fill goes on, and for the rest once it has ended or before the arrays may move).
+  // signLines also ends each line in its NUL (as the index will); noteEnded tells the text
+  // which lines are ended so.
+  bool deferSignatures = false;
+  void signLines(int64_t from, int64_t to);
+  void noteEnded(int64_t from, int64_t to);
+  int64_t indexedLineCount() const;
+
+  int64_t lines = 0;            // lines of the stream (the walk's line count)
+  int64_t bytes = 0;            // bytes of the stream lines (the walk's byte count)
+  std::vector<uint8_t> indents; // leading blanks (up to 60) of each stored content line
+
+private:
+  int storeSlow(char* line, int length, bool lineFeed);
+  int storeFast(int length, bool lineFeed, uint32_t signature, unsigned high);
+  TextBlock* block_;
+  const char* name_;
+  int64_t indentsWanted_;
+  bool utf8_;
+  bool signed_;
+  // The read-ahead window of the line reader, as file offsets.
+  int64_t windowEnd_ = 0;
+  bool windowAtEnd_ = false;
+  bool atFileEnd_ = false;
+  int32_t fileLine_ = 0;  // lines of this file so far (the warning's line number)
+};

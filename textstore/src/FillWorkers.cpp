@@ -1,0 +1,383 @@
+// textstore/FillWorkers.cpp - the pool of fill workers of a load.
+#include "textstore/FillWorkers.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/ByteScan.h"
+#include "base/EngineGlobals.h"
+#include "base/ToolOptions.h"
+#include "textstore/LoadHooks.h"
+#include "textstore/PlainFill.h"
+#include "textstore/TextBlock.h"
+
+namespace {
+constexpr int kMaxWorkers = 6;
+constexpr int64_t kChunkBytes = 1 << 20;     // bytes of one read
+constexpr int64_t kBufferBytes = kChunkBytes + (64 << 10);  // and the line begun in the last
+constexpr size_t kMaxWaiting = 24;           // fills handed over and not taken over, at most
+
+struct FillJob {
+  TextBlock* block = nullptr;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  std::string name;
+  int64_t sizeHint = 0;       // the file's size when the walk saw it
+  int64_t tabPlace = 0;       // its place among the tab guess's lines
+  int64_t indentsWanted = 0;  // lines the tab guess may still count
+  // Written by the worker; read after done (or, the live counts, at any time).
+  int64_t lines = 0, bytes = 0;
+  std::vector<uint8_t> indents;
+  std::atomic<int64_t> liveLines{0}, liveBytes{0};
+  bool done = false;          // guarded by the pool's lock
+};
+
+struct Pool {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::deque<FillJob*> jobs;  // in walk order: running, waiting and ended ones
+  size_t nextToRun = 0;       // index into jobs of the next fill no worker has taken
+  bool closing = false;
+  int configured = 0;         // setFillWorkerCount
+  std::vector<HANDLE> threads;
+};
+Pool pool;
+std::atomic<bool> storeFull{false};  // the stop request is the full store's: fills go on
+
+bool fillStopped() { return stopRequest.load() && !storeFull.load(); }
+
+int workerCount() {
+  if (pool.configured > 0) return pool.configured;
+  SYSTEM_INFO info{};
+  GetSystemInfo(&info);
+  int n = static_cast<int>(info.dwNumberOfProcessors) - 1;
+  if (n > kMaxWorkers) n = kMaxWorkers;
+  return n < 1 ? 1 : n;
+}
+
+// Touches the fresh pages of a large text and of its line arrays ahead of its fill on a thread
+// of its own, so that the fill does not wait for the system to provide them. Every touch is a
+// locked compare-exchange of a word with itself: a byte the fill has written stays as it is.
+struct Prefault {
+  char* data = nullptr;
+  int64_t dataEnd = 0;           // committed bytes of the text
+  char* offsets = nullptr;
+  char* attrs = nullptr;
+  int64_t slotBytes = 0;         // committed bytes of each line array
+  std::atomic<int64_t> fillAt{0};   // text bytes the fill has reached
+  std::atomic<int64_t> slotsAt{0};  // line slots the fill has reached
+  std::atomic<bool> stop{false};
+  HANDLE thread = nullptr;
+  // The signature helpers: lines below published are filled; next is the first unclaimed one.
+  PlainTextFill* fill = nullptr;
+  int64_t firstSigned = 0;         // the first line the helpers sign
+  std::atomic<int64_t> published{0};
+  std::atomic<int64_t> next{0};
+  std::atomic<bool> signStop{false};
+  HANDLE signers[2] = {nullptr, nullptr};
+};
+constexpr int64_t kSignBatch = 8192;  // lines a helper signs at a time
+constexpr int64_t kPrefaultBelow = 32 << 20;   // files from this size get a helper
+constexpr int64_t kPrefaultAhead = 4 << 20;   // bytes of text touched ahead of the fill
+constexpr int64_t kPage = 4096;
+
+inline void touchPage(char* page) {
+  InterlockedCompareExchange(reinterpret_cast<volatile LONG*>(page), 0, 0);
+}
+
+DWORD WINAPI prefaultProc(LPVOID parameter) {
+  Prefault& p = *static_cast<Prefault*>(parameter);
+  int64_t dataDone = (p.fillAt.load() + 2 * kPage) & ~(kPage - 1);
+  int64_t slotDone = (p.slotsAt.load() * 4 + 2 * kPage) & ~(kPage - 1);
+  while (!p.stop.load(std::memory_order_relaxed)) {
+    int64_t at = p.fillAt.load(std::memory_order_relaxed);
+    int64_t to = at + kPrefaultAhead < p.dataEnd ? at + kPrefaultAhead : p.dataEnd;
+    if (dataDone < at) dataDone = (at + kPage) & ~(kPage - 1);
+    int64_t slotTo = p.slotsAt.load(std::memory_order_relaxed) * 4 + kPrefaultAhead / 8;
+    if (slotTo > p.slotBytes) slotTo = p.slotBytes;
+    bool busy = false;
+    for (int k = 0; k < 64 && dataDone + kPage <= to; ++k, dataDone += kPage) {
+      touchPage(p.data + dataDone);
+      busy = true;
+    }
+    for (int k = 0; k < 16 && slotDone + kPage <= slotTo; ++k, slotDone += kPage) {
+      touchPage(p.offsets + slotDone);
+      touchPage(p.attrs + slotDone);
+      busy = true;
+    }
+    if (!busy) {
+      if (dataDone + kPage > p.dataEnd && slotDone + kPage > p.slotBytes) break;
+      Sleep(0);
+    }
+  }
+  return 0;
+}
+
+DWORD WINAPI signProc(LPVOID parameter) {
+  Prefault& p = *static_cast<Prefault*>(parameter);
+  for (;;) {
+    int64_t n = p.next.load();
+    int64_t to = p.published.load(std::memory_order_acquire);
+    if (n < to) {
+      if (to > n + kSignBatch) to = n + kSignBatch;
+      if (p.next.compare_exchange_weak(n, to)) p.fill->signLines(n, to);
+      continue;
+    }
+    if (p.signStop.load()) break;
+    Sleep(0);
+  }
+  return 0;
+}
+
+// Ends the helpers; the lines no helper has signed are signed here, and the fill signs its
+// lines itself from now on.
+void stopPrefault(void* context) {
+  Prefault* p = static_cast<Prefault*>(context);
+  if (p->thread) {
+    p->stop.store(true);
+    WaitForSingleObject(p->thread, INFINITE);
+    CloseHandle(p->thread);
+    p->thread = nullptr;
+  }
+  if (p->fill && p->fill->deferSignatures) {
+    p->signStop.store(true);
+    for (HANDLE& signer : p->signers) {
+      if (!signer) continue;
+      WaitForSingleObject(signer, INFINITE);
+      CloseHandle(signer);
+      signer = nullptr;
+    }
+    p->fill->signLines(p->next.load(), p->fill->indexedLineCount());
+    p->fill->noteEnded(p->firstSigned, p->fill->indexedLineCount());
+    p->fill->deferSignatures = false;
+  }
+}
+
+void runFill(FillJob* job, char* buffer) {
+  PlainTextFill fill(job->block, job->name.c_str(), job->indentsWanted);
+  Prefault prefault;
+  if (job->sizeHint >= kPrefaultBelow && fill.prepare(job->sizeHint + job->sizeHint / 32, job->sizeHint / 24 + 1024) == 0) {
+    TextBlock* b = job->block;
+    prefault.data = b->data;
+    prefault.dataEnd = b->allocated;
+    prefault.offsets = reinterpret_cast<char*>(b->lineOffsets);
+    prefault.attrs = reinterpret_cast<char*>(b->lineAttrs);
+    prefault.slotBytes = int64_t{b->lineCapacity} * 4;
+    prefault.fillAt.store(b->used);
+    prefault.slotsAt.store(b->lineCount);
+    prefault.thread = CreateThread(nullptr, 0, prefaultProc, &prefault, 0, nullptr);
+    prefault.fill = &fill;
+    prefault.firstSigned = fill.indexedLineCount();
+    prefault.next.store(fill.indexedLineCount());
+    prefault.published.store(fill.indexedLineCount());
+    int signers = 0;
+    for (HANDLE& signer : prefault.signers) {
+      signer = CreateThread(nullptr, 0, signProc, &prefault, 0, nullptr);
+      if (signer) ++signers;
+    }
+    fill.deferSignatures = signers > 0;
+    fill.beforeGrow = stopPrefault;
+    fill.growContext = &prefault;
+  }
+  int64_t base = 0, kept = 0;
+  bool atEnd = false, stopped = false;
+  int rc = 0;
+  while (!fill.ended()) {
+    if (fillStopped()) {
+      stopped = true;
+      break;
+    }
+    DWORD got = 0;
+    if (!atEnd) {
+      if (!ReadFile(job->file, buffer + kept, static_cast<DWORD>(kChunkBytes), &got, nullptr)) got = 0;
+      if (got == 0) atEnd = true;
+    }
+    int64_t n = kept + got;
+    if (got > 0 && loadShowActive() && loadShow.hasRoom()) {
+      std::lock_guard<std::mutex> hold(progressLock);
+      loadShow.add(buffer + kept, got < 4000 ? static_cast<int>(got) : 4000);
+    }
+    int64_t consumed = fill.take(buffer, n, base, atEnd, &rc);
+    if (rc != 0) break;
+    kept = n - consumed;
+    if (kept > 0 && consumed > 0) bytescan::moveBytesDown(buffer, buffer + consumed, kept);
+    base += consumed;
+    if (prefault.thread) {
+      prefault.fillAt.store(job->block->used, std::memory_order_relaxed);
+      prefault.slotsAt.store(job->block->lineCount, std::memory_order_relaxed);
+    }
+    if (fill.deferSignatures) prefault.published.store(fill.indexedLineCount() - 1, std::memory_order_release);
+    job->liveLines.store(fill.lines, std::memory_order_relaxed);
+    job->liveBytes.store(fill.bytes, std::memory_order_relaxed);
+  }
+  stopPrefault(&prefault);
+  CloseHandle(job->file);
+  job->file = INVALID_HANDLE_VALUE;
+  (void)fill.finish(stopped || rc != 0);
+  job->lines = fill.lines;
+  job->bytes = fill.bytes;
+  job->indents = std::move(fill.indents);
+  job->block->fillPending.store(false, std::memory_order_release);
+}
+
+DWORD WINAPI fillWorkerProc(LPVOID) {
+  char* buffer = static_cast<char*>(std::malloc(static_cast<size_t>(kBufferBytes)));
+  for (;;) {
+    FillJob* job;
+    {
+      std::unique_lock<std::mutex> hold(pool.lock);
+      pool.changed.wait(hold, [] { return pool.nextToRun < pool.jobs.size() || pool.closing; });
+      if (pool.nextToRun >= pool.jobs.size()) break;
+      job = pool.jobs[pool.nextToRun++];
+    }
+    if (buffer) {
+      runFill(job, buffer);
+    } else {
+      // No buffer: the text keeps its frame and is closed as it is.
+      CloseHandle(job->file);
+      job->file = INVALID_HANDLE_VALUE;
+      (void)job->block->close();
+      job->block->fillPending.store(false, std::memory_order_release);
+    }
+    {
+      std::lock_guard<std::mutex> hold(pool.lock);
+      job->done = true;
+    }
+    pool.changed.notify_all();
+  }
+  std::free(buffer);
+  return 0;
+}
+
+// Takes over the ended fills at the front (pool lock held by the caller through hold).
+bool takeOverEnded(std::unique_lock<std::mutex>& hold) {
+  bool any = false;
+  while (!pool.jobs.empty() && pool.jobs.front()->done) {
+    FillJob* job = pool.jobs.front();
+    pool.jobs.pop_front();
+    --pool.nextToRun;
+    hold.unlock();
+    ToolOptions& o = currentToolOptions;
+    o.snapLines += job->lines;
+    o.bytesDone += job->bytes;
+    tabGuess.fillPlace(job->tabPlace, std::move(job->indents));
+    delete job;
+    any = true;
+    hold.lock();
+  }
+  return any;
+}
+}  // namespace
+
+int startPlainFill(TextBlock* block, void* fileHandle, const char* name, int64_t sizeHint) {
+  FillJob* job = new FillJob;
+  job->sizeHint = sizeHint > 0 ? sizeHint : 0;
+  job->block = block;
+  job->file = static_cast<HANDLE>(fileHandle);
+  job->name = name;
+  job->indentsWanted = tabGuess.linesWanted();
+  job->tabPlace = tabGuess.holdPlace();
+  block->fillPending.store(true, std::memory_order_release);
+  std::unique_lock<std::mutex> hold(pool.lock);
+  if (pool.threads.empty()) {
+    pool.closing = false;
+    int n = workerCount();
+    for (int i = 0; i < n; ++i) {
+      HANDLE thread = CreateThread(nullptr, 0, fillWorkerProc, nullptr, 0, nullptr);
+      if (thread) pool.threads.push_back(thread);
+    }
+    if (pool.threads.empty()) {
+      // No thread: the walk thread fills the text itself.
+      hold.unlock();
+      char* buffer = static_cast<char*>(std::malloc(static_cast<size_t>(kBufferBytes)));
+      if (buffer) {
+        runFill(job, buffer);
+      } else {
+        CloseHandle(job->file);
+        (void)block->close();
+        block->fillPending.store(false, std::memory_order_release);
+      }
+      std::free(buffer);
+      job->done = true;
+      hold.lock();
+      pool.jobs.push_front(job);
+      ++pool.nextToRun;
+      takeOverEnded(hold);
+      return 0;
+    }
+  }
+  pool.jobs.push_back(job);
+  pool.changed.notify_all();
+  // Enough waits: the walk reads on when a fill has ended.
+  while (pool.jobs.size() >= kMaxWaiting) {
+    if (!takeOverEnded(hold)) pool.changed.wait(hold);
+  }
+  takeOverEnded(hold);
+  return 0;
+}
+
+bool plainFillsPending() {
+  std::lock_guard<std::mutex> hold(pool.lock);
+  return !pool.jobs.empty();
+}
+
+bool collectPlainFills(bool wait, void (*tick)(void* context), void* context) {
+  std::unique_lock<std::mutex> hold(pool.lock);
+  bool any = takeOverEnded(hold);
+  while (wait && !pool.jobs.empty()) {
+    if (!pool.changed.wait_for(hold, std::chrono::milliseconds(100), [] { return pool.jobs.front()->done; })) {
+      if (tick) {
+        hold.unlock();
+        tick(context);
+        hold.lock();
+      }
+      continue;
+    }
+    any = takeOverEnded(hold) || any;
+  }
+  return any;
+}
+
+void pendingFillCounts(int64_t* lines, int64_t* bytes) {
+  std::lock_guard<std::mutex> hold(pool.lock);
+  int64_t l = 0, b = 0;
+  for (FillJob* job : pool.jobs) {
+    l += job->liveLines.load(std::memory_order_relaxed);
+    int64_t live = job->liveBytes.load(std::memory_order_relaxed);
+    b += live > job->sizeHint ? live : job->sizeHint;
+  }
+  *lines = l;
+  *bytes = b;
+}
+
+void endFillWorkers() {
+  collectPlainFills(true);
+  std::vector<HANDLE> threads;
+  {
+    std::lock_guard<std::mutex> hold(pool.lock);
+    pool.closing = true;
+    threads.swap(pool.threads);
+  }
+  pool.changed.notify_all();
+  for (HANDLE thread : threads) {
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+  }
+  std::lock_guard<std::mutex> hold(pool.lock);
+  pool.closing = false;
+  pool.nextToRun = 0;
+  storeFull.store(false);
+}
+
+void noteStoreFull() { storeFull.store(true); }
+
+void setFillWorkerCount(int count) { pool.configured = count < 0 ? 0 : count; }

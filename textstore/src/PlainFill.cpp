@@ -1,0 +1,316 @@
+// textstore/PlainFill.cpp - the bulk fill of a text from the raw bytes of a plain text file.
+#include "textstore/PlainFill.h"
+
+#include <emmintrin.h>
+
+#include <cstring>
+
+#include "base/ByteScan.h"
+#include "base/EnginePrint.h"
+#include "base/Strings.h"
+#include "config/KNConfig.h"
+#include "fileset/SnapProducer.h"
+#include "textstore/CodePage.h"
+#include "textstore/TextBlock.h"
+#include "textstore/TextStore.h"
+#include "vfs/Coi.h"
+
+namespace {
+constexpr int kItemUtf8Decode = 156;
+constexpr int64_t kWindow = Coi::kWindowSize;      // the line reader's read-ahead window
+constexpr int64_t kRefillBelow = Coi::kRefillBelow; // it reads on when fewer bytes wait
+constexpr int kRoom = PlainTextFill::kLineRoom;
+// Bytes a stored line may take in the buffer (a "'", the line, a blank, the LF, the NUL) and
+// the slack of the 16-byte stores behind it.
+constexpr int64_t kLineSpace = kRoom + 8 + 32;
+
+// Marks the bytes that need a step of their own: NUL, LF, CR, 0x1A.
+inline unsigned specialMask(__m128i v) {
+  __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_setzero_si128()), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
+                           _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x1A))));
+  return static_cast<unsigned>(_mm_movemask_epi8(m));
+}
+
+inline bool isSpecial(unsigned char c) { return c == 0 || c == '\n' || c == '\r' || c == 0x1A; }
+
+// The OR of the signature bits of n bytes.
+inline uint32_t signatureOf(const uint32_t* bits, const unsigned char* p, int64_t n) {
+  uint32_t a = 0, b = 0;
+  int64_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word = bytescan::load8(p + i);
+    a |= bits[word & 0xFF] | bits[(word >> 16) & 0xFF] | bits[(word >> 32) & 0xFF] | bits[(word >> 48) & 0xFF];
+    b |= bits[(word >> 8) & 0xFF] | bits[(word >> 24) & 0xFF] | bits[(word >> 40) & 0xFF] | bits[word >> 56];
+  }
+  for (; i < n; ++i) a |= bits[p[i]];
+  return a | b;
+}
+
+// The snap stream's stored form of a line (see the load hooks): the line, a blank, the LF.
+int storedLine(char* m, const char* text, int length) {
+  int n = length;
+  bytescan::copyBytes(m, text, n);
+  if (n > 0 && m[n - 1] == '\n') {
+    m[n - 1] = ' ';
+    m[n++] = '\n';
+  } else {
+    m[n++] = ' ';
+    m[n++] = '\n';
+  }
+  m[n] = 0;
+  return n;
+}
+}  // namespace
+
+PlainTextFill::PlainTextFill(TextBlock* block, const char* name, int64_t indentsWanted)
+    : block_(block), name_(name), indentsWanted_(indentsWanted > 0 ? indentsWanted : 0) {
+  utf8_ = KNConfig::getBool(kItemUtf8Decode);
+  signed_ = block->indexSigned;
+}
+
+int PlainTextFill::prepare(int64_t expectedBytes, int64_t expectedLines) {
+  TextBlock& b = *block_;
+  if (b.reserve(b.used + expectedBytes + kLineSpace) != 0) return 9;
+  return b.lineSlotsFor(int64_t{b.indexedLines} + expectedLines);
+}
+
+int64_t PlainTextFill::indexedLineCount() const { return block_->indexedLines; }
+
+void PlainTextFill::signLines(int64_t from, int64_t to) {
+  TextBlock& b = *block_;
+  const uint32_t* bits = codePage.signatureBits;
+  unsigned char* data = reinterpret_cast<unsigned char*>(b.data);
+  for (int64_t k = from; k < to; ++k) {
+    int64_t start = b.lineOffsets[k];
+    int64_t end = (k + 1 < b.indexedLines ? int64_t{b.lineOffsets[k + 1]} : b.indexedUpTo) - 1;
+    if (signed_) b.lineAttrs[k] = signatureOf(bits, data + start, end - start);
+    data[end] = 0;
+  }
+}
+
+void PlainTextFill::noteEnded(int64_t from, int64_t to) {
+  block_->endedFrom = static_cast<int32_t>(from);
+  block_->endedTo = static_cast<int32_t>(to);
+}
+
+int PlainTextFill::storeSlow(char* line, int length, bool lineFeed) {
+  // line has a free byte in front for the "'".
+  (void)lineFeed;
+  char* text = line;
+  if (text[0] == ':' && (isSnapfileHeader(text) || strBegins(text, kRecordPrefix))) {
+    *--text = '\'';
+    ++length;
+  }
+  if (indentsWanted_ > 0) {
+    int n = 0;
+    while (n < 60 && n < length && text[n] == ' ') ++n;
+    indents.push_back(static_cast<uint8_t>(n));
+    --indentsWanted_;
+  }
+  bytes += length;
+  if (beforeGrow && block_->indexedLines + 12 >= block_->lineCapacity) beforeGrow(growContext);
+  char stored[kRoom + 8];
+  int n = storedLine(stored, text, length);
+  return block_->addText(stored, true, n);
+}
+
+int PlainTextFill::storeFast(int length, bool lineFeed, uint32_t signature, unsigned high) {
+  TextBlock& b = *block_;
+  bool deferred = deferSignatures;
+  char* piece = b.data + b.used;
+  int content = lineFeed ? length - 1 : length;
+  if (indentsWanted_ > 0) {
+    int n = 0;
+    while (n < 60 && n < content && piece[n] == ' ') ++n;
+    indents.push_back(static_cast<uint8_t>(n));
+    --indentsWanted_;
+  }
+  bytes += length;
+  piece[content] = ' ';
+  piece[content + 1] = '\n';
+  int pieceLength = content + 2;
+  int64_t pieceStart = b.used;
+  ++b.lineCount;
+  if (high && utf8_) {
+    uint32_t before = b.encodingFlags;
+    b.decodeUtf8(piece, pieceLength, nullptr, nullptr, false);
+    if (!(before & 2) && (b.encodingFlags & 2) && b.firstUtf8Offset == 0)
+      b.firstUtf8Offset = static_cast<uint32_t>(pieceStart);
+    if (!(before & 4) && (b.encodingFlags & 4) && b.firstBadOffset == 0)
+      b.firstBadOffset = static_cast<uint32_t>(pieceStart);
+  }
+  b.used += pieceLength;
+  b.data[b.used] = 0;
+  if (b.indexing) {
+    if (pieceStart != b.indexedUpTo || b.used > TextBlock::kMaxTextBytes) {
+      b.indexing = false;
+    } else {
+      if (b.indexedLines + 10 >= b.lineCapacity) {
+        if (beforeGrow) beforeGrow(growContext);
+        if (b.lineSlotsFor(int64_t{b.indexedLines} + 1 + (b.indexedLines >> 1)) != 0) return 9;
+      }
+      b.lineOffsets[b.indexedLines] = static_cast<uint32_t>(pieceStart);
+      if (!signed_) {
+        b.lineAttrs[b.indexedLines] = 0;
+      } else if (!deferred) {
+        b.lineAttrs[b.indexedLines] = signature | codePage.signatureBits[static_cast<unsigned char>(' ')];
+      } else if (!deferSignatures) {
+        // The helpers stopped while this line was on its way: it is signed here.
+        b.lineAttrs[b.indexedLines] = signatureOf(codePage.signatureBits, reinterpret_cast<const unsigned char*>(piece),
+                                                  pieceLength - 1);
+      } else {
+        b.lineAttrs[b.indexedLines] = 0;
+      }
+      ++b.indexedLines;
+      b.indexedUpTo = b.used;
+    }
+  }
+  return 0;
+}
+
+int64_t PlainTextFill::take(const char* input, int64_t n, int64_t base, bool atEnd, int* rc) {
+  *rc = 0;
+  TextBlock& b = *block_;
+  const uint32_t* bits = codePage.signatureBits;
+  const unsigned char* in = reinterpret_cast<const unsigned char*>(input);
+  const int64_t have = base + n;  // file offset behind the given bytes
+  int64_t lineStart = base;        // file offset of the next line
+  // The window's read at a file offset, as the line reader does it: false when the bytes
+  // given do not tell how far it reads.
+  auto refill = [&](int64_t at) {
+    if (windowAtEnd_ || windowEnd_ - at >= kRefillBelow) return true;
+    int64_t want = at + kWindow;
+    if (want > have && !atEnd) return false;
+    int64_t to = want < have ? want : have;
+    if (to <= windowEnd_) {
+      windowAtEnd_ = true;
+    } else {
+      windowEnd_ = to;
+    }
+    return true;
+  };
+  while (!atFileEnd_) {
+    if (b.used + kLineSpace > b.allocated) {
+      if (beforeGrow) beforeGrow(growContext);
+      if (b.reserve(b.used + kLineSpace + (int64_t{1} << 20)) != 0) {
+        *rc = 9;
+        break;
+      }
+    }
+    int64_t savedEnd = windowEnd_;
+    bool savedAtEnd = windowAtEnd_;
+    char* out = b.data + b.used;
+    int64_t raw = lineStart;
+    int stored = 0;
+    bool lineFeed = false;
+    bool needMore = false;
+    uint32_t sa = 0;
+    unsigned high = 0;
+    for (;;) {
+      if (!refill(raw)) {
+        needMore = true;
+        break;
+      }
+      if (windowEnd_ == raw) break;  // nothing left: the end of the file
+      // The bytes up to the window's end or the line room; a byte that needs a step ends a run.
+      while (raw < windowEnd_ && stored < kRoom) {
+        int64_t avail = windowEnd_ - raw;
+        if (avail > kRoom - stored) avail = kRoom - stored;
+        const unsigned char* p = in + (raw - base);
+        int64_t run = 0;
+        while (run + 16 <= avail) {
+          __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + run));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + stored + run), v);
+          unsigned marks = specialMask(v);
+          if (marks) {
+            int k = __builtin_ctz(marks);
+            high |= static_cast<unsigned>(_mm_movemask_epi8(v)) & ((1u << k) - 1);
+            run += k;
+            goto special;
+          }
+          high |= static_cast<unsigned>(_mm_movemask_epi8(v));
+          run += 16;
+        }
+        while (run < avail && !isSpecial(p[run])) {
+          out[stored + run] = static_cast<char>(p[run]);
+          high |= p[run] & 0x80u;
+          ++run;
+        }
+      special:
+        if (!deferSignatures) sa |= signatureOf(bits, p, run);
+        stored += static_cast<int>(run);
+        raw += run;
+        if (run == avail) continue;
+        unsigned char c = p[run];
+        ++raw;
+        if (c == '\r') continue;
+        if (c == '\n') {
+          out[stored++] = '\n';
+          lineFeed = true;
+          break;
+        }
+        out[stored++] = '.';
+        sa |= bits[static_cast<unsigned char>('.')];
+      }
+      if (lineFeed || stored > 0 || windowAtEnd_) break;
+      // A window of CRs alone: the line begins anew behind them.
+      lineStart = raw;
+      savedEnd = windowEnd_;
+      savedAtEnd = windowAtEnd_;
+    }
+    if (needMore) {
+      windowEnd_ = savedEnd;
+      windowAtEnd_ = savedAtEnd;
+      break;
+    }
+    if (stored == 0) {
+      atFileEnd_ = true;
+      lineStart = raw;
+      break;
+    }
+    lineStart = raw;
+    ++lines;
+    ++fileLine_;
+    if (stored >= kRoom && !lineFeed) {
+      printWarning("max line length %d reached, splitting. file %s, line %d\n", kSnapLineSize, name_, fileLine_);
+    }
+    unsigned char first = static_cast<unsigned char>(out[0]);
+    int r;
+    if (first == ':' || first == '<' || !b.indexing || b.interleavedColour) {
+      char line[kRoom + 8];
+      bytescan::copyBytes(line + 1, out, stored);
+      line[1 + stored] = 0;
+      r = storeSlow(line + 1, stored, lineFeed);
+    } else {
+      r = storeFast(stored, lineFeed, sa, high);
+    }
+    if (r != 0) {
+      *rc = r;
+      break;
+    }
+  }
+  return lineStart - base;
+}
+
+int PlainTextFill::finish(bool stopped) {
+  TextBlock& b = *block_;
+  int rc = 0;
+  if (!stopped) {
+    if (fileLine_ == 0) {
+      // An empty file (or one of CRs alone) still gives the stream one empty line.
+      ++lines;
+      ++fileLine_;
+      char line[4] = {};
+      rc = storeSlow(line + 1, 0, false);
+    }
+    if (rc == 0) {
+      if (indentsWanted_ > 0) {
+        indents.push_back(0);
+        --indentsWanted_;
+      }
+      rc = b.addText(" \n", true, 2);
+    }
+  }
+  int closed = b.close();
+  return rc ? rc : closed;
+}

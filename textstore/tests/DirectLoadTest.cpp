@@ -1,0 +1,261 @@
+// textstore/tests/DirectLoadTest.cpp - plain text files filled straight into their texts on the
+// fill workers give the store the snap stream gives: the same bytes, lines, attribute words,
+// encoding findings, names, record frames and counts, for a folder load and for the load of
+// one file, with and without UTF-8 decoding; several workers give what one gives; a stop
+// leaves closed, consistent texts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "StoreTestSupport.h"
+#include "base/EngineGlobals.h"
+#include "base/EngineNotifications.h"
+#include "base/MessageLog.h"
+#include "base/ToolOptions.h"
+#include "config/Config.h"
+#include "config/KNConfig.h"
+#include "fileset/FolderParams.h"
+#include "textstore/FillWorkers.h"
+#include "textstore/LoadHooks.h"
+#include "textstore/LoadThreads.h"
+#include "textstore/TextStore.h"
+
+namespace {
+
+constexpr int kItemUtf8Decode = 156;
+
+struct Fixture {
+  const char* name;
+  std::string bytes;
+};
+
+std::string repeated(const std::string& piece, size_t times) {
+  std::string out;
+  out.reserve(piece.size() * times);
+  for (size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+std::vector<Fixture> fixtures() {
+  const std::string nul("with a \0 byte\nand \x1a too\n\0", 26);
+  std::string binary(3000, '\0');
+  for (size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 7);
+  // Lines around the stream's line room (4,086 bytes with the LF), and texts larger than one
+  // read of a fill worker, so that lines straddle the reads.
+  std::string room = std::string(4085, 'a') + "\n" + std::string(4086, 'b') + "\n" +
+                     std::string(4087, 'c') + "\n" + std::string(4086, 'd') + "\r\n" +
+                     std::string(4086, 'e') + "\nend\n";
+  std::string big = repeated("int main(void) { return 0; }   \n\tstatic int x;\r\n\n", 40000) + "last";
+  std::string huge = repeated("    if (k\xC3\xA4se) return \xE2\x82\xAC;\n:file: x\n<b>\n", 150000);
+  return {
+      {"lf.txt", "alpha\nbeta\ngamma\n"},
+      {"crlf.txt", "alpha\r\nbeta\r\n\r\ngamma\r\n"},
+      {"lone-cr.txt", "one\rtwo\r\r\nthree\r"},
+      // Runs of CRs longer than the line reader's window: its read-ahead cuts the line there.
+      {"cr-runs.txt", "abc" + std::string(15000, '\r') + "def\n" + std::string(30000, '\r') + "x\n" +
+                          std::string(12000, 'y') + std::string(9000, '\r') + "z\n"},
+      {"no-final-lf.txt", "alpha\nbeta"},
+      {"final-blank.txt", "trailing blank \nx  \n   \n \t\n  "},
+      {"empty.txt", ""},
+      {"only-lf.txt", "\n"},
+      {"only-cr.txt", "\r\r"},
+      {"utf8-bom.txt", "\xEF\xBB\xBFk\xC3\xA4se\n\xE2\x82\xAC 5\n"},
+      {"utf8.txt", "plain\nk\xC3\xA4se\nmore \xE2\x82\xAC\n"},
+      {"utf8-bad.txt", "k\xC3\xA4se\nbad \xC3\x28 here\n\xFF\xFE\n"},
+      {"utf8-cut.txt", std::string(4085, 'u') + "\xC3\xA4" + "\n"},
+      {"codepage.txt", "M\xFCller\n\xE9t\xE9\n"},
+      {"nul.txt", nul},
+      {"binary.bin", binary},
+      {"utf16.txt", std::string("\xFF\xFEh\0i\0\n\0", 8)},
+      {"headers.txt", ":file: not a record\n:snapfile zmt,1.0 neither\n:other\n"
+                      "<interleaved-attributes-text version=\"1.0\" prefix=\"\">\nred\nrrr\n"},
+      {"lt.txt", "<html>\n<interleaved-attributes-text version=\"1.0\" prefix=\"\">\nab\ngr\ncd\n"},
+      {"room.txt", room},
+      {"long.txt", std::string(10000, 'x') + "\n" + std::string(9000, 'y')},
+      {"big.txt", big},
+      {"huge.txt", huge},
+  };
+}
+
+// A no-op observer: a load with one takes the snap stream for every file.
+void seeNothing(const char*) {}
+
+int answer = IDYES;
+int answerBox(const char*, const char*, unsigned) { return answer; }
+
+class DirectLoadTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    clearMessageLog();
+    ASSERT_EQ(KNConfig::init(), 0);
+    ASSERT_EQ(KNConfig::resetToDefaults(), 0);
+    folder_ = std::filesystem::current_path() / "direct-load-test";
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+    std::filesystem::create_directories(folder_);
+    for (const Fixture& f : fixtures()) {
+      FILE* file = std::fopen((folder_ / f.name).string().c_str(), "wb");
+      ASSERT_TRUE(file);
+      std::fwrite(f.bytes.data(), 1, f.bytes.size(), file);
+      std::fclose(file);
+    }
+  }
+  void TearDown() override {
+    setFillWorkerCount(0);
+    KNConfig::setInt(kItemUtf8Decode, 1);
+    stopRequest.store(0);
+    resetEngineNotifications();
+    config.safeLoadLimitMb = 500;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  // Every text of a load of the path (the folder, or one file in it) as the loader worker runs
+  // it: name, bytes, and per line its offset and attribute word, with the encoding findings,
+  // the counts and the tab guess.
+  std::string load(bool direct, const std::string& inside = "") {
+    resetWalkInput();
+    TextStore store;
+    StoreLoad run;
+    beginStoreLoad(&run, &store, true, false);
+    installLoadHooks(&run, &store, false);
+    if (!direct) run.observer = seeNothing;
+    tabGuess = TabGuess();
+    std::string path = (inside.empty() ? folder_ : folder_ / inside).string();
+    currentToolOptions.snapLines = 0;
+    int rc = runFileLoaderThreaded(LoadViewSink{}, path.c_str(), nullptr, false);
+    rc = endStoreLoad(&run, &store, rc, false);
+    std::string out = "rc=" + std::to_string(rc) + " lines=" + std::to_string(currentToolOptions.snapLines) +
+                      " counted=" + std::to_string(loadCounters.lines) + " files=" +
+                      std::to_string(loadCounters.files) + " total=" + std::to_string(store.lineCount()) +
+                      " tab=" + std::to_string(tabGuess.result()) + " tablines=" + std::to_string(tabGuess.lineCount()) +
+                      " div3=" + std::to_string(tabGuess.divisorCount[0]) + "\n";
+    for (int b = 0; b < store.blockCount(); ++b) {
+      TextBlock* block = store.blockAt(b);
+      out += "== " + std::string(block->name ? block->name : "-") + " used=" + std::to_string(block->used) +
+             " enc=" + std::to_string(block->encodingFlags) + " utf8line=" + std::to_string(block->firstUtf8Line) +
+             " badline=" + std::to_string(block->firstBadLine) + " size=" + std::to_string(block->size) +
+             " colour=" + std::to_string(block->interleavedColour) + " open=" + std::to_string(block->isOpen()) +
+             " check=" + std::to_string(block->check()) + "\n";
+      out.append(block->data ? block->data : "", block->data ? static_cast<size_t>(block->used) : 0);
+      out += "\n";
+      for (uint32_t n = 0; n < block->lineCount; ++n) {
+        const char* text = block->line(static_cast<int32_t>(n));
+        out += std::to_string(text - block->data) + ":" + std::to_string(block->lineAttr(static_cast<int32_t>(n))) + " ";
+      }
+      out += "\n";
+    }
+    return out;
+  }
+  std::filesystem::path folder_;
+};
+
+// The first line where two dumps differ, for the failure message.
+std::string firstDifference(const std::string& a, const std::string& b) {
+  size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  size_t from = i > 200 ? i - 200 : 0;
+  return "at " + std::to_string(i) + ":\n[" + a.substr(from, 300) + "]\nvs\n[" + b.substr(from, 300) + "]";
+}
+
+TEST_F(DirectLoadTest, FolderLoadGivesTheStoreOfTheStream) {
+  for (int decode : {1, 0}) {
+    KNConfig::setInt(kItemUtf8Decode, decode);
+    std::string stream = load(false);
+    std::string direct = load(true);
+    ASSERT_NE(stream.find("== " + (folder_ / "huge.txt").string()), std::string::npos) << "decode=" << decode;
+    EXPECT_TRUE(stream == direct) << "decode=" << decode << " " << firstDifference(stream, direct);
+  }
+}
+
+TEST_F(DirectLoadTest, SingleFileLoadGivesTheStoreOfTheStream) {
+  for (const Fixture& f : fixtures()) {
+    std::string stream = load(false, f.name);
+    std::string direct = load(true, f.name);
+    EXPECT_NE(stream.find(f.name), std::string::npos) << f.name;
+    EXPECT_TRUE(stream == direct) << f.name << " " << firstDifference(stream, direct);
+  }
+}
+
+// A file large enough for the helpers of one fill (pages touched ahead, signatures on threads of
+// their own), with lines of every kind spread over it.
+TEST_F(DirectLoadTest, LargeFileWithHelpersGivesTheStoreOfTheStream) {
+  std::string piece = repeated("    if (x) return y;\n\tstatic int z;\r\n\n", 2000) + ":file: inside\n" +
+                      std::string(5000, 'w') + "\nk\xC3\xA4se\n\0\x1a.\n" + "<b>\n";
+  std::string text = repeated(piece, 36 * 1024 * 1024 / piece.size());
+  // Once as it is, once with colour text beginning in its middle (every line after it changes
+  // its meaning, and what the fill has indexed so far is walked again).
+  size_t middle = text.find('\n', text.size() / 2) + 1;
+  std::string colour = text.substr(0, middle) + "<interleaved-attributes-text version=\"1.0\" prefix=\"\">\n" +
+                       text.substr(middle);
+  for (const std::string* bytes : {&text, &colour}) {
+    FILE* file = std::fopen((folder_ / "large.txt").string().c_str(), "wb");
+    ASSERT_TRUE(file);
+    std::fwrite(bytes->data(), 1, bytes->size(), file);
+    std::fclose(file);
+    std::string stream = load(false, "large.txt");
+    std::string direct = load(true, "large.txt");
+    EXPECT_NE(stream.find("large.txt"), std::string::npos);
+    EXPECT_TRUE(stream == direct) << (bytes == &colour ? "colour " : "") << firstDifference(stream, direct);
+  }
+}
+
+// More files than the store takes: the walk stops at the full store, and every text stored
+// before is whole, as the stream stores it.
+TEST_F(DirectLoadTest, FullStoreKeepsWholeTexts) {
+  std::filesystem::path many = folder_ / "many";
+  std::filesystem::create_directories(many);
+  std::string body = repeated("a line of text to fill the file\n", 12500);
+  for (int i = 0; i < 260; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "f%03d.txt", i);
+    FILE* file = std::fopen((many / name).string().c_str(), "wb");
+    ASSERT_TRUE(file);
+    std::fwrite(body.data(), 1, body.size(), file);
+    std::fclose(file);
+  }
+  std::string stream = load(false, "many");
+  setFillWorkerCount(1);  // the walk runs ahead of its one worker: fills wait at the full store
+  std::string direct = load(true, "many");
+  EXPECT_NE(stream.find("f250.txt"), std::string::npos);
+  // The texts are the same; the counts of the stream include what its walk read after the
+  // store had become full, those of the fills only the texts stored.
+  std::string streamTexts = stream.substr(stream.find('\n'));
+  std::string directTexts = direct.substr(direct.find('\n'));
+  EXPECT_TRUE(streamTexts == directTexts) << firstDifference(streamTexts, directTexts);
+  EXPECT_NE(direct.find(" files=251 "), std::string::npos) << direct.substr(0, direct.find('\n'));
+}
+
+TEST_F(DirectLoadTest, SeveralWorkersFillWhatOneFills) {
+  setFillWorkerCount(1);
+  std::string one = load(true);
+  setFillWorkerCount(5);
+  std::string five = load(true);
+  EXPECT_TRUE(one == five) << firstDifference(one, five);
+}
+
+// NO to the load-limit question stops the load: the texts stored stay closed and consistent,
+// and the load ends.
+TEST_F(DirectLoadTest, LoadLimitStopLeavesClosedTexts) {
+  engineNotifications.messageBox = answerBox;
+  answer = IDNO;
+  config.safeLoadLimitMb = 1;
+  resetWalkInput();
+  TextStore store;
+  StoreLoad run;
+  beginStoreLoad(&run, &store, true, false);
+  installLoadHooks(&run, &store, false);
+  (void)runFileLoaderThreaded(LoadViewSink{}, folder_.string().c_str(), nullptr, false);
+  (void)endStoreLoad(&run, &store, 0, false);
+  ASSERT_GE(store.blockCount(), 2);
+  EXPECT_LT(store.blockCount(), static_cast<int>(fixtures().size()) + 1) << "the load went on after NO";
+  for (int b = 1; b < store.blockCount(); ++b) {
+    TextBlock* block = store.blockAt(b);
+    EXPECT_FALSE(block->isOpen()) << b;
+    EXPECT_EQ(block->check(), 0) << b;
+    EXPECT_FALSE(block->fillPending.load()) << b;
+  }
+}
+
+}  // namespace
