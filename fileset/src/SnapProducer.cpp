@@ -44,11 +44,6 @@ private:
   Coi* file_;
 };
 
-bool beginsLikeHeader(const char* line) {
-  // Both begin with ':'; the first byte spares most lines the comparisons.
-  return line[0] == ':' && (isSnapfileHeader(line) || strBegins(line, kRecordPrefix));
-}
-
 // A progress report when one is due: the hook's answer, else the console status and 0.
 int reportProgress(Coi* file, const char* action) {
   const ToolOptions& o = currentToolOptions;
@@ -241,7 +236,7 @@ int snapText(Coi* file, const char* header, const char* name, bool* skipped) {
       printWarning("max line length %d reached, splitting. file %s, line %d\n", kSnapLineSize, name, k);
     }
     char* text = line;
-    if (beginsLikeHeader(line)) {
+    if (beginsLikeSnapHeader(line)) {
       *--text = '\'';
       ++length;
     }
@@ -262,6 +257,11 @@ int snapText(Coi* file, const char* header, const char* name, bool* skipped) {
   return snapWrite("", 0, true);
 }
 }  // namespace
+
+bool beginsLikeSnapHeader(const char* line) {
+  // Both begin with ':'; the first byte spares most lines the comparisons.
+  return line[0] == ':' && (isSnapfileHeader(line) || strBegins(line, kRecordPrefix));
+}
 
 void formatSnapHeader(char* header, int size, const char* prefix, const char* attributes) {
   int prefixLength = static_cast<int>(std::strlen(prefix));

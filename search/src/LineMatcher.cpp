@@ -126,6 +126,19 @@ int foldedWeight(const unsigned char* map, unsigned char f, unsigned char* raw, 
   return weight;
 }
 
+// Whether the anchor's whole term stands at s + at (folded, never across a NUL).
+inline bool termStandsAt(const QueryAnchor& anchor, const unsigned char* s, int64_t at) {
+  const unsigned char* t = reinterpret_cast<const unsigned char*>(anchor.term);
+  for (int32_t k = 0; k < anchor.length; ++k) {
+    unsigned char c = s[at + k];
+    if (c == 0) return false;
+    unsigned char f = anchor.map[c];
+    if (f == '\t') f = anchor.tabAs;
+    if (f != t[k]) return false;
+  }
+  return true;
+}
+
 // Every place from i on (below stop, where the vectors end) at which both scan characters stand,
 // in 16-byte groups; N raw forms per character are compared (the unused ones repeat the first).
 template <int N>
@@ -136,8 +149,6 @@ int64_t anchorGroups(const QueryAnchor& anchor, const unsigned char* s, int64_t 
     a[k] = _mm_set1_epi8(static_cast<char>(anchor.raw[0][k < anchor.count[0] ? k : 0]));
     b[k] = _mm_set1_epi8(static_cast<char>(anchor.raw[1][k < anchor.count[1] ? k : 0]));
   }
-  const unsigned char* t = reinterpret_cast<const unsigned char*>(anchor.term);
-  const int32_t m = anchor.length;
   const int32_t p0 = anchor.position[0], p1 = anchor.position[1];
   for (; i < stop; i += 16) {
     __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + p0));
@@ -153,15 +164,7 @@ int64_t anchorGroups(const QueryAnchor& anchor, const unsigned char* s, int64_t 
       int64_t at = i + __builtin_ctz(mask);
       mask &= mask - 1;
       if (at >= end) return -1;
-      int32_t k = 0;
-      for (; k < m; ++k) {
-        unsigned char c = s[at + k];
-        if (c == 0) break;
-        unsigned char f = anchor.map[c];
-        if (f == '\t') f = anchor.tabAs;
-        if (f != t[k]) break;
-      }
-      if (k == m) return at;
+      if (termStandsAt(anchor, s, at)) return at;
     }
   }
   return -2;  // none below stop
@@ -177,8 +180,6 @@ int64_t anchorGroupsByBits(const QueryAnchor& anchor, const unsigned char* s, in
   const __m128i m1 = _mm_set1_epi8(static_cast<char>(bits[1]));
   const __m128i w0 = _mm_set1_epi8(static_cast<char>(wanted[0]));
   const __m128i w1 = _mm_set1_epi8(static_cast<char>(wanted[1]));
-  const unsigned char* t = reinterpret_cast<const unsigned char*>(anchor.term);
-  const int32_t m = anchor.length;
   const unsigned char* s0 = s + anchor.position[0];
   const unsigned char* s1 = s + anchor.position[1];
   auto group = [&](int64_t at) {
@@ -198,15 +199,7 @@ int64_t anchorGroupsByBits(const QueryAnchor& anchor, const unsigned char* s, in
       int64_t at = i + __builtin_ctz(mask);
       mask &= mask - 1;
       if (at >= end) return -1;
-      int32_t k = 0;
-      for (; k < m; ++k) {
-        unsigned char c = s[at + k];
-        if (c == 0) break;
-        unsigned char f = anchor.map[c];
-        if (f == '\t') f = anchor.tabAs;
-        if (f != t[k]) break;
-      }
-      if (k == m) return at;
+      if (termStandsAt(anchor, s, at)) return at;
     }
   }
   return -2;
@@ -486,17 +479,8 @@ int64_t nextAnchorHit(const QueryAnchor& anchor, const char* data, int64_t from,
     if (hit != -2) return hit;
     i = resume;
   }
-  const unsigned char* t = reinterpret_cast<const unsigned char*>(anchor.term);
   for (; i < end; ++i) {
-    int32_t k = 0;
-    for (; k < anchor.length; ++k) {
-      unsigned char c = s[i + k];
-      if (c == 0) break;
-      unsigned char f = anchor.map[c];
-      if (f == '\t') f = anchor.tabAs;
-      if (f != t[k]) break;
-    }
-    if (k == anchor.length) return i;
+    if (termStandsAt(anchor, s, i)) return i;
   }
   return -1;
 }

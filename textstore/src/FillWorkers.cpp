@@ -64,10 +64,12 @@ int workerCount() {
   return n < 1 ? 1 : n;
 }
 
+}  // namespace
+
 // Touches the fresh pages of a large text and of its line arrays ahead of its fill on a thread
 // of its own, so that the fill does not wait for the system to provide them. Every touch is a
 // locked compare-exchange of a word with itself: a byte the fill has written stays as it is.
-struct Prefault {
+struct FillHelpers {
   char* data = nullptr;
   int64_t dataEnd = 0;           // committed bytes of the text
   char* offsets = nullptr;
@@ -85,6 +87,8 @@ struct Prefault {
   std::atomic<bool> signStop{false};
   HANDLE signers[2] = {nullptr, nullptr};
 };
+
+namespace {
 constexpr int64_t kSignBatch = 8192;  // lines a helper signs at a time
 constexpr int64_t kPrefaultBelow = 32 << 20;   // files from this size get a helper
 constexpr int64_t kPrefaultAhead = 4 << 20;   // bytes of text touched ahead of the fill
@@ -95,7 +99,7 @@ inline void touchPage(char* page) {
 }
 
 DWORD WINAPI prefaultProc(LPVOID parameter) {
-  Prefault& p = *static_cast<Prefault*>(parameter);
+  FillHelpers& p = *static_cast<FillHelpers*>(parameter);
   int64_t dataDone = (p.fillAt.load() + 2 * kPage) & ~(kPage - 1);
   int64_t slotDone = (p.slotsAt.load() * 4 + 2 * kPage) & ~(kPage - 1);
   while (!p.stop.load(std::memory_order_relaxed)) {
@@ -123,7 +127,7 @@ DWORD WINAPI prefaultProc(LPVOID parameter) {
 }
 
 DWORD WINAPI signProc(LPVOID parameter) {
-  Prefault& p = *static_cast<Prefault*>(parameter);
+  FillHelpers& p = *static_cast<FillHelpers*>(parameter);
   for (;;) {
     int64_t n = p.next.load();
     int64_t to = p.published.load(std::memory_order_acquire);
@@ -138,10 +142,11 @@ DWORD WINAPI signProc(LPVOID parameter) {
   return 0;
 }
 
+}  // namespace
+
 // Ends the helpers; the lines no helper has signed are signed here, and the fill signs its
 // lines itself from now on.
-void stopPrefault(void* context) {
-  Prefault* p = static_cast<Prefault*>(context);
+void stopFillHelpers(FillHelpers* p) {
   if (p->thread) {
     p->stop.store(true);
     WaitForSingleObject(p->thread, INFINITE);
@@ -162,9 +167,10 @@ void stopPrefault(void* context) {
   }
 }
 
+namespace {
 void runFill(FillJob* job, char* buffer) {
   PlainTextFill fill(job->block, job->name.c_str(), job->indentsWanted);
-  Prefault prefault;
+  FillHelpers prefault;
   if (job->sizeHint >= kPrefaultBelow && fill.prepare(job->sizeHint + job->sizeHint / 32, job->sizeHint / 24 + 1024) == 0) {
     TextBlock* b = job->block;
     prefault.data = b->data;
@@ -185,8 +191,7 @@ void runFill(FillJob* job, char* buffer) {
       if (signer) ++signers;
     }
     fill.deferSignatures = signers > 0;
-    fill.beforeGrow = stopPrefault;
-    fill.growContext = &prefault;
+    fill.helpers = &prefault;
   }
   int64_t base = 0, kept = 0;
   bool atEnd = false, stopped = false;
@@ -219,7 +224,7 @@ void runFill(FillJob* job, char* buffer) {
     job->liveLines.store(fill.lines, std::memory_order_relaxed);
     job->liveBytes.store(fill.bytes, std::memory_order_relaxed);
   }
-  stopPrefault(&prefault);
+  stopFillHelpers(&prefault);
   CloseHandle(job->file);
   job->file = INVALID_HANDLE_VALUE;
   (void)fill.finish(stopped || rc != 0);

@@ -11,6 +11,7 @@
 #include "config/KNConfig.h"
 #include "fileset/SnapProducer.h"
 #include "textstore/CodePage.h"
+#include "textstore/FillWorkers.h"
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
 #include "vfs/Coi.h"
@@ -93,22 +94,25 @@ void PlainTextFill::noteEnded(int64_t from, int64_t to) {
   block_->endedTo = static_cast<int32_t>(to);
 }
 
+void PlainTextFill::noteIndent(const char* text, int length) {
+  if (indentsWanted_ <= 0) return;
+  int n = 0;
+  while (n < 60 && n < length && text[n] == ' ') ++n;
+  indents.push_back(static_cast<uint8_t>(n));
+  --indentsWanted_;
+}
+
 int PlainTextFill::storeSlow(char* line, int length, bool lineFeed) {
   // line has a free byte in front for the "'".
   (void)lineFeed;
   char* text = line;
-  if (text[0] == ':' && (isSnapfileHeader(text) || strBegins(text, kRecordPrefix))) {
+  if (beginsLikeSnapHeader(text)) {
     *--text = '\'';
     ++length;
   }
-  if (indentsWanted_ > 0) {
-    int n = 0;
-    while (n < 60 && n < length && text[n] == ' ') ++n;
-    indents.push_back(static_cast<uint8_t>(n));
-    --indentsWanted_;
-  }
+  noteIndent(text, length);
   bytes += length;
-  if (beforeGrow && block_->indexedLines + 12 >= block_->lineCapacity) beforeGrow(growContext);
+  if (helpers && block_->indexedLines + 12 >= block_->lineCapacity) stopFillHelpers(helpers);
   char stored[kRoom + 8];
   int n = storedLine(stored, text, length);
   return block_->addText(stored, true, n);
@@ -119,12 +123,7 @@ int PlainTextFill::storeFast(int length, bool lineFeed, uint32_t signature, unsi
   bool deferred = deferSignatures;
   char* piece = b.data + b.used;
   int content = lineFeed ? length - 1 : length;
-  if (indentsWanted_ > 0) {
-    int n = 0;
-    while (n < 60 && n < content && piece[n] == ' ') ++n;
-    indents.push_back(static_cast<uint8_t>(n));
-    --indentsWanted_;
-  }
+  noteIndent(piece, content);
   bytes += length;
   piece[content] = ' ';
   piece[content + 1] = '\n';
@@ -146,7 +145,7 @@ int PlainTextFill::storeFast(int length, bool lineFeed, uint32_t signature, unsi
       b.indexing = false;
     } else {
       if (b.indexedLines + 10 >= b.lineCapacity) {
-        if (beforeGrow) beforeGrow(growContext);
+        if (helpers) stopFillHelpers(helpers);
         if (b.lineSlotsFor(int64_t{b.indexedLines} + 1 + (b.indexedLines >> 1)) != 0) return 9;
       }
       b.lineOffsets[b.indexedLines] = static_cast<uint32_t>(pieceStart);
@@ -191,7 +190,7 @@ int64_t PlainTextFill::take(const char* input, int64_t n, int64_t base, bool atE
   };
   while (!atFileEnd_) {
     if (b.used + kLineSpace > b.allocated) {
-      if (beforeGrow) beforeGrow(growContext);
+      if (helpers) stopFillHelpers(helpers);
       if (b.reserve(b.used + kLineSpace + (int64_t{1} << 20)) != 0) {
         *rc = 9;
         break;
@@ -304,10 +303,7 @@ int PlainTextFill::finish(bool stopped) {
       rc = storeSlow(line + 1, 0, false);
     }
     if (rc == 0) {
-      if (indentsWanted_ > 0) {
-        indents.push_back(0);
-        --indentsWanted_;
-      }
+      noteIndent("", 0);
       rc = b.addText(" \n", true, 2);
     }
   }

@@ -36,6 +36,8 @@ int snapWrite(const char* text, int length, bool addLineEnd);
 void clearSnapTargets();
 // The record header line of the file with the attributes the header flags select.
 void formatSnapHeader(char* header, int size, const char* prefix, const char* attributes);
+// A line the stream marks with a "'" in front: it begins like a snapfile or record header.
+bool beginsLikeSnapHeader(const char* line);
 // The first n characters (up to the end) are all white space.
 bool isBlankText(const char* text, int n);
 // The whole text is white space.

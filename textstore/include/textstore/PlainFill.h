@@ -13,6 +13,8 @@ class TextBlock;
 // kLineRoom bytes, at the end of its read-ahead window when CRs fill it); each is stored with a
 // blank before its LF, a line beginning like a record or stream header gets a "'" in front, and
 // the counts are the stream's. Not thread-bound: one fill per block, on any thread.
+struct FillHelpers;  // textstore/FillWorkers.h
+
 class PlainTextFill {
 public:
   static constexpr int kLineRoom = 4086;  // bytes of one stream line at most, its LF included
@@ -34,10 +36,9 @@ public:
   bool ended() const { return atFileEnd_; }
   // Room for a text of about that many bytes and lines, committed at once: 0, or 9.
   int prepare(int64_t expectedBytes, int64_t expectedLines);
-  // Called before the text's buffer or its line arrays may move (none: not called), so that
-  // a helper touching their pages ahead of the fill can stop first.
-  void (*beforeGrow)(void* context) = nullptr;
-  void* growContext = nullptr;
+  // The helpers of a large fill (none: the fill has none): they are stopped before the text's
+  // buffer or its line arrays may move, as they touch their pages ahead of the fill.
+  FillHelpers* helpers = nullptr;
   // Signatures left to helpers: the attribute words of fast-stored lines stay 0 until
   // signLines writes them (on any thread, for lines below indexedLineCount() - 1 while the
   // fill goes on, and for the rest once it has ended or before the arrays may move).
@@ -55,6 +56,8 @@ public:
 private:
   int storeSlow(char* line, int length, bool lineFeed);
   int storeFast(int length, bool lineFeed, uint32_t signature, unsigned high);
+  // The tab guess's count of the line's leading blanks, while it wants more lines.
+  void noteIndent(const char* text, int length);
   TextBlock* block_;
   const char* name_;
   int64_t indentsWanted_;
