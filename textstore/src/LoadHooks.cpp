@@ -820,7 +820,13 @@ int onPlainText(void* context, Coi* file, const char* header, const char* name, 
   if (intake.status.load() != kLoadStopped) {
     intake.storeBlocks.store(store->blockCount(), std::memory_order_relaxed);
   }
-  return startPlainFill(block, handle, name, size);
+  rc = startPlainFill(block, handle, name, size);
+  if (rc != 0) return rc;
+  // The walk hands files over faster than progress reports come: the load limit is asked
+  // with each file, which counts by its size at once.
+  int64_t pendingLines = 0, pendingBytes = 0;
+  pendingFillCounts(&pendingLines, &pendingBytes);
+  return checkLoadLimit(static_cast<uint32_t>((currentToolOptions.bytesDone + pendingBytes) / 1000000));
 }
 
 int onLoadAccept(void* context, const char* path) {

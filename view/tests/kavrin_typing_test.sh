@@ -140,7 +140,18 @@ rm -f "$WORK/typing-log.txt"  # the first run's log
 gui_start_app "$PREFIX" "$EXE" "$(winpath "$large")"
 wid=$(gui_wait_window 'Kavrin|typing-large' 60) || fail "no kavrin window for the large folder"
 gui_key "$wid" Escape
-gui_wait_for 'grep -q "^\[test\] " "$WORK/typing-log.txt" 2>/dev/null' 30 || fail "start-up did not end"
+# On a busy machine the load can reach the load limit (500 MB) before the Escape is seen; the
+# limit's question, answered No, then stops it instead.
+limit_box() { xdotool search --onlyvisible --name '^LOAD LIMIT REACHED$' 2>/dev/null | tail -n1 || true; }
+gui_wait_for 'grep -q "^\[test\] " "$WORK/typing-log.txt" 2>/dev/null || [ -n "$(limit_box)" ]' 30 ||
+  fail "start-up did not end"
+box=$(limit_box)
+if [ -n "$box" ] && ! grep -q "^\[test\] " "$WORK/typing-log.txt" 2>/dev/null; then
+  gui_key "$box" n
+  step "the load reached its limit before the Escape was seen: its question answered No"
+  gui_wait_for 'grep -q "^\[test\] " "$WORK/typing-log.txt" 2>/dev/null' 30 ||
+    fail "start-up did not end after the load limit's question"
+fi
 _gui_alive "$GUI_APP_PID" || fail "kavrin ended on Escape during the load"
 texts=$(sed -n 's/^\[test\] .* texts=\([0-9]*\) .*/\1/p' "$WORK/typing-log.txt")
 [ "${texts:-0}" -gt 0 ] && [ "$texts" -lt 200 ] ||
