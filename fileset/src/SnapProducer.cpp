@@ -206,17 +206,16 @@ int snapText(Coi* file, const char* header, const char* name, bool* skipped) {
     *skipped = true;
     return 1;
   }
-  if (file->open("rb") != 0) {
-    *skipped = true;
-    return printWarning("cannot read: %s%s\n", name, file->lastErrorText());
-  }
+  // A plain file the load takes over is read with the load's own handle: the stream never
+  // opens it.
   if (sink.plainText && o.wrapWidth <= 0) {
     bool taken = false;
     int rc = sink.plainText(sink.context, file, header, name, &taken);
-    if (taken) {
-      file->close();
-      return rc;
-    }
+    if (taken) return rc;
+  }
+  if (file->open("rb") != 0) {
+    *skipped = true;
+    return printWarning("cannot read: %s%s\n", name, file->lastErrorText());
   }
   char buffer[kSnapLineSize + 2];
   char* const line = buffer + 1;  // room for the "'" in front

@@ -335,18 +335,12 @@ bool plainFillsPending() {
   return !pool.jobs.empty();
 }
 
-bool collectPlainFills(bool wait, void (*tick)(void* context), void* context) {
+bool collectPlainFills(int waitMs) {
   std::unique_lock<std::mutex> hold(pool.lock);
   bool any = takeOverEnded(hold);
-  while (wait && !pool.jobs.empty()) {
-    if (!pool.changed.wait_for(hold, std::chrono::milliseconds(100), [] { return pool.jobs.front()->done; })) {
-      if (tick) {
-        hold.unlock();
-        tick(context);
-        hold.lock();
-      }
-      continue;
-    }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  while (waitMs > 0 && !pool.jobs.empty()) {
+    if (!pool.changed.wait_until(hold, until, [] { return pool.jobs.front()->done; })) break;
     any = takeOverEnded(hold) || any;
   }
   return any;
@@ -365,7 +359,7 @@ void pendingFillCounts(int64_t* lines, int64_t* bytes) {
 }
 
 void endFillWorkers() {
-  collectPlainFills(true);
+  while (plainFillsPending()) collectPlainFills(100);
   std::vector<HANDLE> threads;
   {
     std::lock_guard<std::mutex> hold(pool.lock);

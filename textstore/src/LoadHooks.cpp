@@ -659,7 +659,12 @@ void fillWaitTick(void* context) {
 bool takeOverFills(void* context, bool wait) {
   if (inFillWait || !plainFillsPending()) return false;
   inFillWait = true;
-  bool any = collectPlainFills(wait, context ? fillWaitTick : nullptr, context);
+  bool any = collectPlainFills();
+  // Waiting for every fill: the progress of what they have filled about every 100 ms.
+  while (wait && plainFillsPending()) {
+    any = collectPlainFills(100) || any;
+    if (context && plainFillsPending()) fillWaitTick(context);
+  }
   inFillWait = false;
   if (any && intake.status.load() != kLoadStopped) {
     // The rows count what the store has taken: the fills are in it.

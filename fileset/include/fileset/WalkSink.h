@@ -27,8 +27,9 @@ struct WalkSink {
                   uint32_t skipped, const char* extensions) = nullptr;
   // Reads a whole text file itself and gives its line and byte counts; its answer is the file's.
   int (*content)(void* context, const char* name, int32_t* lines, int64_t* bytes) = nullptr;
-  // Takes over the content of a plain text file opened for reading, after its record's
-  // header and name are known: reads it itself (also later, on a thread of its own) and stores
+  // Takes over the content of a plain text file, after its record's header and name are known
+  // and before the stream opens it: reads it itself with a handle of its own (also later, on a
+  // thread of its own) and stores
   // exactly what the snap stream would give, and adds the lines and bytes to the walk's counts
   // once they are known. *taken false: nothing was read and the stream goes on as without it.
   // Its answer is the file's.

@@ -22,10 +22,9 @@ struct FillHelpers;
 // signs its lines itself.
 void stopFillHelpers(FillHelpers* helpers);
 // Takes over the fills that have ended, in walk order: their lines and bytes go into the
-// walk's counts, their lines into the tab guess. With wait, until every fill has ended;
-// meanwhile tick(context) is called about every 100 ms (none: not called). True when a fill
-// was taken over.
-bool collectPlainFills(bool wait, void (*tick)(void* context) = nullptr, void* context = nullptr);
+// walk's counts, their lines into the tab guess. With waitMs, waits up to that long for the
+// others to end, taking each over as it does. True when a fill was taken over.
+bool collectPlainFills(int waitMs = 0);
 // Lines of the fills not taken over yet, as far as they have got, and their bytes (at least the
 // file's size seen at the start, so that the load limit counts a file as soon as it is taken).
 void pendingFillCounts(int64_t* lines, int64_t* bytes);
