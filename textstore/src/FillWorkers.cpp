@@ -8,7 +8,9 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -23,7 +25,7 @@
 
 namespace {
 constexpr int kMaxWorkers = 6;
-constexpr int64_t kChunkBytes = 1 << 20;     // bytes of one read
+constexpr int64_t kChunkBytes = 1 << 19;     // bytes of one read
 constexpr int64_t kBufferBytes = kChunkBytes + (64 << 10);  // and the line begun in the last
 constexpr size_t kMaxWaiting = 24;           // fills handed over and not taken over, at most
 
@@ -168,8 +170,217 @@ void stopFillHelpers(FillHelpers* p) {
 }
 
 namespace {
+// Closes the file and the text; the fill's counts go to its job.
+void endFill(FillJob* job, PlainTextFill& fill, bool stopped) {
+  CloseHandle(job->file);
+  job->file = INVALID_HANDLE_VALUE;
+  (void)fill.finish(stopped);
+  job->lines = fill.lines;
+  job->bytes = fill.bytes;
+  job->indents = std::move(fill.indents);
+  job->block->fillPending.store(false, std::memory_order_release);
+}
+
+// A large file is filled in segments side by side: cut at line starts, each segment is first
+// measured (its lines and the bytes they take), then written to its place in the text, which
+// is sized once from the sum. A line is cut in a segment as the whole fill cuts it as long as
+// no line is as long as the line reader's refill distance; a file with such a line is filled
+// whole.
+constexpr int64_t kSegmentedFrom = 32 << 20;   // files from this size are filled in segments
+constexpr int64_t kLeastSegment = 4 << 20;     // bytes of a segment at least
+constexpr int64_t kBoundarySearch = 64 << 10;  // bytes searched for a line start at a cut
+constexpr int kMaxSegmentThreads = 16;
+int64_t segmentedFrom = kSegmentedFrom;
+int64_t leastSegment = kLeastSegment;
+std::atomic<int64_t> segmentedFills{0};
+
+// Reads at a file offset (the file pointer does not matter): the bytes got, 0 at the end, -1
+// when the read failed.
+int64_t readAt(HANDLE file, char* to, int64_t offset, int64_t n) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD got = 0;
+  if (ReadFile(file, to, static_cast<DWORD>(n), &got, &at)) return got;
+  return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+}
+
+struct FillSegment {
+  int64_t from = 0, to = 0;        // file bytes: a line start up to the next segment's
+  int64_t lines = 0, textBytes = 0; // measured
+  bool plain = true;
+  int64_t textAt = 0, lineAt = 0;  // its place in the text and in the line index
+  int64_t linesBefore = 0;         // lines of the segments before it
+  bool complete = false;           // cut to its end
+  std::unique_ptr<PlainTextFill> written;
+};
+
+struct SegmentRun {
+  FillJob* job = nullptr;
+  std::vector<FillSegment> segments;
+  std::atomic<size_t> next{0};
+  bool writing = false;
+};
+
+// Cuts one segment, measuring it or writing it: true when it got to its end.
+bool cutSegment(SegmentRun& run, FillSegment& s, char* buffer) {
+  FillJob* job = run.job;
+  PlainTextFill measured(job->block, job->name.c_str(), 0);
+  PlainTextFill* fill = &measured;
+  if (run.writing) {
+    int64_t wanted = job->indentsWanted - s.linesBefore;
+    s.written = std::make_unique<PlainTextFill>(job->block, job->name.c_str(), wanted);
+    fill = s.written.get();
+    fill->writeSegment(s.textAt, s.textAt + s.textBytes, s.lineAt, s.linesBefore);
+  } else {
+    measured.measureSegment();
+  }
+  int64_t at = s.from, base = s.from, kept = 0, shownLines = 0, shownBytes = 0;
+  int rc = 0;
+  while (!fill->ended()) {
+    if (fillStopped()) return false;
+    int64_t want = s.to - at < kChunkBytes ? s.to - at : kChunkBytes;
+    int64_t got = want > 0 ? readAt(job->file, buffer + kept, at, want) : 0;
+    if (got < 0 || (want > 0 && got == 0)) return false;  // unreadable, or shorter than seen
+    if (run.writing && got > 0 && loadShowActive() && loadShow.hasRoom()) {
+      std::lock_guard<std::mutex> hold(progressLock);
+      loadShow.add(buffer + kept, got < 4000 ? static_cast<int>(got) : 4000);
+    }
+    at += got;
+    int64_t n = kept + got;
+    int64_t consumed = fill->take(buffer, n, base, at >= s.to, &rc);
+    if (rc != 0) return false;
+    if (got == 0 && consumed == 0 && !fill->ended()) return false;
+    kept = n - consumed;
+    if (kept > 0 && consumed > 0) bytescan::moveBytesDown(buffer, buffer + consumed, kept);
+    base += consumed;
+    if (run.writing) {
+      job->liveLines.fetch_add(fill->lines - shownLines, std::memory_order_relaxed);
+      job->liveBytes.fetch_add(fill->bytes - shownBytes, std::memory_order_relaxed);
+      shownLines = fill->lines;
+      shownBytes = fill->bytes;
+    }
+  }
+  if (!run.writing) {
+    s.lines = measured.lines;
+    s.textBytes = measured.textBytes;
+    s.plain = measured.plain;
+    return true;
+  }
+  // The file changed since it was measured: the segment ends where it differs.
+  return fill->segmentLines() == s.lines && fill->textBytes == s.textBytes;
+}
+
+void cutSegments(SegmentRun& run, char* buffer) {
+  for (;;) {
+    size_t k = run.next.fetch_add(1);
+    if (k >= run.segments.size()) break;
+    run.segments[k].complete = cutSegment(run, run.segments[k], buffer);
+  }
+}
+
+DWORD WINAPI segmentProc(LPVOID parameter) {
+  SegmentRun& run = *static_cast<SegmentRun*>(parameter);
+  char* buffer = static_cast<char*>(std::malloc(static_cast<size_t>(kBufferBytes)));
+  if (buffer) cutSegments(run, buffer);
+  std::free(buffer);
+  return 0;
+}
+
+// One pass over every segment, on threads up to their number (the calling one among them).
+void cutSegmentsSideBySide(SegmentRun& run, char* buffer, int threads) {
+  run.next.store(0);
+  std::vector<HANDLE> helpers;
+  for (int i = 1; i < threads && static_cast<size_t>(i) < run.segments.size(); ++i) {
+    HANDLE thread = CreateThread(nullptr, 0, segmentProc, &run, 0, nullptr);
+    if (thread) helpers.push_back(thread);
+  }
+  cutSegments(run, buffer);
+  for (HANDLE thread : helpers) {
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+  }
+}
+
+// Fills the file in segments: false when it is to be filled whole instead (nothing of it is
+// stored then). *stopped: the stop request ended the fill.
+bool fillInSegments(FillJob* job, PlainTextFill& fill, char* buffer, bool* stopped) {
+  *stopped = false;
+  LARGE_INTEGER fileSize{};
+  if (!fill.maySegment() || !GetFileSizeEx(job->file, &fileSize)) return false;
+  const int64_t size = fileSize.QuadPart;
+  SYSTEM_INFO info{};
+  GetSystemInfo(&info);
+  int threads = static_cast<int>(info.dwNumberOfProcessors);
+  if (threads > kMaxSegmentThreads) threads = kMaxSegmentThreads;
+  if (threads < 1) threads = 1;
+  int64_t count = size / leastSegment;
+  if (count > 2 * threads) count = 2 * threads;
+  if (count < 2) return false;
+  // The cuts: behind the first LF at or after each share's start.
+  SegmentRun run;
+  run.job = job;
+  std::vector<int64_t> starts{0};
+  for (int64_t k = 1; k < count; ++k) {
+    int64_t from = size * k / count - 1;
+    int64_t got = readAt(job->file, buffer, from, kBoundarySearch);
+    if (got < 0) return false;
+    const char* lf = static_cast<const char*>(std::memchr(buffer, '\n', static_cast<size_t>(got)));
+    if (!lf) continue;
+    int64_t start = from + (lf - buffer) + 1;
+    if (start > starts.back() && start < size) starts.push_back(start);
+  }
+  if (starts.size() < 2) return false;
+  run.segments.resize(starts.size());
+  for (size_t k = 0; k < starts.size(); ++k) {
+    run.segments[k].from = starts[k];
+    run.segments[k].to = k + 1 < starts.size() ? starts[k + 1] : size;
+  }
+  cutSegmentsSideBySide(run, buffer, threads);
+  if (fillStopped()) {
+    *stopped = true;
+    return true;
+  }
+  int64_t lines = 0, textBytes = 0;
+  for (FillSegment& s : run.segments) {
+    if (!s.complete || !s.plain) return false;
+    s.linesBefore = lines;
+    s.textAt = textBytes;
+    lines += s.lines;
+    textBytes += s.textBytes;
+  }
+  TextBlock& b = *job->block;
+  if (b.used + textBytes + (int64_t{1} << 20) > TextBlock::kMaxTextBytes) return false;
+  if (fill.prepare(textBytes, lines + 2) != 0) return false;
+  const int64_t textAt = b.used, lineAt = fill.indexedLineCount();
+  for (FillSegment& s : run.segments) {
+    s.textAt += textAt;
+    s.lineAt = lineAt + s.linesBefore;
+  }
+  run.writing = true;
+  cutSegmentsSideBySide(run, buffer, threads);
+  // The segments in file order become the text's, up to the first one not written whole.
+  for (FillSegment& s : run.segments) {
+    if (!s.written) break;
+    fill.takeSegment(*s.written);
+    if (!s.complete) break;
+  }
+  fill.endSegments(lineAt);
+  segmentedFills.fetch_add(1);
+  *stopped = fillStopped();
+  return true;
+}
+
 void runFill(FillJob* job, char* buffer) {
   PlainTextFill fill(job->block, job->name.c_str(), job->indentsWanted);
+  bool stopped = false;
+  int rc = 0;
+  if (job->sizeHint >= segmentedFrom && fillInSegments(job, fill, buffer, &stopped)) {
+    endFill(job, fill, stopped);
+    return;
+  }
+  LARGE_INTEGER start{};
+  SetFilePointerEx(job->file, start, nullptr, FILE_BEGIN);
   FillHelpers prefault;
   if (job->sizeHint >= kPrefaultBelow && fill.prepare(job->sizeHint + job->sizeHint / 32, job->sizeHint / 24 + 1024) == 0) {
     TextBlock* b = job->block;
@@ -194,8 +405,7 @@ void runFill(FillJob* job, char* buffer) {
     fill.helpers = &prefault;
   }
   int64_t base = 0, kept = 0;
-  bool atEnd = false, stopped = false;
-  int rc = 0;
+  bool atEnd = false;
   while (!fill.ended()) {
     if (fillStopped()) {
       stopped = true;
@@ -225,13 +435,7 @@ void runFill(FillJob* job, char* buffer) {
     job->liveBytes.store(fill.bytes, std::memory_order_relaxed);
   }
   stopFillHelpers(&prefault);
-  CloseHandle(job->file);
-  job->file = INVALID_HANDLE_VALUE;
-  (void)fill.finish(stopped || rc != 0);
-  job->lines = fill.lines;
-  job->bytes = fill.bytes;
-  job->indents = std::move(fill.indents);
-  job->block->fillPending.store(false, std::memory_order_release);
+  endFill(job, fill, stopped || rc != 0);
 }
 
 DWORD WINAPI fillWorkerProc(LPVOID) {
@@ -380,3 +584,10 @@ void endFillWorkers() {
 void noteStoreFull() { storeFull.store(true); }
 
 void setFillWorkerCount(int count) { pool.configured = count < 0 ? 0 : count; }
+
+int64_t segmentedFillCount() { return segmentedFills.load(); }
+
+void setFillSegments(int64_t from, int64_t least) {
+  segmentedFrom = from > 0 ? from : kSegmentedFrom;
+  leastSegment = least > 0 ? least : kLeastSegment;
+}

@@ -167,6 +167,108 @@ int PlainTextFill::storeFast(int length, bool lineFeed, uint32_t signature, unsi
   return 0;
 }
 
+bool PlainTextFill::maySegment() const { return block_->indexing && !block_->interleavedColour; }
+
+void PlainTextFill::measureSegment() {
+  segmentMode_ = 1;
+  deferSignatures = true;  // the cut takes no signatures: measuring stores nothing
+  scratch_.assign(static_cast<size_t>(kLineSpace + 64), 0);
+}
+
+void PlainTextFill::writeSegment(int64_t textAt, int64_t textEnd, int64_t lineAt, int64_t fileLine) {
+  segmentMode_ = 2;
+  deferSignatures = false;
+  segmentAt_ = textAt;
+  segmentEnd_ = textEnd;
+  segmentLineAt_ = segmentLine_ = lineAt;
+  fileLine_ = static_cast<int32_t>(fileLine);
+  scratch_.assign(static_cast<size_t>(kLineSpace + 64), 0);
+}
+
+char* PlainTextFill::segmentOut() {
+  // The cut writes 16 bytes at a time, past the line's end: near the end of its room a
+  // segment cuts into the scratch line, so that it never writes into the next segment's bytes.
+  if (segmentMode_ == 2 && segmentAt_ + kLineSpace <= segmentEnd_) return block_->data + segmentAt_;
+  return scratch_.data() + 1;
+}
+
+int PlainTextFill::storeInSegment(char* out, int length, bool lineFeed, uint32_t signature, unsigned high) {
+  const uint32_t* bits = codePage.signatureBits;
+  int content = lineFeed ? length - 1 : length;
+  unsigned char first = static_cast<unsigned char>(out[0]);
+  const char* prefix = block_->store ? block_->store->prefixText() : "";
+  bool quoted = false;
+  if (first == ':' || first == '<' || (prefix[0] && first == static_cast<unsigned char>(prefix[0]))) {
+    // The tests below read the line as a string; its room has the byte behind it.
+    char keep = out[content];
+    out[content] = 0;
+    if (first == '<' && isAttributeText(out)) plain = false;  // the text turns to colour text
+    quoted = beginsLikeSnapHeader(out);
+    if (!quoted && prefix[0] && strBegins(out, prefix)) plain = false;  // noted as a prefix line
+    out[content] = keep;
+  }
+  int64_t need = content + 2 + (quoted ? 1 : 0);
+  if (segmentMode_ == 1) {
+    bytes += length + (quoted ? 1 : 0);
+    textBytes += need;
+    return 0;
+  }
+  if (segmentAt_ + need > segmentEnd_) return 9;  // the file is not what was measured
+  char* piece = block_->data + segmentAt_;
+  if (quoted) {
+    // One byte up for the "'": from the end down, as the bytes overlap.
+    for (int k = content; k > 0; --k) out[k] = out[k - 1];
+    out[0] = '\'';
+    ++content;
+    ++length;
+    signature |= bits[static_cast<unsigned char>('\'')];
+  }
+  if (out != piece) bytescan::copyBytes(piece, out, content);
+  noteIndent(piece, content);
+  bytes += length;
+  piece[content] = ' ';
+  piece[content + 1] = 0;
+  if (high && utf8_) {
+    uint32_t before = findings_;
+    TextBlock::decodeUtf8With(&findings_, piece, content + 2, nullptr, nullptr, false);
+    if (!(before & 2) && (findings_ & 2) && firstUtf8_ == 0) firstUtf8_ = static_cast<uint32_t>(segmentAt_);
+    if (!(before & 4) && (findings_ & 4) && firstBad_ == 0) firstBad_ = static_cast<uint32_t>(segmentAt_);
+  }
+  TextBlock& b = *block_;
+  b.lineOffsets[segmentLine_] = static_cast<uint32_t>(segmentAt_);
+  b.lineAttrs[segmentLine_] = signed_ ? signature | bits[static_cast<unsigned char>(' ')] : 0;
+  ++segmentLine_;
+  segmentAt_ += content + 2;
+  textBytes += content + 2;
+  return 0;
+}
+
+void PlainTextFill::takeSegment(const PlainTextFill& segment) {
+  TextBlock& b = *block_;
+  int64_t n = segment.segmentLines();
+  lines += segment.lines;
+  bytes += segment.bytes;
+  fileLine_ += static_cast<int32_t>(segment.lines);
+  for (uint8_t indent : segment.indents) {
+    if (indentsWanted_ <= 0) break;
+    indents.push_back(indent);
+    --indentsWanted_;
+  }
+  uint32_t before = b.encodingFlags;
+  if (!(before & 2) && (segment.findings_ & 2) && b.firstUtf8Offset == 0) b.firstUtf8Offset = segment.firstUtf8_;
+  if (!(before & 4) && (segment.findings_ & 4) && b.firstBadOffset == 0) b.firstBadOffset = segment.firstBad_;
+  b.encodingFlags |= segment.findings_;
+  b.lineCount += static_cast<uint32_t>(n);
+  b.indexedLines += static_cast<int32_t>(n);
+  b.used = segment.segmentAt_;
+  b.indexedUpTo = b.used;
+}
+
+void PlainTextFill::endSegments(int64_t from) {
+  block_->data[block_->used] = 0;  // only now: before, it was the next segment's first byte
+  noteEnded(from, block_->indexedLines);
+}
+
 int64_t PlainTextFill::take(const char* input, int64_t n, int64_t base, bool atEnd, int* rc) {
   *rc = 0;
   TextBlock& b = *block_;
@@ -189,16 +291,22 @@ int64_t PlainTextFill::take(const char* input, int64_t n, int64_t base, bool atE
     return true;
   };
   while (!atFileEnd_) {
-    if (b.used + kLineSpace > b.allocated) {
-      if (helpers) stopFillHelpers(helpers);
-      if (b.reserve(b.used + kLineSpace + (int64_t{1} << 20)) != 0) {
-        *rc = 9;
-        break;
+    char* out;
+    if (segmentMode_) {
+      out = segmentOut();
+    } else {
+      if (b.used + kLineSpace > b.allocated) {
+        if (helpers) stopFillHelpers(helpers);
+        if (b.reserve(b.used + kLineSpace + (int64_t{1} << 20)) != 0) {
+          *rc = 9;
+          break;
+        }
       }
+      out = b.data + b.used;
     }
     int64_t savedEnd = windowEnd_;
     bool savedAtEnd = windowAtEnd_;
-    char* out = b.data + b.used;
+    const int64_t began = lineStart;
     int64_t raw = lineStart;
     int stored = 0;
     bool lineFeed = false;
@@ -270,12 +378,16 @@ int64_t PlainTextFill::take(const char* input, int64_t n, int64_t base, bool atE
     lineStart = raw;
     ++lines;
     ++fileLine_;
-    if (stored >= kRoom && !lineFeed) {
+    if (stored >= kRoom && !lineFeed && segmentMode_ != 1) {
       printWarning("max line length %d reached, splitting. file %s, line %d\n", kSnapLineSize, name_, fileLine_);
     }
     unsigned char first = static_cast<unsigned char>(out[0]);
     int r;
-    if (first == ':' || first == '<' || !b.indexing || b.interleavedColour) {
+    if (segmentMode_) {
+      // A line the reader's window may cut elsewhere when the segment is read on its own.
+      if (raw - began >= kRefillBelow) plain = false;
+      r = storeInSegment(out, stored, lineFeed, sa, high);
+    } else if (first == ':' || first == '<' || !b.indexing || b.interleavedColour) {
       char line[kRoom + 8];
       bytescan::copyBytes(line + 1, out, stored);
       line[1 + stored] = 0;

@@ -507,7 +507,7 @@ int TextBlock::close() {
   return 0;
 }
 
-int TextBlock::reserve(int64_t capacity) {
+int TextBlock::reserve(int64_t capacity, bool sizeKnown) {
   if (capacity < used + 6) {
     logError(0, "int. #2912281");
     return 9;
@@ -528,7 +528,8 @@ int TextBlock::reserve(int64_t capacity) {
     return 9;
   }
   // A new reservation leaves room to double; a text that arrives in pieces moves rarely.
-  int64_t hint = capacity * 2 > kLeastReserve ? capacity * 2 : kLeastReserve;
+  const int64_t least = sizeKnown ? kReserveGrain : kLeastReserve;
+  int64_t hint = capacity * 2 > least ? capacity * 2 : least;
   if (!kWideAddresses) hint = capacity + capacity / 2 + kReserveGrain;
   if (hint > kMaxTextBytes + kReserveGrain) hint = kMaxTextBytes + kReserveGrain;
   char* area = data;
@@ -553,6 +554,11 @@ int TextBlock::reserve(int64_t capacity) {
 
 int64_t TextBlock::decodeUtf8(const char* input, int64_t length, char* output, char* outputEnd,
                               bool convert) {
+  return decodeUtf8With(&encodingFlags, input, length, output, outputEnd, convert);
+}
+
+int64_t TextBlock::decodeUtf8With(uint32_t* findings, const char* input, int64_t length, char* output,
+                                  char* outputEnd, bool convert) {
   const unsigned char* in = reinterpret_cast<const unsigned char*>(input);
   int64_t i = 0, out = 0;
   auto room = [&](int64_t n) { return !convert || output + out + n <= outputEnd; };
@@ -561,7 +567,7 @@ int64_t TextBlock::decodeUtf8(const char* input, int64_t length, char* output, c
     ++out;
   };
   if (length > 2 && in[0] == 0xEF && in[1] == 0xBB && in[2] == 0xBF) {
-    encodingFlags |= 1;
+    *findings |= 1;
     i = 3;
   }
   auto isContinuation = [&](int64_t k) { return k < length && (in[k] & 0xC0) == 0x80; };
@@ -598,7 +604,7 @@ int64_t TextBlock::decodeUtf8(const char* input, int64_t length, char* output, c
     int expected = b >= 0xC0 && b < 0xE0 ? 2 : b >= 0xE0 && b < 0xF0 ? 3 : b >= 0xF0 && b < 0xF8 ? 4 : 0;
     if (expected == 0 || !isContinuation(i + 1)) {
       // A stray byte: passes alone.
-      encodingFlags |= 4;
+      *findings |= 4;
       put(static_cast<unsigned char>(b));
       ++i;
       continue;
@@ -606,7 +612,7 @@ int64_t TextBlock::decodeUtf8(const char* input, int64_t length, char* output, c
     uint16_t entry = utfdec.reverse[b * 256 + in[i + 1]];
     if (entry != 0 && entry < 0x300) {
       put(static_cast<unsigned char>(entry));
-      encodingFlags |= 2;
+      *findings |= 2;
       i += 2;
       continue;
     }
@@ -614,7 +620,7 @@ int64_t TextBlock::decodeUtf8(const char* input, int64_t length, char* output, c
       unsigned char c = utfdec.toCodePage((b << 16) | (in[i + 1] << 8) | in[i + 2]);
       if (c) {
         put(c);
-        encodingFlags |= 2;
+        *findings |= 2;
         i += 3;
         continue;
       }
@@ -622,7 +628,7 @@ int64_t TextBlock::decodeUtf8(const char* input, int64_t length, char* output, c
     // A sequence without a byte of the page, or one cut short: its bytes pass unchanged.
     int n = 2;
     while (n < expected && isContinuation(i + n)) ++n;
-    encodingFlags |= 4;
+    *findings |= 4;
     if (room(n)) {
       for (int k = 0; k < n; ++k) put(in[i + k]);
     }

@@ -193,7 +193,7 @@ int TextStore::addSnapLine(const char* text, bool blankEnd, int64_t length) {
       // own lines; a wrong guess only costs the usual growth.
       int64_t expected = expectedBytes;
       expectedBytes = 0;
-      if (expected > 0 && expected < (int64_t{1} << 40) && block->reserve(expected + expected / 40 + 4096) != 0)
+      if (expected > 0 && expected < (int64_t{1} << 40) && block->reserve(expected + expected / 40 + 4096, true) != 0)
         return 9;
     } else if (traceMode) {
       logMessage("[blue] reuse otx %ld", static_cast<long>(count - 1));

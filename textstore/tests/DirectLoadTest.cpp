@@ -49,6 +49,9 @@ std::vector<Fixture> fixtures() {
                      std::string(4086, 'e') + "\nend\n";
   std::string big = repeated("int main(void) { return 0; }   \n\tstatic int x;\r\n\n", 40000) + "last";
   std::string huge = repeated("    if (k\xC3\xA4se) return \xE2\x82\xAC;\n:file: x\n<b>\n", 150000);
+  // The first UTF-8 and the first invalid byte far behind the start, in later segments.
+  std::string late = repeated("\tascii only; \r\n", 20000) + "k\xC3\xA4se\n" + repeated("  more ascii\n", 9000) +
+                     "bad \xFF here\n" + repeated("x\n", 30000);
   return {
       {"lf.txt", "alpha\nbeta\ngamma\n"},
       {"crlf.txt", "alpha\r\nbeta\r\n\r\ngamma\r\n"},
@@ -76,6 +79,7 @@ std::vector<Fixture> fixtures() {
       {"long.txt", std::string(10000, 'x') + "\n" + std::string(9000, 'y')},
       {"big.txt", big},
       {"huge.txt", huge},
+      {"late-utf8.txt", late},
   };
 }
 
@@ -104,6 +108,7 @@ protected:
   }
   void TearDown() override {
     setFillWorkerCount(0);
+    setFillSegments(0, 0);
     KNConfig::setInt(kItemUtf8Decode, 1);
     stopRequest.store(0);
     resetEngineNotifications();
@@ -201,6 +206,26 @@ TEST_F(DirectLoadTest, LargeFileWithHelpersGivesTheStoreOfTheStream) {
   }
 }
 
+// Files cut into segments that are filled side by side give the store of the stream: cuts in
+// long lines and CR LF pairs, lines that get a "'", encoding findings in later segments, and the
+// files with long CR runs or colour text, which are filled whole.
+TEST_F(DirectLoadTest, SegmentedFillGivesTheStoreOfTheStream) {
+  for (int64_t least : {97, 4000}) {
+    setFillSegments(1, least);
+    int64_t before = segmentedFillCount();
+    for (const Fixture& f : fixtures()) {
+      std::string stream = load(false, f.name);
+      std::string direct = load(true, f.name);
+      EXPECT_TRUE(stream == direct) << f.name << " least=" << least << " " << firstDifference(stream, direct);
+    }
+    std::string stream = load(false);
+    std::string direct = load(true);
+    EXPECT_TRUE(stream == direct) << "folder least=" << least << " " << firstDifference(stream, direct);
+    // The five larger texts (in the loads of one file and in the folder load) take segments.
+    EXPECT_GE(segmentedFillCount() - before, 10) << "least=" << least;
+  }
+}
+
 // More files than the store takes: the walk stops at the full store, and every text stored
 // before is whole, as the stream stores it.
 TEST_F(DirectLoadTest, FullStoreKeepsWholeTexts) {
@@ -238,23 +263,27 @@ TEST_F(DirectLoadTest, SeveralWorkersFillWhatOneFills) {
 // NO to the load-limit question stops the load: the texts stored stay closed and consistent,
 // and the load ends.
 TEST_F(DirectLoadTest, LoadLimitStopLeavesClosedTexts) {
-  engineNotifications.messageBox = answerBox;
-  answer = IDNO;
-  config.safeLoadLimitMb = 1;
-  resetWalkInput();
-  TextStore store;
-  StoreLoad run;
-  beginStoreLoad(&run, &store, true, false);
-  installLoadHooks(&run, &store, false);
-  (void)runFileLoaderThreaded(LoadViewSink{}, folder_.string().c_str(), nullptr, false);
-  (void)endStoreLoad(&run, &store, 0, false);
-  ASSERT_GE(store.blockCount(), 2);
-  EXPECT_LT(store.blockCount(), static_cast<int>(fixtures().size()) + 1) << "the load went on after NO";
-  for (int b = 1; b < store.blockCount(); ++b) {
-    TextBlock* block = store.blockAt(b);
-    EXPECT_FALSE(block->isOpen()) << b;
-    EXPECT_EQ(block->check(), 0) << b;
-    EXPECT_FALSE(block->fillPending.load()) << b;
+  for (int64_t least : {0, 97}) {
+    setFillSegments(least, least);  // with segments, fills stop in the middle of theirs
+    engineNotifications.messageBox = answerBox;
+    answer = IDNO;
+    config.safeLoadLimitMb = 1;
+    resetWalkInput();
+    TextStore store;
+    StoreLoad run;
+    beginStoreLoad(&run, &store, true, false);
+    installLoadHooks(&run, &store, false);
+    (void)runFileLoaderThreaded(LoadViewSink{}, folder_.string().c_str(), nullptr, false);
+    (void)endStoreLoad(&run, &store, 0, false);
+    ASSERT_GE(store.blockCount(), 2);
+    EXPECT_LT(store.blockCount(), static_cast<int>(fixtures().size()) + 1) << "the load went on after NO";
+    for (int b = 1; b < store.blockCount(); ++b) {
+      TextBlock* block = store.blockAt(b);
+      EXPECT_FALSE(block->isOpen()) << b;
+      EXPECT_EQ(block->check(), 0) << b;
+      EXPECT_FALSE(block->fillPending.load()) << b;
+    }
+    stopRequest.store(0);
   }
 }
 

@@ -645,6 +645,35 @@ TEST_F(TextBlockTest, TextGrowsInPlaceAndCloseKeepsIt) {
   EXPECT_STREQ(block.line(100002), "more ");
 }
 
+// Address space: a text of unknown size reserves room to grow without moving; one whose size
+// comes from its file reserves about twice that (the system keeps bookkeeping for every
+// reserved page, so a folder of small files must not reserve the large room for each), and
+// still grows, moving once, when the file was larger than seen.
+TEST_F(TextBlockTest, ReservationFollowsAKnownSize) {
+  struct Case {
+    bool sizeKnown;
+    int64_t capacity;
+    int64_t leastReserved, mostReserved;
+  } cases[] = {
+      {false, 100000, int64_t{64} << 20, int64_t{65} << 20},
+      {true, 100000, 200000, 300000},
+      {true, int64_t{3} << 20, int64_t{6} << 20, int64_t{7} << 20},
+  };
+  for (const Case& c : cases) {
+    TextBlock block(&store);
+    ASSERT_EQ(block.open(), 0);
+    ASSERT_EQ(block.reserve(c.capacity, c.sizeKnown), 0);
+    EXPECT_GE(block.reservedBytes, c.leastReserved) << c.capacity << " " << c.sizeKnown;
+    EXPECT_LE(block.reservedBytes, c.mostReserved) << c.capacity << " " << c.sizeKnown;
+    EXPECT_GE(block.allocated, c.capacity);
+    std::string line(1000, 'k');
+    for (int64_t n = 0; n < c.capacity * 3 / 1000; ++n) ASSERT_EQ(block.addText(line.c_str(), true), 0);
+    ASSERT_EQ(block.close(), 0);
+    EXPECT_EQ(block.check(), 0);
+    EXPECT_EQ(std::string(block.line(static_cast<int32_t>(block.lineCount) - 1)), line + " ");
+  }
+}
+
 // Line offsets are 32 bits: a text above 2 GB is indexed right, one above the limit is refused
 // and the block keeps what it had.
 TEST_F(TextBlockTest, OffsetsAboveTwoGigabytesAndTheLimit) {

@@ -35,3 +35,8 @@ void noteStoreFull();
 void endFillWorkers();
 // The number of worker threads of the next load (0: the machine's cores less one, at most 6).
 void setFillWorkerCount(int count);
+// Files from that size are filled in segments of at least least bytes side by side (0: the
+// defaults, 32 MB and 4 MB).
+void setFillSegments(int64_t from, int64_t least);
+// Files filled in segments since the program started.
+int64_t segmentedFillCount();

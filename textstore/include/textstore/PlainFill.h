@@ -49,6 +49,29 @@ public:
   void noteEnded(int64_t from, int64_t to);
   int64_t indexedLineCount() const;
 
+  // -- A piece of a segmented fill (a large file cut at line starts into segments that are
+  // filled side by side, see FillWorkers). The segment is first measured, then written.
+  // Measuring: the lines are cut and counted, nothing is stored; textBytes then holds the
+  // bytes they take in the text, and plain tells whether the segment may be filled apart from
+  // the lines before it (false: a line as long as the reader's refill distance, colour text,
+  // or a line the text notes as a record prefix).
+  // Whether the text may take segments: it indexes its lines as they come and holds no colour text.
+  bool maySegment() const;
+  void measureSegment();
+  // Writing: the lines go to the text from offset textAt on, at most textEnd, and their index
+  // slots from lineAt on; fileLine is the file's line count before the segment (the warning's
+  // line number). Every line is ended in its NUL; the text's own counts stay untouched
+  // (takeSegment gives them over).
+  void writeSegment(int64_t textAt, int64_t textEnd, int64_t lineAt, int64_t fileLine);
+  // After the segments: the written ones, in file order, become the text's (lines, bytes,
+  // index, encoding findings, tab-guess lines) as if this fill had stored them.
+  void takeSegment(const PlainTextFill& segment);
+  // The segments are taken over; their lines are the indexed ones from that one on.
+  void endSegments(int64_t from);
+  int64_t textBytes = 0;        // measuring: bytes of the text; writing: bytes written
+  bool plain = true;
+  int64_t segmentLines() const { return segmentLine_ - segmentLineAt_; }
+
   int64_t lines = 0;            // lines of the stream (the walk's line count)
   int64_t bytes = 0;            // bytes of the stream lines (the walk's byte count)
   std::vector<uint8_t> indents; // leading blanks (up to 60) of each stored content line
@@ -56,6 +79,9 @@ public:
 private:
   int storeSlow(char* line, int length, bool lineFeed);
   int storeFast(int length, bool lineFeed, uint32_t signature, unsigned high);
+  int storeInSegment(char* out, int length, bool lineFeed, uint32_t signature, unsigned high);
+  // Where the next line is cut to: the text, or the scratch line when the segment's room ends.
+  char* segmentOut();
   // The tab guess's count of the line's leading blanks, while it wants more lines.
   void noteIndent(const char* text, int length);
   TextBlock* block_;
@@ -68,4 +94,11 @@ private:
   bool windowAtEnd_ = false;
   bool atFileEnd_ = false;
   int32_t fileLine_ = 0;  // lines of this file so far (the warning's line number)
+  // Segment state: 0 a whole fill, 1 measuring, 2 writing.
+  int segmentMode_ = 0;
+  int64_t segmentAt_ = 0, segmentEnd_ = 0;     // writing: the next byte and the end of its room
+  int64_t segmentLineAt_ = 0, segmentLine_ = 0; // the first and the next index slot
+  uint32_t findings_ = 0;                       // the segment's encoding findings
+  uint32_t firstUtf8_ = 0, firstBad_ = 0;       // the text offsets of their first pieces
+  std::vector<char> scratch_;                   // measuring, and lines at the room's end
 };

@@ -51,8 +51,10 @@ public:
   [[nodiscard]] int close();
   // Makes room for the capacity (at least used + 6; above kMaxTextBytes refused) and drops the
   // colour buffer: 0; 9. Room inside the reservation is committed in place; a smaller capacity
-  // keeps the buffer as it is.
-  [[nodiscard]] int reserve(int64_t capacity);
+  // keeps the buffer as it is. A new reservation takes address space for twice the capacity,
+  // and at least 64 MB unless sizeKnown says the capacity comes from the size of the text's
+  // file (the system keeps a byte of bookkeeping for every page reserved).
+  [[nodiscard]] int reserve(int64_t capacity, bool sizeKnown = false);
   // Builds the line arrays and attribute words (and decodes UTF-8 added since the last open);
   // timeAndSizeGiven, when given, is set to 1 when a prefix line carried both. 0; 9.
   [[nodiscard]] int buildLineIndex(int* timeAndSizeGiven = nullptr);
@@ -60,6 +62,9 @@ public:
   // Returns the bytes output (counted also in detect mode).
   int64_t decodeUtf8(const char* input, int64_t length, char* output, char* outputEnd,
                      bool convert);
+  // The same with the findings (the bits of encodingFlags) kept elsewhere.
+  static int64_t decodeUtf8With(uint32_t* findings, const char* input, int64_t length, char* output,
+                                char* outputEnd, bool convert);
 
   // Whole-file fast load: 0; -1 larger than the limit (0 = none); 1 no such file; 2 no file or
   // empty; 3 cannot read; 4 out of memory for the data; 5 incomplete read; 9 out of memory.
