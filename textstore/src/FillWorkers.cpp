@@ -68,108 +68,14 @@ int workerCount() {
 
 }  // namespace
 
-// Touches the fresh pages of a large text and of its line arrays ahead of its fill on a thread
-// of its own, so that the fill does not wait for the system to provide them. Every touch is a
-// locked compare-exchange of a word with itself: a byte the fill has written stays as it is.
-struct FillHelpers {
-  char* data = nullptr;
-  int64_t dataEnd = 0;           // committed bytes of the text
-  char* offsets = nullptr;
-  char* attrs = nullptr;
-  int64_t slotBytes = 0;         // committed bytes of each line array
-  std::atomic<int64_t> fillAt{0};   // text bytes the fill has reached
-  std::atomic<int64_t> slotsAt{0};  // line slots the fill has reached
-  std::atomic<bool> stop{false};
-  HANDLE thread = nullptr;
-  // The signature helpers: lines below published are filled; next is the first unclaimed one.
-  PlainTextFill* fill = nullptr;
-  int64_t firstSigned = 0;         // the first line the helpers sign
-  std::atomic<int64_t> published{0};
-  std::atomic<int64_t> next{0};
-  std::atomic<bool> signStop{false};
-  HANDLE signers[2] = {nullptr, nullptr};
-};
-
 namespace {
-constexpr int64_t kSignBatch = 8192;  // lines a helper signs at a time
-constexpr int64_t kPrefaultBelow = 32 << 20;   // files from this size get a helper
-constexpr int64_t kPrefaultAhead = 4 << 20;   // bytes of text touched ahead of the fill
-constexpr int64_t kPage = 4096;
-
-inline void touchPage(char* page) {
-  InterlockedCompareExchange(reinterpret_cast<volatile LONG*>(page), 0, 0);
+// The load's display shows a piece of what was read.
+void showRead(const char* bytes, int64_t got) {
+  if (got <= 0 || !loadShowActive() || !loadShow.hasRoom()) return;
+  std::lock_guard<std::mutex> hold(progressLock);
+  loadShow.add(bytes, got < 4000 ? static_cast<int>(got) : 4000);
 }
 
-DWORD WINAPI prefaultProc(LPVOID parameter) {
-  FillHelpers& p = *static_cast<FillHelpers*>(parameter);
-  int64_t dataDone = (p.fillAt.load() + 2 * kPage) & ~(kPage - 1);
-  int64_t slotDone = (p.slotsAt.load() * 4 + 2 * kPage) & ~(kPage - 1);
-  while (!p.stop.load(std::memory_order_relaxed)) {
-    int64_t at = p.fillAt.load(std::memory_order_relaxed);
-    int64_t to = at + kPrefaultAhead < p.dataEnd ? at + kPrefaultAhead : p.dataEnd;
-    if (dataDone < at) dataDone = (at + kPage) & ~(kPage - 1);
-    int64_t slotTo = p.slotsAt.load(std::memory_order_relaxed) * 4 + kPrefaultAhead / 8;
-    if (slotTo > p.slotBytes) slotTo = p.slotBytes;
-    bool busy = false;
-    for (int k = 0; k < 64 && dataDone + kPage <= to; ++k, dataDone += kPage) {
-      touchPage(p.data + dataDone);
-      busy = true;
-    }
-    for (int k = 0; k < 16 && slotDone + kPage <= slotTo; ++k, slotDone += kPage) {
-      touchPage(p.offsets + slotDone);
-      touchPage(p.attrs + slotDone);
-      busy = true;
-    }
-    if (!busy) {
-      if (dataDone + kPage > p.dataEnd && slotDone + kPage > p.slotBytes) break;
-      Sleep(0);
-    }
-  }
-  return 0;
-}
-
-DWORD WINAPI signProc(LPVOID parameter) {
-  FillHelpers& p = *static_cast<FillHelpers*>(parameter);
-  for (;;) {
-    int64_t n = p.next.load();
-    int64_t to = p.published.load(std::memory_order_acquire);
-    if (n < to) {
-      if (to > n + kSignBatch) to = n + kSignBatch;
-      if (p.next.compare_exchange_weak(n, to)) p.fill->signLines(n, to);
-      continue;
-    }
-    if (p.signStop.load()) break;
-    Sleep(0);
-  }
-  return 0;
-}
-
-}  // namespace
-
-// Ends the helpers; the lines no helper has signed are signed here, and the fill signs its
-// lines itself from now on.
-void stopFillHelpers(FillHelpers* p) {
-  if (p->thread) {
-    p->stop.store(true);
-    WaitForSingleObject(p->thread, INFINITE);
-    CloseHandle(p->thread);
-    p->thread = nullptr;
-  }
-  if (p->fill && p->fill->deferSignatures) {
-    p->signStop.store(true);
-    for (HANDLE& signer : p->signers) {
-      if (!signer) continue;
-      WaitForSingleObject(signer, INFINITE);
-      CloseHandle(signer);
-      signer = nullptr;
-    }
-    p->fill->signLines(p->next.load(), p->fill->indexedLineCount());
-    p->fill->noteEnded(p->firstSigned, p->fill->indexedLineCount());
-    p->fill->deferSignatures = false;
-  }
-}
-
-namespace {
 // Closes the file and the text; the fill's counts go to its job.
 void endFill(FillJob* job, PlainTextFill& fill, bool stopped) {
   CloseHandle(job->file);
@@ -242,10 +148,7 @@ bool cutSegment(SegmentRun& run, FillSegment& s, char* buffer) {
     int64_t want = s.to - at < kChunkBytes ? s.to - at : kChunkBytes;
     int64_t got = want > 0 ? readAt(job->file, buffer + kept, at, want) : 0;
     if (got < 0 || (want > 0 && got == 0)) return false;  // unreadable, or shorter than seen
-    if (run.writing && got > 0 && loadShowActive() && loadShow.hasRoom()) {
-      std::lock_guard<std::mutex> hold(progressLock);
-      loadShow.add(buffer + kept, got < 4000 ? static_cast<int>(got) : 4000);
-    }
+    if (run.writing) showRead(buffer + kept, got);
     at += got;
     int64_t n = kept + got;
     int64_t consumed = fill->take(buffer, n, base, at >= s.to, &rc);
@@ -290,13 +193,13 @@ DWORD WINAPI segmentProc(LPVOID parameter) {
 // One pass over every segment, on threads up to their number (the calling one among them).
 void cutSegmentsSideBySide(SegmentRun& run, char* buffer, int threads) {
   run.next.store(0);
-  std::vector<HANDLE> helpers;
+  std::vector<HANDLE> others;
   for (int i = 1; i < threads && static_cast<size_t>(i) < run.segments.size(); ++i) {
     HANDLE thread = CreateThread(nullptr, 0, segmentProc, &run, 0, nullptr);
-    if (thread) helpers.push_back(thread);
+    if (thread) others.push_back(thread);
   }
   cutSegments(run, buffer);
-  for (HANDLE thread : helpers) {
+  for (HANDLE thread : others) {
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
   }
@@ -379,31 +282,10 @@ void runFill(FillJob* job, char* buffer) {
     endFill(job, fill, stopped);
     return;
   }
+  // The whole fill, from the start of the file again.
   LARGE_INTEGER start{};
   SetFilePointerEx(job->file, start, nullptr, FILE_BEGIN);
-  FillHelpers prefault;
-  if (job->sizeHint >= kPrefaultBelow && fill.prepare(job->sizeHint + job->sizeHint / 32, job->sizeHint / 24 + 1024) == 0) {
-    TextBlock* b = job->block;
-    prefault.data = b->data;
-    prefault.dataEnd = b->allocated;
-    prefault.offsets = reinterpret_cast<char*>(b->lineOffsets);
-    prefault.attrs = reinterpret_cast<char*>(b->lineAttrs);
-    prefault.slotBytes = int64_t{b->lineCapacity} * 4;
-    prefault.fillAt.store(b->used);
-    prefault.slotsAt.store(b->lineCount);
-    prefault.thread = CreateThread(nullptr, 0, prefaultProc, &prefault, 0, nullptr);
-    prefault.fill = &fill;
-    prefault.firstSigned = fill.indexedLineCount();
-    prefault.next.store(fill.indexedLineCount());
-    prefault.published.store(fill.indexedLineCount());
-    int signers = 0;
-    for (HANDLE& signer : prefault.signers) {
-      signer = CreateThread(nullptr, 0, signProc, &prefault, 0, nullptr);
-      if (signer) ++signers;
-    }
-    fill.deferSignatures = signers > 0;
-    fill.helpers = &prefault;
-  }
+  if (job->sizeHint >= segmentedFrom) (void)fill.prepare(job->sizeHint + job->sizeHint / 32, job->sizeHint / 24 + 1024);
   int64_t base = 0, kept = 0;
   bool atEnd = false;
   while (!fill.ended()) {
@@ -417,24 +299,15 @@ void runFill(FillJob* job, char* buffer) {
       if (got == 0) atEnd = true;
     }
     int64_t n = kept + got;
-    if (got > 0 && loadShowActive() && loadShow.hasRoom()) {
-      std::lock_guard<std::mutex> hold(progressLock);
-      loadShow.add(buffer + kept, got < 4000 ? static_cast<int>(got) : 4000);
-    }
+    showRead(buffer + kept, got);
     int64_t consumed = fill.take(buffer, n, base, atEnd, &rc);
     if (rc != 0) break;
     kept = n - consumed;
     if (kept > 0 && consumed > 0) bytescan::moveBytesDown(buffer, buffer + consumed, kept);
     base += consumed;
-    if (prefault.thread) {
-      prefault.fillAt.store(job->block->used, std::memory_order_relaxed);
-      prefault.slotsAt.store(job->block->lineCount, std::memory_order_relaxed);
-    }
-    if (fill.deferSignatures) prefault.published.store(fill.indexedLineCount() - 1, std::memory_order_release);
     job->liveLines.store(fill.lines, std::memory_order_relaxed);
     job->liveBytes.store(fill.bytes, std::memory_order_relaxed);
   }
-  stopFillHelpers(&prefault);
   endFill(job, fill, stopped || rc != 0);
 }
 

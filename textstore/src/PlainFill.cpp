@@ -77,23 +77,6 @@ int PlainTextFill::prepare(int64_t expectedBytes, int64_t expectedLines) {
 
 int64_t PlainTextFill::indexedLineCount() const { return block_->indexedLines; }
 
-void PlainTextFill::signLines(int64_t from, int64_t to) {
-  TextBlock& b = *block_;
-  const uint32_t* bits = codePage.signatureBits;
-  unsigned char* data = reinterpret_cast<unsigned char*>(b.data);
-  for (int64_t k = from; k < to; ++k) {
-    int64_t start = b.lineOffsets[k];
-    int64_t end = (k + 1 < b.indexedLines ? int64_t{b.lineOffsets[k + 1]} : b.indexedUpTo) - 1;
-    if (signed_) b.lineAttrs[k] = signatureOf(bits, data + start, end - start);
-    data[end] = 0;
-  }
-}
-
-void PlainTextFill::noteEnded(int64_t from, int64_t to) {
-  block_->endedFrom = static_cast<int32_t>(from);
-  block_->endedTo = static_cast<int32_t>(to);
-}
-
 void PlainTextFill::noteIndent(const char* text, int length) {
   if (indentsWanted_ <= 0) return;
   int n = 0;
@@ -112,7 +95,6 @@ int PlainTextFill::storeSlow(char* line, int length, bool lineFeed) {
   }
   noteIndent(text, length);
   bytes += length;
-  if (helpers && block_->indexedLines + 12 >= block_->lineCapacity) stopFillHelpers(helpers);
   char stored[kRoom + 8];
   int n = storedLine(stored, text, length);
   return block_->addText(stored, true, n);
@@ -120,7 +102,6 @@ int PlainTextFill::storeSlow(char* line, int length, bool lineFeed) {
 
 int PlainTextFill::storeFast(int length, bool lineFeed, uint32_t signature, unsigned high) {
   TextBlock& b = *block_;
-  bool deferred = deferSignatures;
   char* piece = b.data + b.used;
   int content = lineFeed ? length - 1 : length;
   noteIndent(piece, content);
@@ -144,22 +125,11 @@ int PlainTextFill::storeFast(int length, bool lineFeed, uint32_t signature, unsi
     if (pieceStart != b.indexedUpTo || b.used > TextBlock::kMaxTextBytes) {
       b.indexing = false;
     } else {
-      if (b.indexedLines + 10 >= b.lineCapacity) {
-        if (helpers) stopFillHelpers(helpers);
-        if (b.lineSlotsFor(int64_t{b.indexedLines} + 1 + (b.indexedLines >> 1)) != 0) return 9;
-      }
+      if (b.indexedLines + 10 >= b.lineCapacity &&
+          b.lineSlotsFor(int64_t{b.indexedLines} + 1 + (b.indexedLines >> 1)) != 0)
+        return 9;
       b.lineOffsets[b.indexedLines] = static_cast<uint32_t>(pieceStart);
-      if (!signed_) {
-        b.lineAttrs[b.indexedLines] = 0;
-      } else if (!deferred) {
-        b.lineAttrs[b.indexedLines] = signature | codePage.signatureBits[static_cast<unsigned char>(' ')];
-      } else if (!deferSignatures) {
-        // The helpers stopped while this line was on its way: it is signed here.
-        b.lineAttrs[b.indexedLines] = signatureOf(codePage.signatureBits, reinterpret_cast<const unsigned char*>(piece),
-                                                  pieceLength - 1);
-      } else {
-        b.lineAttrs[b.indexedLines] = 0;
-      }
+      b.lineAttrs[b.indexedLines] = signed_ ? signature | codePage.signatureBits[static_cast<unsigned char>(' ')] : 0;
       ++b.indexedLines;
       b.indexedUpTo = b.used;
     }
@@ -171,13 +141,11 @@ bool PlainTextFill::maySegment() const { return block_->indexing && !block_->int
 
 void PlainTextFill::measureSegment() {
   segmentMode_ = 1;
-  deferSignatures = true;  // the cut takes no signatures: measuring stores nothing
   scratch_.assign(static_cast<size_t>(kLineSpace + 64), 0);
 }
 
 void PlainTextFill::writeSegment(int64_t textAt, int64_t textEnd, int64_t lineAt, int64_t fileLine) {
   segmentMode_ = 2;
-  deferSignatures = false;
   segmentAt_ = textAt;
   segmentEnd_ = textEnd;
   segmentLineAt_ = segmentLine_ = lineAt;
@@ -265,8 +233,10 @@ void PlainTextFill::takeSegment(const PlainTextFill& segment) {
 }
 
 void PlainTextFill::endSegments(int64_t from) {
-  block_->data[block_->used] = 0;  // only now: before, it was the next segment's first byte
-  noteEnded(from, block_->indexedLines);
+  TextBlock& b = *block_;
+  b.data[b.used] = 0;  // only now: before, it was the next segment's first byte
+  b.endedFrom = static_cast<int32_t>(from);
+  b.endedTo = b.indexedLines;
 }
 
 int64_t PlainTextFill::take(const char* input, int64_t n, int64_t base, bool atEnd, int* rc) {
@@ -275,6 +245,7 @@ int64_t PlainTextFill::take(const char* input, int64_t n, int64_t base, bool atE
   const uint32_t* bits = codePage.signatureBits;
   const unsigned char* in = reinterpret_cast<const unsigned char*>(input);
   const int64_t have = base + n;  // file offset behind the given bytes
+  const bool signing = segmentMode_ != 1;
   int64_t lineStart = base;        // file offset of the next line
   // The window's read at a file offset, as the line reader does it: false when the bytes
   // given do not tell how far it reads.
@@ -296,7 +267,6 @@ int64_t PlainTextFill::take(const char* input, int64_t n, int64_t base, bool atE
       out = segmentOut();
     } else {
       if (b.used + kLineSpace > b.allocated) {
-        if (helpers) stopFillHelpers(helpers);
         if (b.reserve(b.used + kLineSpace + (int64_t{1} << 20)) != 0) {
           *rc = 9;
           break;
@@ -344,7 +314,7 @@ int64_t PlainTextFill::take(const char* input, int64_t n, int64_t base, bool atE
           ++run;
         }
       special:
-        if (!deferSignatures) sa |= signatureOf(bits, p, run);
+        if (signing) sa |= signatureOf(bits, p, run);  // measuring stores nothing
         stored += static_cast<int>(run);
         raw += run;
         if (run == avail) continue;

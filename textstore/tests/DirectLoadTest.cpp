@@ -183,9 +183,9 @@ TEST_F(DirectLoadTest, SingleFileLoadGivesTheStoreOfTheStream) {
   }
 }
 
-// A file large enough for the helpers of one fill (pages touched ahead, signatures on threads of
-// their own), with lines of every kind spread over it.
-TEST_F(DirectLoadTest, LargeFileWithHelpersGivesTheStoreOfTheStream) {
+// A file large enough to be filled in segments at the program's own sizes, with lines of every
+// kind spread over it; with colour text it is filled whole.
+TEST_F(DirectLoadTest, LargeFileGivesTheStoreOfTheStream) {
   std::string piece = repeated("    if (x) return y;\n\tstatic int z;\r\n\n", 2000) + ":file: inside\n" +
                       std::string(5000, 'w') + "\nk\xC3\xA4se\n\0\x1a.\n" + "<b>\n";
   std::string text = repeated(piece, 36 * 1024 * 1024 / piece.size());
@@ -194,6 +194,7 @@ TEST_F(DirectLoadTest, LargeFileWithHelpersGivesTheStoreOfTheStream) {
   size_t middle = text.find('\n', text.size() / 2) + 1;
   std::string colour = text.substr(0, middle) + "<interleaved-attributes-text version=\"1.0\" prefix=\"\">\n" +
                        text.substr(middle);
+  int64_t segmented = segmentedFillCount();
   for (const std::string* bytes : {&text, &colour}) {
     FILE* file = std::fopen((folder_ / "large.txt").string().c_str(), "wb");
     ASSERT_TRUE(file);
@@ -204,6 +205,7 @@ TEST_F(DirectLoadTest, LargeFileWithHelpersGivesTheStoreOfTheStream) {
     EXPECT_NE(stream.find("large.txt"), std::string::npos);
     EXPECT_TRUE(stream == direct) << (bytes == &colour ? "colour " : "") << firstDifference(stream, direct);
   }
+  EXPECT_EQ(segmentedFillCount() - segmented, 1) << "the plain file in segments, the colour text whole";
 }
 
 // Files cut into segments that are filled side by side give the store of the stream: cuts in

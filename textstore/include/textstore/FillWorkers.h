@@ -16,11 +16,6 @@ class TextBlock;
 int startPlainFill(TextBlock* block, void* fileHandle, const char* name, int64_t sizeHint);
 // Fills handed over and not yet taken over.
 bool plainFillsPending();
-// The helpers of one large fill: page touching and signatures on threads of their own.
-struct FillHelpers;
-// Stops the fill's helpers before its text's buffer or line arrays may move; the fill then
-// signs its lines itself.
-void stopFillHelpers(FillHelpers* helpers);
 // Takes over the fills that have ended, in walk order: their lines and bytes go into the
 // walk's counts, their lines into the tab guess. With waitMs, waits up to that long for the
 // others to end, taking each over as it does. True when a fill was taken over.

@@ -13,7 +13,6 @@ class TextBlock;
 // kLineRoom bytes, at the end of its read-ahead window when CRs fill it); each is stored with a
 // blank before its LF, a line beginning like a record or stream header gets a "'" in front, and
 // the counts are the stream's. Not thread-bound: one fill per block, on any thread.
-struct FillHelpers;  // textstore/FillWorkers.h
 
 class PlainTextFill {
 public:
@@ -36,17 +35,7 @@ public:
   bool ended() const { return atFileEnd_; }
   // Room for a text of about that many bytes and lines, committed at once: 0, or 9.
   int prepare(int64_t expectedBytes, int64_t expectedLines);
-  // The helpers of a large fill (none: the fill has none): they are stopped before the text's
-  // buffer or its line arrays may move, as they touch their pages ahead of the fill.
-  FillHelpers* helpers = nullptr;
-  // Signatures left to helpers: the attribute words of fast-stored lines stay 0 until
-  // signLines writes them (on any thread, for lines below indexedLineCount() - 1 while the
-  // fill goes on, and for the rest once it has ended or before the arrays may move).
-  // signLines also ends each line in its NUL (as the index will); noteEnded tells the text
-  // which lines are ended so.
-  bool deferSignatures = false;
-  void signLines(int64_t from, int64_t to);
-  void noteEnded(int64_t from, int64_t to);
+  // The lines the text's index holds so far.
   int64_t indexedLineCount() const;
 
   // -- A piece of a segmented fill (a large file cut at line starts into segments that are
