@@ -213,10 +213,10 @@ int PlainTextFill::storeInSegment(char* out, int length, bool lineFeed, uint32_t
 
 void PlainTextFill::takeSegment(const PlainTextFill& segment) {
   TextBlock& b = *block_;
-  int64_t n = segment.segmentLines();
-  lines += segment.lines;
+  int64_t n = segment.segmentLines();  // a segment cut short counts the lines it stored
+  lines += n;
   bytes += segment.bytes;
-  fileLine_ += static_cast<int32_t>(segment.lines);
+  fileLine_ += static_cast<int32_t>(n);
   for (uint8_t indent : segment.indents) {
     if (indentsWanted_ <= 0) break;
     indents.push_back(indent);

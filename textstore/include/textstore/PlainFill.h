@@ -40,12 +40,13 @@ public:
 
   // -- A piece of a segmented fill (a large file cut at line starts into segments that are
   // filled side by side, see FillWorkers). The segment is first measured, then written.
+  // Whether the text may take segments: it indexes its lines as they come and holds no colour
+  // text.
+  bool maySegment() const;
   // Measuring: the lines are cut and counted, nothing is stored; textBytes then holds the
   // bytes they take in the text, and plain tells whether the segment may be filled apart from
   // the lines before it (false: a line as long as the reader's refill distance, colour text,
   // or a line the text notes as a record prefix).
-  // Whether the text may take segments: it indexes its lines as they come and holds no colour text.
-  bool maySegment() const;
   void measureSegment();
   // Writing: the lines go to the text from offset textAt on, at most textEnd, and their index
   // slots from lineAt on; fileLine is the file's line count before the segment (the warning's
