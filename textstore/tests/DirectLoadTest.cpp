@@ -49,9 +49,11 @@ std::vector<Fixture> fixtures() {
                      std::string(4086, 'e') + "\nend\n";
   std::string big = repeated("int main(void) { return 0; }   \n\tstatic int x;\r\n\n", 40000) + "last";
   std::string huge = repeated("    if (k\xC3\xA4se) return \xE2\x82\xAC;\n:file: x\n<b>\n", 150000);
-  // The first UTF-8 and the first invalid byte far behind the start, in later segments.
+  // The first UTF-8 and the first invalid byte far behind the start, in later segments, and
+  // lines that begin with CRs or a NUL, or reach the line room only with their CRs.
   std::string late = repeated("\tascii only; \r\n", 20000) + "k\xC3\xA4se\n" + repeated("  more ascii\n", 9000) +
-                     "bad \xFF here\n" + repeated("x\n", 30000);
+                     "bad \xFF here\n" + repeated("x\n\r\rCR first\n", 15000) + std::string(4085, 'r') + "\r\r\n" +
+                     std::string("\0nul first\n", 11) + repeated("x\n", 30000);
   return {
       {"lf.txt", "alpha\nbeta\ngamma\n"},
       {"crlf.txt", "alpha\r\nbeta\r\n\r\ngamma\r\n"},
