@@ -65,19 +65,6 @@ constexpr int kCommandCopySite = 2101001;  // site number of the command-line co
 
 char* commandCopy = nullptr;  // the remaining command line, freed at exit
 
-// The owner of a box the engine asks for: the active window of this thread, else the frame or
-// the first view. An ownerless box hands the activation back to whatever window comes next
-// when it closes, and the program then no longer gets the keys typed after the answer. None on
-// a thread that has no window of the program.
-HWND engineBoxOwner() {
-  if (HWND active = GetActiveWindow()) return active;
-  HWND window = masterFrame.isMaster() ? masterFrame.hwnd : nullptr;
-  if (!window && viewCount > 0 && viewList[0]) window = viewList[0]->hwnd;
-  if (!window || !IsWindow(window)) return nullptr;
-  window = GetAncestor(window, GA_ROOT);
-  return GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId() ? window : nullptr;
-}
-
 int reportStartupError(const char* text, int code) {
   char box[300];
   std::snprintf(box, sizeof box, "%s\n\nstatus code : %d", text, code);
@@ -231,9 +218,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   separatorChars.init();
   wordChars.init();
   MessageCallback = onEngineMessage;
-  // The boxes the engine asks for are the program's own, owned by the window in use.
+  // The boxes the engine asks for are the program's own.
   engineNotifications.messageBox = [](const char* text, const char* caption, unsigned type) {
-    return messageBox(engineBoxOwner(), text, caption, type);
+    return messageBox(nullptr, text, caption, type);
   };
   setUserAgent(kUserAgent);
   testScreenLog = GetEnvironmentVariableA("KAVRIN_TEST_LOG", nullptr, 0) != 0;
