@@ -12,13 +12,16 @@
 # for 20 s, so the load is still running when the Escape arrives on any machine; the texts in
 # front of it are kept, the texts behind it never load. KAVRIN_TYPING_LARGE_MB sets the size of
 # the large folder (default 100, in 4 files) loaded in front of it, which also reaches a load
-# limit of 20 MB set in a configuration file of the test's own.
+# limit of 20 MB set in a configuration file of the test's own: at least 40, so that the limit
+# comes before the last file, and below 128, the smallest load limit the program works out.
 # shellcheck disable=SC2016,SC2034 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
 
 . "$(dirname "${BASH_SOURCE[0]}")/../../tests/harness/gui.sh"
 gui_program_args "$@"
 LARGE_MB=${KAVRIN_TYPING_LARGE_MB:-100}
+[ "$LARGE_MB" -ge 40 ] && [ "$LARGE_MB" -lt 128 ] ||
+  { echo "$0: KAVRIN_TYPING_LARGE_MB must be 40..127, not $LARGE_MB" >&2; exit 2; }
 rm -rf "$WORK/gui" "$WORK"/typing-*.png
 export GUI_DIR=$WORK/gui
 work=$WORK
