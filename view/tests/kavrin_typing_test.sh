@@ -2,21 +2,31 @@
 # view/tests/kavrin_typing_test.sh KAVRIN_EXE PREFIX WORKDIR - search as you type in the real
 # window: typing into a loaded folder opens the filtered result view, Ctrl+C copies exactly the
 # matching rows, F4 returns to the normal view, Page Down moves one page, F7 switches the case,
-# Escape stops a large load and keeps what was loaded, typing stays quick on the large store and
+# Escape stops a load that is still running and keeps what was loaded, typing stays quick on the
+# large store, typing reaches the program after the load limit's question is answered, and
 # Shift+Escape exits with 0.
 # WORKDIR takes the generated folders, the logs and the screenshots. The screen is read back
 # through the program's test log: with KAVRIN_TEST_LOG set, every paint writes the view's rows
 # and message line next to it.
-# KAVRIN_TYPING_LARGE_MB sets the size of the large folder (default 1200: its load must last
-# long enough for the Escape sent once the window shows), whose load Escape stops.
+# The load that Escape stops ends in a text served by a peer on 127.0.0.1 whose lines trickle
+# for 20 s, so the load is still running when the Escape arrives on any machine; the texts in
+# front of it are kept, the texts behind it never load. KAVRIN_TYPING_LARGE_MB sets the size of
+# the large folder (default 100, in 4 files) loaded in front of it, which also reaches a load
+# limit of 20 MB set in a configuration file of the test's own: at least 40, so that the limit
+# comes before the last file, and below 128, the smallest load limit the program works out.
 # shellcheck disable=SC2016,SC2034 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
 
 . "$(dirname "${BASH_SOURCE[0]}")/../../tests/harness/gui.sh"
 gui_program_args "$@"
-LARGE_MB=${KAVRIN_TYPING_LARGE_MB:-1200}
+LARGE_MB=${KAVRIN_TYPING_LARGE_MB:-100}
+[ "$LARGE_MB" -ge 40 ] && [ "$LARGE_MB" -lt 128 ] ||
+  { echo "$0: KAVRIN_TYPING_LARGE_MB must be 40..127, not $LARGE_MB" >&2; exit 2; }
 rm -rf "$WORK/gui" "$WORK"/typing-*.png
 export GUI_DIR=$WORK/gui
+work=$WORK
+. "$(dirname "${BASH_SOURCE[0]}")/../../tests/peers/peers.sh"
+trap 'stop_peers; gui_cleanup' EXIT
 
 started=$(gui_now_ms)
 step() { echo "typing: $(($(gui_now_ms) - started))ms $*"; }
@@ -115,62 +125,119 @@ gui_wait_exit 15 || fail "kavrin did not end on Shift+Escape"
 [ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS after Shift+Escape"
 step "shift+escape exited with 0"
 
-# The large folder: Escape during its load stops it and keeps what was loaded.
+# The large folder: four files of varied lines, loaded in front of the slow source and, with a
+# small load limit, up to the limit's question.
 large=$WORK/typing-large
-if [ "$(cat "$large/.size" 2>/dev/null)" != "$LARGE_MB" ]; then
+large_files=4
+if [ "$(cat "$large/.size" 2>/dev/null)" != "$LARGE_MB mb in $large_files files" ]; then
   rm -rf "$large"
   mkdir -p "$large"
-  python3 - "$large" "$LARGE_MB" <<'PY'
+  python3 - "$large" "$LARGE_MB" "$large_files" <<'PY'
 import os, random, sys
-folder, mb = sys.argv[1], int(sys.argv[2])
+folder, mb, files = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 words = "alpha beta gamma delta return int value the of text store line hello".split()
 rnd = random.Random(5)
 # One block of varied lines, repeated: the files take as long to load as any text.
 block = "".join(" ".join(rnd.choice(words) for _ in range(rnd.randint(3, 30))) + "\n"
                 for _ in range(8000)).encode()
-files = 200
 per = mb * 1000000 // files
 for i in range(files):
     with open(os.path.join(folder, "f%04d.txt" % i), "wb") as f:
         f.write(block * (per // len(block)) + block[: per % len(block)])
 PY
-  echo "$LARGE_MB" >"$large/.size"
+  echo "$LARGE_MB mb in $large_files files" >"$large/.size"
 fi
-rm -f "$WORK/typing-log.txt"  # the first run's log
-gui_start_app "$PREFIX" "$EXE" "$(winpath "$large")"
-wid=$(gui_wait_window 'Kavrin|typing-large' 60) || fail "no kavrin window for the large folder"
+# The program's current folder for the starts below: its configuration file lies there.
+run=$WORK/typing-run
+rm -rf "$run"
+mkdir -p "$run"
+printf 'config-version 170\r\n' >"$run/kavrin-config.txt"
+start_in_run() {
+  rm -f "$WORK/typing-log.txt" "$SCREEN"
+  cd "$run"
+  gui_start_app "$PREFIX" "$EXE" "$@"
+  cd "$OLDPWD"
+}
+started_up() { grep -q "^\[test\] " "$WORK/typing-log.txt" 2>/dev/null; }
+loaded_texts() { sed -n 's/^\[test\] .* texts=\([0-9]*\) .*/\1/p' "$WORK/typing-log.txt"; }
+
+# Escape while the load waits for the slow source stops it: the large files and three small
+# texts in front of the source are kept, the source and the texts behind it are not loaded.
+slow=$WORK/typing-slow
+rm -rf "$slow"
+mkdir -p "$slow"
+load_args=()
+for f in "$large"/f*.txt; do load_args+=("$(winpath "$f")"); done
+for i in 1 2 3; do
+  printf 'kept line of kept-%s.txt\nsecond kept line\n' "$i" >"$slow/kept-$i.txt"
+  load_args+=("$(winpath "$slow/kept-$i.txt")")
+done
+kept_texts=${#load_args[@]}
+start_peer trickle trickle_peer.py PORTFILE 20 || fail "no trickling http peer"
+load_args+=("http://127.0.0.1:$port_trickle/slow.txt")
+for i in 1 2 3; do
+  printf 'never loaded, behind the slow source\n' >"$slow/after-$i.txt"
+  load_args+=("$(winpath "$slow/after-$i.txt")")
+done
+all_texts=${#load_args[@]}
+start_in_run "${load_args[@]}"
+wid=$(gui_wait_window 'Kavrin|f0000' 60) || fail "no kavrin window for the large load"
+gui_wait_for 'grep -q "^GET /slow.txt" "$WORK/trickle.out"' 30 || fail "the load did not reach the slow source"
+sleep 0.5  # the texts in front of the source finish their fills meanwhile
+t0=$(gui_now_ms)
 gui_key "$wid" Escape
-# On a busy machine the load can reach the load limit (500 MB) before the Escape is seen; the
-# limit's question, answered No, then stops it instead.
-limit_box() { xdotool search --onlyvisible --name '^LOAD LIMIT REACHED$' 2>/dev/null | tail -n1 || true; }
-gui_wait_for 'grep -q "^\[test\] " "$WORK/typing-log.txt" 2>/dev/null || [ -n "$(limit_box)" ]' 30 ||
-  fail "start-up did not end"
-box=$(limit_box)
-if [ -n "$box" ] && ! grep -q "^\[test\] " "$WORK/typing-log.txt" 2>/dev/null; then
-  gui_key "$box" n
-  step "the load reached its limit before the Escape was seen: its question answered No"
-  gui_wait_for 'grep -q "^\[test\] " "$WORK/typing-log.txt" 2>/dev/null' 30 ||
-    fail "start-up did not end after the load limit's question"
-fi
+# The source trickles for 20 s: a load that ends sooner was stopped.
+gui_wait_for started_up 10 || fail "Escape did not stop the load within 10 s"
+step "escape stopped the load in $(($(gui_now_ms) - t0)) ms: $(grep '^loaded' "$WORK/typing-log.txt")"
+! grep -q '^sent ' "$WORK/trickle.out" || fail "the slow source was read to its end"
 _gui_alive "$GUI_APP_PID" || fail "kavrin ended on Escape during the load"
-texts=$(sed -n 's/^\[test\] .* texts=\([0-9]*\) .*/\1/p' "$WORK/typing-log.txt")
-[ "${texts:-0}" -gt 0 ] && [ "$texts" -lt 200 ] ||
-  fail "Escape did not stop the load: $texts of 200 texts, $(grep '^loaded' "$WORK/typing-log.txt")"
-step "escape stopped the load after $texts of 200 texts: $(grep '^loaded' "$WORK/typing-log.txt")"
+texts=$(loaded_texts)
+[ "${texts:-0}" -gt 0 ] && [ "$texts" -le "$kept_texts" ] ||
+  fail "Escape did not keep the texts in front of the slow source only: $texts of $all_texts texts"
+# The screen shows the loaded part; the old clipboard content must not pass for a copy.
+gui_clip_offer "nothing copied yet"
 gui_key "$wid" ctrl+End
 sleep 0.3
 gui_key "$wid" ctrl+c
-gui_wait_for '[ -n "$(clip_lines)" ]' 5 || fail "nothing shown after the stopped load"
-step "escape stopped the load, $(clip_lines | wc -l) rows on screen"
+gui_wait_for '[ -n "$(clip_lines)" ] && [ "$(clip_lines)" != "nothing copied yet" ]' 5 ||
+  fail "nothing shown after the stopped load"
+! clip_lines | grep -q "never loaded" || fail "a text behind the slow source was loaded"
+step "escape kept $texts of $all_texts texts, $(clip_lines | wc -l) rows on screen"
 
-# Typing stays quick on the loaded part: every key reaches the mask at once.
+# Typing stays quick on the loaded part: every key reaches the mask at once, and the filtered
+# view holds the small texts kept in front of the source.
 t0=$(gui_now_ms)
-gui_type "$wid" "hello"
-gui_wait_for 'xdotool getwindowname "$wid" | grep -q hello' 2 ||
+gui_type "$wid" "kept"
+gui_wait_for 'xdotool getwindowname "$wid" | grep -q kept' 2 ||
   fail "typing into the large store: the title shows '$(xdotool getwindowname "$wid")'"
-step "typing into the large store took $(($(gui_now_ms) - t0)) ms for 5 keys"
+step "typing into the large store took $(($(gui_now_ms) - t0)) ms for 4 keys"
+for i in 1 2 3; do screen_expect "kept line of kept-$i.txt" "the kept text kept-$i.txt"; done
 
 gui_key "$wid" shift+Escape
 gui_wait_exit 15 || fail "kavrin did not end on Shift+Escape"
 [ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS"
+stop_peers
+
+# The load limit's question, answered with Escape or No, stops the load; the keys typed after
+# the answer reach the program.
+printf 'config-version 170\r\nmaxload 20\r\n' >"$run/kavrin-config.txt"
+for answer in Escape n; do
+  start_in_run "$(winpath "$large")"
+  wid=$(gui_wait_window 'Kavrin|typing-large' 60) || fail "no kavrin window for the limited load"
+  box=$(gui_wait_window '^LOAD LIMIT REACHED$' 30) || fail "no load limit question at 20 MB"
+  gui_key "$box" "$answer"
+  gui_wait_for started_up 10 || fail "the load did not end after the limit's question was answered $answer"
+  _gui_alive "$GUI_APP_PID" || fail "kavrin ended after the limit's question was answered $answer"
+  texts=$(loaded_texts)
+  [ "${texts:-0}" -gt 0 ] && [ "$texts" -lt "$large_files" ] ||
+    fail "the answer $answer did not stop the load: $texts of $large_files texts"
+  t0=$(gui_now_ms)
+  gui_type "$wid" "hello"
+  gui_wait_for 'xdotool getwindowname "$wid" | grep -q hello' 2 ||
+    fail "typing after the limit's question was answered $answer: the title shows '$(xdotool getwindowname "$wid")'"
+  step "the limit's question answered $answer kept $texts of $large_files texts; the title followed the typing in $(($(gui_now_ms) - t0)) ms"
+  gui_key "$wid" shift+Escape
+  gui_wait_exit 15 || fail "kavrin did not end on Shift+Escape after the limit's question"
+  [ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS after the limit's question"
+done
 echo "kavrin typing: ok"
