@@ -12,6 +12,15 @@
 #   KAVRIN_WINE_START_TIMEOUT  seconds a start check of the prefix may take (default 30)
 #   KAVRIN_WINE_TIMEOUT        seconds after which the executable is ended (default: no limit)
 set -uo pipefail
+# Wine runs here without its preloader, which reserves the addresses a Windows process needs
+# before anything else is mapped. With address randomization the loader's heap now and then
+# lands on the page of the shared user data (0x7ffe0000), and wine then ends with status 1
+# before the program starts, printing nothing (about one start in a few thousand). Every wine
+# process of this run, and all they start, run with randomization off: the same layout each time.
+if [ -z "${KAVRIN_WINE_NORANDOM:-}" ] && setarch "$(uname -m)" -R true 2>/dev/null; then
+  export KAVRIN_WINE_NORANDOM=1
+  exec setarch "$(uname -m)" -R bash "${BASH_SOURCE[0]}" "$@"
+fi
 export WINEPREFIX=$(realpath -m "${1:?prefix}"); shift
 export WINEDEBUG=${KAVRIN_WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml="
