@@ -1,10 +1,11 @@
 #!/bin/bash
-# tests/harness/wine_run_test.sh WINE_RUN PREFIX KVPROBE - tools/wine-run.sh in a wine server
-# that went wrong: a server left without wine's services (a run killed after it started the
-# server), a server that answers no new process after a run was killed mid-start, and one that
-# stops answering while a run starts. Every probe call must come back with its output, a stall
-# must be reported and logged, and the run goes on in a fresh server. The prefix's server is
-# ended between the cases; the prefix must be used by nothing else meanwhile.
+# tests/harness/wine_run_test.sh WINE_RUN PREFIX KVPROBE - tools/wine-run.sh starts wine with
+# address randomization off, and keeps working in a wine server that went wrong: a server left
+# without wine's services (a run killed after it started the server), a server that answers no
+# new process after a run was killed mid-start, and one that stops answering while a run starts.
+# Every probe call must come back with its output, a stall must be reported and logged, and the
+# run goes on in a fresh server. The prefix's server is ended between the cases; the prefix must
+# be used by nothing else meanwhile.
 set -uo pipefail
 WINE_RUN=$(realpath "$1") PREFIX=$(realpath -m "$2") PROBE=$(realpath "$3")
 work=$(mktemp -d)
@@ -83,6 +84,30 @@ fresh_server() {
   sleep 0.5
   : >"$LOG"
 }
+
+# 0. Every wine process of a run starts with address randomization off (personality flag
+# 0x0040000): without wine's preloader a randomized heap may take the page of the shared user
+# data, and wine then ends before the program starts.
+mkfifo "$work/wait"
+"$WINE_RUN" "$PREFIX" "$PROBE" utf8toansi 1252 <"$work/wait" >/dev/null 2>&1 &
+waiting=$!
+started+=("$waiting")
+exec 8>"$work/wait"
+flags=""
+for _ in $(seq 100); do
+  for pid in $(pgrep -f 'kvprobe.exe utf8toansi 1252'); do
+    [ "$(readlink "/proc/$pid/exe")" = /usr/lib/wine/wine64 ] || continue
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$PREFIX" || continue
+    flags=$(cat "/proc/$pid/personality" 2>/dev/null)
+  done
+  [ -n "$flags" ] && break
+  sleep 0.1
+done
+exec 8>&-
+wait "$waiting" 2>/dev/null
+forget "$waiting"
+[ -n "$flags" ] || fail "randomization: no wine process of the run seen"
+[ -z "$flags" ] || (( 0x$flags & 0x0040000 )) || fail "randomization: the run's wine process has personality $flags"
 
 # 1. A server without wine's services: the first process of the test would start them, they
 # would keep its output pipe open as long as the server lives, and the call would never end.
