@@ -206,12 +206,17 @@ int snapText(Coi* file, const char* header, const char* name, bool* skipped) {
     *skipped = true;
     return 1;
   }
-  // A plain file the load takes over is read with the load's own handle: the stream never
-  // opens it.
-  if (sink.plainText && o.wrapWidth <= 0) {
+  // A file the load takes over is read by the load itself: the stream never opens it.
+  if (sink.content) {
     bool taken = false;
-    int rc = sink.plainText(sink.context, file, header, name, &taken);
-    if (taken) return rc;
+    int32_t lines = 0;
+    int64_t bytes = 0;
+    int rc = sink.content(sink.context, file, header, name, &lines, &bytes, &taken);
+    if (taken) {
+      o.snapLines += lines;
+      o.bytesDone += bytes;
+      return rc;
+    }
   }
   if (file->open("rb") != 0) {
     *skipped = true;
@@ -316,12 +321,6 @@ int execSnapTo(Coi* file) {
   int rc;
   if (binary || o.rewrap) {
     rc = snapExtracted(file, binary, header, name, &skipped);
-  } else if (sink.content) {
-    int32_t lines = 0;
-    int64_t bytes = 0;
-    rc = sink.content(sink.context, name, &lines, &bytes);
-    o.snapLines += lines;
-    o.bytesDone += bytes;
   } else {
     rc = snapText(file, header, name, &skipped);
   }

@@ -133,9 +133,10 @@ TEST_F(SnapProducer, HooksEndOrRefuseAFile) {
   EXPECT_EQ(snapOf("b.txt", "one\nstop\nnever\n", &answer), ":file:\nb.txt\none\nstop\n");
   EXPECT_EQ(answer, 19);
   sink().snapOutput = collect;
-  sink().content = [](void*, const char*, int32_t* lines, int64_t* bytes) {
+  sink().content = [](void*, Coi*, const char*, const char*, int32_t* lines, int64_t* bytes, bool* taken) {
     *lines = 7;
     *bytes = 70;
+    *taken = true;
     return 0;
   };
   resetBytesDone();

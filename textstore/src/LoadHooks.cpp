@@ -745,7 +745,11 @@ int onLoadLine(void* context, const char* text, int length) {
   return 0;
 }
 
-int onLoadFile(void* context, const char* path, int32_t* lines, int64_t* bytes) {
+int onLoadFile(void* context, Coi* file, const char* header, const char* path, int32_t* lines,
+               int64_t* bytes, bool* taken) {
+  (void)file;
+  (void)header;  // the fast load writes its own record start
+  *taken = true;
   StoreLoad* load = static_cast<StoreLoad*>(context);
   TextStore* loadTarget = load->loadTarget;
   TextBlock* reloadTarget = load->reloadTarget;
@@ -789,11 +793,15 @@ HANDLE openForFill(const char* path) {
 }
 }  // namespace
 
-int onPlainText(void* context, Coi* file, const char* header, const char* name, bool* taken) {
+int onPlainText(void* context, Coi* file, const char* header, const char* name, int32_t* lines,
+                int64_t* bytes, bool* taken) {
   StoreLoad* load = static_cast<StoreLoad*>(context);
   *taken = false;
+  *lines = 0;  // the fill adds its counts when it ends
+  *bytes = 0;
   TextStore* store = load->loadTarget;
   if (!intake.running || load->observer || !store || load->reloadTarget) return 0;
+  if (currentToolOptions.wrapWidth > 0) return 0;  // wrapped lines are the stream's
   if (file->isNet() || file->isOfficeEntry() || file->isZipEntry() || file->utf16Kind() != 0 ||
       file->hasContent())
     return 0;
@@ -981,8 +989,7 @@ void installLoadHooks(StoreLoad* load, TextStore* store, bool append) {
   sink.snapOutput = onSnapLine;
   sink.rawLine = onLoadLine;
   sink.progress = onLoadProgress;
-  sink.content = fastLoadOn() ? onLoadFile : nullptr;
-  sink.plainText = onPlainText;
+  sink.content = fastLoadOn() ? onLoadFile : onPlainText;
   sink.copySnapfiles = false;
   (void)installWalkSink(&sink);
   stopRequest.store(0);

@@ -25,15 +25,13 @@ struct WalkSink {
   // current file.
   int (*progress)(void* context, Coi* file, uint32_t files, uint32_t lines, uint32_t megabytes,
                   uint32_t skipped, const char* extensions) = nullptr;
-  // Reads a whole text file itself and gives its line and byte counts; its answer is the file's.
-  int (*content)(void* context, const char* name, int32_t* lines, int64_t* bytes) = nullptr;
-  // Takes over the content of a plain text file, after its record's header and name are known
-  // and before the stream opens it: reads it itself with a handle of its own (also later, on a
-  // thread of its own) and stores
-  // exactly what the snap stream would give, and adds the lines and bytes to the walk's counts
-  // once they are known. *taken false: nothing was read and the stream goes on as without it.
-  // Its answer is the file's.
-  int (*plainText)(void* context, Coi* file, const char* header, const char* name, bool* taken) = nullptr;
+  // Takes over the content of a text file, after its record's header and name are known and
+  // before the stream opens it: reads it itself (also later, on a thread of its own) and stores
+  // what the snap stream would give. *lines and *bytes: what it has read by its answer, for the
+  // walk's counts (a reader that ends later adds its counts itself). *taken false: nothing was
+  // read and the stream goes on as without it. Its answer is the file's.
+  int (*content)(void* context, Coi* file, const char* header, const char* name, int32_t* lines,
+                 int64_t* bytes, bool* taken) = nullptr;
   // Non-zero: the named file is not snapped.
   int (*accept)(void* context, const char* name) = nullptr;
   // The per-file result of command type 3; without one every file answers 9.

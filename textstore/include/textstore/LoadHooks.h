@@ -193,15 +193,18 @@ int onSnapLine(void* context, const char* text, int length, bool addLineEnd);
 int onLoadProgress(void* context, Coi* file, uint32_t files, uint32_t lines, uint32_t megabytes,
                    uint32_t skipped, const char* skippedKinds);
 int onLoadLine(void* context, const char* text, int length);
-int onLoadFile(void* context, const char* path, int32_t* lines, int64_t* bytes);
+// The fast load of a whole file (the walk's content hook): always taken.
+int onLoadFile(void* context, Coi* file, const char* header, const char* path, int32_t* lines,
+               int64_t* bytes, bool* taken);
 int onLoadAccept(void* context, const char* path);
-// The direct fill of a plain local text file (the walk's plainText hook) while a loader worker
+// The direct fill of a plain local text file (the walk's content hook) while a loader worker
 // loads into a store: the file's text is created in store order with its record's prefix and
 // name lines, and a fill worker reads the file in large chunks and writes its lines straight
 // into the text, with exactly the text, lines and counts of the snap stream. Other files (and
-// loads with an observer, into one reloaded text or without the store intake) are left to the
-// stream.
-int onPlainText(void* context, Coi* file, const char* header, const char* name, bool* taken);
+// loads with an observer, with a wrap width, into one reloaded text or without the store
+// intake) are left to the stream; the fills add their counts when they end.
+int onPlainText(void* context, Coi* file, const char* header, const char* name, int32_t* lines,
+                int64_t* bytes, bool* taken);
 
 // The store intake of a loader worker: while it runs, onSnapLine hands the stored form of its
 // lines over in blocks to a thread of its own that feeds the load's store, so that the walk
