@@ -19,5 +19,8 @@ struct ProbeRegistrar {
 
 // Decodes the escapes \t, \n, \r and \\ of a probe argument or input line.
 std::string decodeProbeEscapes(const std::string& text);
+// Applies the configuration items of the environment variable KAVRIN_CONFIG ("key:value,..."),
+// each as a line of the configuration file is applied.
+void applyProbeConfig();
 // Prints the bytes to stdout with a TAB as \t, a backslash doubled, other control bytes as \xNN.
 void printProbeEscaped(const char* text, size_t length);

@@ -28,6 +28,7 @@ int usage() {
 }
 
 int runFetch(int argc, char** argv) {
+  applyProbeConfig();
   bool showHeaders = false;
   const char* url = nullptr;
   for (int i = 1; i < argc; ++i) {

@@ -42,18 +42,21 @@ bool takeColourMarks(std::string* text) {
 int runUdpSend(int argc, char** argv) {
   int port = NetTextReceiver::kDefaultPort;
   const char* from = nullptr;
+  int waitMs = 0;
   std::vector<std::string> texts;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
       port = std::atoi(argv[++i]);
     } else if (std::strcmp(argv[i], "--from") == 0 && i + 1 < argc) {
       from = argv[++i];
+    } else if (std::strcmp(argv[i], "--wait") == 0 && i + 1 < argc) {
+      waitMs = std::atoi(argv[++i]);
     } else {
       texts.push_back(decodeProbeEscapes(argv[i]));
     }
   }
   if (texts.empty() || port <= 0 || port > 65535) {
-    std::fprintf(stderr, "usage: kvprobe udpsend [--port N] [--from NAME] TEXT...\n");
+    std::fprintf(stderr, "usage: kvprobe udpsend [--port N] [--from NAME] [--wait MS] TEXT...\n");
     return 5;
   }
   static UDPCore sender;
@@ -69,6 +72,7 @@ int runUdpSend(int argc, char** argv) {
   int rc = sender.init("udpsend", 0, port, "127.0.0.1", 0);
   if (rc != 0) return rc;
   sender.duplex = true;  // each record waits for its reply and is sent again without one
+  if (waitMs > 0) sender.replyWaitMs = waitMs;
   sender.colourText = colours;
   for (const std::string& text : texts) {
     if (text == ":clear") {
@@ -110,27 +114,11 @@ void keepReply(const char* reply, const UdpAddress& to, void* context) {
   replies->texts.push_back(reply);
 }
 
-// The items of "KAVRIN_CONFIG" ("key:value,key:value"), applied as the program applies them.
-void applyEnvironmentConfig() {
-  const char* value = std::getenv("KAVRIN_CONFIG");
-  std::string items = value ? value : "";
-  size_t from = 0;
-  while (from < items.size()) {
-    size_t comma = items.find(',', from);
-    std::string item = items.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
-    size_t colon = item.find(':');
-    std::string key = item.substr(0, colon);
-    std::string text = colon == std::string::npos ? "" : item.substr(colon + 1);
-    if (!key.empty()) (void)config.applyOption(key.c_str(), text.c_str());
-    if (comma == std::string::npos) break;
-    from = comma + 1;
-  }
-}
-
 int runNetlog(int argc, char** argv) {
   int port = NetTextReceiver::kDefaultPort;
   int forMs = 1000;
   const char* allow = "";
+  const char* until = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
       port = std::atoi(argv[++i]);
@@ -138,8 +126,10 @@ int runNetlog(int argc, char** argv) {
       forMs = std::atoi(argv[++i]);
     } else if (std::strcmp(argv[i], "--allow") == 0 && i + 1 < argc) {
       allow = argv[++i];
+    } else if (std::strcmp(argv[i], "--until") == 0 && i + 1 < argc) {
+      until = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: kvprobe netlog [--port N] [--for MS] [--allow ADDR,...]\n");
+      std::fprintf(stderr, "usage: kvprobe netlog [--port N] [--for MS] [--allow ADDR,...] [--until FILE]\n");
       return 5;
     }
   }
@@ -150,7 +140,7 @@ int runNetlog(int argc, char** argv) {
   resetServiceSettings();
   (void)KNConfig::setInt(301, 1);
   (void)KNConfig::setNumberString(302, port);
-  applyEnvironmentConfig();
+  applyProbeConfig();
   copyString(netTextSettings.allowList, allow, sizeof netTextSettings.allowList);
   // Lines carry the last address part, as with "-net:sip", so that the senders can be told apart.
   netTextReceiver.prefixMode = 2;
@@ -166,7 +156,12 @@ int runNetlog(int argc, char** argv) {
   }
   std::printf("port\t%d\n", netTextReceiver.port());
   std::fflush(stdout);
-  std::this_thread::sleep_for(std::chrono::milliseconds(forMs > 0 ? forMs : 0));
+  // With a file to wait for, the receiver runs until the file is there (MS is then the limit):
+  // a sender on a busy machine is not cut short by a guessed time.
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(forMs > 0 ? forMs : 0);
+  if (!until) std::this_thread::sleep_until(end);
+  while (until && std::chrono::steady_clock::now() < end && GetFileAttributesA(until) == INVALID_FILE_ATTRIBUTES)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   if (!netTextReceiver.stopThread()) return 9;
   TextBlock* ring = netTextReceiver.block();
   TextStore* store = &textStore;
@@ -203,13 +198,13 @@ int runNetlog(int argc, char** argv) {
 }
 
 ProbeRegistrar udpSendCommand({"udpsend",
-                               "[--port N] [--from NAME] TEXT...: sends each TEXT as a line "
+                               "[--port N] [--from NAME] [--wait MS] TEXT...: sends each TEXT as a line "
                                "(\":clear\" as the clear command, {COL}x as colour x) to "
-                               "127.0.0.1, waiting for each reply; prints sent N",
+                               "127.0.0.1, waiting for each reply (MS, else 1000 ms, before a resend); prints sent N",
                                runUdpSend});
 ProbeRegistrar netlogCommand({"netlog",
-                              "[--port N] [--for MS] [--allow ADDR,...]: runs the receiver for MS "
-                              "ms, then prints port, the network text lines (prefixed by the sender's last address part, "
+                              "[--port N] [--for MS] [--allow ADDR,...] [--until FILE]: runs the "
+                              "receiver for MS ms (until FILE exists, at most MS ms), then prints port, the network text lines (prefixed by the sender's last address part, "
                               "with their "
                               "colours) and each reply sent as reply<TAB>address<TAB>text",
                               runNetlog});

@@ -4,6 +4,8 @@
 #include <io.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "base/CharTables.h"
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
+#include "config/Config.h"
 
 namespace {
 std::vector<ProbeCommand>& commands() {
@@ -43,6 +46,22 @@ std::string decodeProbeEscapes(const std::string& text) {
     out += text[i];
   }
   return out;
+}
+
+void applyProbeConfig() {
+  const char* value = std::getenv("KAVRIN_CONFIG");
+  std::string items = value ? value : "";
+  size_t from = 0;
+  while (from < items.size()) {
+    size_t comma = items.find(',', from);
+    std::string item = items.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+    size_t colon = item.find(':');
+    std::string key = item.substr(0, colon);
+    std::string text = colon == std::string::npos ? "" : item.substr(colon + 1);
+    if (!key.empty()) (void)config.applyOption(key.c_str(), text.c_str());
+    if (comma == std::string::npos) break;
+    from = comma + 1;
+  }
 }
 
 void printProbeEscaped(const char* text, size_t length) {

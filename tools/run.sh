@@ -25,4 +25,5 @@ if [ -z "${DISPLAY:-}" ]; then
   rm -f "$numfile"
   echo "run: started Xvfb on $DISPLAY (pid $xvfb_pid)"
 fi
-"$ROOT/tools/wine-run.sh" "$BUILD/wineprefix-run" "$BUILD/view/kavrin.exe" "$@"
+# A user's own run: its desktop shortcut and the like go to the user's own folders.
+KAVRIN_WINE_HOST_FOLDERS=1 "$ROOT/tools/wine-run.sh" "$BUILD/wineprefix-run" "$BUILD/view/kavrin.exe" "$@"

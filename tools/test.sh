@@ -19,6 +19,11 @@ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolch
 stage_end "configure"
 stage "build"; cmake --build "$BUILD" -j"$JOBS"; stage_end "build"
 stage "test"
+# Everything the tests make goes into the build folder, their scratch folders too. One folder
+# for the whole run: wine keeps the socket of a prefix's server under TMPDIR, and every run in
+# a prefix must find the same server.
+export TMPDIR="$BUILD/tmp"
+mkdir -p "$TMPDIR"
 # One wine server lives through the whole test run instead of ending between tests; it is ended
 # after the run.
 export KAVRIN_WINESERVER_PERSIST=900
@@ -27,7 +32,7 @@ export KAVRIN_WINESERVER_PERSIST=900
 wine_logs=("$BUILD/wineprefix.wine-run.log" "$BUILD/wineprefix-gui.wine-run.log")
 for log in "${wine_logs[@]}"; do : >"$log"; done
 set +e
-(cd "$BUILD" && ctest --output-on-failure -j"$JOBS" --timeout 600)
+(cd "$BUILD" && ctest --output-on-failure -j"$JOBS" --timeout 1500)
 rc=$?
 WINEPREFIX="$BUILD/wineprefix" wineserver -k </dev/null >/dev/null 2>&1 || true
 set -e

@@ -23,7 +23,18 @@ if [ -z "${KAVRIN_WINE_NORANDOM:-}" ] && setarch "$(uname -m)" -R true 2>/dev/nu
 fi
 export WINEPREFIX=$(realpath -m "${1:?prefix}"); shift
 export WINEDEBUG=${KAVRIN_WINEDEBUG:--all}
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko prompt, and no menu builder: wine writes no menu entries, .desktop files or
+# icons into the host's home folder.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# A test prefix keeps what wine writes for the user inside it: the shell folders (Desktop,
+# Documents, ...) are folders of the prefix instead of links to the host's home folder, and the
+# host folders wine would write its trash, menus and caches to are the prefix's own.
+# KAVRIN_WINE_HOST_FOLDERS=1 (tools/run.sh) keeps the host's folders for a user's own runs.
+HOST_FOLDERS=${KAVRIN_WINE_HOST_FOLDERS:-0}
+if [ "$HOST_FOLDERS" != 1 ]; then
+  export XDG_DATA_HOME=$WINEPREFIX.home/data XDG_CONFIG_HOME=$WINEPREFIX.home/config
+  export XDG_CACHE_HOME=$WINEPREFIX.home/cache
+fi
 # Pin the code pages (1252/437) and the time zone so that results do not depend on the host.
 export TZ=${KAVRIN_TZ:-UTC}
 
@@ -73,6 +84,18 @@ prepare_prefix() {
   touch "$WINEPREFIX/.kavrin-prefix-ready"
 }
 
+# own_user_folders: replaces the prefix's links to the host's home folder (the Desktop, the
+# Documents, ...) by folders of the prefix, once.
+own_user_folders() {
+  local link mark=$WINEPREFIX/.kavrin-own-user-folders
+  [ "$HOST_FOLDERS" != 1 ] && [ ! -f "$mark" ] || return 0
+  for link in "$WINEPREFIX"/drive_c/users/*/*; do
+    [ -L "$link" ] || continue
+    rm -f "$link" && mkdir -p "$link" || return 1
+  done
+  touch "$mark"
+}
+
 # server_pid: the PID of the wine server of this prefix, if one runs. The server's working
 # folder is named after the prefix's device and inode.
 server_pid() {
@@ -111,6 +134,14 @@ end_left_processes() {
   return 0
 }
 
+# alive PID: true while PID runs; a zombie counts as ended.
+alive() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  [ "${stat:0:1}" != Z ]
+}
+
 # end_server: ends this prefix's server and everything running in it; a server that does not
 # answer is killed by its PID, and what it leaves behind with it.
 end_server() {
@@ -118,7 +149,11 @@ end_server() {
   timeout 10 wineserver -k </dev/null >/dev/null 2>&1 9>&-
   if pid=$(server_pid); then
     kill -KILL "$pid" 2>/dev/null
-    sleep 0.5
+    local waited=0
+    while alive "$pid" && [ $waited -lt 100 ]; do
+      sleep 0.05
+      waited=$((waited + 1))
+    done
   fi
   end_left_processes
   rm -f "$RUNS/server"
@@ -145,13 +180,6 @@ start_services() {
   server_id >"$RUNS/server"
 }
 
-# alive PID: true while PID runs; a zombie counts as ended.
-alive() {
-  local stat
-  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
-  stat=${stat##*) }
-  [ "${stat:0:1}" != Z ]
-}
 
 # Runs that ended without removing their mark were killed; the server may hold what they left.
 killed_runs() {
@@ -194,7 +222,8 @@ prepare() {
         return 1
       }
     fi
-    mkdir -p "$RUNS"
+    own_user_folders || { note prepare 1 "$(took)" "the user folders stay links"; return 1; }
+    mkdir -p "$RUNS" "${XDG_DATA_HOME:-$RUNS}" "${XDG_CONFIG_HOME:-$RUNS}" "${XDG_CACHE_HOME:-$RUNS}"
     # The services are known to run when they were started for the server running now. After
     # a run that was killed, or with a server started by anyone else, the start of a process
     # is checked: it must finish, or the server is replaced by a fresh one.

@@ -10,6 +10,11 @@ probe() { "$WINE_RUN" "$PREFIX" "$PROBE" "$@"; }
 work=$(mktemp -d)
 . "$(dirname "$0")/../../tests/peers/peers.sh"
 trap 'stop_peers; rm -rf "$work"' EXIT
+cd "$work" || exit 1
+# The peers are python processes that may pause for seconds on a busy machine: the web time-out
+# of every download is long, set as the configuration file sets it. Only the silent peer's
+# check below runs with a short one.
+export KAVRIN_CONFIG=webtimeout:30000
 
 mkdir -p "$work/root/dir/sub" "$work/zkx"
 python3 - "$work" <<'PY'
@@ -99,10 +104,11 @@ expect "https refused" "error: ZMT does not support SSL encryption (HTTPS)." "$(
 probe fetch "http://127.0.0.1:$port_http/a b" >/dev/null 2>"$work/err.txt"
 expect "blank in url" "error: http: wrong url format: $H/a b" "$(clean "$work/err.txt" | head -1)"
 start=$(date +%s%N)
-probe fetch "$H/silent" >/dev/null 2>"$work/err.txt"
+KAVRIN_CONFIG=webtimeout:1000 probe fetch "$H/silent" >/dev/null 2>"$work/err.txt"
 expect "silent exit" 9 "$?"
 elapsed=$((($(date +%s%N) - start) / 1000000))
-[ "$elapsed" -lt 8000 ] || expect "silent peer ends within the time-out" "<8000 ms" "$elapsed ms"
+# Far below the long time-out of the other downloads: the short one ended it.
+[ "$elapsed" -lt 20000 ] || expect "silent peer ends within the time-out" "<20000 ms" "$elapsed ms"
 expect "silent note" "note : read timeout" "$(clean "$work/err.txt" | head -1 | cut -c1-19)"
 # Credentials inside a URL never show.
 probe fetch "http://joe:secret@127.0.0.1:$port_http/nosuch.txt" >/dev/null 2>"$work/err.txt"

@@ -15,25 +15,40 @@ trap '[ -n "$netlog_pid" ] && kill "$netlog_pid" 2>/dev/null; rm -rf "$work"' EX
 # A UDP port that is free now, and its neighbours the receiver could move to.
 free_port() {
   /usr/bin/python3 -c 'import socket
+def free(p):
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    try:
+        s.bind(("127.0.0.1", p)); return True
+    except OSError:
+        return False
+    finally:
+        s.close()
 for _ in range(50):
     s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); p = s.getsockname()[1]; s.close()
-    if p < 60000: print(p); break'
+    if p < 60000 and free(p + 10): print(p); break'
 }
 
-# start_netlog OUT MS ARGS...: the receiver in the background; waits until it has bound.
+winpath() { echo "Z:${1//\//\\}"; }
+# start_netlog OUT ARGS...: the receiver in the background until finish_netlog (at most 15
+# minutes); waits until it has bound.
 start_netlog() {
-  local out=$1 ms=$2
-  shift 2
-  probe netlog --port "$port" --for "$ms" "$@" >"$out" 2>"$out.err" &
+  local out=$1
+  shift
+  netlog_stop=$out.stop
+  rm -f "$netlog_stop"
+  probe netlog --port "$port" --for 900000 --until "$(winpath "$netlog_stop")" "$@" >"$out" 2>"$out.err" &
   netlog_pid=$!
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 600); do
     grep -q '^port' "$out" 2>/dev/null && return 0
+    kill -0 "$netlog_pid" 2>/dev/null || break
     sleep 0.1
   done
   echo "netlog did not start:"; cat "$out.err"
   return 1
 }
+# finish_netlog: the senders are done; the receiver ends and prints what it stored.
 finish_netlog() {
+  : >"$netlog_stop"
   wait "$netlog_pid"
   local rc=$?
   netlog_pid=
@@ -44,18 +59,20 @@ lines_of() { tr -d '\r' <"$1"; }
 texts() { grep "$1" "$2" | cut -f1; }
 
 # 1. 10,000 lines by udpsend (ten calls of 1,000 lines) and 10,000 by the python sender, each
-# in order, with the sender prefix of 127.0.0.1; colour letters become colour codes.
+# in order, with the sender prefix of 127.0.0.1; colour letters become colour codes. The senders
+# wait long for each reply: a reply that comes late makes a resend, whose second reply would
+# be taken for the next record's.
 port=$(free_port)
-KAVRIN_CONFIG="netTextLines:25000,netTextCharsPerLine:40" start_netlog "$work/a.out" 20000 || exit 1
+KAVRIN_CONFIG="netTextLines:25000,netTextCharsPerLine:40" start_netlog "$work/a.out" || exit 1
 sent_ok=0
 for call in $(seq 0 9); do
   text=$(seq $((call * 1000 + 1)) $((call * 1000 + 1000)) | awk 'BEGIN { ORS = "\\n" } { print "u" $0 }')
-  probe udpsend --port "$port" "$text" >>"$work/send.out" 2>&1 && sent_ok=$((sent_ok + 1))
+  probe udpsend --wait 10000 --port "$port" "$text" >>"$work/send.out" 2>&1 && sent_ok=$((sent_ok + 1))
 done
 expect "udpsend calls succeed" 10 "$sent_ok"
-/usr/bin/python3 "$SENDER" "$port" --lines 10000 --prefix p --copy >"$work/py.out"
+/usr/bin/python3 "$SENDER" "$port" --lines 10000 --prefix p --copy --timeout 10 >"$work/py.out"
 expect "python sender exit" 0 "$?"
-probe udpsend --port "$port" '{COL}rred {COL}Ggreen' >>"$work/send.out"
+probe udpsend --wait 10000 --port "$port" '{COL}rred {COL}Ggreen' >>"$work/send.out"
 /usr/bin/python3 "$SENDER" "$port" --colour y --text yellow >/dev/null
 finish_netlog
 expect "netlog exit" 0 "$?"
@@ -76,12 +93,12 @@ expect "python sender got its replies" "sent $(grep -c '^:zmttxt' "$work/py.out"
 # 2. ":clear" empties the ring; a sender on another address is refused (no text, no clear, no
 # reply); resent datagrams are answered again but their text is taken once.
 port=$(free_port)
-start_netlog "$work/b.out" 6000 || exit 1
+start_netlog "$work/b.out" || exit 1
 /usr/bin/python3 "$SENDER" "$port" --lines 50 --prefix old >/dev/null
-probe udpsend --port "$port" ':clear' 'after clear' >/dev/null
+probe udpsend --wait 10000 --port "$port" ':clear' 'after clear' >/dev/null
 expect "udpsend clear exit" 0 "$?"
 /usr/bin/python3 "$SENDER" "$port" --from 127.0.0.2 --clear --text intruder >/dev/null
-/usr/bin/python3 "$SENDER" "$port" --lines 80 --prefix w --copy --resend >"$work/resend.out"
+/usr/bin/python3 "$SENDER" "$port" --lines 80 --prefix w --copy --timeout 10 --resend >"$work/resend.out"
 finish_netlog
 lines_of "$work/b.out" >"$work/b.txt"
 expect "after the clear: the clear's own text, then the resent lines once each" \
@@ -93,8 +110,8 @@ expect "each resend answered again" ":zmttxt:v100,rep1,rt0,ok\\n\\n
 
 # 3. An allowed second address is taken with its own prefix; the ring keeps its newest lines.
 port=$(free_port)
-KAVRIN_CONFIG="netTextLines:100" start_netlog "$work/c.out" 4000 --allow 10.1.1.1,127.0.0.2 || exit 1
-/usr/bin/python3 "$SENDER" "$port" --from 127.0.0.2 --lines 250 --prefix far --copy >/dev/null
+KAVRIN_CONFIG="netTextLines:100" start_netlog "$work/c.out" --allow 10.1.1.1,127.0.0.2 || exit 1
+/usr/bin/python3 "$SENDER" "$port" --from 127.0.0.2 --lines 250 --prefix far --copy --timeout 10 >/dev/null
 expect "allowed sender exit" 0 "$?"
 finish_netlog
 lines_of "$work/c.out" >"$work/c.txt"
@@ -104,9 +121,10 @@ expect "the ring holds the newest 100 lines in order" \
 # 4. A port taken by another program: the receiver moves 10 ports up.
 port=$(free_port)
 /usr/bin/python3 -c 'import socket, sys, time
-s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", int(sys.argv[1]))); time.sleep(8)' "$port" &
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", int(sys.argv[1])))
+open(sys.argv[2], "w").close(); time.sleep(120)' "$port" "$work/held" &
 holder=$!
-sleep 0.3
+for _ in $(seq 1 600); do [ -e "$work/held" ] && break; sleep 0.1; done
 expect "moved port" "port	$((port + 10))" "$(probe netlog --port "$port" --for 100 2>/dev/null | tr -d '\r' | head -1)"
 kill "$holder" 2>/dev/null
 wait "$holder" 2>/dev/null

@@ -19,6 +19,9 @@
 #                    fresh folder under TMPDIR, removed by gui_cleanup
 #   GUI_SCREEN       Xvfb screen geometry, default 1600x1000x24
 #   GUI_TYPE_DELAY   milliseconds between keys, default 20
+#   GUI_WAIT_FLOOR   seconds every wait for a window, a condition or the program's end lasts at
+#                    least before it fails, default 30: a busy machine may take that long, and a
+#                    wait that is met returns at once
 
 GUI_XVFB_PID=""     # Xvfb started by gui_start_display
 GUI_APP_PID=""      # program started last by gui_start_app
@@ -63,6 +66,16 @@ _gui_ms() {
   frac=${frac}000
   s=${s%%.*}
   echo $((${s:-0} * 1000 + 10#${frac:0:3}))
+}
+
+# The deadline of a wait of SECONDS from now, in milliseconds: at least GUI_WAIT_FLOOR seconds
+# unless SECONDS is 0 (a look without waiting).
+_gui_deadline() {
+  local ms floor
+  ms=$(_gui_ms "$1")
+  floor=$(_gui_ms "${GUI_WAIT_FLOOR:-30}")
+  [ "$ms" -gt 0 ] && [ "$ms" -lt "$floor" ] && ms=$floor
+  echo $(($(gui_now_ms) + ms))
 }
 
 # True while PID runs; a zombie counts as ended.
@@ -187,7 +200,7 @@ gui_start_app() {
 # covers creating a wine prefix.
 gui_wait_window() {
   local re=${1:?title regex} end wid
-  end=$(($(gui_now_ms) + $(_gui_ms "${2:-30}")))
+  end=$(_gui_deadline "${2:-30}")
   while :; do
     wid=$(xdotool search --onlyvisible --name "$re" 2>/dev/null | tail -n1) || true
     [ -n "$wid" ] && { echo "$wid"; return 0; }
@@ -251,10 +264,32 @@ gui_screenshot() {
 gui_wait_for() {
   # Odd local names: CMD is evaluated here and may use the caller's variables.
   local _gui_cmd=${1:?command} _gui_end
-  _gui_end=$(($(gui_now_ms) + $(_gui_ms "${2:-10}")))
+  _gui_end=$(_gui_deadline "${2:-10}")
   until eval "$_gui_cmd"; do
     [ "$(gui_now_ms)" -lt "$_gui_end" ] || return 1
     sleep "${3:-0.1}"
+  done
+}
+
+# gui_window_sum WID: a checksum of what window WID shows now ("" when it cannot be read).
+gui_window_sum() {
+  import -window "${1:?window id}" rgb:- 2>/dev/null | md5sum | cut -d' ' -f1
+}
+
+# gui_wait_settled WID [TIMEOUT [BEFORE]]: waits until window WID shows the same picture in two
+# looks 0.2 s apart, its paint done; with BEFORE (a gui_window_sum taken before the keys or
+# clicks), until it also differs from that. Fails after TIMEOUT seconds (default 10, at least
+# GUI_WAIT_FLOOR).
+gui_wait_settled() {
+  local wid=${1:?window id} before=${3:-} end last="" now
+  end=$(_gui_deadline "${2:-10}")
+  while :; do
+    now=$(gui_window_sum "$wid")
+    if [ -n "$now" ] && [ "$now" = "$last" ] && [ "$now" != "$before" ]; then return 0; fi
+    last=$now
+    [ "$(gui_now_ms)" -lt "$end" ] || gui_fail "window $wid did not settle${before:+ on a new picture}" ||
+      return 1
+    sleep 0.2
   done
 }
 
@@ -264,7 +299,7 @@ gui_wait_exit() {
   [ -n "$GUI_APP_PID" ] || gui_fail "no program started" || return 1
   [ -z "$GUI_APP_STATUS" ] || return 0
   local end status=0
-  end=$(($(gui_now_ms) + $(_gui_ms "${1:-10}")))
+  end=$(_gui_deadline "${1:-10}")
   while _gui_alive "$GUI_APP_PID"; do
     [ "$(gui_now_ms)" -lt "$end" ] || gui_fail "program $GUI_APP_PID still runs after ${1:-10} s" ||
       return 1

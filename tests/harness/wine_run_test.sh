@@ -12,7 +12,9 @@ work=$(mktemp -d)
 # The prefix's own log is left to the other tests.
 export KAVRIN_WINE_RUN_LOG=$work/wine-run.log
 LOG=$KAVRIN_WINE_RUN_LOG
-export KAVRIN_WINESERVER_PERSIST=900 KAVRIN_WINE_START_TIMEOUT=5
+# A start check that takes 15 s counts as stalled: long enough for a busy machine, short enough
+# for the stalls made here to be found soon.
+export KAVRIN_WINESERVER_PERSIST=900 KAVRIN_WINE_START_TIMEOUT=15
 failures=0
 started=()   # PIDs started here and not yet waited for
 
@@ -77,12 +79,36 @@ probe_call() {
     { fail "$name: output '$(cat "$work/$name.out")', exit $(cat "$work/$name.rc")"; return 1; }
 }
 
+# wait_until SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds; false after SECONDS.
+wait_until() {
+  local end=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ $SECONDS -lt $end ] || return 1
+    sleep 0.1
+  done
+}
+
+no_server() { ! server_pid >/dev/null; }
+
 fresh_server() {
   local pid
   pid=$(server_pid) && kill -KILL "$pid" 2>/dev/null
   "$WINE_RUN" "$PREFIX" --end
-  sleep 0.5
+  wait_until 60 no_server || fail "the prefix's server does not end"
   : >"$LOG"
+}
+
+# probe_pid PATTERN: the PID of this prefix's wine process whose command line matches PATTERN.
+probe_pid() {
+  local pid
+  for pid in $(pgrep -f "$1"); do
+    [ "$(readlink "/proc/$pid/exe")" = /usr/lib/wine/wine64 ] || continue
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$PREFIX" || continue
+    echo "$pid"
+    return 0
+  done
+  return 1
 }
 
 # 0. Every wine process of a run starts with address randomization off (personality flag
@@ -94,15 +120,12 @@ waiting=$!
 started+=("$waiting")
 exec 8>"$work/wait"
 flags=""
-for _ in $(seq 100); do
-  for pid in $(pgrep -f 'kvprobe.exe utf8toansi 1252'); do
-    [ "$(readlink "/proc/$pid/exe")" = /usr/lib/wine/wine64 ] || continue
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$PREFIX" || continue
-    flags=$(cat "/proc/$pid/personality" 2>/dev/null)
-  done
-  [ -n "$flags" ] && break
-  sleep 0.1
-done
+probe_flags() {
+  local pid
+  pid=$(probe_pid 'kvprobe.exe utf8toansi 1252') && flags=$(cat "/proc/$pid/personality" 2>/dev/null)
+  [ -n "$flags" ]
+}
+wait_until 120 probe_flags
 exec 8>&-
 wait "$waiting" 2>/dev/null
 forget "$waiting"
@@ -113,7 +136,7 @@ forget "$waiting"
 # would keep its output pipe open as long as the server lives, and the call would never end.
 fresh_server
 WINEPREFIX=$PREFIX wineserver -p"$KAVRIN_WINESERVER_PERSIST" </dev/null >/dev/null 2>&1
-probe_call no-services 30 one
+probe_call no-services 120 one
 
 # 2. A run killed on the way, then the server answers nothing: detected before the next start.
 fresh_server
@@ -125,7 +148,8 @@ mkfifo "$work/in"
 victim=$!
 started+=("$victim")
 exec 7>"$work/in"
-sleep 1
+# The run has started once its program waits for input.
+wait_until 120 probe_pid 'kvprobe.exe utf8toansi 1252' >/dev/null || fail "killed run: the run did not start"
 # The shell's notice of the killed job is no finding.
 {
   kill -KILL "$victim" $(pgrep -P "$victim")
@@ -134,7 +158,7 @@ sleep 1
 forget "$victim"
 exec 7>&-
 kill -STOP "$server"
-probe_call killed-run 60 two
+probe_call killed-run 180 two
 grep -q ' step killed .*utf8toansi' "$LOG" || fail "killed run: the killed run is not in the log"
 grep -q ' step start-check ' "$LOG" || fail "killed run: the stalled start check is not in the log"
 grep -q ' step recovered ' "$LOG" || fail "killed run: the fresh server is not in the log"
@@ -148,7 +172,7 @@ fresh_server
 "$WINE_RUN" "$PREFIX" "$PROBE" printx warm >/dev/null 2>&1
 server=$(server_pid) || fail "stall at start: no server runs"
 kill -STOP "$server"
-probe_call stall-at-start 60 three
+probe_call stall-at-start 180 three
 grep -q ' step stalled .*attempt 1' "$LOG" || fail "stall at start: the stall is not in the log"
 grep -q ' step recovered ' "$LOG" || fail "stall at start: the fresh server is not in the log"
 grep -q 'running it again in a fresh one' "$work/stall-at-start.out" 2>/dev/null ||

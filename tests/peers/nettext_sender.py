@@ -46,6 +46,7 @@ def main():
     parser.add_argument("--resend", action="store_true")
     parser.add_argument("--text", action="append", default=[])
     parser.add_argument("--delay", type=int, default=2)
+    parser.add_argument("--timeout", type=float, default=1.0, help="seconds to wait for a reply")
     args = parser.parse_args()
 
     sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
@@ -79,7 +80,7 @@ def main():
             if not args.copy:
                 time.sleep(args.delay / 1000.0)
                 break
-            sock.settimeout(1.0)
+            sock.settimeout(args.timeout)
             try:
                 reply = sock.recv(200)
             except socket.timeout:

@@ -53,9 +53,9 @@ struct Pool {
   std::vector<HANDLE> threads;
 };
 Pool pool;
-std::atomic<bool> storeFull{false};  // the stop request is the full store's: fills go on
+std::atomic<bool> fillsGoOn{false};  // the stop request ends the walk only
 
-bool fillStopped() { return stopRequest.load() && !storeFull.load(); }
+bool fillStopped() { return stopRequest.load() && !fillsGoOn.load(); }
 
 int workerCount() {
   if (pool.configured > 0) return pool.configured;
@@ -451,10 +451,10 @@ void endFillWorkers() {
   std::lock_guard<std::mutex> hold(pool.lock);
   pool.closing = false;
   pool.nextToRun = 0;
-  storeFull.store(false);
+  fillsGoOn.store(false);
 }
 
-void noteStoreFull() { storeFull.store(true); }
+void stopWalkKeepFills() { fillsGoOn.store(true); }
 
 void setFillWorkerCount(int count) { pool.configured = count < 0 ? 0 : count; }
 

@@ -340,7 +340,7 @@ int intakeAnswer() {
       }
       loadCounters.files = intake.takenFiles.load();
       loadCounters.lines = intake.takenLines.load();
-      noteStoreFull();
+      stopWalkKeepFills();
       stopRequest.store(1);
     }
     return kLoadStopped;
@@ -620,7 +620,7 @@ int onSnapLine(void* context, const char* text, int length, bool addLineEnd) {
     int n = storedForm(m, text, length, addLineEnd);
     rc = load->loadTarget->addSnapLine(m, true, n);
     if (rc == kLoadStopped) {
-      if (intakeBypassed) noteStoreFull();
+      if (intakeBypassed) stopWalkKeepFills();
       // A full store ends the load like a stop: what was stored stays.
       loadCounters.loadStopped = true;
       loadCounters.stopTick = static_cast<uint64_t>(getTickMs());
@@ -952,6 +952,8 @@ int checkLoadLimit(uint32_t megabytes) {
   }
   c.stopTick = static_cast<uint64_t>(getTickMs());
   c.loadStopped = true;
+  // The question counted the files handed to the fills as loaded: those are kept whole.
+  if (intake.running) stopWalkKeepFills();
   stopRequest.store(1);
   return kLoadStopped;
 }

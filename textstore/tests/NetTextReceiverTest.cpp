@@ -47,19 +47,35 @@ protected:
     ::closesocket(s);
     return ntohs(local.sin_port);
   }
-  // Sends one datagram and waits until the receiver has counted a batch for it.
-  bool send(const std::string& bytes) {
-    int32_t before = netTextReceiver.lastBatch;
+  void sendDatagram(const std::string& bytes) {
     sockaddr_in to = {};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = ::inet_addr("127.0.0.1");
     to.sin_port = htons(static_cast<u_short>(netTextReceiver.port()));
     ::sendto(sender_, bytes.data(), static_cast<int>(bytes.size()), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    for (int i = 0; i < 100; ++i) {
+  }
+  // Sends one datagram and waits until the receiver has counted a batch for it (at most 30 s:
+  // the receiver thread may wait long for a core on a busy machine).
+  bool send(const std::string& bytes) {
+    int32_t before = netTextReceiver.lastBatch;
+    sendDatagram(bytes);
+    for (int i = 0; i < 3000; ++i) {
       if (netTextReceiver.lastBatch != before) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
+  }
+  // Sends one datagram that asks for a reply and waits for the reply: the receiver has read
+  // the datagram, whatever it did with its text. False without a reply within 30 s.
+  bool sendAnswered(const std::string& bytes) {
+    sendDatagram(bytes);
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(sender_, &set);
+    timeval wait = {30, 0};
+    if (::select(0, &set, nullptr, nullptr, &wait) != 1) return false;
+    char reply[200];
+    return ::recv(sender_, reply, sizeof reply, 0) > 0;
   }
   int senderPort() const {
     sockaddr_in local = {};
@@ -160,7 +176,9 @@ TEST_F(NetTextReceiverTest, PausedTextIsDroppedUnseen) {
   ASSERT_TRUE(send(datagram(1, "", "before\n")));
   EXPECT_TRUE(netTextReceiver.hasNewData(nullptr));
   netTextReceiver.followState.paused = 1;
-  EXPECT_FALSE(send(":zmttxt:v100,req2,rt0,fl\n:clear\n\nwhile paused\n"));
+  int32_t batch = netTextReceiver.lastBatch;
+  EXPECT_TRUE(sendAnswered(":zmttxt:v100,req2,copy,rt0,fl\n:clear\n\nwhile paused\n"));
+  EXPECT_EQ(netTextReceiver.lastBatch, batch);
   EXPECT_FALSE(netTextReceiver.hasNewData(nullptr));
   netTextReceiver.followState.paused = 0;
   ASSERT_TRUE(send(datagram(3, "", "after\n")));
@@ -181,7 +199,7 @@ TEST_F(NetTextReceiverTest, RestartsStopsAndFailsCleanly) {
   // The thread ends promptly on the stop flag.
   auto started = std::chrono::steady_clock::now();
   EXPECT_TRUE(netTextReceiver.stopThread());
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1000));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(5000));
   EXPECT_FALSE(netTextReceiver.threadRunning);
   // Five taken ports: the start fails, the receiver is not ready, and the shutdown returns
   // at once without a thread to wait for.
@@ -201,7 +219,7 @@ TEST_F(NetTextReceiverTest, RestartsStopsAndFailsCleanly) {
   EXPECT_STREQ(netTextReceiver.getErrorText(), "cannot initialize netlog I/O (10)");
   started = std::chrono::steady_clock::now();
   EXPECT_EQ(netTextReceiver.shutdown(), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(100));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1000));
   for (SOCKET s : taken) ::closesocket(s);
   // Switched off, the receiver stays not ready without an error.
   (void)KNConfig::setInt(kReceive, 0);

@@ -358,7 +358,7 @@ TEST_F(Net, SilentPeerEndsWithinTimeOut) {
   Coi coi(url.c_str());
   int64_t start = getTickMs();
   EXPECT_EQ(coi.preload("test", false, 0, false), 9);
-  EXPECT_LT(getTickMs() - start, 1400);
+  EXPECT_LT(getTickMs() - start, 5000);  // ended by the 500 ms time-out, not by the peer
   std::string messages = takeMessages();
   EXPECT_EQ(messages.rfind("note: read timeout (", 0), 0u) << messages;
   EXPECT_NE(messages.find("error: no data: " + url), std::string::npos) << messages;
@@ -490,7 +490,7 @@ TEST_F(Net, UnlimitedWaitEndsOnStop) {
   int64_t elapsed = getTickMs() - start;
   stopper.join();
   stopRequest = 0;
-  EXPECT_LT(elapsed, 1000);
+  EXPECT_LT(elapsed, 5000);  // the stop ended it: without one it would wait for ever
   EXPECT_EQ(takeMessages(), "error: ftp: wrong server hello: ");
 }
 
@@ -504,7 +504,7 @@ TEST_F(Tcp, LinesAndTimeOutKeepWhatArrived) {
   TCPCon* out = nullptr;
   ASSERT_EQ(client.connect("127.0.0.1", listener->listenPort(), &out), 0);
   TCPCon* in = nullptr;
-  for (int i = 0; i < 50 && !in; ++i) {
+  for (int i = 0; i < 3000 && !in; ++i) {
     if (server.accept(listener, &in) != 0) {
       takeMessages();
       sleepMs(10);

@@ -235,8 +235,20 @@ TEST(UdpCoreAllow, SendersOutsideTheAllowedSetAreRefused) {
 TEST(UdpCoreBind, MovesToTheNextPortWhenTaken) {
   ASSERT_EQ(initSockets(), 0);
   UDPCore first, second, third;
-  ASSERT_EQ(first.init("one", 0, 0, nullptr, 0), 0);
-  int taken = first.listenPort;
+  // A port from the system whose neighbour ten up is free too: other programs on the machine
+  // bind ports of their own meanwhile.
+  int taken = 0;
+  for (int attempt = 0; attempt < 50 && taken == 0; ++attempt) {
+    ASSERT_EQ(first.init("one", 0, 0, nullptr, 0), 0);
+    UDPCore neighbour;
+    if (neighbour.init("probe", first.listenPort + 10, 0, nullptr, 0) == 0) {
+      taken = first.listenPort;
+      (void)neighbour.close();
+    } else {
+      (void)first.close();
+    }
+  }
+  ASSERT_NE(taken, 0);
   EXPECT_EQ(second.init("two", taken, 0, nullptr, UDPCore::kTryFivePorts), 0);
   EXPECT_EQ(second.listenPort, taken + 10);
   EXPECT_EQ(second.movedFrom, taken);

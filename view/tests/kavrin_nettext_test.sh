@@ -24,7 +24,7 @@ gui_wait_for 'grep -q "^[0-9]*	// netlog.nlog" "$SCREEN" 2>/dev/null' 10 || fail
 
 # 1. A line sent while the network text is shown appears within a second.
 sent=$(gui_now_ms)
-/usr/bin/python3 "$SENDER" "$port" --copy --text "hello over the net" >"$WORK/send1.out" ||
+/usr/bin/python3 "$SENDER" "$port" --copy --timeout 10 --text "hello over the net" >"$WORK/send1.out" ||
   fail "no reply from the receiver: $(cat "$WORK/send1.out")"
 gui_wait_for 'grep -q "^[0-9]*	hello over the net" "$SCREEN"' 5 || fail "the sent line is not shown"
 took=$(($(gui_now_ms) - sent))
@@ -32,7 +32,7 @@ echo "nettext: line shown after $took ms"
 [ "$took" -le 1000 ] || fail "the sent line took $took ms to show"
 
 # 2. Following keeps the newest line in sight while 300 lines arrive.
-/usr/bin/python3 "$SENDER" "$port" --copy --lines 300 --prefix "flow " >/dev/null || fail "sending the flow"
+/usr/bin/python3 "$SENDER" "$port" --copy --timeout 10 --lines 300 --prefix "flow " >/dev/null || fail "sending the flow"
 gui_wait_for 'grep -q "^[0-9]*	flow 00300" "$SCREEN"' 5 || fail "the newest line is not in sight"
 grep -q "^[0-9]*	flow 00001" "$SCREEN" && fail "the view did not move with the new lines"
 gui_screenshot "$WORK/kavrin-nettext.png"

@@ -23,9 +23,10 @@ bool collectPlainFills(int waitMs = 0);
 // Lines of the fills not taken over yet, as far as they have got, and their bytes (at least the
 // file's size seen at the start, so that the load limit counts a file as soon as it is taken).
 void pendingFillCounts(int64_t* lines, int64_t* bytes);
-// The store is full: the walk stops (stopRequest), but the fills handed over before go on to
-// their end, as the stream would have stored those texts whole.
-void noteStoreFull();
+// The walk stops (stopRequest), but the fills handed over before go on to their end: when the
+// store is full (the stream would have stored those texts whole) and when the load limit is
+// answered No (its question counted the files handed over as loaded).
+void stopWalkKeepFills();
 // Waits for every fill, takes them over and ends the worker threads.
 void endFillWorkers();
 // The number of worker threads of the next load (0: the machine's cores less one, at most 6).
