@@ -23,14 +23,38 @@ winpath() { echo "Z:${1//\//\\}"; }
 export KAVRIN_TEST_LOG
 KAVRIN_TEST_LOG=$(winpath "$WORK/commands-log.txt")
 SCREEN=$WORK/commands-log.txt.screen
-# screen_expect TEXT WHAT: the last painted screen shows TEXT within 3 s.
+# Seconds a step may take on a busy machine before it counts as failed; a step that is met
+# goes on at once.
+WAIT=60
+# screen_expect TEXT WHAT: the last painted screen shows TEXT.
 screen_expect() {
   WANTED=$1
-  gui_wait_for 'grep -qF -- "$WANTED" "$SCREEN" 2>/dev/null' 3 ||
+  gui_wait_for 'grep -qF -- "$WANTED" "$SCREEN" 2>/dev/null' "$WAIT" ||
     fail "$2: '$1' not on screen: $(grep -v '	$' "$SCREEN" 2>/dev/null | cut -c1-100 | tail -n 8)"
 }
 # screen_field NAME: the value of a line "NAME<TAB>..." of the screen file.
 screen_field() { sed -n "s/^$1	//p" "$SCREEN" 2>/dev/null | head -n 1; }
+# popups: the popup menus shown now. Wine shows each popup of the menu bar as an X window of its
+# own, without a title.
+popups() {
+  local w
+  for w in $(xdotool search --onlyvisible --class 'kavrin\.exe' 2>/dev/null); do
+    [ -n "$(xdotool getwindowname "$w" 2>/dev/null)" ] || echo "$w"
+  done
+}
+# wait_popup WHAT: waits until a popup menu shows and its paint is done; sets POPUP to it.
+wait_popup() {
+  gui_wait_for 'POPUP=$(popups | tail -n1); [ -n "$POPUP" ]' "$WAIT" || fail "no popup menu: $1"
+  gui_wait_settled "$POPUP" "$WAIT" || fail "the popup menu was not painted: $1"
+}
+# point_at X Y: moves the pointer there and waits until the display has it there; the program
+# sees the move before any key or click sent after it.
+point_at() {
+  POINT="x:$1 y:$2 "
+  xdotool mousemove "$1" "$2"
+  gui_wait_for '[[ "$(xdotool getmouselocation 2>/dev/null)" == "$POINT"* ]]' "$WAIT" ||
+    fail "the pointer did not move to $1,$2"
+}
 
 # A compiler output that names a.c at line 42, and a.c with 60 numbered lines.
 data=$WORK/commands-data
@@ -44,25 +68,25 @@ mkdir -p "$WORK/run"
 cd "$WORK/run"
 gui_start_display
 gui_start_app "$PREFIX" "$EXE" "$(winpath "$data")"
-wid=$(gui_wait_window 'Kavrin|commands-data' 60) || fail "no kavrin window"
+wid=$(gui_wait_window 'Kavrin|commands-data' 90) || fail "no kavrin window"
 screen_expect "src\\a.c:42: error" "the loaded compiler output"
 
 # Alt+F opens the File popup of the menu bar; Escape twice closes it.
 gui_key "$wid" alt+f
-sleep 1
+wait_popup "Alt+F"
 gui_screenshot "$WORK/commands-menu.png"
 gui_key "$wid" Escape Escape
-sleep 0.3
+gui_wait_for '[ -z "$(popups)" ]' "$WAIT" || fail "Escape twice left the File popup open"
 
 # Help / About through the menu bar; Return closes the box.
 gui_key "$wid" alt+h
-sleep 0.5
+wait_popup "Alt+H"
 gui_key "$wid" a
-about=$(gui_wait_window '^About$' 10) || fail "the About box did not open"
-sleep 0.3
+about=$(gui_wait_window '^About$' "$WAIT") || fail "the About box did not open"
+gui_wait_settled "$about" "$WAIT" || fail "the About box was not painted"
 gui_screenshot "$WORK/commands-about.png"
 gui_key "$about" Return
-gui_wait_for '! xdotool search --name "^About$" >/dev/null 2>&1' 5 || fail "Return did not close the About box"
+gui_wait_for '! xdotool search --name "^About$" >/dev/null 2>&1' "$WAIT" || fail "Return did not close the About box"
 
 # Two switches with their messages.
 gui_key "$wid" ctrl+t
@@ -77,19 +101,18 @@ row=$(grep -m1 -P '^\d+\tsrc\\a\.c:42: error' "$SCREEN" | cut -f1)
 [ -n "$row" ] || fail "the compiler line is not on a text row"
 read -r left top cw lh <<<"$(screen_field text)"
 [ "${lh:-0}" -gt 0 ] || fail "no text geometry in the screen file"
-xdotool mousemove $((left + cw * 2 + cw / 2)) $((top + lh * row + lh / 2))
-sleep 0.3
+point_at $((left + cw * 2 + cw / 2)) $((top + lh * row + lh / 2))
 gui_key "$wid" ctrl+g
 # a.c's line 42 is the record's line 43: the text's first line plus 43.
-gui_wait_for 'grep -q "^view	2" "$SCREEN" && grep -q "a.c line 42" "$SCREEN"' 5 ||
+gui_wait_for 'grep -q "^view	2" "$SCREEN" && grep -q "a.c line 42" "$SCREEN"' "$WAIT" ||
   fail "Ctrl+G did not show a.c line 42 in a second view: $(grep -v '	$' "$SCREEN" | cut -c1-80 | tail -n 6)"
-sleep 0.3
+gui_wait_settled "$wid" "$WAIT" || fail "the views were not painted after Ctrl+G"
 gui_screenshot "$WORK/commands-jump.png"
 
 # File / Exit, the popup's last entry, ends the program with both views.
 gui_key "$wid" alt+f
-sleep 0.5
+wait_popup "Alt+F before Exit"
 gui_key "$wid" Up Return
-gui_wait_exit 20 || fail "File / Exit did not end kavrin"
+gui_wait_exit "$WAIT" || fail "File / Exit did not end kavrin"
 [ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS"
 echo "commands: menu, About, switches and the jump passed"
