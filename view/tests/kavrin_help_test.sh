@@ -14,6 +14,9 @@ printf 'alpha beta\r\ngamma delta\r\n' >"$WORK/run/texts/t.txt"
 : >"$WORK/run/kavrin-config.txt"
 SCREEN=$WORK/log.txt.screen
 TEXTS="Z:${WORK//\//\\}\\run\\texts"
+# Seconds a step may take on a busy machine before it counts as failed; a step that is met
+# goes on at once.
+WAIT=60
 
 screen_value() { awk -F'\t' -v k="$1" '$1 == k { $1 = ""; sub(/^ /, ""); print; exit }' "$SCREEN"; }
 # screen_row TEXT: the first row whose text contains TEXT.
@@ -26,15 +29,24 @@ button_centre() {
   IFS=, read -r ox oy <<<"$(view_origin)"
   awk -F'\t' -v ox="$ox" -v oy="$oy" '{ printf "%d %d\n", ox + $3 + $5 / 2, oy + $4 + $6 / 2 }' <<<"$line"
 }
+# point_at X Y: moves the pointer there and waits until the display has it there; the program
+# sees the move before any click sent after it.
+point_at() {
+  POINT="x:$1 y:$2 "
+  xdotool mousemove "$1" "$2"
+  gui_wait_for '[[ "$(xdotool getmouselocation 2>/dev/null)" == "$POINT"* ]]' "$WAIT" ||
+    fail "the pointer did not move to $1,$2"
+}
 # click_text ROW COLUMN: a left click on that cell of the text area.
 click_text() {
   local left top lh cw ox oy
   read -r left top lh cw _ <<<"$(screen_value geometry)"
   IFS=, read -r ox oy <<<"$(view_origin)"
-  xdotool mousemove $((ox + left + $2 * cw + cw / 2)) $((oy + top + $1 * lh + lh / 2))
-  sleep 0.3
+  point_at $((ox + left + $2 * cw + cw / 2)) $((oy + top + $1 * lh + lh / 2))
   xdotool click 1
 }
+# settled WHAT: the frame's paint is done, for a screenshot.
+settled() { gui_wait_settled "$frame" "$WAIT" || fail "the window was not painted: $1"; }
 help_shown() { [ "$(screen_value help | cut -f1)" != "-1" ] && [ -n "$(screen_row '<<')$(screen_row '1. Starting Kavrin')" ]; }
 # The help's first page places its logo picture (the screen file lists the placed pictures).
 pictures_note() {
@@ -50,14 +62,14 @@ gui_start_display
 
 # 1. The help button shows the help text with its index.
 start -area "20:20:1200:800" "$TEXTS"
-frame=$(gui_wait_window '^Kavrin$' 60) || fail "no frame window"
-gui_wait_for log_ready 20 || fail "no start-up log"
-gui_wait_for 'grep -q "^button	helpbutton	" "$SCREEN" 2>/dev/null' 10 || fail "no help button painted"
+frame=$(gui_wait_window '^Kavrin$' 90) || fail "no frame window"
+gui_wait_for log_ready "$WAIT" || fail "no start-up log"
+gui_wait_for 'grep -q "^button	helpbutton	" "$SCREEN" 2>/dev/null' "$WAIT" || fail "no help button painted"
 read -r x y <<<"$(button_centre helpbutton)" || fail "no help button"
 xdotool mousemove "$x" "$y" click 1
-gui_wait_for 'help_shown' 10 || fail "no help text after the help button: $(grep -E '^(help|top|[0-9]+	)' "$SCREEN" | head -20)"
-gui_wait_for '[ -n "$(screen_row "2. Searching")" ]' 5 || fail "no index entry of chapter 2"
-sleep 0.5
+gui_wait_for 'help_shown' "$WAIT" || fail "no help text after the help button: $(grep -E '^(help|top|[0-9]+	)' "$SCREEN" | head -20)"
+gui_wait_for '[ -n "$(screen_row "2. Searching")" ]' "$WAIT" || fail "no index entry of chapter 2"
+settled "the index"
 gui_screenshot "$WORK/kavrin-help-index.png"
 pictures_note
 echo "help: the help button shows the index at line $(screen_value top)"
@@ -66,43 +78,40 @@ echo "help: the help button shows the index at line $(screen_value top)"
 row=$(screen_row "2. Searching")
 column=$(screen_column "$row" "2. Searching")
 before=$(screen_value top)
-# A first click may only close the balloon of the help button or activate the view.
-moved=no
-for attempt in 1 2 3; do
-  click_text "$row" $((column + 2))
-  if gui_wait_for '[ "$(screen_value top)" != "$before" ]' 3; then moved=yes; break; fi
-done
-[ "$moved" = yes ] || fail "the index link did not move the view"
-gui_wait_for '[ -n "$(screen_row "Chapter 2. Searching   ")" ]' 5 ||
+# One click: the pointer is on the link before the button goes down, so the press and the
+# release land on it and no earlier click is near enough to make it a double click.
+click_text "$row" $((column + 2))
+gui_wait_for '[ "$(screen_value top)" != "$before" ]' "$WAIT" ||
+  fail "the index link did not move the view: $(grep -E '^(top|panel	balloon|balloon)' "$SCREEN")"
+gui_wait_for '[ -n "$(screen_row "Chapter 2. Searching   ")" ]' "$WAIT" ||
   fail "chapter 2 not shown after the link: $(grep -E '^[0-9]+	' "$SCREEN" | head -8)"
 # The view puts a followed link's target on its middle focus row.
 heading=$(screen_row "Chapter 2. Searching   ")
-sleep 0.5
+settled "chapter 2"
 gui_screenshot "$WORK/kavrin-help-chapter.png"
 echo "help: the index link moved the view from line $before to $(screen_value top), heading at row $heading"
 
 # 3. SHIFT and the help button show the chapter on searching: its link target, the line below
 # the heading, stands 4 rows below the top.
 gui_key "$frame" ctrl+Home
-gui_wait_for '[ -z "$(screen_row "Chapter 2. Searching   ")" ]' 5 || fail "ctrl+Home left chapter 2 on screen"
+gui_wait_for '[ -z "$(screen_row "Chapter 2. Searching   ")" ]' "$WAIT" || fail "ctrl+Home left chapter 2 on screen"
 read -r x y <<<"$(button_centre helpbutton)" || fail "no help button"
-xdotool mousemove "$x" "$y"
-sleep 0.3
+point_at "$x" "$y"
 xdotool keydown shift click 1 keyup shift
-gui_wait_for '[ "$(screen_row "Chapter 2. Searching   ")" = 3 ]' 5 ||
+gui_wait_for '[ "$(screen_row "Chapter 2. Searching   ")" = 3 ]' "$WAIT" ||
   fail "SHIFT+help: chapter 2 heading at row '$(screen_row "Chapter 2. Searching   ")'"
 echo "help: SHIFT and the help button show the chapter on searching"
 gui_key "$frame" shift+Escape
-gui_wait_exit 10 || fail "still running after Shift+Escape"
+gui_wait_exit "$WAIT" || fail "still running after Shift+Escape"
 
 # 4. "-help" at start shows the help text.
 start -area "20:20:1200:800" -help
-frame=$(gui_wait_window '^Kavrin$' 60) || fail "no frame window with -help"
-gui_wait_for log_ready 20 || fail "no start-up log with -help"
-gui_wait_for 'help_shown' 10 || fail "-help shows no help: $(grep -E '^(help|top|[0-9]+	)' "$SCREEN" | head -12)"
-sleep 0.5
+frame=$(gui_wait_window '^Kavrin$' 90) || fail "no frame window with -help"
+gui_wait_for log_ready "$WAIT" || fail "no start-up log with -help"
+gui_wait_for 'help_shown' "$WAIT" || fail "-help shows no help: $(grep -E '^(help|top|[0-9]+	)' "$SCREEN" | head -12)"
+settled "the help at start"
 gui_screenshot "$WORK/kavrin-help-start.png"
 pictures_note
 echo "help: -help starts with the help text"
 gui_key "$frame" shift+Escape
-gui_wait_exit 10 || fail "still running after Shift+Escape"
+gui_wait_exit "$WAIT" || fail "still running after Shift+Escape"
