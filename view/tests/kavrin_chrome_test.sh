@@ -18,14 +18,26 @@ cp "$EXE" "$WORK/bin/kavrin.exe"
 EXE=$WORK/bin/kavrin.exe
 
 TEXTS="Z:${WORK//\//\\}\\run\\texts"
+# Seconds a step may take on a busy machine before it counts as failed; a step that is met
+# goes on at once.
+WAIT=60
 gui_start_display
+
+# point_at X Y: moves the pointer there and waits until the display has it there; the program
+# sees the move before any click or move sent after it.
+point_at() {
+  POINT="x:$1 y:$2 "
+  xdotool mousemove "$1" "$2"
+  gui_wait_for '[[ "$(xdotool getmouselocation 2>/dev/null)" == "$POINT"* ]]' "$WAIT" ||
+    fail "the pointer did not move to $1,$2"
+}
 
 # run_at W H: starts the program on the folder with a frame area of W x H.
 run_at() {
   start -area "20:20:$1:$2" "$TEXTS"
-  frame=$(gui_wait_window '^Kavrin$' 60) || fail "no frame window"
-  gui_wait_for log_ready 20 || fail "no start-up log"
-  gui_wait_for 'grep -q "^button	closebutton	" "$SCREEN" 2>/dev/null' 10 || fail "no buttons painted"
+  frame=$(gui_wait_window '^Kavrin$' 90) || fail "no frame window"
+  gui_wait_for log_ready "$WAIT" || fail "no start-up log"
+  gui_wait_for 'grep -q "^button	closebutton	" "$SCREEN" 2>/dev/null' "$WAIT" || fail "no buttons painted"
 }
 
 # The view window's screen position.
@@ -72,91 +84,101 @@ view_size() { windows | grep '^1 class=Kavrin ' | head -n1 | sed 's/.* rect=//' 
 
 # 0. Over the intro text a wide view shows the intro panel with its three load boxes.
 start -area "20:20:1000:700"
-frame=$(gui_wait_window '^Kavrin$' 60) || fail "no frame window"
-gui_wait_for 'grep -q "^button	openbutton2	" "$SCREEN" 2>/dev/null' 20 || fail "no intro panel"
+frame=$(gui_wait_window '^Kavrin$' 90) || fail "no frame window"
+gui_wait_for 'grep -q "^button	openbutton2	" "$SCREEN" 2>/dev/null' "$WAIT" || fail "no intro panel"
 for box in officebutton plaintextbutton loadsettingsbutton; do
   grep -q "^button	$box	" "$SCREEN" || fail "no $box on the intro panel"
 done
+gui_wait_settled "$frame" "$WAIT" || fail "the intro panel was not painted"
 gui_screenshot "$WORK/kavrin-chrome-intro.png"
 gui_key "$frame" shift+Escape
-gui_wait_exit 10 || fail "still running after Shift+Escape"
+gui_wait_exit "$WAIT" || fail "still running after Shift+Escape"
 
 # 1. Three window sizes: the buttons are recorded inside the view and apart.
 for size in "1200 800" "900 650" "700 520"; do
   # shellcheck disable=SC2086 # two numbers
   run_at $size
-  gui_wait_for 'IFS=, read -r vw vh <<<"$(view_size)"; check_rects "$vw" "$vh" >/dev/null' 10 ||
+  gui_wait_for 'IFS=, read -r vw vh <<<"$(view_size)"; check_rects "$vw" "$vh" >/dev/null' "$WAIT" ||
     { IFS=, read -r vw vh <<<"$(view_size)"; fail "rectangles at $size: $(check_rects "$vw" "$vh")"; }
+  gui_wait_settled "$frame" "$WAIT" || fail "the view at $size was not painted"
   gui_screenshot "$WORK/kavrin-chrome-${size// /x}.png"
   gui_key "$frame" shift+Escape
-  gui_wait_exit 10 || fail "still running after Shift+Escape"
+  gui_wait_exit "$WAIT" || fail "still running after Shift+Escape"
 done
 run_at 1200 800
 
 # 2. Hovering the search settings button shows its balloon within the hover delay (the help
 # counts in the active view: a click into the text activates it).
 IFS=, read -r ox oy <<<"$(view_origin)"
-xdotool mousemove $((ox + 300)) $((oy + 300)) click 1
-sleep 0.3
+point_at $((ox + 300)) $((oy + 300))
+xdotool click 1
+# The hover delay is measured from an idle view: the click's paint is done first.
+gui_wait_settled "$frame" "$WAIT" || fail "the view was not painted after the click"
 read -r bx by <<<"$(button_centre searchsettingsbutton)" || fail "no search settings button"
-xdotool mousemove "$bx" "$by"
-sleep 0.2
-xdotool mousemove "$((bx + 1))" "$by"
+point_at "$bx" "$by"
+point_at "$((bx + 1))" "$by"
 start_ms=$(gui_now_ms)
-gui_wait_for 'grep -q "^balloon	Change search settings$" "$SCREEN"' 5 0.05 ||
+# Waits longer than the delay it checks, so that a late balloon is reported with its time.
+gui_wait_for 'grep -q "^balloon	Change search settings$" "$SCREEN"' "$WAIT" 0.05 ||
   fail "no balloon: $(grep -E '^(panel|balloon)' "$SCREEN")"
 elapsed=$(($(gui_now_ms) - start_ms))
 [ "$elapsed" -lt 2500 ] || fail "balloon after $elapsed ms"
+gui_wait_settled "$frame" "$WAIT" || fail "the balloon was not painted"
 gui_screenshot "$WORK/kavrin-chrome-balloon.png"
 
 # click NAME BUTTON: moves onto the named button and clicks it (1 left, 3 right).
 click() {
   local x y
   read -r x y <<<"$(button_centre "$1")" || fail "no button $1"
-  xdotool mousemove "$x" "$y" click "$2"
+  point_at "$x" "$y"
+  xdotool click "$2"
 }
 
 # 3. Left and right clicks on an option button, a top bar button and a status-line button.
 click casebutton 1
-gui_wait_for 'grep -qF "message	case sensitive search." "$SCREEN"' 5 || fail "case left: $(grep ^message "$SCREEN")"
+gui_wait_for 'grep -qF "message	case sensitive search." "$SCREEN"' "$WAIT" || fail "case left: $(grep ^message "$SCREEN")"
 click casebutton 1
-gui_wait_for 'grep -qF "message	ignoring case on search." "$SCREEN"' 5 || fail "case again: $(grep ^message "$SCREEN")"
-click casebutton 3   # logged; the log is read at exit
-sleep 0.3
+gui_wait_for 'grep -qF "message	ignoring case on search." "$SCREEN"' "$WAIT" || fail "case again: $(grep ^message "$SCREEN")"
+# Logged; the log is read at exit. The next click comes after it in the display's order of
+# events, so nothing needs to be seen before it.
+click casebutton 3
 click reloadbutton 3
-gui_wait_for 'grep -qF "message	auto reload on" "$SCREEN"' 5 || fail "reload right: $(grep ^message "$SCREEN")"
+gui_wait_for 'grep -qF "message	auto reload on" "$SCREEN"' "$WAIT" || fail "reload right: $(grep ^message "$SCREEN")"
 click reloadbutton 3
-gui_wait_for 'grep -qF "message	auto reload off" "$SCREEN"' 5 || fail "reload right again: $(grep ^message "$SCREEN")"
+gui_wait_for 'grep -qF "message	auto reload off" "$SCREEN"' "$WAIT" || fail "reload right again: $(grep ^message "$SCREEN")"
 click tabsbutton 1
-gui_wait_for 'grep -qF "message	TABs are shown in blue, spaces in yellow." "$SCREEN"' 5 ||
+gui_wait_for 'grep -qF "message	TABs are shown in blue, spaces in yellow." "$SCREEN"' "$WAIT" ||
   fail "tabs left: $(grep ^message "$SCREEN")"
 click tabsbutton 3
-gui_wait_for 'grep -qF "message	TABs highlighting off." "$SCREEN"' 5 || fail "tabs right: $(grep ^message "$SCREEN")"
+gui_wait_for 'grep -qF "message	TABs highlighting off." "$SCREEN"' "$WAIT" || fail "tabs right: $(grep ^message "$SCREEN")"
 
 # 4. The switch panel: a left press opens it, a click on a box flips the switch and keeps it
 # open, leaving closes it.
 click searchsettingsbutton 1
-gui_wait_for 'grep -q "^panel	switches	open$" "$SCREEN"' 5 || fail "switch panel not open"
+gui_wait_for 'grep -q "^panel	switches	open$" "$SCREEN"' "$WAIT" || fail "switch panel not open"
 box=$(grep '^switch	7	' "$SCREEN") || fail "no switch 7"
 IFS=$'\t' read -r _ _ sx sy sw sh state label <<<"$box"
 case "$label" in "high tabs" | "highlight tabs") ;; *) fail "switch 7 is $label" ;; esac
 IFS=, read -r ox oy <<<"$(view_origin)"
-xdotool mousemove $((ox + sx + sw / 2)) $((oy + sy + sh / 2)) click 1
+point_at $((ox + sx + sw / 2)) $((oy + sy + sh / 2))
+xdotool click 1
 want=$([ "$state" = on ] && echo off || echo on)
-gui_wait_for 'grep -q "^switch	7	.*	$want	$label$" "$SCREEN"' 5 || fail "switch not flipped: $(grep '^switch	7' "$SCREEN")"
+gui_wait_for 'grep -q "^switch	7	.*	$want	$label$" "$SCREEN"' "$WAIT" || fail "switch not flipped: $(grep '^switch	7' "$SCREEN")"
 grep -q "^panel	switches	open$" "$SCREEN" || fail "panel closed by a box click"
+gui_wait_settled "$frame" "$WAIT" || fail "the switch panel was not painted"
 gui_screenshot "$WORK/kavrin-chrome-switches.png"
-xdotool mousemove $((ox + 20)) $((oy + 200))
-gui_wait_for 'grep -q "^panel	switches	closed$" "$SCREEN"' 5 || fail "panel stays open after leaving"
+point_at $((ox + 20)) $((oy + 200))
+gui_wait_for 'grep -q "^panel	switches	closed$" "$SCREEN"' "$WAIT" || fail "panel stays open after leaving"
 
 # 5. A left click on the open button shows the load menu with five load and five append entries.
 click openbutton 1
-gui_wait_for 'grep -q "^panel	loadmenu	open$" "$SCREEN"' 5 || fail "no load menu"
+gui_wait_for 'grep -q "^panel	loadmenu	open$" "$SCREEN"' "$WAIT" || fail "no load menu"
 [ "$(grep -c '^menuentry	[0-9]*	.*	load ' "$SCREEN")" = 5 ] || fail "load entries: $(grep ^menuentry "$SCREEN")"
 [ "$(grep -c '^menuentry	[0-9]*	.*	append ' "$SCREEN")" = 5 ] || fail "append entries: $(grep ^menuentry "$SCREEN")"
+gui_wait_settled "$frame" "$WAIT" || fail "the load menu was not painted"
 gui_screenshot "$WORK/kavrin-chrome-loadmenu.png"
 
 gui_key "$frame" shift+Escape
-gui_wait_exit 10 || fail "still running after Shift+Escape"
+gui_wait_exit "$WAIT" || fail "still running after Shift+Escape"
 grep -qF "case sensitive word highlights" "$WORK/log.txt" || fail "case right click not logged"
 echo "kavrin chrome: ok"
