@@ -25,11 +25,29 @@ export KAVRIN_TEST_LOG
 KAVRIN_TEST_LOG=$(winpath "$WORK/reload-log.txt")
 SCREEN=$WORK/reload-log.txt.screen
 LOG=$WORK/reload-log.txt
-# screen_expect TEXT WHAT [SECONDS]: the last painted screen shows TEXT.
+# Seconds a step may take on a busy machine before it counts as failed; a step that is met
+# goes on at once.
+WAIT=60
+# screen_expect TEXT WHAT: the last painted screen shows TEXT.
 screen_expect() {
   WANTED=$1
-  gui_wait_for 'grep -qF -- "$WANTED" "$SCREEN" 2>/dev/null' "${3:-5}" ||
+  gui_wait_for 'grep -qF -- "$WANTED" "$SCREEN" 2>/dev/null' "$WAIT" ||
     fail "$2: '$1' not on screen: $(grep -v '	$' "$SCREEN" 2>/dev/null | cut -c1-100 | tail -n 12)"
+}
+# point_at X Y: moves the pointer there and waits until the display has it there; the program
+# sees the move before any key or click sent after it.
+point_at() {
+  POINT="x:$1 y:$2 "
+  xdotool mousemove "$1" "$2"
+  gui_wait_for '[[ "$(xdotool getmouselocation 2>/dev/null)" == "$POINT"* ]]' "$WAIT" ||
+    fail "the pointer did not move to $1,$2"
+}
+# current_file NAME: waits until the text under the pointer is the current file, which the
+# window title names.
+current_file() {
+  CURRENT=$1
+  gui_wait_for '[[ "$(xdotool getwindowname "$wid" 2>/dev/null)" == *"$CURRENT"* ]]' "$WAIT" ||
+    fail "$1 is not the current file: the title is '$(xdotool getwindowname "$wid" 2>/dev/null)'"
 }
 # row_of TEXT: the screen row that shows TEXT at its start.
 row_of() { grep -m1 -P "^\\d+\\t\\Q$1\\E" "$SCREEN" | cut -f1; }
@@ -44,7 +62,8 @@ click_button() {
   IFS=, read -r ox oy <<<"$(view_origin)"
   [ -n "$ox" ] || fail "no view window position"
   read -r x y <<<"$(awk -F'\t' -v ox="$ox" -v oy="$oy" '{ printf "%d %d\n", ox + $3 + $5 / 2, oy + $4 + $6 / 2 }' <<<"$line")"
-  xdotool mousemove "$x" "$y" click 1
+  point_at "$x" "$y"
+  xdotool click 1
 }
 
 data=$WORK/reload-data
@@ -71,8 +90,8 @@ cd "$WORK/run"
 printf 'config-version 1\nautoreload yes\n' >kavrin-config.txt
 gui_start_display
 gui_start_app "$PREFIX" "$EXE" "$(winpath "$data")"
-wid=$(gui_wait_window 'Kavrin|reload-data' 60) || fail "no kavrin window"
-screen_expect "beta 1" "the loaded texts" 20
+wid=$(gui_wait_window 'Kavrin|reload-data' 90) || fail "no kavrin window"
+screen_expect "beta 1" "the loaded texts"
 beta_before=$(row_of "beta 1")
 
 # 1. F5 reloads all changed texts: the appended line shows, b.txt moves down one line.
@@ -80,22 +99,26 @@ printf 'alpha 3\r\n' >>"$data/a.txt"
 touch -d '+3 seconds' "$data/a.txt"
 gui_key "$wid" F5
 screen_expect "alpha 3" "F5 after an append"
-gui_wait_for '[ "$(row_of "beta 1")" = $((beta_before + 1)) ]' 3 ||
+gui_wait_for '[ "$(row_of "beta 1")" = $((beta_before + 1)) ]' "$WAIT" ||
   fail "beta 1 is on row $(row_of "beta 1"), not $((beta_before + 1))"
 
 # 2. Back in the foreground after another program had the focus: the automatic reload.
 gui_start_app "$PREFIX" notepad
-other=$(gui_wait_window 'Notepad' 30) || fail "no other program"
+other=$(gui_wait_window 'Notepad' "$WAIT") || fail "no other program"
 xdotool windowmove "$other" 0 0 windowsize "$other" 600 600
 # Clicks move the focus between the programs as a user would.
-xdotool mousemove 300 300 click 1
-sleep 1
+point_at 300 300
+xdotool click 1
+gui_wait_for '[ "$(xdotool getwindowfocus 2>/dev/null)" = "$other" ]' "$WAIT" ||
+  fail "the other program did not get the focus: $(xdotool getwindowfocus getwindowname 2>/dev/null)"
 printf 'alpha 4\r\n' >>"$data/a.txt"
 touch -d '+6 seconds' "$data/a.txt"
-xdotool mousemove 1200 500 click 1
+point_at 1200 500
+xdotool click 1
 screen_expect "alpha 4" "the reload on activation"
-gui_wait_for '[ "$(row_of "beta 1")" = $((beta_before + 2)) ]' 3 ||
+gui_wait_for '[ "$(row_of "beta 1")" = $((beta_before + 2)) ]' "$WAIT" ||
   fail "beta 1 on row $(row_of "beta 1") after the activation reload, not $((beta_before + 2))"
+gui_wait_settled "$wid" "$WAIT" || fail "the reloaded texts were not painted"
 gui_screenshot "$WORK/reload-after.png"
 
 # 2b. Ctrl+W over the text of long lines wraps it at the view's width; again, and it is back as
@@ -108,20 +131,22 @@ row=$(row_of "w1.0 w1.1")
 [ -n "$row" ] || fail "the long line is not on screen"
 before=$(text_rows)
 # The pointer over the text makes it the current file (the title shows its name).
-xdotool mousemove $((left + cw * 90)) $((top + lh * row + lh / 2)) click 1
-xdotool mousemove $((left + cw * 91)) $((top + lh * row + lh / 2))
-sleep 0.5
+point_at $((left + cw * 90)) $((top + lh * row + lh / 2))
+xdotool click 1
+point_at $((left + cw * 91)) $((top + lh * row + lh / 2))
+current_file c.txt
 gui_key "$wid" ctrl+w
 screen_expect "w1.1" "the wrapped text"
-gui_wait_for '[ "$(grep -cP "^\d+\tw1\." "$SCREEN")" -gt 3 ]' 3 || fail "Ctrl+W did not wrap the long lines"
+gui_wait_for '[ "$(grep -cP "^\d+\tw1\." "$SCREEN")" -gt 3 ]' "$WAIT" || fail "Ctrl+W did not wrap the long lines"
 columns=$(awk -v w="$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')" -v cw="$cw" 'BEGIN { print int(w / cw) }')
 longest=$(grep -P '^\d+\tw[12]\.' "$SCREEN" | cut -f2 | awk '{ if (length($0) > m) m = length($0) } END { print m + 0 }')
 [ "$longest" -lt "$columns" ] || fail "a wrapped row of $longest characters in a view of $columns columns"
+gui_wait_settled "$wid" "$WAIT" || fail "the wrapped text was not painted"
 gui_screenshot "$WORK/reload-wrapped.png"
-xdotool mousemove $((left + cw * 90)) $((top + lh * row + lh / 2))
-sleep 0.3
+point_at $((left + cw * 90)) $((top + lh * row + lh / 2))
+current_file c.txt
 gui_key "$wid" ctrl+w
-gui_wait_for '[ "$(text_rows)" = "$before" ]' 3 ||
+gui_wait_for '[ "$(text_rows)" = "$before" ]' "$WAIT" ||
   fail "Ctrl+W again did not give the text back as it was: $(diff <(echo "$before") <(text_rows) | cut -c1-80 | head -n 8)"
 
 # 3. Text another program copied (xclip) is loaded into "// clip" by the clip button; a second
@@ -133,7 +158,8 @@ screen_expect "clip three" "the clipboard lines"
 gui_clip_offer 'clip four' || fail "xclip does not offer the second text"
 click_button clipbutton
 screen_expect "clip four" "the second clipboard text"
-gui_wait_for '! grep -qF "clip three" "$SCREEN"' 3 || fail "the first clipboard text is still shown"
+gui_wait_for '! grep -qF "clip three" "$SCREEN"' "$WAIT" || fail "the first clipboard text is still shown"
 [ "$(grep -cF "// clip" "$SCREEN")" = 1 ] || fail "more than one clipboard text"
+gui_wait_settled "$wid" "$WAIT" || fail "the clipboard text was not painted"
 gui_screenshot "$WORK/reload-clip.png"
 echo "kavrin reload: ok"
