@@ -11,7 +11,7 @@ set -euo pipefail
 
 . "$(dirname "${BASH_SOURCE[0]}")/../../../tests/harness/gui.sh"
 gui_program_args "$@"
-rm -rf "$WORK/gui" "$WORK"/setup-*.png "$WORK/data" "$WORK/run"
+rm -rf "$WORK/gui" "$WORK"/setup-*.png "$WORK/data" "$WORK/run" "$WORK/read-watch.txt"
 mkdir -p "$WORK/data" "$WORK/run"
 export GUI_DIR=$WORK/gui
 
@@ -21,12 +21,23 @@ fail() {
   tail -n 20 "$GUI_DIR/app.log" 2>/dev/null | sed 's/^/  app: /' >&2 || true
   exit 1
 }
+# The watcher of the configuration file (step 6) ends with the test, keeping its exit code.
+watch_pid=""
+end_watch() {
+  local status=$?
+  [ -z "$watch_pid" ] || kill "$watch_pid" 2>/dev/null || true
+  return "$status"
+}
+trap 'end_watch; gui_cleanup' EXIT
 winpath() { echo "Z:${1//\//\\}"; }
 reg() { WINEPREFIX=$PREFIX WINEDEBUG=-all timeout 30 wine reg "$@" 2>/dev/null | tr -d '\r'; }
 export KAVRIN_TEST_LOG
 KAVRIN_TEST_LOG=$(winpath "$WORK/setup-log.txt")
 CONFIG=$WORK/run/kavrin-config.txt
 SETUP='^Kavrin Options Setup$'
+# Seconds a step may take on a busy machine before it counts as failed; a step that is met
+# goes on at once.
+WAIT=60
 
 printf 'alpha one\nbeta two\n' >"$WORK/data/a.txt"
 printf 'config-version 170\r\nautoreload no\r\nsaveConfigOnExit no\r\nwebproxy \r\ndragspeed 100\r\n' >"$CONFIG"
@@ -43,29 +54,56 @@ gui_start_display
 cd "$WORK/run"
 gui_start_app "$PREFIX" "$EXE" "$(winpath "$WORK/data")" || fail "cannot start"
 cd "$OLDPWD"
-wid=$(gui_wait_window 'Kavrin|data' 60) || fail "no kavrin window"
-gui_wait_for 'grep -q "^\[test\] " "$WORK/setup-log.txt" 2>/dev/null' 30 || fail "start-up did not end"
-sleep 0.5
+wid=$(gui_wait_window 'Kavrin|data' 90) || fail "no kavrin window"
+gui_wait_for 'grep -q "^\[test\] " "$WORK/setup-log.txt" 2>/dev/null' "$WAIT" || fail "start-up did not end"
+gui_wait_for '[ -s "$WORK/setup-log.txt.screen" ]' "$WAIT" || fail "the view was never painted"
 
-# open_setup: Settings (the sixth popup of the menu bar) / Options.
-open_setup() {
+# popups: the popup menus shown now. Wine shows each popup of the menu bar as an X window of its
+# own, without a title.
+popups() {
+  local w
+  for w in $(xdotool search --onlyvisible --class 'kavrin\.exe' 2>/dev/null); do
+    [ -n "$(xdotool getwindowname "$w" 2>/dev/null)" ] || echo "$w"
+  done
+}
+# settings_popup: Alt+F opens the File popup; five steps right, each waiting for the popup it
+# opens, lead to Settings, the sixth popup of the menu bar.
+settings_popup() {
+  local step last
   gui_key "$wid" alt+f
-  sleep 0.4
-  gui_key "$wid" Right Right Right Right Right
-  sleep 0.3
+  gui_wait_for 'POPUP=$(popups | tail -n1); [ -n "$POPUP" ]' "$WAIT" || fail "Alt+F opened no popup"
+  for step in 2 3 4 5 6; do
+    last=$POPUP
+    gui_key "$wid" Right
+    gui_wait_for 'POPUP=$(popups | tail -n1); [ -n "$POPUP" ] && [ "$POPUP" != "$last" ]' "$WAIT" ||
+      fail "no popup $step of the menu bar"
+  done
+  gui_wait_settled "$POPUP" "$WAIT" || fail "the Settings popup was not painted"
+}
+# open_setup WHAT: Settings / Options; waits until the dialog is painted.
+open_setup() {
+  settings_popup
   gui_key "$wid" Return
-  dlg=$(gui_wait_window "$SETUP" 10) || fail "the setup dialog did not open ($1)"
-  sleep 0.5
+  dlg=$(gui_wait_window "$SETUP" "$WAIT") || fail "the setup dialog did not open ($1)"
+  gui_wait_settled "$dlg" "$WAIT" || fail "the setup dialog was not painted ($1)"
 }
 closed() { ! xdotool search --onlyvisible --name "$SETUP" >/dev/null 2>&1; }
 tabs() { local n=$1; shift; local keys=(); for ((i = 0; i < n; i++)); do keys+=("$@"); done; gui_key "$dlg" "${keys[@]}"; }
+# press KEYS...: sends the keys to the dialog and waits until it shows a new picture and its
+# paint is done (another page, a box flipped).
+press() {
+  local before
+  before=$(gui_window_sum "$dlg")
+  gui_key "$dlg" "$@"
+  gui_wait_settled "$dlg" "$WAIT" "$before" || fail "the setup dialog showed nothing new after $*"
+}
 
 # 1. The nine pages, each shown by its page button (the focus starts on the button of page 1).
 open_setup "first"
 gui_screenshot "$WORK/setup-page1.png" "$dlg"
 for page in 2 3 4 5 6 7 8 9; do
-  gui_key "$dlg" Tab space
-  sleep 0.3
+  press Tab   # the focus moves to the next page button
+  press space # which shows its page
   gui_screenshot "$WORK/setup-page$page.png" "$dlg"
 done
 # nine different pages were shown
@@ -73,38 +111,37 @@ distinct=$(md5sum "$WORK"/setup-page[1-9].png | cut -d' ' -f1 | sort -u | wc -l)
 [ "$distinct" = 9 ] || fail "the page buttons showed $distinct different pages, not 9"
 # the focus is on the button of page 9: back to page 5 ("general 1")
 tabs 4 shift+Tab
-gui_key "$dlg" space
-sleep 0.3
+press space
 # 2. Cancel: "save config on exit" (the first box of page 5) changes, Escape gives it back.
 tabs 5 Tab
-gui_key "$dlg" space
-sleep 0.2
+press space
 gui_screenshot "$WORK/setup-changed.png" "$dlg"
 gui_key "$dlg" Escape
-gui_wait_for closed 5 || fail "Escape did not close the setup dialog"
-sleep 0.5
+gui_wait_for closed "$WAIT" || fail "Escape did not close the setup dialog"
 cmp -s "$CONFIG" "$WORK/config-before.txt" || fail "Cancel wrote the configuration: $(cat "$CONFIG")"
 
 # 3. OK: the dialog opens on page 5 again. The box, the web proxy (page 6, a string) and the
 # drag speed (page 3, an int) change; Return in the field is OK.
 open_setup "second"
+# The program went on past Cancel to open the dialog again: nothing was written after it either.
+cmp -s "$CONFIG" "$WORK/config-before.txt" || fail "the configuration was written after Cancel: $(cat "$CONFIG")"
 tabs 5 Tab
 gui_key "$dlg" space                    # save config on exit
 tabs 4 shift+Tab
-gui_key "$dlg" space                    # page button 6
-sleep 0.3
+press space                             # page button 6
 tabs 4 Tab
 gui_type "$dlg" "proxy.example:8080"     # web proxy
 tabs 4 shift+Tab                         # page button 3: back over 109, 108, 107, 106 ...
 tabs 3 shift+Tab
-gui_key "$dlg" space
-sleep 0.3
+press space
 tabs 11 Tab
+before=$(gui_window_sum "$dlg")
 gui_type "$dlg" "150"                    # drag speed
+gui_wait_settled "$dlg" "$WAIT" "$before" || fail "the typed drag speed is not shown"
 gui_screenshot "$WORK/setup-ok.png" "$dlg"
 gui_key "$dlg" Return
-gui_wait_for closed 5 || fail "Return did not close the setup dialog"
-gui_wait_for 'grep -qi "^webproxy proxy.example:8080" "$CONFIG"' 5 ||
+gui_wait_for closed "$WAIT" || fail "Return did not close the setup dialog"
+gui_wait_for 'grep -qi "^webproxy proxy.example:8080" "$CONFIG"' "$WAIT" ||
   fail "OK did not save the web proxy: $(tr -d '\r' <"$CONFIG")"
 grep -qi '^dragspeed 150' "$CONFIG" || fail "OK did not save the drag speed: $(tr -d '\r' <"$CONFIG")"
 grep -qiE '^saveConfigOnExit (yes|on|1)' "$CONFIG" || fail "OK did not save the box: $(tr -d '\r' <"$CONFIG")"
@@ -112,40 +149,41 @@ grep -qiE '^saveConfigOnExit (yes|on|1)' "$CONFIG" || fail "OK did not save the 
 # 4. Explorer registration on page 1: the box 128, then .zip.
 open_setup "third"
 tabs 2 shift+Tab
-gui_key "$dlg" space                    # page button 1
-sleep 0.3
+press space                             # page button 1
 tabs 22 Tab
 gui_key "$dlg" space                    # add popup menu entry ... register file extensions
-note=$(gui_wait_window '^Please Note:$' 10) || fail "no question before the registration"
+note=$(gui_wait_window '^Please Note:$' "$WAIT") || fail "no question before the registration"
+gui_wait_settled "$note" "$WAIT" || fail "the question was not painted"
 gui_key "$note" Return
-gui_wait_for 'reg query "HKCR\\KavrinArchive\\shell\\open\\command" /ve | grep -q "kavrin.exe"' 10 ||
+gui_wait_for '! xdotool search --onlyvisible --name "^Please Note:$" >/dev/null 2>&1' "$WAIT" ||
+  fail "Return did not answer the question"
+gui_wait_for 'reg query "HKCR\\KavrinArchive\\shell\\open\\command" /ve | grep -q "kavrin.exe"' "$WAIT" ||
   fail "the archive type was not registered"
 exe_win=$(winpath "$EXE")
 reg query 'HKCR\Folder\shell\Kavrin\command' /ve | grep -qF "\"$exe_win\" \"%L\"" ||
   fail "folder command: $(reg query 'HKCR\Folder\shell\Kavrin\command' /ve)"
 reg query 'HKCR\Folder\shell\Kavrin' /ve | grep -qF 'Browse with Kavrin' || fail "folder command text"
 reg query 'HKCR\KavrinArchive' /ve | grep -qF 'Kavrin Browsable Archive' || fail "archive type text"
-sleep 0.3
+# Back from the question, the dialog's picture is done before the next keys.
+gui_wait_settled "$dlg" "$WAIT" || fail "the setup dialog was not painted after the question"
 tabs 2 Tab
 gui_key "$dlg" space                    # .zip
-gui_wait_for 'reg query "HKCR\\.zip" /ve | grep -q KavrinArchive' 10 || fail ".zip was not bound"
+gui_wait_for 'reg query "HKCR\\.zip" /ve | grep -q KavrinArchive' "$WAIT" || fail ".zip was not bound"
 reg query 'HKCR\.zip' /v KavrinBackupEntry | grep -q TestZip.Archive || fail "the .zip backup is missing"
 gui_key "$dlg" space                    # .zip off
-gui_wait_for 'reg query "HKCR\\.zip" /ve | grep -q TestZip.Archive' 10 || fail ".zip was not given back"
+gui_wait_for 'reg query "HKCR\\.zip" /ve | grep -q TestZip.Archive' "$WAIT" || fail ".zip was not given back"
 reg query 'HKCR\.zip' /v KavrinBackupEntry >/dev/null && fail "the backup stayed after release"
+gui_wait_settled "$dlg" "$WAIT" || fail "the setup dialog was not painted after the release"
 gui_screenshot "$WORK/setup-registered.png" "$dlg"
 tabs 2 shift+Tab
 gui_key "$dlg" space                    # the Explorer box off
-gui_wait_for '! reg query "HKCR\\Folder\\shell\\Kavrin" >/dev/null' 10 || fail "the folder command stayed"
+gui_wait_for '! reg query "HKCR\\Folder\\shell\\Kavrin" >/dev/null' "$WAIT" || fail "the folder command stayed"
 reg query 'HKCR\KavrinArchive' >/dev/null && fail "the archive type stayed"
 gui_key "$dlg" Escape
-gui_wait_for closed 5 || fail "Escape did not close the setup dialog"
+gui_wait_for closed "$WAIT" || fail "Escape did not close the setup dialog"
 
 # 5. Settings / Edit Config File starts notepad.exe of the prefix with the file.
-gui_key "$wid" alt+f
-sleep 0.4
-gui_key "$wid" Right Right Right Right Right
-sleep 0.3
+settings_popup
 gui_key "$wid" Down Return
 notepad_pid=""
 find_notepad() {
@@ -159,19 +197,45 @@ find_notepad() {
   done
   return 1
 }
-gui_wait_for find_notepad 15 || fail "no notepad.exe with kavrin-config.txt in the prefix"
-pad=$(gui_wait_window 'kavrin-config' 15) || fail "no notepad window"
+gui_wait_for find_notepad "$WAIT" || fail "no notepad.exe with kavrin-config.txt in the prefix"
+pad=$(gui_wait_window 'kavrin-config' "$WAIT") || fail "no notepad window"
+gui_wait_settled "$pad" "$WAIT" || fail "the notepad window was not painted"
 gui_screenshot "$WORK/setup-notepad.png"
 kill "$notepad_pid" 2>/dev/null || true
+gui_wait_for '! kill -0 "$notepad_pid" 2>/dev/null && ! xdotool search --onlyvisible --name kavrin-config >/dev/null 2>&1' \
+  "$WAIT" || fail "notepad did not end"
 
-# 6. The file changed on disk is read again when the view is activated.
-sleep 1.1
+# 6. The file changed on disk is read again when the view is activated. The program knows the
+# file by its time in whole seconds: the clock moves past the second of the last write first.
+stamp=$(stat -c %Y "$CONFIG")
+gui_wait_for '[ "$(date +%s)" -gt "$stamp" ]' "$WAIT" || fail "the clock did not move on"
 printf 'config-version 170\r\nautoreload no\r\nsaveConfigOnExit no\r\nwebproxy \r\ndragspeed 120\r\n' >"$CONFIG"
+[ "$(stat -c %Y "$CONFIG")" -gt "$stamp" ] || fail "the changed file kept the time $stamp"
+# A watcher that ends once something reads the file; it writes "watching" to its note first.
+python3 -c '
+import ctypes, os, sys
+libc = ctypes.CDLL(None, use_errno=True)
+fd = libc.inotify_init()
+if fd < 0 or libc.inotify_add_watch(fd, sys.argv[1].encode(), 0x1) < 0:  # IN_ACCESS
+    sys.exit("inotify: " + os.strerror(ctypes.get_errno()))
+with open(sys.argv[2], "w") as note:
+    note.write("watching\n")
+os.read(fd, 4096)
+' "$CONFIG" "$WORK/read-watch.txt" &
+watch_pid=$!
+gui_wait_for '[ -s "$WORK/read-watch.txt" ] || ! kill -0 "$watch_pid" 2>/dev/null' "$WAIT"
+[ -s "$WORK/read-watch.txt" ] || fail "cannot watch the configuration file for reads"
 gui_focus "$wid"
 xdotool mousemove --window "$wid" 200 200 click 1 >/dev/null 2>&1 || true
-sleep 1
+# Reading the changed file and logging the reload are one step of the program: a key sent once
+# the file was read is handled after it.
+gui_wait_for '! kill -0 "$watch_pid" 2>/dev/null' "$WAIT" || fail "the changed file was not read after the activation"
+watch_status=0
+wait "$watch_pid" || watch_status=$?
+watch_pid=""
+[ "$watch_status" = 0 ] || fail "the watcher of the configuration file failed"
 gui_key "$wid" shift+Escape
-gui_wait_exit 15 || fail "kavrin did not end on Shift+Escape"
+gui_wait_exit "$WAIT" || fail "kavrin did not end on Shift+Escape"
 [ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS"
 grep -qF 'config file reloaded.' "$WORK/setup-log.txt" ||
   fail "the changed file was not read again: $(tail -n 8 "$WORK/setup-log.txt")"
