@@ -2,7 +2,8 @@
 # bookmarks/tests/bookmarks_gui_test.sh KAVRIN_EXE PREFIX WORKDIR - bookmarks in the real window:
 # a bookmark list pasted with Ctrl+V becomes the open set, Ctrl+S writes it, Ctrl+2 and Ctrl+1
 # switch to another set and back, and after a restart the start set holds the bookmark again;
-# Ctrl+Z steps back to the place before a search and Ctrl+Y forward to its masks and position.
+# Ctrl+Z steps back to the place before a search and Ctrl+Y forward to its masks and position;
+# F4 shows the search's hit in the filtered view and F4 again leaves that at the hit.
 # The screen is read back through the program's test log (KAVRIN_TEST_LOG), whose screen file
 # lists the open set, the bookmarks and the view's place; screenshots stay in WORKDIR.
 # shellcheck disable=SC2016 # gui_wait_for evaluates its single-quoted commands
@@ -32,24 +33,29 @@ for i in $(seq 1 300); do echo "entry $i"; done >"$WORK/data/a.txt"
 for i in $(seq 1 20); do echo "other $i"; done >"$WORK/data/b.txt"
 TITLE='entry 150 [ line 150 in a.txt ]'
 SETFILE=$WORK/zz-data-bookmarks.1.knbm
+# Seconds a step may take on a busy machine before it counts as failed; a step that is met
+# goes on at once.
+WAIT=60
 
 screen_has() { grep -qF -- "$1" "$SCREEN" 2>/dev/null; }
-# expect_screen WHAT TEXT: the screen shows TEXT within 5 s.
+# expect_screen WHAT TEXT: the screen shows TEXT.
 expect_screen() {
   WANTED=$2
-  gui_wait_for 'screen_has "$WANTED"' 5 || fail "$1: '$2' not on screen"
+  gui_wait_for 'screen_has "$WANTED"' "$WAIT" || fail "$1: '$2' not on screen"
 }
+# settled WHAT: the view's paint is done, for a screenshot.
+settled() { gui_wait_settled "$wid" "$WAIT" || fail "the window was not painted: $1"; }
 start() {
   rm -f "$WORK/bookmarks-log.txt" "$SCREEN"
   cd "$WORK/run"
   gui_start_app "$PREFIX" "$EXE" "$(winpath "$WORK/data")" || fail "cannot start"
   cd "$OLDPWD"
-  wid=$(gui_wait_window 'Kavrin' 60) || fail "no kavrin window"
-  gui_wait_for 'grep -q "^\[test\] " "$WORK/bookmarks-log.txt" 2>/dev/null' 30 || fail "start-up did not end"
+  wid=$(gui_wait_window 'Kavrin' 90) || fail "no kavrin window"
+  gui_wait_for 'grep -q "^\[test\] " "$WORK/bookmarks-log.txt" 2>/dev/null' "$WAIT" || fail "start-up did not end"
 }
 stop() {
   gui_key "$wid" shift+Escape
-  gui_wait_exit 15 || fail "kavrin did not end on Shift+Escape"
+  gui_wait_exit "$WAIT" || fail "kavrin did not end on Shift+Escape"
   [ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS"
 }
 
@@ -61,9 +67,10 @@ expect_screen "start set" "bmset	1"
 gui_clip_offer $':kavrin-bookmarks,1.0\r\n'"$TITLE"$'\r\nend'
 gui_key "$wid" ctrl+v
 expect_screen "pasted list" "bookmark	0	$TITLE"
+settled "the pasted list"
 gui_screenshot "$WORK/bookmarks-pasted.png" "$wid"
 gui_key "$wid" ctrl+s
-gui_wait_for '[ -s "$SETFILE" ]' 5 || fail "Ctrl+S wrote no set file"
+gui_wait_for '[ -s "$SETFILE" ]' "$WAIT" || fail "Ctrl+S wrote no set file"
 gui_key "$wid" ctrl+2
 expect_screen "set 2" "bmset	2"
 screen_has "bookmark	0	" && fail "set 2 shows the bookmark of set 1"
@@ -74,22 +81,32 @@ stop
 
 start
 expect_screen "set 1 after a restart" "bookmark	0	$TITLE"
+settled "the restarted view"
 gui_screenshot "$WORK/bookmarks-restarted.png" "$wid"
 echo "bookmarks: the bookmark is there after a restart"
 
 # A search opens the filtered result view, which first stores the place at the top of the text
-# as a history step; F4 leaves it at the first hit. Ctrl+Z goes back to the top, Ctrl+Y forward
-# to the hit with its find mask again.
+# as a history step; with its single hit the view leaves the result view by itself and stands
+# at the hit ("straight match."). Ctrl+Z goes back to the top, Ctrl+Y forward to the hit with its
+# find mask again. F4 is pressed only after that: before the search ends it would race it.
 gui_type "$wid" "entry 250"
 expect_screen "search" "find: >entry 250<"
-gui_key "$wid" F4
-gui_wait_for 'grep -q "^place	[1-9][0-9]*	entry 250$" "$SCREEN"' 5 || fail "the search moved nowhere"
+gui_wait_for 'grep -q "^place	[1-9][0-9]*	entry 250$" "$SCREEN" && screen_has "message	straight match."' "$WAIT" ||
+  fail "the search moved nowhere"
 FIRST=$(grep '^place	' "$SCREEN")
 gui_key "$wid" ctrl+z
-gui_wait_for 'grep -q "^place	0	" "$SCREEN"' 5 || fail "Ctrl+Z did not go back to the top"
+gui_wait_for 'grep -q "^place	0	" "$SCREEN"' "$WAIT" || fail "Ctrl+Z did not go back to the top"
+settled "the place before the search"
 gui_screenshot "$WORK/bookmarks-back.png" "$wid"
 gui_key "$wid" ctrl+y
-gui_wait_for 'grep -qxF "$FIRST" "$SCREEN"' 5 || fail "Ctrl+Y did not return to '$FIRST'"
+gui_wait_for 'grep -qxF "$FIRST" "$SCREEN"' "$WAIT" || fail "Ctrl+Y did not return to '$FIRST'"
 echo "bookmarks: Ctrl+Z went back to the top, Ctrl+Y restored '$FIRST'"
+gui_key "$wid" F4
+gui_wait_for 'grep -q "^mode	filtered$" "$SCREEN" && grep -qP "^\d+\tentry 250 *$" "$SCREEN"' "$WAIT" ||
+  fail "F4 did not show the hit in the filtered view"
+gui_key "$wid" F4
+gui_wait_for 'grep -q "^mode	normal$" "$SCREEN" && grep -qxF "$FIRST" "$SCREEN"' "$WAIT" ||
+  fail "F4 again did not leave the filtered view at '$FIRST'"
+echo "bookmarks: F4 showed the hit in the filtered view and left it at the hit"
 stop
 echo "kavrin bookmarks: ok"
