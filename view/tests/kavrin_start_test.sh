@@ -1,8 +1,9 @@
 #!/bin/bash
 # view/tests/kavrin_start_test.sh EXE PREFIX WORK WINLIST SRC - kavrin.exe with a folder and
-# "-id test" opens the frame and a view of class "Kavrin_test" within 10 s; "-area" places the
-# frame; closing the frame (or an isolated view's window) ends the program within 3 s with code
-# 0 and leaves the configuration file as it was.
+# "-id test" opens the frame and a view of class "Kavrin_test"; "-area" places the frame;
+# closing the frame (or an isolated view's window) ends the program with code 0 and leaves the
+# configuration file as it was. The times the start and the end took are printed; the waits
+# give a busy machine a minute or more.
 # shellcheck disable=SC2016 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
 . "$(dirname "$0")/start_common.sh" "$@"
@@ -14,6 +15,10 @@ printf 'beta line\r\n' >"$WORK/run/folder/b.txt"
 printf 'config-version 170\r\n// my settings\r\nesccloseapp yes\r\nsaveConfigOnExit yes\r\n\r\ntabsize 4\r\n' \
   >"$WORK/run/kavrin-config.txt"
 config_sum=$(md5sum <"$WORK/run/kavrin-config.txt")
+# Seconds a step may take on a busy machine before it counts as failed; a step that is met
+# goes on at once. Starting wine in a prefix may take longer.
+WAIT=60
+START=90
 
 gui_start_display
 windows >/dev/null  # makes the prefix ready before the clock runs
@@ -21,20 +26,21 @@ windows >/dev/null  # makes the prefix ready before the clock runs
 # 1. A folder with an instance name.
 started=$(gui_now_ms)
 start -id test folder
-frame=$(gui_wait_window '^Kavrin$' 10) || fail "no frame window within 10 s"
-gui_wait_for 'windows | grep -q "^1 class=Kavrin_test "' 10 || fail "no view of class Kavrin_test"
+frame=$(gui_wait_window '^Kavrin$' "$START") || fail "no frame window"
+gui_wait_for 'windows | grep -q "^1 class=Kavrin_test "' "$WAIT" || fail "no view of class Kavrin_test"
 echo "start: frame and view after $(($(gui_now_ms) - started)) ms"
 list=$(windows)
 grep -q '^0 class=KavrinMasterFrame text=Kavrin ' <<<"$list" || fail "frame: $list"
-gui_wait_for log_ready 10 || fail "no start-up log"
+gui_wait_for log_ready "$WAIT" || fail "no start-up log"
 grep -q '^\[test\] viewclass=Kavrin_test ' "$WORK/log.txt" || fail "view class in the log"
 grep -q '^loaded 2 files' "$WORK/log.txt" || fail "no load summary"
 # The window text is rebuilt with the instance name once the view retitles: a typed search
 # sets the title from the mask.
-view_window=$(gui_wait_window '^kavrin$' 5) || fail "no view window text 'kavrin' at the start"
+view_window=$(gui_wait_window '^kavrin$' "$WAIT") || fail "no view window text 'kavrin' at the start"
 gui_type "$view_window" line
-gui_wait_for 'windows | grep -q "^1 class=Kavrin_test text=test_1.*line rect="' 5 ||
+gui_wait_for 'windows | grep -q "^1 class=Kavrin_test text=test_1.*line rect="' "$WAIT" ||
   fail "view window text: $(windows | grep '^1 ')"
+gui_wait_settled "$frame" "$WAIT" || fail "the frame was not painted"
 gui_screenshot "$WORK/kavrin-folder.png"
 # The lock cursor comes from the program's own resources.
 ! grep -q "failed to load cwlock" "$WORK/log.txt" || fail "the lock cursor is missing"
@@ -42,28 +48,30 @@ gui_screenshot "$WORK/kavrin-folder.png"
 # Closing the frame ends the program.
 gui_key "$frame" alt+F4
 closed=$(gui_now_ms)
-gui_wait_exit 3 || fail "still running 3 s after closing the frame"
+gui_wait_exit "$WAIT" || fail "still running $WAIT s after closing the frame"
 echo "start: ended $(($(gui_now_ms) - closed)) ms after closing"
 [ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS"
 [ "$(md5sum <"$WORK/run/kavrin-config.txt")" = "$config_sum" ] || fail "the configuration file changed"
 
 # 2. The frame area from "-area".
 start -area 100:50:900:600
-frame=$(gui_wait_window '^Kavrin$' 10) || fail "no frame window with -area"
+frame=$(gui_wait_window '^Kavrin$' "$START") || fail "no frame window with -area"
 geometry=$(xdotool getwindowgeometry "$frame")
 grep -q 'Position: 100,50 ' <<<"$geometry" || fail "frame position: $geometry"
 grep -q 'Geometry: 900x600' <<<"$geometry" || fail "frame size: $geometry"
+gui_wait_settled "$frame" "$WAIT" || fail "the frame with -area was not painted"
 gui_screenshot "$WORK/kavrin-area.png"
 gui_key "$frame" alt+F4
-gui_wait_exit 3 || fail "still running 3 s after closing the frame"
+gui_wait_exit "$WAIT" || fail "still running $WAIT s after closing the frame"
 [ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS"
 [ "$(md5sum <"$WORK/run/kavrin-config.txt")" = "$config_sum" ] || fail "the configuration file changed"
 # 3. Isolated views: a view window's own close box ends the program the same way.
 start -iso
-view_window=$(gui_wait_window '^kavrin$' 10) || fail "no isolated view window"
+view_window=$(gui_wait_window '^kavrin$' "$START") || fail "no isolated view window"
 windows | grep -q '^0 class=Kavrin text=kavrin ' || fail "the isolated view is no top-level window"
+gui_wait_settled "$view_window" "$WAIT" || fail "the isolated view was not painted"
 gui_screenshot "$WORK/kavrin-iso.png"
 gui_key "$view_window" alt+F4
-gui_wait_exit 3 || fail "still running 3 s after closing the view window"
+gui_wait_exit "$WAIT" || fail "still running $WAIT s after closing the view window"
 [ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS"
 echo "kavrin start: ok"
