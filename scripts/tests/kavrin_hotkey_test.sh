@@ -32,16 +32,17 @@ cd "$WORK/run"
 gui_start_app "$PREFIX" "$EXE" "$(winpath "$WORK/data")" || fail "cannot start"
 cd "$OLDPWD"
 wid=$(gui_wait_window 'Kavrin|data' 60) || fail "no kavrin window"
-gui_wait_for 'grep -q "^\[test\] " "$WORK/hotkey-log.txt" 2>/dev/null' 30 || fail "start-up did not end"
-sleep 0.5
+gui_wait_for 'grep -q "^\[test\] " "$WORK/hotkey-log.txt" 2>/dev/null' 60 || fail "start-up did not end"
+# The hotkeys are registered before start-up ends; the keys go to a painted view.
+gui_wait_for 'grep -q "	alpha one" "$SCREEN" 2>/dev/null' 30 || fail "the loaded text was never painted"
 
 gui_key "$wid" ctrl+shift+q
-gui_wait_for 'grep -qF "find: >hotmask<" "$SCREEN" 2>/dev/null' 5 ||
+gui_wait_for 'grep -qF "find: >hotmask<" "$SCREEN" 2>/dev/null' 30 ||
   fail "ctrl+shift+q did not set the find mask: $(grep -v '	$' "$SCREEN" 2>/dev/null | tail -n 4)"
 gui_screenshot "$WORK/hotkey-mask.png" "$wid"
 
 gui_key "$wid" ctrl+shift+7
-gui_wait_for 'grep -qF "seven ran" "$SCREEN" 2>/dev/null' 5 ||
+gui_wait_for 'grep -qF "seven ran" "$SCREEN" 2>/dev/null' 30 ||
   fail "ctrl+shift+7 did not run its script: $(grep -v '	$' "$SCREEN" 2>/dev/null | tail -n 4)"
 gui_screenshot "$WORK/hotkey-echo.png" "$wid"
 
