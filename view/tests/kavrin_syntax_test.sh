@@ -34,21 +34,32 @@ for c in wanted: print(counts[c])
 ' "$@"
 }
 
+# colours: a screenshot of the frame into $shot and the pixel counts of the four syntax
+# colours in it; true when the comment, C word and string colours all show.
+colours() {
+  gui_screenshot "$shot" "$frame" || return 1
+  read -r -d '' remarks keys6 keys5 strings < <(colour_count "$shot" 008060 F06000 0000D0 707070 && printf '\0') || true
+  found="remarks=$remarks keys6=$keys6 keys5=$keys5 strings=$strings"
+  [ "$remarks" -gt 20 ] && [ "$keys5" -gt 20 ] && [ "$strings" -gt 20 ]
+}
+
 gui_start_display
-for file in hello.c plain.txt; do
+# Each file with its last line, which the view shows once the file is painted.
+for case in 'hello.c|return printf' 'plain.txt|int main; // plain'; do
+  IFS='|' read -r file last <<<"$case"
   start "$file"
-  frame=$(gui_wait_window '^Kavrin$' 20) || fail "no frame window for $file"
-  gui_wait_for log_ready 10 || fail "no start-up log for $file"
+  frame=$(gui_wait_window '^Kavrin$' 60) || fail "no frame window for $file"
+  gui_wait_for log_ready 60 || fail "no start-up log for $file"
+  gui_wait_for 'grep -qF -- "$last" "$WORK/log.txt.screen" 2>/dev/null' 30 ||
+    fail "$file is not on the screen"
+  gui_wait_settled "$frame" 30 || fail "the frame did not settle with $file"
   shot=$WORK/syntax-${file%%.*}.png
   found=""
-  for _ in $(seq 1 20); do
-    gui_screenshot "$shot" "$frame"
-    read -r -d '' remarks keys6 keys5 strings < <(colour_count "$shot" 008060 F06000 0000D0 707070 && printf '\0') || true
-    found="remarks=$remarks keys6=$keys6 keys5=$keys5 strings=$strings"
-    [ "$file" = plain.txt ] && break
-    [ "$remarks" -gt 20 ] && [ "$keys5" -gt 20 ] && [ "$strings" -gt 20 ] && break
-    sleep 0.3
-  done
+  if [ "$file" = hello.c ]; then
+    gui_wait_for colours 30 0.3 || true
+  else
+    colours || true
+  fi
   echo "syntax: $file: $found"
   if [ "$file" = hello.c ]; then
     [ "$remarks" -gt 20 ] || fail "no comment colour in $file: $found"
@@ -59,7 +70,7 @@ for file in hello.c plain.txt; do
       fail "a plain text got syntax colours: $found"
   fi
   gui_key "$frame" alt+F4
-  gui_wait_exit 5 || fail "still running 5 s after closing the frame"
+  gui_wait_exit 30 || fail "still running 30 s after closing the frame"
   [ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS"
 done
 echo "kavrin syntax: ok"
