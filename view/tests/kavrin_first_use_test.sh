@@ -29,13 +29,26 @@ SCREEN=$WORK/first-use-log.txt.screen
 first_row() { grep -v -e '	$' -e '^view	' -e '^message	' "$SCREEN" | sed -n 2p | cut -f2 | sed 's/ *$//'; }
 # The last line of the file is on screen and the first is not.
 shows_end() { grep -q '	line number 500 *$' "$SCREEN" && ! grep -q '	line number 1 *$' "$SCREEN"; }
-# after KEYS WHAT: presses the keys, waits until WHAT holds and takes a screenshot.
+# after KEYS WHAT: presses the keys, waits until WHAT holds and takes a screenshot of the
+# finished paint. Where WHAT holds before the keys already, Ctrl+C follows them: it copies the
+# view and changes nothing in it, so once its copy is on the clipboard and painted, the screen
+# shows what the keys left.
 after() {
-  local keys=$1 name=${1//[ +]/-}
+  local keys=$1 name=${1//[ +]/-} shown=0
   WHAT=$2
+  eval "$WHAT" && shown=1
+  [ "$shown" = 0 ] || gui_clip_offer "nothing copied" || fail "cannot offer text on the clipboard"
   # shellcheck disable=SC2086 # the keys are separate words
   gui_key "$wid" $keys
-  gui_wait_for "$WHAT" 3 || fail "$keys in the $VIEWNAME: first row '$(first_row)', $(grep -c '	line number' "$SCREEN") numbered rows"
+  if [ "$shown" = 1 ]; then
+    gui_key "$wid" ctrl+c
+    gui_wait_for '[ "$(gui_clip_read | tr -d "\r")" != "nothing copied" ]' 30 ||
+      fail "Ctrl+C after $keys in the $VIEWNAME copied nothing"
+    gui_wait_for 'grep -q "	find: .*clip: " "$SCREEN"' 30 ||
+      fail "no copy report after $keys in the $VIEWNAME"
+  fi
+  gui_wait_for "$WHAT" 30 || fail "$keys in the $VIEWNAME: first row '$(first_row)', $(grep -c '	line number' "$SCREEN") numbered rows"
+  gui_wait_settled "$wid" 30 || fail "the picture did not settle after $keys in the $VIEWNAME"
   gui_screenshot "$WORK/$VIEWNAME-$name.png" "$wid"
 }
 start() {
@@ -44,7 +57,7 @@ start() {
   gui_start_app "$PREFIX" "$EXE" "$1" || fail "cannot start with $1"
   cd "$OLDPWD"
   wid=$(gui_wait_window 'Kavrin' 60) || fail "no kavrin window with $1"
-  gui_wait_for 'grep -q "^\[test\] " "$WORK/first-use-log.txt" 2>/dev/null' 30 || fail "start-up did not end"
+  gui_wait_for 'grep -q "^\[test\] " "$WORK/first-use-log.txt" 2>/dev/null' 60 || fail "start-up did not end"
 }
 stop() {
   gui_key "$wid" shift+Escape
@@ -62,6 +75,7 @@ grep -qF 'no text files found to load.' "$WORK/first-use-log.txt" ||
   fail "an empty folder gave no word that it holds no text"
 grep -qF 'directory empty, or contains binary files:' "$WORK/first-use-log.txt" ||
   fail "the log does not name the empty folder"
+gui_wait_settled "$wid" 30 || fail "the picture of the empty folder did not settle"
 gui_screenshot "$WORK/empty-folder.png" "$wid"
 stop
 echo "first use: an empty folder says so"
@@ -69,14 +83,14 @@ echo "first use: an empty folder says so"
 # One file of 500 numbered lines.
 for i in $(seq 1 500); do echo "line number $i"; done >"$WORK/numbers.txt"
 start "$(winpath "$WORK/numbers.txt")"
-sleep 0.5
+gui_wait_for '[ "$(first_row)" = "line number 1" ]' 30 || fail "the file's start is not shown: first row '$(first_row)'"
 VIEWNAME=normal-view
 after "ctrl+End" shows_end
 after "ctrl+Home" '[ "$(first_row)" = "line number 1" ]'
 after "ctrl+shift+End" shows_end
 after "ctrl+Home ctrl+Next" shows_end
 gui_type "$wid" "number"
-gui_wait_for 'grep -qF "Filtered Result View." "$SCREEN"' 5 || fail "typing did not filter"
+gui_wait_for 'grep -qF "Filtered Result View." "$SCREEN"' 30 || fail "typing did not filter"
 VIEWNAME=filtered-view
 after "ctrl+End" shows_end
 after "ctrl+Home" '[ "$(first_row)" = ":file:" ]'
@@ -91,7 +105,8 @@ above() { echo $(($(row_of '	:file:') - $(row_of 'Filtered Result View.') - 1));
 below() { echo $(($(row_of '	find: ') - $(last_row_of '	line number 49') - 1)); }
 gui_key "$wid" shift+BackSpace
 gui_type "$wid" "number 49"
-gui_wait_for 'grep -qF "find: >number 49< - 11 hits." "$SCREEN"' 5 || fail "no filtered view of 11 hits"
+gui_wait_for 'grep -qF "find: >number 49< - 11 hits." "$SCREEN"' 30 || fail "no filtered view of 11 hits"
+gui_wait_settled "$wid" 30 || fail "the picture of 11 hits did not settle"
 gui_screenshot "$WORK/few-hits.png" "$wid"
 CENTRING=$(above)
 [ "$CENTRING" -gt 3 ] && [ $((CENTRING - $(below))) -le 5 ] && [ $(($(below) - CENTRING)) -le 5 ] ||
