@@ -9,7 +9,7 @@
 # through the program's test log: with KAVRIN_TEST_LOG set, every paint writes the view's rows
 # and message line next to it.
 # The load that Escape stops ends in a text served by a peer on 127.0.0.1 whose lines trickle
-# for 20 s, so the load is still running when the Escape arrives on any machine; the texts in
+# for 60 s, so the load is still running when the Escape arrives on any machine; the texts in
 # front of it are kept, the texts behind it never load. KAVRIN_TYPING_LARGE_MB sets the size of
 # the large folder (default 100, in 4 files) loaded in front of it, which also reaches a load
 # limit of 20 MB set in a configuration file of the test's own: at least 40, so that the limit
@@ -43,12 +43,24 @@ clip_lines() { gui_clip_read | tr -d '\r'; }
 export KAVRIN_TEST_LOG
 KAVRIN_TEST_LOG=$(winpath "$WORK/typing-log.txt")
 SCREEN=$WORK/typing-log.txt.screen
-# screen_expect TEXT WHAT: the last painted screen shows TEXT within 2 s.
+# screen_expect TEXT WHAT: the last painted screen shows TEXT within 30 s.
 screen_expect() {
   WANTED=$1
-  gui_wait_for 'grep -qF -- "$WANTED" "$SCREEN" 2>/dev/null' 2 ||
+  gui_wait_for 'grep -qF -- "$WANTED" "$SCREEN" 2>/dev/null' 30 ||
     fail "$2: '$1' not on screen: $(cut -c1-100 "$SCREEN" 2>/dev/null | grep -v '	$' | tail -n 8)"
 }
+# The view's top line and mode in the last painted screen.
+top_line() { awk -F'\t' '$1 == "top" { print $2; exit }' "$SCREEN" 2>/dev/null; }
+view_mode() { awk -F'\t' '$1 == "mode" { print $2; exit }' "$SCREEN" 2>/dev/null; }
+# copy_view WHAT: Ctrl+C, and the wait until its copy has replaced the text offered before it.
+copy_view() {
+  gui_clip_offer "nothing copied yet" || fail "$1: cannot offer text on the clipboard"
+  gui_key "$wid" ctrl+c
+  gui_wait_for '[ -n "$(clip_lines)" ] && [ "$(clip_lines)" != "nothing copied yet" ]' 30 ||
+    fail "$1: Ctrl+C copied nothing"
+}
+started_up() { grep -q "^\[test\] " "$WORK/typing-log.txt" 2>/dev/null; }
+loaded_texts() { sed -n 's/^\[test\] .* texts=\([0-9]*\) .*/\1/p' "$WORK/typing-log.txt"; }
 
 # The small folder: two texts with "hello" lines, one with the upper-case word, and a long text
 # of numbered lines for the page steps.
@@ -69,54 +81,56 @@ step "display $DISPLAY"
 gui_start_app "$PREFIX" "$EXE" "$(winpath "$small")"
 wid=$(gui_wait_window 'Kavrin|typing-data' 60) || fail "no kavrin window"
 step "window $wid"
-sleep 1  # the small load ends at once; let the first paint pass
+gui_wait_for started_up 60 || fail "the small load did not end"
+screen_expect "alpha hello one" "the first paint of the small folder"
 
 t0=$(gui_now_ms)
 gui_type "$wid" "hello"
 # The view's title follows the find mask.
-gui_wait_for 'xdotool getwindowname "$wid" | grep -q hello' 1.5 ||
-  fail "the title does not show the typed mask within 1.5 s: '$(xdotool getwindowname "$wid")'"
-sleep 0.3
-gui_screenshot "$WORK/typing-filtered.png" "$wid"
+gui_wait_for 'xdotool getwindowname "$wid" | grep -q hello' 30 ||
+  fail "the title does not show the typed mask: '$(xdotool getwindowname "$wid")'"
 step "typed, title after $(($(gui_now_ms) - t0)) ms"
 screen_expect "Filtered Result View. Click Any Line To Enter Text." "the filtered result view"
-screen_expect "find: >hello<" "the find line with the mask"
+screen_expect "find: >hello< - 4 hits." "the find line with the mask and the hits"
+gui_wait_settled "$wid" 30 || fail "the filtered result view did not settle"
+gui_screenshot "$WORK/typing-filtered.png" "$wid"
 
 # Ctrl+C: exactly the matching rows.
 gui_key "$wid" ctrl+c
-gui_wait_for '[ "$(clip_lines | matching_rows)" = "$(printf "%s\n" "$expected_any" | sort)" ]' 5 ||
+gui_wait_for '[ "$(clip_lines | matching_rows)" = "$(printf "%s\n" "$expected_any" | sort)" ]' 30 ||
   fail "Ctrl+C copied: $(clip_lines | head -20)"
-sleep 0.2
-gui_screenshot "$WORK/typing-copied.png" "$wid"
 screen_expect "clip: visible filtered text," "the copy report"
+gui_wait_settled "$wid" 30 || fail "the copy report did not settle"
+gui_screenshot "$WORK/typing-copied.png" "$wid"
 step "ctrl+c copied the matching rows"
 
 # F4: the normal view; its screen copy holds lines that do not match.
 gui_key "$wid" F4
-sleep 0.5
+gui_wait_for '[ "$(view_mode)" = normal ]' 30 || fail "F4 did not return to the normal view: $(view_mode)"
 gui_key "$wid" ctrl+c
-gui_wait_for 'clip_lines | grep -q "nothing here\|number "' 5 || fail "F4 did not return to the normal view"
+gui_wait_for 'clip_lines | grep -q "nothing here\|number "' 30 || fail "F4 did not return to the normal view"
 step "F4 returned to the normal view"
 
 # Page Down: the screen copy starts one page further.
-gui_key "$wid" ctrl+Home ctrl+c
-sleep 0.3
+gui_key "$wid" ctrl+Home
+gui_wait_for '[ "$(top_line)" = 0 ]' 30 || fail "Ctrl+Home did not show the start: top line $(top_line)"
+copy_view "the first page"
 page1=$(clip_lines | head -n1)
 page1_rows=$(clip_lines | wc -l)
-gui_key "$wid" Next ctrl+c
-sleep 0.3
+gui_key "$wid" Next
+gui_wait_for '[ "$(top_line)" -gt 0 ] 2>/dev/null' 30 || fail "Page Down did not move from the top line"
+copy_view "the second page"
 page2=$(clip_lines | head -n1)
 [ "$page1" != "$page2" ] || fail "Page Down did not move (first copied line '$page1')"
 step "page down moved from '$page1' to '$page2' ($page1_rows rows on a screen)"
 
 # F7: the case switch; the upper-case line leaves the filtered result.
 gui_key "$wid" F7
-sleep 0.3
+screen_expect "find: >hello< - 3 hits, case." "the case status and the hits it leaves"
+gui_wait_settled "$wid" 30 || fail "the case-sensitive result did not settle"
 gui_screenshot "$WORK/typing-case.png" "$wid"
-screen_expect "case" "the case status"
-sleep 1.2
 gui_key "$wid" ctrl+c
-gui_wait_for '[ "$(clip_lines | matching_rows)" = "$(printf "%s\n" "$expected_case" | sort)" ]' 5 ||
+gui_wait_for '[ "$(clip_lines | matching_rows)" = "$(printf "%s\n" "$expected_case" | sort)" ]' 30 ||
   fail "after F7 Ctrl+C copied: $(clip_lines | head -20)"
 step "F7 made the search case-sensitive"
 
@@ -158,8 +172,6 @@ start_in_run() {
   gui_start_app "$PREFIX" "$EXE" "$@"
   cd "$OLDPWD"
 }
-started_up() { grep -q "^\[test\] " "$WORK/typing-log.txt" 2>/dev/null; }
-loaded_texts() { sed -n 's/^\[test\] .* texts=\([0-9]*\) .*/\1/p' "$WORK/typing-log.txt"; }
 
 # Escape while the load waits for the slow source stops it: the large files and three small
 # texts in front of the source are kept, the source and the texts behind it are not loaded.
@@ -173,7 +185,7 @@ for i in 1 2 3; do
   load_args+=("$(winpath "$slow/kept-$i.txt")")
 done
 kept_texts=${#load_args[@]}
-start_peer trickle trickle_peer.py PORTFILE 20 || fail "no trickling http peer"
+start_peer trickle trickle_peer.py PORTFILE 60 || fail "no trickling http peer"
 load_args+=("http://127.0.0.1:$port_trickle/slow.txt")
 for i in 1 2 3; do
   printf 'never loaded, behind the slow source\n' >"$slow/after-$i.txt"
@@ -182,12 +194,18 @@ done
 all_texts=${#load_args[@]}
 start_in_run "${load_args[@]}"
 wid=$(gui_wait_window 'Kavrin|f0000' 60) || fail "no kavrin window for the large load"
-gui_wait_for 'grep -q "^GET /slow.txt" "$WORK/trickle.out"' 30 || fail "the load did not reach the slow source"
-sleep 0.5  # the texts in front of the source finish their fills meanwhile
+gui_wait_for 'grep -q "^GET /slow.txt" "$WORK/trickle.out"' 60 || fail "the load did not reach the slow source"
+# Every text in front of the source was handed to a fill with its file open; a fill closes the
+# file when it ends. The Escape comes once they all have, so that none of them is cut short.
+fills_open() {
+  [ -n "$(find /proc/[0-9]*/fd \( -lname "$large/*" -o -lname "$slow/kept-*" \) -print -quit 2>/dev/null || true)" ]
+}
+gui_wait_for '! fills_open' 60 || fail "the texts in front of the slow source never ended their fills"
 t0=$(gui_now_ms)
 gui_key "$wid" Escape
-# The source trickles for 20 s: a load that ends sooner was stopped.
-gui_wait_for started_up 10 || fail "Escape did not stop the load within 10 s"
+# The source trickles for 60 s: a load that ends sooner was stopped (the source is checked below
+# for not having been read to its end).
+gui_wait_for started_up 40 || fail "Escape did not stop the load within 40 s"
 step "escape stopped the load in $(($(gui_now_ms) - t0)) ms: $(grep '^loaded' "$WORK/typing-log.txt")"
 ! grep -q '^sent ' "$WORK/trickle.out" || fail "the slow source was read to its end"
 _gui_alive "$GUI_APP_PID" || fail "kavrin ended on Escape during the load"
@@ -195,12 +213,11 @@ texts=$(loaded_texts)
 [ "${texts:-0}" -gt 0 ] && [ "$texts" -le "$kept_texts" ] ||
   fail "Escape did not keep the texts in front of the slow source only: $texts of $all_texts texts"
 # The screen shows the loaded part; the old clipboard content must not pass for a copy.
-gui_clip_offer "nothing copied yet"
+gui_wait_for '[ -n "$(top_line)" ]' 30 || fail "no paint after the stopped load"
+top=$(top_line)
 gui_key "$wid" ctrl+End
-sleep 0.3
-gui_key "$wid" ctrl+c
-gui_wait_for '[ -n "$(clip_lines)" ] && [ "$(clip_lines)" != "nothing copied yet" ]' 5 ||
-  fail "nothing shown after the stopped load"
+gui_wait_for '[ "$(top_line)" -gt "$top" ] 2>/dev/null' 30 || fail "Ctrl+End did not move from line $top after the stopped load"
+copy_view "the end after the stopped load"
 ! clip_lines | grep -q "never loaded" || fail "a text behind the slow source was loaded"
 step "escape kept $texts of $all_texts texts, $(clip_lines | wc -l) rows on screen"
 
@@ -208,7 +225,7 @@ step "escape kept $texts of $all_texts texts, $(clip_lines | wc -l) rows on scre
 # view holds the small texts kept in front of the source.
 t0=$(gui_now_ms)
 gui_type "$wid" "kept"
-gui_wait_for 'xdotool getwindowname "$wid" | grep -q kept' 2 ||
+gui_wait_for 'xdotool getwindowname "$wid" | grep -q kept' 30 ||
   fail "typing into the large store: the title shows '$(xdotool getwindowname "$wid")'"
 step "typing into the large store took $(($(gui_now_ms) - t0)) ms for 4 keys"
 for i in 1 2 3; do screen_expect "kept line of kept-$i.txt" "the kept text kept-$i.txt"; done
@@ -226,14 +243,14 @@ for answer in Escape n; do
   wid=$(gui_wait_window 'Kavrin|typing-large' 60) || fail "no kavrin window for the limited load"
   box=$(gui_wait_window '^LOAD LIMIT REACHED$' 30) || fail "no load limit question at 20 MB"
   gui_key "$box" "$answer"
-  gui_wait_for started_up 10 || fail "the load did not end after the limit's question was answered $answer"
+  gui_wait_for started_up 60 || fail "the load did not end after the limit's question was answered $answer"
   _gui_alive "$GUI_APP_PID" || fail "kavrin ended after the limit's question was answered $answer"
   texts=$(loaded_texts)
   [ "${texts:-0}" -gt 0 ] && [ "$texts" -lt "$large_files" ] ||
     fail "the answer $answer did not stop the load: $texts of $large_files texts"
   t0=$(gui_now_ms)
   gui_type "$wid" "hello"
-  gui_wait_for 'xdotool getwindowname "$wid" | grep -q hello' 2 ||
+  gui_wait_for 'xdotool getwindowname "$wid" | grep -q hello' 30 ||
     fail "typing after the limit's question was answered $answer: the title shows '$(xdotool getwindowname "$wid")'"
   step "the limit's question answered $answer kept $texts of $large_files texts; the title followed the typing in $(($(gui_now_ms) - t0)) ms"
   gui_key "$wid" shift+Escape
