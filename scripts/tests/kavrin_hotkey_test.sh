@@ -8,7 +8,7 @@ set -euo pipefail
 
 . "$(dirname "${BASH_SOURCE[0]}")/../../tests/harness/gui.sh"
 gui_program_args "$@"
-rm -rf "$WORK/gui" "$WORK"/*.png "$WORK/data" "$WORK/run"
+rm -rf "$WORK/gui" "$WORK"/*.png "$WORK/data" "$WORK/run" "$WORK"/hotkey-log.txt*
 mkdir -p "$WORK/data" "$WORK/run"
 export GUI_DIR=$WORK/gui
 
