@@ -22,7 +22,7 @@ gui_program_args "$@"
 LARGE_MB=${KAVRIN_TYPING_LARGE_MB:-100}
 [ "$LARGE_MB" -ge 40 ] && [ "$LARGE_MB" -lt 128 ] ||
   { echo "$0: KAVRIN_TYPING_LARGE_MB must be 40..127, not $LARGE_MB" >&2; exit 2; }
-rm -rf "$WORK/gui" "$WORK"/typing-*.png
+rm -rf "$WORK/gui" "$WORK"/typing-*.png "$WORK"/typing-log.txt*
 export GUI_DIR=$WORK/gui
 work=$WORK
 . "$(dirname "${BASH_SOURCE[0]}")/../../tests/peers/peers.sh"
