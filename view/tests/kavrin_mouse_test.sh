@@ -17,7 +17,7 @@ set -euo pipefail
 WINLIST=$(realpath "$4")
 gui_program_args "$1" "$2" "$3"
 LARGE_MB=${KAVRIN_MOUSE_LARGE_MB:-400}
-rm -rf "$WORK/gui" "$WORK"/mouse-*.png
+rm -rf "$WORK/gui" "$WORK"/mouse-*.png "$WORK"/mouse-log.txt*
 export GUI_DIR=$WORK/gui
 
 started=$(gui_now_ms)
@@ -44,6 +44,36 @@ screen_column() {
   awk -F'\t' -v r="$1" -v t="$2" '$1 == r { print index($2, t) - 1; exit }' "$SCREEN"
 }
 top_line() { screen_value top; }
+# read_top: TOP_NOW, the top line of the last screen, read without starting a process (the surf
+# reads it after every move).
+read_top() {
+  local key value rest
+  TOP_NOW=""
+  while IFS=$'\t' read -r key value rest; do
+    [ "$key" = top ] && { TOP_NOW=$value; return 0; }
+  done <"$SCREEN"
+  return 1
+}
+started_up() { grep -q "^\[test\] " "$WORK/mouse-log.txt" 2>/dev/null; }
+# top_still SECONDS: true once the top line has not moved for SECONDS, looking for at most
+# 60 s; the fly over the text moves it every 30 ms while it runs.
+top_still() {
+  local hold end since last now
+  hold=$(_gui_ms "$1")
+  end=$(($(gui_now_ms) + 60000))
+  last=$(top_line)
+  since=$(gui_now_ms)
+  while now=$(gui_now_ms) && [ "$now" -lt "$end" ]; do
+    if [ "$(top_line)" != "$last" ]; then
+      last=$(top_line)
+      since=$now
+    elif [ $((now - since)) -ge "$hold" ]; then
+      return 0
+    fi
+    sleep 0.05
+  done
+  return 1
+}
 
 # The view window's screen origin and the text geometry.
 geometry() {
@@ -68,9 +98,10 @@ for i in $(seq -w 1 10000); do echo "row $i of many"; done >"$data/n.txt"
 gui_start_display
 gui_start_app "$PREFIX" "$EXE" "$(winpath "$data")"
 wid=$(gui_wait_window 'Kavrin|mouse-data' 60) || fail "no kavrin window"
-gui_wait_for '[ -s "$SCREEN" ] && grep -q "^geometry" "$SCREEN"' 10 || fail "no screen file"
-sleep 1
-geometry || fail "no view geometry: $(screen_value geometry), $("$KAVRIN_WINE_RUN" "$PREFIX" "$WINLIST" 2>/dev/null | head)"
+gui_wait_for started_up 60 || fail "start-up did not end"
+gui_wait_for '[ -n "$(screen_row "quick_brown9")" ]' 30 || fail "no paint of the loaded folder: $(head -n 12 "$SCREEN")"
+gui_wait_for geometry 60 ||
+  fail "no view geometry: $(screen_value geometry), $("$KAVRIN_WINE_RUN" "$PREFIX" "$WINLIST" 2>/dev/null | head)"
 step "view at $VX,$VY ${VW}x$VH, text at $LEFT,$TOP, cells ${CW}x$LH, $ROWS rows"
 gui_focus "$wid"
 
@@ -82,39 +113,40 @@ to=$(screen_column "$row" "fox")
 xdotool keydown ctrl
 move_to "$row" $((from + 3))
 xdotool mousedown 1
-sleep 0.1
+gui_wait_for '[ -n "$(screen_value selection)" ]' 30 || fail "the Ctrl-press started no selection"
 move_to "$row" $((to + 1))
-sleep 0.1
+gui_wait_for 'screen_value selection | grep -q fox' 30 ||
+  fail "the Ctrl-drag did not reach fox: selection '$(screen_value selection)'"
+# The button's release shows nothing; it reaches the program before the release of Ctrl.
 xdotool mouseup 1
-sleep 0.1
 xdotool keyup ctrl
-gui_wait_for '[ "$(clip_text)" = "quick_brown9 fox" ]' 5 || fail "Ctrl-drag copied '$(clip_text)'"
+gui_wait_for '[ "$(clip_text)" = "quick_brown9 fox" ]' 30 || fail "Ctrl-drag copied '$(clip_text)'"
 step "a Ctrl-drag copied '$(clip_text)'"
 
-# Two Ctrl taps with the mouse resting on "hello" highlight it.
+# Two Ctrl taps with the mouse resting on "hello" highlight it. The program takes the taps as a
+# double tap when each is released within a second of the one before, at the place the mouse
+# moved to before them; the move and the keys reach it in the order they were sent.
 row=$(screen_row "alpha hello one")
 column=$(screen_column "$row" "hello")
 move_to "$row" $((column + 1))
-sleep 0.3
-xdotool key ctrl
-sleep 0.15
-xdotool key ctrl
-gui_wait_for 'screen_value highlights | grep -qw hello' 3 ||
+xdotool key ctrl ctrl
+gui_wait_for 'screen_value highlights | grep -qw hello' 30 ||
   fail "the double Ctrl highlighted nothing: '$(screen_value highlights)'"
+gui_wait_settled "$wid" 30 || fail "the highlight did not settle"
 gui_screenshot "$WORK/mouse-highlight.png" "$wid"
 step "a double Ctrl highlighted '$(screen_value highlights)'"
 
 # Three wheel notches down fly the text on and settle on a whole row.
 gui_key "$wid" ctrl+Home
-sleep 0.3
+gui_wait_for '[ "$(top_line)" = 0 ]' 30 || fail "Ctrl+Home did not show the start: top line $(top_line)"
 move_to 8 5
 before=$(top_line)
 xdotool click --repeat 3 --delay 40 5
-gui_wait_for '[ "$(top_line)" -gt "$before" ]' 3 || fail "the wheel did not scroll from $before"
-sleep 1.5
+gui_wait_for '[ "$(top_line)" -gt "$before" ]' 30 || fail "the wheel did not scroll from $before"
+# Settled: the top line keeps still for a second, over thirty steps of the fly.
+top_still 1 || fail "the fly did not settle within 60 s: at line $(top_line)"
 after=$(top_line)
-sleep 0.5
-[ "$(top_line)" = "$after" ] || fail "the fly did not settle: $after, then $(top_line)"
+top_still 0.5 && [ "$(top_line)" = "$after" ] || fail "the fly did not settle: $after, then $(top_line)"
 step "three notches flew from line $before to $after"
 
 # The scrollbar: its thumb, where the paint placed it (the screen's button line), pressed and
@@ -123,31 +155,37 @@ total=$(grep -c . "$data/n.txt")
 read -r TX TY TW TH <<<"$(awk -F'\t' '$1 == "button" && $2 == "scrollbarthumb" { print $3, $4, $5, $6; exit }' "$SCREEN")"
 [ -n "${TH:-}" ] || fail "the paint placed no scrollbar thumb"
 sx=$((VX + TX + TW / 2))
+in_middle() { [ "$(top_line)" -gt $((total * 35 / 100)) ] && [ "$(top_line)" -lt $((total * 65 / 100)) ]; }
 xdotool mousemove "$sx" $((VY + TY + TH / 2)) mousedown 1
-sleep 0.2
 xdotool mousemove "$sx" $((VY + VH / 2))
-sleep 0.2
 xdotool mousemove "$sx" $((VY + VH / 2 + 1))
-sleep 0.2
+gui_wait_for in_middle 30 || fail "the scrollbar middle shows line $(top_line) of $total"
 xdotool mouseup 1
-sleep 0.3
 middle=$(top_line)
-[ "$middle" -gt $((total * 35 / 100)) ] && [ "$middle" -lt $((total * 65 / 100)) ] ||
-  fail "the scrollbar middle shows line $middle of $total"
+in_middle || fail "the scrollbar middle shows line $middle of $total after the release"
 step "the scrollbar middle shows line $middle"
 gui_key "$wid" ctrl+End
-sleep 0.3
+gui_wait_for '[ -n "$(screen_row "row 10000 of many")" ]' 30 || fail "Ctrl+End did not show the last line"
 middle=$(top_line)
 
-# A surf: dragging upwards over the text moves towards its start, faster as it goes on.
+# A surf: dragging upwards over the text moves towards its start, faster as it goes on. The
+# speed grows with each move the program takes, and moves that pile up while it is busy reach it
+# as one: each move waits for the line it surfed to, in rounds of ten. The first move only starts
+# the surf.
 move_to 10 20
 xdotool mousedown 1
+xdotool mousemove_relative -- 0 -3
 last=$(top_line)
 steps=""
 for i in 1 2 3 4 5 6 7 8; do
-  for j in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove_relative -- 0 -3; done
-  sleep 0.15
-  now=$(top_line)
+  for j in 1 2 3 4 5 6 7 8 9 10; do
+    read_top
+    from=$TOP_NOW
+    xdotool mousemove_relative -- 0 -3
+    gui_wait_for 'read_top && [ "$TOP_NOW" -lt "$from" ]' 30 0.02 ||
+      { xdotool mouseup 1; fail "surf move $j of round $i did not move the text from line $from"; }
+  done
+  now=$TOP_NOW
   steps="$steps $((last - now))"
   last=$now
 done
@@ -160,19 +198,19 @@ step "a surf upwards moved$steps lines per round"
 
 # A click on a row of the filtered result view opens its line in the normal view.
 gui_type "$wid" "hello"
-gui_wait_for '[ "$(screen_value mode)" = filtered ]' 5 || fail "typing did not filter: $(screen_value mode)"
-sleep 0.5
+gui_wait_for '[ "$(screen_value mode)" = filtered ]' 30 || fail "typing did not filter: $(screen_value mode)"
+gui_wait_for '[ -n "$(screen_row "say hello again")" ]' 30 || fail "no filtered row: $(head -n 12 "$SCREEN")"
 row=$(screen_row "say hello again")
-[ -n "$row" ] || fail "no filtered row: $(head -n 12 "$SCREEN")"
 move_to "$row" 2
 xdotool click 1
-gui_wait_for '[ "$(screen_value mode)" = normal ]' 3 || fail "the click did not open the row"
-gui_wait_for '[ -n "$(screen_row "say hello again")" ]' 3 || fail "the opened line is not shown"
+gui_wait_for '[ "$(screen_value mode)" = normal ]' 30 || fail "the click did not open the row"
+gui_wait_for '[ -n "$(screen_row "say hello again")" ]' 30 || fail "the opened line is not shown"
+gui_wait_settled "$wid" 30 || fail "the opened line did not settle"
 gui_screenshot "$WORK/mouse-opened.png" "$wid"
 step "a click on a filtered row opened it at line $(top_line)"
 
 gui_key "$wid" shift+Escape
-gui_wait_exit 15 || fail "kavrin did not end on Shift+Escape"
+gui_wait_exit 30 || fail "kavrin did not end on Shift+Escape"
 [ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS"
 
 # The mouse while a large folder loads: nothing it does stops the program.
@@ -198,8 +236,15 @@ fi
 rm -f "$WORK/mouse-log.txt" "$SCREEN"
 gui_start_app "$PREFIX" "$EXE" "$(winpath "$large")"
 wid=$(gui_wait_window 'Kavrin|mouse-large' 60) || fail "no kavrin window for the large folder"
-sleep 1
-geometry || fail "no view geometry during the load"
+# Where the text lies on the screen comes from the first paint of the load ("text" gives the
+# text origin in screen pixels): the window lister may take longer than the load.
+text_origin() {
+  [ -f "$SCREEN" ] || return 1
+  read -r VX VY CW LH <<<"$(screen_value text)"
+  VW=0 VH=0 LEFT=0 TOP=0
+  [ "${LH:-0}" -gt 0 ] && [ "${CW:-0}" -gt 0 ]
+}
+gui_wait_for text_origin 60 || fail "no view geometry during the load"
 for round in 1 2 3; do
   move_to 6 10
   xdotool click 1 click 3 click 2
@@ -211,17 +256,22 @@ for round in 1 2 3; do
   xdotool mouseup 1 click --repeat 3 5 click --repeat 3 4
   _gui_alive "$GUI_APP_PID" || fail "kavrin ended under the mouse during the load (round $round)"
 done
-gui_wait_for 'grep -q "^\[test\] " "$WORK/mouse-log.txt" 2>/dev/null' 120 || fail "the load did not end"
+started_up && loading="had ended" || loading="still ran"
+gui_wait_for started_up 120 || fail "the load did not end"
 _gui_alive "$GUI_APP_PID" || fail "kavrin ended after the load"
 texts=$(sed -n 's/^\[test\] .* texts=\([0-9]*\) .*/\1/p' "$WORK/mouse-log.txt")
 [ "${texts:-0}" = 200 ] || fail "the load under the mouse took $texts of 200 texts"
-step "the mouse during the load changed nothing: $texts texts loaded"
+step "the mouse during the load changed nothing: $texts texts loaded (the load $loading when the mouse was done)"
 # A right click on a word searched it in a new right view; each Shift+Escape sent to the frame
 # closes one view until the last one ends the program.
+views() { "$KAVRIN_WINE_RUN" "$PREFIX" "$WINLIST" 2>/dev/null | tr -d '\r' | grep -c ' class=Kavrin ' || true; }
 for attempt in 1 2 3; do
+  open=$(views)
   gui_key "$wid" shift+Escape
-  gui_wait_exit 10 2>/dev/null && break
+  gui_wait_for '! _gui_alive "$GUI_APP_PID" || [ "$(views)" -lt "$open" ]' 30 || break
+  _gui_alive "$GUI_APP_PID" || break
 done
+gui_wait_exit 0 2>/dev/null || true
 _gui_alive "$GUI_APP_PID" && fail "kavrin did not end on Shift+Escape after the large load"
 [ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS after the large load"
 echo "kavrin mouse: ok"
