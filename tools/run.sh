@@ -20,7 +20,7 @@ if [ -z "${DISPLAY:-}" ]; then
   numfile=$(mktemp)
   Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$numfile" ] && break; sleep 0.1; done
+  for _ in $(seq 300); do [ -s "$numfile" ] && break; sleep 0.1; done
   export DISPLAY=":$(cat "$numfile")"
   rm -f "$numfile"
   echo "run: started Xvfb on $DISPLAY (pid $xvfb_pid)"

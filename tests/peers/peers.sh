@@ -24,8 +24,10 @@ start_peer() {
   rm -f "$portfile"
   /usr/bin/python3 "$PEER_DIR/$script" "${args[@]}" >"$work/$name.out" 2>&1 &
   peer_pids+=($!)
-  for _ in $(seq 1 100); do
+  # A minute: python starts slowly on a busy machine.
+  for _ in $(seq 1 600); do
     [ -s "$portfile" ] && break
+    kill -0 "${peer_pids[-1]}" 2>/dev/null || break
     sleep 0.1
   done
   if [ ! -s "$portfile" ]; then
