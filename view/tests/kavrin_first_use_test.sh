@@ -29,8 +29,8 @@ SCREEN=$WORK/first-use-log.txt.screen
 first_row() { grep -v -e '	$' -e '^view	' -e '^message	' "$SCREEN" | sed -n 2p | cut -f2 | sed 's/ *$//'; }
 # The last line of the file is on screen and the first is not.
 shows_end() { grep -q '	line number 500 *$' "$SCREEN" && ! grep -q '	line number 1 *$' "$SCREEN"; }
-# after KEYS WHAT: presses the keys, waits until WHAT holds and takes a screenshot of the
-# finished paint. Where WHAT holds before the keys already, Ctrl+C follows them: it copies the
+# after KEYS WHAT: presses the keys, waits until WHAT holds and takes a screenshot (the screen
+# file is written once a paint is complete). Where WHAT holds before the keys already, Ctrl+C follows them: it copies the
 # view and changes nothing in it, so once its copy is on the clipboard and painted, the screen
 # shows what the keys left.
 after() {
@@ -48,7 +48,6 @@ after() {
       fail "no copy report after $keys in the $VIEWNAME"
   fi
   gui_wait_for "$WHAT" 30 || fail "$keys in the $VIEWNAME: first row '$(first_row)', $(grep -c '	line number' "$SCREEN") numbered rows"
-  gui_wait_settled "$wid" 30 || fail "the picture did not settle after $keys in the $VIEWNAME"
   gui_screenshot "$WORK/$VIEWNAME-$name.png" "$wid"
 }
 start() {
@@ -75,7 +74,6 @@ grep -qF 'no text files found to load.' "$WORK/first-use-log.txt" ||
   fail "an empty folder gave no word that it holds no text"
 grep -qF 'directory empty, or contains binary files:' "$WORK/first-use-log.txt" ||
   fail "the log does not name the empty folder"
-gui_wait_settled "$wid" 30 || fail "the picture of the empty folder did not settle"
 gui_screenshot "$WORK/empty-folder.png" "$wid"
 stop
 echo "first use: an empty folder says so"
@@ -106,7 +104,6 @@ below() { echo $(($(row_of '	find: ') - $(last_row_of '	line number 49') - 1)); 
 gui_key "$wid" shift+BackSpace
 gui_type "$wid" "number 49"
 gui_wait_for 'grep -qF "find: >number 49< - 11 hits." "$SCREEN"' 30 || fail "no filtered view of 11 hits"
-gui_wait_settled "$wid" 30 || fail "the picture of 11 hits did not settle"
 gui_screenshot "$WORK/few-hits.png" "$wid"
 CENTRING=$(above)
 [ "$CENTRING" -gt 3 ] && [ $((CENTRING - $(below))) -le 5 ] && [ $(($(below) - CENTRING)) -le 5 ] ||
