@@ -11,11 +11,12 @@ cp "$SRC/probe/tests/syntax/hello.c" "$WORK/run/hello.c"
 printf 'int main; // plain "text"\r\n' >"$WORK/run/plain.txt"
 printf 'config-version 170\r\n' >"$WORK/run/kavrin-config.txt"
 
-# colour_count PNG RRGGBB...: the number of pixels of each colour, one per line.
+# colour_count PNG RRGGBB...: the number of pixels of each colour, one per line. The system's
+# python starts in a fraction of the time a version manager's shim takes on a busy machine.
 colour_count() {
   local png=$1
   shift
-  convert "$png" ppm:- | python3 -c '
+  convert "$png" ppm:- | /usr/bin/python3 -c '
 import sys
 data = sys.stdin.buffer.read()
 fields, pos = [], 0
@@ -25,12 +26,14 @@ while len(fields) < 4:
     while not data[end:end + 1].isspace(): end += 1
     fields.append(data[pos:end]); pos = end
 pixels = data[pos + 1:]
-wanted = [bytes.fromhex(c) for c in sys.argv[1:]]
-counts = dict.fromkeys(wanted, 0)
-for i in range(0, len(pixels) - 2, 3):
-    p = pixels[i:i + 3]
-    if p in counts: counts[p] += 1
-for c in wanted: print(counts[c])
+# Each colour is looked up with find, which skips the background in C: a loop over every
+# pixel takes seconds on a busy machine, and the screenshots are polled.
+for c in sys.argv[1:]:
+    colour, count, at = bytes.fromhex(c), 0, pixels.find(bytes.fromhex(c))
+    while at >= 0:
+        if at % 3 == 0: count += 1
+        at = pixels.find(colour, at + 1)
+    print(count)
 ' "$@"
 }
 
@@ -52,12 +55,13 @@ for case in 'hello.c|return printf' 'plain.txt|int main; // plain'; do
   gui_wait_for log_ready 60 || fail "no start-up log for $file"
   gui_wait_for 'grep -qF -- "$last" "$WORK/log.txt.screen" 2>/dev/null' 30 ||
     fail "$file is not on the screen"
-  gui_wait_settled "$frame" 30 || fail "the frame did not settle with $file"
   shot=$WORK/syntax-${file%%.*}.png
   found=""
   if [ "$file" = hello.c ]; then
     gui_wait_for colours 30 0.3 || true
   else
+    # No colour is only worth something on a finished picture.
+    gui_wait_settled "$frame" 30 || fail "the frame did not settle with $file"
     colours || true
   fi
   echo "syntax: $file: $found"
