@@ -5,6 +5,7 @@
 // with the seed and round that made it, and the command exits non-zero.
 #include <windows.h>
 
+#include <cctype>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "ProbeCommand.h"
+#include "ProbeLoad.h"
 #include "base/CaseMap.h"
 #include "base/CodePageMap.h"
 #include "base/EngineGlobals.h"
@@ -31,10 +33,14 @@
 #include "config/LanguageTable.h"
 #include "config/ServiceSettings.h"
 #include "config/StartMode.h"
+#include "fileset/FileSet.h"
 #include "fileset/FolderParams.h"
 #include "fileset/MaskMatch.h"
 #include "fileset/WalkState.h"
 #include "textstore/CodePage.h"
+#include "textstore/FillWorkers.h"
+#include "textstore/LoadHooks.h"
+#include "textstore/StartupLoad.h"
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
 #include "textstore/Utf8Decoder.h"
@@ -151,6 +157,25 @@ std::string readCaseFile(const char* name) {
   while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, n);
   std::fclose(file);
   return bytes;
+}
+
+// Removes everything inside the folder, subfolders included; the folder stays.
+void clearFolder(const std::string& folder) {
+  WIN32_FIND_DATAA entry;
+  HANDLE find = ::FindFirstFileA((folder + "\\*").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!std::strcmp(entry.cFileName, ".") || !std::strcmp(entry.cFileName, "..")) continue;
+    std::string path = folder + "\\" + entry.cFileName;
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      clearFolder(path);
+      ::RemoveDirectoryA(path.c_str());
+    } else {
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      ::DeleteFileA(path.c_str());
+    }
+  } while (::FindNextFileA(find, &entry));
+  ::FindClose(find);
 }
 
 // ---- engine set-up shared by the configuration targets ----
@@ -614,6 +639,234 @@ std::string storedZip(const std::vector<std::pair<std::string, std::string>>& en
   return out;
 }
 
+// ---- the load of a small tree ----
+
+// A tree and the loads run on it, as one text. First lines: the folder text of the start-up load
+// (its lines joined by blanks), and "%append PATH" (an append after it), "%stop N" (the appends
+// stop after N records), "%maxload MB" (the load limit), "%answer yes" (the answer to every box;
+// else No) and "%segments N" (files from N bytes on, N at least 1000, are filled in segments of
+// at least N bytes). Then pieces "@KIND PATH" LF BODY up to the next LF "@": a file or folder at
+// the path inside the case folder, of the kind txt (the body), u16 and u16n (the body's bytes as
+// UTF-16 with and without its mark), rep (a body "N TEXT": the text N times, at most 2 MB), zip
+// (entries "NAME" LF "CONTENT" parted by LF "="), docx (the body as the document part of an
+// office file) or dir (an empty folder).
+struct LoadCase {
+  std::string folderText;
+  std::vector<std::string> appends;
+  long stopAfter = 0;
+  int maxLoadMb = 0;
+  int64_t segmentBytes = 0;  // files from that size are filled in segments of that size
+  bool answerYes = false;
+  struct Entry {
+    std::string kind, path, body;
+  };
+  std::vector<Entry> entries;
+};
+
+LoadCase parseLoadCase(const std::string& input) {
+  LoadCase c;
+  size_t head = input.find("\n@");
+  std::string first = input.substr(0, head == std::string::npos ? std::string::npos : head);
+  size_t start = 0;
+  while (start <= first.size()) {
+    size_t end = first.find('\n', start);
+    if (end == std::string::npos) end = first.size();
+    std::string line = first.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.compare(0, 8, "%append ") == 0) c.appends.push_back(line.substr(8));
+    else if (line.compare(0, 6, "%stop ") == 0) c.stopAfter = std::atol(line.c_str() + 6);
+    else if (line.compare(0, 9, "%maxload ") == 0) c.maxLoadMb = std::atoi(line.c_str() + 9);
+    else if (line.compare(0, 10, "%segments ") == 0) c.segmentBytes = std::atoll(line.c_str() + 10);
+    else if (line == "%answer yes") c.answerYes = true;
+    else if (!line.empty() && line[0] != '%') c.folderText += (c.folderText.empty() ? "" : " ") + line;
+    start = end + 1;
+  }
+  while (head != std::string::npos) {
+    size_t from = head + 2, next = input.find("\n@", from);
+    std::string piece = input.substr(from, next == std::string::npos ? std::string::npos : next - from);
+    size_t lf = piece.find('\n');
+    std::string title = piece.substr(0, lf);
+    size_t blank = title.find(' ');
+    LoadCase::Entry e;
+    e.kind = title.substr(0, blank);
+    e.path = blank == std::string::npos ? std::string() : title.substr(blank + 1);
+    e.body = lf == std::string::npos ? std::string() : piece.substr(lf + 1);
+    c.entries.push_back(e);
+    head = next;
+  }
+  return c;
+}
+
+// A path inside the case folder from a mutated one: at most three names of letters, digits,
+// '.', '-' and '_', none that Windows keeps for a device, none that climbs; "" for none.
+std::string caseRelativePath(const std::string& raw) {
+  static const char* const kDevices[] = {"con", "prn", "aux", "nul", "com", "lpt", "conin$", "conout$"};
+  std::string out, name;
+  int names = 0;
+  auto flush = [&] {
+    if (name.empty() || names >= 3) {
+      name.clear();
+      return;
+    }
+    if (name.size() > 24) name.resize(24);
+    if (name.find_first_not_of('.') == std::string::npos || name.back() == '.') name += '_';
+    std::string stem = name.substr(0, name.find('.'));
+    for (char& ch : stem) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    while (stem.size() > 3 && stem.back() >= '0' && stem.back() <= '9') stem.pop_back();
+    for (const char* device : kDevices)
+      if (stem == device) name = "_" + name;
+    out += (out.empty() ? "" : "\\") + name;
+    ++names;
+    name.clear();
+  };
+  for (char ch : raw) {
+    if (ch == '/' || ch == '\\') {
+      flush();
+    } else {
+      bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '.' ||
+                   ch == '-' || ch == '_';
+      name += plain ? ch : '_';
+    }
+  }
+  flush();
+  return out;
+}
+
+// The bytes of an entry's file.
+std::string entryBytes(const LoadCase::Entry& e) {
+  if (e.kind == "u16" || e.kind == "u16n") {
+    std::string out = e.kind == "u16" ? std::string("\xFF\xFE") : std::string();
+    for (char ch : e.body) {
+      out += ch;
+      out += '\0';
+    }
+    return out;
+  }
+  if (e.kind == "rep") {
+    size_t blank = e.body.find(' ');
+    std::string piece = blank == std::string::npos ? std::string("x") : e.body.substr(blank + 1);
+    if (piece.empty()) piece = "x";
+    uint64_t times = std::strtoull(e.body.c_str(), nullptr, 10);
+    uint64_t size = times * piece.size();
+    if (times > (2u << 20) || size > (2u << 20)) size = 2u << 20;
+    std::string out;
+    out.reserve(static_cast<size_t>(size));
+    while (out.size() < size) out += piece;
+    out.resize(static_cast<size_t>(size));
+    return out;
+  }
+  if (e.kind == "zip") {
+    std::vector<std::pair<std::string, std::string>> files;
+    size_t start = 0;
+    while (start <= e.body.size()) {
+      size_t end = e.body.find("\n=", start);
+      std::string part = e.body.substr(start, end == std::string::npos ? std::string::npos : end - start);
+      size_t lf = part.find('\n');
+      files.push_back({part.substr(0, lf), lf == std::string::npos ? std::string() : part.substr(lf + 1)});
+      if (end == std::string::npos) break;
+      start = end + 2;
+    }
+    return storedZip(files);
+  }
+  if (e.kind == "docx")
+    return storedZip({{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", e.body}, {"word/styles.xml", "<w:styles/>"}});
+  return e.body;
+}
+
+// Whether the path names a place inside the case folder (neither a URL nor another drive).
+bool insideCaseFolder(const char* name) {
+  if (!name || std::strstr(name, "//") || std::strchr(name[0] && name[1] == ':' ? name + 2 : name, ':')) return false;
+  char full[MAX_PATH];
+  DWORD n = ::GetFullPathNameA(name, sizeof full, full, nullptr);
+  if (n == 0 || n >= sizeof full) return false;
+  size_t k = caseFolder.size();
+  return _strnicmp(full, caseFolder.c_str(), k) == 0 && (full[k] == 0 || full[k] == '\\');
+}
+
+// Whether every root and single file of the folder text lies inside the case folder, as the
+// start-up load parses it (parameter files read): the walk must never leave the case folder. A
+// text the parser refuses is loaded not at all.
+bool walksOnlyCaseFolder(const std::string& folderText) {
+  resetWalkInput();
+  bool parsed = processFlatDirParms(nullptr, folderText.c_str(), 1) == 0;
+  bool inside = true;
+  for (int i = 0; parsed && inside && i < fileSet.rootCount(); ++i) inside = insideCaseFolder(fileSet.selectRoot(i));
+  for (int i = 0; parsed && inside && i < fileList.numberOfEntries(); ++i) {
+    Coi* entry = fileList.getEntry(i, 1);
+    inside = entry && insideCaseFolder(entry->name());
+  }
+  resetWalkInput();
+  return inside;
+}
+
+int answerYes(const char*, const char*, unsigned) { return IDYES; }
+
+// The tree written into the case folder, the start-up load and the appends run on it as the
+// program runs them: every result a status, and afterwards the store consistent, every text
+// closed and no fill pending.
+std::string runLoadTree(const std::string& input, const FuzzOptions&) {
+  // A tree of at most 200 entries and 8 MB: repeated bodies grow fast.
+  constexpr size_t kMostEntries = 200;
+  constexpr size_t kMostTreeBytes = 8 << 20;
+  LoadCase c = parseLoadCase(input);
+  clearFolder(caseFolder);
+  size_t treeBytes = 0;
+  for (size_t k = 0; k < c.entries.size() && k < kMostEntries; ++k) {
+    const LoadCase::Entry& e = c.entries[k];
+    std::string path = caseRelativePath(e.path);
+    if (path.empty()) continue;
+    for (size_t cut = path.find('\\'); cut != std::string::npos; cut = path.find('\\', cut + 1))
+      ::CreateDirectoryA(caseFile(path.substr(0, cut).c_str()).c_str(), nullptr);
+    if (e.kind == "dir") {
+      ::CreateDirectoryA(caseFile(path.c_str()).c_str(), nullptr);
+      continue;
+    }
+    std::string bytes = entryBytes(e);
+    if (treeBytes + bytes.size() > kMostTreeBytes) continue;
+    treeBytes += bytes.size();
+    (void)writeCaseFile(path.c_str(), bytes);
+  }
+  // An append names a folder or a file, or a URL.
+  if (c.folderText.empty() || !walksOnlyCaseFolder(c.folderText)) return {};
+  for (const std::string& path : c.appends)
+    if (!insideCaseFolder(path.c_str())) return {};
+
+  if (setUpProbeStore() != 0 || !resetConfiguration()) return "configuration set-up failed";
+  if (c.answerYes) engineNotifications.messageBox = answerYes;
+  setSnapHeaderFlags(0xFFFF);
+  const int32_t loadLimitMb = config.safeLoadLimitMb;
+  if (c.maxLoadMb > 0) config.safeLoadLimitMb = c.maxLoadMb;
+  if (c.segmentBytes >= 1000) setFillSegments(c.segmentBytes, c.segmentBytes);
+  stopRequest.store(0);
+  textStore.clear();
+  LoadViewSink sink = probeLoadSink();
+  std::string problem;
+  int rc = runProbeFolderLoad(sink, c.folderText.c_str(), false);
+  if (rc != 0 && !startupLoadEnds(rc)) problem = fault("the start-up load returned %d", rc);
+  RecordObserver observer = stopAfterRecords(c.stopAfter);
+  for (size_t i = 0; problem.empty() && !startupLoadEnds(rc) && i < c.appends.size(); ++i) {
+    int64_t topLine = 0;
+    int appended = runProbeAppend(sink, c.appends[i].c_str(), observer, &topLine);
+    if (appended != 0 && appended != 1 && appended != 9) problem = fault("append %d returned %d", static_cast<int>(i), appended);
+  }
+  stopRequest.store(0);
+  if (problem.empty() && plainFillsPending()) problem = "a fill is pending after the load";
+  if (problem.empty()) {
+    if (int broken = textStore.check()) problem = fault("TextStore::check broke rule %d", broken);
+  }
+  for (int b = 0; problem.empty() && b < textStore.blockCount(); ++b) {
+    TextBlock* block = textStore.blockAt(b);
+    if (block->isOpen() || block->fillPending.load()) problem = fault("text %d is left open or filling", b);
+  }
+  for (int32_t i = 0; problem.empty() && i <= textStore.lineCount(); ++i)
+    if (!textStore.lineText(i)) problem = fault("line %ld has no text", static_cast<long>(i));
+  config.safeLoadLimitMb = loadLimitMb;
+  setFillSegments(0, 0);
+  textStore.clear();
+  clearFolder(caseFolder);
+  return problem;
+}
+
 std::vector<FuzzTarget> targets() {
   const std::string snapHeader = std::string(kDefaultSnapHeader) + "\n";
   const std::string docxXml =
@@ -631,6 +884,20 @@ std::vector<FuzzTarget> targets() {
       "config-version 170\n<Language name=\"lua\" ext=\"lua\">\n<Keywords name=\"keys1\">do double &amp; for_each</Keywords>\n"
       "<Keywords name=\"keys6\">if then</Keywords>\n</Language>\n<Language name=\"c\" ext=\"c,cpp\">\n"
       "<Keywords name=\"keys2\">if for while</Keywords>\n</Language>\n";
+  // The files of a tree the load meets, and the repeated load of such a tree: parameter files
+  // that include themselves or each other, appends of the tree and of a file, a stop after 5
+  // records.
+  const std::string loadFiles =
+      "\n@txt tree/a.txt\nhello\n:file: inside\n:snapfile zmt,1.0\nlast"
+      "\n@txt tree/cr.txt\na\rb\rc\n@txt tree/crs.txt\n\r\r\r\r\n@txt tree/empty.txt\n"
+      "\n@rep tree/long.txt\n10000 x\n@txt tree/nul.txt\n" + std::string("a\0b\n", 4) +
+      "\n@u16 tree/u16.txt\nutf16 text\n\n@u16n tree/u16n.txt\nno mark\n"
+      "\n@txt tree/prog.exe\n" + std::string("MZ\0\0\0binary strings here\0\0", 26) +
+      "\n@txt tree/bad.docx\nPK\x03\x04garbage\n@docx tree/d.docx\n" + docxXml +
+      "\n@zip tree/z.zip\nin.txt\nzipped\n\n=sub/in2.txt\nmore\r\n"
+      "\n@txt tree/.hidden/h.txt\nhidden\n\n@txt tree/sub/b.txt\ndeep\n\n@dir tree/none";
+  const std::string parameterFiles = "\n@txt p.txt\n-dir tree -file .txt\n\n@txt self.txt\n-from=self.txt"
+                                     "\n@txt loopa.txt\n-from=loopb.txt -dir tree\n@txt loopb.txt\n-from=loopa.txt\n";
   return {
       {"mask", "folder and file masks against a name", 600,
        {"*.txt\nfile.txt", "!*.bak\nold.bak", "sub*\\x\nsub1\\x", ".cpp\na.cpp", "a?c*d\nabcxd", "*\n", "\\a\\*\\\n"},
@@ -681,6 +948,17 @@ std::vector<FuzzTarget> targets() {
       {"date", "date texts read and printed back, times printed (--strict: a plausible calendar)", 64,
        {"2024-01-15 10:20:30", "20240115102030", "2024-01-15", "now", "today", "2d", "1700000000", "-86400"},
        {"-", ":", " ", "0", "9223372036854775807", "-2147483648", "d", "h", "now"}, runDate},
+      {"load", "a small tree of every kind of file loaded at start-up and appended, then TextStore::check", 6000,
+       {"-from=p.txt\n%append tree\n%append tree/u16.txt\n%stop 5" + loadFiles + parameterFiles,
+        "tree/a.txt -case bogus\n%answer yes" + loadFiles,
+        "tree\n%append tree/sub\n%append tree/cr.txt" + loadFiles,
+        "tree\n%maxload 1" + loadFiles + "\n@rep tree/big1.txt\n250000 one line\r\n\n@rep tree/big2.txt\n99999 two\n",
+        "tree\n%segments 2000" + loadFiles + "\n@rep tree/cut.txt\n30000 a line of text\n\n@rep tree/cut2.txt\n3000 \r\n",
+        "-from=self.txt\n%append tree/.hidden" + loadFiles + parameterFiles,
+        "-from=loopa.txt\n%append loopb.txt\n%stop 1" + loadFiles + parameterFiles},
+       {"\n@txt ", "\n@u16 ", "\n@u16n ", "\n@rep ", "\n@zip ", "\n@docx ", "\n@dir ", "tree/", ".hidden/", "\n%append ",
+        "\n%stop ", "\n%segments ", "-from=", "-dir ", "-file ", "\r", "\n", std::string(1, '\0'), ":file:", "\n="},
+       runLoadTree},
   };
 }
 
@@ -826,16 +1104,9 @@ int fuzzTarget(const FuzzTarget& target, uint64_t seed, int64_t runs, double sec
   return 0;
 }
 
-// Removes the case folder's files (it holds no subfolders) and the folder.
+// Removes the case folder with everything in it, and the sandbox.
 void removeCaseFolder() {
-  WIN32_FIND_DATAA entry;
-  HANDLE find = ::FindFirstFileA((caseFolder + "\\*").c_str(), &entry);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ::DeleteFileA(caseFile(entry.cFileName).c_str());
-    } while (::FindNextFileA(find, &entry));
-    ::FindClose(find);
-  }
+  clearFolder(caseFolder);
   ::RemoveDirectoryA(caseFolder.c_str());
   ::RemoveDirectoryA(sandboxFolder.c_str());
 }

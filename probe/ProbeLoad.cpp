@@ -1,15 +1,23 @@
-// probe/ProbeLoad.cpp - reading a file into the text store for the probe subcommands.
+// probe/ProbeLoad.cpp - reading a file into the text store for the probe subcommands, and the
+// folder loads and appends they run.
 #include "ProbeLoad.h"
 
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
 #include "base/Strings.h"
 #include "config/KNConfig.h"
+#include "fileset/FileSet.h"
+#include "textstore/BusyState.h"
 #include "textstore/CodePage.h"
+#include "textstore/LoadHooks.h"
+#include "textstore/LoadThreads.h"
+#include "textstore/StartupLoad.h"
 #include "textstore/TextStore.h"
 #include "textstore/Utf8Decoder.h"
 #include "vfs/Coi.h"
@@ -53,6 +61,35 @@ int feedPlainText(LineReader& reader, std::string first, const char* name) {
   } while (reader.next(&line));
   if (rc == 0) rc = textStore.addSnapLine("", true);
   return rc;
+}
+
+void layoutProgress(void*) {
+  ProgressGeometry geometry;
+  geometry.viewHeight = 600;
+  geometry.lineHeight = 15;
+  geometry.charWidth = 0;
+  geometry.frameWidth = 800;
+  setProgressGeometry(&geometry);
+}
+
+// The busy mark of a load, as the viewer sets it around one.
+class LoadBusy {
+public:
+  LoadBusy() : previous_(busyKind) { busyKind = 1; }
+  ~LoadBusy() { busyKind = previous_; }
+  LoadBusy(const LoadBusy&) = delete;
+  LoadBusy& operator=(const LoadBusy&) = delete;
+
+private:
+  int previous_;
+};
+
+long recordsBeforeStop = 0;  // records the appends see before the stop
+long recordsSeen = 0;
+
+void countRecords(const char* text) {
+  if (std::strncmp(text, ":file:", 6) != 0) return;
+  if (++recordsSeen > recordsBeforeStop) stopRequest.store(1);
 }
 
 }  // namespace
@@ -114,4 +151,54 @@ void printProbeStore(bool attributes) {
       std::printf("%ld\t%s\n", static_cast<long>(i), text);
     }
   }
+}
+
+LoadViewSink probeLoadSink() {
+  LoadViewSink sink;
+  sink.layoutProgress = layoutProgress;
+  return sink;
+}
+
+int runProbeFolderLoad(const LoadViewSink& sink, const char* folderText, bool argumentIsFolder) {
+  LoadBusy busy;
+  char root[FileSet::kNameMax + 1];
+  int rc = loadStartupFolderText(sink, folderText, argumentIsFolder, root, sizeof root);
+  if (startupLoadEnds(rc)) return rc;
+  applyStartupFolderRoot(root);
+  return 0;
+}
+
+int runProbeAppend(const LoadViewSink& sink, const char* path, void (*observer)(const char*), int64_t* topLine) {
+  TextStore* store = &textStore;
+  int rc = 0;
+  int blocksBefore = 0;
+  StoreLoad load;
+  {
+    LoadBusy busy;
+    beginStoreLoad(&load, store, false, true);
+    blocksBefore = store->blockCount();
+    load.view = sink;
+    installLoadHooks(&load, store, true);
+    load.observer = observer;
+    rc = runFileLoaderThreaded(load.view, path, nullptr, true);
+    rc = endStoreLoad(&load, store, rc, true);
+  }
+  if (loadBroughtNoText(*store, blocksBefore, false)) {
+    logMessage("%s", kNoTextLoaded);
+    logNoTextLoaded(path);
+  } else {
+    // Clamped as a view without a filter clamps it: to the store's lines.
+    int64_t top = appendTopLine(store, blocksBefore);
+    int64_t count = store->lineCount();
+    if (top >= count) top = count - 1;
+    *topLine = top < 0 ? 0 : top;
+  }
+  if (rc == 0 || rc == 1) return rc;
+  return 9;
+}
+
+RecordObserver stopAfterRecords(long records) {
+  recordsBeforeStop = records;
+  recordsSeen = 0;
+  return records > 0 ? countRecords : nullptr;
 }

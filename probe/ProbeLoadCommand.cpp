@@ -23,11 +23,8 @@
 #include "base/MessageLog.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
-#include "fileset/FileSet.h"
 #include "base/ToolOptions.h"
-#include "textstore/BusyState.h"
 #include "textstore/LoadHooks.h"
-#include "textstore/LoadThreads.h"
 #include "textstore/StartupLoad.h"
 #include "textstore/TextStore.h"
 
@@ -36,73 +33,6 @@ namespace {
 constexpr int kStartupLoadFilter = 150;  // "startuploadfilter"
 
 int boxAnswer = IDNO;         // the button every box is answered with
-long recordsBeforeStop = 0;   // --stop-after: records an append stores before the stop; 0 never
-long recordsSeen = 0;
-
-// The sizes of the view the viewer would show the load in: 600 pixels high, rows of 15 pixels,
-// no font yet, in a frame 800 pixels wide.
-void layoutProgress(void*) {
-  ProgressGeometry geometry;
-  geometry.viewHeight = 600;
-  geometry.lineHeight = 15;
-  geometry.charWidth = 0;
-  geometry.frameWidth = 800;
-  setProgressGeometry(&geometry);
-}
-
-// The busy mark of a load, as the viewer sets it around one.
-class LoadBusy {
-public:
-  LoadBusy() : previous_(busyKind) { busyKind = 1; }
-  ~LoadBusy() { busyKind = previous_; }
-  LoadBusy(const LoadBusy&) = delete;
-  LoadBusy& operator=(const LoadBusy&) = delete;
-
-private:
-  int previous_;
-};
-
-// The start-up folder load: the folder text loaded, then its root made the workspace.
-int loadFolder(const LoadViewSink& sink, const char* folderText, bool argumentIsFolder) {
-  LoadBusy busy;
-  char root[FileSet::kNameMax + 1];
-  int rc = loadStartupFolderText(sink, folderText, argumentIsFolder, root, sizeof root);
-  if (startupLoadEnds(rc)) return rc;
-  applyStartupFolderRoot(root);
-  return 0;
-}
-
-// One append as the append command runs it: the texts behind the old ones, the note when none
-// came, and the line the view moves to (3 lines above the first new one; kept when none came).
-int appendPath(const LoadViewSink& sink, const char* path, void (*observer)(const char*),
-               int64_t* topLine) {
-  TextStore* store = &textStore;
-  int rc = 0;
-  int blocksBefore = 0;
-  StoreLoad load;
-  {
-    LoadBusy busy;
-    beginStoreLoad(&load, store, false, true);
-    blocksBefore = store->blockCount();
-    load.view = sink;
-    installLoadHooks(&load, store, true);
-    load.observer = observer;
-    rc = runFileLoaderThreaded(load.view, path, nullptr, true);
-    rc = endStoreLoad(&load, store, rc, true);
-  }
-  if (loadBroughtNoText(*store, blocksBefore, false)) {
-    logMessage("%s", kNoTextLoaded);
-    logNoTextLoaded(path);
-  } else {
-    // Clamped as a view without a filter clamps it: to the store's lines.
-    int64_t top = appendTopLine(store, blocksBefore);
-    int64_t count = store->lineCount();
-    if (top >= count) top = count - 1;
-    *topLine = top < 0 ? 0 : top;
-  }
-  if (rc == 0 || rc == 1) return rc;
-  return 9;
-}
 
 // Boxes are answered without a window; each one is printed.
 int answerBox(const char* text, const char* caption, unsigned type) {
@@ -111,11 +41,6 @@ int answerBox(const char* text, const char* caption, unsigned type) {
   for (const char* p = text; *p; ++p) shown += *p == '\n' ? std::string("\\n") : std::string(1, *p);
   std::printf("box: %s: %s\n", caption, shown.c_str());
   return boxAnswer;
-}
-
-void countRecords(const char* text) {
-  if (std::strncmp(text, ":file:", 6) != 0) return;
-  if (++recordsSeen > recordsBeforeStop) stopRequest.store(1);
 }
 
 // The argument as the program gets it on its command line: quoted when it holds a blank.
@@ -144,6 +69,7 @@ int runLoad(int argc, char** argv) {
   int maxLoad = 0;
   bool stats = false;
   bool fastLoad = false;
+  long recordsBeforeStop = 0;  // --stop-after: records the appends store before the stop; 0 never
   const char* fileMask = nullptr;
   const char* dirMask = nullptr;
   for (int i = 1; i < argc; ++i) {
@@ -189,15 +115,14 @@ int runLoad(int argc, char** argv) {
   }
 
   // The progress rows are laid out as for a view; nothing else of a view is needed.
-  LoadViewSink sink;
-  sink.layoutProgress = layoutProgress;
+  LoadViewSink sink = probeLoadSink();
   int64_t topLine = 0;
   int32_t tabSize = initialTabSize();
 
   DWORD attributes = GetFileAttributesA(argv[argc - 1]);
   bool folder = words == 1 && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
   int64_t start = getTickMs();
-  int rc = loadFolder(sink, folderText.c_str(), folder);
+  int rc = runProbeFolderLoad(sink, folderText.c_str(), folder);
   if (stats) {
     // From the start to a searchable store: walked, stored, finished and numbered.
     std::printf("stats: ms=%" PRId64 " texts=%d lines=%ld bytes=%" PRId64 " peak=%zu\n", getTickMs() - start,
@@ -211,9 +136,9 @@ int runLoad(int argc, char** argv) {
     return startupExitCode(rc) == 0 ? 5 : startupExitCode(rc);
   }
   // The stop request of --stop-after falls into the appends.
-  void (*observer)(const char*) = recordsBeforeStop > 0 ? countRecords : nullptr;
+  RecordObserver observer = stopAfterRecords(recordsBeforeStop);
   for (const char* path : appends) {
-    int appended = appendPath(sink, path, observer, &topLine);
+    int appended = runProbeAppend(sink, path, observer, &topLine);
     tabSize = tabSizeAfterLoad(tabSize);
     std::printf("append: %d top=%ld\n", appended, static_cast<long>(topLine));
   }

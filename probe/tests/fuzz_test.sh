@@ -1,7 +1,8 @@
 #!/bin/bash
 # probe/tests/fuzz_test.sh KVPROBE WINE_RUN PREFIX - kvprobe fuzz: every target for about two
-# seconds with a fixed seed, in one probe process; then the harness's own behaviour: a
-# repeatable run, one input again with the round trip of a configuration save (--strict).
+# seconds with a fixed seed, in one probe process; the load target again under wine's heap
+# checker; then the harness's own behaviour: a repeatable run, one input again with the round
+# trip of a configuration save (--strict).
 set -uo pipefail
 PROBE=$(realpath "$1") WINE_RUN=$(realpath "$2") PREFIX=$(realpath -m "$3")
 probe() { "$WINE_RUN" "$PREFIX" "$PROBE" "$@"; }
@@ -16,7 +17,7 @@ cd "$work" || exit 1
 # read, a size text is a number with one optional unit or refused, a printed time is a calendar
 # date or the all-zero text of a time beyond four-digit years.
 targets=$(probe fuzz list | cut -f1 | tr -d '\r')
-expect "fuzz list" "mask wildcard slash snap folder config cmdline lang zip office utf8 size date" \
+expect "fuzz list" "mask wildcard slash snap folder config cmdline lang zip office utf8 size date load" \
   "$(echo $targets)"
 for target in $targets; do
   out=$(probe fuzz "$target" --seconds 2 --seed 2112)
@@ -53,6 +54,17 @@ printf '20240115102030' >date.txt
 expect "fuzz --input time beyond year 9999" "fuzz date: 1 inputs, seed 1" \
   "$(probe fuzz date --strict --input date.txt | sed 's/, slowest.*//')"
 rm -f size.txt date.txt
+# The load of small trees once more under wine's heap checker, which checks the whole heap at
+# every heap call and prints what it finds damaged as an "err:heap" line (and then ends the
+# program): any such line fails, and so does a failing input.
+heap_log=$(mktemp -d)
+out=$({ KAVRIN_WINEDEBUG=+heap probe fuzz load --seconds 10 --seed 4242 2>&1 1>&3 3>&- |
+        grep -a 'err:heap' >"$heap_log/errors"; exit "${PIPESTATUS[0]}"; } 3>&1)
+rc=$?
+[ $rc -eq 0 ] || echo "$out"
+expect "fuzz load under the heap checker: exit code" "0" "$rc"
+expect "fuzz load under the heap checker: heap damage" "" "$(head -5 "$heap_log/errors" | tr -d '\r')"
+rm -rf "$heap_log"
 # An unknown target is refused.
 probe fuzz nosuch >/dev/null 2>&1
 expect "fuzz unknown target: exit code" "1" "$?"

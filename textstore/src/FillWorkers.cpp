@@ -7,7 +7,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -19,14 +18,18 @@
 #include "base/ByteScan.h"
 #include "base/EngineGlobals.h"
 #include "base/ToolOptions.h"
+#include "textstore/FillBuffer.h"
 #include "textstore/LoadHooks.h"
 #include "textstore/PlainFill.h"
 #include "textstore/TextBlock.h"
+#include "vfs/Coi.h"
 
 namespace {
 constexpr int kMaxWorkers = 6;
-constexpr int64_t kChunkBytes = 1 << 19;     // bytes of one read
-constexpr int64_t kBufferBytes = kChunkBytes + (64 << 10);  // and the line begun in the last
+constexpr int64_t kChunkBytes = FillBuffer::kChunkBytes;
+// A fill leaves less than a read-ahead window of the bytes given unconsumed; they move to the
+// buffer's front, and the next read of a chunk goes behind them.
+static_assert(FillBuffer::kBytes - kChunkBytes >= Coi::kWindowSize, "a read behind the kept bytes fits");
 constexpr size_t kMaxWaiting = 24;           // fills handed over and not taken over, at most
 
 struct FillJob {
@@ -184,9 +187,8 @@ void cutSegments(SegmentRun& run, char* buffer) {
 
 DWORD WINAPI segmentProc(LPVOID parameter) {
   SegmentRun& run = *static_cast<SegmentRun*>(parameter);
-  char* buffer = static_cast<char*>(std::malloc(static_cast<size_t>(kBufferBytes)));
-  if (buffer) cutSegments(run, buffer);
-  std::free(buffer);
+  FillBuffer buffer;
+  if (buffer.bytes()) cutSegments(run, buffer.bytes());
   return 0;
 }
 
@@ -312,7 +314,7 @@ void runFill(FillJob* job, char* buffer) {
 }
 
 DWORD WINAPI fillWorkerProc(LPVOID) {
-  char* buffer = static_cast<char*>(std::malloc(static_cast<size_t>(kBufferBytes)));
+  FillBuffer buffer;
   for (;;) {
     FillJob* job;
     {
@@ -321,8 +323,8 @@ DWORD WINAPI fillWorkerProc(LPVOID) {
       if (pool.nextToRun >= pool.jobs.size()) break;
       job = pool.jobs[pool.nextToRun++];
     }
-    if (buffer) {
-      runFill(job, buffer);
+    if (buffer.bytes()) {
+      runFill(job, buffer.bytes());
     } else {
       // No buffer: the text keeps its frame and is closed as it is.
       CloseHandle(job->file);
@@ -336,7 +338,6 @@ DWORD WINAPI fillWorkerProc(LPVOID) {
     }
     pool.changed.notify_all();
   }
-  std::free(buffer);
   return 0;
 }
 
@@ -380,15 +381,16 @@ int startPlainFill(TextBlock* block, void* fileHandle, const char* name, int64_t
     if (pool.threads.empty()) {
       // No thread: the walk thread fills the text itself.
       hold.unlock();
-      char* buffer = static_cast<char*>(std::malloc(static_cast<size_t>(kBufferBytes)));
-      if (buffer) {
-        runFill(job, buffer);
-      } else {
-        CloseHandle(job->file);
-        (void)block->close();
-        block->fillPending.store(false, std::memory_order_release);
+      {
+        FillBuffer buffer;
+        if (buffer.bytes()) {
+          runFill(job, buffer.bytes());
+        } else {
+          CloseHandle(job->file);
+          (void)block->close();
+          block->fillPending.store(false, std::memory_order_release);
+        }
       }
-      std::free(buffer);
       job->done = true;
       hold.lock();
       pool.jobs.push_front(job);
