@@ -21,7 +21,11 @@ WAIT=60
 START=90
 
 gui_start_display
-windows >/dev/null  # makes the prefix ready before the clock runs
+# Makes the prefix ready before the clock runs. The first program the harness starts in a prefix
+# ends the wine server left there first, which takes seconds of its own: that start is the
+# window list's, so the clock below measures the program's start only.
+gui_start_app "$PREFIX" "$WINLIST" || fail "cannot start the window list"
+gui_wait_exit "$START" || fail "the window list did not end"
 
 # 1. A folder with an instance name.
 started=$(gui_now_ms)
