@@ -233,6 +233,16 @@ gui_key() {
   xdotool key --delay "${GUI_TYPE_DELAY:-20}" -- "$@" || gui_fail "keys $* to $wid failed"
 }
 
+# gui_popups [CLASS]: the popup menus the program shows now, a window id a line. Wine shows each
+# popup of the menu bar as an X window of its own, of the program's class (default kavrin.exe)
+# and without a title.
+gui_popups() {
+  local w
+  for w in $(xdotool search --onlyvisible --class "${1:-kavrin\.exe}" 2>/dev/null); do
+    [ -n "$(xdotool getwindowname "$w" 2>/dev/null)" ] || echo "$w"
+  done
+}
+
 # gui_clip_read: prints the clipboard text as is; fails when nobody offers text.
 gui_clip_read() {
   timeout 5 xclip -o -selection clipboard 2>/dev/null

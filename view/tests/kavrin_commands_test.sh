@@ -34,17 +34,9 @@ screen_expect() {
 }
 # screen_field NAME: the value of a line "NAME<TAB>..." of the screen file.
 screen_field() { sed -n "s/^$1	//p" "$SCREEN" 2>/dev/null | head -n 1; }
-# popups: the popup menus shown now. Wine shows each popup of the menu bar as an X window of its
-# own, without a title.
-popups() {
-  local w
-  for w in $(xdotool search --onlyvisible --class 'kavrin\.exe' 2>/dev/null); do
-    [ -n "$(xdotool getwindowname "$w" 2>/dev/null)" ] || echo "$w"
-  done
-}
 # wait_popup WHAT: waits until a popup menu shows and its paint is done; sets POPUP to it.
 wait_popup() {
-  gui_wait_for 'POPUP=$(popups | tail -n1); [ -n "$POPUP" ]' "$WAIT" || fail "no popup menu: $1"
+  gui_wait_for 'POPUP=$(gui_popups | tail -n1); [ -n "$POPUP" ]' "$WAIT" || fail "no popup menu: $1"
   gui_wait_settled "$POPUP" "$WAIT" || fail "the popup menu was not painted: $1"
 }
 # point_at X Y: moves the pointer there and waits until the display has it there; the program
@@ -76,7 +68,7 @@ gui_key "$wid" alt+f
 wait_popup "Alt+F"
 gui_screenshot "$WORK/commands-menu.png"
 gui_key "$wid" Escape Escape
-gui_wait_for '[ -z "$(popups)" ]' "$WAIT" || fail "Escape twice left the File popup open"
+gui_wait_for '[ -z "$(gui_popups)" ]' "$WAIT" || fail "Escape twice left the File popup open"
 
 # Help / About through the menu bar; Return closes the box.
 gui_key "$wid" alt+h

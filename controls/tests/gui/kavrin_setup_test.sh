@@ -58,24 +58,16 @@ wid=$(gui_wait_window 'Kavrin|data' 90) || fail "no kavrin window"
 gui_wait_for 'grep -q "^\[test\] " "$WORK/setup-log.txt" 2>/dev/null' "$WAIT" || fail "start-up did not end"
 gui_wait_for '[ -s "$WORK/setup-log.txt.screen" ]' "$WAIT" || fail "the view was never painted"
 
-# popups: the popup menus shown now. Wine shows each popup of the menu bar as an X window of its
-# own, without a title.
-popups() {
-  local w
-  for w in $(xdotool search --onlyvisible --class 'kavrin\.exe' 2>/dev/null); do
-    [ -n "$(xdotool getwindowname "$w" 2>/dev/null)" ] || echo "$w"
-  done
-}
 # settings_popup: Alt+F opens the File popup; five steps right, each waiting for the popup it
 # opens, lead to Settings, the sixth popup of the menu bar.
 settings_popup() {
   local step last
   gui_key "$wid" alt+f
-  gui_wait_for 'POPUP=$(popups | tail -n1); [ -n "$POPUP" ]' "$WAIT" || fail "Alt+F opened no popup"
+  gui_wait_for 'POPUP=$(gui_popups | tail -n1); [ -n "$POPUP" ]' "$WAIT" || fail "Alt+F opened no popup"
   for step in 2 3 4 5 6; do
     last=$POPUP
     gui_key "$wid" Right
-    gui_wait_for 'POPUP=$(popups | tail -n1); [ -n "$POPUP" ] && [ "$POPUP" != "$last" ]' "$WAIT" ||
+    gui_wait_for 'POPUP=$(gui_popups | tail -n1); [ -n "$POPUP" ] && [ "$POPUP" != "$last" ]' "$WAIT" ||
       fail "no popup $step of the menu bar"
   done
   gui_wait_settled "$POPUP" "$WAIT" || fail "the Settings popup was not painted"
