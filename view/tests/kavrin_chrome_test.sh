@@ -3,7 +3,7 @@
 # folder: the recorded button rectangles lie inside the view and apart at three window sizes;
 # hovering a button shows its balloon; left and right clicks on buttons of three kinds; the
 # switch panel opens, flips a switch and closes when left; the open button's load menu.
-# shellcheck disable=SC2016 # gui_wait_for evaluates its single-quoted commands
+# shellcheck disable=SC2016,SC2034 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
 . "$(dirname "$0")/start_common.sh" "$@"
 

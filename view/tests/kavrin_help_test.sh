@@ -4,7 +4,7 @@
 # view to its chapter; "-help" on the command line starts with the help. Where to click comes
 # from the screen file (button rectangles, text geometry, the rows as drawn). Screenshots stay
 # in WORK; the first page places the logo picture (the screen file's "pictures" line).
-# shellcheck disable=SC2016 # gui_wait_for evaluates its single-quoted commands
+# shellcheck disable=SC2016,SC2034 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
 . "$(dirname "$0")/start_common.sh" "$@"
 

@@ -6,7 +6,7 @@
 # command, the archive type and the binding into the prefix's registry, and unchecking them
 # gives back what was there; "Edit Config File" starts notepad.exe with the file, and the file
 # changed on disk is read again when the view is activated.
-# shellcheck disable=SC2016 # gui_wait_for evaluates its single-quoted commands
+# shellcheck disable=SC2016,SC2034 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
 
 . "$(dirname "${BASH_SOURCE[0]}")/../../../tests/harness/gui.sh"
