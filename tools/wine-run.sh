@@ -124,12 +124,12 @@ server_id() {
 # kin waiting on a pipe for ever. Only wine's own executables whose environment names this
 # prefix are touched.
 end_left_processes() {
-  local entry pid
-  for entry in /proc/[0-9]*; do
-    pid=${entry#/proc/}
+  local environ entry
+  # One grep reads every environment; only the processes that name this prefix are looked at.
+  for environ in $(grep -lzxF "WINEPREFIX=$WINEPREFIX" /proc/[0-9]*/environ 2>/dev/null); do
+    entry=${environ%/environ}
     case $(readlink "$entry/exe" 2>/dev/null) in */wine|*/wine64|*/wine-preloader|*/wine64-preloader) ;; *) continue ;; esac
-    tr '\0' '\n' <"$entry/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
-      kill -KILL "$pid" 2>/dev/null
+    kill -KILL "${entry#/proc/}" 2>/dev/null
   done
   return 0
 }

@@ -283,7 +283,10 @@ gui_wait_for() {
 
 # gui_window_sum WID: a checksum of what window WID shows now ("" when it cannot be read).
 gui_window_sum() {
-  import -window "${1:?window id}" rgb:- 2>/dev/null | md5sum | cut -d' ' -f1
+  local sum
+  # A window that is gone gives no picture, and no sum: the sum of nothing would look settled.
+  sum=$(set -o pipefail; import -window "${1:?window id}" rgb:- 2>/dev/null | md5sum) || return 0
+  [ "${sum%% *}" = d41d8cd98f00b204e9800998ecf8427e ] || echo "${sum%% *}"
 }
 
 # gui_wait_settled WID [TIMEOUT [BEFORE]]: waits until window WID shows the same picture in two
@@ -317,6 +320,11 @@ gui_wait_exit() {
   done
   wait "$GUI_APP_PID" || status=$?
   GUI_APP_STATUS=$status
+  # Reaped: the number may belong to any process from now on, and must not be ended later.
+  local keep=() pid
+  for pid in "${GUI_APP_PIDS[@]}"; do [ "$pid" = "$GUI_APP_PID" ] || keep+=("$pid"); done
+  GUI_APP_PIDS=("${keep[@]}")
+  _gui_save_state
 }
 
 # gui_stop_app: ends every program started here, then the wine servers of their prefixes
