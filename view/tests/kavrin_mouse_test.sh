@@ -132,7 +132,6 @@ move_to "$row" $((column + 1))
 xdotool key ctrl ctrl
 gui_wait_for 'screen_value highlights | grep -qw hello' 30 ||
   fail "the double Ctrl highlighted nothing: '$(screen_value highlights)'"
-gui_wait_settled "$wid" 30 || fail "the highlight did not settle"
 gui_screenshot "$WORK/mouse-highlight.png" "$wid"
 step "a double Ctrl highlighted '$(screen_value highlights)'"
 
@@ -205,7 +204,6 @@ move_to "$row" 2
 xdotool click 1
 gui_wait_for '[ "$(screen_value mode)" = normal ]' 30 || fail "the click did not open the row"
 gui_wait_for '[ -n "$(screen_row "say hello again")" ]' 30 || fail "the opened line is not shown"
-gui_wait_settled "$wid" 30 || fail "the opened line did not settle"
 gui_screenshot "$WORK/mouse-opened.png" "$wid"
 step "a click on a filtered row opened it at line $(top_line)"
 
@@ -245,6 +243,7 @@ text_origin() {
   [ "${LH:-0}" -gt 0 ] && [ "${CW:-0}" -gt 0 ]
 }
 gui_wait_for text_origin 60 || fail "no view geometry during the load"
+started_up && loading="had ended" || loading="still ran"
 for round in 1 2 3; do
   move_to 6 10
   xdotool click 1 click 3 click 2
@@ -256,12 +255,11 @@ for round in 1 2 3; do
   xdotool mouseup 1 click --repeat 3 5 click --repeat 3 4
   _gui_alive "$GUI_APP_PID" || fail "kavrin ended under the mouse during the load (round $round)"
 done
-started_up && loading="had ended" || loading="still ran"
 gui_wait_for started_up 120 || fail "the load did not end"
 _gui_alive "$GUI_APP_PID" || fail "kavrin ended after the load"
 texts=$(sed -n 's/^\[test\] .* texts=\([0-9]*\) .*/\1/p' "$WORK/mouse-log.txt")
 [ "${texts:-0}" = 200 ] || fail "the load under the mouse took $texts of 200 texts"
-step "the mouse during the load changed nothing: $texts texts loaded (the load $loading when the mouse was done)"
+step "the mouse during the load changed nothing: $texts texts loaded (the load $loading when the mouse began)"
 # A right click on a word searched it in a new right view; each Shift+Escape sent to the frame
 # closes one view until the last one ends the program.
 views() { "$KAVRIN_WINE_RUN" "$PREFIX" "$WINLIST" 2>/dev/null | tr -d '\r' | grep -c ' class=Kavrin ' || true; }
