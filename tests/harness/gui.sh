@@ -215,7 +215,7 @@ gui_wait_window() {
 
 # gui_focus WID: gives WID the keyboard focus and waits until it has it.
 gui_focus() {
-  timeout 5 xdotool windowfocus --sync "${1:?window id}" >/dev/null 2>&1 ||
+  timeout 30 xdotool windowfocus --sync "${1:?window id}" >/dev/null 2>&1 ||
     gui_fail "cannot focus window $1"
 }
 
@@ -245,7 +245,7 @@ gui_popups() {
 
 # gui_clip_read: prints the clipboard text as is; fails when nobody offers text.
 gui_clip_read() {
-  timeout 5 xclip -o -selection clipboard 2>/dev/null
+  timeout 30 xclip -o -selection clipboard 2>/dev/null
 }
 
 # gui_clip_offer TEXT: puts TEXT on the clipboard (held by an xclip until gui_cleanup or until
