@@ -164,7 +164,10 @@ void setOpenDialogFolder(const char* path, bool cut) {
   char folder[sizeof dialogFolder];
   if (path) {
     if (std::strlen(path) >= sizeof folder) return;
-    copyString(folder, path, sizeof folder);
+    // The dialogs take a full path with backslashes only: a path in another form (a
+    // relative one, or "/home/x" as given on the command line) is made full first.
+    DWORD n = GetFullPathNameA(path, sizeof folder, folder, nullptr);
+    if (n == 0 || n >= sizeof folder) copyString(folder, path, sizeof folder);
     if (cut) {
       char* slash = std::strrchr(folder, '\\');
       if (slash) *slash = '\0';

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <windows.h>
@@ -340,6 +341,22 @@ TEST(OpenDialogFolder, PathOrWorkingFolder) {
   EXPECT_STREQ(openDialogFolder(), "c:\\dir\\file.txt");
   setOpenDialogFolder(std::string(600, 'x').c_str(), false);
   EXPECT_STREQ(openDialogFolder(), "c:\\dir\\file.txt");  // too long: unchanged
+  // A path in another form than the dialogs take is made full: the folder browser of the
+  // dialogs faults on "/dir/x" as given on a command line.
+  struct Case {
+    const char* path;
+    bool cut;
+    const char* expected;
+  } cases[] = {{"/dir/sub/x.txt", true, "\\dir\\sub"}, {"/dir/sub", false, "\\dir\\sub"},
+               {"c:/dir/x.txt", true, "c:\\dir"}};
+  for (const Case& c : cases) {
+    setOpenDialogFolder(c.path, c.cut);
+    // The drive is the current one: compare from the first backslash on.
+    const char* got = openDialogFolder();
+    if (c.expected[0] == '\\') got = std::strchr(got, '\\') ? std::strchr(got, '\\') : got;
+    EXPECT_STREQ(got, c.expected) << c.path;
+    EXPECT_EQ(std::strchr(openDialogFolder(), '/'), nullptr) << c.path;
+  }
   setOpenDialogFolder(nullptr, false);
   char cwd[MAX_PATH];
   GetCurrentDirectoryA(sizeof cwd, cwd);

@@ -143,10 +143,19 @@ std::string trimmedTyped(const char* text) {
 bool browsedPath(const char* typed, const char* shownName, const char* selected, char* out, int size) {
   out[0] = 0;
   std::string text = trimmedTyped(typed);
+  std::string shown = trimmedTyped(shownName);
+  auto isFull = [](const std::string& t) {
+    return (t.size() >= 2 && t[1] == ':') || (!t.empty() && (t[0] == '\\' || t[0] == '/'));
+  };
+  // A full path typed behind the browser's own text (the box was not cleared first) is the
+  // path meant: "(Z:)Z:\texts" is "Z:\texts".
+  if (!shown.empty() && text.size() > shown.size() && text.compare(0, shown.size(), shown) == 0 &&
+      isFull(trimmedTyped(text.c_str() + shown.size())))
+    text = trimmedTyped(text.c_str() + shown.size());
   std::string result;
-  if (text.empty() || text == trimmedTyped(shownName)) {
+  if (text.empty() || text == shown) {
     result = selected ? selected : "";
-  } else if ((text.size() >= 2 && text[1] == ':') || text[0] == '\\' || text[0] == '/') {
+  } else if (isFull(text)) {
     result = text;
   } else {
     char joined[kChosenChars * 2 + 2];

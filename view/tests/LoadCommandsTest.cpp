@@ -174,6 +174,8 @@ TEST(EngineTexts, TypedFolderWinsOverTheHighlightedEntry) {
       {"relative name typed", "texts", "tmp", "Z:\\tmp", "Z:\\tmp\\texts"},
       {"relative below a root", "tmp", "(Z:)", "Z:\\", "Z:\\tmp"},
       {"typed into an empty box", "Z:\\a", "", "Z:\\", "Z:\\a"},
+      {"full path typed behind the browser's text", "(Z:)Z:\\home\\me", "(Z:)", "Z:\\", "Z:\\home\\me"},
+      {"name typed behind the browser's text", "subx", "sub", "Z:\\a\\sub", "Z:\\a\\sub\\subx"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,7 +1,9 @@
 #!/bin/bash
-# view/tests/kavrin_browse_test.sh EXE PREFIX WORK WINLIST SRC - File > Open (Ctrl+O): a folder
-# typed into the edit box of the folder browser is loaded instead of the highlighted entry; a
-# typed path that does not exist is said on the message line and loads nothing.
+# view/tests/kavrin_browse_test.sh EXE PREFIX WORK WINLIST SRC - File > Open (Ctrl+O): started
+# on a folder given as a plain path, Ctrl+O, File > Open... and File > Append... open the folder
+# browser; a folder typed into its edit box is loaded instead of the highlighted entry, also when
+# typed behind the browser's own text; a typed path that does not exist is said on the message
+# line and loads nothing.
 # shellcheck disable=SC2016 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
 . "$(dirname "$0")/start_common.sh" "$@"
@@ -21,20 +23,44 @@ trap 'status=$?; rm -f "$short"; (exit $status); gui_cleanup' EXIT
 typed="Z:${short//\//\\}"
 
 gui_start_display
-start first
+# The folder as a user gives it on the command line: a plain path, not a drive path.
+start "$WORK/run/first"
 frame=$(gui_wait_window '^Kavrin$' 60) || fail "no frame window"
 gui_wait_for log_ready 20 || fail "no start-up log"
 
-# browse TEXT: opens the browser with Ctrl+O, types TEXT over its edit box and presses Return.
+# open_browser HOW: opens the folder browser by Ctrl+O or through the File menu.
+open_browser() {
+  case $1 in
+    key) gui_key "$frame" ctrl+o ;;
+    open | append)
+      gui_key "$frame" alt+f
+      gui_wait_for '[ -n "$(gui_popups)" ]' 20 || fail "no File menu"
+      gui_wait_settled "$(gui_popups | tail -n1)" 20 || fail "the File menu was not painted"
+      if [ "$1" = open ]; then gui_key "$frame" Return; else gui_key "$frame" Down Return; fi ;;
+  esac
+  box=$(gui_wait_window '^Browse for Folder$' 20) || fail "no folder browser ($1)"
+}
+
+# 0. Each way in opens the browser, and Escape closes it with the program still there.
+for how in key open append; do
+  open_browser "$how"
+  gui_wait_settled "$box" 20 || fail "the browser was not painted ($how)"
+  gui_screenshot "$WORK/kavrin-browse-open-$how.png"
+  gui_key "$box" Escape
+  gui_wait_for '! windows | grep -q "text=Browse for Folder "' 20 || fail "browser still open ($how)"
+  windows | grep -q '^0 class=KavrinMasterFrame ' || fail "the program ended after the browser ($how)"
+done
+
+# browse TEXT [keep]: opens the browser with Ctrl+O, types TEXT over its edit box (behind the
+# browser's own text with keep) and presses Return.
 browse() {
-  gui_key "$frame" ctrl+o
-  box=$(gui_wait_window '^Browse for Folder$' 20) || fail "no folder browser"
+  open_browser key
   local edit
   gui_wait_for 'windows | grep -q "^1 class=Edit "' 5 || fail "no edit box in the browser"
   edit=$(windows | grep '^1 class=Edit ' | head -n1 | sed 's/.* rect=//')
   IFS=, read -r x y w h <<<"$edit"
   xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
-  gui_key "$box" End shift+Home BackSpace
+  if [ "${2:-}" = keep ]; then gui_key "$box" End; else gui_key "$box" End shift+Home BackSpace; fi
   gui_type "$box" "$1"
   gui_screenshot "$WORK/kavrin-browse-typed.png"
   gui_key "$box" Return
@@ -58,10 +84,15 @@ gui_wait_for 'grep -qF "cannot load: no such file or folder: $typed\\no" "$SCREE
   fail "no message for the missing path: $(tail -n1 "$SCREEN")"
 gui_screenshot "$WORK/kavrin-browse-missing.png"
 
+# 3. A full path typed behind the browser's own text is the path loaded.
+browse "${typed}\\deeper" keep
+gui_wait_for 'grep -qF "typed two" "$SCREEN" 2>/dev/null && ! grep -qF "typed one" "$SCREEN"' 20 ||
+  fail "path typed behind the browser's text not loaded: $(tail -n1 "$SCREEN")"
+
 gui_key "$frame" shift+Escape
 gui_wait_exit 10 || fail "still running after Shift+Escape"
 grep -qF "[info] \"$typed\"" "$WORK/log.txt" || fail "typed path not logged as selected"
-[ "$(grep -c '^loaded ' "$WORK/log.txt")" = 2 ] || fail "loads: $(grep '^loaded ' "$WORK/log.txt")"
-grep -q '^\[test\] viewclass=Kavrin texts=2 ' "$WORK/log.txt" ||
+[ "$(grep -c '^loaded ' "$WORK/log.txt")" = 3 ] || fail "loads: $(grep '^loaded ' "$WORK/log.txt")"
+grep -q '^\[test\] viewclass=Kavrin texts=1 ' "$WORK/log.txt" ||
   fail "texts at exit: $(grep '^\[test\]' "$WORK/log.txt")"
 echo "kavrin browse: ok"

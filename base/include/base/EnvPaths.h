@@ -56,8 +56,8 @@ unsigned currentProcessId();
 // minimum, else 0.
 int checkArgCount(int count, int minimum);
 
-// The folder where the viewer's file-open and folder dialogs start: the path (cut at its last
-// backslash with cut), or the current working folder without a path. A path longer than the
+// The folder where the viewer's file-open and folder dialogs start: the path made full (cut at
+// its last backslash with cut), or the current working folder without a path. A path longer than the
 // folder buffer leaves the folder as it was.
 void setOpenDialogFolder(const char* path, bool cut);
 const char* openDialogFolder();

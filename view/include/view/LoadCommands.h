@@ -52,6 +52,7 @@ void reportNoTextLoaded(View* view, const char* path);
 // shownName: the text the browser itself put there for the highlighted entry; selected: the
 // highlighted entry's path. A text the user typed wins: a full path ("X:..." or "\\...") as it
 // is, a relative one below the highlighted folder; blanks and enclosing double quotes are taken
-// off. An empty text, or the browser's own, gives the highlighted path. Writes at most size - 1
+// off; a full path typed behind the browser's own text counts alone. An empty text, or the
+// browser's own, gives the highlighted path. Writes at most size - 1
 // characters; false when the result does not fit (out is then empty).
 bool browsedPath(const char* typed, const char* shownName, const char* selected, char* out, int size);
