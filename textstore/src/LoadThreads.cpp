@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <new>
 
 #include "base/EngineGlobals.h"
@@ -226,6 +227,56 @@ int fileLoaderWork() {
   reportWalkProgress();
   if (load) load->quietProgress = quiet;
   return rc;
+}
+
+namespace {
+
+// The source check of a fresh load, on the file loader's thread: the first path that is not
+// there, in the loader's path buffer; empty when all are there.
+DWORD WINAPI sourceCheckThreadProc(LPVOID) {
+  LoaderWorker& w = loaderWorker;
+  int n = w.fileLoaderList ? w.fileLoaderList->numberOfEntries() : 1;
+  std::string missing;
+  for (int i = 0; i < n && missing.empty(); ++i) {
+    const char* path = w.fileLoaderList ? w.fileLoaderList->getEntry(i, 62295) : w.fileLoaderPath;
+    if (!path || !path[0]) continue;
+    Coi* coi = takeCoi(path);
+    if (!coi) {
+      w.fileLoaderResult = 9;
+      break;
+    }
+    preloadNetCoi(coi, path);
+    // A web page or file is read by now; an ftp folder is listed instead.
+    bool there = coi->isNet() ? coi->hasContent() || coi->isDirectory(true) : coi->exists(true);
+    releaseCoi(coi);
+    if (!there) missing = path;
+  }
+  copyString(w.fileLoaderPath, missing.c_str(), sizeof w.fileLoaderPath);
+  w.fileLoaderRunning.store(false, std::memory_order_release);
+  return 0;
+}
+
+}  // namespace
+
+int checkLoadSources(const LoadViewSink& view, const char* path, StringTable* list, char* missing,
+                     int missingSize) {
+  LoaderWorker& w = loaderWorker;
+  missing[0] = 0;
+  copyString(w.fileLoaderPath, path ? path : "", sizeof w.fileLoaderPath);
+  w.fileLoaderList = list;
+  w.fileLoaderResult = 0;
+  HANDLE thread = startWorker(sourceCheckThreadProc, w.fileLoaderRunning, view);
+  if (thread) {
+    waitForWorker(view, thread, w.fileLoaderRunning);
+  } else {
+    (void)sourceCheckThreadProc(nullptr);
+  }
+  w.fileLoaderList = nullptr;
+  if (w.fileLoaderResult != 0) return w.fileLoaderResult;
+  if (!w.fileLoaderPath[0]) return 0;
+  copyString(missing, w.fileLoaderPath, missingSize);
+  logError(0, "cannot load: %s", missing);
+  return 9;
 }
 
 int runFileLoaderThreaded(const LoadViewSink& view, const char* path, StringTable* list, bool append) {

@@ -83,6 +83,7 @@ void TextStore::clear() {
   editedCount = 0;
   streamFromNetwork = false;
   fullNoted = false;
+  textsKeptWhenFull = -1;
 }
 
 void TextStore::freeSortedIndex() {
@@ -134,16 +135,19 @@ void TextStore::parseSnapHeader(const char* header) {
 }
 
 // A slot for one more block, growing the table when fewer than 4 slots are free: 0; 9 out of
-// memory (reported); 19 the table is full. A full table is noted once per load.
-int TextStore::roomForBlock() {
+// memory (reported); 19 the table is full. A full table is noted once per load. A load stops
+// when fewer than 3 slots are free; the blocks the user opens himself (the help, an untitled
+// text, the network text) may take all but the last one, so that they still open then.
+int TextStore::roomForBlock(bool loading) {
   if (capacity - count >= 4) return 0;
   bool full = capacity >= kMaxSlots;
   if (!full && growTable(capacity * 2 + 4) != 0) return 9;
   if (!full && capacity - count >= 3) return 0;
+  if (!loading) return capacity - count >= 2 ? 0 : 19;
   if (!fullNoted) {
     fullNoted = true;
-    logMessage("[note] the text store is full: %d texts kept, loading stopped.",
-               count > 0 ? count - 1 : 0);
+    textsKeptWhenFull = count > 0 ? count - 1 : 0;
+    logMessage("[note] the text store is full: %d texts kept, loading stopped.", textsKeptWhenFull);
   }
   return 19;
 }
@@ -183,7 +187,7 @@ int TextStore::addSnapLine(const char* text, bool blankEnd, int64_t length) {
   if (filling || hasPrefix(text) || !last->isOpen()) {
     if (filling || !last->isOpen() || last->lineCount > 0) {
       if (!filling && last->isOpen() && last->close() != 0) return 9;
-      int room = roomForBlock();
+      int room = roomForBlock(true);
       if (room != 0) return room;
       TextBlock* block = appendNewBlock();
       if (!block) return 9;
@@ -235,7 +239,7 @@ TextBlock* TextStore::addBlock(TextBlock* ring) {
     }
     capacity = kFirstSlots;
   }
-  int room = roomForBlock();
+  int room = roomForBlock(false);
   if (room != 0) {
     if (room == 19) logError(0, "internal #79292309");
     return nullptr;
@@ -266,7 +270,7 @@ int TextStore::addFile(const char* path, int64_t* lines, int64_t* bytes) {
     target = last;
   } else {
     if (last && last->isOpen() && last->close() != 0) return 9;
-    int room = roomForBlock();
+    int room = roomForBlock(true);
     if (room != 0) return room;
     target = appendNewBlock();
     if (!target) return 9;
@@ -282,7 +286,10 @@ int TextStore::addFile(const char* path, int64_t* lines, int64_t* bytes) {
   return 0;
 }
 
-void TextStore::loadBegin() { fullNoted = false; }
+void TextStore::loadBegin() {
+  fullNoted = false;
+  textsKeptWhenFull = -1;
+}
 
 int TextStore::finishLoad() {
   if (count == 0) {

@@ -10,6 +10,7 @@
 #include "base/EngineGlobals.h"
 #include "base/EngineNotifications.h"
 #include "base/MessageLog.h"
+#include "base/StringTable.h"
 #include "base/ToolOptions.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
@@ -162,3 +163,32 @@ TEST_F(LoaderWorkerTest, LoadLimitQuestionOfTheWorkerIsAskedOnTheWaitingThread) 
 }
 
 }  // namespace
+
+// A fresh load checks its sources before it empties the store: the first one that is not
+// there is named and nothing is loaded.
+TEST_F(LoaderWorkerTest, SourcesAreCheckedBeforeAFreshLoad) {
+  std::string folder = folder_.string(), file = (folder_ / "a.txt").string();
+  std::string missing = (folder_ / "none.txt").string();
+  StringTable list;
+  ASSERT_EQ(list.addEntry(file.c_str()), 0);
+  ASSERT_EQ(list.addEntry(missing.c_str()), 0);
+  struct Case {
+    const char* name;
+    const char* path;
+    StringTable* list;
+    int rc;
+    const char* missing;
+  } cases[] = {
+      {"folder", folder.c_str(), nullptr, 0, ""},
+      {"file", file.c_str(), nullptr, 0, ""},
+      {"missing file", missing.c_str(), nullptr, 9, missing.c_str()},
+      {"list with a missing entry", "", &list, 9, missing.c_str()},
+      {"web address without a server", "http://127.0.0.1:1/x.txt", nullptr, 9, "http://127.0.0.1:1/x.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    char out[LoaderWorker::kPathSize] = "x";
+    EXPECT_EQ(checkLoadSources(LoadViewSink{}, c.path, c.list, out, sizeof out), c.rc);
+    EXPECT_STREQ(out, c.missing);
+  }
+}

@@ -213,8 +213,19 @@ TEST_F(TextStoreTest, FullStoreKeeps251TextsAndStopsOnce) {
     expected += " ";
     ASSERT_EQ(blockText(*b), expected) << i;
   }
-  // A new block cannot be added either.
+  EXPECT_EQ(store.textsKeptInFullStore(), 251);
+  // The help or an untitled text still opens in the full store: two more blocks, then none;
+  // a load still finds no room.
+  EXPECT_NE(store.addBlock(nullptr), nullptr);
+  EXPECT_EQ(store.addSnapLine(":file:", true), 19);
+  EXPECT_NE(store.addBlock(nullptr), nullptr);
   EXPECT_EQ(store.addBlock(nullptr), nullptr);
+  EXPECT_STREQ(messageLogLine(0), "[error] error: internal #79292309");
+  ASSERT_EQ(store.finishLoad(), 0);
+  EXPECT_EQ(store.check(), 0);
+  EXPECT_EQ(store.blockCount(), 254);
+  store.loadBegin();
+  EXPECT_EQ(store.textsKeptInFullStore(), -1);
 }
 
 TEST_F(TextStoreTest, LookupsAgreeWhateverTheSwitches) {

@@ -71,7 +71,9 @@ void urlDialogPath(const char* typed, char* out, int size) {
   while ((*scheme >= 'a' && *scheme <= 'z') || (*scheme >= 'A' && *scheme <= 'Z')) ++scheme;
   bool hasScheme = scheme > p + 1 && std::strncmp(scheme, "://", 3) == 0;
   bool drive = ((p[0] >= 'a' && p[0] <= 'z') || (p[0] >= 'A' && p[0] <= 'Z')) && p[1] == ':';
-  bool local = drive || p[0] == '\\' || p[0] == '.' || GetFileAttributesA(p) != INVALID_FILE_ATTRIBUTES;
+  // A path from the root ("/home/me/x", as a shell gives it) is never a host name.
+  bool local = drive || p[0] == '\\' || p[0] == '/' || p[0] == '.' ||
+               GetFileAttributesA(p) != INVALID_FILE_ATTRIBUTES;
   if (hasScheme || local || !p[0]) {
     copyString(out, p, size);
   } else {
@@ -86,6 +88,15 @@ void reportNoTextLoaded(View* view, const char* path) {
   else
     logMessage("%s", kNoTextLoaded);
   logNoTextLoaded(path);
+}
+
+void reportStoreFull(View* view, const TextStore& store) {
+  int kept = store.textsKeptInFullStore();
+  if (kept < 0 || !view) return;
+  // Logged by the store already; shown where the user looks after a load, and long enough to
+  // be read.
+  view->msgfNoLog("the text store is full: %d texts kept, loading stopped.", kept);
+  view->setMessageExpiry(10000);
 }
 
 bool View::introOnly(TextBlock** text) {
@@ -204,6 +215,15 @@ int View::loadPath(const char* path, int flags, StringTable* list) {
   {
     BusyScope busy(1, this, 0);
     if (waitNotBusy("loading") != 0) return 1;
+    // A fresh load empties the store: first make sure that what it loads is there, so that a
+    // load that cannot start keeps the texts shown.
+    if (fresh && !prepareOnly) {
+      char missing[LoaderWorker::kPathSize];
+      if (checkLoadSources(viewLoadSink(this), path, list, missing, sizeof missing) != 0) {
+        msgfNoLog("cannot load: %.500s", missing[0] ? missing : path);
+        return 9;
+      }
+    }
     closeAllFilters(false);
     killViewTimers();
     markAllFiltersDirty();
@@ -256,6 +276,7 @@ int View::loadPath(const char* path, int flags, StringTable* list) {
     } else if (append) {
       state.topline = static_cast<int32_t>(clampLine(appendTopLine(s, blocksBefore)));
     }
+    reportStoreFull(this, *s);
   }
   if ((flags & loadflag::kNoRefresh) == 0) refreshAllViews(false);
   if (rc == 0 || rc == 1) return rc;

@@ -39,6 +39,7 @@ int loadStartupText(View* view, Coi* coi, const char* name) {
     return rc;
   }
   if (startupLoadEnds(rc)) return rc;
+  reportStoreFull(view, textStore);
   if (view) takeStoreInfo(view);
   // "snapautoreload": the texts of the snapfile that changed on disk since it was written are
   // read again, as the automatic reload reads them.
@@ -56,6 +57,7 @@ int loadStartupFolder(View* view, const char* folderText, bool argumentIsFolder)
   if (startupLoadEnds(rc)) return rc;
   // An empty folder (or one of binary files only) leaves the intro text: say why nothing shows.
   if (loadBroughtNoText(textStore, 0, true)) reportNoTextLoaded(view, root[0] ? root : folderText);
+  reportStoreFull(view, textStore);
   if (view) {
     takeStoreInfo(view);
     view->recompose(7101);

@@ -147,6 +147,7 @@ TEST(EngineTexts, UrlDialogAddsHttpOnlyWithoutSchemeAndLocalPath) {
       {"C:\\texts\\a.txt", "C:\\texts\\a.txt"},
       {"\\\\server\\share", "\\\\server\\share"},
       {".\\here.txt", ".\\here.txt"},
+      {"/no/such/folder/a.txt", "/no/such/folder/a.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);

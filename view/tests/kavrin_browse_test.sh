@@ -3,7 +3,7 @@
 # on a folder given as a plain path, Ctrl+O, File > Open... and File > Append... open the folder
 # browser; a folder typed into its edit box is loaded instead of the highlighted entry, also when
 # typed behind the browser's own text; a typed path that does not exist is said on the message
-# line and loads nothing.
+# line and loads nothing, and so does a missing path typed into the URL box.
 # shellcheck disable=SC2016 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
 . "$(dirname "$0")/start_common.sh" "$@"
@@ -88,6 +88,25 @@ gui_screenshot "$WORK/kavrin-browse-missing.png"
 browse "${typed}\\deeper" keep
 gui_wait_for 'grep -qF "typed two" "$SCREEN" 2>/dev/null && ! grep -qF "typed one" "$SCREEN"' 20 ||
   fail "path typed behind the browser's text not loaded: $(tail -n1 "$SCREEN")"
+
+# 4. A path typed into the URL box that is not there (a plain path: it is not made a web
+# address) loads nothing, is said, and the texts shown stay.
+view_origin() { windows | grep '^1 class=Kavrin ' | head -n1 | sed 's/.* rect=//' | cut -d, -f1,2; }
+IFS=, read -r ox oy <<<"$(view_origin)"
+button=$(grep -m1 "^button	openbutton	" "$SCREEN") || fail "no open button on screen"
+IFS=$'\t' read -r _ _ bx by bw bh _ <<<"$button"
+xdotool mousemove $((ox + bx + bw / 2)) $((oy + by + bh / 2)) click 1
+gui_wait_for 'grep -q "^menuentry	3	.*load text from http:// URL" "$SCREEN"' 20 || fail "no load menu"
+IFS=$'\t' read -r _ _ mx my _ <<<"$(grep -m1 '^menuentry	3	' "$SCREEN")"
+xdotool mousemove $((ox + mx + 20)) $((oy + my + 6)) click 1
+urlbox=$(gui_wait_window '^Open files or URLs by name$' 20) || fail "no URL box"
+gui_type "$urlbox" "$WORK/nothing-here/x.txt"
+gui_key "$urlbox" Return
+gui_wait_for 'grep -qF "cannot load: $WORK/nothing-here/x.txt" "$SCREEN"' 20 ||
+  fail "no message for the missing path: $(grep ^message "$SCREEN")"
+grep -qF "typed two" "$SCREEN" || fail "the texts shown are gone after the failed load"
+gui_wait_settled "$frame" 20 || fail "the window was not painted"
+gui_screenshot "$WORK/kavrin-browse-url-missing.png"
 
 gui_key "$frame" shift+Escape
 gui_wait_exit 10 || fail "still running after Shift+Escape"

@@ -3,7 +3,8 @@
 # the help button shows the help with its chapter index; a click on an index entry moves the
 # view to its chapter; "-help" on the command line starts with the help. Where to click comes
 # from the screen file (button rectangles, text geometry, the rows as drawn). Screenshots stay
-# in WORK; the first page places the logo picture (the screen file's "pictures" line).
+# in WORK; the first page places the logo picture (the screen file's "pictures" line). A store
+# filled by a load says so on the message line and still opens the help.
 # shellcheck disable=SC2016,SC2034 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
 . "$(dirname "$0")/start_common.sh" "$@"
@@ -113,5 +114,29 @@ settled "the help at start"
 gui_screenshot "$WORK/kavrin-help-start.png"
 pictures_note
 echo "help: -help starts with the help text"
+gui_key "$frame" shift+Escape
+gui_wait_exit "$WAIT" || fail "still running after Shift+Escape"
+
+# 5. A folder of more texts than the store holds: the message line says that the store is full
+# and loading stopped, and Help > Main Help Text still opens the help.
+mkdir -p "$WORK/run/many"
+for i in $(seq 1 300); do printf 'text %d
+' "$i" >"$WORK/run/many/t$i.txt"; done
+start -area "20:20:1200:800" "Z:${WORK//\//\\}\\run\\many"
+frame=$(gui_wait_window '^Kavrin$' 90) || fail "no frame window with the full store"
+gui_wait_for log_ready "$WAIT" || fail "no start-up log with the full store"
+gui_wait_for 'grep -q "^message	.*the text store is full: 251 texts kept, loading stopped" "$SCREEN"' "$WAIT" ||
+  fail "the full store is not said: $(grep -E '^(message|[0-9]+	)' "$SCREEN" | tail -n 3)"
+settled "the full store"
+gui_screenshot "$WORK/kavrin-help-full-store.png"
+gui_key "$frame" alt+h
+gui_wait_for '[ -n "$(gui_popups)" ]' "$WAIT" || fail "no Help menu"
+gui_wait_settled "$(gui_popups | tail -n1)" "$WAIT" || fail "the Help menu was not painted"
+gui_key "$frame" m
+gui_wait_for 'help_shown' "$WAIT" ||
+  fail "no help in the full store: $(grep -E '^(help|message)' "$SCREEN"; grep -m2 'error:' "$WORK/log.txt")"
+settled "the help in the full store"
+gui_screenshot "$WORK/kavrin-help-in-full-store.png"
+echo "help: the full store is said and the help still opens"
 gui_key "$frame" shift+Escape
 gui_wait_exit "$WAIT" || fail "still running after Shift+Escape"

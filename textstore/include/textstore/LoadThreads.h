@@ -61,6 +61,12 @@ bool loadBroughtNoText(TextStore& store, int blocksBefore, bool fresh);
 extern const char* const kNoTextLoaded;
 void logNoTextLoaded(const char* path);
 
+// Before a fresh load empties the store: every path of the list (or the single path) is there.
+// A network path is read into the memory file cache on a worker thread (the load then takes it
+// from there); a local one must exist. 0 when all are there; else 9 with the first missing
+// path in missing ("cannot load: ..." logged), and nothing is loaded.
+int checkLoadSources(const LoadViewSink& view, const char* path, StringTable* list, char* missing,
+                     int missingSize);
 // Runs the file loader on a new thread and waits for it (the view dispatches messages every
 // 500 ms and repaints every 250 ms; the load-limit question is answered here); afterwards the
 // view is told that the worker ended. Without a thread the work runs here. Returns the worker's

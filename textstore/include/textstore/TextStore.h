@@ -77,6 +77,9 @@ public:
   [[nodiscard]] int addFile(const char* path, int64_t* lines, int64_t* bytes);
   // Called before every load: re-arms the one-time store-full note.
   void loadBegin();
+  // The texts kept when the store became full in this load (loading stopped there); -1 when
+  // the load found room for all.
+  int textsKeptInFullStore() const { return textsKeptWhenFull; }
   void loadPathHook(const char* path) const { (void)path; }
   // Intro text when empty, last block closed, index rebuilt: 0; 9.
   [[nodiscard]] int finishLoad();
@@ -146,12 +149,13 @@ public:
 
 private:
   TextBlock* appendNewBlock();
-  int roomForBlock();
+  int roomForBlock(bool loading);
   void buildAddressIndex();
   TextBlock* searchAddressIndex(const char* address);
 
   bool streamFromNetwork = false;    // see setStreamFromNetwork
   bool fullNoted = false;            // the store-full note was logged in this load
+  int textsKeptWhenFull = -1;        // see textsKeptInFullStore
   int64_t expectedBytes = 0;         // see expectTextBytes
 };
 

@@ -48,6 +48,9 @@ void makePathRelative(char* path);
 // Says that a load brought no text: kNoTextLoaded on the view's message line (none: only the
 // log), then the log lines of logNoTextLoaded.
 void reportNoTextLoaded(View* view, const char* path);
+// After a load that filled the text store: the view's message line says how many texts were
+// kept and that loading stopped there.
+void reportStoreFull(View* view, const TextStore& store);
 // The path the folder browser ends with. typed: the edit box's text when OK was pressed;
 // shownName: the text the browser itself put there for the highlighted entry; selected: the
 // highlighted entry's path. A text the user typed wins: a full path ("X:..." or "\\...") as it
