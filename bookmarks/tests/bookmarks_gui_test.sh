@@ -85,6 +85,27 @@ settled "the restarted view"
 gui_screenshot "$WORK/bookmarks-restarted.png" "$wid"
 echo "bookmarks: the bookmark is there after a restart"
 
+# Alt and a click on a word makes a bookmark titled by that word.
+screen_value() { awk -F'\t' -v k="$1" '$1 == k { $1 = ""; sub(/^ /, ""); print; exit }' "$SCREEN"; }
+row=$(awk -F'\t' '$1 ~ /^[0-9]+$/ && $2 ~ /^entry 3 *$/ { print $1; exit }' "$SCREEN")
+[ -n "$row" ] || fail "no row shows 'entry 3'"
+# "text" gives the screen position of the text's first row and the cell size.
+read -r tx ty cw lh <<<"$(screen_value text)"
+x=$((tx + 2 * cw + cw / 2)) y=$((ty + row * lh + lh / 2))
+xdotool mousemove "$x" "$y"
+gui_wait_for '[[ "$(xdotool getmouselocation 2>/dev/null)" == "x:$x y:$y "* ]]' "$WAIT" || fail "the pointer did not move"
+xdotool keydown alt click 1 keyup alt
+expect_screen "Alt+click bookmark" "bookmark	1	entry [ line 3 in a.txt ]"
+expect_screen "Alt+click bookmark message" "message	bookmark created."
+settled "the Alt+click bookmark"
+gui_screenshot "$WORK/bookmarks-alt-click.png" "$wid"
+# Ctrl+S writes the title into the set file.
+gui_key "$wid" ctrl+s
+# A title is "clp*", its length in four bytes, then its text.
+titles() { tr -c '[:print:]' ' ' <"$SETFILE" | grep -o 'clp\*    entry' | wc -l; }
+gui_wait_for '[ "$(titles)" = 2 ]' "$WAIT" || fail "the set file holds $(titles) titles, not 2"
+echo "bookmarks: Alt+click made the bookmark 'entry [ line 3 in a.txt ]'"
+
 # A search opens the filtered result view, which first stores the place at the top of the text
 # as a history step; with its single hit the view leaves the result view by itself and stands
 # at the hit ("straight match."). Ctrl+Z goes back to the top, Ctrl+Y forward to the hit with its

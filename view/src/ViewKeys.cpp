@@ -375,7 +375,8 @@ LRESULT View::onSysKeyDown(HWND window, WPARAM key, LPARAM lParam) {
 LRESULT View::onSysKeyUp(HWND window, WPARAM key, LPARAM lParam) {
   if (key == VK_SHIFT) onShiftUp();
   if (key == VK_CONTROL) onControlUp();
-  if (key == VK_MENU) onAltUp();
+  // An Alt that made a bookmark or an Alt drag does not also open the menu bar.
+  if (key == VK_MENU && onAltUp()) return 0;
   return DefWindowProcA(window, WM_SYSKEYUP, key, lParam);
 }
 

@@ -264,6 +264,9 @@ int View::applySelection(bool search, bool bookmark, char letter, int flags) {
         selectedWord[0] = 0;
         recompose(0);
       } else if (bookmark) {
+        // The phrase is the selection text of the view's state and the new bookmark's title.
+        copyString(state.selectionText, selectedWord, sizeof state.selectionText);
+        copyString(state.clipText, selectedWord, sizeof state.clipText);
         if (addBookmark(static_cast<int32_t>(selection.startLine), 0) == 0) {
           repaintOtherViews();
           msg("bookmark created.", true, false);
@@ -441,17 +444,20 @@ void View::onShiftUp() {
   repaint(0);
 }
 
-void View::onAltUp() {
+bool View::onAltUp() {
+  bool used = false;
   if (palenessChanged) {
     logMessage("backpale = %ld", static_cast<long>(backgroundImage.paleness));
     palenessChanged = 0;
+    used = true;
   }
-  if (selection.startLine < 0) return;
+  if (selection.startLine < 0) return used;
   applySelection(false, true, 'a', 0);
   resetSelection(0);
   leftButtonHeld = rightButtonHeld = middleButtonHeld = false;
   recompose(0);
   repaint(0);
+  return true;
 }
 
 // Sending a phrase to another view.

@@ -1042,7 +1042,9 @@ public:
   // Modifier releases and the Ctrl press: the selection's action, the double-Ctrl highlight.
   void onShiftUp();
   void onControlUp();
-  void onAltUp();
+  // True when the release applied an Alt selection or ended an Alt drag: the key was used
+  // and does not also open the menu bar.
+  bool onAltUp();
   void noteControlDown();
   // Jumps to the file named under the mouse (view/src/TextJumps.cpp): 1 when none is there.
   int jumpToFileAtMouse(bool otherView);
