@@ -303,8 +303,14 @@ bool View::setPathMask(const char* text, bool noSearch) {
   state.firstMatchedLine = -1;
   state.matchedLineTotal = -1;
   scrollMasks();
+  notePathMaskTyped();
   if (!noSearch) startSearch(0);
   return false;
+}
+
+void View::notePathMaskTyped() {
+  // A path mask typed over several texts selects among them, as picking a file does.
+  if (state.pathMask[0] && hasFilePrefix()) pathSelection = 1;
 }
 
 void View::setPendingFindMask(const char* text, int value) {

@@ -1,7 +1,8 @@
 #!/bin/bash
 # view/tests/kavrin_typing_test.sh KAVRIN_EXE PREFIX WORKDIR - search as you type in the real
 # window: typing into a loaded folder opens the filtered result view, Ctrl+C copies exactly the
-# matching rows, F4 returns to the normal view, Page Down moves one page, F7 switches the case,
+# matching rows, a path mask typed on the path line keeps the hits of the texts it names, F4
+# returns to the normal view, Page Down moves one page, F7 switches the case,
 # Escape stops a load that is still running and keeps what was loaded, typing stays quick on the
 # large store, typing reaches the program after the load limit's question is answered, and
 # Shift+Escape exits with 0.
@@ -49,6 +50,8 @@ screen_expect() {
   gui_wait_for 'grep -qF -- "$WANTED" "$SCREEN" 2>/dev/null' 30 ||
     fail "$2: '$1' not on screen: $(cut -c1-100 "$SCREEN" 2>/dev/null | grep -v '	$' | tail -n 8)"
 }
+# screen_has_hits N: the find line of the last paint counts N hits.
+screen_has_hits() { grep -q "find: >hello< - $1 hits" "$SCREEN" 2>/dev/null; }
 # The view's top line and mode in the last painted screen.
 top_line() { awk -F'\t' '$1 == "top" { print $2; exit }' "$SCREEN" 2>/dev/null; }
 view_mode() { awk -F'\t' '$1 == "mode" { print $2; exit }' "$SCREEN" 2>/dev/null; }
@@ -103,6 +106,30 @@ screen_expect "clip: visible filtered text," "the copy report"
 gui_wait_settled "$wid" 30 || fail "the copy report did not settle"
 gui_screenshot "$WORK/typing-copied.png" "$wid"
 step "ctrl+c copied the matching rows"
+
+# The path line: a click on it and a typed name keep the hits of that text only; Shift+Backspace
+# clears it, and a click on the find line takes the keys back there.
+screen_value() { awk -F'\t' -v k="$1" '$1 == k { $1 = ""; sub(/^ /, ""); print; exit }' "$SCREEN"; }
+click_mask_row() {
+  local tx ty cw lh rows x y
+  read -r tx ty cw lh <<<"$(screen_value text)"
+  rows=$(screen_value geometry | awk '{ print $5 }')
+  x=$((tx + 14 * cw)) y=$((ty + 6 + (rows - 2 + $1) * lh + lh / 2))
+  xdotool mousemove "$x" "$y"
+  gui_wait_for '[[ "$(xdotool getmouselocation 2>/dev/null)" == "x:$x y:$y "* ]]' 30 || fail "the pointer did not move"
+  xdotool click 1
+}
+click_mask_row 1
+gui_type "$wid" "b.txt"
+screen_expect "path: >b.txt<" "the typed path mask"
+gui_wait_for 'screen_has_hits 2' 30 || fail "the path mask kept: $(grep -E '^(find|path|[0-9]+	)' "$SCREEN" | cut -c1-80 | head -12)"
+grep -qF "alpha hello one" "$SCREEN" && fail "a.txt still shown under the path mask b.txt"
+gui_wait_settled "$wid" 30 || fail "the path-masked view did not settle"
+gui_screenshot "$WORK/typing-path-mask.png" "$wid"
+gui_key "$wid" shift+BackSpace
+screen_expect "alpha hello one" "a.txt again after clearing the path mask"
+click_mask_row 0
+step "the path mask b.txt kept the hits of b.txt only"
 
 # F4: the normal view; its screen copy holds lines that do not match.
 gui_key "$wid" F4

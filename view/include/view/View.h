@@ -338,6 +338,8 @@ public:
                  int32_t* hitStart, int32_t* hitLength, int32_t startOffset);
   // True when the name passes the path mask (always without path selection or path terms).
   bool pathSelects(const char* name);
+  // After the path mask changed: a mask over several texts turns path selection on.
+  void notePathMaskTyped();
 
   // Search pass and hit navigation.
   // Edits the mask that has the focus with a key code (8 Backspace, 13 Enter, 27 Escape, 1046
