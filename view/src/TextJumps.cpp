@@ -144,8 +144,14 @@ bool fileReferenceAt(const char* text, int column, char* name, int nameSize, int
   int length = static_cast<int>(std::strlen(text));
   if (length <= 4 || column < 0 || column >= length) return false;
   const unsigned char* t = reinterpret_cast<const unsigned char*>(text);
+  // The whole name around the column: over the same characters to the left as to the right
+  // (a pointer on "txt" of "b.txt:3" or on "trial" of "gui-trial/a.txt" names the whole path),
+  // then on to the first letter, digit or "_" ("/home/x" and "./x" give "home\x" and "x").
   int start = column;
-  while (start > 0 && isWordStartChar(t[start - 1])) --start;
+  if (isNameChar(t[column])) {
+    while (start > 0 && isNameChar(t[start - 1])) --start;
+    while (start < column && !isWordStartChar(t[start])) ++start;
+  }
   int end = column;
   while (end + 1 < length && isNameChar(t[end + 1])) ++end;
   int out = 0;

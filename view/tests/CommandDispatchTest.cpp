@@ -430,7 +430,12 @@ TEST_F(CommandDispatch, FileReferenceUnderAColumn) {
     long number;
   } cases[] = {
       {"src/util.c:42: warning", 0, "src\\util.c", 42},
-      {"src/util.c:42: warning", 5, "util.c", 42},
+      // The whole name around the pointer, wherever in it the pointer is.
+      {"src/util.c:42: warning", 5, "src\\util.c", 42},
+      {"/home/me/gui-trial/edit/sample.txt:5", 13, "home\\me\\gui-trial\\edit\\sample.txt", 5},
+      {"see b.txt:3 here", 7, "b.txt", 3},
+      {"see b.txt:3 here", 4, "b.txt", 3},
+      {"./x.c:9", 3, "x.c", 9},
       {"main.c(120) x", 2, "main.c", 120},
       {"main.c line 120", 1, "main.c", 120},
       {"main.c abc120", 1, "main.c", 0},

@@ -2,7 +2,8 @@
 # view/tests/kavrin_commands_test.sh KAVRIN_EXE PREFIX WORKDIR - menu commands, switches and
 # jumps in the real window: Alt+F opens the menu bar's File popup, Help / About opens the About
 # box and Return closes it, Ctrl+T and Pause show their switch messages, Ctrl+G over a compiler
-# line "src\a.c:42: error" shows a.c at line 42 in the other view, and File / Exit ends it.
+# line "src\a.c:42: error" shows a.c at line 42 in the other view, Ctrl+X over "trial" of
+# "gui-trial/edit/sample.txt:5" shows that line of that text, and File / Exit ends it.
 # The screen is read back through the program's test log (the ".screen" file of every paint).
 # shellcheck disable=SC2016,SC2034 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
@@ -52,8 +53,10 @@ point_at() {
 data=$WORK/commands-data
 rm -rf "$data"
 mkdir -p "$data/src"
-printf 'compiling\nsrc\\a.c:42: error\ndone\n' >"$data/build.log"
+printf 'compiling\nsrc\\a.c:42: error\nsee gui-trial/edit/sample.txt:5 here\ndone\n' >"$data/build.log"
 for i in $(seq 1 60); do echo "a.c line $i"; done >"$data/src/a.c"
+mkdir -p "$data/gui-trial/edit"
+for i in $(seq 1 60); do echo "sample line $i"; done >"$data/gui-trial/edit/sample.txt"
 
 # The program runs in a folder of its own: the configuration it saves at exit stays there.
 mkdir -p "$WORK/run"
@@ -88,7 +91,9 @@ screen_expect "message	TABs highlighting off." "Ctrl+T off"
 gui_key "$wid" Pause
 screen_expect "message	1 seconds auto reset of findmask" "Pause"
 
-# Ctrl+G with the mouse over the name: a second view shows a.c at line 42.
+# Ctrl+G with the mouse over the name: a second view shows a.c at line 42. The rows of the
+# first view are read before the second view paints into the screen file.
+sample_row=$(grep -m1 -P '^\d+\tsee gui-trial/edit/sample\.txt:5 here' "$SCREEN" | cut -f1)
 row=$(grep -m1 -P '^\d+\tsrc\\a\.c:42: error' "$SCREEN" | cut -f1)
 [ -n "$row" ] || fail "the compiler line is not on a text row"
 read -r left top cw lh <<<"$(screen_field text)"
@@ -100,6 +105,16 @@ gui_wait_for 'grep -q "^view	2" "$SCREEN" && grep -q "a.c line 42" "$SCREEN"' "$
   fail "Ctrl+G did not show a.c line 42 in a second view: $(grep -v '	$' "$SCREEN" | cut -c1-80 | tail -n 6)"
 gui_wait_settled "$wid" "$WAIT" || fail "the views were not painted after Ctrl+G"
 gui_screenshot "$WORK/commands-jump.png"
+
+# Ctrl+X with the pointer on "trial" of "gui-trial/edit/sample.txt:5": the whole name is the
+# one looked for, and the other view shows line 5 of sample.txt.
+[ -n "$sample_row" ] || fail "the sample line was not on a text row"
+point_at $((left + cw * 9 + cw / 2)) $((top + lh * sample_row + lh / 2))
+gui_key "$wid" ctrl+x
+gui_wait_for 'grep -q "^view	2" "$SCREEN" && grep -q "sample line 5 *$" "$SCREEN"' "$WAIT" ||
+  fail "Ctrl+X did not show sample.txt line 5: $(grep -E '^message|^view' "$SCREEN") $(grep -v '	$' "$SCREEN" | cut -c1-80 | tail -n 4)"
+gui_wait_settled "$wid" "$WAIT" || fail "the views were not painted after Ctrl+X"
+gui_screenshot "$WORK/commands-jump-name.png"
 
 # File / Exit, the popup's last entry, ends the program with both views.
 gui_key "$wid" alt+f
