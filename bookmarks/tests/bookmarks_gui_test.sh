@@ -2,6 +2,8 @@
 # bookmarks/tests/bookmarks_gui_test.sh KAVRIN_EXE PREFIX WORKDIR - bookmarks in the real window:
 # a bookmark list pasted with Ctrl+V becomes the open set, Ctrl+S writes it, Ctrl+2 and Ctrl+1
 # switch to another set and back, and after a restart the start set holds the bookmark again;
+# Alt and a click on a word makes a bookmark titled by that word, and the next key (Ctrl+2)
+# asks at once to save the changed set;
 # Ctrl+Z steps back to the place before a search and Ctrl+Y forward to its masks and position;
 # F4 shows the search's hit in the filtered view and F4 again leaves that at the hit.
 # The screen is read back through the program's test log (KAVRIN_TEST_LOG), whose screen file
@@ -99,8 +101,15 @@ expect_screen "Alt+click bookmark" "bookmark	1	entry [ line 3 in a.txt ]"
 expect_screen "Alt+click bookmark message" "message	bookmark created."
 settled "the Alt+click bookmark"
 gui_screenshot "$WORK/bookmarks-alt-click.png" "$wid"
-# Ctrl+S writes the title into the set file.
-gui_key "$wid" ctrl+s
+# The next key is the program's again: Ctrl+2 asks at once whether to save the changed set
+# (the first save of a run asks for the path); Yes writes the title into the set file, and
+# Ctrl+1 shows set 1 with the new bookmark again.
+gui_key "$wid" ctrl+2
+box=$(gui_wait_window '^save bookmarks to this path\?$' "$WAIT") || fail "Ctrl+2 after the Alt+click asked nothing"
+gui_key "$box" Return
+expect_screen "set 2 after saving" "bmset	2"
+gui_key "$wid" ctrl+1
+expect_screen "set 1 with the new bookmark" "bookmark	1	entry [ line 3 in a.txt ]"
 # A title is "clp*", its length in four bytes, then its text.
 titles() { tr -c '[:print:]' ' ' <"$SETFILE" | grep -o 'clp\*    entry' | wc -l; }
 gui_wait_for '[ "$(titles)" = 2 ]' "$WAIT" || fail "the set file holds $(titles) titles, not 2"
