@@ -201,6 +201,9 @@ bool View::pickHoverHelp(int32_t x, int32_t y) {
     if (balloon->requestedOrShown()) {
       balloon->trackMouse(x, y);
       if (balloon->requestedOrShown()) return true;
+      // The balloon left: take it off the screen now, not at some later paint, so that it
+      // neither stays nor stands over the next button.
+      repaint(0);
     }
     if (balloon->state == 4 && platformSeams.now() - balloon->leaveTime > kFixedBalloonMs) balloon->clear();
   }

@@ -67,6 +67,9 @@ void drawBalloon(View* view, HDC dc, int width, int height) {
   balloon->referenceX = (box.left + box.right) / 2;
   balloon->referenceY = (box.top + box.bottom) / 2;
   if (balloon->state == 1) balloon->state = 2;
+  // The balloon stands at the pointer: the upkeep timer looks whether the pointer is still
+  // in the window.
+  view->mouseCheck = 1;
 }
 
 // The control's view list ("1+3"; empty: views 1 to 8) names the view number.

@@ -5,6 +5,7 @@
 #include "base/Clock.h"
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
+#include "controls/Balloon.h"
 #include "controls/HoverBar.h"
 #include "view/BusyScope.h"
 #include "view/InputState.h"
@@ -70,7 +71,11 @@ void View::onTimer(UINT_PTR id) {
       fadeStamp = 0;
       if (mouseCheck) {
         mouseCheck = 0;
-        if (hwnd && !cursorInWindow(hwnd)) mouseX = mouseY = 0;
+        if (hwnd && !cursorInWindow(hwnd)) {
+          mouseX = mouseY = 0;
+          // No mouse move comes any more to take a balloon away: it goes with the pointer.
+          if (balloon) balloon->clear();
+        }
       }
       if (hoverBarOpen() && mouseX != 0 && mouseY != 0) hoverBar->onMouseMove(mouseX, mouseY);
       repaint(0);

@@ -107,7 +107,8 @@ for size in "1200 800" "900 650" "700 520"; do
 done
 run_at 1200 800
 
-# 2. Hovering the search settings button shows its balloon within the hover delay (the help
+# 2. Hovering the search settings button shows its balloon within the hover delay, and leaving
+# it takes the balloon away (the help
 # counts in the active view: a click into the text activates it).
 IFS=, read -r ox oy <<<"$(view_origin)"
 point_at $((ox + 300)) $((oy + 300))
@@ -125,6 +126,13 @@ elapsed=$(($(gui_now_ms) - start_ms))
 [ "$elapsed" -lt 2500 ] || fail "balloon after $elapsed ms"
 gui_wait_settled "$frame" "$WAIT" || fail "the balloon was not painted"
 gui_screenshot "$WORK/kavrin-chrome-balloon.png"
+# The pointer leaving the window takes the balloon away, well before its 10 s are over.
+point_at 2 2
+left_ms=$(gui_now_ms)
+gui_wait_for 'grep -q "^panel	balloon	closed$" "$SCREEN"' "$WAIT" 0.05 ||
+  fail "the balloon stays after the pointer left: $(grep -E '^(panel	balloon|balloon)' "$SCREEN")"
+elapsed=$(($(gui_now_ms) - left_ms))
+[ "$elapsed" -lt 5000 ] || fail "the balloon went $elapsed ms after the pointer left the window"
 
 # click NAME BUTTON: moves onto the named button and clicks it (1 left, 3 right).
 click() {
