@@ -62,9 +62,16 @@ int runUdpSend(int argc, char** argv) {
   static UDPCore sender;
   if (from) {
     sockaddr_in address = {};
-    if (initSockets() != 0 || resolveHost(&address, from, 0) != 0) return 9;
+    // --from names the local address the records are sent from.
+    if (initSockets() != 0 || resolveHost(&address, from, 0) != 0) {
+      std::fprintf(stderr, "udpsend: cannot resolve the sending address %s\n", from);
+      return 9;
+    }
     char dotted[40];
-    if (sender.setBindAddress(ipToText(&address, dotted, sizeof dotted, 0)) != 0) return 5;
+    if (sender.setBindAddress(ipToText(&address, dotted, sizeof dotted, 0)) != 0) {
+      std::fprintf(stderr, "udpsend: cannot send from %s\n", from);
+      return 5;
+    }
   }
   bool colours = false;
   for (std::string& text : texts)
@@ -200,7 +207,8 @@ int runNetlog(int argc, char** argv) {
 ProbeRegistrar udpSendCommand({"udpsend",
                                "[--port N] [--from NAME] [--wait MS] TEXT...: sends each TEXT as a line "
                                "(\":clear\" as the clear command, {COL}x as colour x) to "
-                               "127.0.0.1, waiting for each reply (MS, else 1000 ms, before a resend); prints sent N",
+                               "127.0.0.1 (from the local address NAME), waiting for each reply (MS, else 1000 ms, before a "
+                               "resend); prints sent N, the number of records (texts sent together share one)",
                                runUdpSend});
 ProbeRegistrar netlogCommand({"netlog",
                               "[--port N] [--for MS] [--allow ADDR,...] [--until FILE]: runs the "

@@ -70,6 +70,10 @@ for call in $(seq 0 9); do
   probe udpsend --wait 10000 --port "$port" "$text" >>"$work/send.out" 2>&1 && sent_ok=$((sent_ok + 1))
 done
 expect "udpsend calls succeed" 10 "$sent_ok"
+# A sending address that does not resolve is said, not only answered with 9.
+probe udpsend --port "$port" --from no-such-host.invalid x >"$work/from.out" 2>&1
+expect "udpsend from an unknown address" 9 "$?"
+expect "udpsend names the address" 1 "$(grep -c 'cannot resolve the sending address no-such-host.invalid' "$work/from.out")"
 /usr/bin/python3 "$SENDER" "$port" --lines 10000 --prefix p --copy --timeout 10 >"$work/py.out"
 expect "python sender exit" 0 "$?"
 probe udpsend --wait 10000 --port "$port" '{COL}rred {COL}Ggreen' >>"$work/send.out"
