@@ -44,6 +44,34 @@ bool fontMetrics(HDC dc, HFONT font, TEXTMETRICA* metrics) {
 
 const int kNameIds[5] = {191, 200, 209, 218, 227};
 
+// The face and character height the system really took for the font, as the font dialog lists
+// them: a configured name may be one the system substitutes ("Fixedsys"), and a configured
+// height a cell height; the dialog would preselect its first font at its smallest size then.
+void describeFontInUse(HFONT font, LOGFONTA* description) {
+  HDC dc = GetDC(nullptr);
+  if (!dc || !font) {
+    if (dc) ReleaseDC(nullptr, dc);
+    return;
+  }
+  HGDIOBJ previous = SelectObject(dc, font);
+  char face[LF_FACESIZE] = {};
+  TEXTMETRICA metrics = {};
+  if (GetTextFaceA(dc, sizeof face, face) > 0 && face[0]) {
+    // A face the system substitutes is listed under the name it stands for.
+    char substitute[LF_FACESIZE] = {};
+    DWORD size = sizeof substitute;
+    if (RegGetValueA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes",
+                     face, RRF_RT_REG_SZ, nullptr, substitute, &size) == ERROR_SUCCESS &&
+        substitute[0])
+      copyString(face, substitute, sizeof face);
+    copyString(description->lfFaceName, face, sizeof description->lfFaceName);
+  }
+  if (GetTextMetricsA(dc, &metrics) && metrics.tmHeight > metrics.tmInternalLeading)
+    description->lfHeight = -(metrics.tmHeight - metrics.tmInternalLeading);
+  SelectObject(dc, previous);
+  ReleaseDC(nullptr, dc);
+}
+
 }  // namespace
 
 bool fontDescription(int fontNumber, LOGFONTA* font, int32_t* lineSpacing) {
@@ -154,6 +182,7 @@ int View::chooseFont(int slot) {
   LOGFONTA description;
   int32_t spacing = 0;
   fontDescription(slot, &description, &spacing);
+  describeFontInUse(fontSet.*kSlots[slot].field, &description);
   CHOOSEFONTA choice = {};
   choice.lStructSize = sizeof choice;
   choice.hwndOwner = hwnd;

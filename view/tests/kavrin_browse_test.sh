@@ -3,7 +3,8 @@
 # on a folder given as a plain path, Ctrl+O, File > Open... and File > Append... open the folder
 # browser; a folder typed into its edit box is loaded instead of the highlighted entry, also when
 # typed behind the browser's own text; a typed path that does not exist is said on the message
-# line and loads nothing, and so does a missing path typed into the URL box.
+# line and loads nothing, and so does a missing path typed into the URL box; the main font
+# dialog preselects the font in use.
 # shellcheck disable=SC2016 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
 . "$(dirname "$0")/start_common.sh" "$@"
@@ -107,6 +108,21 @@ gui_wait_for 'grep -qF "cannot load: $WORK/nothing-here/x.txt" "$SCREEN"' 20 ||
 grep -qF "typed two" "$SCREEN" || fail "the texts shown are gone after the failed load"
 gui_wait_settled "$frame" 20 || fail "the window was not painted"
 gui_screenshot "$WORK/kavrin-browse-url-missing.png"
+
+# 5. View > Set Main Font... preselects the font in use: the face the system substitutes for the
+# configured one (Fixedsys, shown as Liberation Mono here) at its size, not the dialog's first.
+gui_key "$frame" alt+v
+gui_wait_for '[ -n "$(gui_popups)" ]' 20 || fail "no View menu"
+gui_wait_settled "$(gui_popups | tail -n1)" 20 || fail "the View menu was not painted"
+# "Set Main Font..." is the popup's sixteenth entry.
+gui_key "$frame" Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Return
+fontbox=$(gui_wait_window '^Font$' 20) || fail "no font dialog"
+gui_wait_for 'windows | grep -q "^1 class=Edit text=Liberation Mono "' 20 ||
+  fail "the font dialog preselects: $(windows | grep '^1 class=Edit ' | head -n3 | tr '\n' ' ')"
+gui_wait_settled "$fontbox" 20 || fail "the font dialog was not painted"
+gui_screenshot "$WORK/kavrin-browse-font.png"
+gui_key "$fontbox" Escape
+gui_wait_for '! windows | grep -q "text=Font "' 20 || fail "the font dialog stays open"
 
 gui_key "$frame" shift+Escape
 gui_wait_exit 10 || fail "still running after Shift+Escape"

@@ -1,5 +1,6 @@
 // view/tests/wintool/WindowList.cpp - a console tool for the GUI tests: lists the windows of
-// the wine desktop it runs on, one line each: depth, class, text and the window rectangle.
+// the wine desktop it runs on, one line each: depth, class, text (an edit box's content) and the
+// window rectangle.
 //   WindowList.exe            every visible top-level window and its children
 //   WindowList.exe close T    posts WM_CLOSE to the top-level window titled T
 #include <cstdio>
@@ -13,7 +14,12 @@ void printWindow(HWND window, int depth) {
   char className[256] = {};
   char text[1024] = {};
   GetClassNameA(window, className, sizeof className);
-  GetWindowTextA(window, text, sizeof text);
+  // An edit box of another process keeps its text to itself: it is asked for it.
+  DWORD_PTR copied = 0;
+  if (std::strcmp(className, "Edit") != 0 ||
+      !SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text),
+                           SMTO_ABORTIFHUNG, 2000, &copied))
+    GetWindowTextA(window, text, sizeof text);
   for (char* p = text; *p; ++p)
     if (*p == '\n' || *p == '\r') *p = '|';
   RECT rect = {};
