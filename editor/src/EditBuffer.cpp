@@ -92,6 +92,7 @@ int EditBuffer::unlock() {
 void EditBuffer::clearUndo() {
   for (UndoRecord& record : undo) record.clear();
   nextUndo = 0;
+  if (stepsFromSaved != 0) savedStepLost = 1;
 }
 
 int EditBuffer::resize(int32_t newCapacity) {
@@ -313,6 +314,10 @@ int EditBuffer::save() {
 }
 
 void EditBuffer::setModified(bool flag) {
+  if (!flag) {
+    stepsFromSaved = 0;
+    savedStepLost = 0;
+  }
   uint8_t value = flag ? 1 : 0;
   if (modified == value) return;
   modified = value;

@@ -91,6 +91,9 @@ int TextEditor::recordUndo(char kind, int32_t col, int32_t rowValue, const char*
   r.lineBreaks = lineBreaks;
   r.linesBefore = linesBefore;
   b->nextUndo = (b->nextUndo + 1) % EditBuffer::kUndoSlots;
+  // A step behind an undo past the saved text, or one more than the ring keeps, leaves the
+  // saved text out of undo's reach.
+  if (b->stepsFromSaved < 0 || ++b->stepsFromSaved > EditBuffer::kUndoSlots) b->savedStepLost = 1;
   if (traceMode) logMessage("undo.set %c len=%ld off=%ld", kind, static_cast<long>(length),
                             static_cast<long>(offset));
   return 0;
@@ -145,7 +148,9 @@ int TextEditor::undo() {
   b->nextUndo = slot;
   clearLineCache();
   invalidateOtherViews();
-  b->setModified(true);
+  // Undone back to the text as saved: no unsaved changes are left.
+  if (!b->savedStepLost) --b->stepsFromSaved;
+  b->setModified(b->savedStepLost || b->stepsFromSaved != 0);
   if (view) view->resetSelection(0);
   checkIntegrity("undo", 1);
   return 0;

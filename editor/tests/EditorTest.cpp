@@ -271,6 +271,39 @@ TEST_F(Editor, RandomEditsKeepTheBufferConsistent) {
   }
 }
 
+// Undo back to the text as it was loaded or saved clears the unsaved-changes mark, and only
+// then: a step out of the ring's reach, or an edit after undoing past that text, keeps it.
+TEST_F(Editor, UndoBackToTheSavedTextClearsTheChangedMark) {
+  struct Case {
+    const char* name;
+    int typed, undone, typedAfter, undoneAfter;
+    bool saveAfterTyped;
+    bool modified;
+  } cases[] = {
+      {"all typing undone", 3, 3, 0, 0, false, false},
+      {"part undone", 3, 2, 0, 0, false, true},
+      {"back to the saved text", 5, 0, 2, 2, true, false},
+      {"undone past the saved text", 2, 0, 0, 1, true, true},
+      {"typed after undoing past it", 2, 1, 1, 0, true, true},
+      {"more steps than the ring keeps", 55, 50, 0, 0, false, true},
+  };
+  TextEditor& e = edit("x\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each case starts from an empty ring and the text counted as saved.
+    while (e.undo() == 0) {
+    }
+    e.buffer()->setModified(false);
+    e.placeCursor(2, 0, false, false);
+    for (int i = 0; i < c.typed; ++i) ASSERT_EQ(e.ichar('a', 2), 0);
+    if (c.saveAfterTyped) e.buffer()->setModified(false);
+    for (int i = 0; i < c.undone; ++i) ASSERT_EQ(e.undo(), 0);
+    for (int i = 0; i < c.typedAfter; ++i) ASSERT_EQ(e.ichar('b', 2), 0);
+    for (int i = 0; i < c.undoneAfter; ++i) ASSERT_EQ(e.undo(), 0);
+    EXPECT_EQ(e.buffer()->modified != 0, c.modified);
+  }
+}
+
 TEST_F(Editor, UndoAfterTheRingWrappedStopsAtTheLastFiftySteps) {
   TextEditor& e = edit("x\n");
   std::vector<std::string> states{bufferText(e)};

@@ -72,6 +72,11 @@ public:
   int32_t savedColumn = 0;     // cursor of the last editor of the text that was parked
   int32_t savedRow = 0;
   uint32_t changeCount = 0;    // grows with every change of the text; row lookups key on it
+  // Undo steps between the text as last saved (or loaded) and now: undoing back to it clears
+  // the unsaved-changes mark. Lost once the ring no longer reaches it or an edit follows an
+  // undo past it.
+  int32_t stepsFromSaved = 0;
+  uint8_t savedStepLost = 0;
 };
 
 // Number of live edit buffers.
