@@ -696,6 +696,11 @@ LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
   viewUnderMouse = this;
   int row = 0, column = 0;
   pixelToTextPos(x - textLeft, y - textTop, &row, &column);
+  // The text line under the pointer (Ctrl+G reads it), also over the blank part of a row.
+  {
+    int64_t line = state.topline + static_cast<int64_t>(row);
+    mouseLine = x >= textLeft && y >= textTop && isTextRow(row, false) && line < lineCount(2) ? line : -1;
+  }
   int level = 1;
 
   // The load menu and the switch panel close when the pointer leaves them; the hover bar

@@ -410,15 +410,29 @@ TEST_F(CommandDispatch, GotoLineClampsToTheTextUnderTheMouse) {
     const char* input;
     int contentLine;
   } cases[] = {{"2", 2}, {"1", 1}, {"3", 3}, {"5", 3}, {"99999999", 3}, {"-7", 1}};
+  // The line under the mouse comes from a pointer move, here over the blank part of its row.
+  View& v = view(0);
+  // The fixture's views measure no font: a cell size of their own.
+  v.lineHeight = 16;
+  v.charWidth = 8;
+  auto pointAt = [&](int64_t line, bool aboveText) {
+    int row = static_cast<int>(line - v.state.topline);
+    int32_t x = v.textLeft + 40 * v.charWidth;
+    int32_t y = aboveText ? v.textTop - 2 : v.textTop + row * v.lineHeight + v.lineHeight / 2;
+    v.onMouseMove(v.hwnd, 0, MAKELPARAM(x, y));
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
-    view(0).mouseLine = lineOf(1, 1);
-    EXPECT_EQ(gotoLineFromInput(&view(0), c.input), 0);
-    EXPECT_EQ(view(0).markedLine, lineOf(1, c.contentLine));
-    EXPECT_EQ(view(0).state.topline, lineOf(1, c.contentLine) - view(0).focusOffset());
+    v.state.topline = 0;
+    pointAt(lineOf(1, 1), false);
+    ASSERT_EQ(v.mouseLine, lineOf(1, 1));
+    EXPECT_EQ(gotoLineFromInput(&v, c.input), 0);
+    EXPECT_EQ(v.markedLine, lineOf(1, c.contentLine));
+    EXPECT_EQ(v.state.topline, lineOf(1, c.contentLine) - v.focusOffset());
   }
-  view(0).mouseLine = -1;
-  EXPECT_EQ(view(0).openGotoLine(), 1);
+  pointAt(0, true);
+  EXPECT_EQ(v.mouseLine, -1);
+  EXPECT_EQ(v.openGotoLine(), 1);
   EXPECT_EQ(message(), "place mouse within visible text first.");
 }
 

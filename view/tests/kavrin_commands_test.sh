@@ -3,7 +3,8 @@
 # jumps in the real window: Alt+F opens the menu bar's File popup, Help / About opens the About
 # box and Return closes it, Ctrl+T and Pause show their switch messages, Ctrl+G over a compiler
 # line "src\a.c:42: error" shows a.c at line 42 in the other view, Ctrl+X over "trial" of
-# "gui-trial/edit/sample.txt:5" shows that line of that text, and File / Exit ends it.
+# "gui-trial/edit/sample.txt:5" shows that line of that text, Ctrl+G over a row's blank part
+# opens the goto box, and File / Exit ends it.
 # The screen is read back through the program's test log (the ".screen" file of every paint).
 # shellcheck disable=SC2016,SC2034 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
@@ -94,6 +95,7 @@ screen_expect "message	1 seconds auto reset of findmask" "Pause"
 # Ctrl+G with the mouse over the name: a second view shows a.c at line 42. The rows of the
 # first view are read before the second view paints into the screen file.
 sample_row=$(grep -m1 -P '^\d+\tsee gui-trial/edit/sample\.txt:5 here' "$SCREEN" | cut -f1)
+compiling_row=$(grep -m1 -P '^\d+\tcompiling *$' "$SCREEN" | cut -f1)
 row=$(grep -m1 -P '^\d+\tsrc\\a\.c:42: error' "$SCREEN" | cut -f1)
 [ -n "$row" ] || fail "the compiler line is not on a text row"
 read -r left top cw lh <<<"$(screen_field text)"
@@ -115,6 +117,20 @@ gui_wait_for 'grep -q "^view	2" "$SCREEN" && grep -q "sample line 5 *$" "$SCREEN
   fail "Ctrl+X did not show sample.txt line 5: $(grep -E '^message|^view' "$SCREEN") $(grep -v '	$' "$SCREEN" | cut -c1-80 | tail -n 4)"
 gui_wait_settled "$wid" "$WAIT" || fail "the views were not painted after Ctrl+X"
 gui_screenshot "$WORK/commands-jump-name.png"
+
+# Ctrl+G with the pointer on the blank part of a text row (no file name there) opens the
+# "Goto line number:" box; 2 and Return mark line 2 of that text.
+[ -n "$compiling_row" ] || fail "the compiling line was not on a text row"
+point_at $((left + cw * 40)) $((top + lh * compiling_row + lh / 2))
+gui_key "$wid" ctrl+g
+gotobox=$(gui_wait_window '^Goto line number:$' "$WAIT") || fail "Ctrl+G opened no goto box: $(grep '^message' "$SCREEN")"
+gui_wait_settled "$gotobox" "$WAIT" || fail "the goto box was not painted"
+gui_screenshot "$WORK/commands-goto.png"
+gui_type "$gotobox" "2"
+gui_key "$gotobox" Return
+gui_wait_for '! xdotool search --name "^Goto line number:$" >/dev/null 2>&1' "$WAIT" || fail "the goto box stays open"
+gui_wait_for 'grep -q "^marked	[0-9]" "$SCREEN" && grep -q "^view	1" "$SCREEN"' "$WAIT" ||
+  fail "no line marked after the goto: $(grep -E '^(marked|view)' "$SCREEN")"
 
 # File / Exit, the popup's last entry, ends the program with both views.
 gui_key "$wid" alt+f
