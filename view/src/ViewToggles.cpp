@@ -199,7 +199,8 @@ void View::toggleTextOverBookmarks(bool sizeSwitch) {
     bookmarkListHidden = bookmarkListHidden ? 0 : 1;
     if (!bookmarkListHidden) {
       bookmarkTextMode = 2;
-      if (KNConfig::getBool(kScrollNoBookItem)) mouseSurf = MouseSurf{};
+      // Only the motion: the record stays bound to this view.
+      if (KNConfig::getBool(kScrollNoBookItem)) mouseSurf.reset();
     } else {
       hoveredItem = -1;
       bookmarkBar.draggedEntry = -1;

@@ -95,9 +95,17 @@ mkdir -p "$data"
 printf 'the quick_brown9 fox jumps\nalpha hello one\nnothing here\nsay hello again\n' >"$data/a.txt"
 for i in $(seq -w 1 10000); do echo "row $i of many"; done >"$data/n.txt"
 
+# The program runs in a folder of its own, with "scrollnobook" on: the bookmark list hides while
+# the text moves, and showing it again (Ctrl+Q) resets the surf's motion only.
+mkdir -p "$WORK/mouse-run"
+printf 'config-version 170\r\nscrollnobook yes\r\n' >"$WORK/mouse-run/kavrin-config.txt"
 gui_start_display
+cd "$WORK/mouse-run"
 gui_start_app "$PREFIX" "$EXE" "$(winpath "$data")"
+cd "$OLDPWD"
 wid=$(gui_wait_window 'Kavrin|mouse-data' 60) || fail "no kavrin window"
+gui_wait_for 'grep -q "^using config file:" "$WORK/mouse-log.txt" 2>/dev/null' 30 ||
+  fail "the configuration file was not read: $(head -n 3 "$WORK/mouse-log.txt" 2>/dev/null)"
 gui_wait_for started_up 60 || fail "start-up did not end"
 gui_wait_for '[ -n "$(screen_row "quick_brown9")" ]' 30 || fail "no paint of the loaded folder: $(head -n 12 "$SCREEN")"
 gui_wait_for geometry 60 ||
@@ -166,6 +174,10 @@ step "the scrollbar middle shows line $middle"
 gui_key "$wid" ctrl+End
 gui_wait_for '[ -n "$(screen_row "row 10000 of many")" ]' 30 || fail "Ctrl+End did not show the last line"
 middle=$(top_line)
+
+# Ctrl+Q twice hides the bookmark list and shows it again; the surf below still moves.
+gui_key "$wid" ctrl+q
+gui_key "$wid" ctrl+q
 
 # A surf: dragging upwards over the text moves towards its start, faster as it goes on. The
 # speed grows with each move the program takes, and moves that pile up while it is busy reach it
