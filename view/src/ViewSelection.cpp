@@ -501,8 +501,8 @@ View* View::sendToView(const char* phrase, char letter, int flags) {
 namespace {
 
 // The steps both ways of sending share once the target is known.
-View* selectInTarget(View* source, View* target, const char* phrase, int64_t line, char letter,
-                     int flags, const char* historyName) {
+View* selectInTarget(View* source, View* target, const char* phrase, int64_t topLine, int64_t line,
+                     char letter, int flags, const char* historyName) {
   if (!target) return nullptr;
   if (source->solo) source->toggleSolo(true);
   if (target->isMonitoring()) target->stopFileMonitor();
@@ -530,8 +530,14 @@ View* selectInTarget(View* source, View* target, const char* phrase, int64_t lin
   if (text) {
     target->setFindMask(phrase, false, 1);
   } else if (line >= 0) {
+    // The caller's top line when it shows the line (a followed link puts its target below the
+    // bars); otherwise the line itself at the top.
     int64_t top = line;
-    if (masterFrame.stacked) top -= target->focusOffset();
+    // (A view made for this has no rows measured yet.)
+    if (topLine >= 0 && topLine <= line && (target->rows <= 2 || line - topLine < target->rows - 2))
+      top = topLine;
+    else if (masterFrame.stacked)
+      top -= target->focusOffset();
     target->state.topline = static_cast<int32_t>(target->clampLine(top < 0 ? 0 : top));
     target->markedLine = line;
   }
@@ -545,14 +551,14 @@ View* selectInTarget(View* source, View* target, const char* phrase, int64_t lin
 
 View* View::selectInView(const char* phrase, int64_t topLine, int column, int64_t line,
                          int column2, char letter, int flags, int traceNumber, View* target) {
-  (void)topLine, (void)column, (void)column2, (void)traceNumber;
+  (void)column, (void)column2, (void)traceNumber;
   if (!target) target = rviewOrFirst();
-  return selectInTarget(this, target, phrase, line, letter, flags, "lsel");
+  return selectInTarget(this, target, phrase, topLine, line, letter, flags, "lsel");
 }
 
 View* View::selectInRightView(const char* phrase, int64_t topLine, int column, int64_t line,
                               int column2, char letter, int flags, int traceNumber) {
-  (void)topLine, (void)column, (void)column2, (void)traceNumber;
+  (void)column, (void)column2, (void)traceNumber;
   View* target = rview(this);
   if (!target || (flags & 8)) {
     target = masterFrame.insertView(index + 1);
@@ -561,7 +567,7 @@ View* View::selectInRightView(const char* phrase, int64_t topLine, int column, i
       if (viewList[i]) viewList[i]->setTitle(true);
     if (target) target->copySearchStateFrom(this, true);
   }
-  return selectInTarget(this, target, phrase, line, letter, flags, "rsel");
+  return selectInTarget(this, target, phrase, topLine, line, letter, flags, "rsel");
 }
 
 // Words under the mouse.

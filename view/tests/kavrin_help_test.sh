@@ -102,8 +102,31 @@ xdotool keydown shift click 1 keyup shift
 gui_wait_for '[ "$(screen_row "Chapter 2. Searching   ")" = 3 ]' "$WAIT" ||
   fail "SHIFT+help: chapter 2 heading at row '$(screen_row "Chapter 2. Searching   ")'"
 echo "help: SHIFT and the help button show the chapter on searching"
-gui_key "$frame" shift+Escape
-gui_wait_exit "$WAIT" || fail "still running after Shift+Escape"
+
+# 3b. A right click on the index link opens another view with the chapter heading below its
+# bars, not at its top row.
+gui_key "$frame" ctrl+Home
+gui_wait_for '[ -n "$(screen_row "2. Searching")" ] && [ -z "$(screen_row "Chapter 2. Searching   ")" ]' "$WAIT" ||
+  fail "ctrl+Home did not show the index"
+row=$(screen_row "2. Searching")
+column=$(screen_column "$row" "2. Searching")
+read -r left top lh cw _ <<<"$(screen_value geometry)"
+IFS=, read -r ox oy <<<"$(view_origin)"
+point_at $((ox + left + (column + 2) * cw + cw / 2)) $((oy + top + row * lh + lh / 2))
+xdotool click 3
+gui_wait_for 'grep -q "^view	2" "$SCREEN" && [ -n "$(screen_row "Chapter 2. Searching   ")" ]' "$WAIT" ||
+  fail "the right click showed no chapter 2 in another view: $(grep -E '^(view|top)' "$SCREEN")"
+heading=$(screen_row "Chapter 2. Searching   ")
+[ "$heading" -ge 2 ] || fail "the other view shows the heading at row $heading, under its bars"
+settled "the link in another view"
+gui_screenshot "$WORK/kavrin-help-other-view.png"
+echo "help: a right click on the link shows chapter 2 in another view at row $heading"
+# File / Exit, the popup's last entry, ends the program with both views.
+gui_key "$frame" alt+f
+gui_wait_for '[ -n "$(gui_popups)" ]' "$WAIT" || fail "no File menu"
+gui_wait_settled "$(gui_popups | tail -n1)" "$WAIT" || fail "the File menu was not painted"
+gui_key "$frame" Up Return
+gui_wait_exit "$WAIT" || fail "still running after File / Exit"
 
 # 4. "-help" at start shows the help text.
 start -area "20:20:1200:800" -help
