@@ -437,7 +437,7 @@ int View::onButtonMouse(int32_t x, int32_t y, bool right) {
     stopAllFileMonitors();
     if (!right && shiftHeld) {
       bool exists = false;
-      if (reloadConfigIfChanged(&exists, false) == 1) {
+      if (reloadConfigIfChanged(&exists, false) == 0) {
         logMessage("[blue] no config changes to reload.");
         repaint(0);
       }

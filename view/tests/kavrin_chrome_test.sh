@@ -186,7 +186,15 @@ gui_wait_for 'grep -q "^panel	loadmenu	open$" "$SCREEN"' "$WAIT" || fail "no loa
 gui_wait_settled "$frame" "$WAIT" || fail "the load menu was not painted"
 gui_screenshot "$WORK/kavrin-chrome-loadmenu.png"
 
+# 6. Shift and a left click on the setup button with the configuration unchanged: nothing is
+# reloaded, and the log says so.
+read -r x y <<<"$(button_centre optionsbutton)" || fail "no setup button"
+point_at "$x" "$y"
+xdotool keydown shift click 1 keyup shift
+
 gui_key "$frame" shift+Escape
 gui_wait_exit "$WAIT" || fail "still running after Shift+Escape"
 grep -qF "case sensitive word highlights" "$WORK/log.txt" || fail "case right click not logged"
+grep -qF "no config changes to reload." "$WORK/log.txt" || fail "Shift+click on setup: $(grep -i 'config' "$WORK/log.txt" | tail -n 3)"
+grep -qF "config file reloaded." "$WORK/log.txt" && fail "Shift+click on setup reloaded an unchanged configuration"
 echo "kavrin chrome: ok"
