@@ -146,6 +146,11 @@ TEST_F(ButtonActions, EndOfFileButtonMovesOnAfterTheFirstClick) {
   EXPECT_EQ(view->fileEndMarked, 0);
   EXPECT_EQ(view->onButtonClick(15, 105, false), 1);
   EXPECT_EQ(view->fileEndMarked, 1);
+  // On the button the mark stays; a pointer move off it starts the alternation over.
+  view->onMouseMove(view->hwnd, 0, MAKELPARAM(16, 106));
+  EXPECT_EQ(view->fileEndMarked, 1);
+  view->onMouseMove(view->hwnd, 0, MAKELPARAM(200, 300));
+  EXPECT_EQ(view->fileEndMarked, 0);
 }
 
 TEST_F(ButtonActions, HoverHelpShowsInTheBalloonAfterTheDelay) {

@@ -702,6 +702,8 @@ LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
     mouseLine = x >= textLeft && y >= textTop && isTextRow(row, false) && line < lineCount(2) ? line : -1;
   }
   int level = 1;
+  // Off the end-of-file button its alternation starts over: the next click goes to an end again.
+  if (fileEndMarked && !buttonHit(fileEndButton, x, y, true)) fileEndMarked = 0;
 
   // The load menu and the switch panel close when the pointer leaves them; the hover bar
   // follows it.
