@@ -212,6 +212,28 @@ TEST_F(ViewCopy, ScreenCopyOfTheFilterCopiesExactlyItsRows) {
             "clip: visible filtered text, 8 lines, " + std::to_string(copied.size()) + " bytes.");
 }
 
+// The screen copy holds the lines of the visible text rows only: with assistance on, the two
+// button-bar rows over the text hide two lines, which are not copied.
+TEST_F(ViewCopy, ScreenCopyHoldsOnlyTheVisibleTextRows) {
+  struct Case {
+    const char* name;
+    int assist;
+    int64_t firstRow;
+  } cases[] = {{"no bars over the text", 0, 1}, {"assistance bars over the text", 1, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KNConfig::setInt(266, c.assist);
+    view->rows = 10;
+    view->state.topline = 0;
+    int64_t lines = 0, bytes = 0;
+    ASSERT_EQ(view->copyLinesToClipboard(c.firstRow, 8, &lines, &bytes, 0), 0);
+    std::string expected = systemClipboardText();
+    ASSERT_EQ(view->copyScreen(), 0);
+    EXPECT_EQ(systemClipboardText(), expected);
+    EXPECT_EQ(std::string(view->messageLine).rfind("clip: screen copy, " + std::to_string(8 - c.firstRow) + " lines", 0), 0u);
+  }
+}
+
 TEST_F(ViewCopy, CopyLinesReportsCountsAndRefusals) {
   int64_t lines = 0, bytes = 0;
   int32_t first = store.blockAt(1)->firstLine + 2;

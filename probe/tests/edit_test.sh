@@ -37,8 +37,9 @@ expect "enter splits the row" "$(printf '1\t   a\n2\txbc\n3\t\nmodified=1\nlinee
 printf 'alpha\nbeta\ngamma\n' >block.txt
 printf 'select 1 3 2 3\ncut\n' >cut.kvs
 expect "block delete" "$(printf '1\talta\n2\tgamma\n3\t\nmodified=1\nlineend=2')" "$(edit block.txt cut.kvs)"
+# Undone back to the text as it was read: no unsaved change is left.
 printf 'select 1 3 2 3\ncut\nundo\n' >uncut.kvs
-expect "block delete undone" "$(printf '1\talpha\n2\tbeta\n3\tgamma\n4\t\nmodified=1\nlineend=2')" "$(edit block.txt uncut.kvs)"
+expect "block delete undone" "$(printf '1\talpha\n2\tbeta\n3\tgamma\n4\t\nmodified=0\nlineend=2')" "$(edit block.txt uncut.kvs)"
 
 # Paste re-wrapped to the probe view's text columns (78 in its 680-pixel window): each row
 # ends at the last word start that fits.

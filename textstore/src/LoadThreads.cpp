@@ -232,12 +232,14 @@ int fileLoaderWork() {
 namespace {
 
 // The source check of a fresh load, on the file loader's thread: the first path that is not
-// there, in the loader's path buffer; empty when all are there.
+// there, in the loader's path buffer; empty when the path is there, or for a list when any of
+// its paths is (the load then skips the missing ones, as it always did).
 DWORD WINAPI sourceCheckThreadProc(LPVOID) {
   LoaderWorker& w = loaderWorker;
   int n = w.fileLoaderList ? w.fileLoaderList->numberOfEntries() : 1;
   std::string missing;
-  for (int i = 0; i < n && missing.empty(); ++i) {
+  bool anyThere = false;
+  for (int i = 0; i < n && !anyThere; ++i) {
     const char* path = w.fileLoaderList ? w.fileLoaderList->getEntry(i, 62295) : w.fileLoaderPath;
     if (!path || !path[0]) continue;
     Coi* coi = takeCoi(path);
@@ -249,8 +251,12 @@ DWORD WINAPI sourceCheckThreadProc(LPVOID) {
     // A web page or file is read by now; an ftp folder is listed instead.
     bool there = coi->isNet() ? coi->hasContent() || coi->isDirectory(true) : coi->exists(true);
     releaseCoi(coi);
-    if (!there) missing = path;
+    if (there)
+      anyThere = true;
+    else if (missing.empty())
+      missing = path;
   }
+  if (anyThere) missing.clear();
   copyString(w.fileLoaderPath, missing.c_str(), sizeof w.fileLoaderPath);
   w.fileLoaderRunning.store(false, std::memory_order_release);
   return 0;

@@ -164,14 +164,17 @@ TEST_F(LoaderWorkerTest, LoadLimitQuestionOfTheWorkerIsAskedOnTheWaitingThread) 
 
 }  // namespace
 
-// A fresh load checks its sources before it empties the store: the first one that is not
-// there is named and nothing is loaded.
+// A fresh load checks its sources before it empties the store: when the path, or every path of
+// a list, is not there, the first is named and nothing is loaded.
 TEST_F(LoaderWorkerTest, SourcesAreCheckedBeforeAFreshLoad) {
   std::string folder = folder_.string(), file = (folder_ / "a.txt").string();
   std::string missing = (folder_ / "none.txt").string();
-  StringTable list;
-  ASSERT_EQ(list.addEntry(file.c_str()), 0);
+  std::string missing2 = (folder_ / "none2.txt").string();
+  StringTable list, none;
   ASSERT_EQ(list.addEntry(missing.c_str()), 0);
+  ASSERT_EQ(list.addEntry(file.c_str()), 0);
+  ASSERT_EQ(none.addEntry(missing.c_str()), 0);
+  ASSERT_EQ(none.addEntry(missing2.c_str()), 0);
   struct Case {
     const char* name;
     const char* path;
@@ -182,7 +185,8 @@ TEST_F(LoaderWorkerTest, SourcesAreCheckedBeforeAFreshLoad) {
       {"folder", folder.c_str(), nullptr, 0, ""},
       {"file", file.c_str(), nullptr, 0, ""},
       {"missing file", missing.c_str(), nullptr, 9, missing.c_str()},
-      {"list with a missing entry", "", &list, 9, missing.c_str()},
+      {"list with a missing entry: the rest loads", "", &list, 0, ""},
+      {"list of missing entries", "", &none, 9, missing.c_str()},
       {"web address without a server", "http://127.0.0.1:1/x.txt", nullptr, 9, "http://127.0.0.1:1/x.txt"},
   };
   for (const Case& c : cases) {

@@ -78,6 +78,8 @@ void View::onTimer(UINT_PTR id) {
         }
       }
       if (hoverBarOpen() && mouseX != 0 && mouseY != 0) hoverBar->onMouseMove(mouseX, mouseY);
+      // A message whose time is over leaves the status line now, not at the next key.
+      if (messageExpiry != 0 && getTickMs() >= messageExpiry) composeStatusLines();
       repaint(0);
       break;
     case kHoverHelpTimer:
@@ -163,7 +165,7 @@ void View::armFadeTimer() {
   // Without a window nothing on screen changes.
   if (busyKind != 0 || !hwnd) return;
   // (Painting keeps no animation of its own that would need the timer.)
-  if (logFreshness(now) >= 100 && !mouseCheck && !editor && !hoverBarOpen()) return;
+  if (logFreshness(now) >= 100 && !mouseCheck && !editor && !hoverBarOpen() && messageExpiry == 0) return;
   fadeStamp = now;
   armTimer(kUpkeepTimer, editor || hoverBarOpen() ? kBlinkPeriodMs : kFadePeriodMs);
 }

@@ -61,10 +61,10 @@ bool loadBroughtNoText(TextStore& store, int blocksBefore, bool fresh);
 extern const char* const kNoTextLoaded;
 void logNoTextLoaded(const char* path);
 
-// Before a fresh load empties the store: every path of the list (or the single path) is there.
-// A network path is read into the memory file cache on a worker thread (the load then takes it
-// from there); a local one must exist. 0 when all are there; else 9 with the first missing
-// path in missing ("cannot load: ..." logged), and nothing is loaded.
+// Before a fresh load empties the store: the single path, or at least one path of the list, is
+// there. A network path is read into the memory file cache on a worker thread (the load then
+// takes it from there); a local one must exist. 0 when so; else 9 with the first missing path
+// in missing ("cannot load: ..." logged), and nothing is loaded.
 int checkLoadSources(const LoadViewSink& view, const char* path, StringTable* list, char* missing,
                      int missingSize);
 // Runs the file loader on a new thread and waits for it (the view dispatches messages every
