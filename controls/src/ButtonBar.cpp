@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <string>
 
 #include "base/Clock.h"
 #include "base/PlatformSeams.h"
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
+#include "base/TimeTexts.h"
 #include "base/Strings.h"
 #include "base/ToolOptions.h"
 #include "bookmarks/ControlScripts.h"
@@ -194,6 +197,17 @@ bool View::hoverHelpFor(ButtonRect& button, int32_t x, int32_t y, const char* te
   button.shown = 0;
   button.hoverStamp = 0;
   return false;
+}
+
+void View::addNetTextMarker() {
+  // A marker line with the local time, in colour 1, behind the network text; the view shows
+  // the newest line without arming the follow timer.
+  char marker[240];
+  std::snprintf(marker, sizeof marker, "======= %s =======\n",
+                timeAsText(static_cast<int64_t>(std::time(nullptr)), 0, false));
+  std::string colours(std::strlen(marker) - 1, '1');
+  if (netTextReceiver.addLines(marker, colours.c_str(), nullptr) != 0) return;
+  (void)jumpToNetlog(netTextBlock(), true);
 }
 
 bool View::pickHoverHelp(int32_t x, int32_t y) {
@@ -758,6 +772,8 @@ int View::onButtonClick(int32_t x, int32_t y, bool right) {
       onCommand(kNetToggleFollow, 0, 0);
     else if (shiftHeld)
       onCommand(kNetClear, 0, 0);
+    else if (ctrlHeld)
+      addNetTextMarker();
     else
       onCommand(kNetJumpOrPause, 0, 0);
     return 1;

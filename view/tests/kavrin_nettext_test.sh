@@ -2,7 +2,7 @@
 # view/tests/kavrin_nettext_test.sh EXE PREFIX WORK WINLIST SRC - network text in the real
 # window: started with "-net:PORT", the program follows the network text; a line sent by our
 # python sender shows within a second, and while following, the newest of many lines stays in
-# sight.
+# sight; Ctrl and a click on the network-text button adds a time marker line.
 # shellcheck disable=SC2016 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
 . "$(dirname "$0")/start_common.sh" "$@"
@@ -36,6 +36,15 @@ echo "nettext: line shown after $took ms"
 gui_wait_for 'grep -q "^[0-9]*	flow 00300" "$SCREEN"' 5 || fail "the newest line is not in sight"
 grep -q "^[0-9]*	flow 00001" "$SCREEN" && fail "the view did not move with the new lines"
 gui_screenshot "$WORK/kavrin-nettext.png"
+
+# 3. Ctrl and a click on the network-text button adds a marker line with the local time.
+IFS=, read -r ox oy <<<"$(windows | grep '^1 class=Kavrin ' | head -n1 | sed 's/.* rect=//' | cut -d, -f1,2)"
+button=$(grep -m1 "^button	nettextbutton	" "$SCREEN") || fail "no network-text button on screen"
+IFS=$'\t' read -r _ _ bx by bw bh _ <<<"$button"
+xdotool mousemove $((ox + bx + bw / 2)) $((oy + by + bh / 2))
+xdotool keydown ctrl click 1 keyup ctrl
+gui_wait_for 'grep -qE "^[0-9]*	======= 20[0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9:]{8} =======" "$SCREEN"' 10 ||
+  fail "no marker line: $(grep -E '^[0-9]+	' "$SCREEN" | tail -n 3)"
 
 gui_key "$frame" alt+F4
 gui_wait_exit 5 || fail "still running 5 s after closing the frame"

@@ -433,6 +433,8 @@ public:
   // Hover help and dropped files (controls library). The hover help of what lies under the
   // mouse at x, y (timer 3 and the hover bar): true when it showed something.
   bool pickHoverHelp(int32_t x, int32_t y);
+  // Ctrl and a click on the network-text button: a time marker line behind the network text.
+  void addNetTextMarker();
   // The point lies on the placed button (left <= x < right, top <= y < bottom). Unless probing,
   // a hit makes the button's hover help count as expired and clears the held mouse buttons.
   bool buttonHit(ButtonRect& button, int32_t x, int32_t y, bool probe);
