@@ -84,9 +84,8 @@ int View::copyLinesToClipboard(int64_t start, int64_t end, int64_t* lineTotal, i
 
 int View::copyScreen() {
   int64_t top = state.topline;
-  // The lines of the visible text rows: below the title row, and below the button-bar rows and
-  // the context row when those stand over the text.
-  int64_t start = top + 1 + headerRowCount() + (contextRowShown ? 1 : 0);
+  // The lines of the visible text rows only.
+  int64_t start = top + firstTextRow(false);
   int64_t end = top + rows - 2;
   bool filtered = filterMode(false) != 0;
   if (filtered) start = skipEmptyRows(this, start, end, filterLeadRows + 1);

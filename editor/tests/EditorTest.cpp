@@ -290,13 +290,13 @@ TEST_F(Editor, UndoBackToTheSavedTextClearsTheChangedMark) {
   TextEditor& e = edit("x\n");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // Each case starts from an empty ring and the text counted as saved.
+    // Each case starts from an empty ring and the text as saved.
     while (e.undo() == 0) {
     }
-    e.buffer()->setModified(false);
+    ASSERT_EQ(e.buffer()->save(), 0);
     e.placeCursor(2, 0, false, false);
     for (int i = 0; i < c.typed; ++i) ASSERT_EQ(e.ichar('a', 2), 0);
-    if (c.saveAfterTyped) e.buffer()->setModified(false);
+    if (c.saveAfterTyped) ASSERT_EQ(e.buffer()->save(), 0);
     for (int i = 0; i < c.undone; ++i) ASSERT_EQ(e.undo(), 0);
     for (int i = 0; i < c.typedAfter; ++i) ASSERT_EQ(e.ichar('b', 2), 0);
     for (int i = 0; i < c.undoneAfter; ++i) ASSERT_EQ(e.undo(), 0);

@@ -186,6 +186,18 @@ HANDLE startWorker(LPTHREAD_START_ROUTINE proc, std::atomic<bool>& running, cons
   return thread;
 }
 
+// Runs the procedure on a new thread and waits for it like startWorker and waitForWorker; when
+// no thread can be made, the work given runs here instead.
+template <class Here>
+void runWorker(LPTHREAD_START_ROUTINE proc, std::atomic<bool>& running, const LoadViewSink& view,
+               Here here) {
+  HANDLE thread = startWorker(proc, running, view);
+  if (thread)
+    waitForWorker(view, thread, running);
+  else
+    here();
+}
+
 }  // namespace
 
 bool loaderThreadActive() {
@@ -231,21 +243,28 @@ int fileLoaderWork() {
 
 namespace {
 
-// The source check of a fresh load, on the file loader's thread: the first path that is not
-// there, in the loader's path buffer; empty when the path is there, or for a list when any of
-// its paths is (the load then skips the missing ones, as it always did).
-DWORD WINAPI sourceCheckThreadProc(LPVOID) {
-  LoaderWorker& w = loaderWorker;
+// The sources of the load, one call each: the single path, or the entries of the list.
+template <class Visit>
+void forEachSource(const LoaderWorker& w, Visit visit) {
   int n = w.fileLoaderList ? w.fileLoaderList->numberOfEntries() : 1;
+  for (int i = 0; i < n; ++i) {
+    const char* path = w.fileLoaderList ? w.fileLoaderList->getEntry(i, 62295) : w.fileLoaderPath;
+    if (path && path[0] && !visit(path)) return;
+  }
+}
+
+// The source check of a fresh load: the first path that is not there, in missingSource; empty
+// when the path is there, or for a list when any of its paths is (the load then skips the
+// missing ones, as it always did).
+void checkSources() {
+  LoaderWorker& w = loaderWorker;
   std::string missing;
   bool anyThere = false;
-  for (int i = 0; i < n && !anyThere; ++i) {
-    const char* path = w.fileLoaderList ? w.fileLoaderList->getEntry(i, 62295) : w.fileLoaderPath;
-    if (!path || !path[0]) continue;
+  forEachSource(w, [&](const char* path) {
     Coi* coi = takeCoi(path);
     if (!coi) {
       w.fileLoaderResult = 9;
-      break;
+      return false;
     }
     preloadNetCoi(coi, path);
     // A web page or file is read by now; an ftp folder is listed instead.
@@ -255,10 +274,15 @@ DWORD WINAPI sourceCheckThreadProc(LPVOID) {
       anyThere = true;
     else if (missing.empty())
       missing = path;
-  }
+    return !anyThere;
+  });
   if (anyThere) missing.clear();
-  copyString(w.fileLoaderPath, missing.c_str(), sizeof w.fileLoaderPath);
-  w.fileLoaderRunning.store(false, std::memory_order_release);
+  copyString(w.missingSource, missing.c_str(), sizeof w.missingSource);
+}
+
+DWORD WINAPI sourceCheckThreadProc(LPVOID) {
+  checkSources();
+  loaderWorker.fileLoaderRunning.store(false, std::memory_order_release);
   return 0;
 }
 
@@ -271,16 +295,18 @@ int checkLoadSources(const LoadViewSink& view, const char* path, StringTable* li
   copyString(w.fileLoaderPath, path ? path : "", sizeof w.fileLoaderPath);
   w.fileLoaderList = list;
   w.fileLoaderResult = 0;
-  HANDLE thread = startWorker(sourceCheckThreadProc, w.fileLoaderRunning, view);
-  if (thread) {
-    waitForWorker(view, thread, w.fileLoaderRunning);
-  } else {
-    (void)sourceCheckThreadProc(nullptr);
-  }
+  // Local paths are only looked up; a network source is read, and that takes a worker thread
+  // while the windows stay alive.
+  bool net = false;
+  forEachSource(w, [&](const char* source) { return !(net = isNetName(source)); });
+  if (net)
+    runWorker(sourceCheckThreadProc, w.fileLoaderRunning, view, checkSources);
+  else
+    checkSources();
   w.fileLoaderList = nullptr;
   if (w.fileLoaderResult != 0) return w.fileLoaderResult;
-  if (!w.fileLoaderPath[0]) return 0;
-  copyString(missing, w.fileLoaderPath, missingSize);
+  if (!w.missingSource[0]) return 0;
+  copyString(missing, w.missingSource, missingSize);
   logError(0, "cannot load: %s", missing);
   return 9;
 }
@@ -293,12 +319,7 @@ int runFileLoaderThreaded(const LoadViewSink& view, const char* path, StringTabl
   w.fileLoaderAppend = append;
   w.fileLoaderResult = 0;
   w.workspaceRoot[0] = 0;
-  HANDLE thread = startWorker(fileLoaderThreadProc, w.fileLoaderRunning, view);
-  if (thread) {
-    waitForWorker(view, thread, w.fileLoaderRunning);
-  } else {
-    w.fileLoaderResult = fileLoaderWork();
-  }
+  runWorker(fileLoaderThreadProc, w.fileLoaderRunning, view, [&w] { w.fileLoaderResult = fileLoaderWork(); });
   if (view.workerEnded) view.workerEnded(view.context);
   if (traceMode) logMessage("[blue] threaded file core done, rc=%ld", static_cast<long>(w.fileLoaderResult));
   w.fileLoaderList = nullptr;
@@ -311,14 +332,11 @@ int runDirWalkThreaded(const LoadViewSink& view, int32_t type, int32_t* files, i
   if (traceMode) logMessage("threaded dir load begin");
   w.dirWalkType = type;
   w.dirWalkResult = 0;
-  HANDLE thread = startWorker(dirWalkThreadProc, w.dirWalkRunning, view);
-  if (thread) {
-    waitForWorker(view, thread, w.dirWalkRunning);
-  } else {
+  runWorker(dirWalkThreadProc, w.dirWalkRunning, view, [&] {
     int32_t f = 0, d = 0;
     int64_t b = 0;
     w.dirWalkResult = walkFileSet(type, files ? files : &f, folders ? folders : &d, bytes ? bytes : &b);
-  }
+  });
   if (traceMode) logMessage("threaded dir load done, rc=%ld", static_cast<long>(w.dirWalkResult));
   return w.dirWalkResult;
 }

@@ -51,6 +51,10 @@ bool containsNoCase(const char* text, const char* part) {
 }
 }  // namespace
 
+bool isNetName(const char* name) {
+  return strBegins(name, "http://") || strBegins(name, "https://") || strBegins(name, "ftp://");
+}
+
 bool Coi::isFtp() const { return strBegins(name(), "ftp://"); }
 
 bool Coi::isHttp(const char* text) const {

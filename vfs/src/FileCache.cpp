@@ -27,10 +27,6 @@ namespace {
 constexpr int kCacheNameSize = 512;
 constexpr int kRedirectTargetMax = 511;
 
-bool isUrl(const char* name) {
-  return strBegins(name, "http://") || strBegins(name, "https://") || strBegins(name, "ftp://");
-}
-
 // Loads one disk cache file: none when it is missing, above the memory limit or unreadable.
 // A missing file is a plain miss for a lookup; behind a redirect it is a failed load.
 char* loadCacheFile(const char* lookupName, const char* path, bool redirectTarget, int64_t* size) {
@@ -228,7 +224,7 @@ Coi* FileCache::get(const char* name) {
     entry->coi->incRef();
     return entry->coi;
   }
-  if (!isUrl(name) || !diskCache.isEnabled()) return nullptr;
+  if (!isNetName(name) || !diskCache.isEnabled()) return nullptr;
   char path[kCacheNameSize];
   if (!diskCacheFileName(name, path, sizeof path)) return nullptr;
   int64_t size = 0;

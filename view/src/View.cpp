@@ -2,6 +2,7 @@
 // monitor.
 #include "textstore/LoadHooks.h"
 #include "view/View.h"
+#include "view/InputState.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -71,6 +72,7 @@ View::View() {
 }
 
 View::~View() {
+  if (viewUnderMouse == this) viewUnderMouse = nullptr;
   if (filter && filter->mode != 0) closeFilter(true);
   if (editor) logError(0, "forced close of editor");
   delete editor;
@@ -303,12 +305,12 @@ bool View::setPathMask(const char* text, bool noSearch) {
   state.firstMatchedLine = -1;
   state.matchedLineTotal = -1;
   scrollMasks();
-  notePathMaskTyped();
+  notePathMaskChanged();
   if (!noSearch) startSearch(0);
   return false;
 }
 
-void View::notePathMaskTyped() {
+void View::notePathMaskChanged() {
   // A path mask typed over several texts selects among them, as picking a file does.
   if (state.pathMask[0] && hasFilePrefix()) pathSelection = 1;
 }

@@ -145,9 +145,12 @@ int View::headerRowCount() const {
   return lineHeight < 22 ? 2 : 1;
 }
 
+int View::firstTextRow(bool ignoreContextRow) const {
+  return headerRowCount() + 1 + (contextRowShown && !ignoreContextRow ? 1 : 0);
+}
+
 bool View::isTextRow(int row, bool ignoreContextRow) const {
-  int first = headerRowCount() + 1 + (contextRowShown && !ignoreContextRow ? 1 : 0);
-  return row >= first && row < rows - 2;
+  return row >= firstTextRow(ignoreContextRow) && row < rows - 2;
 }
 
 bool View::isTitleRow(int row) const {

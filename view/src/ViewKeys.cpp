@@ -25,18 +25,6 @@
 
 namespace {
 
-// The view whose window lies under the pointer; none when the pointer is over no view.
-View* viewUnderPointer() {
-  POINT point;
-  if (!GetCursorPos(&point)) return nullptr;
-  HWND under = WindowFromPoint(point);
-  for (int i = 0; under && i < viewCount; ++i) {
-    View* v = viewList[i];
-    if (v && v->hwnd && (v->hwnd == under || IsChild(v->hwnd, under))) return v;
-  }
-  return nullptr;
-}
-
 constexpr int kAutoIndentItem = 257;
 constexpr int kSaveConfigOnCtrlSItem = 265;
 constexpr int kNetTextReceiveItem = 301;
@@ -560,8 +548,7 @@ LRESULT View::onChar(HWND window, WPARAM character, LPARAM lParam) {
         break;
       case 24: {
         // The reference under the pointer, in whichever view the pointer is.
-        View* pointed = viewUnderPointer();
-        if (!pointed) pointed = this;
+        View* pointed = viewUnderMouse ? viewUnderMouse : this;
         if (pointed->jumpToFileAtMouse(shift) == 1) pointed->openFileAtMouseInOtherView(shift);
         break;
       }

@@ -124,7 +124,7 @@ int View::editMask(int key) {
     state.matchedFileCount = 255;
     state.firstMatchedLine = -1;
     state.matchedLineTotal = -1;
-    notePathMaskTyped();
+    notePathMaskChanged();
     startSearch(1);
     return 0;
   }

@@ -31,6 +31,8 @@ struct LoaderWorker {
   // workspace path and bookmark base after the worker has ended (the worker writes no
   // configuration). Empty when none.
   char workspaceRoot[kPathSize] = {};
+  // The source a fresh load's check found missing (checkLoadSources); empty when none.
+  char missingSource[kPathSize] = {};
 };
 extern LoaderWorker loaderWorker;
 

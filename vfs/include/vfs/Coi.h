@@ -47,6 +47,9 @@ struct CoiContentKinds {
 // "-coi": traces of the name operations (beside the debug option).
 extern bool coiTrace;
 
+// The name is an http, https or ftp URL: a Coi of it reads from the network.
+bool isNetName(const char* name);
+
 // One heap object per name, reference counted: the file cache, a listing and a caller may hold
 // the same object. Nothing is fetched until asked; the status is fetched at most once.
 // Exceptions never leave these operations; a failure is reported where it is found.
@@ -194,7 +197,7 @@ public:
   // The network side.
   bool isFtp() const;
   bool isHttp(const char* text = nullptr) const;
-  bool isNet() const { return isHttp() || isFtp(); }
+  bool isNet() const { return isNetName(name()); }
   bool isVirtual(bool container) const;
   bool isFtpDir();
   bool isHttpDir() const { return false; }

@@ -339,7 +339,7 @@ public:
   // True when the name passes the path mask (always without path selection or path terms).
   bool pathSelects(const char* name);
   // After the path mask changed: a mask over several texts turns path selection on.
-  void notePathMaskTyped();
+  void notePathMaskChanged();
 
   // Search pass and hit navigation.
   // Edits the mask that has the focus with a key code (8 Backspace, 13 Enter, 27 Escape, 1046
@@ -825,6 +825,9 @@ public:
   // The row lies below the header, title and (unless ignored) block-context rows and above the
   // two mask rows.
   bool isTextRow(int row, bool ignoreContextRow) const;
+  // The first row that shows a text line: below the title row, the button-bar rows over the
+  // text and (unless ignored) the context row.
+  int firstTextRow(bool ignoreContextRow) const;
   // The row is the title row and the shown title holds more than one character.
   bool isTitleRow(int row) const;
   // The visible non-blank part of an expanded line, relative to the horizontal offset: its
