@@ -11,6 +11,7 @@
 #include "bookmarks/BookmarkTestScreen.h"
 #include "editor/EditorScreen.h"
 #include "view/View.h"
+#include "view/ViewCompose.h"
 
 bool testScreenLog = false;
 
@@ -48,6 +49,23 @@ void writeMouseLines(FILE* file, View* view) {
       // An entry is "kind word".
       const char* word = std::strchr(entry, ' ');
       std::fprintf(file, "%s%s", i > 0 ? "," : "", word ? word + 1 : entry);
+    }
+  }
+  std::fputs("\n", file);
+  // The cells painted as the temporary word: "row:column+count" for each run.
+  std::fputs("wordmarks\t", file);
+  const char* separator = "";
+  for (int row = 0; row < view->rows && row < View::kScreenRows; ++row) {
+    const char* codes = view->colorRows[row];
+    for (int column = 0; column < View::kRowBytes && codes[column];) {
+      if (codes[column] != ColorCode::kWord) {
+        ++column;
+        continue;
+      }
+      int start = column;
+      while (column < View::kRowBytes && codes[column] == ColorCode::kWord) ++column;
+      std::fprintf(file, "%s%d:%d+%d", separator, row, start, column - start);
+      separator = ",";
     }
   }
   std::fputs("\n", file);

@@ -20,14 +20,13 @@
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
 #include "view/BusyScope.h"
+#include "view/InputState.h"
 #include "view/SyntaxColouring.h"
 #include "view/View.h"
 #include "view/ViewList.h"
 #include "view/ViewToggles.h"
 #include "view/ViewGeometry.h"
 
-char temporaryWord[501] = {};
-bool temporaryWordShown = false;
 bool blockContextDisplay = false;
 
 namespace {
@@ -511,9 +510,9 @@ void composeTextRow(View& v, const RowPass& pass, RowCarry& carry, int target, i
   // Pass 14: clipboard word group.
   if (v.clipWordGroup && length > offset) v.markClipWords(text + offset, codes, kRowCells);
 
-  // Pass 15: temporary word highlight.
-  if (config.wordShowDelay > 0 && temporaryWord[0] && temporaryWordShown)
-    markWord(text, temporaryWord, v.markCase != 0, offset, codes, ColorCode::kWord, "bail (3)");
+  // Pass 15: the Alt-over word, once its delay has passed.
+  if (config.wordShowDelay > 0 && altOverWord[0] && wordDisplayActive)
+    markWord(text, altOverWord, v.markCase != 0, offset, codes, ColorCode::kWord, "bail (3)");
 
   // Pass 16: word highlights.
   if (StringTable* list = v.highlightList()) {

@@ -451,6 +451,8 @@ bool View::onAltUp() {
     palenessChanged = 0;
     used = true;
   }
+  // Alt held to show the word under the pointer does not open the menu bar either.
+  if (altOverWord[0]) used = true;
   if (selection.startLine < 0) return used;
   applySelection(false, true, 'a', 0);
   resetSelection(0);

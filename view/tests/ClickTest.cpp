@@ -270,46 +270,6 @@ TEST_F(Clicks, MouseInputDuringALoadLeavesTheStoreAlone) {
 
 namespace {
 
-struct HeldAlt {
-  static inline bool held = false;
-  static bool keyDown(int virtualKey) { return virtualKey == VK_MENU && held; }
-};
-
-TEST_F(Clicks, AltOverAWordArmsItsDisplay) {
-  View& v = view(0);
-  int32_t kept = config.wordShowDelay;
-  config.wordShowDelay = 300;
-  platformSeams.keyDown = HeldAlt::keyDown;
-  v.state.topline = 10;
-  ASSERT_STREQ(v.lineText(12, 0), "plain text ");
-  struct Case {
-    const char* name;
-    bool alt;
-    int column;
-    const char* word;
-    bool armed;
-  } cases[] = {
-      {"Alt over a word takes it and arms the delay", true, 2, "plain", true},
-      {"the same word again arms nothing", true, 3, "plain", false},
-      {"another word arms the delay again", true, 7, "text", true},
-      {"without Alt the word goes", false, 7, "", true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    HeldAlt::held = c.alt;
-    v.armedTimers[10] = 0;
-    v.onMessage(nullptr, WM_MOUSEMOVE, 0, at(v, 2, c.column));
-    EXPECT_STREQ(altOverWord, c.word);
-    EXPECT_EQ(v.armedTimers[10] == 300, c.armed);
-  }
-  HeldAlt::held = false;
-  config.wordShowDelay = kept;
-}
-
-}  // namespace
-
-namespace {
-
 TEST_F(Clicks, RightAndMiddleButtons) {
   makeViews(2);
   for (int i = 0; i < 2; ++i) {

@@ -205,18 +205,18 @@ TEST_F(Compose, WordHighlightCodes) {
   EXPECT_EQ(row.substr(15, 5), "     ");                // "other": no entry
 }
 
-TEST_F(Compose, TemporaryWordIgnoresCaseUnlessMarkcase) {
+TEST_F(Compose, AltOverWordIgnoresCaseUnlessMarkcase) {
   load({{"t.txt", {"Word word WORD"}}});
   View& v = view(0);
-  std::strcpy(temporaryWord, "word");
-  temporaryWordShown = true;
+  std::strcpy(altOverWord, "word");
+  wordDisplayActive = true;
   config.wordShowDelay = 500;
   v.recompose(7);
   EXPECT_EQ(shownCodes(v, 3), "@@@@ @@@@ @@@@");
   v.markCase = 1;
   v.recompose(7);
   EXPECT_EQ(shownCodes(v, 3), "     @@@@     ");
-  temporaryWordShown = false;
+  wordDisplayActive = false;
   v.recompose(7);
   EXPECT_EQ(shownCodes(v, 3), "              ");
 }
@@ -476,8 +476,8 @@ TEST_F(Compose, MarkingStopsAtItsThousandthSearch) {
   load({{"many.txt", {many}}});
   View& v = view(0);
   setFindMask(v, "ab");
-  std::strcpy(temporaryWord, "b");
-  temporaryWordShown = true;
+  std::strcpy(altOverWord, "b");
+  wordDisplayActive = true;
   config.wordShowDelay = 100;
   traceMode = true;
   v.recompose(17);

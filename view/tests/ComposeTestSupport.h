@@ -7,22 +7,23 @@
 
 #include "SearchTestSupport.h"
 #include "base/StringTable.h"
+#include "view/InputState.h"
 #include "view/ViewCompose.h"
 
 class ComposeFixture : public SearchViewFixture {
 protected:
   void SetUp() override {
     SearchViewFixture::SetUp();
-    temporaryWord[0] = 0;
-    temporaryWordShown = false;
+    altOverWord[0] = 0;
+    wordDisplayActive = false;
     config.wordShowDelay = 0;
     measure(view(0), 10, 60);
   }
   void TearDown() override {
     for (auto& v : views)
       if (StringTable* list = v->highlightList()) list->resetEntries();
-    temporaryWord[0] = 0;
-    temporaryWordShown = false;
+    altOverWord[0] = 0;
+    wordDisplayActive = false;
     config.wordShowDelay = 0;
     SearchViewFixture::TearDown();
   }

@@ -1,6 +1,6 @@
 #!/bin/bash
 # view/tests/kavrin_mouse_test.sh KAVRIN_EXE PREFIX WORKDIR WINLIST - the mouse in the real
-# window: a Ctrl-drag over a phrase copies exactly the phrase, a double Ctrl tap highlights the
+# window: Alt held over a word highlights that word after the delay, a Ctrl-drag over a phrase copies exactly the phrase, a double Ctrl tap highlights the
 # word under the mouse, a click on a row of the filtered result view opens that line in the
 # normal view, three wheel notches fly down and settle on a whole row, the scrollbar thumb
 # dragged to the middle shows the middle of the text, a drag upwards surfs with growing speed,
@@ -96,9 +96,10 @@ printf 'the quick_brown9 fox jumps\nalpha hello one\nnothing here\nsay hello aga
 for i in $(seq -w 1 10000); do echo "row $i of many"; done >"$data/n.txt"
 
 # The program runs in a folder of its own, with "scrollnobook" on: the bookmark list hides while
-# the text moves, and showing it again (Ctrl+Q) resets the surf's motion only.
+# the text moves, and showing it again (Ctrl+Q) resets the surf's motion only. With
+# "wordshowdelay" the word under the pointer while Alt is held is highlighted after the delay.
 mkdir -p "$WORK/mouse-run"
-printf 'config-version 170\r\nscrollnobook yes\r\n' >"$WORK/mouse-run/kavrin-config.txt"
+printf 'config-version 170\r\nscrollnobook yes\r\nwordshowdelay 300\r\n' >"$WORK/mouse-run/kavrin-config.txt"
 gui_start_display
 cd "$WORK/mouse-run"
 gui_start_app "$PREFIX" "$EXE" "$(winpath "$data")"
@@ -112,6 +113,34 @@ gui_wait_for geometry 60 ||
   fail "no view geometry: $(screen_value geometry), $("$KAVRIN_WINE_RUN" "$PREFIX" "$WINLIST" 2>/dev/null | head)"
 step "view at $VX,$VY ${VW}x$VH, text at $LEFT,$TOP, cells ${CW}x$LH, $ROWS rows"
 gui_focus "$wid"
+
+# Alt held with the pointer resting on "hello" highlights every "hello" on the screen after the
+# delay; another word moves the highlight to it, and without Alt it goes.
+word_cells() { screen_value wordmarks; }
+cells_of() { # cells_of TEXT: "row:column+length" of each TEXT on the screen
+  awk -F'\t' -v t="$1" '$1 ~ /^[0-9]+$/ { s = $2; at = 0
+      while ((i = index(s, t)) > 0) { printf "%s%d:%d+%d", out++ ? "," : "", $1, at + i - 1, length(t)
+        s = substr(s, i + length(t)); at += i - 1 + length(t) } }' "$SCREEN"
+}
+hello_cells=$(cells_of hello)
+[ "$(echo "$hello_cells" | tr ',' '\n' | wc -l)" = 2 ] || fail "two hellos expected on the screen: $hello_cells"
+[ -z "$(word_cells)" ] || fail "a word is highlighted before Alt: $(word_cells)"
+row=$(screen_row "alpha hello one")
+column=$(screen_column "$row" "hello")
+xdotool keydown alt
+move_to "$row" $((column + 2))
+gui_wait_for '[ "$(word_cells)" = "$hello_cells" ]' 30 ||
+  { xdotool keyup alt; fail "Alt over hello highlighted '$(word_cells)', not $hello_cells"; }
+gui_screenshot "$WORK/mouse-altword.png" "$wid"
+step "Alt over hello highlighted $(word_cells)"
+column=$(screen_column "$row" "one")
+move_to "$row" $((column + 1))
+gui_wait_for '[ "$(word_cells)" = "$(cells_of one)" ]' 30 ||
+  { xdotool keyup alt; fail "Alt over one highlighted '$(word_cells)', not $(cells_of one)"; }
+xdotool keyup alt
+move_to "$row" $((column + 2))
+gui_wait_for '[ -z "$(word_cells)" ]' 30 || fail "the highlight stayed without Alt: $(word_cells)"
+step "another word moved the highlight, and without Alt it went"
 
 # A Ctrl-drag over "quick_brown9 fox" and the release of Ctrl copy exactly that phrase.
 row=$(screen_row "quick_brown9")

@@ -1049,8 +1049,8 @@ public:
   // Modifier releases and the Ctrl press: the selection's action, the double-Ctrl highlight.
   void onShiftUp();
   void onControlUp();
-  // True when the release applied an Alt selection or ended an Alt drag: the key was used
-  // and does not also open the menu bar.
+  // True when the release applied an Alt selection, ended an Alt drag or showed the word under
+  // the pointer: the key was used and does not also open the menu bar.
   bool onAltUp();
   void noteControlDown();
   // Jumps to the file named under the mouse (view/src/TextJumps.cpp): 1 when none is there.

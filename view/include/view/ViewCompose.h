@@ -40,9 +40,5 @@ void fillColorCodes(char* codes, int from, char code, int count);
 // without case. An empty list gives false.
 bool containsAnyWord(const char* name, const char* wordList);
 
-// The temporary word highlight: the word under the mouse and the show flag that the word
-// display timer sets.
-extern char temporaryWord[501];
-extern bool temporaryWordShown;
 // The block-context row: no setting turns its display on.
 extern bool blockContextDisplay;
