@@ -148,8 +148,8 @@ void drawHeaderBand(View& view, HDC dc, int w, bool findActive) {
     view.fillRect(dc, 0, y0, w, bottom, kBand);
     drawPenLine(dc, 0, bottom, w, bottom, kBandLine);
   }
-  bool canGoBack = view.filterMode(false) != 0 || view.canStepBack();
-  bool canGoForward = view.canStepForward();
+  bool canGoBack = historyCanGoBack(&view);
+  bool canGoForward = historyCanGoForward(&view);
   int filterIcon = 62 + (view.filterMode(true) == 1 ? 1 : 0) + (view.autoFilter ? 2 : 0);
   int x = x0;
   if (KNConfig::historyEnabled()) {

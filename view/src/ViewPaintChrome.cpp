@@ -82,14 +82,13 @@ void drawRecorded(HDC dc, const SkinRect& sprite, int x, int y, ButtonRect* slot
 
 // The forward and back history icons from right to left, ending at x: the new left end.
 int drawHistoryIcons(View* view, HDC dc, int x, int y) {
-  bool canGoBack = view->filterMode(false) != 0;
   const SkinRect* forward = skinIcon(45);
   const SkinRect* back = skinIcon(44);
   if (!forward || !back) return x;
   x -= forward->width * 115 / 200 + 5;
-  drawIconScaled(dc, x, y, 45, &view->forwardButton, 115, 200);
+  drawIconScaled(dc, x, y, historyCanGoForward(view) ? 51 : 45, &view->forwardButton, 115, 200);
   x -= back->width * 115 / 200 + 5;
-  drawIconScaled(dc, x, y, canGoBack ? 50 : 44, &view->backButton, 115, 200);
+  drawIconScaled(dc, x, y, historyCanGoBack(view) ? 50 : 44, &view->backButton, 115, 200);
   return x;
 }
 
@@ -406,6 +405,10 @@ void drawNetTextGauge(View* view, HDC dc, int sx, int y) {
 
 }  // namespace
 
+bool historyCanGoBack(View* view) { return view->filterMode(false) != 0 || view->canStepBack(); }
+
+bool historyCanGoForward(View* view) { return view->canStepForward(); }
+
 int loadGaugeRow(int n) {
   int tenths = n * 1595;  // n x 15.95 in hundredths
   int y = tenths / 100 + 273;
@@ -690,7 +693,7 @@ void drawSideBar(View* view, HDC dc, int width, int height) {
         visible = true;
         transparency = 0;
       } else if (view->active) {
-        bool vx = false, vy = false;
+        bool vx = true, vy = true;
         int tx = 255, ty = 255;
         fadeRamp(view->mouseX, x1 - 100, x1, x1 + 113, x1 + 123, &vx, &tx);
         fadeRamp(view->mouseY, top - 10, top, top + 170, top + 230, &vy, &ty);
@@ -712,9 +715,8 @@ void drawSideBar(View* view, HDC dc, int width, int height) {
       return sprite->height;
     };
     if (history) {
-      bool canGoBack = view->filterMode(false) != 0;
-      icon(x1 - 4, top + 4, canGoBack ? 56 : 54, &view->backButton);
-      icon(x1 - 4 + 39, top + 4, 55, &view->forwardButton);
+      icon(x1 - 4, top + 4, historyCanGoBack(view) ? 56 : 54, &view->backButton);
+      icon(x1 - 4 + 39, top + 4, historyCanGoForward(view) ? 57 : 55, &view->forwardButton);
     }
     int y = top + 27;
     int ix = x1 + 75;

@@ -15,6 +15,10 @@ int buttonSpritePos(const char* name, bool on, int* x, int* y);
 // source), and records it: 0; 9 after "no button: %s".
 int drawButton(View* view, const char* name, bool on, HDC dc, int x, int y, ButtonRect* rectSlot,
                int width);
+// Whether the history icons show a step back (the history has an earlier step, or the view shows
+// a filtered result view or the file list) and a step forward (it has a later step).
+bool historyCanGoBack(View* view);
+bool historyCanGoForward(View* view);
 // Sheet row of the load-option gauge for the option sum n (0..15).
 int loadGaugeRow(int n);
 

@@ -86,12 +86,8 @@ protected:
     view->lineHeight = 16;
     view->textTop = 8;
     view->textLeft = 10;
-    (void)KNConfig::setInt(295, 1);  // the side bar is on
-    (void)KNConfig::setInt(296, 1);  // and shows permanently
   }
   void TearDown() override {
-    (void)KNConfig::setInt(295, 0);
-    (void)KNConfig::setInt(296, 0);
     viewList[0] = nullptr;
     viewCount = 0;
     masterFrame = MasterFrame{};
@@ -103,6 +99,9 @@ protected:
     view->height = view->clientHeight = h;
     view->rows = (h - 18) / view->lineHeight;
     view->resetButtonRects();
+    // The side bar of the active view shows while the pointer is near it: the pointer rests
+    // left of the right edge, below the top bar.
+    view->onMouseMove(nullptr, 0, MAKELPARAM(w - 100, 100));
     HDC dc = CreateCompatibleDC(nullptr);
     view->drawScrollbar(dc, h);
     drawButtonBars(view.get(), dc, w, h);
@@ -228,6 +227,7 @@ TEST_F(ChromeLayout, BookmarkPanelListsTheOpenSet) {
   view->height = view->clientHeight = 700;
   view->rows = 40;
   view->resetButtonRects();
+  view->onMouseMove(nullptr, 0, MAKELPARAM(1000 - 100, 200));  // near the side bar below the list
   HDC dc = CreateCompatibleDC(nullptr);
   drawBookmarkPanel(view.get(), dc, 1000, 700);
   drawSideBar(view.get(), dc, 1000, 700);

@@ -2,13 +2,18 @@
 # view/tests/kavrin_chrome_test.sh EXE PREFIX WORK WINLIST SRC - the view chrome of a loaded
 # folder: the recorded button rectangles lie inside the view and apart at three window sizes;
 # hovering a button shows its balloon; left and right clicks on buttons of three kinds; the
-# switch panel opens, flips a switch and closes when left; the open button's load menu.
+# switch panel opens, flips a switch and closes when left; the side bar shows in the active view
+# while the pointer is near it, and its end-of-file icon goes from the end of one text to the end
+# of the next; the open button's load menu.
 # shellcheck disable=SC2016,SC2034 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
 . "$(dirname "$0")/start_common.sh" "$@"
 
 mkdir -p "$WORK/run/texts/sub"
-for i in 1 2 3; do printf 'alpha beta %s\r\ngamma delta\r\n' "$i" >"$WORK/run/texts/t$i.txt"; done
+# Each text is longer than a screen: the end-of-file icon has somewhere to go.
+for i in 1 2 3; do
+  { printf 'alpha beta %s\r\n' "$i"; for k in $(seq 1 80); do printf 'line %s of text %s\r\n' "$k" "$i"; done; } >"$WORK/run/texts/t$i.txt"
+done
 printf 'epsilon\r\n' >"$WORK/run/texts/sub/s.txt"
 SCREEN=$WORK/log.txt.screen
 # A copy of the program of its own: the settings the clicks change are written beside it at
@@ -80,6 +85,7 @@ if bad or over or missing or len(rects) < 15:
 PY
 }
 
+screen_top() { awk -F'\t' '$1 == "top" { print $2; exit }' "$SCREEN"; }
 view_size() { windows | grep '^1 class=Kavrin ' | head -n1 | sed 's/.* rect=//' | cut -d, -f3,4; }
 
 # 0. Over the intro text a wide view shows the intro panel with its three load boxes.
@@ -141,6 +147,34 @@ click() {
   point_at "$x" "$y"
   xdotool click "$2"
 }
+
+# 2a. The side bar of the active view: its icons show while the pointer comes near the right
+# edge, and go when it leaves.
+side_icons="everywherebutton upbutton narrowbutton filetopbutton fileendbutton backbutton"
+side_shown() { local b; for b in $side_icons; do grep -q "^button	$b	" "$SCREEN" || return 1; done; }
+side_gone() { ! grep -qE "^button	(everywhere|up|narrow|filetop|fileend)button	" "$SCREEN"; }
+IFS=, read -r vw vh <<<"$(view_size)"
+for x in $((vw - 300)) $((vw - 200)) $((vw - 120)) $((vw - 60)); do point_at $((ox + x)) $((oy + 120)); done
+gui_wait_for side_shown "$WAIT" || fail "no side bar near the right edge: $(grep -c '^button' "$SCREEN") buttons"
+gui_wait_settled "$frame" "$WAIT" || fail "the side bar was not painted"
+gui_screenshot "$WORK/kavrin-chrome-sidebar.png"
+point_at $((ox + 300)) $((oy + 300))
+gui_wait_for side_gone "$WAIT" || fail "the side bar stayed after the pointer left it"
+
+# 2b. The end-of-file icon: a click shows the end of the first text; after the pointer left the
+# icon and came back, the next click shows the end of the second text, not its start.
+for x in $((vw - 200)) $((vw - 60)); do point_at $((ox + x)) $((oy + 120)); done
+gui_wait_for side_shown "$WAIT" || fail "no side bar for the end-of-file icon"
+shows() { grep -qP "^\\d+\\t$1 ?$" "$SCREEN"; }
+click fileendbutton 1
+gui_wait_for 'shows "line 80 of text 1"' "$WAIT" || fail "the end-of-file icon did not show the end of t1: top $(screen_top)"
+first_end=$(screen_top)
+point_at $((ox + vw - 200)) $((oy + 120))
+gui_wait_for side_shown "$WAIT" || fail "the side bar went beside the end-of-file icon"
+click fileendbutton 1
+gui_wait_for '[ "$(screen_top)" -gt "$first_end" ]' "$WAIT" || fail "the second click did not move on from $first_end"
+gui_wait_for 'shows "line 80 of text 2"' "$WAIT" && ! shows "alpha beta 2" ||
+  fail "the second click did not show the end of t2: top $(screen_top), $(grep -P '^\d+\t' "$SCREEN" | head -n 4)"
 
 # 3. Left and right clicks on an option button, a top bar button and a status-line button.
 click casebutton 1
