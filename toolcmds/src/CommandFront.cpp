@@ -96,7 +96,9 @@ int folderStep(void*, Coi* folder, int level, WalkCounters& c, SortedFileList* l
     case 18: return execDeblank(name);
     case 33: return execDeleteDir(name, level, &c.files, &c.folders, &c.bytes, list);
     case kZipToType:
-      // The walk's roots are not entries of their own; their contents are.
+      // The walk's roots are not entries of their own; their contents are. Under a "-tofile"
+      // mask the entries are named by the mask, so the walked folders are none of them.
+      if (currentToolOptions.toFile && currentToolOptions.outMask && currentToolOptions.outMask[0]) return 0;
       return level > 0 ? execZipFile(folder, 1, level) : 0;
     default: return 0;
   }
