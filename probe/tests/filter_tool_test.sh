@@ -153,9 +153,9 @@ chmod u+w t/w.txt
 # Write back against sed: a change that moves text across a line end is a change. A row:
 # NAME | INPUT (printf text) | filter arguments | the same edit for sed.
 rows=(
-  "text moves across a line end|ab\nc\n|-rep /ab/a/ -rep /c/bc/|s/^ab$/a/;s/^c$/bc/"
-  "one line splits in two places|abc\nd\n|-rep /abc/ab/ -rep /d/cd/|s/^abc$/ab/;s/^d$/cd/"
-  "an empty line takes the text of the next|x\n\ny\n|-rep /x/xy/ -rep /y//|s/^x$/xy/;s/^y$//"
+  "text moves across a line end|ab\nc\n|-rep /ab/a/ -rep /c/bc/|s/ab/a/g;s/c/bc/g"
+  "one line splits in two places|abc\nd\n|-rep /abc/ab/ -rep /d/cd/|s/abc/ab/g;s/d/cd/g"
+  "an empty line takes the text of the next|x\n\ny\n|-rep /x/xy/ -rep /y//|s/x/xy/g;s/y//g"
   "a dropped last line is a change|a\nb\n|-!b|/b/d"
   "a dropped line between kept ones|a\nb\nc\n|-!b|/b/d"
 )
