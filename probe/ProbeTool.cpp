@@ -9,6 +9,7 @@
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
 #include "base/PlatformSeams.h"
+#include "fileset/WalkState.h"
 #include "toolcmds/CommandFront.h"
 #include "toolcmds/ToolOutput.h"
 

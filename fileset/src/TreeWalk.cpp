@@ -287,14 +287,31 @@ bool isEmptyDir(const char* path) {
   return empty;
 }
 
+namespace {
+// A step's result joins worstFileResult; a negative code (a library's error) counts as 9.
+int noteItemResult(int result) {
+  int seen = result < 0 ? 9 : result;
+  if (seen > worstFileResult) worstFileResult = seen;
+  return result;
+}
+
+int selectAndRunFile(Coi* file, int level, WalkCounters& counters);
+}  // namespace
+
 int execSingleFile(Coi* file, int level, WalkCounters& counters) {
-  ToolOptions& o = currentToolOptions;
   walkTrace("execSingleFile: %s\n", hideUrlSecrets(file->name()));
   setCurrentFile(file);
   if (interrupted()) {
+    // The stop itself, not a result of this file.
     clearCurrentFile();
     return 9;
   }
+  return noteItemResult(selectAndRunFile(file, level, counters));
+}
+
+namespace {
+int selectAndRunFile(Coi* file, int level, WalkCounters& counters) {
+  ToolOptions& o = currentToolOptions;
   if (o.crcFilter) {
     if (!o.archiveLevel) {
       clearCurrentFile();
@@ -398,10 +415,18 @@ int execSingleFile(Coi* file, int level, WalkCounters& counters) {
   return rc;
 }
 
+int runFolderItem(Coi* folder, int level, WalkCounters& counters, SortedFileList* list);
+}  // namespace
+
 int execSingleDirItem(Coi* folder, int level, WalkCounters& counters, SortedFileList* list) {
-  ToolOptions& o = currentToolOptions;
   walkTrace("]  esdir: %s files=%d\n", hideUrlSecrets(folder->name()), counters.files);
   if (interrupted()) return 9;
+  return noteItemResult(runFolderItem(folder, level, counters, list));
+}
+
+namespace {
+int runFolderItem(Coi* folder, int level, WalkCounters& counters, SortedFileList* list) {
+  ToolOptions& o = currentToolOptions;
   if (o.withDirs || o.justDirs) {
     if (!matchDirMasks(folder->name(), true, true, 102)) {
       walkTrace("]  esdir: path mask mismatch\n");
@@ -453,11 +478,13 @@ int execSingleDirItem(Coi* folder, int level, WalkCounters& counters, SortedFile
     case 8: case 9: case 18: case 33:
       break;
     default:
-      return 0;
+      if (commandType < kSinkOwnTypes || commandType >= kWalkCommandTypes) return 0;
+      break;
   }
   const WalkSink& sink = walkSink();
   return sink.folderCommand ? sink.folderCommand(sink.context, folder, level, counters, list) : 0;
 }
+}  // namespace
 
 int execSingleDir(Coi* folder, int level, WalkCounters& counters, SortedFileList* list) {
   ToolOptions& o = currentToolOptions;

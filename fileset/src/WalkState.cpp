@@ -9,6 +9,7 @@
 
 int32_t commandType = 0;
 int32_t walkRefused = 0;
+int32_t worstFileResult = 0;
 Coi* currentFile = nullptr;
 bool allowNewFiles = false;
 int32_t referenceMode = 0;

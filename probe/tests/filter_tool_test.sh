@@ -150,6 +150,36 @@ chmod a-w t/w.txt
 refuse "read-only target" "error: readonly file, cannot overwrite: t/w.txt" -write -rep /two/2/ t/w.txt
 chmod u+w t/w.txt
 
+# Write back against sed: a change that moves text across a line end is a change. A row:
+# NAME | INPUT (printf text) | filter arguments | the same edit for sed.
+rows=(
+  "text moves across a line end|ab\nc\n|-rep /ab/a/ -rep /c/bc/|s/ab/a/g;s/c/bc/g"
+  "one line splits in two places|abc\nd\n|-rep /abc/ab/ -rep /d/cd/|s/abc/ab/g;s/d/cd/g"
+  "an empty line takes the text of the next|x\n\ny\n|-rep /x/xy/ -rep /y//|s/x/xy/g;s/y//g"
+  "a dropped last line is a change|a\nb\n|-!b|/b/d"
+  "a dropped line between kept ones|a\nb\nc\n|-!b|/b/d"
+)
+for row in "${rows[@]}"; do
+  IFS='|' read -r name input args edit <<<"$row"
+  printf "$input" > t/m.txt
+  want=$(printf "$input" | sed "$edit" | sed 's/$/\r/' | md5sum)
+  # shellcheck disable=SC2086
+  probe tool filter -write $args t/m.txt >/dev/null 2>&1
+  expect "write back agrees with sed: $name" "$want" "$(md5sum < t/m.txt)"
+done
+
+# Escape stops a write back in the middle: the original stays whole and the run fails.
+python3 -c "open('t/stop.txt', 'w', newline='\n').write(''.join('line %d two\n' % i for i in range(400000)))"
+before=$(md5sum < t/stop.txt)
+out=$(probe tool --escape-after=3 filter -write -rep /two/2/ t/stop.txt 2>&1 | nocr); rc=$?
+expect "a stop mid-file leaves the original whole" "$before 2 2" \
+  "$(md5sum < t/stop.txt) $(sed -n 's/worst file result: //p' <<<"$out") $rc"
+expect "the stop is shown" "1" "$(grep -c 'stopped by user' <<<"$out")"
+expect "no file left beside a stop" "stop.txt" "$(ls t | grep '^stop')"
+probe tool filter -write -rep /two/2/ t/stop.txt >/dev/null 2>&1
+expect "without a stop the whole file is written" "$(sed 's/two/2/;s/$/\r/' < <(python3 -c "print(''.join('line %d two\n' % i for i in range(400000)), end='')") | md5sum)" \
+  "$(md5sum < t/stop.txt)"
+
 # The plain selections over a large file agree with a reference selection line for line.
 python3 - <<'PY'
 import random

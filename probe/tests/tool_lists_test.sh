@@ -35,6 +35,17 @@ expect "missing and changed files give 3" 3 "$(probe tool md5check sums.md5 tree
 printf 'no digest here\n' > bad.md5
 expect "a line without a digest is a format error" 9 "$(probe tool md5check bad.md5 >/dev/null 2>&1; echo $?)"
 expect "spot check" "spot-checking 50% of files (skip=1)." "$(probe tool md5check -step=1 sums.md5 tree 2>&1 | nocr | head -1)"
+# Escape stops the check after the file it is on: the rest is not checked and the run is not
+# reported as a success.
+mkdir -p many
+for i in $(seq 1 40); do printf 'file %d\n' "$i" > "many/f$i.txt"; done
+probe tool md5check sums.md5 tree >/dev/null 2>&1
+probe tool md5gento -list=many.md5 -rel many >/dev/null 2>&1
+out=$(probe tool --escape-after=1 md5check many.md5 many 2>&1 | nocr); rc=$?
+expect "a stopped check checks one file and answers 1" "OK. 1 files checked 1" "$(grep -o 'OK. [0-9]* files checked' <<<"$out") $rc"
+expect "the stop is shown" "1" "$(grep -c 'stopped by user' <<<"$out")"
+expect "an unstopped check checks all 40" "OK. 40 files checked 0" \
+  "$(probe tool md5check many.md5 many 2>&1 | nocr | grep -o 'OK. [0-9]* files checked') $(probe tool md5check many.md5 many >/dev/null 2>&1; echo $?)"
 expect "console lines without a list file" "$(printf 'alpha\n' | md5sum | cut -c1-32)	x.txt" \
   "$(printf 'alpha\n' > x.txt; probe tool md5gento x.txt 2>/dev/null | nocr)"
 expect "short digests" "$(printf 'alpha\n' | md5sum | cut -c1-8)	x.txt" \
@@ -83,7 +94,31 @@ PY
 expect "hostile offsets list without a crash" "lt/bad.zip" "$(probe tool list -zip -cols=0 lt/bad.zip 2>/dev/null | nocr | head -1)"
 rm lt/cut.zip lt/bad.zip
 out=$(probe tool list -sizes lt 2>/dev/null | nocr)
-expect "size listing of a file, indented by its depth" "           5,  lt\\five.txt" "$(grep five <<<"$out")"
+expect "size listing of a file, indented by its depth" "           5,               lt\\five.txt" "$(grep five <<<"$out")"
+# The folder lines in every unit: NAME | unit option | the line of folder lt.
+size=$(find lt -type f -printf '%s\n' | paste -sd+ | bc); count=$(find lt -type f | wc -l)
+rows=(
+  "bytes|-unit=b|$(printf '%12d, %5d files, lt' "$size" "$count")"
+  "kilobytes|-unit=k|$(printf '%10d kb, %5d files, lt' "$((size / 1000))" "$count")"
+  "megabytes|-unit=m|$(printf '%5d mb, %5d files, lt' "$((size / 1000000))" "$count")"
+  "gigabytes|-unit=g|$(printf '%5d gb, %5d files, lt' "$((size / 1000000000))" "$count")"
+)
+for row in "${rows[@]}"; do
+  IFS='|' read -r name unit want <<<"$row"
+  expect "folder line of the size listing in $name" "$want" "$(probe tool list -sizes $unit lt 2>/dev/null | nocr | grep ' files, lt$')"
+done
+expect "the folder lines can be left out" "0" "$(probe tool list -sizes -nodirlines lt 2>/dev/null | nocr | grep -c ' files, ')"
+expect "folder lines down to the colour depth are coloured" "{c:$(printf '%12d, %5d files, lt' "$size" "$count")}" \
+  "$(probe tool --attr list -sizes -coldepth=1 lt 2>/dev/null | nocr | grep ' files, lt}$')"
+# The folder lines of the size listing count each file once: the counts agree with find.
+mkdir -p sz/one/sub sz/two
+printf 'x' > sz/one/sub/only.txt; printf 'x' > sz/two/a.txt; printf 'x' > sz/two/b.txt; printf 'x' > sz/top.txt
+for folder in sz/one/sub sz/one sz/two sz; do
+  want=$(find "$folder" -type f | wc -l)
+  got=$(probe tool list -sizes -unit=m sz 2>/dev/null | nocr | sed -n 's/^ *[0-9]* mb, *\([0-9]*\) files, *\(.*\)$/\2 \1/p' |
+        NAME=$(tr / '\\' <<<"$folder") awk '$1 == ENVIRON["NAME"] { print $2 }')
+  expect "size listing counts the files of $folder once" "$want" "$got"
+done
 out=$(probe tool stat lt/five.txt 2>&1 | nocr)
 expect "stat shows the modification time" "1" "$(grep -c '2020-03-04' <<<"$out")"
 probe tool touch -sim lt/five.txt >/dev/null 2>&1
@@ -135,6 +170,9 @@ printf 'bin\0\0\0 alpha beta here\0\0more\n' > fd/hit.bin
 printf 'bin\0\0\0 nothing\0\0more\n' > fd/miss.bin
 expect "find searches the printable runs of binary files" "fd/hit.bin :" \
   "$(probe tool find -w=alpha -w=beta fd/hit.bin fd/miss.bin 2>/dev/null | nocr | grep ' :$')"
+expect "without binary detection a file with NUL bytes is read as text" "" \
+  "$(probe tool find -w=alpha -w=beta -nobindetect fd/hit.bin 2>/dev/null | nocr | grep ' :$')"
+expect "find -firsthit is a success of the run" "0" "$(probe tool find -w=alpha -firsthit fd/a.txt >/dev/null 2>&1; echo $?)"
 printf '@rem zmt alias batch\n' > fd/al.bat
 for i in 1 2 3 4 5 6 7 8 9 10 11 12; do echo "@echo $i"; done >> fd/al.bat
 expect "alias listing shows the first ten lines" "al	= echo 1 , echo 2 , echo 3 , echo 4 , echo 5 , echo 6 , echo 7 , echo 8 , echo 9 , echo 10" \
@@ -183,6 +221,36 @@ dir a/b/
 same a/b/c.txt
 same a/rand.bin
 same top.txt" "$(cat zipcheck.txt)"
+# Empty folders become folder entries, with and without -withdirs, as zip -r stores them.
+mkdir -p zsrc/empty zsrc/a/hollow
+for dirs in "" -withdirs; do
+  rm -f dirs.zip
+  # shellcheck disable=SC2086
+  probe tool zipto -out=dirs.zip -rel -yes $dirs zsrc >/dev/null 2>&1
+  expect "empty folders are stored ${dirs:-without -withdirs}" "a/ a/b/ a/hollow/ empty/" \
+    "$(python3 -c 'import zipfile; print(" ".join(sorted(n for n in zipfile.ZipFile("dirs.zip").namelist() if n.endswith("/"))))')"
+done
+rmdir zsrc/empty zsrc/a/hollow
+# "-sim" never writes: no archive, and an existing .gz stays as it is.
+out=$(probe tool zipto -out=sim.zip -rel -yes -sim zsrc 2>&1 | nocr); rc=$?
+expect "zipto -sim lists and writes no archive" "0 no archive" "$rc $([ -e sim.zip ] && echo archive || echo no archive)"
+expect "zipto -sim lists the entries" "add top.txt 10" "$(grep -m1 'add top' <<<"$out")"
+printf 'old gz' > zsrc/top.txt.gz
+probe tool pack -yes -sim zsrc/top.txt >/dev/null 2>&1
+expect "pack -sim leaves an existing .gz" "old gz" "$(cat zsrc/top.txt.gz)"
+rm zsrc/top.txt.gz
+# The 64-bit extensions: version 45 in the local and the central header, as the zip format asks.
+probe tool zipto -out=z64.zip -rel -yes -zip64 zsrc >/dev/null 2>&1
+cat > zipversions.py <<'PY'
+import struct, sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as z:
+    data = open(sys.argv[1], "rb").read()
+    print(z.testzip(), " ".join(sorted({"%d/%d" % (i.extract_version, struct.unpack("<H", data[i.header_offset + 4:i.header_offset + 6])[0])
+                                        for i in z.infolist()})))
+PY
+expect "zip64 entries need version 45 in both headers" "None 45/45" "$(python3 zipversions.py z64.zip)"
+expect "other entries need version 20 in both headers" "None 20/20" "$(python3 zipversions.py out.zip)"
+expect "unzip tests the zip64 archive" "0" "$(unzip -tq z64.zip >/dev/null 2>&1; echo $?)"
 mkdir -p zuni
 printf 'a' > $'zuni/caf\xc3\xa4.txt'       # in the ANSI and the OEM code page, differently
 printf 'b' > $'zuni/\xe2\x82\xac5.txt'        # the euro sign: ANSI only, no OEM form
@@ -232,6 +300,13 @@ expect "python's gzip reads the pack back" "same same" \
 mv pk.bin pk.orig
 probe tool unpak -yes pk.bin.gz >/dev/null 2>&1
 expect "unpak restores the original" "$(md5sum < pk.orig)" "$(md5sum < pk.bin)"
+# A corrupted stream fails as gzip -t fails: an error, a non-zero result and no output file.
+python3 -c "
+d = bytearray(open('pk.bin.gz', 'rb').read()); d[len(d) // 2] ^= 0xFF; open('bad.bin.gz', 'wb').write(bytes(d))"
+expect "gzip itself refuses the corrupted stream" "1" "$(gzip -t bad.bin.gz >/dev/null 2>&1; echo $?)"
+out=$(probe tool unpak -yes bad.bin.gz 2>&1 | nocr); rc=$?
+expect "unpak of a corrupted stream fails" "1 9 9 none" \
+  "$(grep -c '^error: extract error' <<<"$out") $(sed -n 's/worst file result: //p' <<<"$out") $rc $([ -e bad.bin ] && echo exists || echo none)"
 head -c 1000 pk.bin.gz > cut.bin.gz
 probe tool unpak -yes cut.bin.gz >/dev/null 2>&1
 expect "a truncated pack leaves no output" "none" "$([ -e cut.bin ] && echo exists || echo none)"

@@ -136,6 +136,17 @@ expect "hexdump styles 1 to 3, no comma at the end" "41420D0A43
 65,66,13,10,67" "$(for s in 1 2 3; do probe tool hexdump -noname -style=$s -comma=2 h.txt 2>/dev/null; done | nocr)"
 expect "hexdump from the end, one byte" "10 " \
   "$(probe tool hexdump -noname -style=3 -start=-2 -len=1 h.txt 2>/dev/null | nocr | tr ',' ' ')"
+# Styles 5 and 6 at every width: the bytes in their rows, read back, equal the file (xxd -p).
+head -c 36 /dev/urandom > h36.bin
+for style in 5 6; do
+  for width in 0 8 16 20 32 64; do
+    got=$(probe tool hexdump -noname -style=$style -width=$width h36.bin 2>/dev/null | nocr |
+          cut -c5-51 | tr -d ' \n' | tr 'A-F' 'a-f')
+    expect "hexdump style $style width $width shows every byte" "$(xxd -p h36.bin | tr -d '\n')" "$got"
+  done
+done
+expect "hexdump style 5 row offsets step by 16" "0000 0010 0020" \
+  "$(probe tool hexdump -noname -style=5 -width=32 h36.bin 2>/dev/null | nocr | cut -c72-75 | paste -sd' ')"
 
 # --- replace ----------------------------------------------------------------------------------
 mkdir rep
@@ -162,6 +173,27 @@ expect "a bad pattern gets the syntax help" "error: invalid pattern: /abc" \
 printf 'aXa aXa' > rep/c.txt
 probe tool replace -quiet -case -firsthit /X/Y/ rep/c.txt >/dev/null 2>&1
 expect "replace -firsthit changes the first hit only" "aYa aXa" "$(cat rep/c.txt)"
+# Chained patterns: each works on the result of the ones before it, as sed's commands do. A
+# row: NAME | INPUT | patterns | the same for sed.
+rows=(
+  "the second pattern grows what the first made|ab\n|/a/bb/ /b/cc/|s/a/bb/g;s/b/cc/g"
+  "three growing steps|xa\n|/a/aa/ /a/aaa/ /x/xyz/|s/a/aa/g;s/a/aaa/g;s/x/xyz/g"
+  "a shrink, then growth past the original size|aaaa\n|/aa/a/ /a/bbbbbbbb/|s/aa/a/g;s/a/bbbbbbbb/g"
+)
+for row in "${rows[@]}"; do
+  IFS='|' read -r name input patterns edit <<<"$row"
+  printf "$input" > rep/chain.txt
+  # shellcheck disable=SC2086
+  out=$(probe tool replace -quiet -case $patterns rep/chain.txt 2>&1 | nocr); rc=$?
+  expect "chained replace agrees with sed: $name" "$(printf "$input" | sed "$edit")|0" "$(cat rep/chain.txt)|$rc"
+done
+python3 -c "open('rep/grow.dat','wb').write(b'ab' * 3000000)"
+before=$(md5sum <rep/grow.dat)
+out=$(probe tool replace -quiet -case -memlimit=20 /a/bb/ /b/cccc/ rep/grow.dat 2>&1 | nocr); rc=$?
+expect "chained growth past the memory limit fails before anything is written" \
+  "error: memory limit exceeded: rep/grow.dat requires 36 mbytes for processing|9|$before" \
+  "$(grep -o 'error: memory.*' <<<"$out")|$rc|$(md5sum <rep/grow.dat)"
+rm rep/chain.txt rep/grow.dat
 printf 'abcABC' > rep/d.txt
 probe tool replace -quiet /abc/xyz/ rep/d.txt >/dev/null 2>&1
 expect "replace without -case folds case" "xyzxyz" "$(cat rep/d.txt)"
@@ -287,6 +319,14 @@ expect "run: the stop return code stops the walk (result 19, walk 9)" "1 19 9" \
   "$(grep -c 'stopping due to return code' <<<"$out") $(sed -n 's/worst file result: //p' <<<"$out") $rc"
 out=$(probe tool run 'runs\fail.bat #file' 'runs\in\plain.txt' 2>&1 | nocr)
 expect "run: a failing command is reported and the walk goes on" "... rc 1" "$(grep -F '... rc' <<<"$out")"
+
+expect "run's help says where a mask's own redirection works" "1" \
+  "$(probe tool 2>&1 | nocr | grep -c 'redirection, such as " 2>", works only in a "cmd /c" or .bat mask')"
+
+# --- refusals of the walk itself are failures of the run ---------------------------------------
+out=$(probe tool detab -tab=4 -yes http://127.0.0.1:9/x.txt 2>&1 | nocr); rc=$?
+expect "a command refused for http fails the run" "warn : command does not support http. (4,2)|9|9" \
+  "$(grep -o 'warn : command does not support http.*' <<<"$out")|$(sed -n 's/worst file result: //p' <<<"$out")|$rc"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "tool checks passed"

@@ -31,48 +31,41 @@
 #include "toolcmds/ZipCommands.h"
 #include "vfs/Coi.h"
 
-int32_t worstFileResult = 0;
-
 namespace {
 // Command types of the front's own drivers: zip writing, pack and unpack.
 constexpr int kZipToType = 50;
 constexpr int kPackType = 51;
 constexpr int kUnpackType = 52;
 
-bool dumpResults = false;
-const char* zipArchivePath = nullptr;  // "zipto -out=": the archive written  // "-dump": every pattern shows the result of a change
-
-int note(int result) {
-  if (result > worstFileResult) worstFileResult = result;
-  return result;
-}
+bool dumpResults = false;              // "-dump": every pattern shows the result of a change
+const char* zipArchivePath = nullptr;  // "zipto -out=": the archive written
 
 int fileStep(void*, Coi* file, const char* target, int level, WalkCounters& c) {
   const char* name = skipDotBackslash(file->name());
   switch (commandType) {
-    case 1: return note(execMd5Gento(file));
-    case 4: return note(execDetab(name, target));
-    case 5: return note(execEntab(name, target));
+    case 1: return execMd5Gento(file);
+    case 4: return execDetab(name, target);
+    case 5: return execEntab(name, target);
     case 8:
-      return note(execList(file, level, &c.files, &c.folders, &c.bytes, c.spare, &c.newestTime, 0));
-    case 9: return note(execStat(name));
-    case 10: return note(execTouch(name, 0));
-    case 11: return note(execFind(file));
-    case 13: return note(execRun(file, target, level, &c.files, &c.folders, &c.bytes));
-    case 16: return note(execRefSource(name));
-    case 17: return note(execRefTarget(file));
-    case 18: return note(execDeblank(name));
-    case 22: return note(execHexDump(file));
-    case 25: return note(execAliasInfo(name));
-    case 26: return note(execReplaceFix(file));
-    case 27: return note(execReplaceVar(file));
-    case 30: return note(execScanTab(name));
-    case 31: return note(execFilter(file, nullptr, nullptr, -1, target));
-    case 32: return note(execPrintFile(file));
-    case 33: return note(execDeleteFile(name));
-    case 35: return note(execVersion(file));
-    case 43: return note(execListSum(file, level, &c.files, &c.folders, &c.bytes));
-    case kZipToType: return note(execZipFile(file, 0, level));
+      return execList(file, level, &c.files, &c.folders, &c.bytes, c.spare, &c.newestTime, 0);
+    case 9: return execStat(name);
+    case 10: return execTouch(name, 0);
+    case 11: return execFind(file);
+    case 13: return execRun(file, target, level, &c.files, &c.folders, &c.bytes);
+    case 16: return execRefSource(name);
+    case 17: return execRefTarget(file);
+    case 18: return execDeblank(name);
+    case 22: return execHexDump(file);
+    case 25: return execAliasInfo(name);
+    case 26: return execReplaceFix(file);
+    case 27: return execReplaceVar(file);
+    case 30: return execScanTab(name);
+    case 31: return execFilter(file, nullptr, nullptr, -1, target);
+    case 32: return execPrintFile(file);
+    case 33: return execDeleteFile(name);
+    case 35: return execVersion(file);
+    case 43: return execListSum(file, level, &c.files, &c.folders, &c.bytes);
+    case kZipToType: return execZipFile(file, 0, level);
     case kPackType:
     case kUnpackType: {
       bool compress = commandType == kPackType;
@@ -83,10 +76,10 @@ int fileStep(void*, Coi* file, const char* target, int level, WalkCounters& c) {
         } else if (out.size() > 3 && equalsNocase(out.c_str() + out.size() - 3, ".gz")) {
           out.resize(out.size() - 3);
         } else {
-          return note(printError("not a .gz file: %s\n", name) + 9);
+          return printError("not a .gz file: %s\n", name) + 9;
         }
       }
-      return note(execPackFile(file->name(), out.c_str(), compress));
+      return execPackFile(file->name(), out.c_str(), compress);
     }
     default: return 0;
   }
@@ -96,15 +89,17 @@ int folderStep(void*, Coi* folder, int level, WalkCounters& c, SortedFileList* l
   const char* name = skipDotBackslash(folder->name());
   switch (commandType) {
     case 8:
-      return note(execListDir(folder, level, &c.files, &c.folders, &c.bytes, &c.newestTime,
-                              &c.spare, list));
-    case 9: return note(execStatDir(name));
-    case 13: return note(execRunDir(folder, level, &c.files, &c.folders, &c.bytes));
-    case 18: return note(execDeblank(name));
-    case 33: return note(execDeleteDir(name, level, &c.files, &c.folders, &c.bytes, list));
+      return execListDir(folder, level, &c.files, &c.folders, &c.bytes, &c.newestTime,
+                              &c.spare, list);
+    case 9: return execStatDir(name);
+    case 13: return execRunDir(folder, level, &c.files, &c.folders, &c.bytes);
+    case 18: return execDeblank(name);
+    case 33: return execDeleteDir(name, level, &c.files, &c.folders, &c.bytes, list);
     case kZipToType:
-      // The walk's roots are not entries of their own; their contents are.
-      return level > 0 ? note(execZipFile(folder, 1, level)) : 0;
+      // The walk's roots are not entries of their own; their contents are. Under a "-tofile"
+      // mask the entries are named by the mask, so the walked folders are none of them.
+      if (currentToolOptions.toFile && currentToolOptions.outMask && currentToolOptions.outMask[0]) return 0;
+      return level > 0 ? execZipFile(folder, 1, level) : 0;
     default: return 0;
   }
 }
@@ -287,6 +282,11 @@ int ownOption(int type, const char* arg, bool* binaryPatterns, bool* inMemory, b
         s.listMinSize = v;
         return bad ? 9 : 1;
       }
+      if (numberOption(arg, "-coldepth", &v, &bad)) {
+        s.listColorDepth = static_cast<int32_t>(v);
+        return bad ? 9 : 1;
+      }
+      if (flag("-nodirlines", &s.listNoFolderLines)) return 1;
       if (std::strncmp(arg, "-sort=", 6) == 0) {
         if (!arg[6] || arg[7] || !std::strchr("tTsSnN", arg[6]))
           return printError("-sort= takes one of t T s S n N: %s\n", arg) + 9;
@@ -328,7 +328,12 @@ int ownOption(int type, const char* arg, bool* binaryPatterns, bool* inMemory, b
         // The find words are the engine's "grep" words, as "-pat" gives them in a folder set.
         return grepWords.addString(arg + 3) == 0 ? 1 : 9;
       }
-      if (flag("-lnum", &findSettings.lineNumbers) || flag("-all", &findSettings.countAll)) {
+      if (flag("-lnum", &findSettings.lineNumbers) || flag("-all", &findSettings.countAll) ||
+          flag("-unique", &findSettings.uniqueFiles) || flag("-binary", &findSettings.binary)) {
+        return 1;
+      }
+      if (std::strcmp(arg, "-nobindetect") == 0) {
+        findSettings.binaryDetect = false;
         return 1;
       }
       if (numberOption(arg, "-maxlines", &v, &bad)) {
@@ -426,17 +431,19 @@ const char* toolCommandUsage() {
   return "replace [-text|-binary] /from/to/... [-patfile=F] [-inmem|-stream] [-show] [-context=N] [-dump]"
          " [-chdr] [-noresult] [-dec] [-reldist] [-wide] [-compact] [-end=N];"
          " replace -selftest FOLDER\n"
-         "run [-rerun] [-open] [-print] [-stoprc=N] MASK\n"
+         "run [-rerun] [-open] [-print] [-stoprc=N] MASK (programs start without a shell: a mask's own"
+         " redirection, such as \" 2>\", works only in a \"cmd /c\" or .bat mask)\n"
          "detab|entab [-tab=N] [-scan]; deblank [-lower]; scantab [-indent[=N]];"
          " version [-short] [-num]\n"
          "hexdump [-style=N] [-start=N] [-len=N] [-width=N] [-comma=N] [-eol=X] [-wide] [-nolf]"
          " [-short] [-texteol]; delete\n"
          "filter [SELECTION...] [PROCESSING...] [-lnum] [-count] [-context=N] [-write] FILE|-dir ...;"
          " print\n"
-         "list [-zip] [-sizes] [-cols=N] [-unit=X] [-width=N] [-minsize=N] [-tab] [-flags] [-nosec];"
+         "list [-zip] [-sizes [-coldepth=N] [-nodirlines]] [-cols=N] [-unit=X] [-width=N] [-minsize=N] [-tab]"
+         " [-flags] [-nosec];"
          " [-sort=X] [-quote]; stat; touch [-time=T] [-ctime] [-atime] [-nomtime]"
          " [-copy=N -into=N -from=FILE|-self] [-raw]\n"
-         "find -w=WORD... [-lnum] [-all] [-maxlines=N] (or -pat WORD... after -dir; with -names, -firsthit, -pure); alias\n"
+         "find -w=WORD... [-lnum] [-all] [-maxlines=N] [-unique] [-binary] [-nobindetect] (or -pat WORD... after -dir; with -names, -firsthit, -pure); alias\n"
          "refs [-compact] [-fullname] [-basename] [-record] [-tabtree]\n"
          "zipto -out=ARCHIVE [-yes] [-rel] [-utfnames] [-zip64] [-adjust=BITS] [-exec=MASK]...;"
          " pack|unpak [-yes]; join [-out=NAME] [-md5=HEX] [-test] [-yes] FIRSTPART\n"
@@ -445,6 +452,9 @@ const char* toolCommandUsage() {
 
 int runToolCommand(int count, char** args) {
   if (count < 1) return printError("missing command\n") + 9;
+  // A fresh run, as the viewer prepares a walk.
+  stopRequest.store(0);
+  worstFileResult = 0;
   if (std::strcmp(args[0], "join") == 0) {
     currentToolOptions.reset();
     const char* first = nullptr;
@@ -467,14 +477,13 @@ int runToolCommand(int count, char** args) {
   if (std::strcmp(args[0], "md5check") == 0) {
     resetCommandState();
     currentToolOptions.reset();
-    return runMd5Check(count, args);
+    int rc = runMd5Check(count, args);
+    // A check the user stopped has not shown that the files are good: cancelled.
+    return rc == 0 && stopRequest.load() ? 1 : rc;
   }
   int type = commandTypeOfName(args[0]);
   if (type < 0) return printError("unknown command: %s\n", args[0]) + 9;
-  // A fresh run, as the viewer prepares a walk.
-  stopRequest.store(0);
   walkRefused = 0;
-  worstFileResult = 0;
   worstResult = 0;
   resetCommandState();
   touchReference.clear();
@@ -581,5 +590,9 @@ int runToolCommand(int count, char** args) {
   if (type == kZipToType && closeZipArchive() != 0 && rc == 0) rc = 9;
   std::fflush(stdout);
   if (rc != 0) return rc;
-  return worstResult;
+  if (worstResult != 0) return worstResult;
+  // A file that failed (1), a stop (2) or an error (9 and above) is never a success of the
+  // run; a skipped file (5) is.
+  if (worstFileResult == 1 || worstFileResult == 2 || worstFileResult >= 9) return worstFileResult;
+  return 0;
 }

@@ -634,6 +634,8 @@ int execHexDump(Coi* file, const unsigned char* block, int64_t blockLength,
   }
   int rowWidth = s.hexWide ? 32 : 16;
   if (s.hexStyle != 0 && s.hexRowWidth > 0) rowWidth = s.hexRowWidth < 512 ? s.hexRowWidth : 512;
+  // The rows of styles 5 and 6 have room for 16 bytes: a wider row continues on the next line.
+  if ((s.hexStyle == 5 || s.hexStyle == 6) && rowWidth > 16) rowWidth = 16;
   const int64_t endOffset = s.hexLength > 0 ? start + s.hexLength : -1;
   if (o.verbose) {
     printMessage("dump from %lld ", static_cast<long long>(start));
@@ -696,7 +698,7 @@ int execHexDump(Coi* file, const unsigned char* block, int64_t blockLength,
       case 6: {
         std::string line(75, ' ');
         line[52] = '#';
-        for (int i = 0; i < n && i < 16; ++i) {
+        for (int i = 0; i < n; ++i) {
           std::snprintf(piece, sizeof piece, "%02X", row[i]);
           line[4 + 3 * i] = piece[0];
           line[5 + 3 * i] = piece[1];

@@ -172,12 +172,10 @@ void printPiece(const std::string& prefix, const char* text, const char* attr, i
 }
 
 void addDigest(ZMTMD5& digest, const char* text) {
+  // Each line with its end: "ab|c" and "a|bc" must not digest alike.
   size_t n = std::strlen(text);
-  if (n == 0) {
-    digest.putByte(0x0A);
-  } else {
-    digest.update(text, static_cast<int64_t>(n));
-  }
+  if (n > 0) digest.update(text, static_cast<int64_t>(n));
+  digest.putByte(0x0A);
 }
 
 bool isReadOnlyFile(const char* name) {
@@ -722,7 +720,7 @@ int execFilter(Coi* file, FILE* input, StringPipe*, int64_t maxLine, const char*
     while (length > 0 && (buffer[length - 1] == '\n' || buffer[length - 1] == '\r')) --length;
     buffer[length] = '\0';
     ++lineNumber;
-    if (lineNumber > 100000 && (lineNumber & 0xFFFF) == 0 && stopRequest.load()) return 2;
+    if (lineNumber > 100000 && (lineNumber & 0xFFFF) == 0 && userInterrupted(false, true)) return 2;
     std::memcpy(outputLine, buffer, length + 1);
     std::memset(outputAttr, ' ', length);
     outputAttr[length] = '\0';
@@ -845,7 +843,7 @@ int execFilter(Coi* file, FILE* input, StringPipe*, int64_t maxLine, const char*
                       headerPrinted) != 0) {
       return 9;
     }
-    if (s.writeAll || changes != before || (o.force && outputCount > 0)) differs = true;
+    if (s.writeAll || changes != before || changes > 0 || (o.force && outputCount > 0)) differs = true;
     contextRing.reset();
   }
   contextRing.reset();
@@ -867,7 +865,9 @@ int execFilter(Coi* file, FILE* input, StringPipe*, int64_t maxLine, const char*
     printNote("add option -force to accept hard wrapped lines.\n");
     return 9;
   }
-  if (s.writeBack) {
+  // A dropped line counts as a change as well, also when no line is output after it.
+  if (changes > 0) differs = true;
+  if (s.writeBack && differs) {
     bool digestsDiffer = std::memcmp(inputDigest.digest(), outputDigest.digest(), 16) != 0;
     if (digestsDiffer || s.writeAll) {
       if (o.simulate) {
@@ -890,10 +890,9 @@ int execFilter(Coi* file, FILE* input, StringPipe*, int64_t maxLine, const char*
       }
       s.outputSeen = true;
     }
-  } else if (outputCount > 0) {
+  } else if (!s.writeBack && outputCount > 0) {
     s.outputSeen = true;
   }
-  (void)differs;
   if (hitFileAfterWrite && commandChain.addFile(*file) != 0) return 9;
   if (!o.noCheck) {
     if (blocks.incDepth > 0) {

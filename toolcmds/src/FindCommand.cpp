@@ -20,6 +20,8 @@
 #include "toolcmds/ToolCommands.h"
 #include "toolcmds/ToolOutput.h"
 #include "vfs/Coi.h"
+#include "vfs/CoiNames.h"
+#include "base/KeyMap.h"
 
 FindSettings findSettings;
 
@@ -53,20 +55,21 @@ bool matchAllWords(const char* line, int length, std::string& attr) {
 void resetFindSettings() { findSettings = FindSettings(); }
 
 int execFind(Coi* file) {
-  const ToolOptions& o = currentToolOptions;
+  ToolOptions& o = currentToolOptions;
   const FindSettings& s = findSettings;
   const char* name = skipDotBackslash(file->name());
   {
+    // The same counts as the walk's folder step shows.
     char info[60];
-    std::snprintf(info, sizeof info, "%u files, %u dirs",
-                  static_cast<unsigned>(commandCounters.filesChecked),
-                  static_cast<unsigned>(commandCounters.foldersVisited));
+    std::snprintf(info, sizeof info, "%u files, %u dirs", static_cast<unsigned>(o.scanFiles),
+                  static_cast<unsigned>(o.scanDirs));
     consoleStatus.setStatus("scan ", name, info, 0);
   }
-  if (file->isBinaryFile()) {
+  if (s.binary || (s.binaryDetect && file->isBinaryFile())) {
     // The printable runs of a binary file are searched as text lines.
     if (file->open("rb") != 0) return 0;
     ++commandCounters.filesChecked;
+    ++o.scanFiles;
     BinTextReader reader(file);
     (void)reader.run(bintext::kPattern);
     file->close();
@@ -77,6 +80,7 @@ int execFind(Coi* file) {
     return 0;
   }
   ++commandCounters.filesChecked;
+  ++o.scanFiles;
   static char line[kFindLineMax + 16];
   std::string attr;
   int lineNumber = 0, hits = 0;
@@ -87,6 +91,7 @@ int execFind(Coi* file) {
     if (length <= 0) break;
     ++lineNumber;
     if (s.maxLines > 0 && lineNumber > s.maxLines) break;
+    ++commandCounters.linesRead;
     if (length >= kFindLineMax && line[length - 1] != '\n' && !splitReported) {
       printMessage("max line length %d reached, splitting input line(s) in file %s\n",
                    kFindLineMax, name);
@@ -95,6 +100,20 @@ int execFind(Coi* file) {
     while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) --length;
     line[length] = '\0';
     if (!matchAllWords(line, length, attr)) continue;
+    commandCounters.anyHit = true;
+    if (commandChain.nextGetsFiles) {
+      // The file goes on to the next command once; its scan ends here.
+      int rc = 0;
+      if (s.uniqueFiles) {
+        Coi container(file->name());
+        container.cutToContainer();
+        if (!commandChain.hasFile(container.name())) rc = commandChain.addFile(container);
+      } else {
+        rc = commandChain.addFile(*file);
+      }
+      file->close();
+      return rc == 0 ? 0 : 9;
+    }
     ++hits;
     if (namesMode) {
       if (s.countAll) continue;
@@ -125,13 +144,18 @@ int execFind(Coi* file) {
   }
   file->close();
   if (namesMode && hits > 0 && !o.justResultCode) {
+    // Inside an archive the name is cut to the archive's own.
+    char shown[kFindLineMax + 16];
+    copyString(shown, name, sizeof shown);
+    if (o.archives) (void)cutSubPath(shown);
     if (s.countAll) {
-      printMessage("%05d : %s\n", hits, name);
+      chainPrintf("%05d : %s\n", hits, shown);
     } else {
-      printMessage("%s\n", name);
+      chainPrintf("%s\n", shown);
     }
+    if (commandChain.seenNames && commandChain.seenNames->put(shown, nullptr) != 0) return 9;
   }
-  return o.firstHit && hits > 0 ? 1 : 0;
+  return 0;
 }
 
 int execAliasInfo(const char* name, int* isAlias) {

@@ -131,11 +131,11 @@ int printItem(int depth, const ListItem& item, int lineFlags, Coi* file = nullpt
     if (o.quiet || item.size < s.listMinSize) return 0;
     char text[64];
     if (s.sizeUnit == 'b') {
-      std::snprintf(text, sizeof text, "%12lld, ", static_cast<long long>(item.size));
+      std::snprintf(text, sizeof text, "%12lld,              ", static_cast<long long>(item.size));
     } else if (s.sizeUnit == 'k') {
-      std::snprintf(text, sizeof text, "%10lld kb, ", static_cast<long long>(item.size / 1000));
+      std::snprintf(text, sizeof text, "%10lld kb,              ", static_cast<long long>(item.size / 1000));
     } else {
-      std::snprintf(text, sizeof text, "%5d mb, ", static_cast<int>(item.size / 1000000));
+      std::snprintf(text, sizeof text, "%5d mb,               ", static_cast<int>(item.size / 1000000));
     }
     return emitLine(prefix, text + indentOf(depth), item, lineFlags, file);
   }
@@ -273,10 +273,11 @@ int execList(Coi* file, int level, int32_t* files, int32_t*, int64_t* bytes, int
   item.size = file->getSize();
   item.time = file->getTime();
   item.hidden = file->isHidden();
+  if (item.hidden) ++commandCounters.hiddenFiles;
   if (commandSettings.listFlagsColumn) item.binary = file->isBinaryFile();
   item.archive = isArchiveByExt(file->name(), 0);
   if (!o.noFileNames && printItem(level, item, flags, file) != 0) return 9;
-  if (files) ++*files;
+  // The file itself is counted by the walk; only its size and the archive entries are counted here.
   if (bytes) *bytes += item.size > 0 ? item.size : 0;
   if (newestTime && item.time > *newestTime) *newestTime = item.time;
   if (commandSettings.listArchives && item.archive) {
@@ -296,8 +297,8 @@ int execList(Coi* file, int level, int32_t* files, int32_t*, int64_t* bytes, int
   return 0;
 }
 
-int execListSum(Coi* file, int, int32_t* files, int32_t*, int64_t* bytes) {
-  if (files) ++*files;
+int execListSum(Coi* file, int, int32_t*, int32_t*, int64_t* bytes) {
+  // The walk counts the file in its own counters.
   int64_t size = file->getSize();
   if (bytes && size > 0) *bytes += size;
   currentToolOptions.totalBytes += size > 0 ? size : 0;
@@ -312,16 +313,36 @@ int execListDir(Coi* folder, int level, int32_t* files, int32_t* folders, int64_
   const CommandSettings& s = commandSettings;
   const ToolOptions& o = currentToolOptions;
   if (folders) ++*folders;
+  if (folder->isHidden()) ++commandCounters.hiddenFolders;
   const char* name = skipDotBackslash(folder->name());
   if (s.listMode == 1) {
+    if (s.listNoFolderLines) return 0;
     int64_t size = bytes ? *bytes : 0;
     if (o.quiet) {
       if (level == 0) printMessage("%5d mb %s\n", static_cast<int>(size / 1000000), name);
       return 0;
     }
     if (size < s.listMinSize) return 0;
-    printMessage("%5d mb, %5d files, %s%s\n", static_cast<int>(size / 1000000),
-                 files ? static_cast<int>(*files) : 0, indentOf(level).c_str(), name);
+    const int count = files ? static_cast<int>(*files) : 0;
+    char text[4200];
+    if (s.sizeUnit == 'b') {
+      std::snprintf(text, sizeof text, "%12lld, %5d files, %s%s", static_cast<long long>(size), count,
+                    indentOf(level).c_str(), name);
+    } else if (s.sizeUnit == 'g') {
+      std::snprintf(text, sizeof text, "%5lld gb, %5d files, %s%s", static_cast<long long>(size / 1000000000),
+                    count, indentOf(level).c_str(), name);
+    } else if (s.sizeUnit == 'k') {
+      std::snprintf(text, sizeof text, "%10lld kb, %5d files, %s%s", static_cast<long long>(size / 1000),
+                    count, indentOf(level).c_str(), name);
+    } else {
+      std::snprintf(text, sizeof text, "%5ld mb, %5d files, %s%s", static_cast<long>(size / 1000000), count,
+                    indentOf(level).c_str(), name);
+    }
+    if (level < s.listColorDepth) {
+      printLettered('c', text, true);
+    } else {
+      printMessage("%s\n", text);
+    }
     return 0;
   }
   if ((o.withDirs || o.justDirs) && std::strcmp(name, ".") != 0) {

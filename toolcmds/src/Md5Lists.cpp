@@ -179,7 +179,7 @@ int execMd5Check(const char* listText, const char* baseFolder) {
       ++failed;
       if (result != 9) result |= 1;
     }
-    if (stopRequest.load()) break;
+    if (userInterrupted(false, true)) break;
   }
   int64_t elapsed = getTickMs() - startTick;
   int64_t bytes = currentToolOptions.bytesDone - bytesBefore;

@@ -630,9 +630,18 @@ int execReplaceVar(Coi* file) {
           if (o.firstHit) break;
         }
         if (count == 0) continue;
-        if (length + count * diff > capacity) {
-          dropLoaded();
-          return printError("internal: memory overwrite past target block, on expand\n") + 9;
+        // Chained patterns can grow the content past the peak of the loaded text alone: the
+        // second buffer then gets the room this pattern needs, within the memory limit.
+        const int64_t needed = length + count * diff;
+        if (needed > capacity) {
+          if (needed > memoryLimit.bytes) {
+            dropLoaded();
+            printError("memory limit exceeded: %s requires %s mbytes for processing\n", name,
+                       countText(needed / 1000000).c_str());
+            printNote("say \"zmt -memlimit=500m replace ...\" to change the limit to 500 mbytes.\n");
+            return 9;
+          }
+          capacity = needed;
         }
         // A longer replacement copies forward into a second buffer.
         next.reset(new (std::nothrow) unsigned char[capacity + 1024]);

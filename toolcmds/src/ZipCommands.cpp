@@ -9,6 +9,7 @@
 #include <new>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <minizip/zip.h>
 #include <windows.h>
@@ -45,6 +46,8 @@ struct ZipArchiveState {
   int32_t existingRefused = 0;     // names refused as already in the archive
   int32_t unicodeNames = 0;        // names that needed a Unicode form
   int64_t bytesWritten = 0;        // bytes minizip has written into the archive file
+  std::vector<bool> zip64Entries;  // per entry in writing order: written with the 64-bit extensions
+  std::string path;                // the archive file
 };
 
 // How an entry name goes into the archive: the stored name, the flag base and the Unicode path
@@ -56,6 +59,9 @@ struct StoredName {
   bool executable = false;   // a mask of the "grep" list marks the entry executable
 };
 ZipArchiveState zipState;
+
+// The archive and the packed files are written only with "-yes" and never under "-sim".
+bool writesFiles() { return currentToolOptions.yes && !currentToolOptions.simulate; }
 
 // minizip's own file functions, with the write counted for the progress of an entry.
 zlib_filefunc64_def baseIo;
@@ -265,6 +271,7 @@ int writeEntry(const std::string& entry, int64_t time, bool folder, FILE* data, 
     printError("cannot init compression (%d): %s\n", rc, entry.c_str());
     return 19;
   }
+  zipState.zip64Entries.push_back(zip64 != 0);
   if (data) {
     std::unique_ptr<char[]> block(new (std::nothrow) char[kCopyBlock]);
     if (!block) {
@@ -308,7 +315,7 @@ int addParentFolders(const std::string& entry, int64_t time) {
     if (zipState.folders.count(folder) || zipState.names.count(folder)) continue;
     zipState.folders.insert(folder);
     zipState.names.insert(folder);
-    if (!currentToolOptions.yes) {
+    if (!writesFiles()) {
       printMessage("add %s\n", folder.c_str());
       continue;
     }
@@ -341,7 +348,8 @@ int openZipArchive(const char* path) {
   zipState = ZipArchiveState();
   zipBySize.reset();
   zipByTime.reset();
-  if (!currentToolOptions.yes) return 0;  // a listing writes nothing
+  if (!writesFiles()) return 0;  // a listing writes nothing
+  zipState.path = path;
   if (createOutDirTree(path, nullptr, false) != 0) return 9;
   fill_fopen64_filefunc(&baseIo);
   zlib_filefunc64_def io = baseIo;
@@ -351,12 +359,62 @@ int openZipArchive(const char* path) {
   return 0;
 }
 
+namespace {
+// minizip writes 20 as the version needed to extract into every central header, also for
+// entries with the 64-bit extensions, whose local header says 45: the closed archive's central
+// headers of those entries are set to 45. 0; 9 when the archive cannot be read back (reported).
+int markZip64CentralHeaders(const std::string& path, const std::vector<bool>& zip64) {
+  bool any = false;
+  for (bool z : zip64) any = any || z;
+  if (!any) return 0;
+  FILE* f = std::fopen(path.c_str(), "r+b");
+  if (!f) return printError("cannot update zip: %s\n", path.c_str()) + 9;
+  auto fail = [&]() {
+    std::fclose(f);
+    return printError("cannot update zip directory: %s\n", path.c_str()) + 9;
+  };
+  auto readAt = [&](int64_t at, unsigned char* to, size_t n) {
+    return _fseeki64(f, at, SEEK_SET) == 0 && std::fread(to, 1, n, f) == n;
+  };
+  auto le = [](const unsigned char* b, int n) {
+    uint64_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = (v << 8) | b[i];
+    return v;
+  };
+  if (_fseeki64(f, 0, SEEK_END) != 0) return fail();
+  const int64_t size = _ftelli64(f);
+  // The end record without a comment is the last 22 bytes (the writer adds none).
+  unsigned char end[22];
+  if (size < 22 || !readAt(size - 22, end, sizeof end) || le(end, 4) != 0x06054b50) return fail();
+  uint64_t directory = le(end + 16, 4);
+  if (directory == 0xFFFFFFFFull) {
+    unsigned char locator[20], end64[56];
+    if (size < 42 || !readAt(size - 42, locator, sizeof locator) || le(locator, 4) != 0x07064b50) return fail();
+    if (!readAt(static_cast<int64_t>(le(locator + 8, 8)), end64, sizeof end64) || le(end64, 4) != 0x06064b50)
+      return fail();
+    directory = le(end64 + 48, 8);
+  }
+  int64_t at = static_cast<int64_t>(directory);
+  for (bool z : zip64) {
+    unsigned char header[46];
+    if (!readAt(at, header, sizeof header) || le(header, 4) != 0x02014b50) return fail();
+    if (z) {
+      const unsigned char version[2] = {45, 0};
+      if (_fseeki64(f, at + 6, SEEK_SET) != 0 || std::fwrite(version, 1, 2, f) != 2) return fail();
+    }
+    at += 46 + static_cast<int64_t>(le(header + 28, 2) + le(header + 30, 2) + le(header + 32, 2));
+  }
+  if (std::fclose(f) != 0) return printError("cannot update zip: %s\n", path.c_str()) + 9;
+  return 0;
+}
+}  // namespace
+
 int closeZipArchive() {
   if (!zipState.handle) return 0;
   int rc = zipClose(zipState.handle, nullptr);
   zipState.handle = nullptr;
   if (rc != ZIP_OK) return printError("cannot close zip (%d)\n", rc) + 9;
-  return 0;
+  return markZip64CentralHeaders(zipState.path, zipState.zip64Entries);
 }
 
 int utf8ToOemName(char* destination, int capacity, const char* utf8) {
@@ -417,7 +475,7 @@ int64_t fileSize64(const char* path) {
 int execZipFile(Coi* file, int kind, int depth) {
   const ToolOptions& o = currentToolOptions;
   if (o.debug) printMessage("----- execZipFile -----\n");
-  if (!zipState.handle && o.yes) return printError("int. error #218411\n") + 9;
+  if (!zipState.handle && writesFiles()) return printError("int. error #218411\n") + 9;
   if (file->isNet()) {
     printError("cannot use for zip: %s\n", file->name());
     printNote("download files before zipping.\n");
@@ -452,7 +510,7 @@ int execZipFile(Coi* file, int kind, int depth) {
   zipState.names.insert(entry);
   if (kind >= 1) zipState.folders.insert(entry);
   int64_t size = kind >= 1 ? 0 : file->getSize();
-  if (!o.yes) {
+  if (!writesFiles()) {
     printMessage("add %s %lld\n", entry.c_str(), static_cast<long long>(size));
     if (kind == 0) {
       const CommandSettings& s = commandSettings;
@@ -515,7 +573,7 @@ int PackStream::end() {
 int execPackFile(const char* source, const char* target, bool compress) {
   const ToolOptions& o = currentToolOptions;
   if (o.debug) printMessage("execPackFile  :  %s\n", source);
-  if (!o.yes) {
+  if (!writesFiles()) {
     int64_t size = fileSize64(source);
     printMessage("file %03dm %s\n", static_cast<int>(size / 1000000), source);
     return 0;

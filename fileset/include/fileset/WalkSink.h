@@ -10,6 +10,7 @@ class SortedFileList;
 struct WalkCounters;
 
 constexpr int kWalkCommandTypes = 64;  // command types 0..63
+constexpr int kSinkOwnTypes = 50;      // types 50..63 belong to the sink: it gets their folder items
 
 // Every function gets the sink's context first; a function left empty is not called (the walk
 // then does what it does without a receiver: the snap stream goes to the engine's own snap

@@ -23,6 +23,7 @@ constexpr int32_t kSelection = 2;    // the include and exclude lines of the fil
 
 extern int32_t commandType;          // command of the running walk; set when a walk starts
 extern int32_t walkRefused;          // once set, every walk answers 9 at once; the viewer clears it
+extern int32_t worstFileResult;      // worst result of a file or folder step (the walk's own refusals too) since its reset
 extern Coi* currentFile;             // the file execSingleFile works on, or none
 extern bool allowNewFiles;           // a named file without status is taken as "[new file]\r\n"
 extern int32_t referenceMode;        // refmode bits of "-sincedir" and its variants

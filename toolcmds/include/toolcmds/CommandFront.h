@@ -12,13 +12,12 @@ const WalkSink& toolCommandSink();
 // a pattern changes the length or "-inmem" is given, unless "-stream" is), or -1 for an unknown name.
 int commandTypeOfName(const char* name);
 
-// The worst per-file result of the last walk through toolCommandSink.
-extern int32_t worstFileResult;
-
 // Runs args[0] (a command name) over a walk of the rest: the command's own options are taken
 // first (see the usage text), every other argument forms the folder text with the general
-// options. The walk's result code: the walk's own answer, else the run's worst result; 9 for
-// an unknown command or a refused option.
+// options. The walk's result code: the walk's own answer, else the run's worst result, else
+// the worst file result (worstFileResult) when it is 1, 2 or 9 and above; 9 for an unknown
+// command or a refused option. md5check answers its check's result, or 1 when the user
+// stopped a check that had found nothing wrong.
 int runToolCommand(int count, char** args);
 // One line per command with its own options.
 const char* toolCommandUsage();

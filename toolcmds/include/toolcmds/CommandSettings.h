@@ -64,6 +64,8 @@ struct CommandSettings {
   char sizeUnit = 'b';            // 'b' bytes, 'k' 'm' 'g' with a unit text, 'K' 'M' 'G' plain
   int32_t sizeWidth = 12;         // size column width, 1..190
   int64_t listMinSize = 0;        // smallest size the size listing shows
+  int32_t listColorDepth = 0;     // size listing: folder lines down to this depth are coloured
+  bool listNoFolderLines = false; // size listing: no folder lines (the folder step is skipped)
   bool listArchives = false;      // "-zip": list the entries of zip archives
   char listSortKey = 0;           // sorted table by 'T'/'t' time, 'S'/'s' size, 'N'/'n' name
                                   // (lower case descending); 0 = lines go out at once
@@ -103,6 +105,10 @@ struct CommandCounters {
   bool tabListShown = false;      // "list of files containing tabs:" was printed
   bool skippedTooLarge = false;   // a file was skipped as larger than the memory limit
   int64_t hitsTotal = 0;          // replace: hits of the walk
+  int64_t linesRead = 0;          // find: text lines read
+  bool anyHit = false;            // find: a line of some file matched
+  int32_t hiddenFiles = 0;        // list: hidden files listed
+  int32_t hiddenFolders = 0;      // list: hidden folders walked by the size listing
 };
 
 extern CommandSettings commandSettings;
