@@ -76,7 +76,7 @@ int Coi::preloadWeb() {
   bool sizeKnown = (known_ & coiknown::kSize) != 0;
   if (sizeKnown && size_ > limit) {
     close();
-    printWarning("file too large: %s (%dm)\n", hideUrlSecrets(name()), static_cast<int>(size_ / 1000000));
+    printWarning("file too large: %s (%lldm)\n", hideUrlSecrets(name()), static_cast<long long>(size_ / 1000000));
     printNote("use option -weblimit=n to change limit.\n");
     return 5;
   }
