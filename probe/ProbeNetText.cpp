@@ -239,7 +239,11 @@ int runNetlog(int argc, char** argv) {
     sink.hit = onStressHit;
     sink.context = &stress;
     MatchContext match;
-    (void)runSearchPass(*store, query, folds[0], match, sink);
+    // The scan behind a view's pass, over the ring's lines (a pass leaves out text 0).
+    ScanRange range;
+    range.block = ring;
+    range.endLine = ring->lineCount;
+    (void)scanLineRanges(&range, 1, query, folds[0], match, sink);
     ++passes;
   }
   if (!netTextReceiver.stopThread()) return 9;

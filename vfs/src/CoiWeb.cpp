@@ -45,12 +45,14 @@ int Coi::loadContent(char** content, int64_t* size) {
 }
 
 int Coi::fetchHeaders() {
-  HttpClient client("head");
-  if (client.openHead(name(), this) != 0) {
-    client.closeConnection();
-    return printError("cannot get headers: %s", hideUrlSecrets(name())) + 9;
+  // Bound as a download is, so that the socket layer and the proxy are set up first.
+  CoiData* block = data();
+  int rc = block->bindHttp(name()) != 0 || !block->http ? 9 : block->http->openHead(name(), this);
+  if (block->http) {
+    block->http->closeConnection();
+    (void)block->releasehttp();
   }
-  client.closeConnection();
+  if (rc != 0) return printError("cannot get headers: %s", hideUrlSecrets(name())) + 9;
   return 0;
 }
 

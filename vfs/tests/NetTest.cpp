@@ -64,6 +64,8 @@ TEST_F(Net, HttpUrlParts) {
   EXPECT_EQ(takeMessages(),
             "error: http: wrong url format: ftp://host/x|error: http: wrong url format: http://host/a b|"
             "error: http: wrong url format: http://ho\tst/|"
+            "error: http: wrong url format: http://***@host/x|"
+            "error: http: wrong url format: http://***@host:81/x|"
             "error: http: wrong url format: http://host/line");  // the message ends at the line end
 }
 
