@@ -23,17 +23,20 @@ int printMessageToStderr(int kind, const char* text) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: kvprobe fetch [--limit MB] [--headers] [--bulk] URL\n");
+  std::fprintf(stderr, "usage: kvprobe fetch [--limit MB] [--headers] [--head] [--bulk] URL\n");
   return 1;
 }
 
 int runFetch(int argc, char** argv) {
   applyProbeConfig();
   bool showHeaders = false;
+  bool headOnly = false;
   const char* url = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--headers") == 0) {
       showHeaders = true;
+    } else if (std::strcmp(argv[i], "--head") == 0) {
+      headOnly = showHeaders = true;
     } else if (std::strcmp(argv[i], "--bulk") == 0) {
       setZkxBulk(true);  // as the program's "-bulk"
     } else if (std::strcmp(argv[i], "--limit") == 0 && i + 1 < argc) {
@@ -51,10 +54,12 @@ int runFetch(int argc, char** argv) {
   int rc;
   {
     Coi coi(url);
-    rc = coi.preload("fetch", false, 0, false);
+    rc = headOnly ? coi.fetchHeaders() : coi.preload("fetch", false, 0, false);
     if (rc == 0) {
       const char* type = coi.getHeader("content-type");
-      std::printf("size=%" PRId64 "\n", coi.hasData() ? coi.data()->contentSize : 0);
+      // Only the head was asked for: the size is the announced one.
+      int64_t size = headOnly ? coi.getSize() : coi.hasData() ? coi.data()->contentSize : 0;
+      std::printf("size=%" PRId64 "\n", size);
       std::printf("type=%s\n", type ? type : "");
       std::printf("final=%s\n", hideUrlSecrets(coi.name()));
       if (showHeaders && coi.hasData() && coi.data()->headers) {
@@ -72,7 +77,8 @@ int runFetch(int argc, char** argv) {
   return rc;
 }
 
-ProbeRegistrar fetchCommand({"fetch", "[--limit MB] [--headers] URL: preloads the URL; size=, type=, final= and the headers",
+ProbeRegistrar fetchCommand({"fetch", "[--limit MB] [--headers] [--head] [--bulk] URL: preloads the URL (--head: asks for its "
+                             "head only, through Coi::fetchHeaders); size=, type=, final= and the headers",
                              runFetch});
 
 }  // namespace

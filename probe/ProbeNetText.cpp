@@ -17,6 +17,10 @@
 #include "config/Config.h"
 #include "config/KNConfig.h"
 #include "config/ServiceSettings.h"
+#include "search/QueryPreparation.h"
+#include "search/SearchPass.h"
+#include "search/SearchQuery.h"
+#include "textstore/FoldTable.h"
 #include "textstore/NetTextReceiver.h"
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
@@ -121,11 +125,49 @@ void keepReply(const char* reply, const UdpAddress& to, void* context) {
   replies->texts.push_back(reply);
 }
 
+// A line as the stress senders write it: "N FILLER N", FILLER N % 37 + 1 letters x, after the
+// sender prefix. A line cut or mixed while it was read fails this.
+bool isWholeStressLine(const char* text) {
+  const char* body = std::strstr(text, "> ");
+  if (!body) return false;
+  body += 2;
+  char* end = nullptr;
+  long first = std::strtol(body, &end, 10);
+  if (end == body || *end != ' ') return false;
+  const char* filler = end + 1;
+  size_t n = std::strspn(filler, "x");
+  if (n != static_cast<size_t>(first % 37 + 1) || filler[n] != ' ') return false;
+  char* last = nullptr;
+  long second = std::strtol(filler + n + 1, &last, 10);
+  return second == first && *last == 0;
+}
+
+struct StressCount {
+  uint32_t hits = 0;
+  uint32_t broken = 0;
+  char example[200] = {};
+};
+
+void onStressHit(void* context, int64_t line, uint32_t) {
+  StressCount* count = static_cast<StressCount*>(context);
+  TextBlock* ring = netTextReceiver.block();
+  char text[1100];
+  (void)netTextReceiver.copyRingLine(static_cast<int32_t>(line - ring->firstLine), text, sizeof text);
+  ++count->hits;
+  // Header lines and a slot emptied by a clear are not stress lines; all others must be whole.
+  if (line - ring->firstLine < 2 || !text[0]) return;
+  if (!isWholeStressLine(text)) {
+    if (!count->broken) copyString(count->example, text, sizeof count->example);
+    ++count->broken;
+  }
+}
+
 int runNetlog(int argc, char** argv) {
   int port = NetTextReceiver::kDefaultPort;
   int forMs = 1000;
   const char* allow = "";
   const char* until = nullptr;
+  const char* searchMask = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
       port = std::atoi(argv[++i]);
@@ -135,8 +177,10 @@ int runNetlog(int argc, char** argv) {
       allow = argv[++i];
     } else if (std::strcmp(argv[i], "--until") == 0 && i + 1 < argc) {
       until = argv[++i];
+    } else if (std::strcmp(argv[i], "--search") == 0 && i + 1 < argc) {
+      searchMask = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: kvprobe netlog [--port N] [--for MS] [--allow ADDR,...] [--until FILE]\n");
+      std::fprintf(stderr, "usage: kvprobe netlog [--port N] [--for MS] [--allow ADDR,...] [--until FILE] [--search MASK]\n");
       return 5;
     }
   }
@@ -166,14 +210,47 @@ int runNetlog(int argc, char** argv) {
   // With a file to wait for, the receiver runs until the file is there (MS is then the limit):
   // a sender on a busy machine is not cut short by a guessed time.
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(forMs > 0 ? forMs : 0);
-  if (!until) std::this_thread::sleep_until(end);
-  while (until && std::chrono::steady_clock::now() < end && GetFileAttributesA(until) == INVALID_FILE_ATTRIBUTES)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  if (!netTextReceiver.stopThread()) return 9;
   TextBlock* ring = netTextReceiver.block();
   TextStore* store = &textStore;
-  if (store->addBlock(ring) != ring) return 9;
-  store->rebuildIndex();
+  // With a mask the network text is in the store while it arrives, and the search pass runs
+  // over it again and again, as a view's search does; every line it hits is read back.
+  static SearchQuery query, pathQuery;
+  static FoldTable folds[2];
+  static char work[kParseBufferChars + 1];
+  StressCount stress;
+  uint32_t passes = 0;
+  if (searchMask) {
+    if (store->addBlock(ring) != ring) return 9;
+    store->rebuildIndex();
+    copyString(query.maskText, searchMask, sizeof query.maskText);
+    prepareSearchQueries(SearchSwitches{}, query.maskText, &query, "", &pathQuery, &folds[0], &folds[1], work,
+                         nullptr, nullptr);
+  }
+  auto waiting = [&] {
+    if (!until) return std::chrono::steady_clock::now() < end;
+    return std::chrono::steady_clock::now() < end && GetFileAttributesA(until) == INVALID_FILE_ATTRIBUTES;
+  };
+  while (waiting()) {
+    if (!searchMask) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(until ? 20 : 5));
+      continue;
+    }
+    SearchPassSink sink;
+    sink.hit = onStressHit;
+    sink.context = &stress;
+    MatchContext match;
+    // The scan behind a view's pass, over the ring's lines (a pass leaves out text 0).
+    ScanRange range;
+    range.block = ring;
+    range.endLine = ring->lineCount;
+    (void)scanLineRanges(&range, 1, query, folds[0], match, sink);
+    ++passes;
+  }
+  if (!netTextReceiver.stopThread()) return 9;
+  if (!searchMask) {
+    if (store->addBlock(ring) != ring) return 9;
+    store->rebuildIndex();
+  }
   int32_t last = ring->firstLine + 1 + ring->ringFill;
   for (int32_t line = ring->firstLine; line <= last; ++line) {
     const char* text = store->lineText(line);
@@ -199,6 +276,11 @@ int runNetlog(int argc, char** argv) {
       std::printf("\n");
     }
   }
+  if (searchMask) {
+    std::printf("search\tpasses %u\thits %u\tbroken %u\t", passes, stress.hits, stress.broken);
+    printProbeEscaped(stress.example, std::strlen(stress.example));
+    std::printf("\n");
+  }
   store->clear();
   (void)netTextReceiver.shutdown();
   return 0;
@@ -211,8 +293,10 @@ ProbeRegistrar udpSendCommand({"udpsend",
                                "resend); prints sent N, the number of records (texts sent together share one)",
                                runUdpSend});
 ProbeRegistrar netlogCommand({"netlog",
-                              "[--port N] [--for MS] [--allow ADDR,...] [--until FILE]: runs the "
-                              "receiver for MS ms (until FILE exists, at most MS ms), then prints port, the network text lines (prefixed by the sender's last address part, "
+                              "[--port N] [--for MS] [--allow ADDR,...] [--until FILE] [--search MASK]: runs the "
+                              "receiver for MS ms (until FILE exists, at most MS ms; with MASK the search pass runs over "
+                              "the arriving text meanwhile and its hit lines are checked whole: search<TAB>passes N<TAB>hits "
+                              "N<TAB>broken N<TAB>first broken line), then prints port, the network text lines (prefixed by the sender's last address part, "
                               "with their "
                               "colours) and each reply sent as reply<TAB>address<TAB>text",
                               runNetlog});

@@ -406,9 +406,11 @@ void setToEight(int* a, int* b, int* c) { *a = *b = *c = 8; }
 const char* hideUrlSecrets(const char* text) {
   thread_local char shown[1100];
   if (!text) return "";
+  // Without a scheme the text is taken as a host part ("user@host:port/path"), as the socket
+  // layer's messages show it.
   const char* scheme = std::strstr(text, "://");
-  if (scheme) {
-    const char* host = scheme + 3;
+  const char* host = scheme ? scheme + 3 : text;
+  {
     const char* end = host + std::strcspn(host, "/?#");
     const char* at = nullptr;
     for (const char* p = host; p < end; ++p) {

@@ -9,6 +9,7 @@
 #include "base/MessageLog.h"
 #include "base/Strings.h"
 #include "controls/Clipboard.h"
+#include "textstore/NetTextReceiver.h"
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
 #include "view/InputState.h"
@@ -124,7 +125,8 @@ int View::copyTextCmd(int mode, int64_t* lineOffset, char* name, int nameSize, c
     // A clipboard text may begin with a short separator line.
     if (block->isClip && std::strlen(lineText(start, 1)) < 3) ++start;
     // The content lines: the closing empty line of the record stays behind; the network-text
-    // ring ends at its filled lines.
+    // ring ends at its filled lines, and is copied under the receiver's lock.
+    RingReadScope ringRead(block);
     int64_t end = static_cast<int64_t>(block->firstLine) + 2 +
                   (block->isRing ? block->ringFill : block->textLineCount());
     status = copyLinesToClipboard(start, end, &lines, &bytes, mode, text);

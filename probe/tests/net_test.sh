@@ -37,6 +37,13 @@ open(work + "/root/dir/sub/inner.txt", "w").write("inner\n")
 for name in ("plain.txt", "corrupt.txt", "skip.txt"):
     with open(work + "/zkx/" + name, "w") as f:
         f.write("".join("zkx line %d %s\n" % (i, name) for i in range(1500)))
+# A name with a control byte: the listing's warning shows it escaped.
+open(work + "/root/dir/bell\x07.txt", "w").write("bell\n")
+import os
+os.makedirs(work + "/zkxload")
+for name in ("long.txt", "huge.txt", "plain.txt", "q_after.txt"):
+    with open(work + "/zkxload/" + name, "w") as f:
+        f.write("".join("zkx load line %d %s\n" % (i, name) for i in range(200)))
 PY
 big_md5=$(md5sum <"$work/root/big.txt")
 start_peer http http_peer.py "$work/root" PORTFILE || exit 1
@@ -47,6 +54,7 @@ start_peer ftpfar ftp_peer.py "$work/root" PORTFILE 10.9.8.7 || exit 1
 start_peer ftpscript ftp_script_peer.py "$work/root/dir" PORTFILE "$work/ftpscript.log" || exit 1
 start_peer zkx zkx_peer.py "$work/zkx" PORTFILE "$work/zkx.log" 102 || exit 1
 start_peer zkxold zkx_peer.py "$work/zkx" PORTFILE "$work/zkxold.log" 101 || exit 1
+start_peer zkxload zkx_peer.py "$work/zkxload" PORTFILE "$work/zkxload.log" 102 || exit 1
 H="http://127.0.0.1:$port_http"
 notes_size=$(stat -c %s "$work/root/dir/notes.txt")
 clean() { tr -d '\r' <"$1" | grep -v '^note : cache cleared'; }
@@ -110,9 +118,73 @@ elapsed=$((($(date +%s%N) - start) / 1000000))
 # Far below the long time-out of the other downloads: the short one ended it.
 [ "$elapsed" -lt 20000 ] || expect "silent peer ends within the time-out" "<20000 ms" "$elapsed ms"
 expect "silent note" "note : read timeout" "$(clean "$work/err.txt" | head -1 | cut -c1-19)"
-# Credentials inside a URL never show.
-probe fetch "http://joe:secret@127.0.0.1:$port_http/nosuch.txt" >/dev/null 2>"$work/err.txt"
-expect "hidden secrets" "" "$(grep -c secret "$work/err.txt" | grep -v '^0$')"
+# Credentials inside a URL never show, and never reach a name lookup or a server.
+P=127.0.0.1:$port_http
+cases=(
+  "fetch|http://joe:secret@$P/nosuch.txt|error: http: wrong url format: http://***@$P/nosuch.txt"
+  "fetch|http://s3cr3ttoken@$P/auth|error: http: wrong url format: http://***@$P/auth"
+  "ls|ftp://joe:secret@127.0.0.1:$port_ftp/dir/|error: ftp: wrong url format: ftp://***@127.0.0.1:$port_ftp/dir/"
+)
+for c in "${cases[@]}"; do
+  IFS='|' read -r command url message <<<"$c"
+  probe "$command" "$url" >/dev/null 2>"$work/err.txt"
+  expect "$url exit" 9 "$?"
+  expect "$url message" "$message" "$(clean "$work/err.txt" | grep '^error' | head -1)"
+  expect "$url hides its secrets" 0 "$(grep -c -e secret -e s3cr3t -e joe "$work/err.txt")"
+done
+
+# Misbehaving heads and bodies: an endless head is cut at 64 KB; a long one is read whole; a
+# body that stalls is incomplete, announced or not; Content-Length yields to chunked coding; a
+# malformed Content-Length is refused; sizes are counted in 64 bits.
+start=$(date +%s%N)
+probe fetch "$H/endlesshead" >out.txt 2>"$work/err.txt"
+expect "endless head exit" 9 "$?"
+expect "endless head message" "error: response header too large: $H/endlesshead" "$(clean "$work/err.txt" | grep '^error' | head -1)"
+elapsed=$((($(date +%s%N) - start) / 1000000))
+[ "$elapsed" -lt 60000 ] || expect "endless head ends at the cap" "<60000 ms" "$elapsed ms"
+cases=(
+  "longhead|0|size=11000"
+  "chunkedlength|0|size=11000"
+  "length/11000|0|size=11000"
+  "length/abc|9|error: malformed Content-Length \"abc\" on $H/length/abc"
+  "length/-5|9|error: malformed Content-Length \"-5\" on $H/length/-5"
+  "length/99999999999999999999|9|error: malformed Content-Length \"99999999999999999999\" on $H/length/99999999999999999999"
+  "length/5000000000000000|1|warn : file too large, skipping: $H/length/5000000000000000 (5000000000 mb)"
+)
+for c in "${cases[@]}"; do
+  IFS='|' read -r path code expected <<<"$c"
+  probe fetch "$H/$path" >out.txt 2>"$work/err.txt"
+  expect "$path exit" "$code" "$?"
+  if [ "$code" = 0 ]; then
+    expect "$path size" "$expected" "$(tr -d '\r' <out.txt | head -1)"
+    expect "$path body" "$(python3 -c 'import sys; sys.stdout.write("".join("body line %04d .........\n" % i for i in range(440)))' | md5sum)" \
+      "$(probe cat "$H/$path" 2>/dev/null | md5sum)"
+  else
+    expect "$path message" "$expected" "$(clean "$work/err.txt" | grep -e '^error' -e '^warn' | head -1)"
+  fi
+done
+KAVRIN_CONFIG=webtimeout:1000 probe fetch "$H/stall" >out.txt 2>"$work/err.txt"
+expect "stalled body exit" 9 "$?"
+expect "stalled body message" "error: incomplete download: $H/stall (500 bytes, read timeout)" \
+  "$(clean "$work/err.txt" | grep '^error' | head -1)"
+expect "stalled body no output" "" "$(cat out.txt)"
+
+# The head only, through a HEAD request: the announced size and type, no body.
+probe fetch --head "$H/dir/notes.txt" >out.txt 2>"$work/err.txt"
+expect "head exit" 0 "$?"
+expect "head size and type" "size=$notes_size
+type=text/plain
+final=$H/dir/notes.txt" "$(tr -d '\r' <out.txt | head -3)"
+expect "head content-length" "content-length: $notes_size" "$(tr -d '\r' <out.txt | grep '^content-length')"
+probe fetch --head "$H/nosuch.txt" >/dev/null 2>"$work/err.txt"
+expect "head missing exit" 9 "$?"
+expect "head missing message" "error: HTTP/1.1 404 File not found: $H/nosuch.txt
+error: cannot get headers: $H/nosuch.txt" "$(clean "$work/err.txt" | grep '^error')"
+
+# http names have no folder listing: said, not only answered with 9.
+probe ls "$H/dir/" >/dev/null 2>"$work/err.txt"
+expect "http ls exit" 9 "$?"
+expect "http ls message" "error: cannot list, no folder listing for: $H/dir/" "$(clean "$work/err.txt" | grep '^error')"
 
 # FTP: a folder of pyftpdlib lists its files with sizes and times; a file arrives whole.
 F="ftp://127.0.0.1:$port_ftp"
@@ -123,6 +195,8 @@ expect "ftp ls" "] skip, size=0: empty.txt
 $F/dir/bytes.bin	10240
 $F/dir/notes.txt	$notes_size" "$(tr -d '\r' <out.txt | cut -f1,2)"
 expect "ftp ls skips a name with dots" "warn : wrong format: -rw-r--r--" "$(clean "$work/err.txt" | grep 'a\.\.b' | cut -c1-31)"
+expect "ftp ls shows a control byte escaped" 1 "$(clean "$work/err.txt" | grep -c '^warn : wrong format: .*bell{07}\.txt - skipping$')"
+expect "ftp ls warning without control bytes" 0 "$(grep -c $'\a' "$work/err.txt")"
 expect "ftp ls time" "$notes_time" "$(tr -d '\r' <out.txt | grep notes | cut -f3)"
 expect "ftp cat" "$(md5sum <"$work/root/dir/notes.txt")" "$(probe cat "$F/dir/notes.txt" 2>"$work/err.txt" | md5sum)"
 expect "ftp cat quiet" "" "$(clean "$work/err.txt")"
@@ -183,6 +257,26 @@ O="ftp://127.0.0.1:$port_zkxold"
 expect "zkx 101 cat" "$plain_md5" "$(probe cat "$O/plain.txt" 2>/dev/null | md5sum)"
 probe fetch "$O/corrupt.txt" >/dev/null 2>"$work/err.txt"
 expect "zkx 101 corrupt exit" 9 "$?"
+
+# A refused meta block (length 513, or a size above the limit) ends the session: the folder
+# load goes on with the next files, in block and in bulk mode.
+L="ftp://127.0.0.1:$port_zkxload"
+probe load "$L/" >out.txt 2>"$work/err.txt"
+expect "zkx load exit" 0 "$?"
+tr -d '\r' <out.txt >"$work/load.txt"
+for name in plain.txt q_after.txt; do
+  expect "zkx load keeps $name" 1 "$(grep -c "zkx load line 199 $name" "$work/load.txt")"
+done
+expect "zkx load drops the refused" 0 "$(grep -c -e 'line 0 long.txt' -e 'line 0 huge.txt' "$work/load.txt")"
+expect "zkx load messages" "1
+1" "$(grep -c 'unsupported ZKX protocol version' "$work/load.txt" "$work/err.txt" | awk -F: '{ n += $2 } END { print n }')
+$(grep -c 'illegal length received, 600000000' "$work/load.txt" "$work/err.txt" | awk -F: '{ n += $2 } END { print n }')"
+for name in long.txt huge.txt; do
+  probe fetch --bulk "$L/$name" >out.txt 2>"$work/err.txt"
+  expect "zkx bulk $name exit" 9 "$?"
+done
+expect "zkx bulk after a refusal" "size=$(stat -c %s "$work/zkxload/plain.txt")" \
+  "$(probe fetch --bulk "$L/plain.txt" 2>/dev/null | tr -d '\r' | head -1)"
 
 [ $failures -eq 0 ] && echo "net: all checks passed"
 exit $((failures > 0))

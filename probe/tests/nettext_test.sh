@@ -133,5 +133,48 @@ expect "moved port" "port	$((port + 10))" "$(probe netlog --port "$port" --for 1
 kill "$holder" 2>/dev/null
 wait "$holder" 2>/dev/null
 
+# 5. Thousands of lines arrive while the search pass runs over the ring again and again: every
+# line it hits is whole.
+port=$(free_port)
+KAVRIN_CONFIG="netTextLines:300,netTextCharsPerLine:80" start_netlog "$work/e.out" --search x || exit 1
+/usr/bin/python3 - "$port" <<'PY2'
+import socket, sys, time
+port = int(sys.argv[1])
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+n = 0
+for request in range(1, 401):
+    lines = b"".join(b"%d %s %d\n" % (i, b"x" * (i % 37 + 1), i) for i in range(n, n + 25))
+    n += 25
+    s.sendto(b":zmttxt:v100,req%d,rt0,fl\n\n" % request + lines, ("127.0.0.1", port))
+    time.sleep(0.003)
+PY2
+/usr/bin/python3 "$SENDER" "$port" --text "stress end" --copy --timeout 10 >/dev/null
+finish_netlog
+expect "stress netlog exit" 0 "$?"
+lines_of "$work/e.out" >"$work/e.txt"
+search=$(grep '^search' "$work/e.txt")
+expect "every line the search hit was whole" "broken 0" "$(echo "$search" | cut -f4)"
+[ "$(echo "$search" | cut -f2 | cut -d' ' -f2)" -gt 0 ] 2>/dev/null || expect "search passes ran" ">0" "$search"
+[ "$(echo "$search" | cut -f3 | cut -d' ' -f2)" -gt 0 ] 2>/dev/null || expect "search hits" ">0" "$search"
+# Each stored line of the stress is whole as well.
+expect "stored stress lines whole" "" "$(grep -E '^001> [0-9]+ x' "$work/e.txt" | cut -f1 |
+  awk '{ if (NF != 4 || $2 != $4 || length($3) != $2 % 37 + 1) print }' | head -3)"
+
+expect "stress end stored" 1 "$(grep -c '^001> stress end' "$work/e.txt")"
+
+# 6. A datagram whose text begins with a NUL byte keeps its text, with or without a header.
+port=$(free_port)
+start_netlog "$work/f.out" || exit 1
+/usr/bin/python3 -c 'import socket, sys
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.sendto(b"\0nul first\n", ("127.0.0.1", int(sys.argv[1])))
+s.sendto(b":zmttxt:v100,req1,rt0,fl\n\n\0after header\n", ("127.0.0.1", int(sys.argv[1])))' "$port"
+/usr/bin/python3 "$SENDER" "$port" --text "last" --copy --timeout 10 >/dev/null
+finish_netlog
+lines_of "$work/f.out" >"$work/f.txt"
+expect "text behind a NUL byte" "001>  nul first
+001>  after header
+001> last" "$(texts '^001> ' "$work/f.txt")"
+
 [ $failures -eq 0 ] && echo "nettext: all checks passed"
 exit $failures

@@ -70,7 +70,11 @@ int View::jumpToNetlog(TextBlock* ring, bool force) {
   }
   if (force || following) {
     int64_t first = ring->firstLine;
-    int64_t fill = ring->isRing ? ring->ringFill : static_cast<int64_t>(ring->lineCount);
+    int64_t fill = static_cast<int64_t>(ring->lineCount);
+    if (ring->isRing) {
+      RingReadScope ringRead(ring);  // the fill count moves with every received line
+      fill = ring->ringFill;
+    }
     int64_t top = fill < rows - 8 ? first - 2 : fill + first - rows + 6;
     state.topline = static_cast<int32_t>(clampLine(top));
     refresh(0);

@@ -11,6 +11,7 @@
 #include "base/Strings.h"
 #include "search/LineMatcher.h"
 #include "search/SearchPass.h"
+#include "textstore/NetTextReceiver.h"
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
 
@@ -245,6 +246,7 @@ int FilterView::composeRows(TextStore& store, int32_t end, const FilterLayout& l
   for (int i = 0; i < limit && result == 0 && row < capacity; ++i) {
     if (!selectionMap[i]) continue;
     TextBlock* block = store.blockAt(i);
+    RingReadScope ringRead(block);
     int32_t last = block->firstLine + static_cast<int32_t>(block->lineCount);
     const int32_t runEnd = std::min(last, end);
     for (int32_t g = block->firstLine; g < last && row < capacity; ++g) {

@@ -18,6 +18,7 @@
 #include "search/SearchQuery.h"
 #include "search/ViewState.h"
 #include "textstore/FoldTable.h"
+#include "textstore/NetTextReceiver.h"
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
 
@@ -144,6 +145,9 @@ struct PassScan {
         at = begin + ordinal + (last - j);
         continue;
       }
+      // The network text's slots are rewritten by the receiver: its lines are matched under
+      // the receiver's lock.
+      RingReadScope ringRead(block);
       for (; j < last; ++j, ++ordinal) {
         uint32_t attr = 0;
         const char* line = block->lineWithAttr(static_cast<int32_t>(j), &attr);

@@ -14,6 +14,11 @@ prefixes answer by hand, for what http.server does not do:
   /nolength/NAME       NAME without Content-Length, ended by the close
   /echo                200 with the request head as body
   /away/PORT/PATH      redirects to http://127.0.0.1:PORT/PATH
+  /endlesshead         head lines without end, until the client hangs up
+  /longhead            a head of 60,000 bytes, then 11,000 bytes of body
+  /stall               500 bytes without Content-Length, a 3 s pause, then the rest
+  /chunkedlength       "Content-Length: 100" beside a chunked body of 11,000 bytes
+  /length/VALUE        "Content-Length: VALUE" and 11,000 bytes, ended by the close
 The chosen port is written to PORTFILE.
 """
 import http.server
@@ -32,6 +37,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     def file_bytes(self, name):
         with open(os.path.join(self.directory, name), "rb") as f:
             return f.read()
+
+    def body_bytes(self):
+        """11,000 bytes of numbered lines."""
+        return b"".join(b"body line %04d .........\n" % i for i in range(440))[:11000]
 
     def head_only(self, code, headers):
         self.send_response(code)
@@ -87,6 +96,44 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.head_only(200, [("Content-Type", "text/plain"), ("Content-Length", str(len(body))),
                                  ("Connection", "close")])
             self.wfile.write(body)
+        elif p == "/endlesshead":
+            self.send_response(200)
+            n = 0
+            try:
+                while True:
+                    self.wfile.write(b"X-Filler-%d: %s\r\n" % (n, b"f" * 60))
+                    n += 1
+            except OSError:
+                pass
+        elif p == "/longhead":
+            body = self.body_bytes()
+            self.send_response(200)
+            for n in range(600):
+                self.send_header("X-Filler-%03d" % n, "f" * 84)
+            self.send_header("Content-Type", "text/plain")
+            self.send_header("Content-Length", str(len(body)))
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.wfile.write(body)
+        elif p == "/stall":
+            body = self.body_bytes()
+            self.head_only(200, [("Content-Type", "text/plain"), ("Connection", "close")])
+            self.wfile.write(body[:500])
+            self.wfile.flush()
+            time.sleep(3)
+            self.wfile.write(body[500:])
+        elif p == "/chunkedlength":
+            body = self.body_bytes()
+            self.head_only(200, [("Content-Type", "text/plain"), ("Content-Length", "100"),
+                                 ("Transfer-Encoding", "chunked"), ("Connection", "close")])
+            for pos in range(0, len(body), 3000):
+                part = body[pos:pos + 3000]
+                self.wfile.write(b"%x\r\n" % len(part) + part + b"\r\n")
+            self.wfile.write(b"0\r\n\r\n")
+        elif p.startswith("/length/"):
+            self.head_only(200, [("Content-Type", "text/plain"), ("Content-Length", p[len("/length/"):]),
+                                 ("Connection", "close")])
+            self.wfile.write(self.body_bytes())
         elif p.startswith("/away/"):
             port, rest = p[len("/away/"):].split("/", 1)
             self.redirect("http://127.0.0.1:%s/%s" % (port, rest))

@@ -14,7 +14,9 @@ Wire format, as the client expects it:
       Version 102+ block: "SREAD N" sends the next N bytes, "SSUM" the digest, "SCLOSE" "226 ...".
       Below 102 the bytes follow at once.
   The client then answers "OK\\n\\n" or "EE\\n\\n"; each answer and each command is logged.
-A path holding "corrupt" gets a wrong digest; one holding "skip" gets a "SKIP 5" block first.
+A path holding "corrupt" gets a wrong digest; one holding "skip" gets a "SKIP 5" block first;
+one holding "long" a meta block of 513 bytes; one holding "huge" the size 600,000,000 in its
+meta block (the real bytes follow as for any file).
 """
 import hashlib
 import os
@@ -95,6 +97,10 @@ class Zkx(socketserver.StreamRequestHandler):
             meta = struct.pack(">QQQ", len(data), int(time.time()), 0)
         else:
             meta = struct.pack(">Q", len(data)) + digest
+        if "huge" in path:
+            meta = struct.pack(">Q", 600000000) + meta[8:]
+        if "long" in path:
+            meta = meta + b"\0" * (513 - len(meta))
         self.send(b"200 sending\r\n" + struct.pack("<I", len(meta)) + meta)
         if version < 102:
             self.send(data)

@@ -17,6 +17,18 @@
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
 
+namespace {
+// How often this thread holds ringLock: readers may nest, and a writer on a thread that reads
+// already must not wait on itself.
+thread_local int ringDepth = 0;
+
+struct RingHold {
+  explicit RingHold(NetTextReceiver& receiver) : receiver_(receiver) { receiver_.lockRing(); }
+  ~RingHold() { receiver_.unlockRing(); }
+  NetTextReceiver& receiver_;
+};
+}  // namespace
+
 NetTextReceiver netTextReceiver;
 
 namespace {
@@ -145,7 +157,7 @@ int NetTextReceiver::start() {
   }
   for (int i = 0; i < socketCount; ++i) {
     if (!rings[i]) rings[i] = new TextBlock(&textStore);
-    std::lock_guard<std::mutex> hold(ringLock);
+    RingHold hold(*this);
     if (rings[i]->makeRing(maxLines, maxChars) != 0) {
       setError("cannot create the netlog ring (%d x %d)", static_cast<int>(maxLines), static_cast<int>(maxChars));
       return 9;
@@ -227,13 +239,54 @@ int NetTextReceiver::shutdown() {
   return 0;
 }
 
+
+void NetTextReceiver::lockRing() {
+  if (ringDepth++ == 0) ringLock.lock();
+}
+
+void NetTextReceiver::unlockRing() {
+  if (ringDepth > 0 && --ringDepth == 0) ringLock.unlock();
+}
+
+NetTextReceiver::RingState NetTextReceiver::ringState() {
+  RingHold hold(*this);
+  RingState state;
+  if (rings[0]) {
+    state.writeSlot = rings[0]->ringWriteSlot;
+    state.fill = rings[0]->ringFill;
+  }
+  return state;
+}
+
+int32_t NetTextReceiver::copyRingLine(int32_t n, char* out, int32_t size, uint32_t* attr) {
+  if (attr) *attr = 0;
+  if (!out || size <= 0) return 0;
+  out[0] = 0;
+  RingHold hold(*this);
+  TextBlock* ring = rings[0];
+  if (!ring || n < 0 || static_cast<uint32_t>(n) >= ring->lineCount) return 0;
+  copyString(out, ring->lineWithAttr(n, attr), size);
+  return static_cast<int32_t>(std::strlen(out));
+}
+
+RingReadScope::RingReadScope(const TextBlock* block) {
+  if (block && block->isRing) {
+    netTextReceiver.lockRing();
+    held_ = true;
+  }
+}
+
+RingReadScope::~RingReadScope() {
+  if (held_) netTextReceiver.unlockRing();
+}
+
 void NetTextReceiver::clearText() {
-  std::lock_guard<std::mutex> hold(ringLock);
+  RingHold hold(*this);
   if (rings[0]) rings[0]->clearRing();
 }
 
 int NetTextReceiver::addLines(const char* text, const char* colours, const char* prefix) {
-  std::lock_guard<std::mutex> hold(ringLock);
+  RingHold hold(*this);
   if (!rings[0]) {
     logError(0, "int. #2129205");
     return 9;

@@ -143,7 +143,7 @@ int64_t Coi::readHttp(void* buffer, int64_t count) {
 void Coi::closeHttp() {
   if (!data_) return;
   if (data_->http) {
-    if (data_->http->bodyFailed()) data_->transferFailed = 1;
+    if (data_->http->bodyFailed()) data_->transferFailed = data_->http->bodyTimedOut() ? 2 : 1;
     data_->http->closeConnection();
     data_->releasehttp();
   }
@@ -209,7 +209,7 @@ int Coi::openVirtualDir() {
   if (isOfficeContainer(2401, false)) return openZipDir();
   if (currentToolOptions.probeArchives) isBinary();
   if (isFtp()) return openFtpDir();
-  return 9;
+  return printError("cannot list, no folder listing for: %s", hideUrlSecrets(name())) + 9;
 }
 
 int Coi::openFtpDir() {
@@ -222,14 +222,14 @@ int Coi::openFtpDir() {
     return 9;
   }
   if (ftp->ensureLogin(ftp->host(), ftp->port()) != 0) {
-    printError("ftp login failed: %s", ftp->host());
+    printError("ftp login failed: %s", hideUrlSecrets(ftp->host()));
     block->releaseFtp();
     return 9;
   }
   CoiTable* table = block->listTable();
   if (table) table->reset();
   if (!table || ftp->list(ftp->path(), &table, name()) != 0) {
-    printError("ftp list failed: %s", ftp->host());
+    printError("ftp list failed: %s", hideUrlSecrets(ftp->host()));
     block->releaseFtp();
     return 9;
   }
@@ -276,7 +276,7 @@ int Coi::preload(const char* tag, bool quiet, int mode, bool force) {
   if (sizeKnown && size_ > limit) {
     close();
     if (quiet) return 1;
-    printWarning("file too large, skipping: %s (%d mb)\n", hideUrlSecrets(name()), static_cast<int>(size_ / 1000000));
+    printWarning("file too large, skipping: %s (%lld mb)\n", hideUrlSecrets(name()), static_cast<long long>(size_ / 1000000));
     printNote("use option %s to change load limit\n", option);
     return 1;
   }
@@ -284,7 +284,7 @@ int Coi::preload(const char* tag, bool quiet, int mode, bool force) {
   char* buffer = static_cast<char*>(std::malloc(static_cast<size_t>(capacity) + 100));
   if (!buffer) {
     close();
-    return printError("out of memory (%d)\n", static_cast<int>(capacity / 1000000)) + 9;
+    return printError("out of memory (%lld)\n", static_cast<long long>(capacity / 1000000)) + 9;
   }
   int64_t done = 0;
   if ((mode == 1 || mode == 2) && !(known_ & coiknown::kBinary)) {
@@ -326,7 +326,7 @@ int Coi::preload(const char* tag, bool quiet, int mode, bool force) {
       if (!larger) {
         std::free(buffer);
         close();
-        return printError("out of memory (%d)\n", static_cast<int>(capacity * 2 / 1000000)) + 9;
+        return printError("out of memory (%lld)\n", static_cast<long long>(capacity * 2 / 1000000)) + 9;
       }
       buffer = larger;
       capacity *= 2;
@@ -340,7 +340,7 @@ int Coi::preload(const char* tag, bool quiet, int mode, bool force) {
     std::free(buffer);
     close();
     if (quiet) return 1;
-    printWarning("file too large, skipping: %s (%d mb)\n", hideUrlSecrets(name()), static_cast<int>(done / 1000000));
+    printWarning("file too large, skipping: %s (%lld mb)\n", hideUrlSecrets(name()), static_cast<long long>(done / 1000000));
     printNote("use option %s to change load limit\n", option);
     return 1;
   }
@@ -353,9 +353,12 @@ int Coi::preload(const char* tag, bool quiet, int mode, bool force) {
   // would pass for the whole text.
   bool incomplete = isNet() && sizeKnown && done < size_ && utf16Kind_ == 0;
   if (data_->transferFailed || incomplete) {
-    if (incomplete && !data_->transferFailed) {
+    if (incomplete && data_->transferFailed != 1) {
       printError("incomplete download: %s (%lld of %lld bytes)", hideUrlSecrets(name()),
                  static_cast<long long>(done), static_cast<long long>(size_));
+    } else if (data_->transferFailed == 2) {
+      printError("incomplete download: %s (%lld bytes, read timeout)", hideUrlSecrets(name()),
+                 static_cast<long long>(done));
     }
     data_->transferFailed = 0;
     std::free(buffer);

@@ -45,12 +45,14 @@ int Coi::loadContent(char** content, int64_t* size) {
 }
 
 int Coi::fetchHeaders() {
-  HttpClient client("head");
-  if (client.openHead(name(), this) != 0) {
-    client.closeConnection();
-    return printError("cannot get headers: %s", hideUrlSecrets(name())) + 9;
+  // Bound as a download is, so that the socket layer and the proxy are set up first.
+  CoiData* block = data();
+  int rc = block->bindHttp(name()) != 0 || !block->http ? 9 : block->http->openHead(name(), this);
+  if (block->http) {
+    block->http->closeConnection();
+    (void)block->releasehttp();
   }
-  client.closeConnection();
+  if (rc != 0) return printError("cannot get headers: %s", hideUrlSecrets(name())) + 9;
   return 0;
 }
 
@@ -76,7 +78,7 @@ int Coi::preloadWeb() {
   bool sizeKnown = (known_ & coiknown::kSize) != 0;
   if (sizeKnown && size_ > limit) {
     close();
-    printWarning("file too large: %s (%dm)\n", hideUrlSecrets(name()), static_cast<int>(size_ / 1000000));
+    printWarning("file too large: %s (%lldm)\n", hideUrlSecrets(name()), static_cast<long long>(size_ / 1000000));
     printNote("use option -weblimit=n to change limit.\n");
     return 5;
   }

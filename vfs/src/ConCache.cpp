@@ -14,7 +14,7 @@ FtpClient* ConCache::get(const char* key) {
   if (!key || !strBegins(key, "ftp://")) return nullptr;
   if (FtpClient* client = static_cast<FtpClient*>(clientsByName.get(key))) {
     if (client->lockCount() >= kMaxUsers) {
-      printError("too many locks on connection: %s (%d)", key, client->lockCount());
+      printError("too many locks on connection: %s (%d)", hideUrlSecrets(key), client->lockCount());
       return nullptr;
     }
     client->lock();
@@ -39,11 +39,11 @@ FtpClient* ConCache::get(const char* key) {
 
 int ConCache::closeEntry(const char* key, FtpClient* client) {
   if (client->lockCount() > 0) {
-    return printError("connection in use, cannot close: %s %p %d", key, static_cast<void*>(client),
+    return printError("connection in use, cannot close: %s %p %d", hideUrlSecrets(key), static_cast<void*>(client),
                       client->lockCount()) + 9;
   }
   if (!strBegins(key, "ftp://")) {
-    printError("wrong cache entry type: %s %p", key, static_cast<void*>(client));
+    printError("wrong cache entry type: %s %p", hideUrlSecrets(key), static_cast<void*>(client));
     return 0;
   }
   client->logout();

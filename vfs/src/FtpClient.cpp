@@ -122,7 +122,7 @@ int FtpClient::parseUrl(const char* url) {
   hostBuffer_[0] = '\0';
   path_ = nullptr;
   port_ = 21;
-  if (!strBegins(url, "ftp://") || hasControlBytes(url)) {
+  if (!strBegins(url, "ftp://") || hasControlBytes(url) || hasUserInfo(url + 6)) {
     return printError("ftp: wrong url format: %s", hideUrlSecrets(url)) + 9;
   }
   if (std::strlen(url + 6) > kHostBufferSize - 11) return printError("url overflow: %.100s", hideUrlSecrets(url)) + 9;
@@ -169,7 +169,7 @@ int FtpClient::login(const char* host, int port) {
   }
   if (TCPCore::connect(host, port, &control_, 267100) != 0) {
     control_ = nullptr;
-    return printError("ftp login failed: %s:%d", host, port) + 9;
+    return printError("ftp login failed: %s:%d", hideUrlSecrets(host), port) + 9;
   }
   char* line = nullptr;
   if (readReply(&line) == 0) {
@@ -343,7 +343,7 @@ int FtpClient::list(const char* path, CoiTable** table, const char* baseName) {
     int binary = -1;
     if (!parseListLine(entryLine, entryName, sizeof entryName, &isFolder, &size, &mtime, &binary) ||
         !isSafeEntryName(entryName)) {
-      printWarning("wrong format: %s - skipping\n", entryLine);
+      printWarning("wrong format: %s - skipping\n", dataAsTrace(entryLine, -1));
       continue;
     }
     if (!isFolder && size <= 0) {
@@ -452,16 +452,27 @@ int FtpClient::openFile(const char* path, const char* mode) {
   if (sendLine(command) != 0) return 10;
   if (readMetaReply(replyBuffer_, kReplyUsable) != 0) return 10;
   if (!strBegins(replyBuffer_, "200")) return printError("ftp error: %s", replyBuffer_) + 9;
+  // A meta block that is refused or cut short leaves bytes of this answer on the control
+  // connection, and the next reply would be read from them: the session ends there, and the
+  // next download logs in again.
   uint32_t metaLength = 0;
-  if (readInt32("metalen", &metaLength) != 0) return 9;
+  if (readInt32("metalen", &metaLength) != 0) {
+    logout();
+    return 9;
+  }
   if (metaLength > kMaxMetaLength || metaLength < kMinMetaLength) {
+    logout();
     return printError("unsupported ZKX protocol version\n") + 9;
   }
   unsigned char meta[kMaxMetaLength];
-  if (control_->read(meta, metaLength) != static_cast<int64_t>(metaLength)) return printError("failed to read %s\n", "meta") + 9;
+  if (control_->read(meta, metaLength) != static_cast<int64_t>(metaLength)) {
+    logout();
+    return printError("failed to read %s\n", "meta") + 9;
+  }
   int cursor = 0;
   uint64_t size = getInt64(meta, &cursor);
   if (size > static_cast<uint64_t>(kMaxZkxSize)) {
+    logout();
     return printError("illegal length received, %" PRIu64 "\n", size) + 9;
   }
   if (zkxVersion_ >= 102) {

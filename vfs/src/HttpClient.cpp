@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kHeaderLineMax = 189;  // name and value of one stored header line
 constexpr int kCredentialsMax = 189;
+constexpr int64_t kMaxHeadBytes = 65536;  // the longest response head taken
 
 bool curlHintShown = false;
 
@@ -50,6 +51,22 @@ bool parseChunkSize(const char* line, int64_t* size) {
   if (digits == 0 || (*line && *line != ';')) return false;
   if (value > static_cast<uint64_t>(INT64_MAX)) return false;
   *size = static_cast<int64_t>(value);
+  return true;
+}
+
+// Parses a Content-Length value: decimal digits, blanks around them. False when it is empty,
+// signed, holds other characters or overflows 64 bits.
+bool parseContentLength(const char* value, int64_t* length) {
+  while (*value == ' ' || *value == '\t') ++value;
+  int64_t n = 0;
+  int digits = 0;
+  for (; *value >= '0' && *value <= '9'; ++value, ++digits) {
+    if (n > (INT64_MAX - 9) / 10) return false;
+    n = n * 10 + (*value - '0');
+  }
+  while (*value == ' ' || *value == '\t') ++value;
+  if (digits == 0 || *value) return false;
+  *length = n;
   return true;
 }
 
@@ -83,7 +100,7 @@ int HttpClient::parseUrl(const char* url) {
   if (!strBegins(url, "http://")) return printError("http: wrong url format: %s", hideUrlSecrets(url)) + 9;
   const char* rest = url + 7;
   if (std::strlen(rest) > kHostBufferSize - 11) return printError("url overflow: %.100s", hideUrlSecrets(url)) + 9;
-  if (hasControlBytes(rest)) return printError("http: wrong url format: %s", hideUrlSecrets(url)) + 9;
+  if (hasControlBytes(rest) || hasUserInfo(rest)) return printError("http: wrong url format: %s", hideUrlSecrets(url)) + 9;
   copyString(hostBuffer_, rest, sizeof hostBuffer_);
   splitHostPortPath(hostBuffer_, &port_, &path_);
   return 0;
@@ -188,9 +205,17 @@ int HttpClient::readHeaders(int* status, const char* url, Coi* coi) {
   chunked_ = false;
   locationTooLong_ = false;
   bool statusSeen = false;
+  // Content-Length counts only without chunked coding, whichever line comes first.
+  bool lengthSeen = false;
+  int64_t length = 0;
+  int64_t headBytes = 0;
   for (bool first = true;; first = false) {
-    char* line = connection_->readLine(nullptr, 0, first);
+    char* line = connection_->readLine(nullptr, 0, true);
     if (!line) break;
+    // A peer that sends head lines without end would keep the download busy for ever.
+    headBytes += static_cast<int64_t>(std::strlen(line));
+    if (headBytes > kMaxHeadBytes) return printError("response header too large: %s", hideUrlSecrets(url)) + 9;
+    if (!first) line[std::strcspn(line, "\r\n")] = '\0';
     if (first) {
       const char* p = line;
       while (*p == ' ' || *p == '\t') ++p;
@@ -229,9 +254,10 @@ int HttpClient::readHeaders(int* status, const char* url, Coi* coi) {
       coi->classifyMime(value);
     } else if (std::strcmp(name, "content-length") == 0) {
       stored = map->putStr("content-length", value);
-      int64_t size = std::strtoll(value, nullptr, 10);
-      coi->setSize(size);
-      if (size > 0) setTransferExpected(static_cast<uint64_t>(size));
+      if (!parseContentLength(value, &length)) {
+        return printError("malformed Content-Length \"%.60s\" on %s", dataAsTrace(value, -1), hideUrlSecrets(url)) + 9;
+      }
+      lengthSeen = true;
     } else if (std::strcmp(name, "date") == 0 || std::strcmp(name, "last-modified") == 0) {
       stored = map->putStr("last-modified", value);
       const char* blank = std::strchr(value, ' ');
@@ -247,6 +273,11 @@ int HttpClient::readHeaders(int* status, const char* url, Coi* coi) {
     if (stored != 0) return printError("out of memory, cannot read headers") + 9;
   }
   if (!statusSeen) return printError("no data: %s", hideUrlSecrets(url)) + 9;
+  // With chunked coding the chunks tell the length; a Content-Length beside it is ignored.
+  if (lengthSeen && !chunked_) {
+    coi->setSize(length);
+    if (length > 0) setTransferExpected(static_cast<uint64_t>(length));
+  }
   return 0;
 }
 
@@ -254,7 +285,7 @@ int HttpClient::open(const char* url, const char* mode, Coi* coi) {
   (void)mode;
   if (parseUrl(url) != 0 || connectFailed_) return 9;
   if (!authOrigin_[0]) std::snprintf(authOrigin_, sizeof authOrigin_, "%s:%d", hostBuffer_, port_);
-  bodyFailed_ = false;
+  bodyFailed_ = bodyTimedOut_ = false;
   if (connect(hostBuffer_, port_, &connection_) != 0) {
     closeConnection();
     connectFailed_ = true;
@@ -342,7 +373,12 @@ int64_t HttpClient::readBody(void* buffer, int64_t count) {
     target += length;
     if (count == 0) return pending;
   }
-  if (!chunked_) return pending + connection_->read(target, count);
+  if (!chunked_) {
+    int64_t got = connection_->read(target, count);
+    // A body that stalls before the peer closed is cut short, whether its length was told or not.
+    if (connection_->timedOut()) bodyFailed_ = bodyTimedOut_ = true;
+    return pending + got;
+  }
   if (chunkFill_ == 0) {
     char* line = connection_->readLine(nullptr, 0, false);
     if (!line) {
@@ -361,7 +397,7 @@ int64_t HttpClient::readBody(void* buffer, int64_t count) {
       char* larger = static_cast<char*>(std::malloc(static_cast<size_t>(size) + 110));
       if (!larger) {
         bodyFailed_ = true;
-        printError("out of memory (%d)\n", static_cast<int>(size / 1000000));
+        printError("out of memory (%lld)\n", static_cast<long long>(size / 1000000));
         return pending;
       }
       std::free(chunkBuffer_);

@@ -172,6 +172,12 @@ bool isDottedNumber(const char* host) {
 
 }  // namespace
 
+bool hasUserInfo(const char* hostPart) {
+  const char* end = hostPart + std::strcspn(hostPart, "/?#");
+  const char* at = std::strchr(hostPart, '@');
+  return at && at < end;
+}
+
 int resolveHost(sockaddr_in* address, const char* host, int flags) {
   char completed[300];
   bool wasCompleted = completeShortName(host ? host : "", completed, sizeof completed);
@@ -182,7 +188,7 @@ int resolveHost(sockaddr_in* address, const char* host, int flags) {
     if (!entry || entry->h_addrtype != AF_INET || !entry->h_addr_list || !entry->h_addr_list[0]) {
       if (!(flags & 1)) {
         int code = lastSocketError();
-        printError("cannot get hostname %s, rc=%d (%s)\n", name, code, socketErrorName(code));
+        printError("cannot get hostname %s, rc=%d (%s)\n", hideUrlSecrets(name), code, socketErrorName(code));
       }
       return 9;
     }
@@ -243,6 +249,7 @@ TCPCon::~TCPCon() {
     close();
   }
   std::free(lineBuffer_);
+  std::free(readAhead_);
 }
 
 bool TCPCon::ensureLineBuffer() {
@@ -253,6 +260,7 @@ bool TCPCon::ensureLineBuffer() {
 void TCPCon::close() {
   closeSocket(socket_, true, true);
   socket_ = kNoSocket;
+  aheadStart_ = aheadEnd_ = 0;
 }
 
 void TCPCon::setBlocking(bool blocking) { setNonBlocking(socket_, !blocking); }
@@ -262,42 +270,58 @@ bool TCPCon::peerName(sockaddr_in* address) const {
   return ::getpeername(asSocket(socket_), reinterpret_cast<sockaddr*>(address), &length) == 0;
 }
 
-int64_t TCPCon::read(void* buffer, int64_t count, bool firstChunk) {
-  if (stopRequest.load()) return 0;
-  TransferScope scope("read tcp");
-  char* target = static_cast<char*>(buffer);
-  int64_t done = 0;
-  // The time-out counts from the last arrival: a stalled peer is noticed, a long transfer that
-  // keeps moving is not cut.
-  int64_t lastArrival = getTickMs();
-  while (done < count) {
-    if (stopRequest.load()) break;
+int64_t TCPCon::receiveSome(char* target, int64_t count, int64_t* lastArrival) {
+  for (;;) {
+    if (stopRequest.load()) return 0;
     // Wait for input first: with a time-out in 20 ms slices, without one in slices that let the
     // stop request end the wait. A non-blocking socket thus never gives up on a plain pause.
     int slice = timeoutMs_ > 0 ? 20 : kUnlimitedWaitSliceMs;
     int ready = waitReadable(socket_, slice);
     if (ready == 0) {
-      if (timeoutMs_ > 0 && elapsedSince(lastArrival) > timeoutMs_) {
-        printNote("read timeout (%d ms).   \n", static_cast<int>(elapsedSince(lastArrival)));
-        return done;
-      }
+      if (timeoutMs_ > 0 && elapsedSince(*lastArrival) > timeoutMs_) break;
       continue;
     }
-    int piece = count - done > 0x40000000 ? 0x40000000 : static_cast<int>(count - done);
-    int got = ::recv(asSocket(socket_), target + done, piece, 0);
+    int piece = count > 0x40000000 ? 0x40000000 : static_cast<int>(count);
+    int got = ::recv(asSocket(socket_), target, piece, 0);
     if (got > 0) {
       addTransferBytes(static_cast<uint64_t>(got));
-      done += got;
-      lastArrival = getTickMs();
-      if (firstChunk) break;
-      continue;
+      *lastArrival = getTickMs();
+      return got;
     }
-    if (got == 0 || lastSocketError() != WSAEWOULDBLOCK) break;
-    if (timeoutMs_ > 0 && elapsedSince(lastArrival) > timeoutMs_) {
-      printNote("read timeout (%d ms).   \n", static_cast<int>(elapsedSince(lastArrival)));
-      return done;
-    }
+    if (got == 0 || lastSocketError() != WSAEWOULDBLOCK) return 0;
+    if (timeoutMs_ > 0 && elapsedSince(*lastArrival) > timeoutMs_) break;
     sleepMs(20);
+  }
+  timedOut_ = true;
+  printNote("read timeout (%d ms).   \n", static_cast<int>(elapsedSince(*lastArrival)));
+  return -1;
+}
+
+int64_t TCPCon::takeBuffered(char* target, int64_t count) {
+  int64_t n = aheadEnd_ - aheadStart_;
+  if (n > count) n = count;
+  if (n <= 0) return 0;
+  std::memcpy(target, readAhead_ + aheadStart_, static_cast<size_t>(n));
+  aheadStart_ += static_cast<int>(n);
+  return n;
+}
+
+int64_t TCPCon::read(void* buffer, int64_t count, bool firstChunk) {
+  timedOut_ = false;
+  if (stopRequest.load()) return 0;
+  TransferScope scope("read tcp");
+  char* target = static_cast<char*>(buffer);
+  // What a line read took in beyond its line comes first.
+  int64_t done = takeBuffered(target, count);
+  if (done > 0 && firstChunk) return done;
+  // The time-out counts from the last arrival: a stalled peer is noticed, a long transfer that
+  // keeps moving is not cut.
+  int64_t lastArrival = getTickMs();
+  while (done < count) {
+    int64_t got = receiveSome(target + done, count - done, &lastArrival);
+    if (got <= 0) break;
+    done += got;
+    if (firstChunk) break;
   }
   return done;
 }
@@ -329,15 +353,33 @@ char* TCPCon::readLine(char* buffer, int size, bool keepLineEnd) {
     size = kLineSize;
   }
   TransferScope scope("read tcp");
+  timedOut_ = false;
+  // Lines are cut from buffered receives: what follows the line stays for the next read.
+  if (!readAhead_) readAhead_ = static_cast<char*>(std::malloc(kReadAheadSize));
+  if (!readAhead_) return nullptr;
   int length = 0;
-  while (size - length > 10) {
-    char c;
-    if (read(&c, 1) != 1) {
-      if (length == 0) return nullptr;
-      break;
+  int64_t lastArrival = getTickMs();
+  bool ended = false;
+  while (!ended && size - length > 10) {
+    if (aheadStart_ >= aheadEnd_) {
+      aheadStart_ = aheadEnd_ = 0;
+      int64_t got = receiveSome(readAhead_, kReadAheadSize, &lastArrival);
+      if (got <= 0) {
+        if (length == 0) return nullptr;
+        break;
+      }
+      aheadEnd_ = static_cast<int>(got);
     }
-    buffer[length++] = c;
-    if (c == '\n') break;
+    int n = aheadEnd_ - aheadStart_;
+    if (n > size - 10 - length) n = size - 10 - length;
+    const char* from = readAhead_ + aheadStart_;
+    if (const void* lf = std::memchr(from, '\n', static_cast<size_t>(n))) {
+      n = static_cast<int>(static_cast<const char*>(lf) - from) + 1;
+      ended = true;
+    }
+    std::memcpy(buffer + length, from, static_cast<size_t>(n));
+    length += n;
+    aheadStart_ += n;
   }
   buffer[length] = '\0';
   if (!keepLineEnd) {
@@ -455,12 +497,12 @@ int TCPCore::connect(const char* host, int port, TCPCon** out, int traceNumber) 
   bool connected = rc == 0;
   while (!connected && !failure) {
     if (timeoutMs_ > 0 && elapsedSince(start) > timeoutMs_) {
-      printError("cannot connect to %s:%u, timeout (%d ms)\n", host, static_cast<unsigned>(port), timeoutMs_);
+      printError("cannot connect to %s:%u, timeout (%d ms)\n", hideUrlSecrets(host), static_cast<unsigned>(port), timeoutMs_);
       closeSocket(handle, true, true);
       return 9;
     }
     if (stopRequest.load()) {
-      printError("cannot connect to %s:%u (stopped)\n", host, static_cast<unsigned>(port));
+      printError("cannot connect to %s:%u (stopped)\n", hideUrlSecrets(host), static_cast<unsigned>(port));
       closeSocket(handle, true, true);
       return 9;
     }
@@ -489,7 +531,7 @@ int TCPCore::connect(const char* host, int port, TCPCon** out, int traceNumber) 
     }
   }
   if (!connected) {
-    printError("cannot connect to %s:%u (%s)\n", host, static_cast<unsigned>(port), socketErrorName(failure));
+    printError("cannot connect to %s:%u (%s)\n", hideUrlSecrets(host), static_cast<unsigned>(port), socketErrorName(failure));
     closeSocket(handle, true, true);
     return 9;
   }
@@ -519,6 +561,14 @@ void TCPCore::shutdown() {
 
 int TCPCore::selectInput(TCPCon** out, TCPCon* wanted, int timeoutMs) {
   if (count_ == 0) return 1;
+  // Bytes a line read took in beyond its line are input select cannot see.
+  for (int i = 0; i < count_; ++i) {
+    TCPCon* connection = connections_[i];
+    if (connection->hasBuffered() && (!wanted || connection == wanted)) {
+      *out = connection;
+      return 0;
+    }
+  }
   TransferScope scope("tcp select");
   int64_t start = getTickMs();
   for (;;) {

@@ -424,6 +424,10 @@ int UDPCore::receive() {
       datagramColours[n] = 0;
       datagramLength_ = n;
     }
+    // The text is handed on as a terminated string: a NUL byte inside it would cut off all that
+    // follows, so it is kept as a blank.
+    for (int i = 0; i < datagramLength_; ++i)
+      if (datagramText[i] == 0) datagramText[i] = ' ';
   }
   bool senderChanged = peerIndex != previousPeer_;
   previousPeer_ = peerIndex;

@@ -48,6 +48,9 @@ TEST_F(Net, HttpUrlParts) {
       {"ftp://host/x", 9, "", 80, ""},
       {"http://host/a b", 9, "", 80, ""},
       {"http://ho\tst/", 9, "", 80, ""},
+      {"http://s3cr3t@host/x", 9, "", 80, ""},
+      {"http://joe:pw@host:81/x", 9, "", 80, ""},
+      {"http://host/mail@x", 0, "host", 80, "mail@x"},
       {"http://host/line\r\nX-Injected: 1", 9, "", 80, ""},
   };
   HttpClient client("http://host");
@@ -61,6 +64,8 @@ TEST_F(Net, HttpUrlParts) {
   EXPECT_EQ(takeMessages(),
             "error: http: wrong url format: ftp://host/x|error: http: wrong url format: http://host/a b|"
             "error: http: wrong url format: http://ho\tst/|"
+            "error: http: wrong url format: http://***@host/x|"
+            "error: http: wrong url format: http://***@host:81/x|"
             "error: http: wrong url format: http://host/line");  // the message ends at the line end
 }
 
@@ -210,8 +215,12 @@ TEST_F(Net, ShortNamesCompleteFromOwnAddress) {
   }
   sockaddr_in address{};
   EXPECT_EQ(resolveHost(&address, "127.0.0.1", 2), 0);
+  // "-noipex": a name that would be completed goes to the lookup as it is.
   currentToolOptions.noIpExpansion = 1;
-  EXPECT_EQ(resolveHost(&address, "1.2.3.4", 2), 0);
+  EXPECT_EQ(resolveHost(&address, "7", 2), 0);
+  EXPECT_NE(address.sin_addr.s_addr, inet_addr((prefix3 + "7").c_str()));
+  EXPECT_EQ(resolveHost(&address, "2.7", 3), 0);
+  EXPECT_NE(address.sin_addr.s_addr, inet_addr((prefix2 + "2.7").c_str()));
 }
 
 TEST_F(Net, CacheSharesTwoUsersAndEvictsOldest) {

@@ -17,6 +17,7 @@
 #include "config/StartMode.h"
 #include "search/BlockContext.h"
 #include "search/FilterView.h"
+#include "textstore/NetTextReceiver.h"
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
 #include "view/BusyScope.h"
@@ -773,6 +774,8 @@ void View::recompose(int traceNumber) {
     }
   } else if (busyKind < 2) {
     RowCarry carry;
+    // The rows copy the network text's lines under the receiver's lock.
+    RingReadScope ringRead(netTextReceiver.block());
     for (; r <= lastRow; ++r) composeTextRow(*this, pass, carry, r == lastRow ? rows : r, top + r);
   }
 

@@ -65,8 +65,9 @@ const char* bytesAsHex(const void* bytes, int length, char* target = nullptr, in
 const char* dataAsTrace(const void* bytes, int length, char* target = nullptr, int room = 300);
 const char* wideAsTrace(const uint16_t* text);
 
-// The text with the userinfo of a URL ("scheme://user:password@host...") shown as "***", for
-// traces and messages; other texts unchanged (none gives ""). The result may lie in a
+// The text with the userinfo of a URL ("scheme://user:password@host...", or of a host text
+// "user:password@host...") shown as "***", for traces and messages; other texts unchanged
+// (none gives ""). The result may lie in a
 // thread-local buffer that the next call overwrites.
 const char* hideUrlSecrets(const char* text);
 

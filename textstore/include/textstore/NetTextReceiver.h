@@ -72,8 +72,20 @@ public:
   // Appends text with its colour codes (may be none) and prefix (may be none) under ringLock:
   // 0; 9 without a ring (logged "int. #2129205").
   int addLines(const char* text, const char* colours, const char* prefix);
-  void lockRing() { ringLock.lock(); }
-  void unlockRing() { ringLock.unlock(); }
+  // Take and release ringLock for a reader. A thread that holds it already only counts the
+  // nesting (a marker line written while the screen is composed does not wait on itself).
+  void lockRing();
+  void unlockRing();
+  // The write slot and fill count of the ring, read under ringLock; zeros without a ring.
+  struct RingState {
+    int32_t writeSlot = 0;  // slot of the next line
+    int32_t fill = 0;       // slots filled
+  };
+  RingState ringState();
+  // Copies line n of the ring block (its own numbering: 0 and 1 the header lines) into out
+  // under ringLock, cut to size - 1 characters, with its attribute word: the length copied.
+  // A bad line, or no ring, copies "" and yields 0.
+  int32_t copyRingLine(int32_t n, char* out, int32_t size, uint32_t* attr = nullptr);
   // True once for each newer batch; the ring goes to *ring when given.
   bool hasNewData(TextBlock** ring);
   // ms since lastInputTick, 2001 when it was never set.
@@ -120,6 +132,20 @@ private:
 };
 
 extern NetTextReceiver netTextReceiver;
+
+// Holds the receiver's ringLock for the scope when the block is the network-text ring (nothing
+// for any other block, or none). Readers of the ring's lines, write slot or fill count take one
+// once around their reads: a search or filter pass, a view composing its screen.
+class RingReadScope {
+public:
+  explicit RingReadScope(const TextBlock* block);
+  ~RingReadScope();
+  RingReadScope(const RingReadScope&) = delete;
+  RingReadScope& operator=(const RingReadScope&) = delete;
+
+private:
+  bool held_ = false;
+};
 
 // The receiver thread's body.
 int netTextThreadProc(NetTextReceiver* receiver);

@@ -51,6 +51,8 @@ public:
   bool isChunked() const { return chunked_; }
   // The body ended early (a short chunk, a bad chunk size or a missing chunk header).
   bool bodyFailed() const { return bodyFailed_; }
+  // The body failed on the read time-out, before the peer closed; not reported as an error.
+  bool bodyTimedOut() const { return bodyTimedOut_; }
 
 private:
   int splitHeaderLine(const char* line);
@@ -76,5 +78,6 @@ private:
   bool useGet_ = false;                  // state of openHead
   bool locationTooLong_ = false;         // the last head's Location did not fit its buffer
   bool bodyFailed_ = false;              // see bodyFailed
+  bool bodyTimedOut_ = false;            // see bodyTimedOut
   char authOrigin_[kHostBufferSize] = {}; // host and port the credentials are given for
 };

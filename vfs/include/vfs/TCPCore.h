@@ -32,6 +32,9 @@ int lastSocketError();
 // is read into *port (left as it is without one), *path points behind the '/' that follows, or
 // stays as it is when none follows.
 void splitHostPortPath(char* host, int* port, char** path);
+// The host part of a URL ("host[:port][/path]") begins with a user name or password ("...@").
+// The clients take none: such a name is refused before it could reach a name lookup.
+bool hasUserInfo(const char* hostPart);
 // "status=%d (%s)" with the short Winsock name of codes 10035..10071 (not 10067), else
 // "status=%d". One static buffer, overwritten by the next call.
 const char* socketErrorName();
@@ -65,8 +68,9 @@ public:
   int64_t read(void* buffer, int64_t count, bool firstChunk = false);
   // One send call: bytes sent, or -1.
   int send(const void* bytes, int count);
-  // One line, read a byte at a time, without its line end unless keepLineEnd; without a buffer
-  // into the line buffer (4,096). None when not even one byte could be read.
+  // One line, without its line end unless keepLineEnd; without a buffer into the line buffer
+  // (4,096). The line is cut from buffered receives; the bytes behind it are handed out by the
+  // next read or line read. None when not even one byte could be read.
   char* readLine(char* buffer = nullptr, int size = 0, bool keepLineEnd = false);
   // The text and CR LF (unless it ends with CR LF): 0; 9 when too long ("string overflow on
   // send: %.200s") or not every byte went out.
@@ -76,6 +80,10 @@ public:
   // Shuts down both directions and closes the socket.
   void close();
   void setBlocking(bool blocking);
+  // The last read or line read ended on the read time-out (its note was printed).
+  bool timedOut() const { return timedOut_; }
+  // Received bytes wait in the read-ahead buffer.
+  bool hasBuffered() const { return aheadStart_ < aheadEnd_; }
   TCPCore* core() const { return core_; }
   SocketHandle socket() const { return socket_; }
   int timeoutMs() const { return timeoutMs_; }
@@ -90,8 +98,14 @@ private:
   ~TCPCon();
   TCPCon(const TCPCon&) = delete;
   TCPCon& operator=(const TCPCon&) = delete;
+  static constexpr int kReadAheadSize = 4096;
   bool ensureLineBuffer();
   int sendBuffered(int length);
+  // One receive after waiting for input, at most count bytes: the count; 0 when the peer closed,
+  // a socket error or the stop request ended it; -1 after the time-out since *lastArrival (noted,
+  // timedOut set).
+  int64_t receiveSome(char* target, int64_t count, int64_t* lastArrival);
+  int64_t takeBuffered(char* target, int64_t count);
 
   TCPCore* core_;                     // the owner
   SocketHandle socket_;               // kNoSocket when closed
@@ -101,6 +115,10 @@ private:
   int timeoutMs_;                     // read time-out; 0 or less: none
   int listenPort_ = 0;                // port of a listening connection
   unsigned char peerAddress_[16] = {};  // peer of an accepted connection
+  char* readAhead_ = nullptr;         // kReadAheadSize, made by the first line read
+  int aheadStart_ = 0;                // first byte not yet handed out
+  int aheadEnd_ = 0;                  // end of the received bytes
+  bool timedOut_ = false;             // see timedOut
 };
 
 // The connections of one scheme and host; base of the HTTP and FTP clients.
