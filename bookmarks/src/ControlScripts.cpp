@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/Clock.h"
 #include "base/MessageLog.h"
 #include "base/Strings.h"
 #include "config/KNConfig.h"
@@ -11,6 +12,7 @@
 #include "view/View.h"
 
 RecentControl recentControls[5];
+ControlRun lastControlRun;
 bool runningRecent = false;
 bool usedRunRecent = false;
 
@@ -114,6 +116,7 @@ int runscript(View* view, int slot, const char* code, const char* parameters) {
   bool wasRunningRecent = runningRecent;
   if (!runningRecent) usedRunRecent = false;
   (void)view->runScript(script, true);
+  if (slot >= 0) lastControlRun = {slot, getTickMs()};
   if (slot >= 0 && !wasRunningRecent && !usedRunRecent && record.used && type >= 1) {
     recentControls[type] = record;
     if (type != 3) recentControls[0] = record;

@@ -70,11 +70,34 @@ enum Command : int {
   kSaveAllEndEdit = 2151,
   kDropAllEndEdit = 2152,
   kSetup = 2200,
-  kEditConfigFile = 2201,
   kClearHistory = 2207,
   kHelp = 2250,
   kCloneView = 2356,
 };
+
+// A right click on the setup button: a changed configuration file is read first; then the file
+// opens in the editor, or, when there is none yet, the default file is offered at the place it
+// would be looked for.
+void editOrOfferConfigFile(View* view) {
+  if (view->reloadConfigIfChanged(nullptr, false) >= 9) return;
+  int exists = 0;
+  const char* located = config.locateFile(false, &exists);
+  if (!located) {
+    logError(0, "unable to find location for config file");
+    return;
+  }
+  if (exists) {
+    (void)view->editConfigFile();
+    return;
+  }
+  if (!located[0]) {
+    logMessage("[error] no config file exists for editing.");
+    logMessage("![note] left click on Setup / config to create.");
+    return;
+  }
+  std::string path = located;
+  if (view->writeDefaultConfig(path.c_str()) != 0) config.setConfigPath("");
+}
 
 bool inside(const ButtonRect& button, int32_t x, int32_t y) {
   return button.left >= 0 && x >= button.left && x < button.right && y >= button.top &&
@@ -171,6 +194,14 @@ bool View::hoverHelpFor(ButtonRect& button, int32_t x, int32_t y, const char* te
           eventLogDisplay.shown = true;
           repaint(0);
         }
+        return true;
+      }
+      // The list shown while the pointer is over it stays shown once the pointer reaches its
+      // scroll toggle.
+      if (&button == &bookmarkScrollButton && bookmarkTextMode == 1) {
+        bookmarkTextMode = 2;
+        refresh(0);
+        if (masterFrame.stacked) repaintOtherViews();
         return true;
       }
       if (hwnd) SetTimer(hwnd, kHoverTimer, kHoverTimerMs, nullptr);
@@ -458,8 +489,8 @@ int View::onButtonMouse(int32_t x, int32_t y, bool right) {
     } else if (!right) {
       onCommand(kSetup, 0, 0);
     } else {
-      buttonsHeld = 0;
-      onCommand(kEditConfigFile, 0, 0);
+      rightButtonHeld = false;
+      editOrOfferConfigFile(this);
     }
     return 1;
   }
@@ -496,7 +527,7 @@ int View::onButtonMouse(int32_t x, int32_t y, bool right) {
     return 1;
   }
   if (buttonHit(loadFilterButton, x, y, false) || buttonHit(loadSettingsButton, x, y, false)) {
-    onCommand(kSetup, 0, 0);
+    openLoadingSetup();
     repaint(0);
     return 1;
   }
@@ -676,7 +707,7 @@ int View::onButtonClick(int32_t x, int32_t y, bool right) {
         case 9: (void)loadClipboard(1, 0); break;
         case 10: (void)loadClipboardFileList(true); break;
         default:
-          onCommand(kSetup, 0, 0);
+          openLoadingSetup();
           repaint(0);
           break;
       }
@@ -770,9 +801,10 @@ int View::onButtonClick(int32_t x, int32_t y, bool right) {
   if (buttonHit(netTextButton, x, y, false)) {
     if (right)
       onCommand(kNetToggleFollow, 0, 0);
-    else if (shiftHeld)
+    else if (shiftHeld) {
       onCommand(kNetClear, 0, 0);
-    else if (ctrlHeld)
+      (void)jumpToNetlog(netTextBlock(), true);
+    } else if (ctrlHeld)
       addNetTextMarker();
     else
       onCommand(kNetJumpOrPause, 0, 0);

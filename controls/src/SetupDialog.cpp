@@ -165,6 +165,13 @@ void SetupSnapshot::restore(std::vector<int>* changed) const {
   }
 }
 
+void SetupSnapshot::keep(int id) {
+  int index = KNConfig::indexOf(id, true);
+  if (index < 0 || static_cast<size_t>(index) >= rows_.size()) return;
+  rows_[static_cast<size_t>(index)].intValue = confItems.rows[index].intValue;
+  if (id > 0 && static_cast<size_t>(id) < touched_.size()) touched_[static_cast<size_t>(id)] = config.touched[id];
+}
+
 // ---- process-wide -----------------------------------------------------------------------
 
 bool isSetupDialogOpen() { return runningDialog != nullptr; }
@@ -642,6 +649,8 @@ bool SetupDialog::onItemChanged(View* owner, HWND window, int id, bool checked) 
         }
       }
       sayPendingError();
+      // The registry was changed at once: Cancel keeps what it now says.
+      for (int box : {128, 130, 131, 132, 133, 134}) snapshot.keep(box);
       return true;
     }
     case 130:
@@ -667,6 +676,7 @@ bool SetupDialog::onItemChanged(View* owner, HWND window, int id, bool checked) 
         sayPendingError();
         (void)showInfo(5000, "rerun Kavrin as Admin to allow changes.");
       }
+      for (int box = 130; box <= 134; ++box) snapshot.keep(box);
       return true;
     }
     case 136: (void)owner->createDesktopIcon(); return true;

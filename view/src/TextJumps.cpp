@@ -288,11 +288,14 @@ int View::gotoLineInText(TextBlock* text, uint32_t n) {
   if (traceMode)
     logMessage("%.80s has %lu lines", text->name ? text->name : "",
                static_cast<unsigned long>(text->lineCount));
-  // One beyond the text's lines shows its last line (its line count less the separator).
+  // Beyond the text's lines shows its last line (its line count less the separator).
   int64_t offset = static_cast<int64_t>(n) + 1;
   int64_t count = text->lineCount;
-  int64_t last = count >= 2 ? count - 2 : 0;
-  if (offset > last) offset = last;
+  if (offset > count) {
+    offset = count;
+    if (offset > 0) --offset;
+    if (offset > 0) --offset;
+  }
   int64_t line = text->firstLine + offset;
   if (line >= lineCount(2)) {
     logError(0, "line outside range: %ld", static_cast<long>(line));
@@ -300,7 +303,7 @@ int View::gotoLineInText(TextBlock* text, uint32_t n) {
   }
   markedLine = line;
   int focus = focusOffset();
-  state.topline = line > offset ? static_cast<int32_t>(line - focus < 0 ? 0 : line - focus) : 0;
+  state.topline = line > focus ? static_cast<int32_t>(line - focus) : 0;
   refresh(0);
   return 0;
 }

@@ -7,6 +7,7 @@
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
 #include "config/KNConfig.h"
+#include "editor/EditBuffer.h"
 #include "editor/FindDialog.h"
 #include "editor/TextEditor.h"
 #include "resources/ResourceIds.h"
@@ -73,7 +74,9 @@ void View::autoReloadOnActivate(bool isActive) {
   if (wasActive || !isActive || !startupDone) return;
   clearSkipMarks();
   bool autoReload = KNConfig::autoReload();
-  if (store && store->countEdited() > 0) {
+  // Open editors with unsaved changes keep the texts as they are; the reload itself leaves a
+  // text in edit alone.
+  if (editBufferCount() > 0 && store && store->countEdited() > 0) {
     if (autoReload || configCheckPending)
       blueMsg("Editor(s) have unsaved changes, no reload.", true, false);
     return;

@@ -749,7 +749,7 @@ LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
       resetSelection(0);
       int surfed = mouseSurf.onMouseMove(x, y, previousMouseX, previousMouseY);
       if (surfed >= 2) {
-        if (shiftHeld)
+        if (lineMatchOn || shiftHeld)
           refreshAllViews(false);
         else
           refresh(0);

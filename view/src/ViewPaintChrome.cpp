@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/Clock.h"
+#include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
 #include "base/Strings.h"
 #include "config/Config.h"
@@ -17,6 +18,7 @@
 #include "controls/HoverBar.h"
 #include "controls/LoadMenu.h"
 #include "controls/SwitchPanel.h"
+#include "editor/EditBuffer.h"
 #include "bookmarks/BookmarkSets.h"
 #include "bookmarks/BookmarkTable.h"
 #include "textstore/BusyState.h"
@@ -28,6 +30,7 @@
 #include "view/PixelBitmap.h"
 #include "view/View.h"
 #include "view/ViewList.h"
+#include "view/ViewToggles.h"
 
 namespace {
 
@@ -138,7 +141,7 @@ void drawTopBar(View* view, HDC dc, int w) {
   view->buttonBarLeft = x;
 
   bool halfWide = view->isHalfWide(false);
-  bool bookmarkSet = KNConfig::getString(kBookmarkPathId)[0] != 0;
+  bool bookmarkSet = bookmarkTable.openSet >= 1 || bookmarkTable.loading;
   bool clipOn = config.clip.anyActive();
   if (wide) {
     x -= 62;
@@ -359,8 +362,12 @@ void drawEditButtons(View* view, HDC dc, int sx, int y) {
   } else if (view->active && edited > 0) {
     drawRecorded(dc, edited == 1 ? kSkinSave : kSkinSaveAll, sx, y, &view->saveAllButton);
     drawRecorded(dc, edited == 1 ? kSkinRevert : kSkinDropAll, sx + 40, y, &view->dropAllButton);
-    std::snprintf(caption, sizeof caption, "%ld file%s", static_cast<long>(edited),
-                  edited >= 2 ? "s" : "");
+    if (traceMode)
+      std::snprintf(caption, sizeof caption, "%ld chg, %ld edit", static_cast<long>(edited),
+                    static_cast<long>(editBufferCount()));
+    else
+      std::snprintf(caption, sizeof caption, "%ld file%s", static_cast<long>(edited),
+                    edited >= 2 ? "s" : "");
   }
   if (caption[0]) {
     if (font) {
@@ -611,6 +618,10 @@ void drawBookmarkPanel(View* view, HDC dc, int width, int height) {
       if (!wide) x = view->hasScrollbar() ? bx - 23 - 17 : bx - 23;
       drawRecorded(dc, kSkinAddScriptCall, x, y, &view->addScriptCallButton);
       drawRecorded(dc, kSkinAddRemark, x - 19 - kSkinAddRemark.width, y, &view->addRemarkButton);
+      // The panel ends below the two buttons.
+      bottom = y + 19;
+      view->bookmarkBar.lowerLimit = bottom;
+      view->bookmarkListRect.bottom = bottom;
     }
   }
   if (!toggleDrawn && toggleAllowed && view->bookmarkListMode() != 0) {
@@ -670,7 +681,13 @@ void drawSideBar(View* view, HDC dc, int width, int height) {
   int sx = width - 15;
   if (view->hasScrollbar() && view->scrollbarLeft > 0) sx = view->scrollbarLeft - 3;
   view->sidebarBesideBookmarks = 0;
-  if (view->showsBookmarkList() && view->bookmarkBar.rowHeight > 0) {
+  if (bookmarkListHidden == 2 && view->bookmarkBar.rowHeight > 0 && listedBookmarkCount() < 4) {
+    // The list hidden while the text moves comes back at the pointer: the bar stays below it.
+    top = view->bookmarkBar.top + 38 + listedBookmarkCount() * view->bookmarkBar.rowHeight;
+    // Without assistance mode the hidden panel's row top has no room for the set selector row.
+    if (!assist) top += 14;
+    view->sidebarBesideBookmarks = 1;
+  } else if (view->showsBookmarkList() && view->bookmarkBar.rowHeight > 0) {
     int entries = listedBookmarkCount();
     if (entries < 4) {
       top = view->bookmarkBar.top + 38 + entries * view->bookmarkBar.rowHeight;

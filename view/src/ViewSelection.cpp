@@ -403,9 +403,14 @@ void View::onControlUp() {
     applySelection(false, true, 'c', 0);
   } else if (selection.mode == 0 && selection.modifier && isEditing()) {
     if (config.wordShowTime > 0 && selection.startColumn >= 0) {
+      // The reselection is drawn in screen columns; an editor selection holds character
+      // indexes, which a TAB before them sets apart.
+      bool indexes = editor && selection.editor;
       reselection.line = selection.startLine;
-      reselection.startColumn = selection.startColumn;
-      reselection.endColumn = selection.endColumn;
+      reselection.startColumn = indexes ? editor->columnOfIndex(selection.startLine, selection.startColumn)
+                                        : selection.startColumn;
+      reselection.endColumn = indexes ? editor->columnOfIndex(selection.startLine, selection.endColumn)
+                                      : selection.endColumn;
       armTimer(kReselectionTimer, config.wordShowTime);
     }
     saveSelection();

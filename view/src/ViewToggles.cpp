@@ -361,8 +361,12 @@ void View::pasteOrImportBookmarks(int ask) {
   if (!text) return;
   static const char kImportHeader[] = ":kavrin-bookmarks,";
   if (std::strncmp(text, kImportHeader, sizeof kImportHeader - 1) == 0) {
-    // Set 1 counts as open when none was, so that the imported list is written there.
-    if (bookmarkTable.openSet < 1) bookmarkTable.openSet = 1;
+    // Set 1 is opened when none was, and the import joins its bookmarks; without a bookmark
+    // folder it still counts as open, so that the imported list is written there later.
+    if (bookmarkTable.openSet < 1) {
+      (void)openBookmarkSet(1);
+      if (bookmarkTable.openSet < 1) bookmarkTable.openSet = 1;
+    }
     int rc = importBookmarks(text);
     const char* reason = (rc & 2048) ? "internal error"
                          : (rc & 128) ? "content mismatch"

@@ -4,7 +4,8 @@
 # hovering a button shows its balloon; left and right clicks on buttons of three kinds; the
 # switch panel opens, flips a switch and closes when left; the side bar shows in the active view
 # while the pointer is near it, and its end-of-file icon goes from the end of one text to the end
-# of the next; the open button's load menu.
+# of the next; the open button's load menu; a right click on the setup button offers the default
+# configuration file when there is none.
 # shellcheck disable=SC2016,SC2034 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
 . "$(dirname "$0")/start_common.sh" "$@"
@@ -231,4 +232,41 @@ gui_wait_exit "$WAIT" || fail "still running after Shift+Escape"
 grep -qF "case sensitive word highlights" "$WORK/log.txt" || fail "case right click not logged"
 grep -qF "no config changes to reload." "$WORK/log.txt" || fail "Shift+click on setup: $(grep -i 'config' "$WORK/log.txt" | tail -n 3)"
 grep -qF "config file reloaded." "$WORK/log.txt" && fail "Shift+click on setup reloaded an unchanged configuration"
+
+# 7. A right click on the setup button without a configuration file offers the default file at
+# the place it is looked for: No writes nothing, Yes writes it and opens it in notepad.
+# The runs before wrote their settings at exit: the program starts without them here.
+CONFIG_FILE=$WORK/bin/kavrin-config.txt
+rm -f "$CONFIG_FILE"
+run_at 1200 800
+offer() { # offer KEY: right click on setup, the question comes, KEY answers it
+  click optionsbutton 3
+  box=$(gui_wait_window '^Create a config file\?$' "$WAIT") || fail "no offer to create the configuration file"
+  gui_wait_settled "$box" "$WAIT" || fail "the offer was not painted"
+  gui_key "$box" "$1"
+  gui_wait_for '! xdotool search --onlyvisible --name "^Create a config file\?$" >/dev/null 2>&1' "$WAIT" ||
+    fail "$1 did not answer the offer"
+}
+offer n
+[ ! -e "$CONFIG_FILE" ] || fail "No wrote the configuration file"
+offer y
+gui_wait_for '[ -s "$CONFIG_FILE" ]' "$WAIT" || fail "Yes wrote no configuration file at $CONFIG_FILE"
+head -n 5 "$CONFIG_FILE" | grep -q '^config-version' || fail "the written file is not the default one: $(head -n 3 "$CONFIG_FILE")"
+notepad_pid=""
+find_notepad() {
+  local pid
+  for pid in $(pgrep -f 'notepad\.exe' || true); do
+    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$PREFIX" &&
+      tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q 'kavrin-config\.txt'; then
+      notepad_pid=$pid
+      return 0
+    fi
+  done
+  return 1
+}
+gui_wait_for find_notepad "$WAIT" || fail "no notepad with the new configuration file"
+kill "$notepad_pid" 2>/dev/null || true
+gui_wait_for '! kill -0 "$notepad_pid" 2>/dev/null' "$WAIT" || fail "notepad did not end"
+gui_key "$frame" shift+Escape
+gui_wait_exit "$WAIT" || fail "still running after Shift+Escape"
 echo "kavrin chrome: ok"

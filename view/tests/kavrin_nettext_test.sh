@@ -2,7 +2,8 @@
 # view/tests/kavrin_nettext_test.sh EXE PREFIX WORK WINLIST SRC - network text in the real
 # window: started with "-net:PORT", the program follows the network text; a line sent by our
 # python sender shows within a second, and while following, the newest of many lines stays in
-# sight; Ctrl and a click on the network-text button adds a time marker line.
+# sight; Ctrl and a click on the network-text button adds a time marker line, Shift and a click
+# clear the network text and show its newest line.
 # shellcheck disable=SC2016 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
 . "$(dirname "$0")/start_common.sh" "$@"
@@ -45,6 +46,17 @@ xdotool mousemove $((ox + bx + bw / 2)) $((oy + by + bh / 2))
 xdotool keydown ctrl click 1 keyup ctrl
 gui_wait_for 'grep -qE "^[0-9]*	======= 20[0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9:]{8} =======" "$SCREEN"' 10 ||
   fail "no marker line: $(grep -E '^[0-9]+	' "$SCREEN" | tail -n 3)"
+
+# 4. Shift and a click on it clear the network text and move the view from the start of the
+# texts to the network text's newest line.
+top() { awk -F'\t' '$1 == "top" { print $2; exit }' "$SCREEN"; }
+gui_key "$frame" ctrl+Home
+gui_wait_for '[ "$(top)" = 0 ] && grep -q "^[0-9]*	alpha line" "$SCREEN"' 10 || fail "Ctrl+Home did not show the start: top $(top)"
+xdotool mousemove $((ox + bx + bw / 2)) $((oy + by + bh / 2))
+xdotool keydown shift click 1 keyup shift
+gui_wait_for '! grep -qE "^[0-9]*	(flow |=======)" "$SCREEN" && [ "$(top)" -gt 0 ]' 10 ||
+  fail "Shift+click did not clear and show the network text: top $(top), $(grep -E '^[0-9]+	' "$SCREEN" | head -n 8)"
+grep -q "^[0-9]*	// netlog.nlog" "$SCREEN" || fail "the cleared network text is not shown"
 
 gui_key "$frame" alt+F4
 gui_wait_exit 5 || fail "still running 5 s after closing the frame"

@@ -17,6 +17,13 @@ struct RecentControl {
 // Recent records: [0] any type but hotkey, [1] action button, [2] scope button, [3] hotkey,
 // [4] bookmark script.
 extern RecentControl recentControls[5];
+// The control whose script ran last and the tick its run ended (the action buttons show a
+// control that ran within the last half second).
+struct ControlRun {
+  int slot = -1;
+  int64_t tick = 0;
+};
+extern ControlRun lastControlRun;
 extern bool runningRecent;   // a "run-recent-" statement runs a control
 extern bool usedRunRecent;   // the running script used a "run-recent-" statement
 

@@ -18,6 +18,9 @@ public:
   void take();
   // Puts every value and touched flag back; the ids whose value differed go to changed.
   void restore(std::vector<int>* changed) const;
+  // Takes the item's present value and touched flag into the snapshot: a change that is done
+  // at once outside the configuration (the registry) stays as it is after Cancel.
+  void keep(int id);
 
 private:
   struct Row {

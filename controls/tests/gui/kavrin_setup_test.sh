@@ -3,8 +3,8 @@
 # real window, driven by keys: it opens from the Settings menu and walks its nine pages; a
 # changed bool, string and int setting are not written with Cancel and are written to
 # kavrin-config.txt with OK; checking the Explorer box and the .zip box writes the folder
-# command, the archive type and the binding into the prefix's registry, and unchecking them
-# gives back what was there; "Edit Config File" starts notepad.exe with the file, and the file
+# command, the archive type and the binding into the prefix's registry, Cancel keeps them and
+# the dialog opened again shows them, and unchecking them gives back what was there; "Edit Config File" starts notepad.exe with the file, and the file
 # changed on disk is read again when the view is activated.
 # shellcheck disable=SC2016,SC2034 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
@@ -167,12 +167,37 @@ gui_wait_for 'reg query "HKCR\\.zip" /ve | grep -q TestZip.Archive' "$WAIT" || f
 reg query 'HKCR\.zip' /v KavrinBackupEntry >/dev/null && fail "the backup stayed after release"
 gui_wait_settled "$dlg" "$WAIT" || fail "the setup dialog was not painted after the release"
 gui_screenshot "$WORK/setup-registered.png" "$dlg"
-tabs 2 shift+Tab
+# Cancel leaves the registration as it is, and the dialog opened again shows it: the box,
+# pressed, takes it away without asking.
+gui_key "$dlg" Escape
+gui_wait_for closed "$WAIT" || fail "Escape did not close the setup dialog"
+reg query 'HKCR\Folder\shell\Kavrin' >/dev/null || fail "Cancel took the folder command away"
+open_setup "fourth"                     # on page 1, the focus on its page button
+tabs 22 Tab
 gui_key "$dlg" space                    # the Explorer box off
-gui_wait_for '! reg query "HKCR\\Folder\\shell\\Kavrin" >/dev/null' "$WAIT" || fail "the folder command stayed"
+gui_wait_for '! reg query "HKCR\\Folder\\shell\\Kavrin" >/dev/null' "$WAIT" ||
+  fail "the folder command stayed: the box was shown unticked after Cancel ($(xdotool search --onlyvisible --name '^Please Note:$' >/dev/null 2>&1 && echo 'it asked again'))"
 reg query 'HKCR\KavrinArchive' >/dev/null && fail "the archive type stayed"
 gui_key "$dlg" Escape
 gui_wait_for closed "$WAIT" || fail "Escape did not close the setup dialog"
+
+# 4b. The load-option gauge beside the open button opens the dialog on its page of load settings
+# (page 2), whichever page was shown last.
+SCREEN=$WORK/setup-log.txt.screen
+screen_value() { awk -F'\t' -v k="$1" '$1 == k { $1 = ""; sub(/^ /, ""); print; exit }' "$SCREEN"; }
+read -r tx ty _ _ <<<"$(screen_value text)"
+read -r left top _ _ _ <<<"$(screen_value geometry)"
+read -r gx gy gw gh <<<"$(awk -F'\t' '$1 == "button" && $2 == "loadfilterbutton" { print $3, $4, $5, $6; exit }' "$SCREEN")"
+[ -n "${gh:-}" ] || fail "no load-option gauge on the screen"
+xdotool mousemove $((tx - left + gx + gw / 2)) $((ty - top + gy + gh / 2)) click 1
+dlg=$(gui_wait_window "$SETUP" "$WAIT") || fail "the load-option gauge opened no setup dialog"
+gui_wait_settled "$dlg" "$WAIT" || fail "the setup dialog of the gauge was not painted"
+gui_screenshot "$WORK/setup-from-gauge.png" "$dlg"
+differs() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)" != 0 ]; }
+differs "$WORK/setup-from-gauge.png" "$WORK/setup-page2.png" &&
+  fail "the gauge did not open page 2: $(for p in 1 2 3 4 5 6 7 8 9; do differs "$WORK/setup-from-gauge.png" "$WORK/setup-page$p.png" || echo "it shows page $p"; done)"
+gui_key "$dlg" Escape
+gui_wait_for closed "$WAIT" || fail "Escape did not close the setup dialog of the gauge"
 
 # 5. Settings / Edit Config File starts notepad.exe of the prefix with the file.
 settings_popup
