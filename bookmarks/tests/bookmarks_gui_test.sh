@@ -98,7 +98,7 @@ xdotool mousemove "$x" "$y"
 gui_wait_for '[[ "$(xdotool getmouselocation 2>/dev/null)" == "x:$x y:$y "* ]]' "$WAIT" || fail "the pointer did not move"
 xdotool keydown alt click 1 keyup alt
 expect_screen "Alt+click bookmark" "bookmark	1	entry [ line 3 in a.txt ]"
-expect_screen "Alt+click bookmark message" "message	bookmark created."
+# The message line shows "bookmark created." for half a second: the log keeps it (read at exit).
 settled "the Alt+click bookmark"
 gui_screenshot "$WORK/bookmarks-alt-click.png" "$wid"
 # The next key is the program's again: Ctrl+2 asks at once whether to save the changed set
@@ -121,8 +121,7 @@ echo "bookmarks: Alt+click made the bookmark 'entry [ line 3 in a.txt ]'"
 # find mask again. F4 is pressed only after that: before the search ends it would race it.
 gui_type "$wid" "entry 250"
 expect_screen "search" "find: >entry 250<"
-gui_wait_for 'grep -q "^place	[1-9][0-9]*	entry 250$" "$SCREEN" && screen_has "message	straight match."' "$WAIT" ||
-  fail "the search moved nowhere"
+gui_wait_for 'grep -q "^place	[1-9][0-9]*	entry 250$" "$SCREEN"' "$WAIT" || fail "the search moved nowhere"
 FIRST=$(grep '^place	' "$SCREEN")
 gui_key "$wid" ctrl+z
 gui_wait_for 'grep -q "^place	0	" "$SCREEN"' "$WAIT" || fail "Ctrl+Z did not go back to the top"
@@ -139,4 +138,8 @@ gui_wait_for 'grep -q "^mode	normal$" "$SCREEN" && grep -qxF "$FIRST" "$SCREEN"'
   fail "F4 again did not leave the filtered view at '$FIRST'"
 echo "bookmarks: F4 showed the hit in the filtered view and left it at the hit"
 stop
+# The messages of this run, which the message line shows only for a moment.
+for said in "bookmark created." "straight match."; do
+  grep -qF "$said" "$WORK/bookmarks-log.txt" || fail "the log does not say '$said': $(tail -n 12 "$WORK/bookmarks-log.txt")"
+done
 echo "kavrin bookmarks: ok"
