@@ -890,7 +890,7 @@ std::vector<FuzzTarget> targets() {
   const std::string loadFiles =
       "\n@txt tree/a.txt\nhello\n:file: inside\n:snapfile zmt,1.0\nlast"
       "\n@txt tree/cr.txt\na\rb\rc\n@txt tree/crs.txt\n\r\r\r\r\n@txt tree/empty.txt\n"
-      "\n@rep tree/long.txt\n10000 x\n@txt tree/nul.txt\n" + std::string("a\0b\n", 4) +
+      "\n@rep tree/long.txt\n10000 x\n@txt tree/nul-byte.txt\n" + std::string("a\0b\n", 4) +
       "\n@u16 tree/u16.txt\nutf16 text\n\n@u16n tree/u16n.txt\nno mark\n"
       "\n@txt tree/prog.exe\n" + std::string("MZ\0\0\0binary strings here\0\0", 26) +
       "\n@txt tree/bad.docx\nPK\x03\x04garbage\n@docx tree/d.docx\n" + docxXml +

@@ -20,12 +20,14 @@ const wchar_t* wideOf(WideName& holder, const char* name) {
 }  // namespace
 
 FILE* openFileByName(const char* name, const char* mode) {
+  wchar_t wideMode[8] = {};
+  for (int i = 0; i < 7 && mode[i]; ++i) wideMode[i] = static_cast<unsigned char>(mode[i]);
+  std::wstring longForm;
+  if (longPathForm(name, &longForm)) return _wfopen(longForm.c_str(), wideMode);
   if (!useWideFileNames()) return std::fopen(name, mode);
   WideName holder;
   const wchar_t* wide = wideOf(holder, name);
   if (!wide) return nullptr;
-  wchar_t wideMode[8] = {};
-  for (int i = 0; i < 7 && mode[i]; ++i) wideMode[i] = static_cast<unsigned char>(mode[i]);
   return _wfopen(wide, wideMode);
 }
 

@@ -1,6 +1,7 @@
 // base/src/LongPath.cpp - the "\\?\" form of paths too long for the plain file calls.
 #include "base/LongPath.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -16,12 +17,43 @@ int64_t secondsOf(const FILETIME& time) {
   uint64_t ticks = (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
   return static_cast<int64_t>(ticks / 10000000ULL) - 11644473600LL;
 }
+
+// Where the last part of a path begins: behind its last '\\', '/' or drive colon; 0 when the
+// name has no folder part.
+size_t lastPartStart(const char* name) {
+  size_t start = 0;
+  for (size_t i = 0; name[i]; ++i) {
+    if (name[i] == '\\' || name[i] == '/' || (i == 1 && name[i] == ':')) start = i + 1;
+  }
+  return start;
+}
 }  // namespace
+
+bool namesDosDevice(const char* name) {
+  if (!name) return false;
+  size_t start = lastPartStart(name);
+  if (start == 0) return false;
+  // The system reads the part up to its first dot or colon, blanks at its end dropped.
+  const char* part = name + start;
+  size_t n = 0;
+  while (part[n] && part[n] != '.' && part[n] != ':') ++n;
+  while (n > 0 && part[n - 1] == ' ') --n;
+  char base[8] = {};
+  if (n < 3 || n > 7) return false;
+  for (size_t i = 0; i < n; ++i) base[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(part[i])));
+  static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+  for (const char* device : kDevices) {
+    if (std::strcmp(base, device) == 0) return true;
+  }
+  return n == 4 && (std::strncmp(base, "COM", 3) == 0 || std::strncmp(base, "LPT", 3) == 0) &&
+         base[3] >= '1' && base[3] <= '9';
+}
 
 bool longPathForm(const char* name, std::wstring* wide) {
   if (!name || !wide) return false;
   size_t length = std::strlen(name);
-  if (length <= static_cast<size_t>(kShortPathMax)) return false;
+  const bool device = namesDosDevice(name);
+  if (length <= static_cast<size_t>(kShortPathMax) && !device) return false;
   if (std::strncmp(name, "\\\\?\\", 4) == 0 || std::strstr(name, "://")) return false;
   std::wstring given;
   if (useWideFileNames()) {
@@ -41,12 +73,26 @@ bool longPathForm(const char* name, std::wstring* wide) {
   for (wchar_t& unit : given) {
     if (unit == L'/') unit = L'\\';
   }
+  // A device name is made absolute through its folder alone: given whole, the system answers
+  // with the device ("\\.\NUL") instead of the file.
+  std::wstring lastPart;
+  if (device) {
+    size_t cut = given.find_last_of(L"\\");
+    if (cut == std::wstring::npos) cut = given.find(L':');
+    if (cut == std::wstring::npos) return false;
+    lastPart = given.substr(cut + 1);
+    given.resize(cut + 1);  // "C:\" and "C:" keep their meaning, "dir\" reads as "dir"
+  }
   DWORD need = ::GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
   if (need == 0) return false;
   std::vector<wchar_t> full(need + 1);
   DWORD made = ::GetFullPathNameW(given.c_str(), need + 1, full.data(), nullptr);
   if (made == 0 || made > need) return false;
   std::wstring absolute(full.data(), made);
+  if (device) {
+    if (absolute.empty() || absolute.back() != L'\\') absolute += L'\\';
+    absolute += lastPart;
+  }
   if (absolute.compare(0, 4, L"\\\\?\\") == 0) {
     *wide = absolute;
   } else if (absolute.compare(0, 2, L"\\\\") == 0) {

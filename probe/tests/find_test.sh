@@ -48,6 +48,13 @@ check 'not foo'          '8,0,7 hits=1' --noops
 check 'foo'              'hits=0' --path other
 check 'foo bar'          '3,0,7 hits=1' --path EX.TXT
 
+# A star behind NOT joins a must-term that every selected line needs, not only its signature.
+printf 'hello bar\nfoo bar\nnothing\nab xb here\n' >t.txt
+wint="Z:${work//\//\\}\\t.txt"
+expect "find 'x NOT foo*bar'" "hits=0" "$(probe find 'x NOT foo*bar' "$wint" | tr -d '\r')"
+expect "find 'NOT foo*bar'" "3	-1	-1	hello bar 
+hits=1" "$(probe find 'NOT foo*bar' "$wint" | tr -d '\r')"
+
 # A syntax error prints the message and exits 9.
 out=$(probe find 'NOT foo AND bar' ex.txt | tr -d '\r'); rc=$?
 expect "find syntax error message" "AND after NOT is not allowed in search" "$out"

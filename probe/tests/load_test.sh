@@ -46,6 +46,24 @@ d1\\sub\\b.txt" "$(names <<<"$out" | sort)"
 expect "fast load record frame" "1	
 2	:file:" "$(grep -A1 '^1	' <<<"$out")"
 
+# Files named like devices ("nul", "aux") are loaded as the files: a binary one named by a mask
+# as its extracted text, skipped without the mask; a text one by both load paths.
+mkdir bin dev
+printf 'head\0tail and more words here\nsecond line of the binary\n\1\2xy\177zzz\n' >bin/nul.dat
+winbin="Z:${work//\//\\}\\bin"
+out=$(probe load -dir "$winbin" -file .dat)
+expect "binary by mask: summary" "log: loaded 1 files, 1 lines" "$(grep -o '^log: loaded [0-9]* files, [0-9]* lines' <<<"$out")"
+expect "binary by mask: its text" "$winbin\\nul.dat
+head tail and more words here second line of the binary xy zzz" \
+  "$(grep -A1 -F "$winbin\\nul.dat" <<<"$out" | cut -f2 | sed 's/ *$//')"
+out=$(probe load "$winbin")
+expect "binary without mask: skipped" "log: [note] 1 binary files skipped (.dat)." "$(grep -F 'binary files skipped' <<<"$out")"
+printf 'device words\n' >dev/aux.txt
+for mode in "" --fastload; do
+  expect "a text named like a device $mode" "device words" \
+    "$(probe load $mode dev | grep -A3 -F 'dev\aux.txt' | cut -f2 | grep -x 'device words *' | sed 's/ *$//')"
+done
+
 # The configured masks: at start-up (with "startuploadfilter") and for an append; a folder mask
 # word without "!" gets "*" in front, and a mask's "!" reaches the log as it is.
 mkdir -p d1/tmp

@@ -100,6 +100,15 @@ expect "binary files are skipped" "" "$(probe snap tree 2>/dev/null | grep -a pr
 expect "unless their mask asks for them" "tree\\prog.exe
 MZ binary strings here " "$(probe snap tree .exe 2>/dev/null | grep -a -A1 '^tree')"
 
+# A binary file named like a device ("nul") is read as the file, not as the device.
+mkdir bin
+printf 'head\0tail and more words here\nsecond line of the binary\n\1\2xy\177zzz\n' >bin/nul.dat
+winbin="Z:${work//\//\\}\\bin"
+expect "a binary file named by a mask is snapped as its text" "$winbin\\nul.dat
+head tail and more words here second line of the binary xy zzz 
+
+." "$(probe snap -dir "$winbin" -file .dat 2>/dev/null | nocr | tail -n +3; echo .)"
+
 out=$(probe snap tree 2>&1 >walk.snap | nocr)
 expect "hidden folders are skipped and counted" "hidden: 0 files, 1 folders" "$(grep hidden: <<<"$out")"
 expect "the walk's records" "tree\\a.txt

@@ -506,7 +506,10 @@ bool matchQuery(MatchContext& context, const char* line, uint32_t attr, const Se
 
   const int32_t a = startOffset;
   const uint32_t count = query.termCount;
-  bool satisfied = false, sawExcluded = false;
+  bool satisfied = false;
+  // The term before was excluded, or a must-term that a star joined to one: a must-term behind
+  // it is needed on every line the query selects, beside the chains before the NOT.
+  bool joinedToExcluded = false;
   bool firstIsExcluded = count > 0 && (query.kinds[0] & 0x0F) == SearchQuery::kExcluded;
   if (firstIsExcluded) satisfied = true;
   int32_t spanStart = -1, chainHit = -1, chainLength = 0;
@@ -518,13 +521,14 @@ bool matchQuery(MatchContext& context, const char* line, uint32_t attr, const Se
     const uint8_t low = kind & 0x0F, marks = kind & 0xF0;
     const char* term = query.terms[i];
     int32_t v = 0;
+    const bool required = low == SearchQuery::kMust && joinedToExcluded;
+    joinedToExcluded = low == SearchQuery::kExcluded || required;
     if (satisfied && low == SearchQuery::kAlternative) continue;
     if (low == 0 || low > 3) {
       context.badKindTerm = static_cast<int32_t>(i);
       context.badKind = low;
       return false;
     }
-    if (low == SearchQuery::kExcluded) sawExcluded = true;
 
     int32_t h = -1;
     if (marks & (SearchQuery::kAtLineStart | SearchQuery::kAtLineEnd)) {
@@ -550,11 +554,12 @@ bool matchQuery(MatchContext& context, const char* line, uint32_t attr, const Se
     }
 
     if (h < 0) {
+      // Not found, an excluded term leaves the line as it was; the terms behind it still count.
+      if (low == SearchQuery::kExcluded) continue;
+      if (required) return false;
       // Without alternatives nothing behind a failed chain can satisfy the line: excluded
       // terms only ever refuse it.
-      if (!satisfied && low != SearchQuery::kExcluded &&
-          (query.kindMask & (1u << SearchQuery::kAlternative)) == 0)
-        return false;
+      if (!satisfied && (query.kindMask & (1u << SearchQuery::kAlternative)) == 0) return false;
       if (!satisfied) {
         spanStart = chainHit = -1;
         chainLength = 0;
@@ -563,14 +568,13 @@ bool matchQuery(MatchContext& context, const char* line, uint32_t attr, const Se
       while (i + 1 < count && (query.kinds[i + 1] & 0x0F) == SearchQuery::kMust) ++i;
       continue;
     }
+    if (low == SearchQuery::kExcluded) return false;  // found anywhere, it refuses the line
     bool prevSatisfied = satisfied;
+    // A required term satisfies nothing by itself: the chains before the NOT still decide.
     bool endsChain = i + 1 == count || (query.kinds[i + 1] & 0x0F) != SearchQuery::kMust;
-    if (endsChain) {
-      satisfied = true;
-      if (sawExcluded) return false;
-    }
+    if (endsChain && !required) satisfied = true;
     if (v == 0) v = static_cast<int32_t>(std::strlen(term));
-    if (!nearOn && (prevSatisfied || low == SearchQuery::kExcluded)) {
+    if (!nearOn && prevSatisfied) {
       if (h >= a) sequencePosition = h - a + v;
       continue;
     }

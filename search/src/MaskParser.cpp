@@ -123,7 +123,8 @@ int parseSearchMask(const char* mask, bool pathMask, SearchQuery* query, const F
         continue;
       }
       if (starMode && r[0] == '*') {
-        // A star joins must-terms, behind an excluded term too.
+        // A star joins must-terms; behind an excluded term it joins one that every selected
+        // line needs.
         opLength = 1;
         nextKind = SearchQuery::kMust;
         modifierMayFollow = true;

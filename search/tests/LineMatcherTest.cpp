@@ -80,6 +80,46 @@ TEST(LineMatcher, MasksAgainstLines) {
   }
 }
 
+// A star behind an excluded term joins a must-term that every selected line needs, besides the
+// chain before the NOT; the matcher decides it alone (signature off), and the prefilter agrees.
+TEST(LineMatcher, MustTermBehindAnExcludedTermIsRequired) {
+  struct Case {
+    const char* mask;
+    bool sequence;
+    const char* line;
+    const char* result;
+  } cases[] = {
+      {"x NOT foo*bar", true, "ab xb here", "-"},
+      {"x NOT foo*bar", true, "x bar", "0,1"},
+      {"x NOT foo*bar", true, "x foo bar", "-"},
+      {"x NOT foo*bar", true, "x foo", "-"},
+      {"x NOT foo*bar", true, "bar x", "-"},  // in sequence mode it follows the chain's hit
+      {"x NOT foo*bar", false, "bar x", "4,1"},
+      {"NOT foo*bar", true, "hello bar", "match"},
+      {"NOT foo*bar", true, "ab xb here", "-"},
+      {"NOT foo*bar", true, "foo bar", "-"},
+      {"NOT foo*bar", true, "nothing", "-"},
+      {"foo NOT bar*baz*qux", true, "foo baz qux", "0,3"},
+      {"foo NOT bar*baz*qux", true, "foo qux baz", "-"},
+      {"foo NOT bar*baz*qux", true, "foo baz", "-"},
+      {"x NOT a NOT b", true, "x b", "-"},
+      {"x NOT a NOT b", true, "x", "0,1"},
+      {"x NOT foo*LEND bar", true, "x bar", "0,1"},
+      {"x NOT foo*LEND bar", true, "x bar y", "-"},
+      // The required term holds no chain of its own: an alternative must still hold.
+      {"a OR b NOT c*d", true, "d", "-"},
+      {"a OR b NOT c*d", true, "b d", "0,1"},
+      {"a OR b NOT c*d", true, "b", "-"},
+      {"a OR b NOT c*d", true, "b c d", "-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mask) + " / " + c.line);
+    Matcher m(c.mask, c.sequence);
+    EXPECT_EQ(m(c.line, 0, false), c.result);
+    EXPECT_EQ(m(c.line, 0, true), c.result);
+  }
+}
+
 TEST(LineMatcher, StartOffsets) {
   Matcher m("ab");
   EXPECT_EQ(m("ab ab", 0), "0,2");

@@ -16,6 +16,7 @@
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
 #include "base/EngineNotifications.h"
+#include "base/LongPath.h"
 #include "base/MessageLog.h"
 #include "base/Progress.h"
 #include "base/Strings.h"
@@ -782,6 +783,11 @@ namespace {
 // The file opened for a fill worker's reads, or INVALID_HANDLE_VALUE.
 HANDLE openForFill(const char* path) {
   DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  std::wstring longForm;
+  if (longPathForm(path, &longForm)) {
+    return CreateFileW(longForm.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
+                       nullptr);
+  }
   if (useWideFileNames()) {
     WideName wide;
     wide.fromNarrow(path);

@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "base/ByteScan.h"
 #include "base/ConsoleStatus.h"
 #include "base/EngineGlobals.h"
 #include "base/FileQueries.h"
+#include "base/LongPath.h"
 #include "base/MessageLog.h"
 #include "base/Numbers.h"
 #include "base/Strings.h"
@@ -1009,7 +1011,9 @@ int TextBlock::loadFile(const char* path, int64_t sizeLimit) {
     return 2;
   }
   if (sizeLimit != 0 && sizeLimit < size) return -1;
-  FILE* file = std::fopen(name, "rb");
+  // A file named like a device ("aux.txt") is opened as the file, not as the device.
+  std::wstring longForm;
+  FILE* file = longPathForm(name, &longForm) ? _wfopen(longForm.c_str(), L"rb") : std::fopen(name, "rb");
   if (!file) {
     logError(2, "cannot read: %s", name);
     return 3;

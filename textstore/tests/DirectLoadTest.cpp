@@ -71,7 +71,7 @@ std::vector<Fixture> fixtures() {
       {"utf8-bad.txt", "k\xC3\xA4se\nbad \xC3\x28 here\n\xFF\xFE\n"},
       {"utf8-cut.txt", std::string(4085, 'u') + "\xC3\xA4" + "\n"},
       {"codepage.txt", "M\xFCller\n\xE9t\xE9\n"},
-      {"nul.txt", nul},
+      {"nul-byte.txt", nul},  // not "nul.txt": that name is the NUL device to the plain calls
       {"binary.bin", binary},
       {"utf16.txt", std::string("\xFF\xFEh\0i\0\n\0", 8)},
       {"headers.txt", ":file: not a record\n:snapfile zmt,1.0 neither\n:other\n"

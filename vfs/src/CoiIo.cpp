@@ -12,6 +12,7 @@
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
 #include "base/FileStat.h"
+#include "base/LongPath.h"
 #include "base/Numbers.h"
 #include "base/TransferStats.h"
 #include "base/WideName.h"
@@ -31,12 +32,16 @@ bool isWriteMode(const char* mode) {
 
 bool Coi::openLocal(const char* mode) {
   CoiData* block = data();
-  if (useWideFileNames()) {
+  wchar_t wideMode[8] = {};
+  for (int i = 0; mode[i] && i < 7; ++i) wideMode[i] = static_cast<wchar_t>(mode[i]);
+  std::wstring longForm;
+  if (longPathForm(name(), &longForm)) {
+    // A file named like a device ("nul.dat") is opened as the file, not as the device.
+    block->file = _wfopen(longForm.c_str(), wideMode);
+  } else if (useWideFileNames()) {
     WideName wide;
     wide.fromNarrow(name());
     const wchar_t* path = wide.wide();
-    wchar_t wideMode[8] = {};
-    for (int i = 0; mode[i] && i < 7; ++i) wideMode[i] = static_cast<wchar_t>(mode[i]);
     block->file = path ? _wfopen(path, wideMode) : nullptr;
   } else {
     block->file = std::fopen(name(), mode);

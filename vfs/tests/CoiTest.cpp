@@ -255,6 +255,38 @@ TEST_F(CoiFiles, CutToContainerForgetsTheStatus) {
 }
 }  // namespace
 
+// A file named like a DOS device ("nul.dat", "aux.txt") is probed and read as the file itself;
+// the plain calls would open the device and read nothing, or wait on it.
+TEST_F(CoiFiles, FilesNamedLikeDevicesAreReadThemselves) {
+  const std::string bytes("head\0tail\n", 10);
+  // Names whose device waits for input ("con", "aux") are left out: a fault would hang the run.
+  for (const char* leaf : {"nul.dat", "NUL", "lpt2.a.b"}) {
+    SCOPED_TRACE(leaf);
+    const std::string file = path(leaf);
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    // Made and removed by the "\\?\" form: the fixture's removal by plain names would open
+    // the device.
+    struct Remove {
+      std::wstring wide;
+      ~Remove() { ::DeleteFileW(wide.c_str()); }
+    } made{L"\\\\?\\" + std::wstring(file.begin(), file.end())};
+    HANDLE handle = ::CreateFileW(made.wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ::WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    ::CloseHandle(handle);
+
+    Coi coi(file.c_str());
+    EXPECT_TRUE(coi.isBinaryFile());
+    ASSERT_EQ(coi.open("rb"), 0);
+    char buffer[64] = {};
+    EXPECT_EQ(coi.read(buffer, sizeof buffer), 10);
+    EXPECT_EQ(std::string(buffer, 10), bytes);
+    coi.close();
+  }
+}
+
 // Folders nested past the 260-character limit of the plain file calls are made through the
 // "\\?\" form; listing them must go as deep as reading a file there does.
 TEST_F(CoiFiles, FoldersPastTheShortPathLimitAreListed) {
