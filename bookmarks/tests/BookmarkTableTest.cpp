@@ -202,3 +202,34 @@ TEST_F(BookmarkList, ImportTakesTheFirstHundredLines) {
 }
 
 }  // namespace
+
+namespace {
+
+using BookmarkDump = BookmarkFixture;
+
+// The dump becomes a new text of its own; clearing the bookmarks also empties the word pick.
+TEST_F(BookmarkDump, DumpAddsATextAndClearEmptiesTheWordPick) {
+  load({{"C:\\d\\a.txt", numbered("a", 20)}, {"C:\\d\\b.txt", numbered("b", 2)}});
+  addPlace(lineOf("a-7"), "seven");
+  const int before = store.blockCount();
+  ASSERT_EQ(view->dumpBookmarks(), 0);
+  ASSERT_EQ(store.blockCount(), before + 1);
+  TextBlock* dump = store.blockAt(before);
+  ASSERT_NE(dump->name, nullptr);
+  EXPECT_STREQ(dump->name, "knbm.1.txt");
+  EXPECT_STREQ(view->messageLine, "Bookmarks dumped.");  // shown, not logged
+  EXPECT_GE(lineOf("===== 0: ====="), dump->firstLine);
+  EXPECT_GE(lineOf("  text.clip : seven"), dump->firstLine);
+  EXPECT_GE(lineOf("  valid=0 rem=0 lost=0 pad=0"), dump->firstLine);  // the free entry 1
+  ASSERT_EQ(view->dumpBookmarks(), 0);
+  EXPECT_STREQ(store.blockAt(before + 1)->name, "knbm.2.txt");
+
+  std::strcpy(view->selectedWord, "picked");
+  std::strcpy(view->mouseText, "under");
+  clearBookmarks();
+  EXPECT_EQ(listedBookmarkCount(), 0);
+  EXPECT_STREQ(view->selectedWord, "");
+  EXPECT_STREQ(view->mouseText, "");
+}
+
+}  // namespace
