@@ -369,6 +369,8 @@ int View::saveOrRevertEdits(int mode, bool closeEditors, TextBlock* only) {
         msgf("[info] %ld file%s %sd.", saved, saved == 1 ? "" : "s", "save");
       else
         msgf("[info] no changes to save.");
+      // A text read again has built the address index already: it goes before the rebuild.
+      store->freeSortedIndex();
       store->rebuildIndex();
       reattachBookmarks(false);
       tops.restore();

@@ -444,6 +444,7 @@ TEST_F(Editor, CommitWritesTheBufferBackAndContinueResumes) {
   EXPECT_EQ(readBytes(path), "one\ntwo\n");
   EXPECT_STREQ(view->lineText(block->firstLine + 2, 0), "one ");
   EXPECT_EQ(editBufferCount(), buffersBefore);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(std::strstr(messageLogLine(i), "int. #"), nullptr) << messageLogLine(i);
 }
 
 TEST_F(Editor, RepeatEditReplacesTheNextOccurrence) {

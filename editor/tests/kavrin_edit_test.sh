@@ -78,11 +78,13 @@ gui_key "$wid" ctrl+r
 gui_key "$wid" ctrl+e
 file_expect $'XYalpha\ngamma\ngamma\n' "Repeat Edit replaced it and Ctrl+E saved"
 gui_wait_for '! grep -q "^editing" "$SCREEN"' 3 || fail "Ctrl+E did not end editing"
-# The store reads the saved file again: the view shows the saved text, not the old one.
+# The store reads the saved file again: the view shows the saved text, not the old one (the
+# find mask line still names beta).
 rows() { grep -P '^\d+\t' "$SCREEN" 2>/dev/null; }
-gui_wait_for 'rows | grep -q "XYalpha" && [ "$(rows | grep -c "gamma")" = 2 ] && ! rows | grep -q "beta"' 3 ||
+gui_wait_for 'rows | grep -q "XYalpha" && [ "$(rows | grep -c "gamma")" = 2 ] && ! rows | grep -v "find: >" | grep -q "beta"' 3 ||
   fail "after Ctrl+E the view shows: $(rows | grep -v '	$' | head -n 8)"
 gui_screenshot "$WORK/edit-ended.png" "$wid"
+! grep -F "int. #" "$WORK/edit-log.txt" || fail "an internal error was logged"
 
 # Not editing, the dialog is the plain Find dialog, and the view searches as the user types.
 gui_key "$wid" ctrl+f
