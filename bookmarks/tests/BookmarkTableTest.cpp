@@ -233,3 +233,26 @@ TEST_F(BookmarkDump, DumpAddsATextAndClearEmptiesTheWordPick) {
 }
 
 }  // namespace
+
+namespace {
+
+using BookmarkApply = BookmarkFixture;
+
+// A bookmark whose place lies beyond the loaded lines (the texts shrank, or the set file said
+// so) puts the view on the last line, not past it; one below 0 on the first.
+TEST_F(BookmarkApply, PlacesOutsideTheStoreAreClamped) {
+  load({{"C:\\d\\a.txt", numbered("a", 20)}, {"C:\\d\\b.txt", numbered("b", 2)}});
+  addPlace(lineOf("a-7"), "far");
+  addPlace(lineOf("a-3"), "below");
+  bookmarkTable.entries[0].topline = bookmarkTable.entries[0].spotline = 0x7fffff00;
+  bookmarkTable.entries[1].topline = -50;
+  bookmarkTable.entries[1].spotline = -40;
+  ASSERT_EQ(view->applyState(0, false, false), 0);
+  EXPECT_EQ(view->state.topline, store.lineCount() - 1);
+  EXPECT_EQ(view->state.spotline, store.lineCount() - 1);
+  ASSERT_EQ(view->applyState(1, false, false), 0);
+  EXPECT_EQ(view->state.topline, 0);
+  EXPECT_EQ(view->state.spotline, 0);
+}
+
+}  // namespace
