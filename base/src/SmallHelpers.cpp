@@ -55,7 +55,38 @@ int hexPairValue(const char* text) {
   return value;
 }
 
+namespace {
+
+// True when both names lead to one existing file: the same full path (names are compared
+// without case, as the file system does) or the same file of the same volume.
+bool sameFile(const char* first, const char* second) {
+  char a[MAX_PATH * 2], b[MAX_PATH * 2];
+  DWORD na = GetFullPathNameA(first, sizeof a, a, nullptr);
+  DWORD nb = GetFullPathNameA(second, sizeof b, b, nullptr);
+  if (na > 0 && na < sizeof a && nb > 0 && nb < sizeof b && lstrcmpiA(a, b) == 0) return true;
+  auto identity = [](const char* name, BY_HANDLE_FILE_INFORMATION* info) {
+    HANDLE h = CreateFileA(name, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    bool ok = GetFileInformationByHandle(h, info) != 0;
+    CloseHandle(h);
+    return ok;
+  };
+  BY_HANDLE_FILE_INFORMATION ia, ib;
+  if (!identity(first, &ia) || !identity(second, &ib)) return false;
+  return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
+         ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+}  // namespace
+
 int copyFile(const char* source, const char* target, int quiet) {
+  // Opening the target for writing would empty the source before a byte is read.
+  if (sameFile(source, target)) {
+    logError(0, "cannot copy a file onto itself:");
+    logMessage("[error] %s", target);
+    return 9;
+  }
   // Each call copies through its own buffer: the loader worker and the user-interface thread
   // may both copy at once.
   const size_t bufferSize = 100000;

@@ -217,6 +217,32 @@ TEST_F(CopyFileTest, CopiesWholeFile) {
   std::remove("copy-dst.bin");
 }
 
+// A copy onto the source itself, under any spelling of its name, is refused before the target
+// is opened: the file keeps its bytes, even with every message muted.
+TEST_F(CopyFileTest, CopyOntoItselfIsRefused) {
+  const std::string bytes = "set file bytes";
+  FILE* f = std::fopen("copy-self.bin", "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  char full[MAX_PATH];
+  ASSERT_GT(GetFullPathNameA("copy-self.bin", sizeof full, full, nullptr), 0u);
+  const char* targets[] = {"copy-self.bin", ".\\COPY-SELF.BIN", full};
+  for (const char* target : targets) {
+    SCOPED_TRACE(target);
+    clearMessageLog();
+    EXPECT_EQ(copyFile("copy-self.bin", target, 2), 9);
+    EXPECT_EQ(line(1), "[error] error: cannot copy a file onto itself:");
+    f = std::fopen("copy-self.bin", "rb");
+    ASSERT_NE(f, nullptr);
+    std::string back(64, '\0');
+    back.resize(std::fread(back.data(), 1, back.size(), f));
+    std::fclose(f);
+    EXPECT_EQ(back, bytes);
+  }
+  std::remove("copy-self.bin");
+}
+
 TEST_F(CopyFileTest, QuietLevelsOnOpenFailures) {
   EXPECT_EQ(copyFile("no-such-file.bin", "copy-dst.bin", 1), 9);
   EXPECT_EQ(count(), 0);

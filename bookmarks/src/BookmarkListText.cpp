@@ -12,6 +12,8 @@
 #include "bookmarks/ErrorDetails.h"
 #include "controls/Clipboard.h"
 #include "controls/MessageBox.h"
+#include "textstore/TextStore.h"
+#include "view/BusyScope.h"
 #include "view/View.h"
 
 namespace {
@@ -45,6 +47,48 @@ int View::exportBookmarks() {
   if (clip.setText(text.c_str(), 0) != 0) return 9;
   msg("#Bookmark list copied to clipboard.", true, true);
   setMessageExpiry(3000);
+  return 0;
+}
+
+int View::dumpBookmarks() {
+  if (!store || busyKind != 0) return 9;
+  constexpr size_t kDumpLimit = 100000;
+  std::string dump;
+  for (int i = 0; i < BookmarkTable::kListed; ++i) {
+    const ViewState& e = bookmarkTable.entries[i];
+    char part[1400];
+    std::snprintf(part, sizeof part,
+                  "===== %ld: =====\n  valid=%d rem=%d lost=%d pad=%d\n  text.clip : %s\n  text.line : %s\n"
+                  "  topline=%ld spotline=%ld spottext=%p\n \n",
+                  static_cast<long>(i), e.valid, e.rem, e.lost, 0, e.clipText, e.lineText,
+                  static_cast<long>(e.topline), static_cast<long>(e.spotline),
+                  static_cast<const void*>(e.spottext));
+    if (dump.size() + std::strlen(part) >= kDumpLimit) break;
+    dump += part;
+  }
+  static long dumps = 0;
+  char name[40];
+  std::snprintf(name, sizeof name, "knbm.%ld.txt", ++dumps);
+  if (beginTextChange() != 0) return 9;
+  int rc = 0;
+  {
+    BusyScope busy(2, this, 0);
+    TextBlock* block = store->addBlock(nullptr);
+    if (!block) {
+      logError(0, "failed to create new text");
+      rc = 9;
+    } else {
+      // The dump becomes the clipboard object's own text, which fills the new text.
+      (void)clip.setInternalText(dump.c_str());
+      if (fillClipText(block, 0, nullptr, nullptr, 2, name) > 5) rc = 9;
+      store->rebuildIndex();
+    }
+  }
+  endTextChange();
+  if (rc != 0) return rc;
+  msg("#Bookmarks dumped.", true, true);
+  setMessageExpiry(3000);
+  refresh(0);
   return 0;
 }
 

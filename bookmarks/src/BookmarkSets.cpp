@@ -20,6 +20,7 @@
 #include "config/Config.h"
 #include "config/KNConfig.h"
 #include "config/UserControl.h"
+#include "textstore/TextStore.h"
 #include "controls/MessageBox.h"
 #include "view/InputState.h"
 #include "view/View.h"
@@ -79,6 +80,15 @@ int insertControlEntries(int index) {
     std::snprintf(e.pathMask, sizeof e.pathMask, "// control %u", static_cast<unsigned>(slot));
   }
   return index;
+}
+
+// True when two bases name the same place: the same full path, compared without case.
+bool isSameBase(const char* first, const char* second) {
+  char a[MAX_PATH * 2], b[MAX_PATH * 2];
+  DWORD na = GetFullPathNameA(first, sizeof a, a, nullptr);
+  DWORD nb = GetFullPathNameA(second, sizeof b, b, nullptr);
+  if (na == 0 || na >= sizeof a || nb == 0 || nb >= sizeof b) return lstrcmpiA(first, second) == 0;
+  return lstrcmpiA(a, b) == 0;
 }
 
 }  // namespace
@@ -252,7 +262,13 @@ int View::loadBookmarkBytes(const uint8_t* data, size_t size, const ViewState* d
     ++read;
     ++index;
     result = 0;
-    if (place.absolute) continue;
+    if (place.absolute) {
+      // Places from the file are taken as they stand, but only within the loaded lines.
+      const int32_t lines = store ? store->lineCount() : 0;
+      for (int32_t* line : {&e.topline, &e.spotline})
+        *line = *line < 0 || lines <= 0 ? 0 : (*line >= lines ? lines - 1 : *line);
+      continue;
+    }
     if (!place.textName[0] && !e.rem && traceMode) logMessage("loading BM without subfile name: \"%s\"", e.clipText);
     if (e.rem) {
       e.valid = 1;
@@ -409,6 +425,13 @@ int View::copyBookmarkSets() {
     (void)messageBox(windowHandle(), "no filename extensions are allowed\nexcept .knbm or .1.knbm", "error", MB_OK);
     return 1;
   }
+  std::string oldBase = KNConfig::bookmarkDir();
+  if (isSameBase(oldBase.c_str(), base)) {
+    // Copying the set files onto themselves would empty them.
+    (void)messageBox(windowHandle(), "the selected base is the current bookmark base.\nchoose another base filename.",
+                     "error", MB_OK);
+    return 1;
+  }
   bool anyThere = false;
   for (int k = 1; k <= 9 && !anyThere; ++k) anyThere = fileExists(bookmarkSetFileName(base, k).c_str(), false);
   if (anyThere &&
@@ -417,7 +440,6 @@ int View::copyBookmarkSets() {
                  "overwrite bookmarks at target?", MB_YESNO) != IDYES) {
     return 1;
   }
-  std::string oldBase = KNConfig::bookmarkDir();
   for (int k = 1; k <= 9; ++k) {
     std::string from = bookmarkSetFileName(oldBase.c_str(), k);
     if (!fileExists(from.c_str(), false)) break;

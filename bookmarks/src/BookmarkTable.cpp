@@ -7,6 +7,7 @@
 #include "bookmarks/ErrorDetails.h"
 #include "config/Config.h"
 #include "view/View.h"
+#include "view/ViewList.h"
 
 BookmarkTable bookmarkTable;
 
@@ -48,6 +49,12 @@ void clearBookmarkEntries() {
 
 void clearBookmarks() {
   clearBookmarkEntries();
+  // The word pick of the mouse starts empty too.
+  for (int i = 0; i < viewCount; ++i) {
+    if (!viewList[i]) continue;
+    viewList[i]->selectedWord[0] = 0;
+    viewList[i]->mouseText[0] = 0;
+  }
   (void)addErrorDetailQuiet("%s", "");
   findMaskResetInterval = static_cast<int32_t>(config.autoResetFindMs);
   if (findMaskResetInterval != 0) findMaskAutoReset = true;

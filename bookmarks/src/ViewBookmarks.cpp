@@ -375,6 +375,9 @@ int View::applyState(int index, bool restrictPath, bool storeStep) {
       } else {
         state.copyLocation(e);
       }
+      // The store may have changed since the entry was made: its place stays on the lines.
+      state.topline = static_cast<int32_t>(clampLine(state.topline));
+      state.spotline = static_cast<int32_t>(clampLine(state.spotline));
       if (masterFrame.stacked && !isFullHeight()) {
         state.topline = static_cast<int32_t>(clampLine(static_cast<int64_t>(state.spotline) - focusOffset()));
       }

@@ -202,3 +202,57 @@ TEST_F(BookmarkList, ImportTakesTheFirstHundredLines) {
 }
 
 }  // namespace
+
+namespace {
+
+using BookmarkDump = BookmarkFixture;
+
+// The dump becomes a new text of its own; clearing the bookmarks also empties the word pick.
+TEST_F(BookmarkDump, DumpAddsATextAndClearEmptiesTheWordPick) {
+  load({{"C:\\d\\a.txt", numbered("a", 20)}, {"C:\\d\\b.txt", numbered("b", 2)}});
+  addPlace(lineOf("a-7"), "seven");
+  const int before = store.blockCount();
+  ASSERT_EQ(view->dumpBookmarks(), 0);
+  ASSERT_EQ(store.blockCount(), before + 1);
+  TextBlock* dump = store.blockAt(before);
+  ASSERT_NE(dump->name, nullptr);
+  EXPECT_STREQ(dump->name, "knbm.1.txt");
+  EXPECT_STREQ(view->messageLine, "Bookmarks dumped.");  // shown, not logged
+  EXPECT_GE(lineOf("===== 0: ====="), dump->firstLine);
+  EXPECT_GE(lineOf("  text.clip : seven"), dump->firstLine);
+  EXPECT_GE(lineOf("  valid=0 rem=0 lost=0 pad=0"), dump->firstLine);  // the free entry 1
+  ASSERT_EQ(view->dumpBookmarks(), 0);
+  EXPECT_STREQ(store.blockAt(before + 1)->name, "knbm.2.txt");
+
+  std::strcpy(view->selectedWord, "picked");
+  std::strcpy(view->mouseText, "under");
+  clearBookmarks();
+  EXPECT_EQ(listedBookmarkCount(), 0);
+  EXPECT_STREQ(view->selectedWord, "");
+  EXPECT_STREQ(view->mouseText, "");
+}
+
+}  // namespace
+
+namespace {
+
+using BookmarkApply = BookmarkFixture;
+
+// A bookmark whose place lies beyond the loaded lines (the texts shrank, or the set file said
+// so) puts the view on the last line, not past it; one below 0 on the first.
+TEST_F(BookmarkApply, PlacesOutsideTheStoreAreClamped) {
+  load({{"C:\\d\\a.txt", numbered("a", 20)}, {"C:\\d\\b.txt", numbered("b", 2)}});
+  addPlace(lineOf("a-7"), "far");
+  addPlace(lineOf("a-3"), "below");
+  bookmarkTable.entries[0].topline = bookmarkTable.entries[0].spotline = 0x7fffff00;
+  bookmarkTable.entries[1].topline = -50;
+  bookmarkTable.entries[1].spotline = -40;
+  ASSERT_EQ(view->applyState(0, false, false), 0);
+  EXPECT_EQ(view->state.topline, store.lineCount() - 1);
+  EXPECT_EQ(view->state.spotline, store.lineCount() - 1);
+  ASSERT_EQ(view->applyState(1, false, false), 0);
+  EXPECT_EQ(view->state.topline, 0);
+  EXPECT_EQ(view->state.spotline, 0);
+}
+
+}  // namespace

@@ -5,7 +5,8 @@
 # Alt and a click on a word makes a bookmark titled by that word, and the next key (Ctrl+2)
 # asks at once to save the changed set;
 # Ctrl+Z steps back to the place before a search and Ctrl+Y forward to its masks and position;
-# F4 shows the search's hit in the filtered view and F4 again leaves that at the hit.
+# F4 shows the search's hit in the filtered view and F4 again leaves that at the hit;
+# "save to ..." in the setup dialog refuses the current base and leaves the set file as it was.
 # The screen is read back through the program's test log (KAVRIN_TEST_LOG), whose screen file
 # lists the open set, the bookmarks and the view's place; screenshots stay in WORKDIR.
 # shellcheck disable=SC2016 # gui_wait_for evaluates its single-quoted commands
@@ -137,6 +138,34 @@ gui_key "$wid" F4
 gui_wait_for 'grep -q "^mode	normal$" "$SCREEN" && grep -qxF "$FIRST" "$SCREEN"' "$WAIT" ||
   fail "F4 again did not leave the filtered view at '$FIRST'"
 echo "bookmarks: F4 showed the hit in the filtered view and left it at the hit"
+
+# Setup, "save to ..." with the current base: refused with a message before anything is copied;
+# the set file keeps its bytes (a copy onto itself would have emptied it).
+KEPT=$(od -c <"$SETFILE")
+read -r tx ty _ _ <<<"$(screen_value text)"
+read -r gl gt _ <<<"$(screen_value geometry)"
+read -r bx by bw bh <<<"$(grep "^button	optionsbutton	" "$SCREEN" | cut -f3- | tr '\t' ' ')"
+xdotool mousemove $((tx - gl + bx + bw / 2)) $((ty - gt + by + bh / 2)) click 1
+setup=$(gui_wait_window '^Kavrin Options Setup$' "$WAIT") || fail "the setup button opened no setup dialog"
+# From the first page button, "save to ..." is the 16th stop of the page.
+for i in $(seq 1 16); do xdotool key --window "$setup" Tab; done
+xdotool key --window "$setup" space
+save=$(gui_wait_window '^select a base filename$' "$WAIT") || fail "\"save to ...\" opened no file dialog"
+xdotool key --window "$save" ctrl+a
+xdotool type --window "$save" --delay 20 "$(winpath "$WORK/zz-data-bookmarks")"
+xdotool key --window "$save" Return
+box=$(gui_wait_window '^error$' "$WAIT") || fail "the current base was not refused"
+gui_screenshot "$WORK/bookmarks-save-to-refused.png"
+xdotool key --window "$box" Return
+gui_wait_for '[ -z "$(xdotool search --onlyvisible --name "^error$" 2>/dev/null)" ]' "$WAIT" || fail "the box stayed"
+[ "$(od -c <"$SETFILE")" = "$KEPT" ] || fail "the set file changed: $(od -c <"$SETFILE" | head -2)"
+# The dialog stays open behind the frame: its Cancel button (66, 22 pixels in from its
+# lower right corner) closes it.
+read -r x y <<<"$(eval "$(xdotool getwindowgeometry --shell "$setup")"; echo $((X + WIDTH - 66)) $((Y + HEIGHT - 22)))"
+xdotool windowraise "$setup" mousemove "$x" "$y" click 1
+gui_wait_for '[ -z "$(xdotool search --onlyvisible --name "^Kavrin Options Setup$" 2>/dev/null)" ]' "$WAIT" ||
+  fail "the setup dialog stayed"
+echo "bookmarks: \"save to ...\" onto the current base was refused, the set file kept its bytes"
 stop
 # The messages of this run, which the message line shows only for a moment.
 for said in "bookmark created." "straight match."; do

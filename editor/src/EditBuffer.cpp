@@ -206,11 +206,12 @@ int EditBuffer::load(const char** reason, const char* given) {
 
   // First pass counts, the second copies.
   int64_t stored = 0;
-  int32_t lines = 1;
+  int32_t lines = 1, crs = 0;
   for (int64_t i = 0; i < size; ++i) {
     char c = source[i];
     if (c == '\r') {
       lineEndMode |= 1;
+      ++crs;
       continue;
     }
     if (c == '\n') {
@@ -218,6 +219,13 @@ int EditBuffer::load(const char** reason, const char* given) {
       ++lines;
     }
     ++stored;
+  }
+  // A text with CRs and no LF at all has CR line ends: each CR is a line break, kept as an LF
+  // and written as a CR again. Dropping them would join all its lines into one.
+  const bool crLines = lineEndMode == kCrLines;
+  if (crLines) {
+    stored += crs;
+    lines += crs;
   }
   text = static_cast<char*>(std::malloc(static_cast<size_t>(stored) + 1000));
   if (!text) {
@@ -234,6 +242,7 @@ int EditBuffer::load(const char** reason, const char* given) {
     char c = source[i];
     if (c == '\r') {
       ++crCount;
+      if (crLines) text[n++] = '\n';
       continue;
     }
     if (c == '\t') ++tabCount;
@@ -278,8 +287,8 @@ int EditBuffer::save() {
     std::free(fresh);
     return 9;
   }
-  const char* lineEnd = lineEndMode == 2 ? "\n" : "\r\n";
-  const int32_t lineEndLength = lineEndMode == 2 ? 1 : 2;
+  const char* lineEnd = lineEndMode == 2 ? "\n" : (lineEndMode == kCrLines ? "\r" : "\r\n");
+  const int32_t lineEndLength = lineEndMode == 2 || lineEndMode == kCrLines ? 1 : 2;
   ChunkWriter out(file);
   bool complete = true;
   long written = 0;

@@ -108,6 +108,7 @@ int TextEditor::undo() {
     return 1;
   }
   const int32_t range = b->capacity;
+  rememberOtherCursors();
   if (r.kind == 'i') {
     logMessage("unins by delete len=%ld off=%ld lines=%ld", static_cast<long>(r.length),
                static_cast<long>(r.offset), static_cast<long>(r.lineBreaks));
@@ -116,6 +117,7 @@ int TextEditor::undo() {
     if (b->lineCount < r.lineBreaks) return logError(0, "internal #2010192543"), 9;
     removeBytes(r.offset, r.length);
     b->lineCount -= r.lineBreaks;
+    shiftOtherEditors(1, r.offset, r.length);
   } else if (r.kind == 'd') {
     logMessage("undel by insert len=%ld off=%ld lines=%ld", static_cast<long>(r.length),
                static_cast<long>(r.offset), static_cast<long>(r.lineBreaks));
@@ -127,6 +129,7 @@ int TextEditor::undo() {
     }
     openGap(r.offset, r.bytes(), r.length);
     b->lineCount += r.lineBreaks;
+    shiftOtherEditors(0, r.offset, r.length);
   } else {
     logMessage("unwrite by insert len=%ld off=%ld lines=%ld", static_cast<long>(r.length),
                static_cast<long>(r.offset), static_cast<long>(r.lineBreaks));
@@ -148,6 +151,7 @@ int TextEditor::undo() {
   b->nextUndo = slot;
   clearLineCache();
   invalidateOtherViews();
+  keepOtherEditorsInside();
   // Undone back to the text as saved: no unsaved changes are left.
   if (!b->savedStepLost) --b->stepsFromSaved;
   b->setModified(b->savedStepLost || b->stepsFromSaved != 0);
@@ -653,6 +657,19 @@ void TextEditor::invalidateOtherViews() {
     View* v = viewList[i];
     if (!v || v == view || !v->editor || v->editor->editBuffer != editBuffer) continue;
     v->editor->clearLineCache();
+  }
+}
+
+void TextEditor::keepOtherEditorsInside() {
+  for (int i = 0; i < viewCount; ++i) {
+    View* v = viewList[i];
+    if (!v) continue;
+    for (TextEditor* e : {v->editor, v->pausedEditor}) {
+      if (!e || e == this || e->editBuffer != editBuffer) continue;
+      const int32_t lastRow = editBuffer->lineCount - 2;
+      if (e->row > lastRow || e->row < 2 || e->column > e->rowLength(e->row))
+        (void)e->placeCursor(e->row, e->column, false, false);
+    }
   }
 }
 

@@ -119,6 +119,10 @@ char* formatHhmm(int minutes, char* out) {
   return out;
 }
 
+namespace {
+constexpr size_t kTaskNameColumn = 12;  // where an entry's task name begins
+}  // namespace
+
 int View::taskLogSums() {
   const bool append = !shiftHeld;
   if (commitAllEdits(2190) != 0) return 9;
@@ -167,7 +171,10 @@ int View::taskLogSums() {
     std::snprintf(entry, sizeof entry, "%.8s%s %4.4s ----  ", newDay ? stamp : "", newDay ? "\n" : "",
                   stamp + 8);
     e->iblock(entry, true, false);
-    if (newDay) dateRow = e->cursorRow() - 1;
+    // The passes start at the date line found above: on a new day the last entry of the old
+    // day gets its duration up to the new entry. A log without any date line starts at the
+    // one just typed.
+    if (dateRow < 0) dateRow = e->cursorRow() - 1;
     lastNonBlank = e->cursorRow();
     writeBackEdits();
   }
@@ -193,14 +200,15 @@ int View::taskLogSums() {
     for (int32_t r : entries) {
       std::string t = rowText(r);
       if (!matchesPattern(t.c_str(), " hhmm iiii") || t.size() < 10 || t[6] == '-') continue;
+      // The task name starts in column 12, behind the duration field and two blanks.
       std::string name;
-      for (size_t i = 11; i < t.size() && name.size() < 10; ++i) {
+      for (size_t i = kTaskNameColumn; i < t.size() && name.size() < 10; ++i) {
         char c = t[i];
         if (c == ',' || c == ':') break;
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_')) break;
         name += c;
       }
-      if (name == "break") continue;
+      if (name.empty() || name == "break") continue;
       int minutes = parseHhmm(t.c_str() + 6);
       sums[name] += minutes;
       total += minutes;

@@ -27,6 +27,7 @@ constexpr UINT_PTR kReselectionTimer = 9;  // ends the display of a kept selecti
 
 constexpr int kFreeCursorItem = 258;
 constexpr int kNextHitFlag = 100;
+constexpr int64_t kRepeatEditBlockMs = 2000;  // Ctrl+R in the view says "no more hits" so long
 constexpr int kContinueSearchFlag = 101;
 
 bool isWordChar(char c) {
@@ -346,6 +347,9 @@ LRESULT TextEditor::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM l
             }
             break;
           case 18: {                                   // Ctrl+R
+            // A press of Ctrl+R that reaches the view itself within this time (no editor left
+            // after the search went on) says there are no more hits.
+            v.repeatEditBlockUntil = getTickMs() + kRepeatEditBlockMs;
             int rc = repeatEdit(false, shift, true);
             if (rc == 100) {
               *flags = kNextHitFlag;

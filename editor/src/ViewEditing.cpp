@@ -24,16 +24,9 @@ namespace {
 
 bool isUntitled(const TextBlock* block) { return block && block->name && strBegins(block->name, "// "); }
 
-// Why the text cannot be edited, or none.
+// Why the text cannot be edited, or none: the block's own answer.
 const char* whyNotEditable(const TextBlock* block) {
-  if (!block || !block->name || !block->name[0]) return "a text without a name";
-  if (block->openForAdding) return "a text being loaded";
-  if (block->isHelp) return "the help text";
-  if (block->isClip) return "the clipboard text";
-  if (block->isRing) return "network text";
-  if (block->wrapColumn > 0) return "a wrapped text";
-  if (strBegins(block->name, "// ") && !strBegins(block->name, "// untitled")) return "a pseudo text";
-  return nullptr;
+  return block ? block->whyNotEditable(0) : "text with undefined filename";
 }
 
 // Every view's top line, kept across a rebuild of the store.
@@ -217,8 +210,17 @@ int View::writeBackEdits() {
 }
 
 void View::commitEdit(int traceNumber) {
+  (void)traceNumber;
   if (!editor && !anyViewEditing()) return;
-  if (commitAllEdits(traceNumber) != 0) return;
+  // Every buffer goes into the store, but only this view's editor is parked: the other views
+  // go on editing on the rewritten store.
+  if (writeBackEdits() != 0) {
+    logError(0, "commit failed");
+    return;
+  }
+  (void)pauseEditor();
+  checkEditLocks(3);
+  refresh(0);
 }
 
 int View::commitAllEdits(int traceNumber) {
@@ -342,10 +344,10 @@ int View::saveOrRevertEdits(int mode, bool closeEditors, TextBlock* only) {
           kept = true;  // the changes stay in their editors
         }
       }
-      if (closeEditors && !kept) {
-        dropTextEditors(b);
-        if (reloadText(b) != 0) ++failed;
-      }
+      // The store then reads the text from its file again: what was saved, or, after a
+      // revert, what the file always held. This runs inside the busy scope, so the one-text
+      // reload of the view (which refuses to run while busy) is not the one to call.
+      if (closeEditors && !kept && reloadThroughCoi(b) != 0) ++failed;
       if (!kept || mode == 0) ++handled;
     }
     if (closeEditors && skipped == 0 && failed == 0 && !only) {
@@ -367,6 +369,8 @@ int View::saveOrRevertEdits(int mode, bool closeEditors, TextBlock* only) {
         msgf("[info] %ld file%s %sd.", saved, saved == 1 ? "" : "s", "save");
       else
         msgf("[info] no changes to save.");
+      // A text read again has built the address index already: it goes before the rebuild.
+      store->freeSortedIndex();
       store->rebuildIndex();
       reattachBookmarks(false);
       tops.restore();

@@ -115,6 +115,7 @@ TEST_F(Editor, LoadCountsLinesAndLineEnds) {
       {"no final line end", "a\nb", "a\nb", 5, 2, 0},
       {"no line break at all", "single", "single", 4, 0, 0},
       {"empty file", "", "", 4, 0, 0},
+      {"CR lines", "a\rb\rc", "a\nb\nc", 6, 1, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -155,6 +156,7 @@ TEST_F(Editor, SavedBytesKeepTheLineEnds) {
       {"CR LF stays CR LF", "one\r\ntwo\r\n", 3, 0, "x", "one\r\nxtwo\r\n"},
       {"no final line end stays so", "one\ntwo", 3, 3, "s", "one\ntwos"},
       {"a first line break in a single line is CR LF", "ab", 2, 1, "\n", "a\r\nb"},
+      {"CR lines stay CR lines", "a\rb\rc", 3, 1, "x\n", "a\rbx\r\rc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -418,10 +420,31 @@ TEST_F(Editor, CommitWritesTheBufferBackAndContinueResumes) {
   EXPECT_EQ(view->continueEdit(), 0);
   ASSERT_NE(view->editor, nullptr);
   EXPECT_EQ(view->editor->cursorRow(), 4);
+  // Ctrl+E: saved, the editors gone, and the store and the view show what the file holds.
   EXPECT_EQ(view->saveOrRevertEdits(0, true, nullptr), 0);
   EXPECT_EQ(view->editor, nullptr);
+  EXPECT_EQ(view->pausedEditor, nullptr);
   EXPECT_EQ(readBytes(path), "one\ntwo\n3\n");
   EXPECT_EQ(editBufferCount(), buffersBefore);
+  EXPECT_NE(std::strstr(view->messageLine, "1 file saved."), nullptr) << view->messageLine;
+  // A text read from its file keeps a blank at each line's end.
+  EXPECT_STREQ(store.lineText(block->firstLine + 2), "one ");
+  EXPECT_STREQ(view->lineText(block->firstLine + 4, 0), "3 ");
+
+  // Discard All Changes, End Edit after a commit put the edit into the store: the file stays,
+  // and the store and the view drop the discarded text.
+  TextEditor& again = edit("one\ntwo\n");
+  again.placeCursor(2, 0, false, false);
+  again.typeChar('Z');
+  view->commitEdit(1);
+  EXPECT_STREQ(view->lineText(block->firstLine + 2, 0), "Zone");
+  ASSERT_EQ(view->continueEdit(), 0);
+  EXPECT_EQ(view->saveOrRevertEdits(1, true, nullptr), 0);
+  EXPECT_EQ(view->editor, nullptr);
+  EXPECT_EQ(readBytes(path), "one\ntwo\n");
+  EXPECT_STREQ(view->lineText(block->firstLine + 2, 0), "one ");
+  EXPECT_EQ(editBufferCount(), buffersBefore);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(std::strstr(messageLogLine(i), "int. #"), nullptr) << messageLogLine(i);
 }
 
 TEST_F(Editor, RepeatEditReplacesTheNextOccurrence) {
@@ -883,6 +906,156 @@ TEST_F(Editor, ExitAsksAboutUnsavedChanges) {
   EXPECT_EQ(readBytes(path), "keep\n");
   EXPECT_EQ(store.countEdited(), 0);
   messageBoxSettings.answer = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// The task log: durations are filled from the next entry's start, and the sums read the task
+// name from column 12 and leave out "break"; on a new day the old day's entries are filled too.
+TEST_F(Editor, TaskLogSumsPerTask) {
+  std::string logPath = tempFolder() + "tasklog.txt";
+  struct Case {
+    const char* name;
+    bool append;
+    std::string log;
+    std::string filledRow;  // a row the first pass must have written
+    std::string summary;    // the start of the message line
+  } cases[] = {
+      {"today, no append", false,
+       "20000101\n 0000 ----  work:\n 0001 ----  break\n 0002 ----  work,\n 0003 ----  mail\n",
+       " 0001 0001  break", "sum=0002, work=0002"},
+      {"an older day, appending", true, "20000101\n 0900 ----  work:\n 1000 ----  mail\n",
+       " 0900 0100  work:", "sum="},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeBytes(logPath, c.log);
+    store.clear();
+    std::string stream = std::string(kDefaultSnapHeader) + "\n:file:\n" + logPath + "\nx\n\n";
+    ASSERT_EQ(store.addSnapText(stream.c_str()), 0);
+    ASSERT_EQ(store.finishLoad(), 0);
+    ctrlHeld = true;  // Ctrl: the summary; Shift: no new entry
+    shiftHeld = !c.append;
+    EXPECT_EQ(view->taskLogSums(), 0);
+    ctrlHeld = shiftHeld = false;
+    ASSERT_NE(view->editor, nullptr);
+    std::string text = bufferText(*view->editor);
+    EXPECT_NE(text.find(c.filledRow + "\n"), std::string::npos) << text;
+    EXPECT_EQ(std::string(view->messageLine).rfind(c.summary, 0), 0u) << view->messageLine;
+    if (c.append) {
+      EXPECT_NE(std::string(view->messageLine).find(", work=0100"), std::string::npos) << view->messageLine;
+      EXPECT_EQ(text.find("mail\n\n20"), text.find("mail\n")) << text;  // the new day's date line
+    }
+    view->editor->setModified(false);
+    ASSERT_EQ(view->toggleEdit(0, nullptr, 0), 0);
+  }
+  DeleteFileA(logPath.c_str());
+}
+
+// Undo in one view keeps the other editor of the text on its text: after three lines are put in
+// and taken out again, its cursor is back on the row it stood on, and typing lands there.
+TEST_F(Editor, UndoKeepsOtherEditorsInsideTheText) {
+  TextEditor& first = edit("one\ntwo\n");
+  auto second = std::make_unique<View>();
+  second->store = &store;
+  second->index = 1;
+  viewList[1] = second.get();
+  viewCount = 2;
+  ASSERT_EQ(second->toggleEdit(4, block, 0), 0);
+  TextEditor& other = *second->editor;
+  first.placeCursor(2, 0, false, false);
+  ASSERT_EQ(first.iblock("x\ny\nz\n", true, false), 0);
+  other.placeCursor(6, 3, false, false);  // behind "two"
+  ASSERT_EQ(first.undo(), 0);
+  EXPECT_EQ(bufferText(first), "one\ntwo\n");
+  EXPECT_EQ(other.cursorRow(), 3);
+  EXPECT_EQ(other.cursorColumn(), 3);
+  // Three lines come back: the other cursor moves down with its text.
+  ASSERT_EQ(first.iblock("x\ny\nz\n", true, false), 0);
+  first.placeCursor(5, 0, false, false);
+  ASSERT_EQ(first.dchar('d'), 0);  // "one" -> "ne"
+  ASSERT_EQ(first.undo(), 0);
+  EXPECT_EQ(other.cursorRow(), 6);
+  // A parked editor of the text is kept inside it as well.
+  other.placeCursor(6, 3, false, false);
+  second->commitEdit(1);
+  ASSERT_EQ(second->pausedEditor, &other);
+  ASSERT_EQ(first.undo(), 0);  // the three lines go again
+  EXPECT_EQ(bufferText(first), "one\ntwo\n");
+  EXPECT_LE(other.cursorRow(), other.lineCount() - 2);
+  EXPECT_LE(other.cursorColumn(), other.rowLength(other.cursorRow()));
+  ASSERT_EQ(second->continueEdit(), 0);
+  other.typeChar('Q');
+  EXPECT_EQ(bufferText(first), "one\ntwo\nQ");
+  first.setModified(false);
+  view->dropTextEditors(block);
+  viewList[1] = nullptr;
+  viewCount = 1;
+}
+
+// A commit writes every buffer back but parks only the committing view's editor; a text the
+// store cannot give to an editor is refused with the store's own reason.
+TEST_F(Editor, CommitParksOnlyThisViewAndRefusalsGiveTheReason) {
+  std::string second = tempFolder() + "kv-editor-commit.txt";
+  writeBytes(path, "first\n");
+  writeBytes(second, "second\n");
+  store.clear();
+  std::string member = tempFolder() + "report.docx\\\\word\\document.xml";
+  std::string stream = std::string(kDefaultSnapHeader) + "\n:file:\n" + path + "\nfirst\n\n:file:\n" +
+                       second + "\nsecond\n\n:file:\n" + member + "\nbody\n\n";
+  ASSERT_EQ(store.addSnapText(stream.c_str()), 0);
+  ASSERT_EQ(store.finishLoad(), 0);
+  auto other = std::make_unique<View>();
+  other->store = &store;
+  other->index = 1;
+  viewList[1] = other.get();
+  viewCount = 2;
+  ASSERT_EQ(view->toggleEdit(4, store.blockAt(1), 0), 0);
+  ASSERT_EQ(other->toggleEdit(4, store.blockAt(2), 0), 0);
+  view->editor->typeChar('A');
+  other->editor->typeChar('B');
+  view->commitEdit(1);
+  EXPECT_EQ(view->editor, nullptr);
+  EXPECT_NE(view->pausedEditor, nullptr);
+  ASSERT_NE(other->editor, nullptr);
+  EXPECT_EQ(other->pausedEditor, nullptr);
+  EXPECT_STREQ(store.lineText(store.blockAt(1)->firstLine + 2), "Afirst");
+  EXPECT_STREQ(store.lineText(store.blockAt(2)->firstLine + 2), "Bsecond");
+  // The other view goes on editing on the rewritten store.
+  other->editor->typeChar('C');
+  EXPECT_STREQ(other->editor->displayLine(other->editor->firstLine() + 2), "BCsecond ");
+
+  ASSERT_EQ(other->toggleEdit(0, nullptr, 0), 0);
+  EXPECT_EQ(view->continueEdit(), 0);
+  ASSERT_EQ(view->toggleEdit(0, nullptr, 0), 0);
+  EXPECT_EQ(readBytes(path), "Afirst\n");
+  EXPECT_EQ(readBytes(second), "BCsecond\n");
+
+  EXPECT_EQ(view->toggleEdit(0, store.blockAt(3), 0), 1);
+  EXPECT_EQ(view->editor, nullptr);
+  EXPECT_STREQ(view->messageLine, "office or archive files cannot be edited.");
+  viewList[1] = nullptr;
+  viewCount = 1;
+  DeleteFileA(second.c_str());
+}
+
+// Ctrl+R in the editor arms the guard: Ctrl+R that reaches the view itself soon after (the
+// editor parked) says there are no more hits instead of repeating.
+TEST_F(Editor, CtrlRArmsTheRepeatEditGuard) {
+  TextEditor& e = edit("alpha\n");
+  int flags = 0;
+  ctrlHeld = true;
+  e.onMessage(nullptr, WM_CHAR, 18, 0, &flags);
+  ctrlHeld = false;
+  EXPECT_GT(view->repeatEditBlockUntil, 0);
+  view->commitEdit(1);
+  ASSERT_EQ(view->editor, nullptr);
+  ctrlHeld = true;
+  view->onChar(nullptr, 18, 0);
+  ctrlHeld = false;
+  EXPECT_STREQ(view->messageLine, "No more hits on repeat edit.");
 }
 
 }  // namespace

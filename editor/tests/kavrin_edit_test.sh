@@ -2,7 +2,8 @@
 # editor/tests/kavrin_edit_test.sh KAVRIN_EXE PREFIX WORKDIR - editing in the real window:
 # "-edit" begins editing the one loaded text, typed characters appear on the screen, Ctrl+S
 # writes the file, the Find dialog finds its phrase and replaces it, Ctrl+R (Repeat Edit)
-# replaces the next one, Ctrl+E saves and ends editing, Shift+Escape exits with 0.
+# replaces the next one, Ctrl+E saves and ends editing and the view then shows the saved text,
+# Shift+Escape exits with 0.
 # shellcheck disable=SC2016 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
 
@@ -77,6 +78,13 @@ gui_key "$wid" ctrl+r
 gui_key "$wid" ctrl+e
 file_expect $'XYalpha\ngamma\ngamma\n' "Repeat Edit replaced it and Ctrl+E saved"
 gui_wait_for '! grep -q "^editing" "$SCREEN"' 3 || fail "Ctrl+E did not end editing"
+# The store reads the saved file again: the view shows the saved text, not the old one (the
+# find mask line still names beta).
+rows() { grep -P '^\d+\t' "$SCREEN" 2>/dev/null; }
+gui_wait_for 'rows | grep -q "XYalpha" && [ "$(rows | grep -c "gamma")" = 2 ] && ! rows | grep -v "find: >" | grep -q "beta"' 3 ||
+  fail "after Ctrl+E the view shows: $(rows | grep -v '	$' | head -n 8)"
+gui_screenshot "$WORK/edit-ended.png" "$wid"
+! grep -F "int. #" "$WORK/edit-log.txt" || fail "an internal error was logged"
 
 # Not editing, the dialog is the plain Find dialog, and the view searches as the user types.
 gui_key "$wid" ctrl+f

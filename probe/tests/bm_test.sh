@@ -55,5 +55,27 @@ expect "import" "import: 32
 b-30	$b30	d\\sub\\b.txt			lost 0
 Part two	0				lost 0" "$(head -3 <<<"$out")"
 
+# Absolute places in a set file ("tpl1", "spl1") far beyond the loaded lines or below 0 are
+# kept within the loaded lines.
+python3 - far.1.knbm <<'PY'
+import struct, sys
+def tag(name, value=None):
+    if name[3] == '0': return name.encode()
+    if name[3] == '1': return name.encode() + struct.pack('>i', value)
+    return name.encode() + struct.pack('>I', len(value)) + value
+def section(title, top, spot):
+    return b''.join([tag('loc1', 1), tag('clp*', title), tag('tpl1', top), tag('spl1', spot),
+                     tag('val1', 1), tag('bme0')])
+data = b'KNBKM101' + tag('sfs1', -1) + tag('nbm1', 2) + tag('sbi1', 0) + tag('hde0')
+data += section(b'far', 0x7fffff00, 0x7fffff00) + section(b'below', -50, -40) + tag('eod0')
+open(sys.argv[1], 'wb').write(data)
+PY
+# The last loaded line (the listing goes one line past the end).
+last=$(probe load d | tr -d '\r' | awk -F'\t' '$1 ~ /^[0-9]+$/ && $2 != "[null3]" { n = $1 } END { print n }')
+out=$(probe bm read far.1.knbm --load d)
+expect "absolute places clamped" "read: 0
+far	$last
+below	0" "$(cut -f1,2 <<<"$out" | head -3)"
+
 [ $failures -eq 0 ] && echo "kvprobe bm: all checks passed"
 exit $failures

@@ -28,6 +28,12 @@ printf 'goto 2 4\ntype s\nsave\n' >open.kvs
 expect "no final newline: saved without one" "$(printf '1\tone\n2\ttwos\nmodified=0\nlineend=2')" "$(edit open.txt open.kvs)"
 expect "no final newline: bytes on disk" "$(printf 'one\ntwos' | od -c)" "$(od -c <open.txt)"
 
+# CR-only line ends (no LF at all) stay line breaks: a save keeps the three lines and their CRs.
+printf 'a\rb\rc' >cr.txt
+printf 'goto 2 2\ntype x\nsave\n' >cr.kvs
+expect "CR only: three rows" "$(printf '1\ta\n2\tbx\n3\tc\nmodified=0\nlineend=1')" "$(edit cr.txt cr.kvs)"
+expect "CR only: bytes on disk" "$(printf 'a\rbx\rc' | od -c)" "$(od -c <cr.txt)"
+
 # Enter splits a row; the default configuration has auto indent off.
 printf '   abc\n' >indent.txt
 printf 'goto 1 5\nkey Enter\ntype x\n' >indent.kvs

@@ -222,7 +222,7 @@ ProbeRegistrar editCommand(
      "with ctrl+), paste TEXT, wrappaste TEXT (re-wrapped to the view's text columns), undo, "
      "select R1 C1 R2 C2 (end exclusive), cut, replace SOURCE WITH, repeat, save, revert; "
      "prints check=N after an action whose integrity check fails, then every buffer line as "
-     "N<TAB>text, modified=0/1 and lineend=MODE (the line-end mode: 2 LF, 3 CR LF, 0 none)",
+     "N<TAB>text, modified=0/1 and lineend=MODE (the line-end mode: 2 LF, 3 CR LF, 1 CR, 0 none)",
      runEdit});
 
 }  // namespace

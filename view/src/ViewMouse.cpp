@@ -395,7 +395,7 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         }
         if (isEditing()) {
           resetViewLayout(false);
-          if (KNConfig::getBool(kDoubleClickSaveItem)) (void)saveOrRevertEdits(true, true, nullptr);
+          if (KNConfig::getBool(kDoubleClickSaveItem)) (void)toggleEdit(0, nullptr, 0);  // saves and ends
           return 1;
         }
       }

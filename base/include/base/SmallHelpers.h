@@ -18,7 +18,8 @@ uint16_t readLE16(const void* bytes);
 uint32_t readLE32(const void* bytes);
 int hexPairValue(const char* text);
 // Copies a whole file in 100,000-byte chunks. Quiet 0 reports every failure, 1 all but a missing
-// source, 2 only write failures. 0, or 9 (a partial target is deleted).
+// source, 2 only write failures. 0, or 9 (a partial target is deleted). A target that is the
+// source file itself is refused (always reported) and both stay as they were.
 [[nodiscard]] int copyFile(const char* source, const char* target, int quiet);
 void installCrashCounters();
 extern std::atomic<int> crashSignalCount;

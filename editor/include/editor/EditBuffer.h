@@ -29,6 +29,7 @@ class EditBuffer {
 public:
   static constexpr int kUndoSlots = 50;
   static constexpr unsigned char kSentinel = 0xEE;  // the byte behind the terminating NUL
+  static constexpr int32_t kCrLines = 1;  // line-end mode of a text with CRs and no LF: CR lines
 
   EditBuffer();
   ~EditBuffer();
@@ -57,8 +58,9 @@ public:
   // Fields, in their documented order.
   int32_t lockCount = 0;       // the owning block's link plus one per editor
   int32_t tabCount = 0;        // TABs seen by the last load
-  int32_t crCount = 0;         // CRs dropped by the last load
-  int32_t lineEndMode = 0;     // bit 0 a CR was seen, bit 1 an LF; 2 writes LF, all else CR LF
+  int32_t crCount = 0;         // CRs dropped (or, with CR lines, turned into LF) by the last load
+  int32_t lineEndMode = 0;     // bit 0 a CR was seen, bit 1 an LF; 2 writes LF, kCrLines CR,
+                               // 0 and 3 CR LF
   UndoRecord undo[kUndoSlots]; // the ring of the last edits
   int32_t nextUndo = 0;        // slot of the next record
   char* text = nullptr;        // owned: lines joined by LF, NUL, the sentinel

@@ -131,6 +131,9 @@ public:
   bool shiftCursorForEdit(int kind, int32_t offset, int32_t length);
   void invalidateOtherViews();
   void refreshOtherViews();
+  // Puts the cursor of every other editor of the buffer, active or parked, that stands beyond
+  // the rows or past its row's end back inside the text.
+  void keepOtherEditorsInside();
 
   // Input and commands.
   LRESULT onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int* flags);

@@ -631,6 +631,9 @@ public:
   void bookmarkListText(std::string& out);
   int importBookmarks(const char* text);
   int parseBookmarkLine(const char* line, ViewState* entry);
+  // A debugging dump of the table as a new text "knbm.N.txt" (no command calls it): 0; 9 when
+  // the text could not be added.
+  int dumpBookmarks();
   // Takes bookmarks from the clipboard text; with ask the user confirms the import first.
   void pasteOrImportBookmarks(int ask);
   // The bookmark bar.
