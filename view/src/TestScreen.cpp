@@ -97,6 +97,7 @@ void writeTestScreen(View* view) {
   for (int row = 0; row < view->rows && row < View::kScreenRows; ++row)
     std::fprintf(file, "%d\t%s\n", row, view->screenRows[row] + 1);
   std::fprintf(file, "message\t%s\n", view->messageLine);
+  std::fprintf(file, "ontime\t%s\n", view->onTimeValue);
   writeMouseLines(file, view);
   writeBookmarkScreenLines(file, view);
   writeChromeScreenLines(file, view);
