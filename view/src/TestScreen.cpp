@@ -97,13 +97,13 @@ void writeTestScreen(View* view) {
   for (int row = 0; row < view->rows && row < View::kScreenRows; ++row)
     std::fprintf(file, "%d\t%s\n", row, view->screenRows[row] + 1);
   std::fprintf(file, "message\t%s\n", view->messageLine);
-  std::fprintf(file, "ontime\t%s\n", view->onTimeValue);
   writeMouseLines(file, view);
   writeBookmarkScreenLines(file, view);
   writeChromeScreenLines(file, view);
   writeHelpScreenLines(file, view);
   writeEditorScreenLines(file, view);
   writeCommandLines(file, view);
+  std::fprintf(file, "ontime\t%s\n", view->onTimeValue);
   std::fclose(file);
   MoveFileExA(side, screen, MOVEFILE_REPLACE_EXISTING);
 }
