@@ -51,6 +51,9 @@ bool Config::parseOnKey(const char* statement, int* flags) {
     return false;
   }
   std::string first(p, static_cast<size_t>(wordEnd - p));
+  // A timed statement ("time HH:MM background VALUE") is checked by the views' scan of the
+  // timed statements, which reports its wrong forms itself.
+  if (first == "time") return true;
   if (first != "key") {
     logError(0, "invalid command: \"on %s\"", first.c_str());
     logMessage("[blue] use on key instead");

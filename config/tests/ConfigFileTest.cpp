@@ -541,9 +541,11 @@ TEST_F(ConfigFileTest, LinuxDefault) {
 
 TEST_F(ConfigFileTest, OnStatementsAreCollected) {
   ASSERT_EQ(loadText("config-version 1\non key ctrl+q run x\n  and y\n// remark\nassist no\n"
-                     "on key home x\non key num5down z\non key num1down z\n"),
+                     "on key home x\non key num5down z\non key num1down z\n"
+                     "on time 00:00 background first\n"),
             0);
-  ASSERT_EQ(config.onStatements->numberOfEntries(), 3);
+  ASSERT_EQ(config.onStatements->numberOfEntries(), 4);
+  EXPECT_STREQ(config.onStatements->getEntry(3, 0), "time 00:00 background first");
   EXPECT_STREQ(config.onStatements->getEntry(0, 0), "key ctrl+q run x\n  and y\n// remark");
   EXPECT_FALSE(KNConfig::getBool(266));
   EXPECT_EQ(config.keypadInUse, 1);

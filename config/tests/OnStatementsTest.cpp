@@ -29,6 +29,7 @@ TEST_F(OnStatementsTest, ParseOnKey) {
       {"key ctrl+", false, 0, "[error] error: wrong command syntax: key ctrl+"},
       {"key win+q x", false, 0, "[note] ... use ctrl or shift."},
       {"mouse q x", false, 0, "[blue] use on key instead"},
+      {"time 00:00 background first", true, 0, ""},  // the timed statements' scan checks it
       {"key", false, 0, "[error] error: wrong command syntax: key"},
       {longWord.c_str(), false, 0, "[error] error: wrong command syntax: key aaaa"},
   };

@@ -16,6 +16,8 @@
 #include "config/LanguageTable.h"
 #include "config/ServiceSettings.h"
 #include "controls/MessageBox.h"
+#include "scripts/OnTime.h"
+#include "search/ContextMatchers.h"
 #include "view/BusyScope.h"
 #include "view/ClipWatcher.h"
 #include "view/FontSet.h"
@@ -128,6 +130,10 @@ int View::reloadConfigIfChanged(bool* fileExists, bool force) {
   if (config.languages) config.languages->freeAll();
   config.setConfigPath(path.c_str());
   if (config.load(false) != 0) return 9;
+  // What the configuration feeds beyond its items: the block-context matchers and the scan of
+  // the timed statements.
+  (void)compileContextPatterns();
+  (void)startOnTimeStatements(this);
 
   logMessage(" ");
   logMessage("config file reloaded.");

@@ -1,7 +1,8 @@
 #!/bin/bash
 # probe/tests/script_test.sh KVPROBE WINE_RUN PREFIX - scripts run by kvprobe script over
 # window-less views: "set" with its selectors and targets, continuation lines and the
-# indentation errors, "sleep", "mark", "netlog", the menu command names, unknown statements and
+# indentation errors, "sleep", "mark", "netlog" with network text off and on (a configuration
+# file), the menu command names, unknown statements and
 # "$" variables. Each case is a script and the lines its run must print (all of them, in order).
 set -uo pipefail
 PROBE=$(realpath "$1") WINE_RUN=$(realpath "$2") PREFIX=$(realpath -m "$3")
@@ -131,14 +132,23 @@ expect "mark text behind the closing delimiter" \
 exit 9" \
 "$(run 'mark add red '"'"'x'"'"' and more\n' | grep -E '^(log: \[error\] unexpected|exit)')"
 
-expect "netlog words send the network text commands (showing it while it is off says so); echo only shows its text" \
+expect "with network text off, netlog says so and sends no command; echo only shows its text" \
 "msg 1${T}netlog clear
-msg 2${T}Network text is disabled. Use Setup / General to enable.
-cmd 1${T}2020
+log: [error] network text is disabled.
+log: enable it under setup/general.
+log: [error] network text is disabled.
+log: enable it under setup/general.
+exit 0" \
+"$(run 'netlog follow\nright.netlog show\necho netlog clear\n' | grep -E '^(msg|cmd|log: (\[error\] network|enable)|exit)')"
+
+# Network text switched on in the configuration file.
+printf 'config-version 170\r\nnetTextReceive yes\r\n' >nettext-on.txt
+expect "with network text on, the netlog words send the network text commands" \
+"cmd 1${T}2020
 cmd 1${T}2026
 cmd 2${T}2018
 exit 0" \
-"$(run 'netlog follow\nnetlog pause\nright.netlog show\necho netlog clear\n' | grep -E '^(msg|cmd|exit)')"
+"$(run 'netlog follow\nnetlog pause\nright.netlog show\n' --config nettext-on.txt | grep -E '^(cmd|exit)')"
 
 expect "netlog without a word" \
 "log: [error] missing parameter on netlog command.
@@ -150,7 +160,7 @@ expect "netlog with a wrong word" \
 "log: [error] netlog: wrong command \"jump\"
 log: [blue] use show, clear, follow etc.
 exit 0" \
-"$(run 'netlog jump\n' | grep -E '^(log|exit)')"
+"$(run 'netlog jump\n' --config nettext-on.txt | grep -E '^(log: \[(error|blue)\] (netlog|use)|exit)')"
 
 expect "the command names go to the selected view" \
 "cmd 1${T}2171

@@ -11,6 +11,7 @@
 #include "ProbeCommand.h"
 #include "ProbeLoad.h"
 #include "base/StringTable.h"
+#include "config/Config.h"
 #include "controls/MessageBox.h"
 #include "scripts/UserCommand.h"
 #include "textstore/TextStore.h"
@@ -20,13 +21,15 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: kvprobe script [--load FOLDERTEXT] [--views N] SCRIPTFILE\n";
+constexpr const char* kUsage =
+    "usage: kvprobe script [--config FILE] [--load FOLDERTEXT] [--views N] SCRIPTFILE\n";
 constexpr int kRows = 20;
 constexpr int kColumns = 80;
 constexpr int kCharWidth = 8;
 constexpr int kLineHeight = 16;
 
 struct ScriptOptions {
+  const char* configFile = nullptr;  // read as the configuration file, else the defaults
   const char* load = nullptr;
   int views = 2;
   const char* file = nullptr;
@@ -35,7 +38,9 @@ struct ScriptOptions {
 bool parseOptions(int argc, char** argv, ScriptOptions* options) {
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
-    if (std::strcmp(arg, "--load") == 0 && i + 1 < argc) {
+    if (std::strcmp(arg, "--config") == 0 && i + 1 < argc) {
+      options->configFile = argv[++i];
+    } else if (std::strcmp(arg, "--load") == 0 && i + 1 < argc) {
       options->load = argv[++i];
     } else if (std::strcmp(arg, "--views") == 0 && i + 1 < argc) {
       char* end = nullptr;
@@ -94,6 +99,14 @@ int runScriptProbe(int argc, char** argv) {
   int loadResult = 0;
   if (options.load ? loadProbeFile(options.load, &loadResult) != 0 : setUpProbeStore() != 0)
     return 9;
+  // Read after the store is set up, which puts the settings to their defaults.
+  if (options.configFile) {
+    config.setConfigPath(options.configFile);
+    if (config.load(false) != 0) {
+      std::fprintf(stderr, "cannot read the configuration: %s\n", options.configFile);
+      return 9;
+    }
+  }
 
   std::vector<std::unique_ptr<View>> views;
   for (int i = 0; i < options.views; ++i) {
@@ -128,8 +141,8 @@ int runScriptProbe(int argc, char** argv) {
 
 ProbeRegistrar scriptCommand(
     {"script",
-     "[--load FOLDERTEXT] [--views N] SCRIPTFILE: SCRIPTFILE run by the first of N window-less "
-     "views (2) over the loaded text; then per view \"view N<TAB>find<TAB>path<TAB>top<TAB>words\", "
+     "[--config FILE] [--load FOLDERTEXT] [--views N] SCRIPTFILE: SCRIPTFILE run by the first "
+     "of N window-less views (2) over the loaded text, with FILE read as the configuration; then per view \"view N<TAB>find<TAB>path<TAB>top<TAB>words\", "
      "each message line as \"msg N<TAB>text\", each menu command sent as \"cmd N<TAB>id\" and the "
      "message log as \"log: \" lines; 9 when the script stopped on an error",
      runScriptProbe});

@@ -40,6 +40,8 @@ constexpr int kSearchBoxes[3] = {965, 968, 971};
 constexpr int kFindFields[3] = {966, 969, 972};
 constexpr int kPathFields[3] = {967, 970, 973};
 constexpr int kMaskChars = 190;
+constexpr int kFirstMaskItem = 5;  // "view1clipfind"; the six mask settings follow in order
+constexpr int kLastMaskItem = 10;  // "view3clippath"
 
 bool clipDialogOpen = false;
 bool clipDialogInitialising = false;
@@ -119,6 +121,9 @@ void apply(HWND dialog) {
   UINT names = GetDlgItemInt(dialog, kFileNames, &read, FALSE);
   if (read && names <= 2) c.fileNameMonitoring = names;
   config.variablesChanged = 1;
+  // The masks are settings of the file (view1clipfind .. view3clippath): marked, they are
+  // written by the next save.
+  for (int id = kFirstMaskItem; id <= kLastMaskItem; ++id) (void)config.touch(id);
   bool any = c.autoReload || c.autoAppend || c.searchInView[0] || c.searchInView[1] || c.searchInView[2];
   if (any && installClipWatcher() != 0) logError(2, "cannot listen to clipboard changes");
 }

@@ -306,7 +306,6 @@ void finish(HWND dialog, bool remove) {
   View* owner = s.owner;
   DestroyWindow(dialog);
   scriptDialogWindow = nullptr;
-  registerUserHotkeys(viewByNumber(1) ? viewByNumber(1)->windowHandle() : nullptr);
   if (owner) owner->repaint(0);
 }
 

@@ -32,6 +32,35 @@ constexpr int kSleepStepMs = 50;
 
 enum class Outcome { kUnknown, kFailed, kDone };
 
+// The key messages of the program's windows while a script sleeps. The thread handles no
+// messages meanwhile, so its key state never changes: an Escape is found in the queue instead.
+// The Escape press is taken away (it stopped the script and must not also close the view);
+// every other key message is put back, in its order, when the wait ends.
+class SleepKeys {
+public:
+  SleepKeys() = default;
+  SleepKeys(const SleepKeys&) = delete;
+  SleepKeys& operator=(const SleepKeys&) = delete;
+  ~SleepKeys() {
+    for (int i = 0; i < count_; ++i)
+      PostMessageA(kept_[i].hwnd, kept_[i].message, kept_[i].wParam, kept_[i].lParam);
+  }
+  // True when Escape was pressed since the wait began.
+  bool escapeTyped() {
+    MSG message;
+    while (count_ < kKept && PeekMessageA(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+      if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) return true;
+      kept_[count_++] = message;
+    }
+    return false;
+  }
+
+private:
+  static constexpr int kKept = 64;  // key messages put back at most; more wait in the queue
+  MSG kept_[kKept] = {};
+  int count_ = 0;
+};
+
 bool isWhite(char c) { return c == ' ' || c == '\t'; }
 
 struct Selector {
@@ -151,12 +180,14 @@ Outcome Statement::sleep(const char* p) {
     view_->composeStatusLines();
     view_->repaint(0);
   }
-  // Nothing else of the program runs meanwhile; Escape still ends the wait and the script.
+  // Nothing else of the program runs meanwhile; Escape typed into a window of the program still
+  // ends the wait and the script.
+  SleepKeys keys;
   int64_t end = platformSeams.now() + ms;
   for (;;) {
     int64_t left = end - platformSeams.now();
     if (left <= 0) break;
-    if (platformSeams.keyDown(VK_ESCAPE) || stopRequest) {
+    if (keys.escapeTyped() || stopRequest) {
       extra_ = "sleep stopped by Escape";
       return Outcome::kFailed;
     }
@@ -194,6 +225,9 @@ Outcome Statement::runRecent(const char* p) {
     return Outcome::kFailed;
   }
   runningRecent = true;
+  // A click that follows is a click of its own, not the second half of a double click on the
+  // bookmark entry or button that ran the script.
+  view_->press.leftUpTime = -1;
   logMessage("run recent control %d", slot);
   (void)runscript(view_, slot, nullptr, nullptr);
   runningRecent = false;

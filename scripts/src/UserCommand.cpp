@@ -15,11 +15,12 @@
 #include "base/Strings.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
-#include "config/ServiceSettings.h"
 #include "controls/Clipboard.h"
 #include "controls/MessageBox.h"
 #include "editor/FindReplaceState.h"
+#include "editor/TextEditor.h"
 #include "scripts/NetlogFollow.h"
+#include "textstore/NetTextReceiver.h"
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
 #include "view/HandlerNesting.h"
@@ -224,12 +225,23 @@ int Expansion::variable(const char* at, size_t* consumed, bool* overflow, int* s
   }
   char number[40];
   int64_t currentLine = view_->state.spotline ? view_->state.spotline : view_->state.topline;
+  // While the view edits, the editor's cursor: its row (the text's first line is row 2) and
+  // its column on the screen and in the text.
+  const TextEditor* editor = view_->editor;
   if (is("$linenum")) {
-    std::snprintf(number, sizeof number, "%lld", static_cast<long long>(currentLine - 1));
+    int64_t line = currentLine - 1;
+    if (editor) line = editor->cursorRow() - 1 < 1 ? 1 : editor->cursorRow() - 1;
+    std::snprintf(number, sizeof number, "%lld", static_cast<long long>(line));
     return value(number);
   }
-  if (is("$colnum") || is("$colraw")) {
-    std::snprintf(number, sizeof number, "%d", static_cast<int>(view_->selection.startColumn < 0 ? 0 : view_->selection.startColumn));
+  bool colnum = is("$colnum");
+  if (colnum || is("$colraw")) {
+    int32_t column = view_->selection.startColumn < 0 ? 0 : view_->selection.startColumn;
+    if (editor && colnum)
+      column = editor->screenColumn(true, false) + view_->state.horizontalOffset + 1;
+    else if (editor)
+      column = editor->cursorColumn();
+    std::snprintf(number, sizeof number, "%d", static_cast<int>(column));
     return value(number);
   }
   bool dx = is("$viewdeskx"), dy = !dx && is("$viewdesky"), dw = !dx && !dy && is("$viewwidth"),
@@ -396,7 +408,7 @@ void sendCommand(View* target, int id) {
 int netlogCommand(View* target, const char* text) {
   if (strBegins(text, "netlog ")) text += 7;
   netlogFollow.paused = 0;
-  if (netTextSettings.disabledByOption) {
+  if (!netTextReceiver.enabled()) {
     logError(2, "network text is disabled.");
     logMessage("enable it under setup/general.");
     return 0;

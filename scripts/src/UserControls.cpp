@@ -1,8 +1,6 @@
 // scripts/UserControls.cpp - user controls, script slots and hotkeys.
 #include "scripts/UserControls.h"
 
-#include <cstdlib>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -33,9 +31,6 @@ const char* const hotkeyKeyNames[84] = {
 
 namespace {
 
-// Hotkey ids given to the system: this base plus the control slot.
-constexpr int kHotkeyIdBase = 0x4B00;
-
 const char* var(int id) {
   const char* text = KNConfig::getvar(id);
   return text ? text : "";
@@ -50,21 +45,6 @@ bool isKeyName(const char* text) {
     if (std::strcmp(name, text) == 0) return true;
   return false;
 }
-
-// The virtual key of a key name the system can register; 0 for the others (mouse buttons and
-// key releases are seen by the view itself).
-UINT virtualKeyOf(const char* name) {
-  if (!name[1] && name[0] >= '0' && name[0] <= '9') return static_cast<UINT>(name[0]);
-  if (!name[1] && name[0] >= 'a' && name[0] <= 'z') return static_cast<UINT>(name[0] - 'a' + 'A');
-  if (name[0] == 'f' && name[1] >= '0' && name[1] <= '9') return VK_F1 + std::atoi(name + 1) - 1;
-  if (strBegins(name, "num") && name[3] >= '0' && name[3] <= '9' &&
-      std::strcmp(name + 4, "down") == 0)
-    return VK_NUMPAD0 + (name[3] - '0');
-  return 0;
-}
-
-uint8_t hotkeyRefusalReported[UserControl::kSlots];
-std::string hotkeyRefusedTitle[UserControl::kSlots];
 
 }  // namespace
 
@@ -183,6 +163,21 @@ void titleFromSearchMask(const char* mask, char* out, int size) {
   copyString(out, *p ? p : text.c_str(), size);
 }
 
+std::string hotkeyEvent(const char* keyName) {
+  std::string event;
+  if (altHeld) event += "alt+";
+  if (ctrlHeld && !altHeld) event += "ctrl+";
+  if (shiftHeld) event += "shift+";
+  event += keyName ? keyName : "";
+  return event;
+}
+
+int findHotkeyControl(const char* event) {
+  // A hotkey text the syntax refuses (a plain letter, say) never takes a key from typing.
+  if (!config.userKeys || !event || !isValidHotkey(event)) return -1;
+  return findUserControl("3", event);
+}
+
 bool View::runHotkey(const char* keyName, const char* eventName) {
   scriptParamCount = 0;
   for (auto& p : scriptParams) p[0] = 0;
@@ -191,63 +186,18 @@ bool View::runHotkey(const char* keyName, const char* eventName) {
     selection = Selection();
   }
   if (!config.userKeys || !keyName) return false;
-  std::string event;
-  if (eventName && strBegins(eventName, "key ")) {
-    event = eventName + 4;
-  } else {
-    if (altHeld) event += "alt+";
-    if (ctrlHeld && !altHeld) event += "ctrl+";
-    if (shiftHeld) event += "shift+";
-    event += keyName;
-  }
-  int slot = findUserControl("3", event.c_str());
+  std::string event = eventName && strBegins(eventName, "key ") ? std::string(eventName + 4)
+                                                                : hotkeyEvent(keyName);
+  // The configuration as it stands now: a reload that renamed a hotkey takes effect at once.
+  int slot = findHotkeyControl(event.c_str());
   if (slot < 0) return false;
   (void)runscript(this, slot, nullptr, nullptr);
   return true;
 }
 
-int registerUserHotkeys(HWND window) {
-  if (!window) return 0;
-  unregisterUserHotkeys(window);
-  if (!config.userKeys) return 0;
-  int registered = 0;
-  for (int i = 0; i < UserControl::kSlots && controlSlotValid(i); ++i) {
-    const char* title = controlField(i, UserControl::kTitle);
-    if (std::strcmp(controlField(i, UserControl::kType), "3") != 0 || !isValidHotkey(title))
-      continue;
-    const char* key = title;
-    UINT modifiers = 0;
-    if (consumePrefix(&key, "alt+")) modifiers |= MOD_ALT;
-    if (consumePrefix(&key, "ctrl+")) modifiers |= MOD_CONTROL;
-    if (consumePrefix(&key, "shift+")) modifiers |= MOD_SHIFT;
-    UINT virtualKey = virtualKeyOf(key);
-    if (!virtualKey) continue;
-    if (RegisterHotKey(window, kHotkeyIdBase + i, modifiers | MOD_NOREPEAT, virtualKey)) {
-      ++registered;
-      continue;
-    }
-    if (!hotkeyRefusalReported[i] || hotkeyRefusedTitle[i] != title) {
-      logError(2, "hotkey %s is taken by another program", title);
-      hotkeyRefusalReported[i] = 1;
-      hotkeyRefusedTitle[i] = title;
-    }
-  }
-  return registered;
-}
-
-void unregisterUserHotkeys(HWND window) {
-  for (int i = 0; i < UserControl::kSlots; ++i) UnregisterHotKey(window, kHotkeyIdBase + i);
-}
-
-void onUserHotkey(HWND window, WPARAM hotkeyId) {
-  int slot = static_cast<int>(hotkeyId) - kHotkeyIdBase;
-  if (slot < 0 || slot >= UserControl::kSlots) return;
-  View* view = nullptr;
-  for (int i = 0; i < viewCount; ++i)
-    if (viewList[i] && viewList[i]->windowHandle() == window) view = viewList[i];
-  if (!view) view = viewByNumber(1);
-  if (!view || std::strcmp(controlField(slot, UserControl::kType), "3") != 0) return;
-  (void)runscript(view, slot, nullptr, nullptr);
+bool offerHotkey(View* view, const char* keyName) {
+  if (!view || findHotkeyControl(hotkeyEvent(keyName).c_str()) < 0) return false;
+  return view->runHotkey(keyName, nullptr);
 }
 
 void View::importOnKeyStatements() {
@@ -257,6 +207,5 @@ void View::importOnKeyStatements() {
                           "Import old 'on key' as hotkeys?", MB_YESNO);
   if (answer != IDYES) return;
   (void)config.takeOverAllOnKeys();
-  registerUserHotkeys(viewByNumber(1) ? viewByNumber(1)->windowHandle() : hwnd);
   refreshAllViews(false);
 }

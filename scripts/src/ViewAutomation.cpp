@@ -88,9 +88,9 @@ bool View::openInNotepad(const char* path) {
   UINT length = GetSystemDirectoryA(application, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return false;
   std::strcat(application, "\\notepad.exe");
+  // The program's full path comes first, quoted: nothing is looked up through the PATH.
   std::string commandLine = std::string("\"") + application + "\" \"" + path + "\"";
-  if (platformSeams.startProcess(application, commandLine.c_str(), false, nullptr, nullptr))
-    return true;
+  if (runCommandLine(commandLine.c_str(), nullptr, false, true)) return true;
   logError(2, "cannot start %s", application);
   return false;
 }

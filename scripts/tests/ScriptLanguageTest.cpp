@@ -64,15 +64,16 @@ bool canShowWindows() {
   return true;
 }
 
-// A configuration file of only its version line in the temporary folder, loaded as the
-// configuration; its path goes to *path.
-void useFreshConfig(const char* name, std::string* path) {
+// A configuration file of its version line and the given lines in the temporary folder,
+// loaded as the configuration by the reader; its path goes to *path.
+void useFreshConfig(const char* name, std::string* path, const char* lines = "") {
   char folder[MAX_PATH];
   ASSERT_GT(GetTempPathA(MAX_PATH, folder), 0u);
   *path = std::string(folder) + name;
   FILE* f = std::fopen(path->c_str(), "wb");
   ASSERT_NE(f, nullptr);
   std::fputs("config-version 170\r\n", f);
+  std::fputs(lines, f);
   std::fclose(f);
   config.setConfigPath(path->c_str());
   ASSERT_EQ(config.load(false), 0);
@@ -294,24 +295,17 @@ TEST_F(ScriptFixture, HotkeyRunsItsControlScript) {
   config.userKeys = 0;
   EXPECT_FALSE(view->runHotkey("1", nullptr));
   config.userKeys = 1;
-}
-
-TEST_F(ScriptFixture, RefusedHotkeyIsReportedOnceAndOthersStillRegister) {
-  HWND window = CreateWindowA("STATIC", "hotkeys", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr,
-                              nullptr, nullptr);
-  ASSERT_NE(window, nullptr);
-  script(0, "1", "echo x");
-  control(0, "3", "1", "ctrl+shift+f11");
-  control(1, "3", "1", "ctrl+shift+f11");  // the same combination again: the system refuses it
-  control(2, "3", "1", "alt+f12");
-  EXPECT_EQ(registerUserHotkeys(window), 2);
-  EXPECT_EQ(registerUserHotkeys(window), 2);
-  int reports = 0;
-  for (const std::string& line : logLines())
-    if (line == "[error] hotkey ctrl+shift+f11 is taken by another program") ++reports;
-  EXPECT_EQ(reports, 1);
-  unregisterUserHotkeys(window);
-  DestroyWindow(window);
+  // A title the hotkey syntax refuses never takes a key from typing.
+  script(1, "2", "set findmask = \"typed\"");
+  control(2, "3", "2", "a");
+  ctrlHeld = shiftHeld = false;
+  EXPECT_EQ(findHotkeyControl(hotkeyEvent("a").c_str()), -1);
+  EXPECT_FALSE(offerHotkey(view.get(), "a"));
+  shiftHeld = true;
+  control(2, "3", "2", "shift+a");
+  EXPECT_EQ(hotkeyEvent("a"), "shift+a");
+  EXPECT_TRUE(offerHotkey(view.get(), "a"));
+  EXPECT_STREQ(view->state.findQuery.maskText, "typed");
 }
 
 // A store of one text and the network text ring behind it.
@@ -414,7 +408,8 @@ TEST_F(ScriptFixture, ExternalProgramsNeverGoThroughAShell) {
   std::string notepad = std::string(system) + "\\notepad.exe";
 
   EXPECT_TRUE(view->openInNotepad("C:\\my docs\\kavrin-config.txt"));
-  EXPECT_EQ(startRecord.application, notepad);
+  // The full path of the program leads the command line: no search through the PATH.
+  EXPECT_EQ(startRecord.application, "<none>");
   EXPECT_EQ(startRecord.commandLine, "\"" + notepad + "\" \"C:\\my docs\\kavrin-config.txt\"");
   EXPECT_FALSE(startRecord.minimized);
 
@@ -693,15 +688,30 @@ TEST_F(ScriptFixture, FindDialogFollowsTheActivatedViewAndHoldsBackTheScriptDial
   viewCount = 1;
 }
 
-bool escapeHeld(int virtualKey) { return virtualKey == VK_ESCAPE; }
-
+// Escape reaches a sleeping script through the queue of its thread, where the key messages
+// of the program's windows wait while the script sleeps.
 TEST_F(ScriptFixture, EscapeEndsASleepingScript) {
-  platformSeams.keyDown = escapeHeld;
+  HWND window = CreateWindowA("STATIC", "keys", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, nullptr,
+                              nullptr);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(PostMessageA(window, WM_KEYDOWN, 'A', 1));
+  ASSERT_TRUE(PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 1));
   int64_t start = GetTickCount64();
   EXPECT_EQ(view->runScript("sleep -quiet 4000\nset findmask = \"after\"\n", true), 9);
   EXPECT_LT(GetTickCount64() - start, 2000u);
   EXPECT_STREQ(view->state.findQuery.maskText, "");
   EXPECT_TRUE(logHas("[error] ... sleep stopped by Escape"));
+  // The key typed before Escape waits for the view again; the Escape press is gone, so it
+  // does not also close the view.
+  MSG message;
+  ASSERT_TRUE(PeekMessageA(&message, window, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
+  EXPECT_EQ(message.message, static_cast<UINT>(WM_KEYDOWN));
+  EXPECT_EQ(message.wParam, static_cast<WPARAM>('A'));
+  EXPECT_FALSE(PeekMessageA(&message, window, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE));
+  // Without a key the sleep runs its time.
+  EXPECT_EQ(view->runScript("sleep -quiet 100\nset findmask = \"after\"\n", true), 0);
+  EXPECT_STREQ(view->state.findQuery.maskText, "after");
+  DestroyWindow(window);
 }
 
 TEST_F(ScriptFixture, RunRecentRunsTheLastHotkeyAgain) {
@@ -716,7 +726,9 @@ TEST_F(ScriptFixture, RunRecentRunsTheLastHotkeyAgain) {
   EXPECT_EQ(list->numberOfEntries(), 1);
   list->resetEntries();
   clearMessageLog();
+  view->press.leftUpTime = 12345;  // the release of a click on the entry that runs the script
   EXPECT_EQ(view->runScript("run-recent-key\nrun-recent-nothing", true), 9);
+  EXPECT_EQ(view->press.leftUpTime, -1);  // the next click is no double click
   EXPECT_EQ(list->numberOfEntries(), 1);  // the hotkey's script ran again
   EXPECT_TRUE(logHas("run recent control 0"));
   EXPECT_TRUE(logHas("[error] invalid run-recent command"));
@@ -730,12 +742,14 @@ TEST_F(ScriptFixture, RunRecentRunsTheLastHotkeyAgain) {
 }
 
 TEST_F(ScriptFixture, EventFormRunsTheOnStatement) {
-  ASSERT_NE(config.onStatements, nullptr);
-  ASSERT_GE(config.onStatements->addEntry("startup set findmask = \"begun\""), 0);
-  EXPECT_EQ(view->runScript("startup", false), 0);
+  std::string path;
+  ASSERT_NO_FATAL_FAILURE(useFreshConfig("kavrin-script-event-test.txt", &path,
+                                         "on key ctrl+q set findmask = \"begun\"\r\n"));
+  EXPECT_EQ(view->runScript("key ctrl+q", false), 0);
   EXPECT_STREQ(view->state.findQuery.maskText, "begun");
   EXPECT_EQ(view->runScript("nothere", false), 0);
   EXPECT_TRUE(logHas("[blue] on nothere ..."));
+  DeleteFileA(path.c_str());
 }
 
 // Steps a test takes inside the modal clipboard dialog, from a timer of the dialog's thread.
@@ -768,6 +782,8 @@ void CALLBACK driveClipDialog(HWND, UINT, UINT_PTR timer, DWORD) {
 
 TEST_F(ScriptFixture, ClipDialogEditsTheClipboardAutomation) {
   if (!canShowWindows()) GTEST_SKIP() << "no display for dialogs";
+  std::string path;
+  ASSERT_NO_FATAL_FAILURE(useFreshConfig("kavrin-clip-dialog-test.txt", &path));
   config.clip = ClipControl{};
   config.clip.jumpToEnd = 1;
   config.clip.viewOnTop = 1;
@@ -788,6 +804,13 @@ TEST_F(ScriptFixture, ClipDialogEditsTheClipboardAutomation) {
   EXPECT_EQ(config.clip.jumpToEnd, 1);  // settings without a field keep their values
   EXPECT_EQ(config.clip.viewOnTop, 1);
   EXPECT_FALSE(logHas("[error] cannot listen to clipboard changes"));
+  // The masks Apply stored are written by the next save, and the next start reads them.
+  ASSERT_EQ(config.save(), 0);
+  EXPECT_NE(fileText(path).find("\r\nview1clipfind new $clipline\r\n"), std::string::npos)
+      << fileText(path);
+  ASSERT_EQ(config.load(false), 0);
+  EXPECT_STREQ(config.clip.findMasks[0], "new $clipline");
+  DeleteFileA(path.c_str());
 }
 
 TEST_F(ScriptFixture, CommandParametersAndOptionalTexts) {
@@ -848,8 +871,14 @@ TEST_F(NetlogFixture, FilteredViewOfOtherTextsIsLeftAlone) {
 }
 
 TEST_F(ScriptFixture, OnTimeStatementsStartOnlyWhenConfigured) {
+  std::string path;
+  ASSERT_NO_FATAL_FAILURE(useFreshConfig("kavrin-script-ontime-test.txt", &path,
+                                         "on key f9 echo x\r\n"));
   EXPECT_FALSE(startOnTimeStatements(view.get()));
-  ASSERT_GE(config.onStatements->addEntry("time 00:00 background first"), 0);
+  ASSERT_NO_FATAL_FAILURE(useFreshConfig("kavrin-script-ontime-test.txt", &path,
+                                         "on time 00:00 background first\r\n"));
+  EXPECT_FALSE(logHas("[error] error: invalid command: \"on time\""));
   EXPECT_TRUE(startOnTimeStatements(view.get()));
   EXPECT_STREQ(view->onTimeValue, "first");  // 00:00 lies before any time of day
+  DeleteFileA(path.c_str());
 }

@@ -1,13 +1,18 @@
 #!/bin/bash
-# scripts/tests/kavrin_hotkey_test.sh KAVRIN_EXE PREFIX WORKDIR - hotkeys defined in the
-# configuration run their scripts in the real window: Ctrl+Shift+Q (registered with the
-# system, it arrives as a hotkey message) sets the find mask, Ctrl+Shift+7 shows a message. The
-# screen is read back through the program's test log (KAVRIN_TEST_LOG).
+# scripts/tests/kavrin_hotkey_test.sh KAVRIN_EXE PREFIX WORKDIR WINDOWS_TOOL - hotkeys of the
+# configuration in the real window. Keys typed into another program (Notepad) stay there while
+# Kavrin has a hotkey for them; in the Kavrin window the hotkeys run their scripts ahead of the
+# keys' own actions (letters, Ctrl+Shift combinations, the keypad, the middle and the extra
+# mouse buttons); Escape stops a sleeping script without closing the program; a reload of the
+# configuration through the Settings menu makes a renamed hotkey answer to its new key only; the
+# timed statement of the configuration picks its value. The screen is read back through the program's test log (KAVRIN_TEST_LOG).
 # shellcheck disable=SC2016 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
 
 . "$(dirname "${BASH_SOURCE[0]}")/../../tests/harness/gui.sh"
-gui_program_args "$@"
+[ $# -ge 4 ] || { echo "usage: $0 KAVRIN_EXE PREFIX WORKDIR WINDOWS_TOOL" >&2; exit 2; }
+WINDOWS_TOOL=$(realpath "$4")
+gui_program_args "$1" "$2" "$3"
 rm -rf "$WORK/gui" "$WORK"/*.png "$WORK/data" "$WORK/run" "$WORK"/hotkey-log.txt*
 mkdir -p "$WORK/data" "$WORK/run"
 export GUI_DIR=$WORK/gui
@@ -22,31 +27,144 @@ winpath() { echo "Z:${1//\//\\}"; }
 export KAVRIN_TEST_LOG
 KAVRIN_TEST_LOG=$(winpath "$WORK/hotkey-log.txt")
 SCREEN=$WORK/hotkey-log.txt.screen
+# Seconds a step may take on a busy machine; a step that is met goes on at once.
+WAIT=60
+screen_expect() {
+  WANTED=$1
+  gui_wait_for 'grep -qF -- "$WANTED" "$SCREEN" 2>/dev/null' "$WAIT" ||
+    fail "$2: '$1' not on screen: $(grep -E '^(message|editing)|find: ' "$SCREEN" 2>/dev/null | tail -n 4)"
+}
+find_mask() { grep -o 'find: >[^<]*<' "$SCREEN" 2>/dev/null | head -n1; }
+# The text of the edit box of the window titled TITLE, as the window tool reads it.
+edit_text() {
+  "$KAVRIN_WINE_RUN" "$PREFIX" "$WINDOWS_TOOL" 2>/dev/null | tr -d '\r' |
+    awk -v t="$1" '/^0 / { top = index($0, "text=" t " rect=") > 0 } top && /^1 class=Edit / { sub(/^1 class=Edit text=/, ""); sub(/ rect=.*/, ""); print; exit }'
+}
+point_at() {
+  POINT="x:$1 y:$2 "
+  xdotool mousemove "$1" "$2"
+  gui_wait_for '[[ "$(xdotool getmouselocation 2>/dev/null)" == "$POINT"* ]]' "$WAIT" ||
+    fail "the pointer did not move to $1,$2"
+}
+# click_into WID: a click on the caption of the window moves the keyboard focus there.
+click_into() {
+  FOCUS_WANTED=$1
+  local gx gy gw
+  read -r gx gy gw <<<"$(xdotool getwindowgeometry --shell "$1" | awk -F= '/^(X|Y|WIDTH)=/ { printf "%s ", $2 }')"
+  point_at $((gx + gw / 2)) $((gy + 8))
+  xdotool click 1
+  gui_wait_for '[ "$(xdotool getwindowfocus 2>/dev/null)" = "$FOCUS_WANTED" ]' "$WAIT" ||
+    fail "window $1 did not get the focus"
+}
+
+# config_file TITLE_OF_SCRIPT_1 TEXT_OF_SCRIPT_2: the configuration with its hotkeys.
+config_file() {
+  printf 'config-version 170\r\non time 00:00 background first\r\n<KNControls>\r\n'
+  printf 'control type=hotkey;parms=;views=;script=1;title=%s\r\n' "$1"
+  printf 'control type=hotkey;parms=;views=;script=2;title=ctrl+shift+7\r\n'
+  printf 'control type=hotkey;parms=;views=;script=3;title=shift+a\r\n'
+  printf 'control type=hotkey;parms=;views=;script=4;title=ctrl+shift+s\r\n'
+  printf 'control type=hotkey;parms=;views=;script=5;title=num0down\r\n'
+  printf 'control type=hotkey;parms=;views=;script=6;title=mbuttondown\r\n'
+  printf 'control type=hotkey;parms=;views=;script=7;title=xbutton1up\r\n'
+  printf '</KNControls>\r\n<KNScripts>\r\n'
+  printf 'script id=1;cnt=1\r\n  set findmask = "hotmask"\r\n'
+  printf 'script id=2;cnt=2\r\n  echo %s\r\n' "$2"
+  printf 'script id=3;cnt=3\r\n  set findmask = "captured"\r\n'
+  printf 'script id=4;cnt=4\r\n  echo sleeping now\r\n  sleep -quiet 8000\r\n  set findmask = "AfterSleep"\r\n'
+  printf 'script id=5;cnt=5\r\n  echo keypad zero ran\r\n'
+  printf 'script id=6;cnt=6\r\n  echo middle button ran\r\n'
+  printf 'script id=7;cnt=7\r\n  echo extra button ran\r\n'
+  printf '</KNScripts>\r\n'
+}
 
 printf 'alpha one\nbeta hotmask two\ngamma three\n' >"$WORK/data/a.txt"
-printf '<KNControls>\r\ncontrol type=hotkey;parms=;views=;script=1;title=ctrl+shift+q\r\ncontrol type=hotkey;parms=;views=;script=2;title=ctrl+shift+7\r\n</KNControls>\r\n<KNScripts>\r\nscript id=1;cnt=1\r\n  set findmask = "hotmask"\r\nscript id=2;cnt=2\r\n  echo seven ran\r\n</KNScripts>\r\n' \
-  >"$WORK/run/kavrin-config.txt"
+config_file ctrl+shift+q "seven ran" >"$WORK/run/kavrin-config.txt"
 
 gui_start_display
 cd "$WORK/run"
 gui_start_app "$PREFIX" "$EXE" "$(winpath "$WORK/data")" || fail "cannot start"
+KAVRIN_PID=$GUI_APP_PID
 cd "$OLDPWD"
-wid=$(gui_wait_window 'Kavrin|data' 60) || fail "no kavrin window"
-gui_wait_for 'grep -q "^\[test\] " "$WORK/hotkey-log.txt" 2>/dev/null' 60 || fail "start-up did not end"
-# The hotkeys are registered before start-up ends; the keys go to a painted view.
-gui_wait_for 'grep -q "	alpha one" "$SCREEN" 2>/dev/null' 30 || fail "the loaded text was never painted"
+wid=$(gui_wait_window 'Kavrin|data' "$WAIT") || fail "no kavrin window"
+gui_wait_for 'grep -q "^\[test\] " "$WORK/hotkey-log.txt" 2>/dev/null' "$WAIT" || fail "start-up did not end"
+gui_wait_for 'grep -q "	alpha one" "$SCREEN" 2>/dev/null' "$WAIT" || fail "the loaded text was never painted"
+# The timed statement is read from the file, and the view's scan picked its value.
+! grep -q 'invalid command' "$WORK/hotkey-log.txt" || fail "the reader refused the timed statement"
+screen_expect $'ontime\tfirst' "the timed statement"
 
+# 1. Keys typed into another program stay there: Shift+A is a Kavrin hotkey, yet Notepad gets it.
+gui_start_app "$PREFIX" notepad
+# Notepad runs on until the end of the test; the waits for the program's end mean Kavrin.
+GUI_APP_PID=$KAVRIN_PID
+other=$(gui_wait_window 'Notepad' "$WAIT") || fail "no other program"
+xdotool windowmove "$other" 0 650 windowsize "$other" 400 300
+gui_type "$other" 'xAyAz'
+gui_wait_for '[ "$(edit_text "Untitled - Notepad")" = xAyAz ]' "$WAIT" ||
+  fail "Notepad holds '$(edit_text "Untitled - Notepad")', not xAyAz"
+gui_screenshot "$WORK/hotkey-other-program.png"
+[[ "$(find_mask)" != *captured* ]] || fail "a key typed into Notepad ran a Kavrin hotkey"
+
+# 2. In the Kavrin window the hotkeys run, and the hotkey's key types nothing into the mask.
+click_into "$wid"
+gui_key "$wid" shift+a
+screen_expect "find: >captured<" "Shift+A"
 gui_key "$wid" ctrl+shift+q
-gui_wait_for 'grep -qF "find: >hotmask<" "$SCREEN" 2>/dev/null' 30 ||
-  fail "ctrl+shift+q did not set the find mask: $(grep -v '	$' "$SCREEN" 2>/dev/null | tail -n 4)"
-gui_screenshot "$WORK/hotkey-mask.png" "$wid"
-
+screen_expect "find: >hotmask<" "Ctrl+Shift+Q"
 gui_key "$wid" ctrl+shift+7
-gui_wait_for 'grep -qF "seven ran" "$SCREEN" 2>/dev/null' 30 ||
-  fail "ctrl+shift+7 did not run its script: $(grep -v '	$' "$SCREEN" 2>/dev/null | tail -n 4)"
-gui_screenshot "$WORK/hotkey-echo.png" "$wid"
+screen_expect $'message\tseven ran' "Ctrl+Shift+7"
+gui_screenshot "$WORK/hotkey-mask.png" "$wid"
+# The keypad with Num Lock on, the middle button, the first extra button (X button 8).
+xdotool key Num_Lock
+gui_key "$wid" KP_0
+screen_expect $'message\tkeypad zero ran' "keypad 0"
+# The buttons over the text area of the view.
+read -r gx gy gw gh <<<"$(xdotool getwindowgeometry --shell "$wid" | awk -F= '/^(X|Y|WIDTH|HEIGHT)=/ { printf "%s ", $2 }')"
+point_at $((gx + gw / 2)) $((gy + gh / 3))
+xdotool click 2
+screen_expect $'message\tmiddle button ran' "the middle button"
+xdotool click 8
+screen_expect $'message\textra button ran' "the first extra button"
+
+# 3. Escape stops a sleeping script: the statement behind the sleep never runs, and the
+# program goes on (the next hotkey still works).
+gui_key "$wid" ctrl+shift+s
+screen_expect $'message\tsleeping now' "the sleeping script"
+started=$(gui_now_ms)
+gui_key "$wid" Escape
+screen_expect $'message\terror at: sleep -quiet 8000 - see message log' "Escape during the sleep"
+elapsed=$(($(gui_now_ms) - started))
+[ "$elapsed" -lt 7000 ] || fail "the sleep ended only after $elapsed ms"
+gui_key "$wid" shift+a
+screen_expect "find: >captured<" "a hotkey after the stopped sleep"
+kill -0 "$KAVRIN_PID" 2>/dev/null && xdotool getwindowname "$wid" >/dev/null 2>&1 || fail "Escape closed the program"
+[[ "$(find_mask)" != *AfterSleep* ]] || fail "the script went on after Escape"
+
+# 4. The configuration on disk renames the hotkey to Ctrl+Shift+Z; Settings / Reload Config File.
+config_file ctrl+shift+z "seven after reload" >"$WORK/run/kavrin-config.txt"
+gui_key "$wid" alt+s
+gui_wait_for '[ -n "$(gui_popups)" ]' "$WAIT" || fail "Alt+S opened no popup"
+gui_wait_settled "$(gui_popups | tail -n1)" "$WAIT" || fail "the Settings popup was not painted"
+# Alt+S opens Search, the first popup with that letter; four to the right is Settings, where
+# Options is selected, then Edit Config File, then Reload Config File. The popup has the
+# keyboard.
+xdotool key --delay 100 Right Right Right Right Down Down
+gui_wait_settled "$(gui_popups | tail -n1)" "$WAIT" || fail "the Settings popup was not painted"
+gui_screenshot "$WORK/hotkey-menu.png"
+xdotool key Return
+gui_wait_for '[ -z "$(gui_popups)" ]' "$WAIT" || fail "the Settings popup stays open"
+# The old key does nothing any more: the keys after it are handled in order, so once the
+# second one has shown its message (its text is that of the reloaded file) the first one would
+# have set the mask.
+gui_key "$wid" ctrl+shift+q ctrl+shift+7
+screen_expect $'message\tseven after reload' "Ctrl+Shift+7 after the reload"
+[ "$(find_mask)" = "find: >captured<" ] || fail "the old hotkey still ran after the reload: $(find_mask)"
+gui_key "$wid" ctrl+shift+z
+screen_expect "find: >hotmask<" "the renamed hotkey"
+gui_screenshot "$WORK/hotkey-reloaded.png" "$wid"
 
 gui_key "$wid" shift+Escape
-gui_wait_exit 15 || fail "kavrin did not end on Shift+Escape"
+gui_wait_exit "$WAIT" || fail "kavrin did not end on Shift+Escape"
 [ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS"
+
 echo "kavrin hotkey: ok"

@@ -103,6 +103,7 @@ void writeTestScreen(View* view) {
   writeHelpScreenLines(file, view);
   writeEditorScreenLines(file, view);
   writeCommandLines(file, view);
+  std::fprintf(file, "ontime\t%s\n", view->onTimeValue);
   std::fclose(file);
   MoveFileExA(side, screen, MOVEFILE_REPLACE_EXISTING);
 }

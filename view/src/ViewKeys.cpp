@@ -21,7 +21,7 @@
 #include "view/MasterFrame.h"
 #include "view/SearchTrigger.h"
 #include "view/ViewList.h"
-
+#include "scripts/UserControls.h"
 
 namespace {
 
@@ -61,6 +61,36 @@ bool runDigitHotkey(View* view, char digit, const char* modifiers) {
   char event[40];
   wsprintfA(event, "key %s%s", modifiers, key);
   return view->runHotkey(key, event);
+}
+
+// The name of a key in hotkey texts ("a", "7", "f9", "num3down", "num3up"), or an empty name.
+void hotkeyKeyName(WPARAM key, bool down, char* name) {
+  name[0] = 0;
+  if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) {
+    if (!down) return;
+    name[0] = static_cast<char>(key >= 'A' ? key - 'A' + 'a' : key);
+    name[1] = 0;
+  } else if (key >= VK_F5 && key <= VK_F12) {
+    if (down) wsprintfA(name, "f%lu", static_cast<unsigned long>(key - VK_F1 + 1));
+  } else if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) {
+    wsprintfA(name, down ? "num%ludown" : "num%luup", static_cast<unsigned long>(key - VK_NUMPAD0));
+  }
+}
+
+// Offers a key the view received to the user hotkeys before its own action: true when a hotkey
+// ran. The character the key made is taken from the queue first (the message loop translated
+// the key before it came here), so that a hotkey types nothing, not even while its script
+// waits for messages.
+bool offerKeyHotkey(View* view, HWND window, WPARAM key, bool down) {
+  char name[16];
+  hotkeyKeyName(key, down, name);
+  if (!name[0] || findHotkeyControl(hotkeyEvent(name).c_str()) < 0) return false;
+  MSG made;
+  if (window && down) {
+    (void)PeekMessageA(&made, window, WM_CHAR, WM_DEADCHAR, PM_REMOVE);
+    (void)PeekMessageA(&made, window, WM_SYSCHAR, WM_SYSDEADCHAR, PM_REMOVE);
+  }
+  return offerHotkey(view, name);
 }
 
 // Moves the focused mask's cursor to a position; true when it moved.
@@ -107,12 +137,12 @@ int View::pageRows() const {
 }
 
 LRESULT View::onKeyDown(HWND window, WPARAM key, LPARAM lParam) {
-  (void)window;
   (void)lParam;
   setAssistText(nullptr);
   lastKeyDown = static_cast<int32_t>(key);
   // A key pressed while Ctrl is down makes a combination (Ctrl+T twice is no double Ctrl tap).
   if (key != VK_CONTROL && key != VK_SHIFT && key != VK_MENU) press.ctrlDownTime = 0;
+  if (offerKeyHotkey(this, window, key, true)) return 1;
   int page = pageRows();
   int32_t top = state.topline;
   bool selecting = selection.startLine >= 0;
@@ -315,8 +345,8 @@ LRESULT View::onKeyDown(HWND window, WPARAM key, LPARAM lParam) {
 }
 
 LRESULT View::onKeyUp(HWND window, WPARAM key, LPARAM lParam) {
-  (void)window;
   (void)lParam;
+  if (offerKeyHotkey(this, window, key, false)) return 1;
   // The location actions in their three-button form keep their tip.
   if (!(hoverBar && hoverBar->code() == 303)) setAssistText(nullptr);
   if (key == VK_SHIFT) onShiftUp();
@@ -331,6 +361,7 @@ LRESULT View::onKeyUp(HWND window, WPARAM key, LPARAM lParam) {
 }
 
 LRESULT View::onSysKeyDown(HWND window, WPARAM key, LPARAM lParam) {
+  if (offerKeyHotkey(this, window, key, true)) return 1;
   int page = pageRows();
   int32_t top = state.topline;
   switch (key) {

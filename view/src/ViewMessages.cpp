@@ -243,24 +243,29 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_TIMER:
       onTimer(wParam);
       return 0;
-    case WM_HOTKEY:
-      onUserHotkey(window, wParam);
-      return 0;
     case WM_MOUSEMOVE:
       return onMouseMove(window, wParam, lParam);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
+      return onMouseClick(window, message, wParam, lParam);
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
+      // The middle and the extra buttons may be hotkeys, ahead of what they do otherwise.
+      if (offerHotkey(this, message == WM_MBUTTONDOWN ? "mbuttondown" : "mbuttonup")) return 0;
       return onMouseClick(window, message, wParam, lParam);
     case WM_XBUTTONDOWN:
-    case WM_XBUTTONUP:
+    case WM_XBUTTONUP: {
+      char name[20];
+      wsprintfA(name, message == WM_XBUTTONDOWN ? "xbutton%ludown" : "xbutton%luup",
+                static_cast<unsigned long>(HIWORD(wParam)));
+      if (offerHotkey(this, name)) return 1;
       if (traceMode)
         logMessage(message == WM_XBUTTONDOWN ? "[blue] xbutton%ludown" : "[blue] xbutton%luup",
                    static_cast<unsigned long>(HIWORD(wParam)));
       return 1;
+    }
     case WM_MOUSEWHEEL:
       return onMouseWheel(window, wParam, lParam);
     case WM_ENTERSIZEMOVE:

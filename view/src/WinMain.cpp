@@ -55,7 +55,6 @@
 #include "view/WindowClasses.h"
 #include "view/PaintHelpers.h"
 #include "scripts/OnTime.h"
-#include "scripts/UserControls.h"
 
 namespace {
 
@@ -323,7 +322,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   if (config.clip.anyActive()) installClipWatcher();
   dropWindow = view->windowHandle();
   dropTarget = dragdrop::init(dropWindow, 0);
-  registerUserHotkeys(view->windowHandle());
   (void)startOnTimeStatements(view);
   // 19. The initial load.
   if (choice.load == StartLoad::kSingle) {

@@ -161,7 +161,8 @@ public:
   int setCentralBookDir(const char* text);
 
   // "on" statements. parseOnKey: true when the statement (the text after "on ") is a valid
-  // key statement; flags bit 0 is set for a keypad key. Refusals are logged.
+  // key statement or a timed statement (its first word "time"); flags bit 0 is set for a
+  // keypad key. Refusals are logged.
   bool parseOnKey(const char* statement, int* flags);
   // A stored statement begins with the text followed by white space.
   bool findOnKey(const char* text) const;

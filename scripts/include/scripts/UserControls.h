@@ -1,8 +1,8 @@
 // scripts/UserControls.h - lookups over user controls and script slots, the hotkey syntax and
-// the hotkeys registered with the system.
+// the texts of the keys the views report.
 #pragma once
 
-#include <windows.h>
+#include <string>
 
 // The 84 key names a hotkey may end in.
 extern const char* const hotkeyKeyNames[84];
@@ -20,10 +20,15 @@ const char* describeScriptUsers(const char* scriptId, int exceptControl);
 // A short button title from a mask, into out (300 characters).
 void titleFromSearchMask(const char* mask, char* out, int size);
 
-// Registers every hotkey control with the system for the window (the previous ones are
-// released first). A combination the system refuses is reported once; the others still work.
-// Returns the number registered.
-int registerUserHotkeys(HWND window);
-void unregisterUserHotkeys(HWND window);
-// WM_HOTKEY: runs the control behind the hotkey id for the view of the window.
-void onUserHotkey(HWND window, WPARAM hotkeyId);
+// The hotkey text of a key name with the modifiers held now ("alt+", "ctrl+" unless Alt is
+// held, "shift+", then the name).
+std::string hotkeyEvent(const char* keyName);
+// The control slot of the hotkey whose title is the hotkey text (for instance "ctrl+shift+q"),
+// as the configuration holds it now; -1 when "userkeys" is off, the text is no valid hotkey or
+// no hotkey control has it.
+int findHotkeyControl(const char* event);
+class View;
+// Offers a key name with the modifiers held now to the hotkeys, ahead of what the key does
+// otherwise: runs the hotkey's control in the view (View::runHotkey) and gives true; false, and
+// nothing changes, when no hotkey has that text.
+bool offerHotkey(View* view, const char* keyName);
