@@ -310,7 +310,8 @@ TEST(ViewCommands, EditConfigFileStartsNotepadWithTheQuotedPath) {
   config.setConfigPath(path.c_str());
   view.onCommand(2201, 0, 0);
   EXPECT_EQ(notepadStart.calls, 1);
-  EXPECT_EQ(notepadStart.application, notepad);
+  // The command line names the program by its full path, quoted: nothing is looked up.
+  EXPECT_EQ(notepadStart.application, "<none>");
   EXPECT_EQ(notepadStart.commandLine, "\"" + notepad + "\" \"" + path + "\"");
 
   DeleteFileA(path.c_str());
