@@ -1,5 +1,5 @@
 #!/bin/bash
-# bookmarks/tests/bookmarks_gui_test.sh KAVRIN_EXE PREFIX WORKDIR - bookmarks in the real window:
+# bookmarks/tests/bookmarks_gui_test.sh KAVRIN_EXE PREFIX WORKDIR WINDOWS_TOOL - bookmarks in the real window:
 # a bookmark list pasted with Ctrl+V becomes the open set, Ctrl+S writes it, Ctrl+2 and Ctrl+1
 # switch to another set and back, and after a restart the start set holds the bookmark again;
 # Alt and a click on a word makes a bookmark titled by that word, and the next key (Ctrl+2)
@@ -13,7 +13,10 @@
 set -euo pipefail
 
 . "$(dirname "${BASH_SOURCE[0]}")/../../tests/harness/gui.sh"
-gui_program_args "$@"
+# The window tool (fourth argument) reads the text of another program's edit box.
+WINDOWS_TOOL=$(realpath "$4")
+gui_program_args "$1" "$2" "$3"
+edit_text() { gui_edit_text "$WINDOWS_TOOL" "$1"; }
 rm -rf "$WORK/gui" "$WORK"/*.png "$WORK/data" "$WORK/run" "$WORK"/zz-*
 mkdir -p "$WORK/data" "$WORK/run"
 # A configuration file of its own in the program's folder: the one saved at exit goes there,
@@ -152,7 +155,12 @@ for i in $(seq 1 16); do xdotool key --window "$setup" Tab; done
 xdotool key --window "$setup" space
 save=$(gui_wait_window '^select a base filename$' "$WAIT") || fail "\"save to ...\" opened no file dialog"
 xdotool key --window "$save" ctrl+a
-xdotool type --window "$save" --delay 20 "$(winpath "$WORK/zz-data-bookmarks")"
+BASE=$(winpath "$WORK/zz-data-bookmarks")
+xdotool type --window "$save" --delay 20 "$BASE"
+# Return only once the dialog's name field holds the whole name: a busy machine may still be
+# taking the typed keys.
+gui_wait_for '[ "$(edit_text "select a base filename")" = "$BASE" ]' "$WAIT" ||
+  fail "the file dialog's name field holds '$(edit_text "select a base filename")'"
 xdotool key --window "$save" Return
 box=$(gui_wait_window '^error$' "$WAIT") || fail "the current base was not refused"
 gui_screenshot "$WORK/bookmarks-save-to-refused.png"

@@ -36,10 +36,7 @@ screen_expect() {
 }
 find_mask() { grep -o 'find: >[^<]*<' "$SCREEN" 2>/dev/null | head -n1; }
 # The text of the edit box of the window titled TITLE, as the window tool reads it.
-edit_text() {
-  "$KAVRIN_WINE_RUN" "$PREFIX" "$WINDOWS_TOOL" 2>/dev/null | tr -d '\r' |
-    awk -v t="$1" '/^0 / { top = index($0, "text=" t " rect=") > 0 } top && /^1 class=Edit / { sub(/^1 class=Edit text=/, ""); sub(/ rect=.*/, ""); print; exit }'
-}
+edit_text() { gui_edit_text "$WINDOWS_TOOL" "$1"; }
 point_at() {
   POINT="x:$1 y:$2 "
   xdotool mousemove "$1" "$2"

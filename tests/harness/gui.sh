@@ -265,6 +265,13 @@ gui_clip_offer() {
 }
 
 # gui_screenshot FILE [WID]: saves the whole screen, or only window WID, as an image.
+# gui_edit_text TOOL TITLE: the text of the edit box of the window titled TITLE in the prefix,
+# as the window tool TOOL (kavrin_windows.exe) reads it; empty when there is none.
+gui_edit_text() {
+  "$KAVRIN_WINE_RUN" "$PREFIX" "$1" 2>/dev/null | tr -d '\r' |
+    awk -v t="$2" '/^0 / { top = index($0, "text=" t " rect=") > 0 } top && /^1 class=Edit / { sub(/^1 class=Edit text=/, ""); sub(/ rect=.*/, ""); print; exit }'
+}
+
 gui_screenshot() {
   import -window "${2:-root}" "${1:?file}" 2>/dev/null || gui_fail "screenshot into $1 failed"
 }
