@@ -95,6 +95,28 @@ protected:
     return *view->editor;
   }
 
+  // The text at path and a second one (more snap records may follow), edited in this view and
+  // in a second view: "A" typed into the first, "B" into the second. The second view is given.
+  std::unique_ptr<View> editTwoTexts(const std::string& second, const std::string& moreRecords = "") {
+    writeBytes(path, "first\n");
+    writeBytes(second, "second\n");
+    store.clear();
+    std::string stream = std::string(kDefaultSnapHeader) + "\n:file:\n" + path + "\nfirst\n\n:file:\n" +
+                         second + "\nsecond\n\n" + moreRecords;
+    EXPECT_EQ(store.addSnapText(stream.c_str()), 0);
+    EXPECT_EQ(store.finishLoad(), 0);
+    auto other = std::make_unique<View>();
+    other->store = &store;
+    other->index = 1;
+    viewList[1] = other.get();
+    viewCount = 2;
+    EXPECT_EQ(view->toggleEdit(4, store.blockAt(1), 0), 0);
+    EXPECT_EQ(other->toggleEdit(4, store.blockAt(2), 0), 0);
+    if (view->editor) view->editor->typeChar('A');
+    if (other->editor) other->editor->typeChar('B');
+    return other;
+  }
+
   TextStore store;
   std::unique_ptr<View> view;
   TextBlock* block = nullptr;
@@ -782,22 +804,8 @@ namespace {
 // Reverting two changed texts asks first; saving before a load asks Yes/No/Cancel.
 TEST_F(Editor, RevertAndSaveAskAsTheyShould) {
   std::string second = tempFolder() + "kv-editor-second.txt";
-  writeBytes(path, "first\n");
-  writeBytes(second, "second\n");
-  store.clear();
-  std::string stream = std::string(kDefaultSnapHeader) + "\n:file:\n" + path + "\nfirst\n\n:file:\n" +
-                       second + "\nsecond\n\n";
-  ASSERT_EQ(store.addSnapText(stream.c_str()), 0);
-  ASSERT_EQ(store.finishLoad(), 0);
-  auto other = std::make_unique<View>();
-  other->store = &store;
-  other->index = 1;
-  viewList[1] = other.get();
-  viewCount = 2;
-  ASSERT_EQ(view->toggleEdit(4, store.blockAt(1), 0), 0);
-  ASSERT_EQ(other->toggleEdit(4, store.blockAt(2), 0), 0);
-  view->editor->typeChar('A');
-  other->editor->typeChar('B');
+  auto other = editTwoTexts(second);
+  ASSERT_TRUE(view->editor && other->editor);
   EXPECT_EQ(store.countEdited(), 2);
 
   messageBoxSettings.answer = IDNO;
@@ -999,23 +1007,9 @@ TEST_F(Editor, UndoKeepsOtherEditorsInsideTheText) {
 // store cannot give to an editor is refused with the store's own reason.
 TEST_F(Editor, CommitParksOnlyThisViewAndRefusalsGiveTheReason) {
   std::string second = tempFolder() + "kv-editor-commit.txt";
-  writeBytes(path, "first\n");
-  writeBytes(second, "second\n");
-  store.clear();
   std::string member = tempFolder() + "report.docx\\\\word\\document.xml";
-  std::string stream = std::string(kDefaultSnapHeader) + "\n:file:\n" + path + "\nfirst\n\n:file:\n" +
-                       second + "\nsecond\n\n:file:\n" + member + "\nbody\n\n";
-  ASSERT_EQ(store.addSnapText(stream.c_str()), 0);
-  ASSERT_EQ(store.finishLoad(), 0);
-  auto other = std::make_unique<View>();
-  other->store = &store;
-  other->index = 1;
-  viewList[1] = other.get();
-  viewCount = 2;
-  ASSERT_EQ(view->toggleEdit(4, store.blockAt(1), 0), 0);
-  ASSERT_EQ(other->toggleEdit(4, store.blockAt(2), 0), 0);
-  view->editor->typeChar('A');
-  other->editor->typeChar('B');
+  auto other = editTwoTexts(second, ":file:\n" + member + "\nbody\n\n");
+  ASSERT_TRUE(view->editor && other->editor);
   view->commitEdit(1);
   EXPECT_EQ(view->editor, nullptr);
   EXPECT_NE(view->pausedEditor, nullptr);

@@ -272,6 +272,22 @@ gui_edit_text() {
     awk -v t="$2" '/^0 / { top = index($0, "text=" t " rect=") > 0 } top && /^1 class=Edit / { sub(/^1 class=Edit text=/, ""); sub(/ rect=.*/, ""); print; exit }'
 }
 
+# gui_find_notepad PATTERN: GUI_NOTEPAD_PID becomes the PID of a notepad.exe of the prefix whose
+# command line matches PATTERN (an extended regular expression); false while there is none.
+# Only that process is stopped afterwards, by its PID.
+gui_find_notepad() {
+  local pid
+  GUI_NOTEPAD_PID=""
+  for pid in $(pgrep -f 'notepad\.exe' || true); do
+    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$PREFIX" &&
+      tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qE "$1"; then
+      GUI_NOTEPAD_PID=$pid
+      return 0
+    fi
+  done
+  return 1
+}
+
 gui_screenshot() {
   import -window "${2:-root}" "${1:?file}" 2>/dev/null || gui_fail "screenshot into $1 failed"
 }

@@ -252,21 +252,9 @@ offer n
 offer y
 gui_wait_for '[ -s "$CONFIG_FILE" ]' "$WAIT" || fail "Yes wrote no configuration file at $CONFIG_FILE"
 head -n 5 "$CONFIG_FILE" | grep -q '^config-version' || fail "the written file is not the default one: $(head -n 3 "$CONFIG_FILE")"
-notepad_pid=""
-find_notepad() {
-  local pid
-  for pid in $(pgrep -f 'notepad\.exe' || true); do
-    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$PREFIX" &&
-      tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q 'kavrin-config\.txt'; then
-      notepad_pid=$pid
-      return 0
-    fi
-  done
-  return 1
-}
-gui_wait_for find_notepad "$WAIT" || fail "no notepad with the new configuration file"
-kill "$notepad_pid" 2>/dev/null || true
-gui_wait_for '! kill -0 "$notepad_pid" 2>/dev/null' "$WAIT" || fail "notepad did not end"
+gui_wait_for "gui_find_notepad 'kavrin-config\\.txt'" "$WAIT" || fail "no notepad with the new configuration file"
+kill "$GUI_NOTEPAD_PID" 2>/dev/null || true
+gui_wait_for '! kill -0 "$GUI_NOTEPAD_PID" 2>/dev/null' "$WAIT" || fail "notepad did not end"
 gui_key "$frame" shift+Escape
 gui_wait_exit "$WAIT" || fail "still running after Shift+Escape"
 echo "kavrin chrome: ok"

@@ -202,24 +202,12 @@ gui_wait_for closed "$WAIT" || fail "Escape did not close the setup dialog of th
 # 5. Settings / Edit Config File starts notepad.exe of the prefix with the file.
 settings_popup
 gui_key "$wid" Down Return
-notepad_pid=""
-find_notepad() {
-  local pid
-  for pid in $(pgrep -f 'notepad\.exe' || true); do
-    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$PREFIX" &&
-      tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q 'kavrin-config\.txt'; then
-      notepad_pid=$pid
-      return 0
-    fi
-  done
-  return 1
-}
-gui_wait_for find_notepad "$WAIT" || fail "no notepad.exe with kavrin-config.txt in the prefix"
+gui_wait_for "gui_find_notepad 'kavrin-config\\.txt'" "$WAIT" || fail "no notepad.exe with kavrin-config.txt in the prefix"
 pad=$(gui_wait_window 'kavrin-config' "$WAIT") || fail "no notepad window"
 gui_wait_settled "$pad" "$WAIT" || fail "the notepad window was not painted"
 gui_screenshot "$WORK/setup-notepad.png"
-kill "$notepad_pid" 2>/dev/null || true
-gui_wait_for '! kill -0 "$notepad_pid" 2>/dev/null && ! xdotool search --onlyvisible --name kavrin-config >/dev/null 2>&1' \
+kill "$GUI_NOTEPAD_PID" 2>/dev/null || true
+gui_wait_for '! kill -0 "$GUI_NOTEPAD_PID" 2>/dev/null && ! xdotool search --onlyvisible --name kavrin-config >/dev/null 2>&1' \
   "$WAIT" || fail "notepad did not end"
 
 # 6. The file changed on disk is read again when the view is activated. The program knows the
