@@ -590,15 +590,17 @@ int execReplaceVar(Coi* file) {
     std::free(content);
     content = nullptr;
   };
+  // The content would need more than the memory limit: nothing is written.
+  auto overLimit = [&](int64_t bytes) {
+    dropLoaded();
+    printError("memory limit exceeded: %s requires %s mbytes for processing\n", name,
+               countText(bytes / 1000000).c_str());
+    printNote("say \"zmt -memlimit=500m replace ...\" to change the limit to 500 mbytes.\n");
+    return 9;
+  };
   if (!o.simulate) {
     if (peak > size) {
-      if (peak > memoryLimit.bytes) {
-        dropLoaded();
-        printError("memory limit exceeded: %s requires %s mbytes for processing\n", name,
-                   countText(peak / 1000000).c_str());
-        printNote("say \"zmt -memlimit=500m replace ...\" to change the limit to 500 mbytes.\n");
-        return 9;
-      }
+      if (peak > memoryLimit.bytes) return overLimit(peak);
       capacity = peak;
       owned.reset(new (std::nothrow) unsigned char[peak + 1024]());
       if (!owned) {
@@ -634,13 +636,7 @@ int execReplaceVar(Coi* file) {
         // second buffer then gets the room this pattern needs, within the memory limit.
         const int64_t needed = length + count * diff;
         if (needed > capacity) {
-          if (needed > memoryLimit.bytes) {
-            dropLoaded();
-            printError("memory limit exceeded: %s requires %s mbytes for processing\n", name,
-                       countText(needed / 1000000).c_str());
-            printNote("say \"zmt -memlimit=500m replace ...\" to change the limit to 500 mbytes.\n");
-            return 9;
-          }
+          if (needed > memoryLimit.bytes) return overLimit(needed);
           capacity = needed;
         }
         // A longer replacement copies forward into a second buffer.
