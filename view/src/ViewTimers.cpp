@@ -5,6 +5,7 @@
 #include "base/Clock.h"
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
+#include "bookmarks/ControlScripts.h"
 #include "controls/Balloon.h"
 #include "controls/HoverBar.h"
 #include "view/BusyScope.h"
@@ -165,7 +166,10 @@ void View::armFadeTimer() {
   // Without a window nothing on screen changes.
   if (busyKind != 0 || !hwnd) return;
   // (Painting keeps no animation of its own that would need the timer.)
-  if (logFreshness(now) >= 100 && !mouseCheck && !editor && !hoverBarOpen() && messageExpiry == 0) return;
+  // An action button that shows its "ran" sprite goes back to the plain one by itself.
+  if (logFreshness(now) >= 100 && !mouseCheck && !editor && !hoverBarOpen() &&
+      messageExpiry == 0 && !controlRanRecently(-1))
+    return;
   fadeStamp = now;
   armTimer(kUpkeepTimer, editor || hoverBarOpen() ? kBlinkPeriodMs : kFadePeriodMs);
 }

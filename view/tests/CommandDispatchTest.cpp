@@ -3,10 +3,12 @@
 // window-less views over a small store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "PaintTestSupport.h"
 #include "SearchTestSupport.h"
 #include "base/EngineNotifications.h"
 #include "bookmarks/BookmarkTable.h"
@@ -16,6 +18,7 @@
 #include "controls/HowToTexts.h"
 #include "scripts/NetlogFollow.h"
 #include "textstore/NetTextReceiver.h"
+#include "view/FontSet.h"
 #include "view/GotoLine.h"
 #include "view/InputState.h"
 #include "view/StartupSteps.h"
@@ -412,9 +415,14 @@ TEST_F(CommandDispatch, GotoLineClampsToTheTextUnderTheMouse) {
   } cases[] = {{"2", 2}, {"1", 1}, {"3", 3}, {"5", 3}, {"99999999", 3}, {"-7", 1}};
   // The line under the mouse comes from a pointer move, here over the blank part of its row.
   View& v = view(0);
-  // The fixture's views measure no font: a cell size of their own.
-  v.lineHeight = 16;
-  v.charWidth = 8;
+  // The view measures its cells from the program's fonts, as a new view window does.
+  freshConfig();
+  createFonts();
+  v.clientWidth = 800;
+  v.clientHeight = 600;
+  v.measureFont(nullptr, "goto");
+  ASSERT_GT(v.lineHeight, 0);
+  ASSERT_GT(v.charWidth, 0);
   auto pointAt = [&](int64_t line, bool aboveText) {
     int row = static_cast<int>(line - v.state.topline);
     int32_t x = v.textLeft + 40 * v.charWidth;
@@ -428,12 +436,14 @@ TEST_F(CommandDispatch, GotoLineClampsToTheTextUnderTheMouse) {
     ASSERT_EQ(v.mouseLine, lineOf(1, 1));
     EXPECT_EQ(gotoLineFromInput(&v, c.input), 0);
     EXPECT_EQ(v.markedLine, lineOf(1, c.contentLine));
-    EXPECT_EQ(v.state.topline, lineOf(1, c.contentLine) - v.focusOffset());
+    // The top line goes to the focus offset above the line, at least to the first line.
+    EXPECT_EQ(v.state.topline, std::max<int64_t>(0, lineOf(1, c.contentLine) - v.focusOffset()));
   }
   pointAt(0, true);
   EXPECT_EQ(v.mouseLine, -1);
   EXPECT_EQ(v.openGotoLine(), 1);
   EXPECT_EQ(message(), "place mouse within visible text first.");
+  freeFonts();
 }
 
 TEST_F(CommandDispatch, FileReferenceUnderAColumn) {

@@ -18,7 +18,8 @@ extern bool testScreenLog;
 void writeTestScreen(View* view);
 
 // The chrome's lines of the screen file: "button<TAB>NAME<TAB>X<TAB>Y<TAB>W<TAB>H" for every
-// placed button, "panel<TAB>NAME<TAB>open|closed" for each overlay, "balloon<TAB>TEXT" while the
+// placed button, after it "sprite<TAB>NAME<TAB>SHEETX<TAB>SHEETY" when its sprite was recorded
+// (and "label<TAB>NAME<TAB>TEXT" for an action or scope button), "panel<TAB>NAME<TAB>open|closed" for each overlay, "balloon<TAB>TEXT" while the
 // balloon shows, "hovericon<TAB>CODE<TAB>ICON" for the buttons of an open hover bar.
 void writeChromeScreenLines(FILE* file, View* view);
 // The help lines of the screen file: "help" with the help block's first line and line count
