@@ -4,8 +4,10 @@
 # hovering a button shows its balloon; left and right clicks on buttons of three kinds; the
 # switch panel opens, flips a switch and closes when left; the side bar shows in the active view
 # while the pointer is near it, and its end-of-file icon goes from the end of one text to the end
-# of the next; the open button's load menu; a right click on the setup button offers the default
-# configuration file when there is none.
+# of the next; its history icons (and the top bar's without a side bar) show whether the history
+# can step back or forward; the open button's load menu; a right click on the setup button
+# offers the default configuration file when there is none; action buttons show their labels
+# and, after a click, the "ran" sprite for half a second.
 # shellcheck disable=SC2016,SC2034 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
 . "$(dirname "$0")/start_common.sh" "$@"
@@ -227,6 +229,32 @@ read -r x y <<<"$(button_centre optionsbutton)" || fail "no setup button"
 point_at "$x" "$y"
 xdotool keydown shift click 1 keyup shift
 
+# clear_search: Escape (with Shift, as the program's exit key) until the find mask is empty: the
+# first one may only end the typing into the mask.
+clear_search() {
+  local i
+  for i in 1 2 3 4; do
+    gui_key "$frame" shift+Escape
+    gui_wait_for 'grep -qP "\tfind: ><" "$SCREEN"' 10 && return 0
+  done
+  fail "Escape did not take the search away: $(grep -P '\tfind:' "$SCREEN")"
+}
+
+# 6a. The side bar's history icons after a search: a step back, none forward (the top bar's
+# icons are checked before and after in step 8).
+sprite_of() { awk -F'\t' -v n="$1" '$1 == "sprite" && $2 == n { print $3 "," $4; exit }' "$SCREEN"; }
+for x in $((vw - 200)) $((vw - 60)); do point_at $((ox + x)) $((oy + 120)); done
+gui_wait_for side_shown "$WAIT" || fail "no side bar for the history icons"
+gui_type "$frame" "alpha"
+gui_wait_for '[ "$(sprite_of backbutton)" = 515,173 ]' "$WAIT" || fail "no step back after a search: $(sprite_of backbutton)"
+[ "$(sprite_of forwardbutton)" = 561,149 ] || fail "a step forward after a search: $(sprite_of forwardbutton)"
+gui_wait_settled "$frame" "$WAIT" || fail "the history icons were not painted"
+gui_screenshot "$WORK/kavrin-chrome-history.png"
+# Away from the icons (no balloon to close) the search is taken away, then the program ends.
+point_at $((ox + 300)) $((oy + 300))
+gui_wait_for 'grep -q "^panel	balloon	closed$" "$SCREEN"' "$WAIT" || fail "a balloon stays over the text"
+clear_search
+
 gui_key "$frame" shift+Escape
 gui_wait_exit "$WAIT" || fail "still running after Shift+Escape"
 grep -qF "case sensitive word highlights" "$WORK/log.txt" || fail "case right click not logged"
@@ -257,4 +285,43 @@ kill "$GUI_NOTEPAD_PID" 2>/dev/null || true
 gui_wait_for '! kill -0 "$GUI_NOTEPAD_PID" 2>/dev/null' "$WAIT" || fail "notepad did not end"
 gui_key "$frame" shift+Escape
 gui_wait_exit "$WAIT" || fail "still running after Shift+Escape"
+
+# 8. Without the side bar the top bar shows the history icons; without automatic filtering a
+# search jumps to its first hit, which leaves a step back, and the step back a step forward.
+# Two action buttons: one titled "$1" shows its script after the first word, the other its
+# title up to the comma; a click shows the "ran" sprite, which goes back by itself.
+{
+  printf 'config-version 170\r\nshowsidebar no\r\nautofilter no\r\n<KNControls>\r\n'
+  printf 'control type=action;parms=;views=;script=1;title=$1\r\n'
+  printf 'control type=action;parms=;views=;script=2;title=quiet, says nothing\r\n'
+  printf '</KNControls>\r\n<KNScripts>\r\n'
+  printf 'script id=1;cnt=1\r\n  echo hello from one\r\n'
+  printf 'script id=2;cnt=2\r\n  // nothing to do\r\n'
+  printf '</KNScripts>\r\n'
+} >"$WORK/run/kavrin-config.txt"
+run_at 1200 800
+gui_wait_for 'grep -q "^button	controlbuttons-1	" "$SCREEN"' "$WAIT" || fail "no action buttons: $(grep -c '^button' "$SCREEN") buttons"
+grep -qx "label	controlbuttons-0	hello from one" "$SCREEN" || fail "the \$1 label: $(grep '^label' "$SCREEN")"
+grep -qx "label	controlbuttons-1	quiet" "$SCREEN" || fail "the plain label: $(grep '^label' "$SCREEN")"
+[ "$(sprite_of controlbuttons-1)" = 133,295 ] || fail "the action button shows a run before any: $(sprite_of controlbuttons-1)"
+[ "$(sprite_of backbutton)" = 23,728 ] || fail "the top bar's back icon before any step: $(sprite_of backbutton)"
+[ "$(sprite_of forwardbutton)" = 61,728 ] || fail "the top bar's forward icon before any step: $(sprite_of forwardbutton)"
+gui_wait_settled "$frame" "$WAIT" || fail "the action buttons were not painted"
+gui_screenshot "$WORK/kavrin-chrome-actions.png"
+click controlbuttons-1 1
+gui_wait_for '[ "$(sprite_of controlbuttons-1)" = 133,325 ]' "$WAIT" 0.02 || fail "no ran sprite after the click: $(sprite_of controlbuttons-1)"
+# The pointer rests on the text: nothing but the program itself repaints the button.
+IFS=, read -r ox oy <<<"$(view_origin)"
+point_at $((ox + 300)) $((oy + 300))
+gui_wait_for '[ "$(sprite_of controlbuttons-1)" = 133,295 ]' "$WAIT" || fail "the ran sprite stays: $(sprite_of controlbuttons-1)"
+gui_type "$frame" "beta 3"
+gui_wait_for '[ "$(sprite_of backbutton)" = 23,760 ]' "$WAIT" || fail "no step back in the top bar after a search: $(sprite_of backbutton)"
+click backbutton 1
+gui_wait_for '[ "$(sprite_of forwardbutton)" = 61,760 ]' "$WAIT" || fail "no step forward in the top bar after a step back: $(sprite_of forwardbutton)"
+point_at $((ox + 300)) $((oy + 300))
+gui_wait_for 'grep -q "^panel	balloon	closed$" "$SCREEN"' "$WAIT" || fail "a balloon stays over the text"
+clear_search
+gui_key "$frame" shift+Escape
+gui_wait_exit "$WAIT" || fail "still running after Shift+Escape"
+rm -f "$WORK/run/kavrin-config.txt"
 echo "kavrin chrome: ok"
