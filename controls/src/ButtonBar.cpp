@@ -795,7 +795,7 @@ int View::onButtonClick(int32_t x, int32_t y, bool right) {
     return 1;
   }
   if (buttonHit(stopEditButton, x, y, false)) {
-    commitEdit(0);
+    (void)commitEdit(0);  // a failure is reported and keeps the editor
     return 1;
   }
   if (buttonHit(netTextButton, x, y, false)) {

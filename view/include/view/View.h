@@ -97,6 +97,7 @@ public:
     int64_t leftUpTime = -1;      // all ones when cleared
     int64_t rightUpTime = -1;
     uint8_t leftDownHere = 0;     // the left button went down in this view
+    uint8_t editorMove = 0;       // the editor took this move, or it is over a bar button
     int64_t ctrlDownTime = 0;     // double-Ctrl record: last Ctrl press (0 when Alt was held)
     POINT ctrlTapPoint = {-1, -1}; // position and time of a completed Ctrl tap
     int64_t ctrlTapTime = 0;
@@ -516,9 +517,9 @@ public:
   // saving it. Flags: bit 1 restores the text's saved cursor, bit 2 refuses silently. 0 done;
   // 1 refused; 2 no line under the mouse; 3 no text there.
   int toggleEdit(int flags, TextBlock* text, int callerNumber);
-  // Writes the edit buffers back into the store and parks the active editor; logs "commit
-  // failed" on failure.
-  void commitEdit(int traceNumber);
+  // Writes the edit buffers back into the store and parks this view's active editor: 0; 1 when
+  // no view edits; 9 after "commit failed" (the active editor stays).
+  int commitEdit(int traceNumber);
   // Writes every edit buffer back and parks all active editors: 0; 9 after "commit failed".
   int commitAllEdits(int traceNumber);
   // The active editor becomes the paused one: 0; 9 when they are the same.
@@ -1046,6 +1047,9 @@ public:
   // The button messages and the mouse movement (view/src/ViewMouse.cpp); the message's result.
   LRESULT onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT onMouseMove(HWND window, WPARAM wParam, LPARAM lParam);
+  // A left press: the held-button flags and, when timed, the press that the button-up measures
+  // its click and double click against. A press the editor consumed is recorded too.
+  void recordLeftPress(WPARAM wParam, LPARAM lParam, bool timed);
   // A click on a side panel, the bookmark column or the scrollbar: true when taken.
   bool onPanelClick(UINT message, POINT point, int row, int column, int visibleRows,
                     int columns);
