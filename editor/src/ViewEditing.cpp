@@ -102,7 +102,7 @@ int View::toggleEdit(int flags, TextBlock* given, int callerNumber) {
   if (filterMode(false) != 0) closeFilter(true);
   TextBlock* block = given;
   if (!block) {
-    if (mouseY < 0) return 1;
+    if (mouseY < 0 || !isMouseOnText(0)) return 1;
     const int32_t lh = lineHeight > 0 ? lineHeight : 16;
     int64_t line = state.topline + (mouseY - textTop) / lh;
     if (line >= lineCount(0)) return 2;
