@@ -16,6 +16,7 @@
 #include "config/LanguageTable.h"
 #include "config/ServiceSettings.h"
 #include "controls/MessageBox.h"
+#include "scripts/ExternalCommands.h"
 #include "scripts/OnTime.h"
 #include "search/ContextMatchers.h"
 #include "view/BusyScope.h"
@@ -137,7 +138,9 @@ int View::reloadConfigIfChanged(bool* fileExists, bool force) {
 
   logMessage(" ");
   logMessage("config file reloaded.");
-  if (previousConfig.backgroundPicture && !config.backgroundPicture) {
+  // The load forgets the start argument's background picture: one given before is gone now.
+  if (compareOptionalText(previousConfig.backgroundPicture, config.backgroundPicture) == 1 &&
+      !config.backgroundPicture) {
     logMessage("[blue] background image disabled.");
     backgroundImage.enabled = 0;
   }
