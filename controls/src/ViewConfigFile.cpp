@@ -109,6 +109,11 @@ int View::writeDefaultConfig(const char* path) {
   return 0;
 }
 
+void View::applyReadConfig() {
+  (void)compileContextPatterns();
+  (void)startOnTimeStatements(this);
+}
+
 int View::reloadConfigIfChanged(bool* fileExists, bool force) {
   if (fileExists) *fileExists = false;
   int found = 0;
@@ -131,10 +136,7 @@ int View::reloadConfigIfChanged(bool* fileExists, bool force) {
   if (config.languages) config.languages->freeAll();
   config.setConfigPath(path.c_str());
   if (config.load(false) != 0) return 9;
-  // What the configuration feeds beyond its items: the block-context matchers and the scan of
-  // the timed statements.
-  (void)compileContextPatterns();
-  (void)startOnTimeStatements(this);
+  applyReadConfig();
 
   logMessage(" ");
   logMessage("config file reloaded.");

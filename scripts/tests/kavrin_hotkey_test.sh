@@ -185,6 +185,30 @@ screen_expect 'cursor [2][4][3]' "the editor's cursor one line up"
 gui_key "$wid" ctrl+e
 gui_wait_for '! grep -q "^editing" "$SCREEN"' "$WAIT" || fail "Ctrl+E did not end editing"
 
+# 6. Setup / "load from ..." reads another configuration file: its timed statement is scanned at
+# once.
+printf 'config-version 170\r\non time 00:00 background second\r\n' >"$WORK/run/other-config.txt"
+screen_value() { awk -F'\t' -v k="$1" '$1 == k { $1 = ""; sub(/^ /, ""); print; exit }' "$SCREEN"; }
+read -r tx ty _ _ <<<"$(screen_value text)"
+read -r gl gt _ <<<"$(screen_value geometry)"
+read -r bx by bw bh <<<"$(grep "^button	optionsbutton	" "$SCREEN" | cut -f3- | tr '\t' ' ')"
+point_at $((tx - gl + bx + bw / 2)) $((ty - gt + by + bh / 2))
+xdotool click 1
+setup=$(gui_wait_window '^Kavrin Options Setup$' "$WAIT") || fail "the setup button opened no setup dialog"
+# From the first page button, the configuration file's "load from ..." is the 12th stop.
+for i in $(seq 1 12); do xdotool key --window "$setup" Tab; done
+xdotool key --window "$setup" space
+chooser=$(gui_wait_window '^select a kavrin-config.txt file$' "$WAIT") || fail "\"load from ...\" opened no file dialog"
+OTHER=$(winpath "$WORK/run/other-config.txt")
+xdotool key --window "$chooser" ctrl+a
+xdotool type --window "$chooser" --delay 20 "$OTHER"
+gui_wait_for '[ "$(edit_text "select a kavrin-config.txt file")" = "$OTHER" ]' "$WAIT" ||
+  fail "the file dialog's name field holds '$(edit_text "select a kavrin-config.txt file")'"
+xdotool key --window "$chooser" Return
+gui_wait_for '[ -z "$(xdotool search --onlyvisible --name "^Kavrin Options Setup$" 2>/dev/null)" ]' "$WAIT" ||
+  fail "the setup dialog stayed after the file was chosen"
+screen_expect $'ontime\tsecond' "the timed statement of the file read through Setup"
+
 gui_key "$wid" shift+Escape
 gui_wait_exit "$WAIT" || fail "kavrin did not end on Shift+Escape"
 [ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS"

@@ -505,6 +505,9 @@ public:
   // Reads the configuration file again when it changed: 1 reloaded; 0 nothing to do; 9 the
   // reload was refused. fileExists, when given, tells whether the file is there.
   int reloadConfigIfChanged(bool* fileExists, bool force);
+  // What a configuration read while the program runs feeds beyond its items: the block-context
+  // matchers are compiled and the scan of the timed statements starts again.
+  void applyReadConfig();
   // The clipboard automation's handling of one clipboard change (view/src/ClipWatcher.cpp).
   void onClipboardChange();
 
