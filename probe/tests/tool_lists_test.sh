@@ -194,6 +194,44 @@ expect "a name already printed is not printed again" "r\\src\\helper.c
 r\\src\\lib\\util.h
 r\\src\\main.c" "$(probe tool refs r 2>/dev/null | nocr)"
 
+# --- command chains: "+command" hands one command's files or text to the next ----------------
+mkdir ch
+printf 'alpha only\nbeta and alpha\nnone\nalpha beta again\n' > ch/a.txt
+printf 'nothing\n' > ch/b.txt
+printf 'alpha\n' > ch/c.txt
+printf 'bin\0\0\0 alpha here\0\0more\n' > ch/d.bin
+# name | chain | expected output (the standard tool's answer where one does the same job)
+while IFS='|' read -r name chain want; do
+  read -ra words <<<"$chain"
+  expect "chain: $name" "$(eval "$want")" "$(probe tool "${words[@]}" 2>/dev/null | nocr)"
+done <<'ROWS'
+found lines filtered as text|find -w=alpha -pure ch/a.txt +to filter -+beta|grep alpha ch/a.txt | grep beta
+found files listed|find -w=alpha ch +to list -cols=0|grep -la alpha ch/* | tr / '\\'
+binary search hands its file on|find -w=alpha -binary ch/b.txt ch/d.bin +to list -cols=0|echo 'ch/d.bin'
+names as text turned into files|find -w=alpha -names ch/a.txt ch/b.txt ch/c.txt +ttf +list -cols=0|grep -l alpha ch/a.txt ch/b.txt ch/c.txt
+filter hit files listed, binary skipped|filter -hitfiles -+alpha -dir ch +list -cols=0|grep -l alpha ch/*.txt | tr / '\\'
+filtered text, header line and all, filtered again|filter -+alpha ch/a.txt +filter -!again|printf ':file ch/a.txt\n   alpha only\n   beta and alpha\n'
++then starts the next command afresh|find -w=alpha -pure ch/c.txt +then filter -+none ch/a.txt|printf 'alpha\nch/a.txt :\n   none\n'
+reference tree names listed|refs r +list -cols=0|printf 'r\\src\\helper.c\nr\\src\\lib\\util.h\nr\\src\\main.c\n'
+ROWS
+expect "chain: a piped line keeps the marks of the command before" "   {i:beta} and {i:alpha}
+   {i:alpha} {i:beta} again" "$(probe tool --attr find -w=alpha ch/a.txt +to filter -+beta 2>/dev/null | nocr)"
+expect "find -binary searches a text file's printable runs" "ch/c.txt :
+ + 0001 alpha" "$(probe tool find -w=alpha -binary ch/c.txt 2>/dev/null | nocr)"
+out=$(probe tool find -w=zzz ch +to list 2>&1 | nocr); rc=$?
+expect "chain: nothing handed on stops the chain, result 1" "1 no files, stopping at list. 'zmt help chain' for options." \
+  "$(probe tool find -w=zzz ch +to list >/dev/null 2>&1; echo $?) $(grep stopping <<<"$out")"
+out=$(probe tool filter -+alpha ch/a.txt +filter -+beta ch/b.txt 2>&1 >/dev/null | nocr)
+expect "chain: a file name for a fed filter is refused" 'error: unexpected parameter "ch/b.txt". (zmt filter)
+note : specify options after input filename.
+note : use +then filter to drop text from previous commands.' "$(grep -v '^worst' <<<"$out")"
+expect "chain: a file name for a fed filter is result 9" 9 \
+  "$(probe tool filter -+alpha ch/a.txt +filter -+beta ch/b.txt >/dev/null 2>&1; echo $?)"
+expect "chain: a form mask without -form gets the hint" "note : you may forgot -form or -tabform" \
+  "$(probe tool filter -+alpha ch/a.txt +filter '$1' 2>&1 >/dev/null | nocr | grep forgot)"
+expect "chain: a conversion token needs a command" "error: missing +command after +ttf 9" \
+  "$(probe tool find -w=alpha ch +ttf 2>&1 >/dev/null | nocr | grep -v '^worst') $(probe tool find -w=alpha ch +ttf >/dev/null 2>&1; echo $?)"
+
 # --- zip writer, pack, unpack and join ----------------------------------------------------------
 mkdir -p zsrc/a/b
 printf 'hello zip\n' > zsrc/top.txt
