@@ -239,7 +239,7 @@ printf 'deep\n' > zsrc/a/b/c.txt
 head -c 300000 /dev/urandom > zsrc/a/rand.bin
 out=$(probe tool zipto -out=out.zip -rel zsrc 2>&1 | nocr)
 expect "zipto without -yes only lists" "no archive" "$([ -e out.zip ] && echo archive || echo no archive)"
-expect "zipto lists the folder entries first" "add a/" "$(grep -m1 '^add' <<<"$out")"
+expect "zipto lists the folder entries first" "add ----  a/" "$(grep -m1 '^add' <<<"$out")"
 probe tool zipto -out=out.zip -rel -yes zsrc >/dev/null 2>&1
 python3 - <<'PY' > zipcheck.txt
 import zipfile, os
@@ -259,6 +259,32 @@ dir a/b/
 same a/b/c.txt
 same a/rand.bin
 same top.txt" "$(cat zipcheck.txt)"
+# The listing lines: a size field of four (bytes, thousands "k", millions "m", "----" for none),
+# "x" for an executable entry, and after writing the compressed share of each file.
+mkdir -p zls/sub
+printf 'hello zip\n' > zls/top.txt
+python3 -c "print('abc' * 2000)" > zls/sub/big.txt
+head -c 1200000 /dev/urandom > zls/rand.bin
+: > zls/run.sh
+expect "zipto listing lines" "add 001m  rand.bin
+add ---- x run.sh
+add ----  sub/
+add 006k  sub/big.txt
+add 010   top.txt" "$(probe tool zipto -out=ls.zip -rel -exec=*.sh zls 2>/dev/null | nocr)"
+out=$(probe tool zipto -out=ls.zip -rel -yes zls 2>/dev/null | nocr)
+expect "zipto's compressed shares agree with python's zipfile" \
+  "$(python3 -c '
+import zipfile
+for i in sorted(zipfile.ZipFile("ls.zip").infolist(), key=lambda i: i.filename):
+    print(i.filename, "----" if i.is_dir() else "%03d%%" % (i.compress_size * 100 // i.file_size if i.file_size else 0))')" \
+  "$(sed -n 's/^added .\{4\} .\{0,1\} *\(----\|[0-9]*%\) \(.*\)$/\2 \1/p' <<<"$out" | sort)"
+out=$(probe tool zipto -out=lo.zip -rel -listonly zls 2>&1 >/dev/null | nocr); rc=$?
+expect "zipto -listonly prints no line and writes nothing" "0 || no archive" \
+  "$(probe tool zipto -out=lo.zip -rel -listonly zls 2>/dev/null | nocr; echo "$? |$(grep -v '^worst' <<<"$out")| $([ -e lo.zip ] && echo archive || echo no archive)")"
+out=$(probe tool zipto -out=max.zip -rel -yes -maxcomp zls 2>&1 >/dev/null | nocr)
+expect "zipto -maxcomp: the writer refuses method 12 for the first file" "error: cannot init compression (-102): rand.bin" "$(grep -m1 error <<<"$out")"
+expect "zipto -maxcomp fails the run and stores no file" "9 0 files" \
+  "$(probe tool zipto -out=max2.zip -rel -yes -maxcomp zls >/dev/null 2>&1; echo $?) $(python3 -c 'import zipfile; print(len(zipfile.ZipFile("max2.zip").namelist()), "files")')"
 # Empty folders become folder entries, with and without -withdirs, as zip -r stores them.
 mkdir -p zsrc/empty zsrc/a/hollow
 for dirs in "" -withdirs; do
@@ -272,7 +298,7 @@ rmdir zsrc/empty zsrc/a/hollow
 # "-sim" never writes: no archive, and an existing .gz stays as it is.
 out=$(probe tool zipto -out=sim.zip -rel -yes -sim zsrc 2>&1 | nocr); rc=$?
 expect "zipto -sim lists and writes no archive" "0 no archive" "$rc $([ -e sim.zip ] && echo archive || echo no archive)"
-expect "zipto -sim lists the entries" "add top.txt 10" "$(grep -m1 'add top' <<<"$out")"
+expect "zipto -sim lists the entries" "add 010   top.txt" "$(grep -m1 ' top.txt$' <<<"$out")"
 printf 'old gz' > zsrc/top.txt.gz
 probe tool pack -yes -sim zsrc/top.txt >/dev/null 2>&1
 expect "pack -sim leaves an existing .gz" "old gz" "$(cat zsrc/top.txt.gz)"

@@ -358,7 +358,8 @@ int ownOption(int type, const char* arg, bool* binaryPatterns, bool* inMemory, b
         return 1;
       }
       if (flag("-utfnames", &s.zipUtf8Names) || flag("-zip64", &s.zipForce64) ||
-          flag("-sortsize", &s.zipSortBySize) || flag("-sorttime", &s.zipSortByTime))
+          flag("-sortsize", &s.zipSortBySize) || flag("-sorttime", &s.zipSortByTime) ||
+          flag("-listonly", &s.zipListOnly) || flag("-maxcomp", &s.zipMaxCompression))
         return 1;
       if (numberOption(arg, "-adjust", &v, &bad)) {
         s.zipTimeAdjust = static_cast<int32_t>(v & 7);
@@ -446,7 +447,8 @@ const char* toolCommandUsage() {
          " [-copy=N -into=N -from=FILE|-self] [-raw]\n"
          "find -w=WORD... [-lnum] [-all] [-maxlines=N] [-unique] [-binary] [-nobindetect] (or -pat WORD... after -dir; with -names, -firsthit, -pure); alias\n"
          "refs [-compact] [-fullname] [-basename] [-record] [-tabtree]\n"
-         "zipto -out=ARCHIVE [-yes] [-rel] [-utfnames] [-zip64] [-adjust=BITS] [-exec=MASK]...;"
+         "zipto -out=ARCHIVE [-yes] [-rel] [-utfnames] [-zip64] [-adjust=BITS] [-exec=MASK]..."
+         " [-sortsize] [-sorttime] [-listonly] [-maxcomp (method 12, which the writer refuses)];"
          " pack|unpak [-yes]; join [-out=NAME] [-md5=HEX] [-test] [-yes] FIRSTPART\n"
          "md5gento [-list=FILE] [-short] [-tab]; md5check [-step=N] [-short] LISTFILE [BASEFOLDER]\n"
          "chains: COMMAND ... +NEXT ... hands the files or the text of one command to the next"
