@@ -93,6 +93,18 @@ open("lt/bad.zip", "wb").write(bytes(data))
 PY
 expect "hostile offsets list without a crash" "lt/bad.zip" "$(probe tool list -zip -cols=0 lt/bad.zip 2>/dev/null | nocr | head -1)"
 rm lt/cut.zip lt/bad.zip
+python3 - <<'PY'
+import zipfile
+with zipfile.ZipFile("lt/com.zip", "w") as z:
+    z.writestr("a/first.txt", "one")
+    z.writestr("second.txt", "")
+    z.writestr("third.txt", "three" * 50)
+    z.comment = b"PK a comment that ends the archive " * 5
+PY
+expect "a comment behind the end record: the directory is found searching back, as unzip reads it" \
+  "$(unzip -Z1 lt/com.zip | sed 's|/|\\|g; s|^|lt/com.zip\\|')" \
+  "$(probe tool list -zip -cols=0 lt/com.zip 2>/dev/null | nocr | sed 1d)"
+rm lt/com.zip
 out=$(probe tool list -sizes lt 2>/dev/null | nocr)
 expect "size listing of a file, indented by its depth" "           5,               lt\\five.txt" "$(grep five <<<"$out")"
 # The folder lines in every unit: NAME | unit option | the line of folder lt.

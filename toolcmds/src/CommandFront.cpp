@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Array.h"
+#include "base/ConsoleStatus.h"
 #include "base/FileStat.h"
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
@@ -93,6 +94,16 @@ int folderStep(void*, Coi* folder, int level, WalkCounters& c, SortedFileList* l
       return execListDir(folder, level, &c.files, &c.folders, &c.bytes, &c.newestTime,
                               &c.spare, list);
     case 9: return execStatDir(name);
+    case 11: {
+      // find counts the folder and shows the counts it shows for files.
+      ToolOptions& o = currentToolOptions;
+      ++o.scanDirs;
+      char info[60];
+      std::snprintf(info, sizeof info, "%u files, %u dirs", static_cast<unsigned>(o.scanFiles),
+                    static_cast<unsigned>(o.scanDirs));
+      consoleStatus.setStatus("scan ", name, info, 0);
+      return 0;
+    }
     case 13: return execRunDir(folder, level, &c.files, &c.folders, &c.bytes);
     case 18: return execDeblank(name);
     case 33: return execDeleteDir(name, level, &c.files, &c.folders, &c.bytes, list);

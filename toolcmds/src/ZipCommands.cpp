@@ -367,6 +367,12 @@ int zipOpenNewEntry(zipFile archive, const char* name, const zip_fileinfo* info,
                                  flagBase, zip64);
 }
 
+int zipEntryCompressedTotal(zipFile archive, int64_t* count) {
+  if (!count) return 9;
+  *count = archive && archive == zipState.handle ? zipState.entryBytes : 0;
+  return 0;
+}
+
 CoiTable zipBySize;
 CoiTable zipByTime;
 
@@ -561,12 +567,14 @@ int execZipFile(Coi* file, int kind, int depth) {
   if (data) std::fclose(data);
   if (rc != 0) return rc;
   int flags = listFlagsOf(entry, kind >= 1);
+  int64_t compressed = 0;
+  (void)zipEntryCompressedTotal(zipState.handle, &compressed);
   if (kind >= 1) {
     printZipListLine("added", entry.c_str(), 0, -1, flags + 2);
   } else {
-    printZipListLine("added", entry.c_str(), size, zipState.entryBytes, flags);
+    printZipListLine("added", entry.c_str(), size, compressed, flags);
   }
-  zipState.compressedTotal += zipState.entryBytes;
+  zipState.compressedTotal += compressed;
   if (kind == 0) ++zipState.filesAdded;
   (void)depth;
   return 0;
