@@ -225,6 +225,9 @@ filter hit files listed, binary skipped|filter -hitfiles -+alpha -dir ch +list -
 filtered text, header line and all, filtered again|filter -+alpha ch/a.txt +filter -!again|printf ':file ch/a.txt\n   alpha only\n   beta and alpha\n'
 +then starts the next command afresh|find -w=alpha -pure ch/c.txt +then filter -+none ch/a.txt|printf 'alpha\nch/a.txt :\n   none\n'
 reference tree names listed|refs r +list -cols=0|printf 'r\\src\\helper.c\nr\\src\\lib\\util.h\nr\\src\\main.c\n'
+printed text filtered|print ch/a.txt +filter -+beta|grep beta ch/a.txt
+listed names filtered as text|list -cols=0 ch +filter -+c.txt|echo 'ch\c.txt'
+listed files digested, as md5sum digests them|list -cols=0 ch +md5gento|md5sum ch/* | sed 's|  |\t|; s|/|\\|'
 ROWS
 expect "chain: a piped line keeps the marks of the command before" "   {i:beta} and {i:alpha}
    {i:alpha} {i:beta} again" "$(probe tool --attr find -w=alpha ch/a.txt +to filter -+beta 2>/dev/null | nocr)"
