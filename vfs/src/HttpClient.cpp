@@ -535,17 +535,16 @@ int HttpClient::openHead(const char* url, Coi* coi) {
     }
     coi->setName(next.c_str());
     current = next;
-    bool reconnect = useGet_;
     if (parseUrl(current.c_str()) != 0) {
       rc = 9;
       break;
     }
-    if (reconnect) {
-      closeConnection();
-      if (connect(hostBuffer_, port_, &connection_) != 0) {
-        rc = 9;
-        break;
-      }
+    // A HEAD is redirected over a new connection too: the request asked the server to close
+    // this one, and the new URL may name another host.
+    closeConnection();
+    if (connect(hostBuffer_, port_, &connection_) != 0) {
+      rc = 9;
+      break;
     }
   }
   closeConnection();
