@@ -323,7 +323,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   dropWindow = view->windowHandle();
   dropTarget = dragdrop::init(dropWindow, 0);
   (void)startOnTimeStatements(view);
-  // 19. The initial load.
+  // 19. The initial load; a network name given alone is read from its server first.
+  if (int code = loadEndCode(openNetArgument(view, commandCopy, static_cast<int>(restLength + 100), &choice));
+      code >= 0)
+    return code;
   if (choice.load == StartLoad::kSingle) {
     int code = loadEndCode(loadStartupText(view, choice.coi, commandCopy));
     if (code >= 0) return code;
