@@ -1,10 +1,14 @@
-/* tools/loadfloor.c - the floor of a load: reads every file of a folder (or one file) whole into
- * one buffer sized once from the files' sizes, then builds a line index of 32-bit offsets, and
- * prints "floor ms=T lines=L bytes=B peak_mb=P". Native, built with the host's cc by
+/* tools/loadfloor.c - the floor of a load: reads every file of a folder (or one file) into one
+ * buffer sized once from the files' sizes (fresh memory, as a load's text is), in pieces of at
+ * most 4 MB, and writes a line index of 32-bit offsets for each piece as it is read; with
+ * "-t N" N threads take the pieces side by side. Prints
+ * "floor ms=T lines=L bytes=B peak_mb=P threads=N". Native, built with the host's cc by
  * tools/bench-load.sh: what the machine gives at best for the load the program does. */
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <stdatomic.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -14,6 +18,8 @@
 #include <time.h>
 #include <unistd.h>
 
+enum { kPieceBytes = 4 << 20, kMaxThreads = 64 };
+
 static double nowMs(void) {
   struct timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
@@ -22,9 +28,73 @@ static double nowMs(void) {
 
 static int byName(const void* a, const void* b) { return strcmp(*(char* const*)a, *(char* const*)b); }
 
+/* One piece of one file: its bytes go to text + at. */
+struct Piece {
+  const char* path;
+  int64_t offset, size, at;
+  int64_t got, lines; /* written by the thread that read it */
+  uint32_t* starts;   /* its line index: offsets into the whole text */
+};
+
+static struct Piece* pieces;
+static size_t pieceCount;
+static atomic_size_t nextPiece;
+static char* text;
+
+static void readPiece(struct Piece* p) {
+  int fd = open(p->path, O_RDONLY);
+  if (fd < 0) return;
+  char* to = text + p->at;
+  int64_t got = 0;
+  ssize_t n;
+  while (got < p->size && (n = pread(fd, to + got, (size_t)(p->size - got), p->offset + got)) > 0) got += n;
+  /* Whether a line starts at the piece's first byte: the byte before it, read here, since the
+   * piece before may not have been read yet. */
+  char before = '\n';
+  if (p->offset > 0 && pread(fd, &before, 1, p->offset - 1) != 1) before = '\n';
+  close(fd);
+  p->got = got;
+  /* The index of the lines that start in this piece, grown by doubling as the piece is read. */
+  int64_t capacity = 1 << 12, lines = 0;
+  uint32_t* starts = malloc((size_t)capacity * sizeof *starts);
+  const char* q = to;
+  const char* end = to + got;
+  if (before != '\n' && q < end) {
+    /* A line that started in the piece before goes on here. */
+    const char* lf = memchr(q, '\n', (size_t)(end - q));
+    q = lf ? lf + 1 : end;
+  }
+  while (q < end) {
+    if (lines == capacity) {
+      capacity *= 2;
+      starts = realloc(starts, (size_t)capacity * sizeof *starts);
+    }
+    starts[lines++] = (uint32_t)(q - text);
+    const char* lf = memchr(q, '\n', (size_t)(end - q));
+    q = lf ? lf + 1 : end;
+  }
+  p->starts = starts;
+  p->lines = lines;
+}
+
+static void* reader(void* unused) {
+  (void)unused;
+  for (;;) {
+    size_t k = atomic_fetch_add(&nextPiece, 1);
+    if (k >= pieceCount) return NULL;
+    readPiece(&pieces[k]);
+  }
+}
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: loadfloor FOLDER|FILE\n");
+  int threads = 1;
+  if (argc == 4 && strcmp(argv[1], "-t") == 0) {
+    threads = atoi(argv[2]);
+    argv += 2;
+    argc -= 2;
+  }
+  if (argc != 2 || threads < 1 || threads > kMaxThreads) {
+    fprintf(stderr, "usage: loadfloor [-t THREADS] FOLDER|FILE\n");
     return 1;
   }
   double start = nowMs();
@@ -51,44 +121,41 @@ int main(int argc, char** argv) {
     paths[0] = argv[1];
     count = 1;
   }
+  /* The pieces in name order, each at its place in the text. */
   int64_t total = 0;
-  int64_t* sizes = calloc(count ? count : 1, sizeof *sizes);
   for (size_t i = 0; i < count; ++i) {
-    if (stat(paths[i], &st) == 0 && S_ISREG(st.st_mode)) sizes[i] = st.st_size;
-    total += sizes[i];
-  }
-  char* text = malloc((size_t)total + 1);
-  int64_t used = 0;
-  for (size_t i = 0; i < count; ++i) {
-    if (!sizes[i]) continue;
-    int fd = open(paths[i], O_RDONLY);
-    if (fd < 0) continue;
-    int64_t got = 0;
-    ssize_t n;
-    while (got < sizes[i] && (n = read(fd, text + used + got, (size_t)(sizes[i] - got))) > 0) got += n;
-    close(fd);
-    used += got;
-  }
-  text[used] = 0;
-  /* The line index: one 32-bit offset a line, in an array grown by doubling. */
-  int64_t capacity = 1 << 16, lines = 0;
-  uint32_t* starts = malloc((size_t)capacity * sizeof *starts);
-  const char* p = text;
-  const char* end = text + used;
-  while (p < end) {
-    if (lines == capacity) {
-      capacity *= 2;
-      starts = realloc(starts, (size_t)capacity * sizeof *starts);
+    if (stat(paths[i], &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) continue;
+    for (int64_t off = 0; off < st.st_size; off += kPieceBytes) {
+      pieces = realloc(pieces, (pieceCount + 1) * sizeof *pieces);
+      struct Piece* p = &pieces[pieceCount++];
+      memset(p, 0, sizeof *p);
+      p->path = paths[i];
+      p->offset = off;
+      p->size = st.st_size - off < kPieceBytes ? st.st_size - off : kPieceBytes;
+      p->at = total + off;
     }
-    starts[lines++] = (uint32_t)(p - text);
-    const char* lf = memchr(p, '\n', (size_t)(end - p));
-    p = lf ? lf + 1 : end;
+    total += st.st_size;
   }
+  text = malloc((size_t)total + 1);
+  pthread_t ids[kMaxThreads];
+  int started = 0;
+  for (int i = 1; i < threads; ++i)
+    if (pthread_create(&ids[started], NULL, reader, NULL) == 0) ++started;
+  reader(NULL);
+  for (int i = 0; i < started; ++i) pthread_join(ids[i], NULL);
+  int64_t lines = 0, used = 0;
+  uint32_t last = 0;
+  for (size_t k = 0; k < pieceCount; ++k) {
+    lines += pieces[k].lines;
+    used += pieces[k].got;
+    if (pieces[k].lines) last = pieces[k].starts[pieces[k].lines - 1];
+  }
+  text[total] = 0;
   double ms = nowMs() - start;
   struct rusage usage;
   getrusage(RUSAGE_SELF, &usage);
-  printf("floor ms=%.0f lines=%lld bytes=%lld peak_mb=%.1f\n", ms, (long long)lines, (long long)used,
-         usage.ru_maxrss / 1024.0);
+  printf("floor ms=%.0f lines=%lld bytes=%lld peak_mb=%.1f threads=%d\n", ms, (long long)lines,
+         (long long)used, usage.ru_maxrss / 1024.0, threads);
   /* Keep the work from being optimised away. */
-  return starts[lines ? lines - 1 : 0] == 0xFFFFFFFFu ? 2 : 0;
+  return last == 0xFFFFFFFFu ? 2 : 0;
 }

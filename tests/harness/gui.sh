@@ -187,6 +187,10 @@ gui_start_app() {
     "$KAVRIN_WINE_RUN" "$prefix" --end </dev/null >/dev/null 2>&1 || true
     GUI_PREFIXES+=("$prefix")
   fi
+  # The pointer goes to the screen's corner, outside the window about to open: a window that
+  # opens under the pointer gets a mouse move, and the text under it names the frame (a help
+  # text would retitle it before a test finds it by its own title).
+  xdotool mousemove 0 0 >/dev/null 2>&1 || true
   "$KAVRIN_WINE_RUN" "$prefix" "$@" </dev/null >>"$GUI_DIR/app.log" 2>&1 &
   GUI_APP_PID=$!
   GUI_APP_PIDS+=("$GUI_APP_PID")
@@ -264,7 +268,6 @@ gui_clip_offer() {
   gui_wait_for '[ "$(gui_clip_read)" = "$text" ]' 5 || gui_fail "clipboard does not offer '$text'"
 }
 
-# gui_screenshot FILE [WID]: saves the whole screen, or only window WID, as an image.
 # gui_edit_text TOOL TITLE: the text of the edit box of the window titled TITLE in the prefix,
 # as the window tool TOOL (kavrin_windows.exe) reads it; empty when there is none.
 gui_edit_text() {
@@ -288,6 +291,7 @@ gui_find_notepad() {
   return 1
 }
 
+# gui_screenshot FILE [WID]: saves the whole screen, or only window WID, as an image.
 gui_screenshot() {
   import -window "${2:-root}" "${1:?file}" 2>/dev/null || gui_fail "screenshot into $1 failed"
 }
