@@ -31,6 +31,13 @@ export KAVRIN_WINESERVER_PERSIST=900
 # start checks it made after a run was killed; the logs cover this test run only.
 wine_logs=("$BUILD/wineprefix.wine-run.log" "$BUILD/wineprefix-gui.wine-run.log")
 for log in "${wine_logs[@]}"; do : >"$log"; done
+# Both prefixes are made before the first test: making one takes from 15 s on a quiet machine to
+# minutes on a busy one, which the first test that runs in it would otherwise spend inside its
+# own waits.
+for prefix in wineprefix wineprefix-gui; do
+  "$ROOT/tools/wine-run.sh" "$BUILD/$prefix" cmd /c exit </dev/null >/dev/null 2>&1 ||
+    echo "   the wine prefix $prefix did not start a process; its tests will say more"
+done
 set +e
 (cd "$BUILD" && ctest --output-on-failure -j"$JOBS" --timeout 1500)
 rc=$?

@@ -178,22 +178,26 @@ gui_wait_for 'shows "line 80 of text 2"' "$WAIT" && ! shows "alpha beta 2" ||
   fail "the second click did not show the end of t2: top $(screen_top), $(grep -P '^\d+\t' "$SCREEN" | head -n 4)"
 
 # 3. Left and right clicks on an option button, a top bar button and a status-line button.
-click casebutton 1
-gui_wait_for 'grep -qF "message	case sensitive search." "$SCREEN"' "$WAIT" || fail "case left: $(grep ^message "$SCREEN")"
-click casebutton 1
-gui_wait_for 'grep -qF "message	ignoring case on search." "$SCREEN"' "$WAIT" || fail "case again: $(grep ^message "$SCREEN")"
-# Logged; the log is read at exit. The next click comes after it in the display's order of
-# events, so nothing needs to be seen before it.
-click casebutton 3
-click reloadbutton 3
-gui_wait_for 'grep -qF "message	auto reload on" "$SCREEN"' "$WAIT" || fail "reload right: $(grep ^message "$SCREEN")"
-click reloadbutton 3
-gui_wait_for 'grep -qF "message	auto reload off" "$SCREEN"' "$WAIT" || fail "reload right again: $(grep ^message "$SCREEN")"
-click tabsbutton 1
-gui_wait_for 'grep -qF "message	TABs are shown in blue, spaces in yellow." "$SCREEN"' "$WAIT" ||
-  fail "tabs left: $(grep ^message "$SCREEN")"
-click tabsbutton 3
-gui_wait_for 'grep -qF "message	TABs highlighting off." "$SCREEN"' "$WAIT" || fail "tabs right: $(grep ^message "$SCREEN")"
+# Their messages stay on the status line for half a second or so, which a busy machine may paint
+# over before a check of the screen comes: they are read from the log, which the program renews
+# at every paint.
+logged() { local n; n=$(grep -cF -- "$1" "$WORK/log.txt" 2>/dev/null); echo "${n:-0}"; }
+# click_logs NAME BUTTON TEXT: clicks the named button and waits until one more line of the log
+# holds TEXT.
+click_logs() {
+  local logs_text=$3 logs_before
+  logs_before=$(logged "$logs_text")
+  click "$1" "$2"
+  gui_wait_for '[ "$(logged "$logs_text")" -gt "$logs_before" ]' "$WAIT" ||
+    fail "$1 $2: no new '$logs_text' in the log; message: $(grep ^message "$SCREEN")"
+}
+click_logs casebutton 1 "case sensitive search."
+click_logs casebutton 1 "ignoring case on search."
+click_logs casebutton 3 "case sensitive word highlights"
+click_logs reloadbutton 3 "auto reload on"
+click_logs reloadbutton 3 "auto reload off"
+click_logs tabsbutton 1 "TABs are shown in blue, spaces in yellow."
+click_logs tabsbutton 3 "TABs highlighting off."
 
 # 4. The switch panel: a left press opens it, a click on a box flips the switch and keeps it
 # open, leaving closes it.
@@ -229,7 +233,6 @@ xdotool keydown shift click 1 keyup shift
 
 gui_key "$frame" shift+Escape
 gui_wait_exit "$WAIT" || fail "still running after Shift+Escape"
-grep -qF "case sensitive word highlights" "$WORK/log.txt" || fail "case right click not logged"
 grep -qF "no config changes to reload." "$WORK/log.txt" || fail "Shift+click on setup: $(grep -i 'config' "$WORK/log.txt" | tail -n 3)"
 grep -qF "config file reloaded." "$WORK/log.txt" && fail "Shift+click on setup reloaded an unchanged configuration"
 
