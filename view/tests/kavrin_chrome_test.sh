@@ -181,15 +181,10 @@ gui_wait_for 'shows "line 80 of text 2"' "$WAIT" && ! shows "alpha beta 2" ||
 # Their messages stay on the status line for half a second or so, which a busy machine may paint
 # over before a check of the screen comes: they are read from the log, which the program renews
 # at every paint.
-logged() { local n; n=$(grep -cF -- "$1" "$WORK/log.txt" 2>/dev/null); echo "${n:-0}"; }
-# click_logs NAME BUTTON TEXT: clicks the named button and waits until one more line of the log
-# holds TEXT.
+# click_logs NAME BUTTON TEXT: clicks the named button; one more line of the log holds TEXT.
 click_logs() {
-  local logs_text=$3 logs_before
-  logs_before=$(logged "$logs_text")
-  click "$1" "$2"
-  gui_wait_for '[ "$(logged "$logs_text")" -gt "$logs_before" ]' "$WAIT" ||
-    fail "$1 $2: no new '$logs_text' in the log; message: $(grep ^message "$SCREEN")"
+  gui_logs_after "$WORK/log.txt" "$3" click "$1" "$2" ||
+    fail "$1 $2: no new '$3' in the log; message: $(grep ^message "$SCREEN")"
 }
 click_logs casebutton 1 "case sensitive search."
 click_logs casebutton 1 "ignoring case on search."

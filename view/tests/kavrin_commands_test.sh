@@ -87,14 +87,10 @@ gui_wait_for '! xdotool search --name "^About$" >/dev/null 2>&1' "$WAIT" || fail
 # Two switches with their messages. A message stays on the status line for half a second,
 # which a busy machine may paint over before a check of the screen comes: each is read from the
 # log, which the program renews at every paint.
-logged() { local n; n=$(grep -cF -- "$1" "$WORK/commands-log.txt" 2>/dev/null); echo "${n:-0}"; }
-# key_logs KEY TEXT: presses KEY and waits until one more line of the log holds TEXT.
+# key_logs KEY TEXT: presses KEY; one more line of the log holds TEXT.
 key_logs() {
-  local logs_text=$2 logs_before
-  logs_before=$(logged "$logs_text")
-  gui_key "$wid" "$1"
-  gui_wait_for '[ "$(logged "$logs_text")" -gt "$logs_before" ]' "$WAIT" ||
-    fail "$1: no new '$logs_text' in the log; $(grep ^message "$SCREEN")"
+  gui_logs_after "$WORK/commands-log.txt" "$2" gui_key "$wid" "$1" ||
+    fail "$1: no new '$2' in the log; $(grep ^message "$SCREEN")"
 }
 key_logs ctrl+t "TABs are shown in blue, spaces in yellow."
 key_logs ctrl+t "TABs highlighting off."
