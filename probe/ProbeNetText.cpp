@@ -155,7 +155,11 @@ void onStressHit(void* context, int64_t line, uint32_t) {
   (void)netTextReceiver.copyRingLine(static_cast<int32_t>(line - ring->firstLine), text, sizeof text);
   ++count->hits;
   // Header lines and a slot emptied by a clear are not stress lines; all others must be whole.
+  // The pass hands on line numbers: the last line of the test, sent after the stress, may have
+  // taken the slot of a hit since it was matched.
   if (line - ring->firstLine < 2 || !text[0]) return;
+  const char* body = std::strstr(text, "> ");
+  if (body && std::strcmp(body + 2, "stress end") == 0) return;
   if (!isWholeStressLine(text)) {
     if (!count->broken) copyString(count->example, text, sizeof count->example);
     ++count->broken;

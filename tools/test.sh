@@ -31,6 +31,11 @@ export KAVRIN_WINESERVER_PERSIST=900
 # start checks it made after a run was killed; the logs cover this test run only.
 wine_logs=("$BUILD/wineprefix.wine-run.log" "$BUILD/wineprefix-gui.wine-run.log")
 for log in "${wine_logs[@]}"; do : >"$log"; done
+# The console tests' prefix is made before the first test: making it takes from 15 s on a quiet
+# machine to minutes on a busy one, which the first test that runs in it would otherwise spend
+# inside its own waits. (The window tests make theirs through the harness.)
+"$ROOT/tools/wine-run.sh" "$BUILD/wineprefix" cmd /c exit </dev/null >/dev/null 2>&1 ||
+  echo "   the wine prefix did not start a process; its tests will say more"
 set +e
 (cd "$BUILD" && ctest --output-on-failure -j"$JOBS" --timeout 1500)
 rc=$?

@@ -74,6 +74,10 @@ prepare_prefix() {
   $reg 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d false /f
   # No window manager under Xvfb: wine draws its own frames and focus follows.
   $reg 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f
+  # Without a window manager nobody sends the "take focus" messages wine waits for by default:
+  # a window given the X focus (xdotool windowfocus) would stay inactive, and keys typed into it
+  # would be lost, or their Shift, once a second window was open. The X focus decides instead.
+  $reg 'HKCU\Software\Wine\X11 Driver' /v UseTakeFocus /d N /f
   # Wine ships no fonts here; give the names the program asks for fixed-pitch and plain substitutes.
   local fs='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes'
   $reg "$fs" /v Fixedsys /d "Liberation Mono" /f

@@ -27,6 +27,11 @@ bool hasVisible(const char* text) {
 
 }  // namespace
 
+bool controlRanRecently(int slot) {
+  if (lastControlRun.slot < 0 || (slot >= 0 && lastControlRun.slot != slot)) return false;
+  return getTickMs() - lastControlRun.tick < 500;
+}
+
 int splitScriptParameters(View* view, const char* text) {
   char all[191];
   copyString(all, text ? text : "", sizeof all);
@@ -93,9 +98,8 @@ int runscript(View* view, int slot, const char* code, const char* parameters) {
       logError(0, "missing script call in control %d", slot);
       return 9;
     }
-    int scriptSlot = -1;
-    const char* found = allocScriptId(scriptId, &scriptSlot, false, "runscript");
-    if (!found || !found[0] || scriptSlot < 0) {
+    int scriptSlot = findScriptSlot(scriptId);
+    if (scriptSlot < 0) {
       logError(0, "invalid action id \"%s\"", scriptId);
       return 9;
     }

@@ -330,7 +330,7 @@ int32_t View::maskOrigin() const { return maskOriginKind; }
 int View::applyState(int index, bool restrictPath, bool storeStep) {
   int32_t tabBefore = state.tabSize;
   if (isMonitoring()) stopFileMonitor();
-  commitEdit(2125);
+  if (commitEdit(2125) == 9) return 1;  // reported; the view stays where it is
   const char* source = "bookmark";
   if (index == -1) {
     HistoryRing* ring = historyRingOf(this);

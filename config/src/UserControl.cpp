@@ -42,6 +42,16 @@ bool isScriptReferenced(const char* scriptId) {
   return false;
 }
 
+int findScriptSlot(const char* scriptId) {
+  if (!scriptId || !scriptId[0]) return -1;
+  for (int j = 0; j < ScriptSlot::kSlots; ++j) {
+    int idVar = ScriptSlot::varId(j, ScriptSlot::kId);
+    if (!isScriptId(idVar)) break;
+    if (std::strcmp(var(idVar), scriptId) == 0) return j;
+  }
+  return -1;
+}
+
 const char* allocScriptId(const char* wantedId, int* slot, bool allocate, const char* purpose) {
   (void)purpose;
   static thread_local char result[32];
@@ -54,7 +64,7 @@ const char* allocScriptId(const char* wantedId, int* slot, bool allocate, const 
   int lowestUnused = -1;
   long lowestCnt = 0;
   int unusedCount = 0;
-  int found = -1;
+  int found = findScriptSlot(wantedId);
   for (int j = 0; j < ScriptSlot::kSlots; ++j) {
     int idVar = ScriptSlot::varId(j, ScriptSlot::kId);
     if (!isScriptId(idVar)) break;
@@ -65,7 +75,6 @@ const char* allocScriptId(const char* wantedId, int* slot, bool allocate, const 
     }
     long number = std::atol(id);
     if (number > highest) highest = number;
-    if (found < 0 && wantedId && wantedId[0] && std::strcmp(id, wantedId) == 0) found = j;
     if (isScriptReferenced(id)) {
       addToList(used, id);
       continue;

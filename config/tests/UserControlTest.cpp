@@ -1,5 +1,6 @@
 // config/tests/UserControlTest.cpp - the choice of script ids over the configuration's control
 // and script strings.
+#include <cstring>
 #include <string>
 
 #include "ConfigTestSupport.h"
@@ -33,6 +34,13 @@ TEST_F(ScriptIds, FindsTheWantedId) {
   slot = -1;
   EXPECT_STREQ(allocScriptId("9", &slot, false, "test"), "");
   EXPECT_EQ(slot, -1);
+  // The plain lookup finds the same slots and leaves the dialog's lists as they were.
+  std::strcpy(scriptIdLists, "kept");
+  EXPECT_EQ(findScriptSlot("7"), 1);
+  EXPECT_EQ(findScriptSlot("5"), 0);
+  EXPECT_EQ(findScriptSlot("9"), -1);
+  EXPECT_EQ(findScriptSlot(""), -1);
+  EXPECT_STREQ(scriptIdLists, "kept");
 }
 
 TEST_F(ScriptIds, AnEmptyWantedIdNeverMatchesAFreeSlot) {

@@ -27,6 +27,7 @@
 #include "controls/LoadMenu.h"
 #include "controls/SwitchPanel.h"
 #include "editor/TextEditor.h"
+#include "scripts/ExternalCommands.h"
 #include "scripts/UserControls.h"
 #include "textstore/BusyState.h"
 #include "textstore/NetTextReceiver.h"
@@ -509,6 +510,8 @@ int View::onButtonMouse(int32_t x, int32_t y, bool right) {
     }
     if (ctrlHeld) {
       traceMode = !traceMode;
+      // In trace mode the engine's trace texts go to the message log line by line.
+      engine.traceCallback = traceMode ? logLineCallback : nullptr;
       msg(traceMode ? "Trace mode on" : "Trace mode off", true, false);
       return 1;
     }
@@ -795,7 +798,7 @@ int View::onButtonClick(int32_t x, int32_t y, bool right) {
     return 1;
   }
   if (buttonHit(stopEditButton, x, y, false)) {
-    commitEdit(0);
+    (void)commitEdit(0);  // a failure is reported and keeps the editor
     return 1;
   }
   if (buttonHit(netTextButton, x, y, false)) {

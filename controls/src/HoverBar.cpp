@@ -392,8 +392,7 @@ void View::onHoverBarClick(int clickCode, int barCode) {
       if (editor) {
         (void)applySelection(false, false, 'x', 0);
         setFindMask(selectedWord, true);
-        commitEdit(0);
-        startSearch(0);
+        if (commitEdit(0) != 9) startSearch(0);
       } else {
         (void)applySelection(true, false, 'l', 0);
       }

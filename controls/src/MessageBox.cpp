@@ -131,6 +131,12 @@ void moveDlgItem(HWND dialog, int controlId, int dx, int dy, int width, int heig
   ShowWindow(item, SW_SHOW);
 }
 
+HWND modalOwner(HWND window) {
+  if (!window || IsWindowEnabled(window)) return window;
+  HWND popup = GetLastActivePopup(window);
+  return popup && popup != window && IsWindowEnabled(popup) ? popup : window;
+}
+
 int messageBox(HWND owner, const char* text, const char* caption, unsigned type) {
   MessageBoxSettings& s = messageBoxSettings;
   ++s.boxesAsked;
@@ -144,6 +150,6 @@ int messageBox(HWND owner, const char* text, const char* caption, unsigned type)
                 masterFrame.y + masterFrame.h};
   if (usesOwnMessageDialog(monitorList.indexOfRect(frame), type))
     return showOwnDialog(text, caption, type);
-  int pressed = MessageBoxA(owner, text, caption, type);
+  int pressed = MessageBoxA(modalOwner(owner), text, caption, type);
   return pressed ? pressed : IDCANCEL;
 }

@@ -267,6 +267,11 @@ void View::runSetupResult(int action) {
       if (writeDefaultConfig(target.c_str()) != 0 && action == 2) config.setConfigPath("");
       break;
     }
+    case 4:
+      // "load from ..." read another configuration file
+      applyReadConfig();
+      refresh(0);
+      break;
     default:
       break;
   }

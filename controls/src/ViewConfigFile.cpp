@@ -16,6 +16,7 @@
 #include "config/LanguageTable.h"
 #include "config/ServiceSettings.h"
 #include "controls/MessageBox.h"
+#include "scripts/ExternalCommands.h"
 #include "scripts/OnTime.h"
 #include "search/ContextMatchers.h"
 #include "view/BusyScope.h"
@@ -108,6 +109,11 @@ int View::writeDefaultConfig(const char* path) {
   return 0;
 }
 
+void View::applyReadConfig() {
+  (void)compileContextPatterns();
+  (void)startOnTimeStatements(this);
+}
+
 int View::reloadConfigIfChanged(bool* fileExists, bool force) {
   if (fileExists) *fileExists = false;
   int found = 0;
@@ -130,14 +136,13 @@ int View::reloadConfigIfChanged(bool* fileExists, bool force) {
   if (config.languages) config.languages->freeAll();
   config.setConfigPath(path.c_str());
   if (config.load(false) != 0) return 9;
-  // What the configuration feeds beyond its items: the block-context matchers and the scan of
-  // the timed statements.
-  (void)compileContextPatterns();
-  (void)startOnTimeStatements(this);
+  applyReadConfig();
 
   logMessage(" ");
   logMessage("config file reloaded.");
-  if (previousConfig.backgroundPicture && !config.backgroundPicture) {
+  // The load forgets the start argument's background picture: one given before is gone now.
+  if (compareOptionalText(previousConfig.backgroundPicture, config.backgroundPicture) == 1 &&
+      !config.backgroundPicture) {
     logMessage("[blue] background image disabled.");
     backgroundImage.enabled = 0;
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
 #include "controls/EventLogDisplay.h"
 #include "view/InputState.h"
@@ -91,6 +92,32 @@ TEST_F(EventLogIcon, PressesBesideTheIconAreNotTaken) {
   view->eventLogButton.hide();
   EXPECT_EQ(view->onButtonMouse(105, 205, false), 0);
   EXPECT_EQ(display(), "0/hidden");
+}
+
+// Ctrl+click on the icon switches trace mode; while it is on, the engine's trace texts reach
+// the message log as lines of their own.
+TEST_F(EventLogIcon, CtrlClickSwitchesTraceModeAndTheEngineTraceLines) {
+  struct Case {
+    bool traceAfter;
+    const char* message;
+    bool traceLogged;
+  } cases[] = {{true, "Trace mode on", true}, {false, "Trace mode off", false}};
+  traceMode = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    clearMessageLog();
+    view->onMessage(nullptr, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, MAKELPARAM(105, 205));
+    view->onMessage(nullptr, WM_LBUTTONUP, MK_CONTROL, MAKELPARAM(105, 205));
+    EXPECT_EQ(traceMode.load(), c.traceAfter);
+    EXPECT_STREQ(view->messageLine, c.message);
+    notifyTraceCallback("walk step %d of %s", 3, "tree");
+    bool logged = false;
+    for (int i = 0; i < 20; ++i) logged |= std::string(messageLogLine(i)) == "walk step 3 of tree";
+    EXPECT_EQ(logged, c.traceLogged);
+    EXPECT_EQ(display(), "0/hidden") << "Ctrl leaves the display alone";
+  }
+  traceMode = false;
+  engine.traceCallback = nullptr;
 }
 
 TEST(ButtonRects, PaintingHidesThemButKeepsTheirHoverState) {

@@ -216,6 +216,33 @@ TEST_F(ConfigFileCommands, ReloadHappensOnlyWhenTheFileChanged) {
   EXPECT_TRUE(logHas("config file reloaded."));
 }
 
+// Settings / Reload Config File after a start with or without a background picture: the
+// reload forgets the picture the start argument gave and says so.
+TEST_F(ConfigFileCommands, ReloadFromTheMenuReportsTheDroppedBackgroundPicture) {
+  struct Case {
+    const char* arguments;
+    bool reported;
+  } cases[] = {{"", false}, {"-back beach.jpg", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    writeFile(path, "config-version 170\r\ndragspeed 100\r\n");
+    config.setConfigPath(path.c_str());
+    const char* cursor = c.arguments;
+    ASSERT_EQ(config.parseCommandLine(&cursor), 0);
+    EXPECT_EQ(config.backgroundPicture != nullptr, c.reported);
+    writeFile(path, "config-version 170\r\ndragspeed 140\r\n");
+    clearMessageLog();
+    view->onCommand(2202, 0, 0);
+    EXPECT_EQ(KNConfig::getInt(ConfId::kDragSpeed), 140);
+    EXPECT_TRUE(logHas("config file reloaded."));
+    EXPECT_EQ(logHas("[blue] background image disabled."), c.reported);
+    EXPECT_EQ(config.backgroundPicture, nullptr);
+    clearMessageLog();
+    view->onCommand(2202, 0, 0);
+    EXPECT_FALSE(logHas("[blue] background image disabled.")) << "reported once";
+  }
+}
+
 TEST_F(ConfigFileCommands, DialogShowsWhetherTheFileExists) {
   char shown[600] = {};
   config.setConfigPath(path.c_str());

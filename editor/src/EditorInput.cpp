@@ -397,7 +397,6 @@ LRESULT TextEditor::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM l
       }
       placeCursor(line, screenColumn, true, false);
       v.resetSelection(0);
-      leftButtonHeld = true;  // the view's own press handling does not run for this click
       *flags = 2;
       finishKey(0, 2);
       return 0;

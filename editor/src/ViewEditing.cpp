@@ -102,7 +102,7 @@ int View::toggleEdit(int flags, TextBlock* given, int callerNumber) {
   if (filterMode(false) != 0) closeFilter(true);
   TextBlock* block = given;
   if (!block) {
-    if (mouseY < 0) return 1;
+    if (mouseY < 0 || !isMouseOnText(0)) return 1;
     const int32_t lh = lineHeight > 0 ? lineHeight : 16;
     int64_t line = state.topline + (mouseY - textTop) / lh;
     if (line >= lineCount(0)) return 2;
@@ -209,18 +209,19 @@ int View::writeBackEdits() {
   return rc;
 }
 
-void View::commitEdit(int traceNumber) {
+int View::commitEdit(int traceNumber) {
   (void)traceNumber;
-  if (!editor && !anyViewEditing()) return;
+  if (!editor && !anyViewEditing()) return 1;
   // Every buffer goes into the store, but only this view's editor is parked: the other views
   // go on editing on the rewritten store.
   if (writeBackEdits() != 0) {
     logError(0, "commit failed");
-    return;
+    return 9;
   }
-  (void)pauseEditor();
+  int rc = pauseEditor();
   checkEditLocks(3);
   refresh(0);
+  return rc;
 }
 
 int View::commitAllEdits(int traceNumber) {
@@ -494,8 +495,7 @@ int View::editNextChangedText() {
     uint8_t index = 0;
     start = store->blockForLine(state.topline, nullptr, &index, 0);
   }
-  commitEdit(2013);
-  if (editor) return 1;
+  if (commitEdit(2013) == 9) return 9;
   int from = 0;
   for (int i = 0; i < store->blockCount(); ++i)
     if (store->blockAt(i) == start) from = i;
@@ -541,7 +541,7 @@ bool View::nextHitText(const char* findText, int32_t currentIndex) {
 }
 
 void View::editNextHit(bool jumpOnly) {
-  commitEdit(2100);
+  if (commitEdit(2100) == 9) return;
   if (!store) return;
   TextBlock* block = store->blockAt(nextHitTextIndex);
   if (!block) {

@@ -22,6 +22,7 @@
 #include "textstore/CodePage.h"
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
+#include "view/BusyScope.h"
 #include "view/View.h"
 #include "view/ViewList.h"
 
@@ -435,7 +436,20 @@ TEST_F(Editor, CommitWritesTheBufferBackAndContinueResumes) {
   e.typeChar('\n');
   e.typeChar('3');
   EXPECT_EQ(view->lineCount(4), shown + 1);
-  view->commitEdit(1);
+  const std::string storedRow = store.lineText(block->firstLine + 4);
+  {
+    // While another text operation runs the store is not rewritten: the commit fails with
+    // "commit failed" and the editor goes on.
+    BusyScope load(1, nullptr, 0);
+    clearMessageLog();
+    EXPECT_EQ(view->commitEdit(1), 9);
+    EXPECT_EQ(view->editor, &e);
+    EXPECT_EQ(store.lineText(block->firstLine + 4), storedRow);
+    bool reported = false;
+    for (int i = 0; i < 10; ++i) reported = reported || std::strstr(messageLogLine(i), "commit failed");
+    EXPECT_TRUE(reported);
+  }
+  EXPECT_EQ(view->commitEdit(1), 0);
   EXPECT_EQ(view->editor, nullptr);
   ASSERT_NE(view->pausedEditor, nullptr);
   EXPECT_STREQ(store.lineText(block->firstLine + 4), "3");
@@ -449,6 +463,7 @@ TEST_F(Editor, CommitWritesTheBufferBackAndContinueResumes) {
   EXPECT_EQ(readBytes(path), "one\ntwo\n3\n");
   EXPECT_EQ(editBufferCount(), buffersBefore);
   EXPECT_NE(std::strstr(view->messageLine, "1 file saved."), nullptr) << view->messageLine;
+  EXPECT_EQ(view->commitEdit(1), 1) << "nothing is edited";
   // A text read from its file keeps a blank at each line's end.
   EXPECT_STREQ(store.lineText(block->firstLine + 2), "one ");
   EXPECT_STREQ(view->lineText(block->firstLine + 4, 0), "3 ");
@@ -675,7 +690,8 @@ TEST(TaskLog, PatternsAndTimes) {
 
 namespace {
 
-// A press places the cursor, a drag with the button held selects up to the mouse.
+// A press in the view places the cursor, a drag with the button held selects up to the mouse;
+// after the release a move selects nothing.
 TEST_F(Editor, ClickAndDragSelect) {
   TextEditor& e = edit("alpha\nbeta\ngamma\n");
   KNConfig::setInt(266, 0);  // no "assist" header rows: text rows start below the title row
@@ -685,20 +701,21 @@ TEST_F(Editor, ClickAndDragSelect) {
   auto at = [&](int screenRow, int column) {
     return MAKELPARAM(view->textLeft + column * 8 + 2, view->textTop + screenRow * 16 + 2);
   };
-  int flags = 0;
-  e.onMessage(nullptr, WM_LBUTTONDOWN, MK_LBUTTON, at(2, 1), &flags);
-  EXPECT_EQ(flags, 2);
+  EXPECT_EQ(view->onMessage(nullptr, WM_LBUTTONDOWN, MK_LBUTTON, at(2, 1)), 1);
   EXPECT_EQ(e.cursorRow(), 2);
   EXPECT_EQ(e.cursorColumn(), 1);
-  e.onMessage(nullptr, WM_MOUSEMOVE, MK_LBUTTON, at(3, 2), &flags);
+  view->onMessage(nullptr, WM_MOUSEMOVE, MK_LBUTTON, at(3, 2));
   const View::Selection& s = view->selection;
   EXPECT_EQ(s.startLine, e.firstLine() + 2);
   EXPECT_EQ(s.startColumn, 1);
   EXPECT_EQ(s.endLine, e.firstLine() + 3);
   EXPECT_EQ(s.endColumn, 2);
   EXPECT_EQ(e.cursorRow(), 3);
-  e.onMessage(nullptr, WM_LBUTTONUP, 0, at(3, 2), &flags);
-  leftButtonHeld = false;
+  view->onMessage(nullptr, WM_LBUTTONUP, 0, at(3, 2));
+  EXPECT_FALSE(leftButtonHeld);
+  view->onMessage(nullptr, WM_MOUSEMOVE, 0, at(4, 1));
+  EXPECT_EQ(e.cursorRow(), 3);
+  EXPECT_EQ(s.endLine, e.firstLine() + 3);
   EXPECT_EQ(e.dblock(1), 0);
   EXPECT_EQ(bufferText(e), "ata\ngamma\n");
   e.setModified(false);

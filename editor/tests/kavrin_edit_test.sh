@@ -2,8 +2,9 @@
 # editor/tests/kavrin_edit_test.sh KAVRIN_EXE PREFIX WORKDIR - editing in the real window:
 # "-edit" begins editing the one loaded text, typed characters appear on the screen, Ctrl+S
 # writes the file, the Find dialog finds its phrase and replaces it, Ctrl+R (Repeat Edit)
-# replaces the next one, Ctrl+E saves and ends editing and the view then shows the saved text,
-# Shift+Escape exits with 0.
+# replaces the next one, Ctrl+E saves and ends editing and the view then shows the saved text;
+# with "doubleclicksave" in the configuration a double click on a word begins editing there and
+# a double click on the blank space after a row saves and ends the edit; Shift+Escape exits with 0.
 # shellcheck disable=SC2016 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
 
@@ -39,10 +40,18 @@ file_expect() {
 data=$WORK/edit-data
 mkdir -p "$data"
 printf 'alpha\nbeta\nbeta\n' >"$data/note.txt"
+# The program runs in a folder of its own, whose configuration file turns "doubleclicksave" on.
+rm -rf "$WORK/edit-run"
+mkdir -p "$WORK/edit-run"
+printf 'config-version 170\r\ndoubleclicksave yes\r\n' >"$WORK/edit-run/kavrin-config.txt"
 
 gui_start_display
+cd "$WORK/edit-run"
 gui_start_app "$PREFIX" "$EXE" -edit "$(winpath "$data/note.txt")"
+cd "$OLDPWD"
 wid=$(gui_wait_window 'Kavrin|note' 60) || fail "no kavrin window"
+gui_wait_for 'grep -q "^using config file:" "$WORK/edit-log.txt" 2>/dev/null' 30 ||
+  fail "the configuration file was not read: $(head -n 3 "$WORK/edit-log.txt" 2>/dev/null)"
 screen_expect $'editing\t1\t1\t0' "editing begins at the first row"
 
 gui_type "$wid" "XY"
@@ -94,6 +103,39 @@ screen_expect "find: >gamma<" "typing in the Find dialog sets the find mask"
 gui_key "$dialog" Tab Tab Tab Tab space
 gui_wait_for '[ -z "$(xdotool search --onlyvisible --name "^ ?Find$" 2>/dev/null)" ]' 5 ||
   fail "Close did not close the Find dialog"
+
+# Double clicks. "text" on the screen gives the screen position of the first row and the cell
+# size; the pointer goes to the middle of a cell.
+screen_value() { awk -F'\t' -v k="$1" '$1 == k { $1 = ""; sub(/^ /, ""); print; exit }' "$SCREEN"; }
+row_of() { rows | awk -F'\t' -v t="$1" 'index($2, t) == 1 { print $1; exit }'; }
+point_at() { # point_at ROW COLUMN
+  local tx ty cw lh
+  read -r tx ty cw lh <<<"$(screen_value text)"
+  PX=$((tx + $2 * cw + cw / 2)) PY=$((ty + $1 * lh + lh / 2))
+  xdotool mousemove "$PX" "$PY"
+  gui_wait_for '[[ "$(xdotool getmouselocation 2>/dev/null)" == "x:$PX y:$PY "* ]]' 10 ||
+    fail "the pointer did not move to $PX,$PY"
+}
+first=$(row_of XYalpha)
+[ -n "$first" ] || fail "no row shows XYalpha: $(rows | head -n 8)"
+# On the word: editing begins at the pointer, between "XYa" and "lpha". The pointer then
+# moves away with no button held: that selects nothing and leaves the cursor where it is.
+point_at "$first" 3
+xdotool click --repeat 2 --delay 60 1
+screen_expect $'editing\t1\t4\t0' "a double click on a word begins editing at the pointer"
+point_at "$(row_of gamma)" 2
+gui_type "$wid" "Q"
+screen_expect "XYaQlpha" "typed at the double-clicked place"
+screen_expect $'editing\t1\t5\t1' "the cursor stayed on the double-clicked row"
+gui_screenshot "$WORK/edit-doubleclicked.png" "$wid"
+# On the blank space after a row: saved, the edit ended, and the view shows the saved text.
+point_at "$(row_of gamma)" 30
+xdotool click --repeat 2 --delay 60 1
+file_expect $'XYaQlpha\ngamma\ngamma\n' "a double click on blank space saves"
+gui_wait_for '! grep -q "^editing" "$SCREEN"' 3 || fail "the double click on blank space did not end editing"
+gui_wait_for 'rows | grep -q "XYaQlpha"' 3 || fail "after the double click the view shows: $(rows | grep -v '	$' | head -n 8)"
+gui_screenshot "$WORK/edit-doubleclick-saved.png" "$wid"
+! grep -F "int. #" "$WORK/edit-log.txt" || fail "an internal error was logged"
 
 gui_key "$wid" shift+Escape
 gui_wait_exit 15 || fail "kavrin did not end on Shift+Escape"

@@ -176,6 +176,15 @@ expect "head size and type" "size=$notes_size
 type=text/plain
 final=$H/dir/notes.txt" "$(tr -d '\r' <out.txt | head -3)"
 expect "head content-length" "content-length: $notes_size" "$(tr -d '\r' <out.txt | grep '^content-length')"
+# A redirected HEAD asks again over a new connection (each answer closed its own).
+probe fetch --head "$H/redirect/2/big.txt" >out.txt 2>"$work/err.txt"
+expect "head after redirects exit" 0 "$?"
+expect "head after redirects" "size=52428800
+type=text/plain
+final=$H/redirect/0/big.txt" "$(tr -d '\r' <out.txt | head -3)"
+expect "head redirect notes" "note : redirect from $H/redirect/2/big.txt
+note : redirect to   $H/redirect/1/big.txt
+note : redirect to   $H/redirect/0/big.txt" "$(clean "$work/err.txt")"
 probe fetch --head "$H/nosuch.txt" >/dev/null 2>"$work/err.txt"
 expect "head missing exit" 9 "$?"
 expect "head missing message" "error: HTTP/1.1 404 File not found: $H/nosuch.txt

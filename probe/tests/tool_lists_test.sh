@@ -93,6 +93,18 @@ open("lt/bad.zip", "wb").write(bytes(data))
 PY
 expect "hostile offsets list without a crash" "lt/bad.zip" "$(probe tool list -zip -cols=0 lt/bad.zip 2>/dev/null | nocr | head -1)"
 rm lt/cut.zip lt/bad.zip
+python3 - <<'PY'
+import zipfile
+with zipfile.ZipFile("lt/com.zip", "w") as z:
+    z.writestr("a/first.txt", "one")
+    z.writestr("second.txt", "")
+    z.writestr("third.txt", "three" * 50)
+    z.comment = b"PK a comment that ends the archive " * 5
+PY
+expect "a comment behind the end record: the directory is found searching back, as unzip reads it" \
+  "$(unzip -Z1 lt/com.zip | sed 's|/|\\|g; s|^|lt/com.zip\\|')" \
+  "$(probe tool list -zip -cols=0 lt/com.zip 2>/dev/null | nocr | sed 1d)"
+rm lt/com.zip
 out=$(probe tool list -sizes lt 2>/dev/null | nocr)
 expect "size listing of a file, indented by its depth" "           5,               lt\\five.txt" "$(grep five <<<"$out")"
 # The folder lines in every unit: NAME | unit option | the line of folder lt.
@@ -194,6 +206,47 @@ expect "a name already printed is not printed again" "r\\src\\helper.c
 r\\src\\lib\\util.h
 r\\src\\main.c" "$(probe tool refs r 2>/dev/null | nocr)"
 
+# --- command chains: "+command" hands one command's files or text to the next ----------------
+mkdir ch
+printf 'alpha only\nbeta and alpha\nnone\nalpha beta again\n' > ch/a.txt
+printf 'nothing\n' > ch/b.txt
+printf 'alpha\n' > ch/c.txt
+printf 'bin\0\0\0 alpha here\0\0more\n' > ch/d.bin
+# name | chain | expected output (the standard tool's answer where one does the same job)
+while IFS='|' read -r name chain want; do
+  read -ra words <<<"$chain"
+  expect "chain: $name" "$(eval "$want")" "$(probe tool "${words[@]}" 2>/dev/null | nocr)"
+done <<'ROWS'
+found lines filtered as text|find -w=alpha -pure ch/a.txt +to filter -+beta|grep alpha ch/a.txt | grep beta
+found files listed|find -w=alpha ch +to list -cols=0|grep -la alpha ch/* | tr / '\\'
+binary search hands its file on|find -w=alpha -binary ch/b.txt ch/d.bin +to list -cols=0|echo 'ch/d.bin'
+names as text turned into files|find -w=alpha -names ch/a.txt ch/b.txt ch/c.txt +ttf +list -cols=0|grep -l alpha ch/a.txt ch/b.txt ch/c.txt
+filter hit files listed, binary skipped|filter -hitfiles -+alpha -dir ch +list -cols=0|grep -l alpha ch/*.txt | tr / '\\'
+filtered text, header line and all, filtered again|filter -+alpha ch/a.txt +filter -!again|printf ':file ch/a.txt\n   alpha only\n   beta and alpha\n'
++then starts the next command afresh|find -w=alpha -pure ch/c.txt +then filter -+none ch/a.txt|printf 'alpha\nch/a.txt :\n   none\n'
+reference tree names listed|refs r +list -cols=0|printf 'r\\src\\helper.c\nr\\src\\lib\\util.h\nr\\src\\main.c\n'
+printed text filtered|print ch/a.txt +filter -+beta|grep beta ch/a.txt
+listed names filtered as text|list -cols=0 ch +filter -+c.txt|echo 'ch\c.txt'
+listed files digested, as md5sum digests them|list -cols=0 ch +md5gento|md5sum ch/* | sed 's|  |\t|; s|/|\\|'
+ROWS
+expect "chain: a piped line keeps the marks of the command before" "   {i:beta} and {i:alpha}
+   {i:alpha} {i:beta} again" "$(probe tool --attr find -w=alpha ch/a.txt +to filter -+beta 2>/dev/null | nocr)"
+expect "find -binary searches a text file's printable runs" "ch/c.txt :
+ + 0001 alpha" "$(probe tool find -w=alpha -binary ch/c.txt 2>/dev/null | nocr)"
+out=$(probe tool find -w=zzz ch +to list 2>&1 | nocr); rc=$?
+expect "chain: nothing handed on stops the chain, result 1" "1 no files, stopping at list. 'zmt help chain' for options." \
+  "$(probe tool find -w=zzz ch +to list >/dev/null 2>&1; echo $?) $(grep stopping <<<"$out")"
+out=$(probe tool filter -+alpha ch/a.txt +filter -+beta ch/b.txt 2>&1 >/dev/null | nocr)
+expect "chain: a file name for a fed filter is refused" 'error: unexpected parameter "ch/b.txt". (zmt filter)
+note : specify options after input filename.
+note : use +then filter to drop text from previous commands.' "$(grep -v '^worst' <<<"$out")"
+expect "chain: a file name for a fed filter is result 9" 9 \
+  "$(probe tool filter -+alpha ch/a.txt +filter -+beta ch/b.txt >/dev/null 2>&1; echo $?)"
+expect "chain: a form mask without -form gets the hint" "note : you may forgot -form or -tabform" \
+  "$(probe tool filter -+alpha ch/a.txt +filter '$1' 2>&1 >/dev/null | nocr | grep forgot)"
+expect "chain: a conversion token needs a command" "error: missing +command after +ttf 9" \
+  "$(probe tool find -w=alpha ch +ttf 2>&1 >/dev/null | nocr | grep -v '^worst') $(probe tool find -w=alpha ch +ttf >/dev/null 2>&1; echo $?)"
+
 # --- zip writer, pack, unpack and join ----------------------------------------------------------
 mkdir -p zsrc/a/b
 printf 'hello zip\n' > zsrc/top.txt
@@ -201,7 +254,7 @@ printf 'deep\n' > zsrc/a/b/c.txt
 head -c 300000 /dev/urandom > zsrc/a/rand.bin
 out=$(probe tool zipto -out=out.zip -rel zsrc 2>&1 | nocr)
 expect "zipto without -yes only lists" "no archive" "$([ -e out.zip ] && echo archive || echo no archive)"
-expect "zipto lists the folder entries first" "add a/" "$(grep -m1 '^add' <<<"$out")"
+expect "zipto lists the folder entries first" "add ----  a/" "$(grep -m1 '^add' <<<"$out")"
 probe tool zipto -out=out.zip -rel -yes zsrc >/dev/null 2>&1
 python3 - <<'PY' > zipcheck.txt
 import zipfile, os
@@ -221,6 +274,32 @@ dir a/b/
 same a/b/c.txt
 same a/rand.bin
 same top.txt" "$(cat zipcheck.txt)"
+# The listing lines: a size field of four (bytes, thousands "k", millions "m", "----" for none),
+# "x" for an executable entry, and after writing the compressed share of each file.
+mkdir -p zls/sub
+printf 'hello zip\n' > zls/top.txt
+python3 -c "print('abc' * 2000)" > zls/sub/big.txt
+head -c 1200000 /dev/urandom > zls/rand.bin
+: > zls/run.sh
+expect "zipto listing lines" "add 001m  rand.bin
+add ---- x run.sh
+add ----  sub/
+add 006k  sub/big.txt
+add 010   top.txt" "$(probe tool zipto -out=ls.zip -rel -exec=*.sh zls 2>/dev/null | nocr)"
+out=$(probe tool zipto -out=ls.zip -rel -yes zls 2>/dev/null | nocr)
+expect "zipto's compressed shares agree with python's zipfile" \
+  "$(python3 -c '
+import zipfile
+for i in sorted(zipfile.ZipFile("ls.zip").infolist(), key=lambda i: i.filename):
+    print(i.filename, "----" if i.is_dir() else "%03d%%" % (i.compress_size * 100 // i.file_size if i.file_size else 0))')" \
+  "$(sed -n 's/^added .\{4\} .\{0,1\} *\(----\|[0-9]*%\) \(.*\)$/\2 \1/p' <<<"$out" | sort)"
+out=$(probe tool zipto -out=lo.zip -rel -listonly zls 2>&1 >/dev/null | nocr); rc=$?
+expect "zipto -listonly prints no line and writes nothing" "0 || no archive" \
+  "$(probe tool zipto -out=lo.zip -rel -listonly zls 2>/dev/null | nocr; echo "$? |$(grep -v '^worst' <<<"$out")| $([ -e lo.zip ] && echo archive || echo no archive)")"
+out=$(probe tool zipto -out=max.zip -rel -yes -maxcomp zls 2>&1 >/dev/null | nocr)
+expect "zipto -maxcomp: the writer refuses method 12 for the first file" "error: cannot init compression (-102): rand.bin" "$(grep -m1 error <<<"$out")"
+expect "zipto -maxcomp fails the run and stores no file" "9 0 files" \
+  "$(probe tool zipto -out=max2.zip -rel -yes -maxcomp zls >/dev/null 2>&1; echo $?) $(python3 -c 'import zipfile; print(len(zipfile.ZipFile("max2.zip").namelist()), "files")')"
 # Empty folders become folder entries, with and without -withdirs, as zip -r stores them.
 mkdir -p zsrc/empty zsrc/a/hollow
 for dirs in "" -withdirs; do
@@ -234,7 +313,7 @@ rmdir zsrc/empty zsrc/a/hollow
 # "-sim" never writes: no archive, and an existing .gz stays as it is.
 out=$(probe tool zipto -out=sim.zip -rel -yes -sim zsrc 2>&1 | nocr); rc=$?
 expect "zipto -sim lists and writes no archive" "0 no archive" "$rc $([ -e sim.zip ] && echo archive || echo no archive)"
-expect "zipto -sim lists the entries" "add top.txt 10" "$(grep -m1 'add top' <<<"$out")"
+expect "zipto -sim lists the entries" "add 010   top.txt" "$(grep -m1 ' top.txt$' <<<"$out")"
 printf 'old gz' > zsrc/top.txt.gz
 probe tool pack -yes -sim zsrc/top.txt >/dev/null 2>&1
 expect "pack -sim leaves an existing .gz" "old gz" "$(cat zsrc/top.txt.gz)"

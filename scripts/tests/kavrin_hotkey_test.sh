@@ -5,7 +5,8 @@
 # keys' own actions (letters, Ctrl+Shift combinations, the keypad, the middle and the extra
 # mouse buttons); Escape stops a sleeping script without closing the program; a reload of the
 # configuration through the Settings menu makes a renamed hotkey answer to its new key only; the
-# timed statement of the configuration picks its value. The screen is read back through the program's test log (KAVRIN_TEST_LOG).
+# timed statement of the configuration picks its value; while the view edits, a script reads the
+# editor's cursor. The screen is read back through the program's test log (KAVRIN_TEST_LOG).
 # shellcheck disable=SC2016 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
 
@@ -56,7 +57,7 @@ click_into() {
 
 # config_file TITLE_OF_SCRIPT_1 TEXT_OF_SCRIPT_2: the configuration with its hotkeys.
 config_file() {
-  printf 'config-version 170\r\non time 00:00 background first\r\n<KNControls>\r\n'
+  printf 'config-version 170\r\ntabsize 4\r\non time 00:00 background first\r\n<KNControls>\r\n'
   printf 'control type=hotkey;parms=;views=;script=1;title=%s\r\n' "$1"
   printf 'control type=hotkey;parms=;views=;script=2;title=ctrl+shift+7\r\n'
   printf 'control type=hotkey;parms=;views=;script=3;title=shift+a\r\n'
@@ -64,6 +65,7 @@ config_file() {
   printf 'control type=hotkey;parms=;views=;script=5;title=num0down\r\n'
   printf 'control type=hotkey;parms=;views=;script=6;title=mbuttondown\r\n'
   printf 'control type=hotkey;parms=;views=;script=7;title=xbutton1up\r\n'
+  printf 'control type=hotkey;parms=;views=;script=8;title=num1down\r\n'
   printf '</KNControls>\r\n<KNScripts>\r\n'
   printf 'script id=1;cnt=1\r\n  set findmask = "hotmask"\r\n'
   printf 'script id=2;cnt=2\r\n  echo %s\r\n' "$2"
@@ -72,10 +74,11 @@ config_file() {
   printf 'script id=5;cnt=5\r\n  echo keypad zero ran\r\n'
   printf 'script id=6;cnt=6\r\n  echo middle button ran\r\n'
   printf 'script id=7;cnt=7\r\n  echo extra button ran\r\n'
+  printf 'script id=8;cnt=8\r\n  echo cursor [$linenum][$colnum][$colraw]\r\n'
   printf '</KNScripts>\r\n'
 }
 
-printf 'alpha one\nbeta hotmask two\ngamma three\n' >"$WORK/data/a.txt"
+printf 'alpha one\nbeta hotmask two\ngamma\tthree\n' >"$WORK/data/a.txt"
 config_file ctrl+shift+q "seven ran" >"$WORK/run/kavrin-config.txt"
 
 gui_start_display
@@ -159,6 +162,55 @@ screen_expect $'message\tseven after reload' "Ctrl+Shift+7 after the reload"
 gui_key "$wid" ctrl+shift+z
 screen_expect "find: >hotmask<" "the renamed hotkey"
 gui_screenshot "$WORK/hotkey-reloaded.png" "$wid"
+
+# 5. While the view edits, a script's $linenum, $colnum and $colraw are the editor's cursor: its
+# line in the text, its column on the screen (the TAB before it, of the configured size 4,
+# reaches column 8) and in the text. The script's message shows in the status line then.
+read -r left top cw lh <<<"$(sed -n 's/^text\t//p' "$SCREEN" | head -n1)"
+[ "${lh:-0}" -gt 0 ] || fail "no text geometry in the screen file"
+# The screen after the reload may not be painted yet: the row is waited for.
+row=""
+gui_wait_for 'row=$(grep -P "^\\d+\\tgamma" "$SCREEN" | head -n1 | cut -f1) && [ -n "$row" ]' "$WAIT" ||
+  fail "the third line is not on screen"
+point_at $((left + cw * 2)) $((top + lh * row + lh / 2))
+xdotool click --repeat 2 --delay 80 1
+screen_expect $'editing\t3\t' "a double click on the third line"
+gui_key "$wid" Home Right Right Right Right Right Right
+screen_expect $'editing\t3\t7\t0' "the cursor behind the TAB"
+gui_key "$wid" KP_1
+screen_expect 'cursor [3][9][6]' "the editor's cursor in the script"
+gui_screenshot "$WORK/hotkey-editing.png" "$wid"
+gui_key "$wid" Up Home Right Right Right
+screen_expect $'editing\t2\t4\t0' "the cursor one line up"
+gui_key "$wid" KP_1
+screen_expect 'cursor [2][4][3]' "the editor's cursor one line up"
+gui_key "$wid" ctrl+e
+gui_wait_for '! grep -q "^editing" "$SCREEN"' "$WAIT" || fail "Ctrl+E did not end editing"
+
+# 6. Setup / "load from ..." reads another configuration file: its timed statement is scanned at
+# once.
+printf 'config-version 170\r\non time 00:00 background second\r\n' >"$WORK/run/other-config.txt"
+screen_value() { awk -F'\t' -v k="$1" '$1 == k { $1 = ""; sub(/^ /, ""); print; exit }' "$SCREEN"; }
+read -r tx ty _ _ <<<"$(screen_value text)"
+read -r gl gt _ <<<"$(screen_value geometry)"
+read -r bx by bw bh <<<"$(grep "^button	optionsbutton	" "$SCREEN" | cut -f3- | tr '\t' ' ')"
+point_at $((tx - gl + bx + bw / 2)) $((ty - gt + by + bh / 2))
+xdotool click 1
+setup=$(gui_wait_window '^Kavrin Options Setup$' "$WAIT") || fail "the setup button opened no setup dialog"
+# From the first page button, the configuration file's "load from ..." is the 12th stop.
+# Real key events to the focused window: a Ctrl sent to a window by its id may not reach wine.
+# shellcheck disable=SC2046 # twelve separate Tab keys
+gui_key "$setup" $(printf 'Tab %.0s' $(seq 1 12)) space
+chooser=$(gui_wait_window '^select a kavrin-config.txt file$' "$WAIT") || fail "\"load from ...\" opened no file dialog"
+OTHER=$(winpath "$WORK/run/other-config.txt")
+gui_key "$chooser" ctrl+a
+gui_type "$chooser" "$OTHER"
+gui_wait_for '[ "$(edit_text "select a kavrin-config.txt file")" = "$OTHER" ]' "$WAIT" ||
+  fail "the file dialog's name field holds '$(edit_text "select a kavrin-config.txt file")'"
+gui_key "$chooser" Return
+gui_wait_for '[ -z "$(xdotool search --onlyvisible --name "^Kavrin Options Setup$" 2>/dev/null)" ]' "$WAIT" ||
+  fail "the setup dialog stayed after the file was chosen"
+screen_expect $'ontime\tsecond' "the timed statement of the file read through Setup"
 
 gui_key "$wid" shift+Escape
 gui_wait_exit "$WAIT" || fail "kavrin did not end on Shift+Escape"

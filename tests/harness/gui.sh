@@ -308,6 +308,23 @@ gui_wait_for() {
   done
 }
 
+# gui_logs_after LOG TEXT CMD...: runs CMD, then waits until one more line of LOG (the program's
+# test log, renewed at every paint) holds TEXT than before it. A message the status line shows
+# for half a second is read this way: a busy machine may paint it over before a check of the
+# screen comes.
+gui_logs_after() {
+  local _gui_log=${1:?log} _gui_text=${2:?text} _gui_before
+  shift 2
+  _gui_before=$(_gui_log_count "$_gui_log" "$_gui_text")
+  "$@" || return 1
+  gui_wait_for '[ "$(_gui_log_count "$_gui_log" "$_gui_text")" -gt "$_gui_before" ]' 60
+}
+_gui_log_count() {
+  local n
+  n=$(grep -cF -- "$2" "$1" 2>/dev/null)
+  echo "${n:-0}"
+}
+
 # gui_window_sum WID: a checksum of what window WID shows now ("" when it cannot be read).
 gui_window_sum() {
   local sum

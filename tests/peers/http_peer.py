@@ -4,7 +4,7 @@
 Plain files come from python's http.server (ThreadingHTTPServer over ROOT). Paths below these
 prefixes answer by hand, for what http.server does not do:
   /chunked/NAME        NAME in chunks of varying sizes
-  /redirect/N/NAME     N relative redirects, then NAME (N = 0 serves it)
+  /redirect/N/NAME     N relative redirects, then NAME (N = 0 serves it); also to HEAD
   /loop                redirects to itself for ever
   /longlocation        a redirect whose Location is longer than a client holds
   /silent              accepts and never answers
@@ -13,9 +13,11 @@ prefixes answer by hand, for what http.server does not do:
   /badchunk            a chunk size that is no number
   /nolength/NAME       NAME without Content-Length, ended by the close
   /echo                200 with the request head as body
-  /away/PORT/PATH      redirects to http://127.0.0.1:PORT/PATH
+  /away/PORT/PATH      redirects to http://127.0.0.1:PORT/PATH; also to HEAD
   /endlesshead         head lines without end, until the client hangs up
   /longhead            a head of 60,000 bytes, then 11,000 bytes of body
+  /slowhead            head lines without end, ten a second, until the client hangs up ("gone
+                       /slowhead" is noted on stdout then)
   /stall               500 bytes without Content-Length, a 3 s pause, then the rest
   /chunkedlength       "Content-Length: 100" beside a chunked body of 11,000 bytes
   /length/VALUE        "Content-Length: VALUE" and 11,000 bytes, ended by the close
@@ -105,6 +107,16 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                     n += 1
             except OSError:
                 pass
+        elif p == "/slowhead":
+            self.send_response(200)
+            self.wfile.flush()
+            try:
+                for n in range(100000):
+                    self.wfile.write(b"X-Slow-%d: %s\r\n" % (n, b"s" * 40))
+                    self.wfile.flush()
+                    time.sleep(0.1)
+            except OSError:
+                print("gone /slowhead", flush=True)
         elif p == "/longhead":
             body = self.body_bytes()
             self.send_response(200)
@@ -140,6 +152,20 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         else:
             return super().do_GET()
         self.close_connection = True
+
+
+    def do_HEAD(self):
+        # Redirects are answered to HEAD as to GET, without a body.
+        p = self.path
+        if p.startswith("/redirect/"):
+            n, name = p[len("/redirect/"):].split("/", 1)
+            if int(n) > 0:
+                return self.redirect("../%d/%s" % (int(n) - 1, name))
+            self.path = "/" + name
+        elif p.startswith("/away/"):
+            port, rest = p[len("/away/"):].split("/", 1)
+            return self.redirect("http://127.0.0.1:%s/%s" % (port, rest))
+        return super().do_HEAD()
 
 
 def main():

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """tests/peers/nettext_sender.py - a network-text sender of our own, written from the wire format.
 
-usage: nettext_sender.py PORT [--from ADDR] [--lines N] [--prefix TEXT] [--colour LETTER]
-                         [--clear] [--copy] [--resend] [--text TEXT] [--delay MS]
+usage: nettext_sender.py PORT [--from ADDR] [--lines N] [--prefix TEXT] [--tagged]
+                         [--colour LETTER] [--clear] [--copy] [--resend] [--text TEXT]
+                         [--delay MS]
 
 Sends to 127.0.0.1:PORT. Each datagram is a header line
 ":zmttxt:v100,req<n>[,copy],rt<r>[,cs1[,sc<letter>]],fl" (or ",sl" when it ends inside a line),
@@ -11,6 +12,10 @@ at most 996 bytes of header and text, each ending at a line end. With --copy eve
 for a reply, which is awaited (1 s, up to five sends with rt 0..4); with --resend every datagram
 is sent a second time with the next rt, as a sender does whose reply was lost. Prints the replies
 received, one per line, and "sent N" at the end.
+
+With --tagged each numbered line carries its number at both ends and a filler whose length
+follows from it: "PREFIX NNNNN <(NNNNN % 40) dashes> NNNNN". A line read while it was being
+written shows as a line whose ends or length disagree.
 """
 import argparse
 import socket
@@ -40,6 +45,7 @@ def main():
     parser.add_argument("--from", dest="source", default="127.0.0.1")
     parser.add_argument("--lines", type=int, default=0)
     parser.add_argument("--prefix", default="py line ")
+    parser.add_argument("--tagged", action="store_true")
     parser.add_argument("--colour", default="")
     parser.add_argument("--clear", action="store_true")
     parser.add_argument("--copy", action="store_true")
@@ -53,7 +59,11 @@ def main():
     sock.bind((args.source, 0))
     target = ("127.0.0.1", args.port)
     lines = [t.encode("latin-1") + b"\n" for t in args.text]
-    lines += [("%s%05d\n" % (args.prefix, i + 1)).encode("latin-1") for i in range(args.lines)]
+    if args.tagged:
+        lines += [("%s %05d %s %05d\n" % (args.prefix, i + 1, "-" * ((i + 1) % 40), i + 1)).encode("latin-1")
+                  for i in range(args.lines)]
+    else:
+        lines += [("%s%05d\n" % (args.prefix, i + 1)).encode("latin-1") for i in range(args.lines)]
 
     datagrams = []
     pending = b""

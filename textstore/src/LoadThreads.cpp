@@ -286,7 +286,25 @@ DWORD WINAPI sourceCheckThreadProc(LPVOID) {
   return 0;
 }
 
+// The start-up probe's work, set while it runs (one load at a time).
+void (*startupProbeWork)(void* context) = nullptr;
+void* startupProbeContext = nullptr;
+
+DWORD WINAPI startupProbeThreadProc(LPVOID) {
+  startupProbeWork(startupProbeContext);
+  loaderWorker.dirWalkRunning.store(false, std::memory_order_release);
+  return 0;
+}
+
 }  // namespace
+
+void runStartupProbeThreaded(const LoadViewSink& view, void (*work)(void* context), void* context) {
+  startupProbeWork = work;
+  startupProbeContext = context;
+  runWorker(startupProbeThreadProc, loaderWorker.dirWalkRunning, view, [&] { work(context); });
+  startupProbeWork = nullptr;
+  startupProbeContext = nullptr;
+}
 
 int checkLoadSources(const LoadViewSink& view, const char* path, StringTable* list, char* missing,
                      int missingSize) {

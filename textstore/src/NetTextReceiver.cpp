@@ -39,6 +39,11 @@ constexpr int kLinesId = 304;
 constexpr int kCharsId = 306;
 constexpr int kRawAutoLfId = 308;
 
+// A message of the receiver in the view that started it, when there is one.
+void showInView(const NetTextViewSink* view, const char* text, int expiryMs) {
+  if (view && view->showMessage) view->showMessage(view->context, text, expiryMs);
+}
+
 void pauseMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // The number of a setting's text; fallback when it holds no number.
@@ -84,26 +89,29 @@ NetTextReceiver::~NetTextReceiver() {
 
 bool NetTextReceiver::enabled() const { return KNConfig::getBool(kReceiveId); }
 
-int NetTextReceiver::setError(const char* format, ...) {
+int NetTextReceiver::setError(const NetTextViewSink* view, const char* format, ...) {
   va_list args;
   va_start(args, format);
   std::vsnprintf(errorText, sizeof errorText, format, args);
   va_end(args);
+  showInView(view, errorText, 0);
   logError(0, "%s", errorText);
   return 0;
 }
 
-int NetTextReceiver::setInfo(const char* format, ...) {
+int NetTextReceiver::setInfo(const NetTextViewSink* view, const char* format, ...) {
   va_list args;
   va_start(args, format);
   std::vsnprintf(infoText, sizeof infoText, format, args);
   va_end(args);
+  showInView(view, infoText, 0);
   logMessage("[blue] %s", infoText);
   return 0;
 }
 
-// Reads the settings, corrects bad ones and rewrites them: the message logged, or none.
-int NetTextReceiver::configure() {
+// Reads the settings, corrects bad ones and rewrites them; the correction is logged and shown
+// in the view when there is one: 0.
+int NetTextReceiver::configure(const NetTextViewSink* view) {
   const char* message = nullptr;
   int64_t port = settingNumber(kPortId, 0);
   if (port <= 0 || port > 65535) {
@@ -134,8 +142,10 @@ int NetTextReceiver::configure() {
     (void)KNConfig::setNumberString(kCharsId, chars);
   }
   if (message) {
+    showInView(view, message, 5000);
     logError(0, "%s", message);
     if (sizeMessage) logMessage("[note] Setting netlog default values.");
+    if (view && view->repaint) view->repaint(view->context);
   }
   askedPort = static_cast<int32_t>(port);
   maxLines = static_cast<int32_t>(lines);
@@ -145,21 +155,21 @@ int NetTextReceiver::configure() {
   return 0;
 }
 
-int NetTextReceiver::start() {
+int NetTextReceiver::start(const NetTextViewSink* view) {
   ready = false;
   copyString(errorText, "Net text not initialized. Restart Kavrin to use.", sizeof errorText);
   infoText[0] = 0;
   if (!enabled()) return 0;
-  configure();
+  configure(view);
   if (!stopThread()) {
-    setError("cannot restart netlog: the receiver thread does not end");
+    setError(view, "cannot restart netlog: the receiver thread does not end");
     return 9;
   }
   for (int i = 0; i < socketCount; ++i) {
     if (!rings[i]) rings[i] = new TextBlock(&textStore);
     RingHold hold(*this);
     if (rings[i]->makeRing(maxLines, maxChars) != 0) {
-      setError("cannot create the netlog ring (%d x %d)", static_cast<int>(maxLines), static_cast<int>(maxChars));
+      setError(view, "cannot create the netlog ring (%d x %d)", static_cast<int>(maxLines), static_cast<int>(maxChars));
       return 9;
     }
   }
@@ -170,14 +180,14 @@ int NetTextReceiver::start() {
   int flags = UDPCore::kTryFivePorts | (netTextSettings.openToAll ? UDPCore::kAllAddresses : 0);
   int rc = udp.init("netio", askedPort, askedPort, "localhost", flags);
   if (rc != 0) {
-    setError("cannot initialize netlog I/O (%d)", rc);
+    setError(view, "cannot initialize netlog I/O (%d)", rc);
     boundPort = 0;
     movedFrom = -1;
     return rc;
   }
   boundPort = udp.listenPort;
   movedFrom = udp.movedFrom;
-  if (movedFrom >= 0) setInfo("Port conflict, using %d instead.", static_cast<int>(boundPort));
+  if (movedFrom >= 0) setInfo(view, "Port conflict, using %d instead.", static_cast<int>(boundPort));
   if (!threadRunning) {
     threadRunning = true;
     stopRequested = false;
@@ -187,7 +197,7 @@ int NetTextReceiver::start() {
     } catch (...) {
       threadRunning = false;
       (void)udp.close();
-      setError("cannot create netlog thread");
+      setError(view, "cannot create netlog thread");
       return 9;
     }
   }
@@ -346,12 +356,15 @@ void NetTextReceiver::receiveLoop() {
 void NetTextReceiver::readBatch() {
   bool wrote = false;
   for (;;) {
+    // Paused or not is decided before the datagram is read (and answered): a sender that
+    // has its reply knows how its text was taken.
+    const bool paused = followState.paused != 0;
     int rc = udp.receive();
     if (rc > 1) {
-      if (!followState.paused) logError(0, "nettext: wrong input (rc=%d)", rc);
+      if (!paused) logError(0, "nettext: wrong input (rc=%d)", rc);
       return;
     }
-    if (followState.paused) {
+    if (paused) {
       while (udp.getText(nullptr, nullptr, false)) {
       }
       if (udp.hasText()) {

@@ -168,6 +168,11 @@ int readStartupText(const LoadViewSink& view, Coi* coi, const char* name, bool* 
   return 0;
 }
 
+int startupLoadStopped() {
+  engineNotifications.messageBox("loading stopped,\nnothing to view.", "info", MB_OK);
+  return kStartupExit + 0;
+}
+
 int loadStartupFolderText(const LoadViewSink& view, const char* folderText, bool argumentIsFolder,
                           char* root, int rootSize) {
   root[0] = 0;
@@ -217,10 +222,7 @@ int loadStartupFolderText(const LoadViewSink& view, const char* folderText, bool
         engineNotifications.messageBox(lastErrorText(), "error while loading", MB_OK);
         return kStartupExit + 0;
       }
-      if (loadCounters.files == 0 && loadCounters.lines == 0) {
-        engineNotifications.messageBox("loading stopped,\nnothing to view.", "info", MB_OK);
-        return kStartupExit + 0;
-      }
+      if (loadCounters.files == 0 && loadCounters.lines == 0) return startupLoadStopped();
     }
     stopRequest.store(0);
     walkRefused = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Array.h"
+#include "base/ConsoleStatus.h"
 #include "base/FileStat.h"
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
@@ -16,6 +17,7 @@
 #include "base/Strings.h"
 #include "base/TimeTexts.h"
 #include "base/ToolOptions.h"
+#include "fileset/CommandChain.h"
 #include "fileset/FolderParams.h"
 #include "fileset/TreeWalk.h"
 #include "fileset/WalkSink.h"
@@ -92,6 +94,16 @@ int folderStep(void*, Coi* folder, int level, WalkCounters& c, SortedFileList* l
       return execListDir(folder, level, &c.files, &c.folders, &c.bytes, &c.newestTime,
                               &c.spare, list);
     case 9: return execStatDir(name);
+    case 11: {
+      // find counts the folder and shows the counts it shows for files.
+      ToolOptions& o = currentToolOptions;
+      ++o.scanDirs;
+      char info[60];
+      std::snprintf(info, sizeof info, "%u files, %u dirs", static_cast<unsigned>(o.scanFiles),
+                    static_cast<unsigned>(o.scanDirs));
+      consoleStatus.setStatus("scan ", name, info, 0);
+      return 0;
+    }
     case 13: return execRunDir(folder, level, &c.files, &c.folders, &c.bytes);
     case 18: return execDeblank(name);
     case 33: return execDeleteDir(name, level, &c.files, &c.folders, &c.bytes, list);
@@ -357,7 +369,8 @@ int ownOption(int type, const char* arg, bool* binaryPatterns, bool* inMemory, b
         return 1;
       }
       if (flag("-utfnames", &s.zipUtf8Names) || flag("-zip64", &s.zipForce64) ||
-          flag("-sortsize", &s.zipSortBySize) || flag("-sorttime", &s.zipSortByTime))
+          flag("-sortsize", &s.zipSortBySize) || flag("-sorttime", &s.zipSortByTime) ||
+          flag("-listonly", &s.zipListOnly) || flag("-maxcomp", &s.zipMaxCompression))
         return 1;
       if (numberOption(arg, "-adjust", &v, &bad)) {
         s.zipTimeAdjust = static_cast<int32_t>(v & 7);
@@ -445,16 +458,19 @@ const char* toolCommandUsage() {
          " [-copy=N -into=N -from=FILE|-self] [-raw]\n"
          "find -w=WORD... [-lnum] [-all] [-maxlines=N] [-unique] [-binary] [-nobindetect] (or -pat WORD... after -dir; with -names, -firsthit, -pure); alias\n"
          "refs [-compact] [-fullname] [-basename] [-record] [-tabtree]\n"
-         "zipto -out=ARCHIVE [-yes] [-rel] [-utfnames] [-zip64] [-adjust=BITS] [-exec=MASK]...;"
+         "zipto -out=ARCHIVE [-yes] [-rel] [-utfnames] [-zip64] [-adjust=BITS] [-exec=MASK]..."
+         " [-sortsize] [-sorttime] [-listonly] [-maxcomp (method 12, which the writer refuses)];"
          " pack|unpak [-yes]; join [-out=NAME] [-md5=HEX] [-test] [-yes] FIRSTPART\n"
-         "md5gento [-list=FILE] [-short] [-tab]; md5check [-step=N] [-short] LISTFILE [BASEFOLDER]\n";
+         "md5gento [-list=FILE] [-short] [-tab]; md5check [-step=N] [-short] LISTFILE [BASEFOLDER]\n"
+         "chains: COMMAND ... +NEXT ... hands the files or the text of one command to the next"
+         " (after find: +to NEXT); +ftt NEXT and +ttf NEXT turn file names into text and back;"
+         " +then NEXT starts afresh\n";
 }
 
-int runToolCommand(int count, char** args) {
-  if (count < 1) return printError("missing command\n") + 9;
-  // A fresh run, as the viewer prepares a walk.
-  stopRequest.store(0);
-  worstFileResult = 0;
+namespace {
+// One command of the front over its own arguments: args[0] is its name. The chain's flags say
+// whether it receives file names or text and whether it passes its output on.
+int runOneCommand(int count, char** args) {
   if (std::strcmp(args[0], "join") == 0) {
     currentToolOptions.reset();
     const char* first = nullptr;
@@ -491,7 +507,10 @@ int runToolCommand(int count, char** args) {
   replaceTable.clear();
   dropOutputFile();
   currentToolOptions.reset();
+  // The files a previous command of the chain handed on stay this command's input.
+  const uint8_t chainedFiles = commandChain.hasFiles;
   resetWalkInput();
+  commandChain.hasFiles = chainedFiles;
   resetScanStat();
   bool binaryPatterns = false, inMemory = false, maskTaken = false, selfTest = false;
   bool streamed = false;
@@ -541,9 +560,17 @@ int runToolCommand(int count, char** args) {
   if ((type == 4 || type == 5) && commandSettings.tabSize <= 0) {
     return printError("tab size must be above 0\n") + 9;
   }
-  if (folderText.empty()) return printError("missing folder or file parameters\n") + 9;
+  if (folderText.empty() && !commandChain.hasInput()) {
+    return printError("missing folder or file parameters\n") + 9;
+  }
   int rc = processFlatDirParms(nullptr, folderText.c_str(), 1);
   if (rc != 0) return rc;
+  if (type == 31 && commandChain.hasText) {
+    // The text of the previous command is filtered as one input without a name.
+    rc = execFilter(nullptr, nullptr, commandChain.textIn, -1, nullptr);
+    std::fflush(stdout);
+    return rc;
+  }
   // stat without an output choice shows the modification date and time with its label and the name.
   if (type == 9 && currentToolOptions.statFlags == 0) currentToolOptions.statFlags = 0x119;
   if (type == kZipToType) {
@@ -595,4 +622,107 @@ int runToolCommand(int count, char** args) {
   // run; a skipped file (5) is.
   if (worstFileResult == 1 || worstFileResult == 2 || worstFileResult >= 9) return worstFileResult;
   return 0;
+}
+
+// The name and input type of the command that a chain token starts: "+name", or the token
+// after "+then", "+to", "+ftt" and "+ttf" (with or without its plus sign). The type is that of
+// the chain command table; of this engine's commands only the filter reads chained text, so the
+// others that the table lets take text get file names. *next is the index of the command name.
+void chainedCommand(char** args, int count, int at, const char** name, int* type, bool* binary,
+                    int* next) {
+  const char* token = args[at];
+  bool word = std::strcmp(token, "+then") == 0 || std::strcmp(token, "+to") == 0 ||
+              std::strcmp(token, "+ftt") == 0 || std::strcmp(token, "+filenamestotext") == 0 ||
+              std::strcmp(token, "+ttf") == 0 || std::strcmp(token, "+texttofilenames") == 0;
+  *next = word ? at + 1 : at;
+  const char* command = *next < count ? args[*next] : "";
+  if (command[0] == '+') ++command;
+  *name = command;
+  *binary = false;
+  if (std::strcmp(token, "+then") == 0) {
+    *type = chaintype::kControl;  // the next command starts afresh
+    return;
+  }
+  std::string plus = std::string("+") + command;
+  const char* probe[] = {plus.c_str()};
+  int row = chainTypeOf(probe, 1, 0, type, binary);
+  if (row <= 0) *type = chaintype::kNone;
+  if ((*type & chaintype::kText) && commandTypeOfName(command) != 31) *type = chaintype::kFiles;
+}
+}  // namespace
+
+int runToolCommand(int count, char** args) {
+  if (count < 1) return printError("missing command\n") + 9;
+  // A fresh run, as the viewer prepares a walk.
+  stopRequest.store(0);
+  worstFileResult = 0;
+  // The chain tokens cut the arguments into commands, each passing its output to the next.
+  std::vector<int> starts{0};
+  {
+    currentToolOptions.reset();
+    for (int i = 1; i < count; ++i) {
+      if (std::strcmp(args[i], "-nochain") == 0) currentToolOptions.noChain = 1;
+    }
+    const char* command = args[0];
+    for (int i = 1; i < count; ++i) {
+      int stop = 0;
+      int answer = isChainStart(command, args, count, i, &stop, false);
+      if (answer == 9) return 9;
+      if (answer != 1) continue;
+      starts.push_back(i);
+      const char* name = nullptr;
+      int type = 0, next = 0;
+      bool binary = false;
+      chainedCommand(args, count, i, &name, &type, &binary, &next);
+      if (!*name) return printError("missing +command after %s\n", args[i]) + 9;
+      command = name;
+      i = next;
+    }
+  }
+  if (starts.size() == 1) return runOneCommand(count, args);
+  if (commandChain.init() != 0) return 9;
+  int rc = 0;
+  for (size_t k = 0; k < starts.size(); ++k) {
+    int first = starts[k];
+    int end = k + 1 < starts.size() ? starts[k + 1] : count;
+    if (k > 0) {
+      const char* token = args[first];
+      const char* name = nullptr;
+      int type = 0, next = 0;
+      bool binary = false;
+      chainedCommand(args, count, first, &name, &type, &binary, &next);
+      commandChain.filesToText = std::strcmp(token, "+ftt") == 0 || std::strcmp(token, "+filenamestotext") == 0;
+      commandChain.textToFiles = std::strcmp(token, "+ttf") == 0 || std::strcmp(token, "+texttofilenames") == 0;
+      rc = commandChain.moveOutToIn(name, type);
+      if (rc != 0) break;
+      first = next;
+    }
+    // What the command hands on is what the next one takes.
+    commandChain.nextGetsFiles = 0;
+    chainOutput.nextGetsText = 0;
+    commandChain.binaryData = 0;
+    if (k + 1 < starts.size()) {
+      const char* token = args[starts[k + 1]];
+      const char* name = nullptr;
+      int type = 0, next = 0;
+      bool binary = false;
+      chainedCommand(args, count, starts[k + 1], &name, &type, &binary, &next);
+      bool filesToText = std::strcmp(token, "+ftt") == 0 || std::strcmp(token, "+filenamestotext") == 0;
+      bool textToFiles = std::strcmp(token, "+ttf") == 0 || std::strcmp(token, "+texttofilenames") == 0;
+      if (filesToText || (!textToFiles && (type & chaintype::kFiles))) {
+        commandChain.nextGetsFiles = 1;
+      } else if (textToFiles || (type & chaintype::kText)) {
+        chainOutput.nextGetsText = 1;
+        commandChain.binaryData = binary ? 1 : 0;
+      }
+    }
+    std::string name = args[first][0] == '+' ? args[first] + 1 : args[first];
+    std::vector<char*> own{name.data()};
+    for (int i = first + 1; i < end; ++i) own.push_back(args[i]);
+    rc = runOneCommand(static_cast<int>(own.size()), own.data());
+    if (rc != 0) break;
+  }
+  commandChain.reset();
+  commandChain.freeAll();
+  return rc;
 }

@@ -17,6 +17,7 @@
 #include "base/FileHelpers.h"
 #include "base/KeyMap.h"
 #include "base/Progress.h"
+#include "base/StringPipe.h"
 #include "base/StringTable.h"
 #include "base/Strings.h"
 #include "base/ToolOptions.h"
@@ -317,7 +318,15 @@ int scanFilterOptions(char** args, int count, int first, int* filterCount,
     } else if (same(a, "-utfout")) {
       o.toUtf = 1;
     } else if (a[0] != '-' && a[0] != '+') {
-      if (chainOutput.nextGetsText && false) {
+      if (commandChain.hasInput()) {
+        // The chain is the input: a name here is a misplaced option or a dropped "+then".
+        printUnexpectedParam("filter", a);
+        if (std::strchr(a, '$')) {
+          printNote("you may forgot -form or -tabform\n");
+        } else {
+          printNote("specify options after input filename.\n");
+          printNote("use +then filter to drop text from previous commands.\n");
+        }
         return 9;
       }
       if (*inputName) {
@@ -653,7 +662,7 @@ int seekLineFromEnd(Coi* file, int n) {
   return file->seek(start + lineStart, SEEK_SET) == 0 ? 0 : 9;
 }
 
-int execFilter(Coi* file, FILE* input, StringPipe*, int64_t maxLine, const char* target) {
+int execFilter(Coi* file, FILE* input, StringPipe* pipe, int64_t maxLine, const char* target) {
   FilterSettings& s = filterSettings;
   ToolOptions& o = currentToolOptions;
   const char* name = file ? skipDotBackslash(file->name()) : nullptr;
@@ -686,7 +695,7 @@ int execFilter(Coi* file, FILE* input, StringPipe*, int64_t maxLine, const char*
     if (o.verbose) consoleStatus.setStatus("scan", name, nullptr, 0);
   } else if (s.writeBack) {
     return printError("-write requires a filename.\n") + 9;
-  } else if (!input) {
+  } else if (!input && !pipe) {
     return 0;
   }
   ++commandCounters.filesChecked;
@@ -709,9 +718,15 @@ int execFilter(Coi* file, FILE* input, StringPipe*, int64_t maxLine, const char*
     if (s.headLines > 0 && lineNumber >= s.headLines) break;
     if (s.windowEnd > 0 && lineNumber + 1 >= s.windowEnd) break;
     int length = 0;
+    const char* pipeAttr = nullptr;
     if (file) {
       length = file->readLine(buffer, kLineMax + 10);
       if (length <= 0) break;
+    } else if (pipe) {
+      if (pipe->endOfData()) break;
+      const char* text = pipe->readEntry(&pipeAttr);
+      copyString(buffer, text ? text : "", kLineMax + 1);
+      length = static_cast<int>(std::strlen(buffer));
     } else {
       if (!std::fgets(buffer, kLineMax + 1, input)) break;
       length = static_cast<int>(std::strlen(buffer));
@@ -724,6 +739,11 @@ int execFilter(Coi* file, FILE* input, StringPipe*, int64_t maxLine, const char*
     std::memcpy(outputLine, buffer, length + 1);
     std::memset(outputAttr, ' ', length);
     outputAttr[length] = '\0';
+    if (pipeAttr) {
+      // A piped line keeps its colours; attributes shorter than the text stay blank behind.
+      size_t marks = strnlen(pipeAttr, static_cast<size_t>(length));
+      std::memcpy(outputAttr, pipeAttr, marks);
+    }
     if (o.snapMode) {
       if (lineNumber == 1 && starts(outputLine, ":snapfile zmt,")) {
         const char* p = std::strstr(outputLine, "lprefix=");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/ChainOutput.h"
+#include "base/Clock.h"
 #include "base/ConsoleStatus.h"
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
@@ -60,7 +61,7 @@ struct ListItem {
 
 // One list line: columns and the name, to the sorted table, the chain (as text or as a file) or
 // the console. file: the listed object, none for archive entries.
-int emitLine(const std::string& prefix, const std::string& columns, const ListItem& item,
+int emitListEntry(const std::string& prefix, const std::string& columns, const ListItem& item,
              int lineFlags, Coi* file) {
   const CommandSettings& s = commandSettings;
   ToolOptions& o = currentToolOptions;
@@ -115,7 +116,7 @@ int emitLine(const std::string& prefix, const std::string& columns, const ListIt
   return 0;
 }
 
-int printItem(int depth, const ListItem& item, int lineFlags, Coi* file = nullptr) {
+int printListEntry(int depth, const ListItem& item, int lineFlags, Coi* file = nullptr) {
   const CommandSettings& s = commandSettings;
   const ToolOptions& o = currentToolOptions;
   if (item.folder) lineFlags |= 0x20;
@@ -137,7 +138,7 @@ int printItem(int depth, const ListItem& item, int lineFlags, Coi* file = nullpt
     } else {
       std::snprintf(text, sizeof text, "%5d mb,               ", static_cast<int>(item.size / 1000000));
     }
-    return emitLine(prefix, text + indentOf(depth), item, lineFlags, file);
+    return emitListEntry(prefix, text + indentOf(depth), item, lineFlags, file);
   }
   std::string columns;
   if (s.listFlagsColumn) {
@@ -159,13 +160,9 @@ int printItem(int depth, const ListItem& item, int lineFlags, Coi* file = nullpt
     case 0x301: columns += std::string("00000000") + sep + size + sep; break;
     default: return 0;
   }
-  return emitLine(prefix, columns, item, lineFlags, file);
+  return emitListEntry(prefix, columns, item, lineFlags, file);
 }
 
-bool readAt(FILE* in, int64_t position, void* buffer, size_t length) {
-  if (_fseeki64(in, position, SEEK_SET) != 0) return false;
-  return std::fread(buffer, 1, length, in) == length;
-}
 }  // namespace
 
 uint32_t readLe32(const unsigned char* bytes, int offset) {
@@ -210,16 +207,21 @@ std::string formatSizeColumn(int64_t size, int lineFlags) {
 int listZipDir(const char* path, SortedFileList& list) {
   FILE* in = std::fopen(path, "rb");
   if (!in) return printError("unable to open: %s\n", path) + 9;
+  struct Closer {
+    FILE* file;
+    ~Closer() { std::fclose(file); }
+  } closer{in};
   _fseeki64(in, 0, SEEK_END);
   const int64_t fileSize = _ftelli64(in);
   unsigned char word[4];
   int64_t directory = 0;
   // The end record: searched backwards from 18 bytes before the end (it may carry a comment).
   for (int64_t position = fileSize - 22; position >= 0 && position + 4 > 32; --position) {
-    if (!readAt(in, position, word, 4)) break;
+    if (setFilePos(in, position, path) != 0) return 9;
+    if (std::fread(word, 1, 4, in) != 4) break;
     if (readLe32(word, 0) == kEndSignature) {
       unsigned char end[18];
-      if (readAt(in, position + 4, end, sizeof end)) {
+      if (std::fread(end, 1, sizeof end, in) == sizeof end) {
         int64_t offset = readLe32(end, 12);
         if (offset < fileSize) directory = offset;  // a hostile offset leaves the start scan
       }
@@ -227,15 +229,19 @@ int listZipDir(const char* path, SortedFileList& list) {
     }
   }
   bool withDirs = currentToolOptions.withDirs || currentToolOptions.justDirs;
-  int64_t position = directory;
+  if (setFilePos(in, directory, path) != 0) return 9;
   std::string name;
-  while (position + 4 <= fileSize && readAt(in, position, word, 4)) {
+  while (std::fread(word, 1, 4, in) == 4) {
     if (readLe32(word, 0) != kCentralSignature) {
-      ++position;
+      // The four-byte window moves one byte on.
+      if (_fseeki64(in, -3, SEEK_CUR) != 0) return printError("fseek err #5\n") + 9;
       continue;
     }
+    int64_t position = 0;
+    if (getFilePos(in, &position, path) != 0) return 9;
+    position -= 4;  // the header's own start
     unsigned char header[42];
-    if (position + 46 > fileSize || !readAt(in, position + 4, header, sizeof header)) break;
+    if (position + 46 > fileSize || std::fread(header, 1, sizeof header, in) != sizeof header) break;
     uint32_t dosTime = readLe32(header, 8);
     uint32_t compressed = readLe32(header, 16);
     uint32_t size = readLe32(header, 20);
@@ -244,24 +250,20 @@ int listZipDir(const char* path, SortedFileList& list) {
     int commentLength = readLe16(header, 28);
     if (nameLength > kCentralNameMax || position + 46 + nameLength > fileSize) break;
     name.assign(nameLength, '\0');
-    if (nameLength && !readAt(in, position + 46, &name[0], nameLength)) break;
+    if (nameLength && std::fread(&name[0], 1, nameLength, in) != static_cast<size_t>(nameLength)) break;
     for (char& c : name) {
       if (c == '/') c = '\\';
     }
     bool folder = !name.empty() && name.back() == '\\';
-    if (!folder || withDirs) {
-      if (list.add(name.c_str(), "", dosTimeToTime(dosTime), size, 0) != 0) {
-        std::fclose(in);
-        return 9;
-      }
-    }
-    if (compressed == 0 && !folder) {
-      position += 1;
-    } else {
-      position += 46 + static_cast<int64_t>(nameLength) + extraLength + commentLength;
+    bool added = !folder || withDirs;
+    if (added && list.add(name.c_str(), "", dosTimeToTime(dosTime), size, 0) != 0) return 9;
+    if (added && compressed == 0) {
+      // No data to pass: the next header is looked for from the byte after this one's start.
+      if (setFilePos(in, position + 1, path) != 0) return 9;
+    } else if (_fseeki64(in, static_cast<int64_t>(extraLength) + commentLength, SEEK_CUR) != 0) {
+      return printError("fseek err #3\n") + 9;
     }
   }
-  std::fclose(in);
   return 0;
 }
 
@@ -276,7 +278,7 @@ int execList(Coi* file, int level, int32_t* files, int32_t*, int64_t* bytes, int
   if (item.hidden) ++commandCounters.hiddenFiles;
   if (commandSettings.listFlagsColumn) item.binary = file->isBinaryFile();
   item.archive = isArchiveByExt(file->name(), 0);
-  if (!o.noFileNames && printItem(level, item, flags, file) != 0) return 9;
+  if (!o.noFileNames && printListEntry(level, item, flags, file) != 0) return 9;
   // The file itself is counted by the walk; only its size and the archive entries are counted here.
   if (bytes) *bytes += item.size > 0 ? item.size : 0;
   if (newestTime && item.time > *newestTime) *newestTime = item.time;
@@ -290,7 +292,7 @@ int execList(Coi* file, int level, int32_t* files, int32_t*, int64_t* bytes, int
       inner.name = item.name + "\\" + entry;
       inner.size = entries.size(i);
       inner.time = entries.time(i);
-      if (!o.noFileNames && printItem(level + 1, inner, flags) != 0) return 9;
+      if (!o.noFileNames && printListEntry(level + 1, inner, flags) != 0) return 9;
       if (files) ++*files;
     }
   }
@@ -350,7 +352,7 @@ int execListDir(Coi* folder, int level, int32_t* files, int32_t* folders, int64_
     item.name = name;
     item.folder = true;
     item.time = folder->getTime();
-    return printItem(level, item, 0x20);
+    return printListEntry(level, item, 0x20);
   }
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "base/EnvPaths.h"
 #include "base/Strings.h"
 #include "base/ToolOptions.h"
+#include "fileset/CommandChain.h"
 #include "fileset/FileSet.h"
 #include "toolcmds/ToolCommands.h"
 #include "vfs/Coi.h"
@@ -194,8 +195,13 @@ int printRefTree(std::vector<std::string>& printed, const std::string& entry, in
     name = relative;
   }
   if (depth > 0 || topLevel) {
-    std::string indent(static_cast<size_t>(depth), refScan.tab ? '\t' : ' ');
-    printMessage("%s%s\n", indent.c_str(), name.c_str());
+    if (commandChain.nextGetsFiles) {
+      // A chain that collects names gets each file of the tree once.
+      if (!commandChain.hasFile(name.c_str()) && commandChain.addFile(Coi(name.c_str())) != 0) return 9;
+    } else {
+      std::string indent(static_cast<size_t>(depth), refScan.tab ? '\t' : ' ');
+      printMessage("%s%s\n", indent.c_str(), name.c_str());
+    }
   }
   printed.push_back(normalise(name.c_str()));
   std::string own = normalise(name.c_str());

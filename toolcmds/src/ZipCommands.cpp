@@ -32,6 +32,7 @@
 #include "toolcmds/ToolCommands.h"
 #include "vfs/Coi.h"
 #include "vfs/CoiTable.h"
+#include "vfs/ZipReader.h"
 
 namespace {
 constexpr int kCopyBlock = 100000;
@@ -46,6 +47,8 @@ struct ZipArchiveState {
   int32_t existingRefused = 0;     // names refused as already in the archive
   int32_t unicodeNames = 0;        // names that needed a Unicode form
   int64_t bytesWritten = 0;        // bytes minizip has written into the archive file
+  int64_t entryBytes = 0;          // compressed bytes of the open entry
+  bool seekSinceEntry = true;      // minizip moved in the file since the entry was opened
   std::vector<bool> zip64Entries;  // per entry in writing order: written with the 64-bit extensions
   std::string path;                // the archive file
 };
@@ -68,8 +71,16 @@ zlib_filefunc64_def baseIo;
 uLong ZCALLBACK countingWrite(voidpf opaque, voidpf stream, const void* buffer, uLong size) {
   uLong written = baseIo.zwrite_file(opaque, stream, buffer, size);
   zipState.bytesWritten += static_cast<int64_t>(written);
+  // An entry's data follows its local header without a seek; closing the entry seeks back to
+  // the header to fill in its sizes, which are no data.
+  if (!zipState.seekSinceEntry) zipState.entryBytes += static_cast<int64_t>(written);
   return written;
 }
+long ZCALLBACK countingSeek(voidpf opaque, voidpf stream, ZPOS64_T offset, int origin) {
+  zipState.seekSinceEntry = true;
+  return baseIo.zseek64_file(opaque, stream, offset, origin);
+}
+
 
 // The progress of an entry on the console: the byte bar, and from 3 s on at most once a second
 // the compression ratio, the estimated compressed size and the time left.
@@ -262,15 +273,20 @@ int writeEntry(const std::string& entry, int64_t time, bool folder, FILE* data, 
   }
   std::string extra = timeExtraField(ntfsTime, unixTime) + stored.unicodeField;
   int zip64 = size >= 2000000000LL || commandSettings.zipForce64 ? 1 : 0;
+  // Maximum compression asks for method 12, which zipOpenNewEntry refuses: such an entry fails.
+  const bool best = commandSettings.zipMaxCompression;
   int rc = zipOpenNewEntry(zipState.handle, stored.name.c_str(), &info, extra.data(),
                            static_cast<unsigned>(extra.size()), extra.data(),
-                           static_cast<unsigned>(extra.size()), nullptr, folder ? 0 : Z_DEFLATED,
-                           Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0,
-                           versionMadeBy, stored.flagBase, zip64);
+                           static_cast<unsigned>(extra.size()), nullptr,
+                           folder ? 0 : best ? 12 : Z_DEFLATED, best ? 9 : Z_DEFAULT_COMPRESSION, 0,
+                           -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, versionMadeBy,
+                           stored.flagBase, zip64);
   if (rc != ZIP_OK) {
     printError("cannot init compression (%d): %s\n", rc, entry.c_str());
     return 19;
   }
+  zipState.entryBytes = 0;
+  zipState.seekSinceEntry = false;
   zipState.zip64Entries.push_back(zip64 != 0);
   if (data) {
     std::unique_ptr<char[]> block(new (std::nothrow) char[kCopyBlock]);
@@ -305,6 +321,17 @@ int writeEntry(const std::string& entry, int64_t time, bool folder, FILE* data, 
   return 0;
 }
 
+// The marks of an entry's listing line.
+int listFlagsOf(const std::string& entry, bool folder) {
+  int flags = folder ? 72 : 8;
+  if (!folder && isExecutableEntry(entry)) flags |= ziplist::kExecutable;
+  if (commandSettings.zipUtf8Names) {
+    char oem[512];
+    if (utf8ToOemName(oem, sizeof oem, entry.c_str()) == 0 && entry != oem) flags |= ziplist::kUtf8Flag;
+  }
+  return flags;
+}
+
 // Adds the folder entries of every parent of the entry that this run has not added.
 int addParentFolders(const std::string& entry, int64_t time) {
   size_t slash = 0;
@@ -316,12 +343,12 @@ int addParentFolders(const std::string& entry, int64_t time) {
     zipState.folders.insert(folder);
     zipState.names.insert(folder);
     if (!writesFiles()) {
-      printMessage("add %s\n", folder.c_str());
+      printZipListLine("add", folder.c_str(), 0, -1, listFlagsOf(folder, true));
       continue;
     }
     int rc = writeEntry(folder, time, true, nullptr, 0);
     if (rc != 0) return rc;
-    printMessage("added %s\n", folder.c_str());
+    printZipListLine("added", folder.c_str(), 0, -1, listFlagsOf(folder, true) + 2);
   }
   return 0;
 }
@@ -340,6 +367,12 @@ int zipOpenNewEntry(zipFile archive, const char* name, const zip_fileinfo* info,
                                  flagBase, zip64);
 }
 
+int zipEntryCompressedTotal(zipFile archive, int64_t* count) {
+  if (!count) return 9;
+  *count = archive && archive == zipState.handle ? zipState.entryBytes : 0;
+  return 0;
+}
+
 CoiTable zipBySize;
 CoiTable zipByTime;
 
@@ -354,6 +387,7 @@ int openZipArchive(const char* path) {
   fill_fopen64_filefunc(&baseIo);
   zlib_filefunc64_def io = baseIo;
   io.zwrite_file = countingWrite;
+  io.zseek64_file = countingSeek;
   zipState.handle = zipOpen2_64(path, APPEND_STATUS_CREATE, nullptr, &io);
   if (!zipState.handle) return printError("cannot write zip: %s\n", path) + 9;
   return 0;
@@ -498,7 +532,7 @@ int execZipFile(Coi* file, int kind, int depth) {
   }
   if (entry.empty()) return 0;
   int64_t time = file->getTime();
-  if (kind <= 1) {
+  if (kind <= 1 && !commandSettings.zipListOnly) {
     int rc = addParentFolders(entry, time);
     if (rc != 0) return rc;
   }
@@ -511,7 +545,8 @@ int execZipFile(Coi* file, int kind, int depth) {
   if (kind >= 1) zipState.folders.insert(entry);
   int64_t size = kind >= 1 ? 0 : file->getSize();
   if (!writesFiles()) {
-    printMessage("add %s %lld\n", entry.c_str(), static_cast<long long>(size));
+    if (!commandSettings.zipListOnly) printZipListLine("add", entry.c_str(), size, -1, listFlagsOf(entry, kind >= 1));
+    zipState.compressedTotal += size;
     if (kind == 0) {
       const CommandSettings& s = commandSettings;
       if (s.zipSortBySize || s.zipSortByTime) {
@@ -531,7 +566,15 @@ int execZipFile(Coi* file, int kind, int depth) {
   int rc = writeEntry(entry, time, kind >= 1, data, size);
   if (data) std::fclose(data);
   if (rc != 0) return rc;
-  printMessage("added %s %lld\n", entry.c_str(), static_cast<long long>(size));
+  int flags = listFlagsOf(entry, kind >= 1);
+  int64_t compressed = 0;
+  (void)zipEntryCompressedTotal(zipState.handle, &compressed);
+  if (kind >= 1) {
+    printZipListLine("added", entry.c_str(), 0, -1, flags + 2);
+  } else {
+    printZipListLine("added", entry.c_str(), size, compressed, flags);
+  }
+  zipState.compressedTotal += compressed;
   if (kind == 0) ++zipState.filesAdded;
   (void)depth;
   return 0;

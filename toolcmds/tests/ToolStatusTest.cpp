@@ -9,6 +9,7 @@
 
 #include "base/ConsoleStatus.h"
 #include "base/ToolOptions.h"
+#include "toolcmds/CommandFront.h"
 #include "toolcmds/CommandSettings.h"
 #include "toolcmds/ToolCommands.h"
 #include "vfs/Coi.h"
@@ -64,6 +65,23 @@ TEST_F(ToolStatus, DigestsAndFindNameTheFileAndTheirCounts) {
   ASSERT_EQ(execFind(&file), 0);
   EXPECT_STREQ(consoleStatus.name(), "status.txt");
   EXPECT_TRUE(endsWith(consoleStatus.info(), " files, 0 dirs")) << consoleStatus.info();
+}
+
+TEST_F(ToolStatus, FindCountsTheFoldersOfItsWalk) {
+  ASSERT_TRUE(CreateDirectoryA("statusdir", nullptr));
+  ASSERT_TRUE(CreateDirectoryA("statusdir\\sub", nullptr));
+  ASSERT_TRUE(CopyFileA("status.txt", "statusdir\\sub\\a.txt", FALSE));
+  ASSERT_TRUE(CopyFileA("status.txt", "statusdir\\z.txt", FALSE));
+  const char* args[] = {"find", "-w=alpha", "statusdir"};
+  int rc = runToolCommand(3, const_cast<char**>(args));
+  std::string info = consoleStatus.info();
+  DeleteFileA("statusdir\\sub\\a.txt");
+  DeleteFileA("statusdir\\z.txt");
+  RemoveDirectoryA("statusdir\\sub");
+  RemoveDirectoryA("statusdir");
+  ASSERT_EQ(rc, 0);
+  // The sub-folder's step ran before the last file of the root.
+  EXPECT_TRUE(endsWith(info, "1 files, 1 dirs")) << info;
 }
 
 }  // namespace

@@ -310,42 +310,49 @@ int HttpClient::open(const char* url, const char* mode, Coi* coi) {
       return 10;
     }
     if (status < 300 || status >= 400) return 0;
-    if (redirects == 0) printNote("redirect from %s\n", hideUrlSecrets(url));
-    if (redirects >= kMaxRedirects) {
-      closeConnection();
-      return printError("too many redirects: %s", hideUrlSecrets(current.c_str())) + 9;
-    }
-    if (locationTooLong_) {
-      closeConnection();
-      return printError("redirect location too long: %s", hideUrlSecrets(current.c_str())) + 9;
-    }
-    const char* location = map->get("location");
-    if (!location) {
-      closeConnection();
-      return printError("rc %d but no Location on %s", status, path()) + 9;
-    }
-    std::string next;
-    if (strBegins(location, "http:") || strBegins(location, "https:")) {
-      next = location;
-    } else if (join(current.c_str(), location) == 0) {
-      next = joinBuffer_;
-    } else {
-      printError("redirect failed: %s / %s", hideUrlSecrets(current.c_str()), location);
-      closeConnection();
-      return 9;
-    }
-    coi->setName(next.c_str());
-    printNote("redirect to   %s\n", hideUrlSecrets(next.c_str()));
-    closeConnection();
-    map->reset();
-    coi->forgetStatus();
-    current = next;
-    if (parseUrl(current.c_str()) != 0) return 9;
-    if (connect(hostBuffer_, port_, &connection_) != 0) {
-      closeConnection();
-      return printError("http reconnect failed: %s:%d", hostBuffer_, port_) + 9;
-    }
+    if (int rc = followRedirect(status, redirects, url, &current, coi); rc != 0) return rc;
   }
+}
+
+int HttpClient::followRedirect(int status, int redirects, const char* url, std::string* current,
+                               Coi* coi) {
+  if (redirects == 0) printNote("redirect from %s\n", hideUrlSecrets(url));
+  if (redirects >= kMaxRedirects) {
+    closeConnection();
+    return printError("too many redirects: %s", hideUrlSecrets(current->c_str())) + 9;
+  }
+  if (locationTooLong_) {
+    closeConnection();
+    return printError("redirect location too long: %s", hideUrlSecrets(current->c_str())) + 9;
+  }
+  StringMap* map = coi->headers();
+  const char* location = map ? map->get("location") : nullptr;
+  if (!location) {
+    closeConnection();
+    return printError("rc %d but no Location on %s", status, path()) + 9;
+  }
+  std::string next;
+  if (strBegins(location, "http:") || strBegins(location, "https:")) {
+    next = location;
+  } else if (join(current->c_str(), location) == 0) {
+    next = joinBuffer_;
+  } else {
+    printError("redirect failed: %s / %s", hideUrlSecrets(current->c_str()), location);
+    closeConnection();
+    return 9;
+  }
+  coi->setName(next.c_str());
+  printNote("redirect to   %s\n", hideUrlSecrets(next.c_str()));
+  closeConnection();
+  map->reset();
+  coi->forgetStatus();
+  *current = next;
+  if (parseUrl(current->c_str()) != 0) return 9;
+  if (connect(hostBuffer_, port_, &connection_) != 0) {
+    closeConnection();
+    return printError("http reconnect failed: %s:%d", hostBuffer_, port_) + 9;
+  }
+  return 0;
 }
 
 int64_t HttpClient::readRaw(void* buffer, int64_t count) {
@@ -494,7 +501,8 @@ int HttpClient::openHead(const char* url, Coi* coi) {
   }
   std::string current = url;
   int rc = 0;
-  for (int redirects = 0;; ++redirects) {
+  // Asking again with GET is no redirect.
+  for (int redirects = 0;;) {
     const char* method = useGet_ ? "GET" : "HEAD";
     if (sendRequest(method, path(), hostBuffer_, port_) != 0) {
       rc = 9;
@@ -520,33 +528,10 @@ int HttpClient::openHead(const char* url, Coi* coi) {
     }
     if (status == 200) headAllowed_ = false;
     if (status < 300 || status >= 400) break;
-    const char* location = map->get("location");
-    if (redirects >= kMaxRedirects || !location || locationTooLong_) {
-      rc = printError("too many redirects: %s", hideUrlSecrets(current.c_str())) + 9;
-      break;
-    }
-    std::string next = location;
-    if (!strBegins(location, "http:") && !strBegins(location, "https:")) {
-      if (join(current.c_str(), location) != 0) {
-        rc = printError("redirect failed: %s / %s", hideUrlSecrets(current.c_str()), location) + 9;
-        break;
-      }
-      next = joinBuffer_;
-    }
-    coi->setName(next.c_str());
-    current = next;
-    bool reconnect = useGet_;
-    if (parseUrl(current.c_str()) != 0) {
-      rc = 9;
-      break;
-    }
-    if (reconnect) {
-      closeConnection();
-      if (connect(hostBuffer_, port_, &connection_) != 0) {
-        rc = 9;
-        break;
-      }
-    }
+    // A HEAD is redirected over a new connection too: the request asked the server to close
+    // this one, and the new URL may name another host.
+    rc = followRedirect(status, redirects++, url, &current, coi);
+    if (rc != 0) break;
   }
   closeConnection();
   return rc;

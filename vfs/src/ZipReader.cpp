@@ -396,3 +396,45 @@ int readZipFile(const char* path, const char* entryPath, int selectionType, char
   unzClose(zip);
   return result;
 }
+
+void printZipListLine(const char* action, const char* name, int64_t size, int64_t done, int flags) {
+  const ToolOptions& o = currentToolOptions;
+  if (o.quiet && !(flags & ziplist::kEvenQuiet)) return;
+  std::string line;
+  if (std::strcmp(action, "replc") == 0) line += "<warn>";
+  line += action;
+  line += ' ';
+  char field[40];
+  if (size <= 0) {
+    std::snprintf(field, sizeof field, "<time>----");
+  } else if (size < 1000) {
+    std::snprintf(field, sizeof field, "<time>%03u ", static_cast<unsigned>(size));
+  } else if (size < 1000000) {
+    std::snprintf(field, sizeof field, "$%03uk", static_cast<unsigned>(size / 1000));
+  } else {
+    std::snprintf(field, sizeof field, "#%03.0fm", static_cast<double>(size) / 1e6);
+  }
+  line += field;
+  if (flags & ziplist::kMarks) {
+    line += " $";
+    if (flags & ziplist::kUtf8Flag) line += 'u';
+    else if (flags & ziplist::kUtf8Found) line += '*';
+    if ((flags & ziplist::kExecutable) && !(flags & ziplist::kFolder)) line += 'x';
+  }
+  line += "<def><nocol> ";
+  if (flags & ziplist::kNoSizes) {
+    line += "---- ";
+  } else if (done >= 0) {
+    std::snprintf(field, sizeof field, "%03d%% ", size > 0 ? static_cast<int>(done * 100 / size) : 0);
+    line += field;
+  }
+  if (o.utf8Names) {
+    std::string shown(std::strlen(name) + 1, '\0');
+    utf8ToAnsi(&shown[0], static_cast<int>(shown.size()), name);
+    line += shown.c_str();
+  } else {
+    line += name;
+  }
+  // The name is printed as it stands: no tag is read behind "<nocol>".
+  printx("%s\n", line.c_str());
+}

@@ -3,11 +3,20 @@
 
 void ButtonRect::reset() {
   left = right = top = bottom = -1;
+  spriteX = spriteY = -1;
   shown = 0;
   hoverStamp = 0;
 }
 
-void ButtonRect::hide() { left = right = top = bottom = -1; }
+void ButtonRect::hide() {
+  left = right = top = bottom = -1;
+  spriteX = spriteY = -1;
+}
+
+void ButtonRect::setSprite(int32_t x, int32_t y) {
+  spriteX = x;
+  spriteY = y;
+}
 
 void ButtonRect::set(int32_t x, int32_t y, int32_t width, int32_t height) {
   left = x;

@@ -18,6 +18,7 @@
 #include "base/Strings.h"
 #include "bookmarks/BookmarkTable.h"
 #include "config/KNConfig.h"
+#include "controls/MessageBox.h"
 #include "vfs/CoiPaths.h"
 #include "view/MasterFrame.h"
 #include "view/View.h"
@@ -186,7 +187,7 @@ const char* View::chooseFiles(const char* title, StringTable* list) {
   }
   OPENFILENAMEA ofn = {};
   ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = hwnd;
+  ofn.hwndOwner = modalOwner(hwnd);
   ofn.lpstrFilter = "All\0*.*\0Text\0*.TXT\0";
   ofn.lpstrFile = buffer;
   ofn.nMaxFile = list ? kMultiSelectSize : MAX_PATH;
@@ -265,7 +266,7 @@ const char* View::chooseSaveFile(const char* title, const char* initialName) {
   if (initialName) copyString(buffer, initialName, sizeof buffer);
   OPENFILENAMEA ofn = {};
   ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = hwnd;
+  ofn.hwndOwner = modalOwner(hwnd);
   ofn.lpstrFilter = "Text Files\0.txt\0";
   ofn.lpstrFile = buffer;
   ofn.nMaxFile = MAX_PATH;

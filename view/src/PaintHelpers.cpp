@@ -196,7 +196,10 @@ bool drawIcon(HDC dc, int x, int y, int icon, ButtonRect* rectSlot, int height) 
   int h = height > 0 ? height : sprite->height;
   skinBitmap.blendTo(dc, x, y, sprite->width, h, sprite->x, sprite->y, sprite->width,
                      sprite->height, 0);
-  if (rectSlot) rectSlot->set(x, y, sprite->width, h);
+  if (rectSlot) {
+    rectSlot->set(x, y, sprite->width, h);
+    rectSlot->setSprite(sprite->x, sprite->y);
+  }
   return true;
 }
 
@@ -212,7 +215,10 @@ bool drawIconHover(HDC dc, int x, int y, int icon, ButtonRect* rectSlot, int tra
   }
   skinBitmap.blendTo(dc, x, y, sprite->width, sprite->height, sprite->x, sprite->y,
                      sprite->width, sprite->height, transparency);
-  if (rectSlot) rectSlot->set(x, y, sprite->width, sprite->height);
+  if (rectSlot) {
+    rectSlot->set(x, y, sprite->width, sprite->height);
+    rectSlot->setSprite(sprite->x, sprite->y);
+  }
   return true;
 }
 

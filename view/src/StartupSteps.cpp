@@ -10,14 +10,19 @@
 #include <utility>
 #include <vector>
 
+#include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
 #include "base/Strings.h"
 #include "config/KNConfig.h"
+#include "textstore/LoadThreads.h"
+#include "textstore/StartupLoad.h"
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
 #include "vfs/Coi.h"
 #include "vfs/CoiNames.h"
 #include "vfs/FileCache.h"
+#include "view/BusyScope.h"
+#include "view/LoadProgress.h"
 
 ProgramCursors programCursors;
 bool startupDone = false;
@@ -64,6 +69,51 @@ std::string ansiOf(const wchar_t* unit, int units, bool* lost) {
 
 int unitsOfCharacter(const wchar_t* p) {
   return p[0] >= 0xD800 && p[0] <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF ? 2 : 1;
+}
+
+// The look at a single name argument: opened, a folder or not, and for a file whether its
+// first line is a snapfile or cluster header. Runs on a worker for a network name; writes no
+// configuration.
+struct ArgumentProbe {
+  const char* name = nullptr;   // the argument
+  char* rest = nullptr;         // the remaining text, which a cached object's name may replace
+  int restCapacity = 0;
+  LoadChoice* choice = nullptr; // takes the object and whether it is a folder
+  bool countsAsName = true;     // out: the folder mode takes the name
+  int result = 0;               // out: 0, or 9 after an out-of-memory report
+};
+
+void probeArgument(void* context) {
+  ArgumentProbe& probe = *static_cast<ArgumentProbe*>(context);
+  if (openArgument(probe.name, probe.rest, probe.restCapacity, probe.choice) != 0) {
+    probe.result = 9;
+    return;
+  }
+  Coi* coi = probe.choice->coi;
+  if (coi->isDirectory(false)) {
+    probe.choice->argumentIsFolder = true;
+    return;
+  }
+  if (coi->open("rb") == 0) {
+    char line[kFirstLineChars + 10] = {};
+    coi->readLine(line, sizeof line);
+    coi->close();
+    if (isSnapfileHeader(line)) probe.countsAsName = false;
+  } else if (!isNetUrl(probe.name) &&
+             (!std::strpbrk(probe.name, "*?") ||
+              (!std::strchr(probe.name, '*') && commandLineLostCharacters(GetCommandLineW())))) {
+    // A file that cannot be opened is read as a single text, whose load says so, rather than
+    // handed to the folder walk; so is a name whose '?' are characters the code page lost,
+    // which no file of the walk could match.
+    probe.countsAsName = false;
+  }
+}
+
+// A file argument is the workspace and the bookmark base.
+void takeFileArgument(const LoadChoice& choice, const char* name) {
+  if (choice.argumentIsFolder) return;
+  KNConfig::setWorkspacePath(name, false);
+  KNConfig::setBookmarkDir(name);
 }
 
 }  // namespace
@@ -227,29 +277,20 @@ int chooseInitialLoad(char* rest, int restCapacity, LoadChoice* choice) {
   StartArguments arguments;
   analyseArguments(rest, &arguments);
   bool countsAsName = arguments.isName;
-  if (arguments.isName && arguments.count == 1) {
-    if (openArgument(arguments.first, rest, restCapacity, choice) != 0) return 9;
+  if (arguments.isName && arguments.count == 1 && isNetUrl(arguments.first)) {
+    copyString(choice->netArgument, arguments.first, sizeof choice->netArgument);
     if (isArchiveByExt(arguments.first, 0)) setArchiveLoading(true, true, 2);
-    Coi* coi = choice->coi;
-    if (coi->isDirectory(false)) {
-      choice->argumentIsFolder = true;
-    } else {
-      KNConfig::setWorkspacePath(arguments.first, false);
-      KNConfig::setBookmarkDir(arguments.first);
-      if (coi->open("rb") == 0) {
-        char line[kFirstLineChars + 10] = {};
-        coi->readLine(line, sizeof line);
-        coi->close();
-        if (isSnapfileHeader(line)) countsAsName = false;
-      } else if (!isNetUrl(arguments.first) &&
-                 (!std::strpbrk(arguments.first, "*?") ||
-                  (!std::strchr(arguments.first, '*') && commandLineLostCharacters(wideLine)))) {
-        // A file that cannot be opened is read as a single text, whose load says so, rather
-        // than handed to the folder walk; so is a name whose '?' are characters the code page
-        // lost, which no file of the walk could match.
-        countsAsName = false;
-      }
-    }
+  } else if (arguments.isName && arguments.count == 1) {
+    ArgumentProbe probe;
+    probe.name = arguments.first;
+    probe.rest = rest;
+    probe.restCapacity = restCapacity;
+    probe.choice = choice;
+    probeArgument(&probe);
+    if (probe.result != 0) return 9;
+    if (isArchiveByExt(arguments.first, 0)) setArchiveLoading(true, true, 2);
+    takeFileArgument(*choice, arguments.first);
+    countsAsName = probe.countsAsName;
   }
   if (isHelpSwitch(rest)) {
     choice->helpAsked = true;
@@ -260,5 +301,24 @@ int chooseInitialLoad(char* rest, int restCapacity, LoadChoice* choice) {
   if (choice->load == StartLoad::kIntro &&
       (textStore.addSnapText(kIntroSnapText) != 0 || textStore.finishLoad() != 0))
     return 9;
+  return 0;
+}
+
+int openNetArgument(View* view, char* rest, int restCapacity, LoadChoice* choice) {
+  if (!choice->netArgument[0]) return 0;
+  ArgumentProbe probe;
+  probe.name = choice->netArgument;
+  probe.rest = rest;
+  probe.restCapacity = restCapacity;
+  probe.choice = choice;
+  {
+    BusyScope busy(1, view, 0);
+    runStartupProbeThreaded(viewLoadSink(view), probeArgument, &probe);
+  }
+  // The load that follows would clear the stop and take the cut answer as the text.
+  if (stopRequest.load()) return startupLoadStopped();
+  if (probe.result != 0) return 9;
+  takeFileArgument(*choice, choice->netArgument);
+  choice->load = chooseStartLoad(rest, probe.countsAsName, 1);
   return 0;
 }

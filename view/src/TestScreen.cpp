@@ -6,16 +6,21 @@
 
 #include <windows.h>
 
+#include "base/MessageLog.h"
 #include "base/StringTable.h"
 #include "view/BusyScope.h"
 #include "bookmarks/BookmarkTestScreen.h"
 #include "editor/EditorScreen.h"
 #include "view/View.h"
+#include "textstore/TextBlock.h"
+#include "textstore/TextStore.h"
 #include "view/ViewCompose.h"
+#include "view/WindowClasses.h"
 
 bool testScreenLog = false;
 
 namespace {
+bool testLogWritten = false;  // start-up wrote the log: each screen write renews it
 
 // Where the text rows lie, the top line, the mode, the selection and the highlights: what a
 // check from outside needs to know where to click and what a click did.
@@ -84,6 +89,30 @@ void writeCommandLines(FILE* file, View* view) {
 
 }  // namespace
 
+void writeTestLog() {
+  char path[MAX_PATH - 20];
+  DWORD length = GetEnvironmentVariableA("KAVRIN_TEST_LOG", path, sizeof path);
+  if (length == 0 || length >= sizeof path) return;
+  char side[MAX_PATH];
+  std::snprintf(side, sizeof side, "%s.new", path);
+  FILE* file = std::fopen(side, "wb");
+  if (!file) return;
+  {
+    MessageLogLock lock;
+    for (int slot = MessageLog::kSlots - 1; slot >= 0; --slot) {
+      const char* line = messageLogLine(slot);
+      if (line[0]) std::fprintf(file, "%s\n", line);
+    }
+  }
+  TextBlock* first = textStore.blockCount() > 1 ? textStore.blockAt(1) : nullptr;
+  std::fprintf(file, "[test] viewclass=%s texts=%d lines=%d first=%s\n", viewClassName,
+               textStore.blockCount() - 1, static_cast<int>(textStore.lineCount()),
+               first && first->name ? first->name : "");
+  std::fclose(file);
+  MoveFileExA(side, path, MOVEFILE_REPLACE_EXISTING);
+  testLogWritten = true;
+}
+
 void writeTestScreen(View* view) {
   char path[MAX_PATH - 20];
   DWORD length = GetEnvironmentVariableA("KAVRIN_TEST_LOG", path, sizeof path);
@@ -106,5 +135,7 @@ void writeTestScreen(View* view) {
   std::fprintf(file, "ontime\t%s\n", view->onTimeValue);
   std::fclose(file);
   MoveFileExA(side, screen, MOVEFILE_REPLACE_EXISTING);
+  // While a load runs the store belongs to the loader; the log is renewed at the next paint.
+  if (testLogWritten && busyKind == 0) writeTestLog();
 }
 

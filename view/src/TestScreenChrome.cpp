@@ -8,6 +8,7 @@
 #include "controls/HoverBar.h"
 #include "controls/LoadMenu.h"
 #include "controls/SwitchPanel.h"
+#include "ViewPaintChrome.h"
 #include "view/TestScreen.h"
 #include "view/View.h"
 
@@ -75,6 +76,10 @@ void writeChromeScreenLines(FILE* file, View* view) {
     writeName(file, b.name);
     std::fprintf(file, "\t%d\t%d\t%d\t%d\n", static_cast<int>(r.left), static_cast<int>(r.top),
                  static_cast<int>(r.right - r.left), static_cast<int>(r.bottom - r.top));
+    if (r.spriteX < 0) continue;
+    std::fputs("sprite\t", file);
+    writeName(file, b.name);
+    std::fprintf(file, "\t%d\t%d\n", static_cast<int>(r.spriteX), static_cast<int>(r.spriteY));
   }
   for (int i = 0; i < 50; ++i) {
     const ButtonRect& r = view->controlButtons[i];
@@ -82,6 +87,15 @@ void writeChromeScreenLines(FILE* file, View* view) {
     std::fprintf(file, "button\tcontrolbuttons-%d\t%d\t%d\t%d\t%d\n", i, static_cast<int>(r.left),
                  static_cast<int>(r.top), static_cast<int>(r.right - r.left),
                  static_cast<int>(r.bottom - r.top));
+    if (r.spriteX < 0) continue;
+    // Action and scope buttons: the sprite (plain or just ran) and the label drawn on it.
+    char label[90];
+    (void)actionButtonLabel(i, label, sizeof label);
+    std::fprintf(file, "sprite\tcontrolbuttons-%d\t%d\t%d\n", i, static_cast<int>(r.spriteX),
+                 static_cast<int>(r.spriteY));
+    std::fprintf(file, "label\tcontrolbuttons-%d\t", i);
+    writeFlat(file, label);
+    std::fputc('\n', file);
   }
   auto panel = [&](const char* name, bool open) {
     std::fprintf(file, "panel\t%s\t%s\n", name, open ? "open" : "closed");

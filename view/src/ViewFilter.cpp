@@ -317,7 +317,7 @@ void View::setFilter(int type, bool quiet, int tag) {
     return;
   }
   if (!hasFilePrefix() && findMaskEmpty) return;
-  commitEdit(0);
+  if (commitEdit(0) == 9) return;
   if (type != 1 && type != 2) {
     msgf("cannot toggle filter (%d,%d)", type, tag);
     return;
@@ -361,7 +361,7 @@ void View::fileListToFiltered() {
 // Path selection from a file.
 
 void View::selectCurrentFile(bool setOnly) {
-  commitEdit(0);
+  if (commitEdit(0) == 9) return;
   if (!currentFileName[0]) {
     msg("no subfile selected.", true, false);
     return;
@@ -378,7 +378,7 @@ void View::selectCurrentFile(bool setOnly) {
 
 void View::selectFileAt(int32_t mouseX, int32_t mouseY) {
   (void)mouseX;
-  commitEdit(0);
+  if (commitEdit(0) == 9) return;
   if (lineHeight <= 0) return;
   int64_t line = (mouseY - textTop) / lineHeight + static_cast<int64_t>(state.topline);
   bool missing = true;

@@ -6,6 +6,7 @@
 #include "base/MessageLog.h"
 #include "config/KNConfig.h"
 #include "editor/TextEditor.h"
+#include "textstore/NetTextReceiver.h"
 
 namespace {
 
@@ -68,6 +69,8 @@ int64_t scanForHit(View& view, int64_t from, bool backward, bool skipHeaders, co
     TextBlock* block = store->blockAt(text);
     if (skipHeaders && local < 2) local = 2;
     int64_t step = backward ? -1 : 1;
+    // The network-text ring is written by the receiver thread while its lines are matched.
+    RingReadScope ringRead(block);
     for (int64_t j = local; j >= 0 && j < block->lineCount; j += step) {
       uint32_t attr = 0;
       const char* line = block->lineWithAttr(static_cast<int32_t>(j), &attr);

@@ -81,7 +81,8 @@ int View::closeOrExit(bool force) {
     PostQuitMessage(0);
     return 2;
   }
-  commitEdit(0);
+  // A view whose edit could not be written back stays open with its editor.
+  if (commitEdit(0) == 9) return 0;
   handOverTimers();
   masterFrame.closeView(index);
   return 2;

@@ -42,6 +42,7 @@ void View::msg(const char* text, bool repaintNow, bool noLog) {
   if (*text == '!') ++text;
   if (beginsWithColourTag(text)) text += 7;
   moveText(messageLine, text, kMessageSize);
+  messageShownSince = 0;
   setMessageExpiry(500);
   if (repaintNow) {
     composeStatusLines();
@@ -98,6 +99,7 @@ int View::errorf(const char* format, ...) {
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
   std::snprintf(messageLine, kMessageSize, "#%s", text);
+  messageShownSince = 0;
   logError(0, "%s", text);
   setMessageExpiry(5000);
   refresh(0);

@@ -114,11 +114,19 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
   if (editor && !hoverBarOpen()) {
     int flags = 0;
     switch (message) {
-      case WM_MOUSEMOVE:
-        reshowBookmarksAtMouse(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-        if (!ctrlHeld && !shiftHeld && !altHeld)
+      case WM_MOUSEMOVE: {
+        // A move the editor takes (its cursor drag) or one over a bar button leaves the view
+        // only its hover help.
+        const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        reshowBookmarksAtMouse(at);
+        if (isOnBarButton(at.x, at.y)) {
+          press.editorMove = 1;
+        } else if (!ctrlHeld && !shiftHeld && !altHeld && !columnDrag) {
           editor->onMessage(window, message, wParam, lParam, &flags);
+          if (!(flags & 1)) press.editorMove = 1;
+        }
         break;
+      }
       case WM_SYSKEYDOWN:
         editor->onMessage(window, message, wParam, lParam, &flags);
         break;
@@ -127,8 +135,7 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (message == WM_KEYDOWN) lastKeyDown = static_cast<int32_t>(wParam);
         if (!keyStaysWithView(wParam)) {
           LRESULT result = editor->onMessage(window, message, wParam, lParam, &flags);
-          if (flags == kEditorContinueSearch) {
-            commitEdit(0);
+          if (flags == kEditorContinueSearch && commitEdit(0) != 9) {
             undoSet(this, "search continue");
             editNextHit(true);
           }
@@ -154,9 +161,13 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             repaint(0);
           break;
         }
-        LRESULT result = editor->onMessage(window, message, wParam, lParam, &flags);
-        if (flags & 2) return 1;
-        (void)result;
+        (void)editor->onMessage(window, message, wParam, lParam, &flags);
+        if (flags & 2) {
+          // The editor placed its cursor; the press still counts for the click and the double
+          // click that its release makes.
+          if (message == WM_LBUTTONDOWN) recordLeftPress(wParam, lParam, true);
+          return 1;
+        }
         break;
       }
       default:

@@ -105,6 +105,25 @@ bool View::onPanelClick(UINT message, POINT point, int row, int column, int visi
   return false;
 }
 
+void View::recordLeftPress(WPARAM wParam, LPARAM lParam, bool timed) {
+  leftButtonHeld = true;
+  press.leftDownHere = 1;
+  ctrlHeld = (wParam & MK_CONTROL) != 0;
+  shiftHeld = (wParam & MK_SHIFT) != 0;
+  const int32_t x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+  if (traceMode)
+    logMessage("lbtd x=%d y=%d k=%x r=%d", x, y, static_cast<unsigned>(wParam),
+               rightButtonHeld ? 1 : 0);
+  if (!timed) return;
+  const int64_t now = platformSeams.now();
+  press.left = POINT{x, y};
+  press.leftTopLine = state.topline;
+  press.leftTimeBefore = press.leftTime;
+  press.leftTime = now;
+  press.surfPressY = y;
+  press.surfPressTime = now;
+}
+
 LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const int64_t now = platformSeams.now();
   const bool assist = KNConfig::getBool(ConfId::kAssist);
@@ -127,26 +146,15 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         }
         repaint(0);
       }
-      leftButtonHeld = true;
-      press.leftDownHere = 1;
-      ctrlHeld = (wParam & MK_CONTROL) != 0;
-      shiftHeld = (wParam & MK_SHIFT) != 0;
       Spot s = spotOf(*this, lParam, false);
-      if (traceMode)
-        logMessage("lbtd x=%d y=%d k=%x r=%d", s.x, s.y, static_cast<unsigned>(wParam),
-                   rightButtonHeld ? 1 : 0);
       flyOver.speed = 0;
       stopTimer(kFlyTimer);
-      if (balloon && balloon->hitTest(s.x, s.y)) return 1;
+      if (balloon && balloon->hitTest(s.x, s.y)) {
+        recordLeftPress(wParam, lParam, false);
+        return 1;
+      }
       setAssistText(nullptr);
-      bool repeated = within(press.left, s.x, s.y, kTolerance) && now - press.leftTime < kClickMs;
-      (void)repeated;
-      press.left = POINT{s.x, s.y};
-      press.leftTopLine = state.topline;
-      press.leftTimeBefore = press.leftTime;
-      press.leftTime = now;
-      press.surfPressY = s.y;
-      press.surfPressTime = now;
+      recordLeftPress(wParam, lParam, true);
 
       POINT point{s.x, s.y};
       if (isOnBarButton(s.x, s.y)) {
@@ -279,7 +287,7 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
       }
       if (onMaskRow(s)) {
-        commitEdit(0);
+        (void)commitEdit(0);  // the mask takes the focus also when the edit stays
         endTyping(true);
         int maskRow = lineHeight > 0 ? ((s.y - textTop) - 6) / lineHeight - (s.visibleRows - 2) : 0;
         int columnInMask = s.column - kMaskTextColumn;
@@ -704,6 +712,11 @@ LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
   int level = 1;
   // Off the end-of-file button its alternation starts over: the next click goes to an end again.
   if (fileEndMarked && !buttonHit(fileEndButton, x, y, true)) fileEndMarked = 0;
+  if (press.editorMove) {
+    press.editorMove = 0;
+    (void)pickHoverHelp(x, y);
+    return 1;
+  }
 
   // The load menu and the switch panel close when the pointer leaves them; the hover bar
   // follows it.

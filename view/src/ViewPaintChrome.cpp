@@ -74,13 +74,19 @@ bool drawIconScaled(HDC dc, int x, int y, int icon, ButtonRect* slot, int numera
   int w = sprite->width * numerator / denominator;
   int h = sprite->height * numerator / denominator;
   skinBitmap.blendTo(dc, x, y, w, h, sprite->x, sprite->y, sprite->width, sprite->height, 0);
-  if (slot) slot->set(x, y, w, h);
+  if (slot) {
+    slot->set(x, y, w, h);
+    slot->setSprite(sprite->x, sprite->y);
+  }
   return true;
 }
 
 void drawRecorded(HDC dc, const SkinRect& sprite, int x, int y, ButtonRect* slot) {
   drawSprite(dc, sprite, x, y);
-  if (slot) slot->set(x, y, sprite.width, sprite.height);
+  if (slot) {
+    slot->set(x, y, sprite.width, sprite.height);
+    slot->setSprite(sprite.x, sprite.y);
+  }
 }
 
 // The forward and back history icons from right to left, ending at x: the new left end.

@@ -2,6 +2,8 @@
 // buttons from the skin sheet, the bars, panels, the side bar and the overlays.
 #pragma once
 
+#include <cstddef>
+
 #include <windows.h>
 
 #include "view/ButtonRect.h"
@@ -21,6 +23,11 @@ bool historyCanGoBack(View* view);
 bool historyCanGoForward(View* view);
 // Sheet row of the load-option gauge for the option sum n (0..15).
 int loadGaugeRow(int n);
+
+// The label of an action or scope button: the control's title, or for a title beginning with
+// "$1" and a script found, the script after its first word; cut at the first comma or line
+// break and to size - 1 characters. The label's length.
+size_t actionButtonLabel(int slot, char* label, size_t size);
 
 // The list toggle of the side bookmark list (its rows are the bookmark bar's).
 void drawBookmarkPanel(View* view, HDC dc, int width, int height);

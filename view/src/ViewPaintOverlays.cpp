@@ -103,27 +103,12 @@ void drawActionButtons(View* view, HDC dc, int x, int y) {
     if (!controlShownIn(config.getvar(UserControl::varId(slot, UserControl::kViews)),
                         view->index + 1))
       continue;
-    bool ran = lastControlRun.slot == slot && getTickMs() - lastControlRun.tick < 500;
-    drawSprite(dc, ran ? kSkinActionRecent : kSkinAction, x, y);
+    const SkinRect& sprite = controlRanRecently(slot) ? kSkinActionRecent : kSkinAction;
+    drawSprite(dc, sprite, x, y);
     view->controlButtons[slot].set(x, y, kSkinAction.width, kSkinAction.height);
-    // A title beginning with "$1" shows the control's script after its first word.
-    const char* shown = title;
-    if (std::strncmp(title, "$1", 2) == 0) {
-      int scriptSlot = -1;
-      const char* scriptId = config.getvar(UserControl::varId(slot, UserControl::kScript));
-      const char* found = scriptId[0] ? allocScriptId(scriptId, &scriptSlot, false, "label") : "";
-      if (found && found[0] && scriptSlot >= 0) {
-        const char* code = config.getvar(ScriptSlot::varId(scriptSlot, ScriptSlot::kCode));
-        code += std::strspn(code, " \t\r\n");
-        code += std::strcspn(code, " \t\r\n");
-        shown = code + std::strspn(code, " \t");
-      }
-    }
+    view->controlButtons[slot].setSprite(sprite.x, sprite.y);
     char label[90];
-    size_t length = std::strcspn(shown, ",\r\n");
-    if (length > sizeof label - 1) length = sizeof label - 1;
-    std::memcpy(label, shown, length);
-    label[length] = 0;
+    size_t length = actionButtonLabel(slot, label, sizeof label);
     SetTextColor(dc, config.isDuplicateControl(slot) ? RGB(0xFF, 0, 0) : RGB(0x55, 0x55, 0x55));
     RECT box = {x + 6, y, x + kSkinAction.width - 6, y + kSkinAction.height};
     UINT align = length < 9 ? DT_CENTER : DT_LEFT;
@@ -178,6 +163,27 @@ void drawHotkeyButtons(View* view, HDC dc, int x, int y) {
 }
 
 }  // namespace
+
+size_t actionButtonLabel(int slot, char* label, size_t size) {
+  if (size == 0) return 0;
+  const char* title = config.getvar(UserControl::varId(slot, UserControl::kTitle));
+  const char* shown = title;
+  // A title beginning with "$1" shows the control's script after its first word.
+  if (std::strncmp(title, "$1", 2) == 0) {
+    int scriptSlot = findScriptSlot(config.getvar(UserControl::varId(slot, UserControl::kScript)));
+    if (scriptSlot >= 0) {
+      const char* code = config.getvar(ScriptSlot::varId(scriptSlot, ScriptSlot::kCode));
+      code += std::strspn(code, " \t\r\n");
+      code += std::strcspn(code, " \t\r\n");
+      shown = code + std::strspn(code, " \t");
+    }
+  }
+  size_t length = std::strcspn(shown, ",\r\n");
+  if (length > size - 1) length = size - 1;
+  std::memcpy(label, shown, length);
+  label[length] = 0;
+  return length;
+}
 
 void drawUserControlButtons(View* view, HDC dc, int width) {
   if (view->lineHeight <= 0 || view->filterToggleButton.left < 0) return;

@@ -114,7 +114,15 @@ int View::reloadTexts(int flags, const char* name, TextBlock* block, int wrapCol
       // so the lines it held are gone.
       logMessage("[blue] reinit'ing net text");
       scanBeforeFirstChange(&scan);
-      (void)netTextReceiver.start();
+      NetTextViewSink shown;
+      shown.context = this;
+      shown.showMessage = [](void* context, const char* text, int expiryMs) {
+        View* view = static_cast<View*>(context);
+        view->blueMsg(text, true, true);
+        if (expiryMs > 0) view->setMessageExpiry(expiryMs);
+      };
+      shown.repaint = [](void* context) { static_cast<View*>(context)->repaint(0); };
+      (void)netTextReceiver.start(&shown);
       done = 1;
     } else {
       ReloadSink sink;

@@ -438,8 +438,7 @@ void View::onShiftUp() {
     setFindMask(selectedWord, true, 1);
     selectedWord[0] = 0;
     resetSelection(0);
-    commitEdit(0);
-    startSearch(0);
+    if (commitEdit(0) != 9) startSearch(0);
     return;
   }
   applySelection(true, false, 's', 0);
@@ -522,8 +521,7 @@ View* selectInTarget(View* source, View* target, const char* phrase, int64_t top
       target->repaint(0);
       return target;
     }
-    target->commitEdit(0);
-    if (target->isEditing()) return nullptr;
+    if (target->commitEdit(0) == 9) return nullptr;
   }
   if (source->filterMode(false) == 0 && target->filterMode(false) != 0) target->closeFilter(true);
   undoSet(target, historyName);

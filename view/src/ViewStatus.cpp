@@ -169,6 +169,7 @@ int View::scrollMasks() {
 void View::composeStatusLines() {
   ++statusComposeCount;
   if (rows < 2) return;
+  expiredMessageShown = false;
   TextStore& texts = store ? *store : textStore;
   const bool editing = editor != nullptr;
   const bool intro = introOnly();
@@ -372,7 +373,9 @@ void View::composeStatusLines() {
       appendStatusText(line, kLineChars + 1, " ");
       appendStatusText(line, kLineChars + 1, "%s", messageLine);
     }
+    if (messageShownSince == 0) messageShownSince = getTickMs();
     if (messageExpiry == 0 || getTickMs() >= messageExpiry) {
+      expiredMessageShown = messageExpiry != 0;
       messageExpiry = 0;
       messageLine[0] = 0;
     }

@@ -5,6 +5,7 @@
 #include "base/Clock.h"
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
+#include "bookmarks/ControlScripts.h"
 #include "controls/Balloon.h"
 #include "controls/HoverBar.h"
 #include "view/BusyScope.h"
@@ -35,6 +36,7 @@ constexpr int32_t kOnTimePeriodMs = 10000;
 constexpr int32_t kNetlogPeriodMs = 500;
 constexpr int32_t kBlinkPeriodMs = 100;   // editor cursor blink and hover bar upkeep
 constexpr int32_t kFadePeriodMs = 500;
+constexpr int64_t kMessageLeastMs = 500;  // a message first shown at its expiry stays this long
 constexpr int64_t kFadeRearmMs = 200;     // a fade timer armed this recently still runs
 constexpr int64_t kFlySnapMs = 100;
 constexpr int64_t kFadeSeconds = 6;       // log lines fade out over six seconds
@@ -78,8 +80,13 @@ void View::onTimer(UINT_PTR id) {
         }
       }
       if (hoverBarOpen() && mouseX != 0 && mouseY != 0) hoverBar->onMouseMove(mouseX, mouseY);
-      // A message whose time is over leaves the status line now, not at the next key.
+      // A message whose time is over leaves the status line now, not at the next key. The
+      // first composition at or after the expiry still shows it (a search that ends then shows
+      // it too); the next one, once the message was on screen for its least time, shows the
+      // status without it.
       if (messageExpiry != 0 && getTickMs() >= messageExpiry) composeStatusLines();
+      if (expiredMessageShown && getTickMs() - messageShownSince >= kMessageLeastMs)
+        composeStatusLines();
       repaint(0);
       break;
     case kHoverHelpTimer:
@@ -165,7 +172,10 @@ void View::armFadeTimer() {
   // Without a window nothing on screen changes.
   if (busyKind != 0 || !hwnd) return;
   // (Painting keeps no animation of its own that would need the timer.)
-  if (logFreshness(now) >= 100 && !mouseCheck && !editor && !hoverBarOpen() && messageExpiry == 0) return;
+  // An action button that shows its "ran" sprite goes back to the plain one by itself.
+  if (logFreshness(now) >= 100 && !mouseCheck && !editor && !hoverBarOpen() &&
+      messageExpiry == 0 && !expiredMessageShown && !controlRanRecently(-1))
+    return;
   fadeStamp = now;
   armTimer(kUpkeepTimer, editor || hoverBarOpen() ? kBlinkPeriodMs : kFadePeriodMs);
 }

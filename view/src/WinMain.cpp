@@ -71,27 +71,6 @@ int reportStartupError(const char* text, int code) {
   return 0;
 }
 
-// Test seam: with KAVRIN_TEST_LOG naming a file, the message log (oldest line first) and a
-// "[test]" line with the view class and the store's texts are written there once start-up is
-// done and again at exit, so that GUI tests can read them.
-void writeTestLog() {
-  char path[MAX_PATH];
-  DWORD length = GetEnvironmentVariableA("KAVRIN_TEST_LOG", path, sizeof path);
-  if (length == 0 || length >= sizeof path) return;
-  FILE* file = std::fopen(path, "wb");
-  if (!file) return;
-  MessageLogLock lock;
-  for (int slot = MessageLog::kSlots - 1; slot >= 0; --slot) {
-    const char* line = messageLogLine(slot);
-    if (line[0]) std::fprintf(file, "%s\n", line);
-  }
-  TextBlock* first = textStore.blockCount() > 1 ? textStore.blockAt(1) : nullptr;
-  std::fprintf(file, "[test] viewclass=%s texts=%d lines=%d first=%s\n", viewClassName,
-               textStore.blockCount() - 1, static_cast<int>(textStore.lineCount()),
-               first && first->name ? first->name : "");
-  std::fclose(file);
-}
-
 // The skin sprite sheet built into the program.
 int decodeSkin(HINSTANCE instance) {
   HRSRC found = FindResourceA(instance, MAKEINTRESOURCEA(KAVRIN_SKIN_PNG), MAKEINTRESOURCEA(10));
@@ -323,7 +302,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   dropWindow = view->windowHandle();
   dropTarget = dragdrop::init(dropWindow, 0);
   (void)startOnTimeStatements(view);
-  // 19. The initial load.
+  // 19. The initial load; a network name given alone is read from its server first.
+  if (int code = loadEndCode(openNetArgument(view, commandCopy, static_cast<int>(restLength + 100), &choice));
+      code >= 0)
+    return code;
   if (choice.load == StartLoad::kSingle) {
     int code = loadEndCode(loadStartupText(view, choice.coi, commandCopy));
     if (code >= 0) return code;

@@ -1,10 +1,12 @@
 // view/tests/BlockContextRowTest.cpp - the block-context row of composition: the enclosing
 // block of the line below the title row, the files a pattern applies to, how far upwards it
 // looks, and the switches that keep the row away.
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "ComposeTestSupport.h"
+#include "config/Config.h"
 #include "config/KNConfig.h"
 #include "search/ContextMatchers.h"
 
@@ -100,6 +102,36 @@ TEST_F(BlockContextRow, SwitchesKeepTheRowAway) {
   ASSERT_EQ(KNConfig::setString(337, "/[frob]/"), 0);
   EXPECT_EQ(compileContextPattern(3, nullptr), 13);
   EXPECT_EQ(contextAt(3), "-");
+}
+
+// Settings / Reload Config File reads the changed file and compiles its patterns: the row
+// shows what the pattern on disk now makes of the chapter line.
+TEST_F(BlockContextRow, AReloadFromTheMenuCompilesThePatternsOfTheFile) {
+  load(kSources);
+  char folder[MAX_PATH];
+  GetTempPathA(MAX_PATH, folder);
+  const std::string path = std::string(folder) + "kv-context-reload.txt";
+  const struct Step {
+    const char* match;
+    const char* context;
+  } steps[] = {
+      {"/chapter *: */[part4]/", "Rivers"},
+      {"/chapter *: */[part2]/", "1"},
+  };
+  EXPECT_EQ(contextAt(13), "-");
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.match);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fprintf(file, "config-version 170\r\nctxv12path .txt\r\nctxv12match %s\r\n", step.match);
+    std::fclose(file);
+    config.setConfigPath(path.c_str());
+    view(0).onCommand(2202, 0, 0);
+    EXPECT_STREQ(KNConfig::getString(361), step.match);
+    EXPECT_EQ(contextAt(13), step.context);
+  }
+  config.setConfigPath("");
+  DeleteFileA(path.c_str());
 }
 
 }  // namespace

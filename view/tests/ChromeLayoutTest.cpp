@@ -77,15 +77,20 @@ protected:
     clearMessageLog();
     // A fresh item table: the bookmark panel reads its path setting from it.
     ASSERT_EQ(KNConfig::init(), 0);
+    // The settings a first start has (the side bar shows near the pointer, not permanently),
+    // whichever test ran before.
+    ASSERT_EQ(KNConfig::resetToDefaults(), 0);
     masterFrame = MasterFrame{};
     view = std::make_unique<View>();
     viewList[0] = view.get();
     viewCount = 1;
-    view->active = 1;
     view->charWidth = 8;
     view->lineHeight = 16;
     view->textTop = 8;
     view->textLeft = 10;
+    // Activated as its window is: the activation message makes it the active view.
+    (void)view->onMessage(nullptr, WM_ACTIVATE, WA_ACTIVE, 0);
+    ASSERT_EQ(view->active, 1);
   }
   void TearDown() override {
     viewList[0] = nullptr;
@@ -142,8 +147,9 @@ TEST_F(ChromeLayout, ButtonsLieInsideTheViewAndApart) {
     }
     for (size_t i = 0; i < placed.size(); ++i)
       for (size_t j = i + 1; j < placed.size(); ++j)
-        if (!sharedEdge(placed[i].name, placed[j].name))
+        if (!sharedEdge(placed[i].name, placed[j].name)) {
           EXPECT_FALSE(overlap(placed[i], placed[j])) << placed[i].name << " / " << placed[j].name;
+        }
   }
 }
 
@@ -163,7 +169,7 @@ TEST_F(ChromeLayout, NarrowFreeWidthDropsTheOptionBar) {
 }
 
 TEST_F(ChromeLayout, ActionButtonsShowInTheViewsTheyName) {
-  if (!config.variables) ASSERT_EQ(config.replaceLists(), 0);
+  if (!config.variables) { ASSERT_EQ(config.replaceLists(), 0); }
   auto control = [](int slot, const char* type, const char* views, const char* title) {
     (void)config.setvar(UserControl::varId(slot, UserControl::kType), type);
     (void)config.setvar(UserControl::varId(slot, UserControl::kViews), views);
@@ -233,14 +239,16 @@ TEST_F(ChromeLayout, BookmarkPanelListsTheOpenSet) {
   drawSideBar(view.get(), dc, 1000, 700);
   DeleteDC(dc);
   EXPECT_EQ(view->sidebarBesideBookmarks, 1) << "fewer than four entries: the side bar moves below";
-  EXPECT_GE(view->everywhereButton.top, 34 + 14 + 38 + 3 * 12);
+  EXPECT_GE(view->everywhereButton.top, 40 + 14 + 38 + 3 * 12);
   int bx = 1000 - 78;
   EXPECT_EQ(view->setSelectorButton.left, bx - 9 * 21);
   EXPECT_EQ(view->setSelectorButton.right, bx);
   EXPECT_EQ(view->bookmarkBar.shownSets, 0x1FFu);
   EXPECT_EQ(view->emptySetsButton.left, bx + 4);
   EXPECT_EQ(view->bookmarkScrollButton.left, bx + 24);
-  int firstTop = 34 + 14;
+  // The first row starts at 40 in assistance mode (on in the defaults), 14 below it after
+  // the set selector row.
+  int firstTop = 40 + 14;
   EXPECT_EQ(view->scriptCallButton.top, firstTop);
   EXPECT_EQ(view->scriptCallButton.bottom, firstTop + 2 * 12 + 11);
   EXPECT_EQ(view->scriptCallButton.left, bx - 180);

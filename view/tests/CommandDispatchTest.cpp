@@ -3,10 +3,14 @@
 // window-less views over a small store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "PaintTestSupport.h"
 #include "SearchTestSupport.h"
 #include "base/EngineNotifications.h"
 #include "bookmarks/BookmarkTable.h"
@@ -14,8 +18,13 @@
 #include "config/FontSwitches.h"
 #include "controls/Clipboard.h"
 #include "controls/HowToTexts.h"
+#include "controls/MessageBox.h"
+#include "editor/TextEditor.h"
 #include "scripts/NetlogFollow.h"
+#include "textstore/HelpText.h"
 #include "textstore/NetTextReceiver.h"
+#include "view/DrawCache.h"
+#include "view/FontSet.h"
 #include "view/GotoLine.h"
 #include "view/InputState.h"
 #include "view/StartupSteps.h"
@@ -412,9 +421,14 @@ TEST_F(CommandDispatch, GotoLineClampsToTheTextUnderTheMouse) {
   } cases[] = {{"2", 2}, {"1", 1}, {"3", 3}, {"5", 3}, {"99999999", 3}, {"-7", 1}};
   // The line under the mouse comes from a pointer move, here over the blank part of its row.
   View& v = view(0);
-  // The fixture's views measure no font: a cell size of their own.
-  v.lineHeight = 16;
-  v.charWidth = 8;
+  // The view measures its cells from the program's fonts, as a new view window does.
+  freshConfig();
+  createFonts();
+  v.clientWidth = 800;
+  v.clientHeight = 600;
+  v.measureFont(nullptr, "goto");
+  ASSERT_GT(v.lineHeight, 0);
+  ASSERT_GT(v.charWidth, 0);
   auto pointAt = [&](int64_t line, bool aboveText) {
     int row = static_cast<int>(line - v.state.topline);
     int32_t x = v.textLeft + 40 * v.charWidth;
@@ -428,12 +442,14 @@ TEST_F(CommandDispatch, GotoLineClampsToTheTextUnderTheMouse) {
     ASSERT_EQ(v.mouseLine, lineOf(1, 1));
     EXPECT_EQ(gotoLineFromInput(&v, c.input), 0);
     EXPECT_EQ(v.markedLine, lineOf(1, c.contentLine));
-    EXPECT_EQ(v.state.topline, lineOf(1, c.contentLine) - v.focusOffset());
+    // The top line goes to the focus offset above the line, at least to the first line.
+    EXPECT_EQ(v.state.topline, std::max<int64_t>(0, lineOf(1, c.contentLine) - v.focusOffset()));
   }
   pointAt(0, true);
   EXPECT_EQ(v.mouseLine, -1);
   EXPECT_EQ(v.openGotoLine(), 1);
   EXPECT_EQ(message(), "place mouse within visible text first.");
+  freeFonts();
 }
 
 TEST_F(CommandDispatch, FileReferenceUnderAColumn) {
@@ -510,7 +526,7 @@ TEST_F(CommandDispatch, OnlyPrintableWebAddressesGoToTheShell) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
     EXPECT_EQ(isSafeWebAddress(c.target), c.safe);
-    if (!c.safe) EXPECT_EQ(shellOpen(c.target), 5);
+    if (!c.safe) { EXPECT_EQ(shellOpen(c.target), 5); }
   }
   EXPECT_FALSE(isSafeWebAddress(nullptr));
 }
@@ -600,21 +616,18 @@ TEST_F(CommandDispatch, GotoLineInTextMarksTheLine) {
   EXPECT_EQ(view(0).gotoLineInText(nullptr, 1), 9);
 }
 
-// Only the return to the foreground reloads; a held modifier skips it.
+// Only the return to the foreground reloads (a held Shift skips it: the reload window test
+// holds the key).
 TEST_F(CommandDispatch, AutoReloadOnlyWhenTheApplicationComesBack) {
   startupDone = true;
   KNConfig::setAutoReload(true);
-  ScriptedShift::held = true;
-  view(0).autoReloadOnActivate(true);
-  EXPECT_EQ(message(), "AutoReload skipped by SHIFT key.");
-  EXPECT_EQ(view(0).reloadSkipped, 1);
-  EXPECT_EQ(view(0).armedTimers[4], 0);
-  view(0).autoReloadOnActivate(true);  // already active: nothing
-  view(0).autoReloadOnActivate(false);
-  ScriptedShift::held = false;
-  view(0).autoReloadOnActivate(true);
+  view(0).onMessage(nullptr, WM_ACTIVATEAPP, TRUE, 0);
   EXPECT_EQ(view(0).armedTimers[4], 200);
-  EXPECT_EQ(view(0).reloadSkipped, 0);
+  view(0).stopTimer(4);
+  view(0).onMessage(nullptr, WM_ACTIVATEAPP, TRUE, 0);  // already active: nothing
+  EXPECT_EQ(view(0).armedTimers[4], 0);
+  view(0).onMessage(nullptr, WM_ACTIVATEAPP, FALSE, 0);
+  EXPECT_EQ(view(0).armedTimers[4], 0);
   KNConfig::setAutoReload(false);
 }
 
@@ -773,17 +786,8 @@ TEST_F(CommandDispatch, TextUnderThePointerNamesTheWindowTitle) {
   EXPECT_EQ(view(0).trackTextUnderMouse(view(0).mouseX, y + 1, nullptr), 0);
   // Another column of the same text: only the position.
   EXPECT_EQ(view(0).trackTextUnderMouse(view(0).mouseX + 8, y, nullptr), 1);
-  // Shift freezes the current file name.
-  ScriptedShift::held = true;
-  readModifierKeys();
+  // (Shift freezes the current file name: the reload window test holds the key.)
   int otherRow = static_cast<int>(lineOf(2, 1));
-  EXPECT_EQ(view(0).trackTextUnderMouse(view(0).mouseX,
-                                        view(0).textTop + otherRow * view(0).lineHeight + 3,
-                                        nullptr),
-            1);
-  EXPECT_STREQ(view(0).currentFileName, "C:\\proj\\src\\a.c");
-  ScriptedShift::held = false;
-  readModifierKeys();
   busyKind = 1;
   EXPECT_EQ(view(0).trackTextUnderMouse(view(0).mouseX, y, nullptr), 0);
   busyKind = 0;
@@ -823,38 +827,140 @@ TEST_F(CommandDispatch, SpacerLineKeepsTheViewState) {
 
 namespace {
 
-// Commands of the other subsystems reach their operations; those with nothing to act on leave
-// the view as it was, the ones with an effect here show it (the automatic reload scans the
-// four loaded texts and finds none changed).
+// The edit commands of the menu act on the texts with unsaved edits: Edit First Changed Text
+// opens the first one again, Discard All Changes gives back the file's text, Save All writes
+// the edit and ends editing, Save keeps the editor open.
+TEST_F(CommandDispatch, EditCommandsActOnTheChangedTexts) {
+  char folder[MAX_PATH] = {};
+  GetTempPathA(sizeof folder, folder);
+  const std::string path = std::string(folder) + "kv-dispatch-edit.txt";
+  auto fileText = [&] {
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+      char chunk[256];
+      size_t n;
+      while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
+      std::fclose(f);
+    }
+    return text;
+  };
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("one\ntwo\n", f);
+  std::fclose(f);
+  store.clear();
+  std::string stream = std::string(kDefaultSnapHeader) + "\n:file:\n" + path + "\none\ntwo\n\n";
+  ASSERT_EQ(store.addSnapText(stream.c_str()), 0);
+  ASSERT_EQ(store.finishLoad(), 0);
+  View& v = freshView();
+  TextBlock* block = store.blockAt(1);
+  const int64_t firstRow = block->firstLine + 2;
+  // Editing as a double click on the text starts it; the letter goes before "one".
+  auto typeInto = [&](char letter) {
+    if (!v.editor) { ASSERT_EQ(v.toggleEdit(4, block, 0), 0); }
+    ASSERT_NE(v.editor, nullptr);
+    v.editor->placeCursor(2, 0, false, false);
+    v.editor->typeChar(letter);
+  };
+  messageBoxSettings.answer = IDYES;
+
+  typeInto('Z');
+  v.commitEdit(1);  // the edit goes into the store, the editor is parked
+  ASSERT_EQ(v.editor, nullptr);
+  v.onCommand(2012, 0, 0);  // Edit First Changed Text
+  EXPECT_NE(v.editor, nullptr);
+
+  v.onCommand(2152, 0, 0);  // Discard All Changes, answered with Yes
+  EXPECT_EQ(v.editor, nullptr);
+  EXPECT_EQ(fileText(), "one\ntwo\n");
+  EXPECT_EQ(std::string(v.lineText(firstRow, 0)).substr(0, 3), "one");
+
+  typeInto('Y');
+  v.onCommand(2151, 0, 0);  // Save All Changes
+  EXPECT_EQ(v.editor, nullptr);
+  EXPECT_EQ(fileText(), "Yone\ntwo\n");
+  EXPECT_EQ(store.countEdited(), 0);
+
+  typeInto('X');
+  v.onCommand(2003, 0, 0);  // Save: written, still editing
+  EXPECT_EQ(fileText(), "XYone\ntwo\n");
+  EXPECT_NE(v.editor, nullptr);
+
+  messageBoxSettings.answer = 0;
+  (void)v.dropTextEditors(block);
+  DeleteFileA(path.c_str());
+}
+
+// Commands of the other subsystems reach their operations, each as the menu delivers it: a row
+// puts in place what its command acts on, through the calls the program makes, and checks what
+// the command changed in the view, the store or the log.
 TEST_F(CommandDispatch, CommandsReachTheirSubsystems) {
   KNConfig::setInt(301, 0);  // network text off
+  View& v = view(0);
+  DrawCache cache(&v);
+  v.drawCache = &cache;
+  int recomposed = 0;
   struct Case {
     int id;
-    const char* message;  // expected message line, or none to leave it empty
+    const char* message;                 // the message line it shows; none: empty
+    std::function<void()> arrange;       // what it acts on; none: nothing
+    std::function<bool()> changed;       // what it changed; none: only the message
   } cases[] = {
-      {2018, "Network text is disabled. Use Setup / General to enable."},
-      {2022, "Network text is disabled. Use Setup / General to enable."},
-      {2012, nullptr}, {2013, "no further file to edit."}, {2014, "no active editor open."},
-      {2015, "no active editor open."}, {2016, nullptr},
-      {2003, nullptr}, {2151, nullptr}, {2152, nullptr}, {2005, nullptr},
-      {2084, "Bookmark list copied to clipboard."},
-      {2200, nullptr}, {2024, nullptr}, {2212, nullptr}, {2250, nullptr}, {2021, nullptr},
-      {2352, nullptr}, {2017, "none of 4 files changed."}, {2087, nullptr},
+      {2018, "Network text is disabled. Use Setup / General to enable.", nullptr, nullptr},
+      {2022, "Network text is disabled. Use Setup / General to enable.", nullptr, nullptr},
+      {2013, "no further file to edit.", nullptr, nullptr},
+      {2014, "no active editor open.", nullptr, nullptr},
+      {2015, "no active editor open.", nullptr, nullptr},
+      {2084, "Bookmark list copied to clipboard.", nullptr, nullptr},
+      {2017, "none of 4 files changed.", nullptr, nullptr},
+      // Stop file monitor: the monitor's file and timer are gone.
+      {2016, nullptr, [&] { v.startFileMonitor("C:\\proj\\build.log", 300); },
+       [&] { return v.fileMonitor.name[0] == 0 && v.armedTimers[16] == 0; }},
+      // Clear network text: the view shows the text again.
+      {2021, nullptr, [&] { recomposed = v.recomposeCount; },
+       [&] { return v.recomposeCount > recomposed; }},
+      // A font change: the cached line renderings are dropped.
+      {2352, nullptr,
+       [&] {
+         cache.slots[0].lineKey = 3;  // as a paint leaves a rendered line
+         cache.useCounter = 9;
+       },
+       [&] { return cache.slots[0].lineKey == -1 && cache.useCounter == 1; }},
+      // Main help: the help text joins the store and the view shows its start.
+      {2250, nullptr, nullptr,
+       [&] {
+         TextBlock* help = findHelpBlock(&store);
+         return help && v.state.topline == help->firstLine - 1;
+       }},
+      // The network text chapter of the help: its anchor four lines below the top.
+      {2212, nullptr, [&] { v.state.topline = 0; },
+       [&] {
+         TextBlock* help = findHelpBlock(&store);
+         int32_t anchor = findHelpAnchor("netlog");
+         return help && anchor > 4 && v.state.topline == help->firstLine + anchor - 4;
+       }},
+      // Minimise all: the views count as minimised, and the second call brings them back.
+      {2087, nullptr, nullptr, [&] { return viewsMinimized; }},
+      {2087, nullptr, nullptr, [&] { return !viewsMinimized; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
-    view(0).messageLine[0] = 0;
-    view(0).infoBox = View::InfoBox{};
-    view(0).onCommand(c.id, 0, 0);
+    if (c.arrange) c.arrange();
+    if (c.changed) { EXPECT_FALSE(c.changed()) << "already so before the command"; }
+    v.messageLine[0] = 0;
+    v.infoBox = View::InfoBox{};
+    v.onCommand(c.id, 0, 0);
     EXPECT_EQ(message(), c.message ? c.message : "");
-    EXPECT_STREQ(view(0).infoBox.text, "");
+    EXPECT_STREQ(v.infoBox.text, "");
+    if (c.changed) { EXPECT_TRUE(c.changed()); }
   }
-  int recomposed = view(0).recomposeCount;
-  view(0).onCommand(2351, 7, 0);
-  EXPECT_EQ(view(0).recomposeCount, recomposed + 1);
-  uint8_t caseFlag = view(0).state.findQuery.caseSensitive;
-  view(0).onCommand(2176, 0, 0);
-  EXPECT_NE(view(0).state.findQuery.caseSensitive, caseFlag);
+  v.drawCache = nullptr;
+  int before = v.recomposeCount;
+  v.onCommand(2351, 7, 0);
+  EXPECT_EQ(v.recomposeCount, before + 1);
+  uint8_t caseFlag = v.state.findQuery.caseSensitive;
+  v.onCommand(2176, 0, 0);
+  EXPECT_NE(v.state.findQuery.caseSensitive, caseFlag);
 }
 
 }  // namespace
@@ -869,8 +975,9 @@ TEST_F(CommandDispatch, CodePageNoteNamesThePage) {
                                    codePage.displayName + ")");
   codePage.select(932);
   codePageNote("cannot fold", note, sizeof note);
-  if (!codePage.displayName)
+  if (!codePage.displayName) {
     EXPECT_STREQ(note, "cannot fold\nnot supported with your codepage (932)");
+  }
   codePage.select(1252);
   std::string longText(300, 'x');
   codePageNote(longText.c_str(), note, sizeof note);

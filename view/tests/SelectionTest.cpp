@@ -178,9 +178,9 @@ TEST_F(Selecting, TheActionLettersReachTheirOperations) {
     v.selection.mode = c.mode;
     EXPECT_EQ(v.applySelection(c.search, c.bookmark, c.letter, 0), c.result);
     EXPECT_EQ(clipboardText(), c.clipboard ? c.clipboard : "(no text)");
-    if (c.findMask) EXPECT_STREQ(v.state.findQuery.maskText, c.findMask);
+    if (c.findMask) { EXPECT_STREQ(v.state.findQuery.maskText, c.findMask); }
     EXPECT_STREQ(right.state.findQuery.maskText, c.rightMask ? c.rightMask : "");
-    if (c.message) EXPECT_STREQ(v.messageLine, c.message);
+    if (c.message) { EXPECT_STREQ(v.messageLine, c.message); }
     StringTable* list = v.highlightList();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->numberOfEntries() > 0, c.highlighted);

@@ -4,8 +4,9 @@
 # hovering a button shows its balloon; left and right clicks on buttons of three kinds; the
 # switch panel opens, flips a switch and closes when left; the side bar shows in the active view
 # while the pointer is near it, and its end-of-file icon goes from the end of one text to the end
-# of the next; the open button's load menu; a right click on the setup button offers the default
-# configuration file when there is none.
+# of the next; its history icons show whether the history can step back or forward; the open
+# button's load menu; a right click on the setup button offers the default configuration file
+# when there is none; action buttons show their labels.
 # shellcheck disable=SC2016,SC2034 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
 . "$(dirname "$0")/start_common.sh" "$@"
@@ -178,22 +179,21 @@ gui_wait_for 'shows "line 80 of text 2"' "$WAIT" && ! shows "alpha beta 2" ||
   fail "the second click did not show the end of t2: top $(screen_top), $(grep -P '^\d+\t' "$SCREEN" | head -n 4)"
 
 # 3. Left and right clicks on an option button, a top bar button and a status-line button.
-click casebutton 1
-gui_wait_for 'grep -qF "message	case sensitive search." "$SCREEN"' "$WAIT" || fail "case left: $(grep ^message "$SCREEN")"
-click casebutton 1
-gui_wait_for 'grep -qF "message	ignoring case on search." "$SCREEN"' "$WAIT" || fail "case again: $(grep ^message "$SCREEN")"
-# Logged; the log is read at exit. The next click comes after it in the display's order of
-# events, so nothing needs to be seen before it.
-click casebutton 3
-click reloadbutton 3
-gui_wait_for 'grep -qF "message	auto reload on" "$SCREEN"' "$WAIT" || fail "reload right: $(grep ^message "$SCREEN")"
-click reloadbutton 3
-gui_wait_for 'grep -qF "message	auto reload off" "$SCREEN"' "$WAIT" || fail "reload right again: $(grep ^message "$SCREEN")"
-click tabsbutton 1
-gui_wait_for 'grep -qF "message	TABs are shown in blue, spaces in yellow." "$SCREEN"' "$WAIT" ||
-  fail "tabs left: $(grep ^message "$SCREEN")"
-click tabsbutton 3
-gui_wait_for 'grep -qF "message	TABs highlighting off." "$SCREEN"' "$WAIT" || fail "tabs right: $(grep ^message "$SCREEN")"
+# Their messages stay on the status line for half a second or so, which a busy machine may paint
+# over before a check of the screen comes: they are read from the log, which the program renews
+# at every paint.
+# click_logs NAME BUTTON TEXT: clicks the named button; one more line of the log holds TEXT.
+click_logs() {
+  gui_logs_after "$WORK/log.txt" "$3" click "$1" "$2" ||
+    fail "$1 $2: no new '$3' in the log; message: $(grep ^message "$SCREEN")"
+}
+click_logs casebutton 1 "case sensitive search."
+click_logs casebutton 1 "ignoring case on search."
+click_logs casebutton 3 "case sensitive word highlights"
+click_logs reloadbutton 3 "auto reload on"
+click_logs reloadbutton 3 "auto reload off"
+click_logs tabsbutton 1 "TABs are shown in blue, spaces in yellow."
+click_logs tabsbutton 3 "TABs highlighting off."
 
 # 4. The switch panel: a left press opens it, a click on a box flips the switch and keeps it
 # open, leaving closes it.
@@ -227,9 +227,30 @@ read -r x y <<<"$(button_centre optionsbutton)" || fail "no setup button"
 point_at "$x" "$y"
 xdotool keydown shift click 1 keyup shift
 
-gui_key "$frame" shift+Escape
-gui_wait_exit "$WAIT" || fail "still running after Shift+Escape"
-grep -qF "case sensitive word highlights" "$WORK/log.txt" || fail "case right click not logged"
+# quit: Shift+Escape until the program ends; with a search typed into the mask, the first one
+# may only end the typing.
+quit() {
+  local i
+  for i in 1 2 3; do
+    gui_key "$frame" shift+Escape 2>/dev/null || true
+    gui_wait_exit 30 2>/dev/null && return 0
+  done
+  fail "still running after Shift+Escape"
+}
+
+# 6a. The side bar's history icons after a search: a step back, none forward.
+sprite_of() { awk -F'\t' -v n="$1" '$1 == "sprite" && $2 == n { print $3 "," $4; exit }' "$SCREEN"; }
+for x in $((vw - 200)) $((vw - 60)); do point_at $((ox + x)) $((oy + 120)); done
+gui_wait_for side_shown "$WAIT" || fail "no side bar for the history icons"
+gui_type "$frame" "alpha"
+gui_wait_for '[ "$(sprite_of backbutton)" = 515,173 ]' "$WAIT" || fail "no step back after a search: $(sprite_of backbutton)"
+[ "$(sprite_of forwardbutton)" = 561,149 ] || fail "a step forward after a search: $(sprite_of forwardbutton)"
+gui_wait_settled "$frame" "$WAIT" || fail "the history icons were not painted"
+gui_screenshot "$WORK/kavrin-chrome-history.png"
+# Away from the icons (no balloon to close) the program ends.
+point_at $((ox + 300)) $((oy + 300))
+gui_wait_for 'grep -q "^panel	balloon	closed$" "$SCREEN"' "$WAIT" || fail "a balloon stays over the text"
+quit
 grep -qF "no config changes to reload." "$WORK/log.txt" || fail "Shift+click on setup: $(grep -i 'config' "$WORK/log.txt" | tail -n 3)"
 grep -qF "config file reloaded." "$WORK/log.txt" && fail "Shift+click on setup reloaded an unchanged configuration"
 
@@ -257,4 +278,28 @@ kill "$GUI_NOTEPAD_PID" 2>/dev/null || true
 gui_wait_for '! kill -0 "$GUI_NOTEPAD_PID" 2>/dev/null' "$WAIT" || fail "notepad did not end"
 gui_key "$frame" shift+Escape
 gui_wait_exit "$WAIT" || fail "still running after Shift+Escape"
+
+# 8. Two action buttons: one titled "$1" shows its script after the first word, the other its
+# title up to the comma.
+{
+  printf 'config-version 170\r\n<KNControls>\r\n'
+  printf 'control type=action;parms=;views=;script=1;title=$1\r\n'
+  printf 'control type=action;parms=;views=;script=2;title=quiet, says nothing\r\n'
+  printf '</KNControls>\r\n<KNScripts>\r\n'
+  printf 'script id=1;cnt=1\r\n  echo hello from one\r\n'
+  printf 'script id=2;cnt=2\r\n  // nothing to do\r\n'
+  printf '</KNScripts>\r\n'
+} >"$WORK/run/kavrin-config.txt"
+run_at 1200 800
+gui_wait_for 'grep -q "^button	controlbuttons-1	" "$SCREEN"' "$WAIT" || fail "no action buttons: $(grep -c '^button' "$SCREEN") buttons"
+grep -qx "label	controlbuttons-0	hello from one" "$SCREEN" || fail "the \$1 label: $(grep '^label' "$SCREEN")"
+grep -qx "label	controlbuttons-1	quiet" "$SCREEN" || fail "the plain label: $(grep '^label' "$SCREEN")"
+[ "$(sprite_of controlbuttons-1)" = 133,295 ] || fail "the action button shows a run before any: $(sprite_of controlbuttons-1)"
+gui_wait_settled "$frame" "$WAIT" || fail "the action buttons were not painted"
+gui_screenshot "$WORK/kavrin-chrome-actions.png"
+IFS=, read -r ox oy <<<"$(view_origin)"
+point_at $((ox + 300)) $((oy + 300))
+gui_wait_for 'grep -q "^panel	balloon	closed$" "$SCREEN"' "$WAIT" || fail "a balloon stays over the text"
+quit
+rm -f "$WORK/run/kavrin-config.txt"
 echo "kavrin chrome: ok"

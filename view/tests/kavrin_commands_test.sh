@@ -84,13 +84,17 @@ gui_screenshot "$WORK/commands-about.png"
 gui_key "$about" Return
 gui_wait_for '! xdotool search --name "^About$" >/dev/null 2>&1' "$WAIT" || fail "Return did not close the About box"
 
-# Two switches with their messages.
-gui_key "$wid" ctrl+t
-screen_expect "message	TABs are shown in blue, spaces in yellow." "Ctrl+T on"
-gui_key "$wid" ctrl+t
-screen_expect "message	TABs highlighting off." "Ctrl+T off"
-gui_key "$wid" Pause
-screen_expect "message	1 seconds auto reset of findmask" "Pause"
+# Two switches with their messages. A message stays on the status line for half a second,
+# which a busy machine may paint over before a check of the screen comes: each is read from the
+# log, which the program renews at every paint.
+# key_logs KEY TEXT: presses KEY; one more line of the log holds TEXT.
+key_logs() {
+  gui_logs_after "$WORK/commands-log.txt" "$2" gui_key "$wid" "$1" ||
+    fail "$1: no new '$2' in the log; $(grep ^message "$SCREEN")"
+}
+key_logs ctrl+t "TABs are shown in blue, spaces in yellow."
+key_logs ctrl+t "TABs highlighting off."
+key_logs Pause "1 seconds auto reset of findmask"
 
 # Ctrl+G with the mouse over the name: a second view shows a.c at line 42. The rows of the
 # first view are read before the second view paints into the screen file.

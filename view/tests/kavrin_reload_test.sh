@@ -2,7 +2,8 @@
 # view/tests/kavrin_reload_test.sh KAVRIN_EXE PREFIX WORKDIR WINDOWS_TOOL - reloading and the
 # clipboard text in the real window: a file appended to on disk is read again by Shift+F5 and,
 # with "autoreload", when the program comes back to the foreground, with the texts behind it
-# moved down; text copied by another program (xclip) is loaded into "// clip" by the clip button,
+# moved down, but not while Shift is held; the window title names the text under the pointer
+# and stays while Shift is held; text copied by another program (xclip) is loaded into "// clip" by the clip button,
 # and the next copy replaces it.
 # shellcheck disable=SC2016,SC2034 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
@@ -121,6 +122,28 @@ gui_wait_for '[ "$(row_of "beta 1")" = $((beta_before + 2)) ]' "$WAIT" ||
 gui_wait_settled "$wid" "$WAIT" || fail "the reloaded texts were not painted"
 gui_screenshot "$WORK/reload-after.png"
 
+# 2a. Back in the foreground with Shift held: the automatic reload is skipped and says so, and
+# the line appended meanwhile is not read. Shift goes down in the view, stays held while a
+# second program comes up in front and takes the focus, and while a click brings the view back.
+xdotool keydown shift
+gui_start_app "$PREFIX" notepad
+gui_wait_for 'second=$(xdotool search --onlyvisible --name Notepad 2>/dev/null | grep -vx "$other" | tail -n1); [ -n "$second" ]' "$WAIT" ||
+  { xdotool keyup shift; fail "no second other program"; }
+xdotool windowmove "$second" 0 0 windowsize "$second" 600 600
+point_at 300 300
+xdotool click 1
+gui_wait_for '[ "$(xdotool getwindowfocus 2>/dev/null)" = "$second" ]' "$WAIT" ||
+  { xdotool keyup shift; fail "the second other program did not get the focus: $(xdotool getwindowfocus getwindowname 2>/dev/null)"; }
+printf 'alpha 5\r\n' >>"$data/a.txt"
+touch -d '+9 seconds' "$data/a.txt"
+point_at 1200 500
+xdotool click 1
+gui_wait_for 'grep -qF "AutoReload skipped by SHIFT key." "$SCREEN"' "$WAIT" 0.05 ||
+  { xdotool keyup shift; fail "no skip with Shift held: $(grep '^message' "$SCREEN")"; }
+xdotool keyup shift
+gui_wait_settled "$wid" "$WAIT" || fail "the skipped reload was not painted"
+grep -qF "alpha 5" "$SCREEN" && fail "the text was reloaded with Shift held"
+
 # 2b. Ctrl+W over the text of long lines wraps it at the view's width; again, and it is back as
 # it was.
 # The text rows of the screen file, without empty rows and the status rows.
@@ -148,6 +171,23 @@ current_file c.txt
 gui_key "$wid" ctrl+w
 gui_wait_for '[ "$(text_rows)" = "$before" ]' "$WAIT" ||
   fail "Ctrl+W again did not give the text back as it was: $(diff <(echo "$before") <(text_rows) | cut -c1-80 | head -n 8)"
+
+# 2c. The current file follows the pointer from text to text, except while Shift is held.
+alpha_row=$(row_of "alpha 1")
+beta_row=$(row_of "beta 1")
+[ -n "$alpha_row" ] && [ -n "$beta_row" ] || fail "a.txt or b.txt is not on screen"
+point_at $((left + cw * 3)) $((top + lh * alpha_row + lh / 2))
+point_at $((left + cw * 4)) $((top + lh * alpha_row + lh / 2))
+current_file a.txt
+xdotool keydown shift
+point_at $((left + cw * 3)) $((top + lh * beta_row + lh / 2))
+point_at $((left + cw * 4)) $((top + lh * beta_row + lh / 2))
+gui_wait_settled "$wid" "$WAIT" || fail "the view was not painted with Shift held"
+title=$(xdotool getwindowname "$wid" 2>/dev/null)
+xdotool keyup shift
+[[ "$title" == *a.txt* ]] || fail "the current file moved on with Shift held: the title is '$title'"
+point_at $((left + cw * 5)) $((top + lh * beta_row + lh / 2))
+current_file b.txt
 
 # 3. Text another program copied (xclip) is loaded into "// clip" by the clip button; a second
 # click after the next copy loads that one in its place.

@@ -2,8 +2,9 @@
 # view/tests/kavrin_url_test.sh KAVRIN_EXE PREFIX WORKDIR - an http URL given at start loads for
 # real: kavrin.exe http://127.0.0.1:PORT/dir/ against http.server shows the folder's page, and
 # typing a word of it opens the filtered result view with the matching lines; an ftp folder of
-# pyftpdlib loads its texts; Shift+Escape ends the program with 0. The peers run on free ports
-# and are stopped by their PIDs.
+# pyftpdlib loads its texts; Shift+Escape ends the program with 0. A server that never ends
+# the head of its answer is read while the window is there, and Escape stops it. The peers run
+# on free ports and are stopped by their PIDs.
 # shellcheck disable=SC2016 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
 
@@ -68,4 +69,17 @@ gui_screenshot "$WORK/url-ftp.png" "$wid"
 gui_key "$wid" shift+Escape
 gui_wait_exit 15 || fail "kavrin did not end on Shift+Escape (ftp)"
 [ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS (ftp)"
+
+# An answer whose head never ends (ten lines a second): the window shows while it is read, and
+# Escape stops the read; with nothing loaded the program says so and ends with 0.
+rm -f "$SCREEN"
+gui_start_app "$PREFIX" "$EXE" "http://127.0.0.1:$port_http/slowhead"
+wid=$(gui_wait_window 'Kavrin|127.0.0.1' 60) || fail "no kavrin window while the head is read"
+gui_wait_for '[ -s "$SCREEN" ]' 20 || fail "the view was not painted while the head is read"
+gui_key "$wid" Escape
+box=$(gui_wait_window '^info$' 20) || fail "Escape did not stop the read of the endless head"
+gui_key "$box" Return
+gui_wait_exit 15 || fail "kavrin did not end after the stopped start-up load"
+[ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS (stopped start-up load)"
+gui_wait_for 'grep -q "^gone /slowhead" "$WORK/http.out"' 10 || fail "the endless head was not given up"
 echo "url: all checks passed"

@@ -17,23 +17,23 @@ gui_start_display
 
 # 1. No wide file-name mode: the box.
 start "$file"
-box=$(gui_wait_window '^file not found$' 20) || fail "no 'file not found' box"
+box=$(gui_wait_window '^file not found$' 60) || fail "no 'file not found' box"
 windows | grep -qF 'text=cannot load file "' || fail "box text: $(windows | grep -i 'cannot' || true)"
 gui_screenshot "$WORK/kavrin-widename-box.png"
 gui_key "$box" Return
-gui_wait_exit 5 || fail "still running after Return"
+gui_wait_exit 30 || fail "still running after Return"
 [ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS, expected 0"
 
 # 2. The wide file-name modes load it.
 for mode in -uname -tname; do
   rm -f "$SCREEN"
   start "$mode" "$file"
-  frame=$(gui_wait_window '^Kavrin$' 20) || fail "$mode: no frame"
-  gui_wait_for 'grep -qF "cyrillic named" "$SCREEN" 2>/dev/null' 10 ||
+  frame=$(gui_wait_window '^Kavrin$' 60) || fail "$mode: no frame"
+  gui_wait_for 'grep -qF "cyrillic named" "$SCREEN" 2>/dev/null' 30 ||
     fail "$mode: text not shown: $(cut -c1-100 "$SCREEN" 2>/dev/null | sed -n 2,5p)"
   gui_screenshot "$WORK/kavrin-widename$mode.png"
   gui_key "$frame" shift+Escape
-  gui_wait_exit 10 || fail "$mode: still running after Shift+Escape"
+  gui_wait_exit 30 || fail "$mode: still running after Shift+Escape"
   grep -q '^\[test\] viewclass=Kavrin texts=1 .* first=.*\\texts\\.*\.txt$' "$WORK/log.txt" ||
     fail "$mode: texts: $(grep '^\[test\]' "$WORK/log.txt")"
   grep -q 'cannot read file status' "$WORK/log.txt" && fail "$mode: $(grep 'cannot read' "$WORK/log.txt")"

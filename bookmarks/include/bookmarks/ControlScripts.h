@@ -24,6 +24,8 @@ struct ControlRun {
   int64_t tick = 0;
 };
 extern ControlRun lastControlRun;
+// The control in the slot (-1: any control) ran within the last half second.
+bool controlRanRecently(int slot);
 extern bool runningRecent;   // a "run-recent-" statement runs a control
 extern bool usedRunRecent;   // the running script used a "run-recent-" statement
 

@@ -26,6 +26,10 @@ struct ScriptSlot {
 // A control in use calls the script id.
 bool isScriptReferenced(const char* scriptId);
 
+// The slot holding the script id, or -1 when no slot holds it (an empty id included). Reads
+// only: the id lists of the script dialog stay as they are.
+int findScriptSlot(const char* scriptId);
+
 // The script id to use: the slot holding the wanted id, or with allocate a slot chosen for a
 // new script (an unused one with the lowest cnt, its code emptied, when more than 4 scripts are
 // unused or no slot is free; else the first free one). Empty when nothing is found without

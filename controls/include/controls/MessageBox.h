@@ -20,6 +20,11 @@ extern MessageBoxSettings messageBoxSettings;
 // 6 YES, 7 NO; 2 when no box can be shown.
 int messageBox(HWND owner, const char* text, const char* caption, unsigned type);
 
+// The owner for a box or file dialog asked for by a window: the window itself, or, while a
+// modal dialog of it holds it disabled (the setup dialog), that dialog. A box owned by the
+// disabled window would enable it again when it closes, with the dialog still open.
+HWND modalOwner(HWND window);
+
 // The own dialog is used for the frame's monitor index and the box type: on a monitor other
 // than the first, for MB_OK, exactly MB_TOPMOST, and the Yes/No and OK/Cancel kinds.
 bool usesOwnMessageDialog(int monitorIndex, unsigned type);

@@ -4,5 +4,5 @@
 // Compares two texts that may be absent: 0 both absent or equal; 1 only a present, or they
 // differ; 2 only b present.
 int compareOptionalText(const char* a, const char* b);
-// Writes one text line to the message log; a line callback for output of other programs.
+// Writes one text line to the message log: the engine's trace receiver while trace mode is on.
 void logLineCallback(const char* text);

@@ -84,6 +84,11 @@ int fileLoaderWork();
 int runDirWalkThreaded(const LoadViewSink& view, int32_t type, int32_t* files, int32_t* folders,
                        int64_t* bytes);
 
+// Runs work(context) on a new thread and waits like runDirWalkThreaded: the start-up's first
+// look at a network argument reads it from its server, and the view stays alive meanwhile, so
+// that Escape or the stop button can stop the read. Without a thread the work runs here.
+void runStartupProbeThreaded(const LoadViewSink& view, void (*work)(void* context), void* context);
+
 // The configured folder mask (blank-separated words) in the engine's form: words joined by one
 // blank, "*" in front of every word without a leading "!". 0; 9 with "sub dir mask is too
 // long" when a word does not fit with 10 characters to spare.

@@ -31,6 +31,16 @@ struct NetlogFollow {
   }
 };
 
+// The view a (re)start shows its messages in, filled by that view for the call's length.
+struct NetTextViewSink {
+  void* context = nullptr;  // handed to every function, not owned
+  // Shows the text in the view's message line as a blue message, without logging it again;
+  // with expiryMs above 0 the message stays that long.
+  void (*showMessage)(void* context, const char* text, int expiryMs) = nullptr;
+  // Repaints the view.
+  void (*repaint)(void* context) = nullptr;
+};
+
 // The one process-wide receiver. The user-interface thread starts, stops and reads it; the
 // receiver thread owns the UDPCore while it runs and writes the ring under ringLock.
 class NetTextReceiver {
@@ -46,10 +56,12 @@ public:
   ~NetTextReceiver();
 
   // (Re)starts: reads and corrects the settings, builds the ring, binds the port (127.0.0.1
-  // unless "netTextOpen" is on; up to five ports in steps of 10) and starts the thread.
+  // unless "netTextOpen" is on; up to five ports in steps of 10) and starts the thread. With a
+  // view (none at program start) a corrected setting is shown there for 5 s and the view is
+  // repainted, and the set-up errors and notes are shown there too.
   // 0 (also when network text is off: then not ready); 9 ring or thread failure, or the old
   // thread did not end; the UDPCore's code when the port could not be bound.
-  [[nodiscard]] int start();
+  [[nodiscard]] int start(const NetTextViewSink* view = nullptr);
   // Stops the thread, deletes the ring and clears the receiver: 0.
   int shutdown();
   // Asks the thread to stop and waits at most kStopWaitMs for its end; the thread closes its own
@@ -62,9 +74,10 @@ public:
   int portConflictShift() const { return movedFrom; }  // the port first asked for, or -1
   const char* getErrorText() const { return errorText; }
   const char* getInfoText() const { return infoText; }
-  // The texts set by the receiver (formatted, at most 189 characters) and logged.
-  int setError(const char* format, ...);
-  int setInfo(const char* format, ...);
+  // The texts set by the receiver (formatted, at most 189 characters), shown in the view when
+  // there is one, and logged (the error as an error, the note as "[blue] "): 0.
+  int setError(const NetTextViewSink* view, const char* format, ...);
+  int setInfo(const NetTextViewSink* view, const char* format, ...);
 
   TextBlock* block() const { return rings[0]; }
   // Empties the ring under ringLock.
@@ -128,7 +141,7 @@ public:
   int32_t movedFrom = -1;                  // set by start
 
 private:
-  int configure();
+  int configure(const NetTextViewSink* view);
 };
 
 extern NetTextReceiver netTextReceiver;

@@ -27,6 +27,9 @@ int readStartupText(const LoadViewSink& view, Coi* coi, const char* name, bool* 
 // to view.").
 int loadStartupFolderText(const LoadViewSink& view, const char* folderText, bool argumentIsFolder,
                           char* root, int rootSize);
+// A start-up load stopped before anything was loaded: the box "info" with "loading stopped,\n
+// nothing to view."; kStartupExit plus the exit code 0.
+int startupLoadStopped();
 // After a folder load: the root becomes the workspace path, and the bookmark base is derived
 // from it (the bookmark folder "zz-bookmarks" without a root) unless a bookmark folder is
 // configured.

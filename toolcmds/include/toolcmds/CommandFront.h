@@ -18,6 +18,9 @@ int commandTypeOfName(const char* name);
 // the worst file result (worstFileResult) when it is 1, 2 or 9 and above; 9 for an unknown
 // command or a refused option. md5check answers its check's result, or 1 when the user
 // stopped a check that had found nothing wrong.
+// A chain token ("+name", or "+to", "+ftt", "+ttf", "+then" and a name) starts the next command
+// of a chain: each command hands its collected files or text to the next, and the first result
+// that is not 0 ends the chain; 1 when a command handed nothing on.
 int runToolCommand(int count, char** args);
 // One line per command with its own options.
 const char* toolCommandUsage();

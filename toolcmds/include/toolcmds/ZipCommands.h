@@ -45,6 +45,10 @@ int zipOpenNewEntry(zipFile archive, const char* name, const zip_fileinfo* info,
                     unsigned long crcForCrypting, unsigned long versionMadeBy,
                     unsigned long flagBase, int zip64);
 
+// The compressed bytes written so far for the entry open in the archive that zipto writes
+// (0 when that archive is not the one given). 0; 9 without a count to fill.
+int zipEntryCompressedTotal(zipFile archive, int64_t* count);
+
 // The OEM form of a UTF-8 name into destination (capacity bytes, terminated): a character the
 // OEM code page cannot hold becomes "#U%04x" with its code point. 0; 9 when it does not fit.
 int utf8ToOemName(char* destination, int capacity, const char* utf8);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "vfs/TCPCore.h"
 
@@ -55,6 +56,10 @@ public:
   bool bodyTimedOut() const { return bodyTimedOut_; }
 
 private:
+  // After a redirect answer of a GET or a HEAD: the notes, the new URL from the location (the
+  // Coi renamed, its status forgotten) and a new connection to it. 0 to ask again; else 9 with
+  // the failure reported and the connection closed.
+  int followRedirect(int status, int redirects, const char* url, std::string* current, Coi* coi);
   int splitHeaderLine(const char* line);
   bool authorizationApplies() const;
 

@@ -34,3 +34,19 @@ int64_t dosTimeToTime(uint64_t dosTime);
 bool hasHighBytes(const char* text);
 // Converts an OEM name to UTF-8, stopping 10 bytes before the end of target. Returns 0.
 int oemNameToUtf8(char* target, int size, const char* name);
+
+// Flags of a listing line of the archive commands.
+namespace ziplist {
+constexpr int kEvenQuiet = 1;   // printed also when the engine is quiet
+constexpr int kNoSizes = 2;     // "---- " in place of the percentage
+constexpr int kMarks = 8;       // the marks field
+constexpr int kUtf8Flag = 16;   // mark "u": the name is stored with the UTF-8 flag
+constexpr int kUtf8Found = 32;  // mark "*": the name was found to be UTF-8
+constexpr int kFolder = 64;     // the entry is a folder
+constexpr int kExecutable = 128; // mark "x" (not for folders): a Unix executable
+}  // namespace ziplist
+// One listing or progress line of the archive commands: the action ("replc" as a warning),
+// a size field of four characters, the marks with ziplist::kMarks, the percentage of done in
+// size when done is 0 or more, and the name (from UTF-8 to the code page in the UTF-8 name
+// mode). Nothing while the engine is quiet, unless ziplist::kEvenQuiet.
+void printZipListLine(const char* action, const char* name, int64_t size, int64_t done, int flags);

@@ -13,12 +13,16 @@ struct ButtonRect {
   int32_t bottom = -1;
   int32_t shown = 0;       // the hover help was shown since the mouse came onto it
   int64_t hoverStamp = 0;  // tick when the mouse came onto it; 0 while it is not on it
+  int32_t spriteX = -1;    // skin sheet position of the sprite drawn for it; -1: none recorded
+  int32_t spriteY = -1;
 
-  // All four coordinates -1, the shown flag and the hover stamp 0.
+  // All four coordinates and the sprite -1, the shown flag and the hover stamp 0.
   void reset();
-  // All four coordinates -1; the hover fields stay (painting hides every button before each
-  // pass, while the mouse may still rest on it).
+  // All four coordinates and the sprite -1; the hover fields stay (painting hides every button
+  // before each pass, while the mouse may still rest on it).
   void hide();
+  // Records the sheet position of the sprite drawn for the button (the test screen names it).
+  void setSprite(int32_t x, int32_t y);
   // Left x, right x + width, top y, bottom y + height.
   void set(int32_t x, int32_t y, int32_t width, int32_t height);
   // From a left/top/right/bottom rectangle.

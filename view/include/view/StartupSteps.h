@@ -42,6 +42,8 @@ struct LoadChoice {
   Coi* coi = nullptr;            // opened for a single name argument (held by the file cache)
   bool argumentIsFolder = false; // that name is a folder
   bool helpAsked = false;        // the whole text was a help switch (it is emptied then)
+  // A network name given alone: it is opened by openNetArgument once the first view exists.
+  char netArgument[StartArguments::kArgumentSize] = {};
 };
 
 // The remaining text holds the word "-uname" (utf8 set) or "-tname" (utf8 cleared): the engine
@@ -62,7 +64,17 @@ bool commandLineLostCharacters(const wchar_t* wideLine);
 // text is first taken from the wide command line. The intro
 // text is added to the store when nothing is to be loaded. 0, or 9 after an out-of-memory
 // report.
+// A network name (http or ftp URL) given alone is left for openNetArgument: reading it from its
+// server must not run before a window exists, where nothing could stop it.
 int chooseInitialLoad(char* rest, int restCapacity, LoadChoice* choice);
+
+class View;
+// The network name of the choice opened and looked at as chooseInitialLoad does with a local
+// name (fetched into memory, a folder or not, a snapfile or not), on a worker thread while the
+// view stays alive and busy, so that Escape or the stop button stop a server that does not end
+// its answer. Then the choice of the load is made. Nothing without a network name. 0; 9 after
+// an out-of-memory report; when stopped, the result of startupLoadStopped (the program ends).
+int openNetArgument(View* view, char* rest, int restCapacity, LoadChoice* choice);
 
 // Available physical memory / 2,000,000 in megabytes, within 128..1000.
 int32_t safeLoadLimitMb(uint64_t availableBytes);

@@ -97,6 +97,7 @@ public:
     int64_t leftUpTime = -1;      // all ones when cleared
     int64_t rightUpTime = -1;
     uint8_t leftDownHere = 0;     // the left button went down in this view
+    uint8_t editorMove = 0;       // the editor took this move, or it is over a bar button
     int64_t ctrlDownTime = 0;     // double-Ctrl record: last Ctrl press (0 when Alt was held)
     POINT ctrlTapPoint = {-1, -1}; // position and time of a completed Ctrl tap
     int64_t ctrlTapTime = 0;
@@ -505,6 +506,9 @@ public:
   // Reads the configuration file again when it changed: 1 reloaded; 0 nothing to do; 9 the
   // reload was refused. fileExists, when given, tells whether the file is there.
   int reloadConfigIfChanged(bool* fileExists, bool force);
+  // What a configuration read while the program runs feeds beyond its items: the block-context
+  // matchers are compiled and the scan of the timed statements starts again.
+  void applyReadConfig();
   // The clipboard automation's handling of one clipboard change (view/src/ClipWatcher.cpp).
   void onClipboardChange();
 
@@ -516,9 +520,9 @@ public:
   // saving it. Flags: bit 1 restores the text's saved cursor, bit 2 refuses silently. 0 done;
   // 1 refused; 2 no line under the mouse; 3 no text there.
   int toggleEdit(int flags, TextBlock* text, int callerNumber);
-  // Writes the edit buffers back into the store and parks the active editor; logs "commit
-  // failed" on failure.
-  void commitEdit(int traceNumber);
+  // Writes the edit buffers back into the store and parks this view's active editor: 0; 1 when
+  // no view edits; 9 after "commit failed" (the active editor stays).
+  int commitEdit(int traceNumber);
   // Writes every edit buffer back and parks all active editors: 0; 9 after "commit failed".
   int commitAllEdits(int traceNumber);
   // The active editor becomes the paused one: 0; 9 when they are the same.
@@ -1046,6 +1050,9 @@ public:
   // The button messages and the mouse movement (view/src/ViewMouse.cpp); the message's result.
   LRESULT onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT onMouseMove(HWND window, WPARAM wParam, LPARAM lParam);
+  // A left press: the held-button flags and, when timed, the press that the button-up measures
+  // its click and double click against. A press the editor consumed is recorded too.
+  void recordLeftPress(WPARAM wParam, LPARAM lParam, bool timed);
   // A click on a side panel, the bookmark column or the scrollbar: true when taken.
   bool onPanelClick(UINT message, POINT point, int row, int column, int visibleRows,
                     int columns);
@@ -1232,6 +1239,8 @@ public:
 
   // 14. Messages, search pass and identity.
   int64_t messageExpiry = 0;        // tick; 0 none
+  bool expiredMessageShown = false; // the status rows still show a message whose time is over
+  int64_t messageShownSince = 0;    // tick of the first composition that showed the message
   uint8_t searchState = 0;          // 1 requested, 2 running, 0 ended
   int32_t index = 0;                // position in viewList
   char numberText[100] = {};        // index + 1 as text
