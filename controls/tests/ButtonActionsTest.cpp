@@ -301,7 +301,7 @@ TEST_F(ButtonActions, ScopeButtonFromThePathMask) {
     view->messageLine[0] = 0;
     std::strcpy(view->state.pathMask, c.pathMask);
     EXPECT_EQ(view->onButtonClick(305, 305, false), 1);
-    if (c.message) EXPECT_STREQ(view->messageLine, c.message);
+    if (c.message) { EXPECT_STREQ(view->messageLine, c.message); }
     EXPECT_STREQ(KNConfig::getvar(UserControl::varId(1, UserControl::kType)), c.addedType);
   }
   EXPECT_STREQ(KNConfig::getvar(UserControl::varId(1, UserControl::kParms)), "docs");
@@ -384,9 +384,10 @@ TEST_F(ButtonActions, ScriptCallHoverTextOnlyOverABookmarkWithAScript) {
     (void)view->pickHoverHelp(150, 55);
     fakeNow += 900;
     EXPECT_EQ(view->pickHoverHelp(150, 55), c.shown);
-    if (c.shown)
+    if (c.shown) {
       EXPECT_STREQ(view->balloon->text,
                    "Script call. Click small button to edit\nor CTRL+double click here.");
+    }
   }
   clearBookmarkEntries();
   setControl(0, "", "", "", "");

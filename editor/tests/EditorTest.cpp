@@ -321,7 +321,7 @@ TEST_F(Editor, UndoBackToTheSavedTextClearsTheChangedMark) {
     ASSERT_EQ(e.buffer()->save(), 0);
     e.placeCursor(2, 0, false, false);
     for (int i = 0; i < c.typed; ++i) ASSERT_EQ(e.ichar('a', 2), 0);
-    if (c.saveAfterTyped) ASSERT_EQ(e.buffer()->save(), 0);
+    if (c.saveAfterTyped) { ASSERT_EQ(e.buffer()->save(), 0); }
     for (int i = 0; i < c.undone; ++i) ASSERT_EQ(e.undo(), 0);
     for (int i = 0; i < c.typedAfter; ++i) ASSERT_EQ(e.ichar('b', 2), 0);
     for (int i = 0; i < c.undoneAfter; ++i) ASSERT_EQ(e.undo(), 0);

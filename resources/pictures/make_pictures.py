@@ -421,6 +421,7 @@ def main():
     lines.append("")
     lines.append("#define PICTURE_ROWS(PICTURE_ROW) \\")
     lines.extend(rows)
+    lines.append("  /* the rows end here */")
     lines.append("")
     os.makedirs(os.path.dirname(os.path.abspath(target)), exist_ok=True)
     temporary = target + ".tmp"

@@ -280,7 +280,7 @@ TEST_F(ScriptFixture, OnTimePicksTheValueClosestBefore) {
     char value[191];
     pickOnTimeValue(&list, c.hour, c.minute, value, sizeof value);
     EXPECT_STREQ(value, c.value);
-    if (c.logged) EXPECT_TRUE(logHas(c.logged));
+    if (c.logged) { EXPECT_TRUE(logHas(c.logged)); }
   }
 }
 
@@ -835,7 +835,7 @@ TEST_F(ScriptFixture, CommandParametersAndOptionalTexts) {
     EXPECT_EQ(parseCommandParameter(c.text, "run", parameter, sizeof parameter, &rest), c.result);
     EXPECT_STREQ(parameter, c.parameter);
     EXPECT_STREQ(rest, c.rest);
-    if (c.logged) EXPECT_TRUE(logHas(c.logged));
+    if (c.logged) { EXPECT_TRUE(logHas(c.logged)); }
   }
   EXPECT_EQ(compareOptionalText(nullptr, nullptr), 0);
   EXPECT_EQ(compareOptionalText("x", "x"), 0);

@@ -294,7 +294,7 @@ TEST_F(FilterRows, BuildSteps) {
     EXPECT_EQ(result.centringRows, c.centringRows);
     EXPECT_EQ(result.counts.hits, c.hits);
     EXPECT_EQ(logCount("fvupdate.2"), c.refuse ? 1 : 0);
-    if (c.refuse) EXPECT_EQ(probe.matches, 0);
+    if (c.refuse) { EXPECT_EQ(probe.matches, 0); }
     filter.closeRows();
   }
 }

@@ -37,7 +37,7 @@ std::string normalise(const char* name) {
 
 bool isRefNameChar(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         std::strchr("#-./:\\_", c) != nullptr && c != 0;
+         (c != 0 && std::strchr("#-./:\\_", c) != nullptr);
 }
 
 void resetRefScan() { refScan = RefScanState(); }

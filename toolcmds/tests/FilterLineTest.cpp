@@ -101,7 +101,7 @@ TEST_F(LineProcessing, OptionTable) {
                                   10, 5),
               c.result);
     EXPECT_STREQ(outputLine, c.text);
-    if (c.attr) EXPECT_STREQ(outputAttr, c.attr);
+    if (c.attr) { EXPECT_STREQ(outputAttr, c.attr); }
     EXPECT_EQ(std::strlen(outputAttr), std::strlen(outputLine));
   }
 }

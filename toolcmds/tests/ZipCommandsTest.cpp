@@ -189,7 +189,7 @@ TEST(ZipWriter, TimeAdjustShiftsAcrossDaylightSaving) {
       EXPECT_TRUE(found) << f.entry;
     }
     // Whatever the season, one of the two files lies on the other side of the change.
-    if (std::string(adjust) == "-adjust=2") EXPECT_EQ(shifted, 1);
+    if (std::string(adjust) == "-adjust=2") { EXPECT_EQ(shifted, 1); }
   }
   for (const File& f : files) DeleteFileA(f.path);
   RemoveDirectoryA("zadj");

@@ -29,9 +29,9 @@ TEST(CoiWeb, SameSiteAndSameDomain) {
     SCOPED_TRACE(std::string(c.a) + " " + c.b);
     int common = -1, offset = -1;
     EXPECT_EQ(isSameSite(c.a, c.b, &common), c.site);
-    if (c.site) EXPECT_EQ(common, c.common);
+    if (c.site) { EXPECT_EQ(common, c.common); }
     EXPECT_EQ(isSameDomain(c.a, c.b, &offset), c.domain);
-    if (c.domain) EXPECT_EQ(offset, c.offset);
+    if (c.domain) { EXPECT_EQ(offset, c.offset); }
   }
   std::string longUrl = "http://example.org/" + std::string(300, 'p');
   EXPECT_FALSE(isSameDomain(longUrl.c_str(), "http://example.org/", nullptr));

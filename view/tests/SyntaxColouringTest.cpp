@@ -37,7 +37,7 @@ TEST(SyntaxKeywords, ReadKeywordAt) {
     SCOPED_TRACE(c.name);
     char word[80];
     EXPECT_EQ(readKeywordAt(c.text, c.minLength, word, sizeof word), c.expected);
-    if (c.word) EXPECT_STREQ(word, c.word);
+    if (c.word) { EXPECT_STREQ(word, c.word); }
   }
   clearMessageLog();
   char small[79];
@@ -285,8 +285,9 @@ TEST_F(SyntaxColouring, FilteredViewLeavesTheCarryAlone) {
   for (int64_t row = 0; row < v.lineCount(0); ++row) {
     std::string codes(200, ' ');
     colorSyntax(&v, row, v.lineText(row, 0), codes.data(), 200, nullptr);
-    if (std::strncmp(v.lineText(row, 0), "int b;", 6) == 0)
+    if (std::strncmp(v.lineText(row, 0), "int b;", 6) == 0) {
       EXPECT_EQ(codes.substr(0, 6), "bbb   ") << "not inside: nothing carried the comment";
+    }
   }
   EXPECT_EQ(store.lineAttr(second) & 0x80, 0u);
 }

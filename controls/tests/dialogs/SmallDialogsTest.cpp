@@ -173,7 +173,7 @@ TEST_F(SmallDialogs, DoubleClickOnARemarkEditsIt) {
     bookmarkTable.selected = 0;
     std::strcpy(view.state.findQuery.maskText, "my search");
     view.leftReleaseTime = getTickMs();
-    remarkAnswer = RemarkAnswer{c.typed, c.button};
+    remarkAnswer = RemarkAnswer{c.typed, c.button, "", 0};
     SetTimer(nullptr, 0, 30, answerRemarkDialog);
     view.applyState(0, false, false);
     EXPECT_EQ(remarkAnswer.answered, 1);
@@ -209,7 +209,7 @@ TEST_F(SmallDialogs, RemarkLineTakesItsTextFromTheDialog) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     std::strcpy(view.state.findQuery.maskText, "my search");
-    remarkAnswer = RemarkAnswer{c.typed, c.button};
+    remarkAnswer = RemarkAnswer{c.typed, c.button, "", 0};
     SetTimer(nullptr, 0, 30, answerRemarkDialog);
     view.onCommand(2060, 0, 0);  // "Create remark line"
     EXPECT_EQ(remarkAnswer.answered, 1);
