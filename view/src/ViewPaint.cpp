@@ -575,6 +575,8 @@ int View::paint(HWND window, int originX, int originY) {
   paintsLastSecond = 0;
   for (int64_t stamp : paintStamps)
     if (stamp != 0 && now - stamp < 1000) ++paintsLastSecond;
+  // A message is on screen from the first paint that shows it.
+  if (messageShownSince == 0 && (messageLine[0] || expiredMessageShown)) messageShownSince = getTickMs();
   if (testScreenLog) writeTestScreen(this);
   return 0;
 }

@@ -373,7 +373,6 @@ void View::composeStatusLines() {
       appendStatusText(line, kLineChars + 1, " ");
       appendStatusText(line, kLineChars + 1, "%s", messageLine);
     }
-    if (messageShownSince == 0) messageShownSince = getTickMs();
     if (messageExpiry == 0 || getTickMs() >= messageExpiry) {
       expiredMessageShown = messageExpiry != 0;
       messageExpiry = 0;

@@ -36,7 +36,7 @@ constexpr int32_t kOnTimePeriodMs = 10000;
 constexpr int32_t kNetlogPeriodMs = 500;
 constexpr int32_t kBlinkPeriodMs = 100;   // editor cursor blink and hover bar upkeep
 constexpr int32_t kFadePeriodMs = 500;
-constexpr int64_t kMessageLeastMs = 500;  // a message first shown at its expiry stays this long
+constexpr int64_t kMessageLeastMs = 1500;  // a message stays this long after the first paint of it
 constexpr int64_t kFadeRearmMs = 200;     // a fade timer armed this recently still runs
 constexpr int64_t kFlySnapMs = 100;
 constexpr int64_t kFadeSeconds = 6;       // log lines fade out over six seconds
@@ -82,10 +82,11 @@ void View::onTimer(UINT_PTR id) {
       if (hoverBarOpen() && mouseX != 0 && mouseY != 0) hoverBar->onMouseMove(mouseX, mouseY);
       // A message whose time is over leaves the status line now, not at the next key. The
       // first composition at or after the expiry still shows it (a search that ends then shows
-      // it too); the next one, once the message was on screen for its least time, shows the
+      // it too); the next one, once a paint showed the message for its least time, shows the
       // status without it.
       if (messageExpiry != 0 && getTickMs() >= messageExpiry) composeStatusLines();
-      if (expiredMessageShown && getTickMs() - messageShownSince >= kMessageLeastMs)
+      if (expiredMessageShown && messageShownSince != 0 &&
+          getTickMs() - messageShownSince >= kMessageLeastMs)
         composeStatusLines();
       repaint(0);
       break;

@@ -163,46 +163,6 @@ TEST_F(StatusLine, MessageIsShownUntilTheFirstCompositionAtItsExpiry) {
   EXPECT_STREQ(v.messageLine, "");  // without expiry: cleared at once
 }
 
-// A message leaves the find line at the upkeep after its expiry, not at the next key; one that
-// a composition shows for the first time at its expiry (a search that ends just then) stays on
-// screen its least time first. The message clock is the system tick: the test waits on it.
-TEST_F(StatusLine, AnExpiredMessageLeavesAtTheUpkeep) {
-  View& v = view(0);
-  v.textAreaWidth = 0;
-  // A message-only window needs no display.
-  HWND window = CreateWindowA("STATIC", "fade", 0, 0, 0, 100, 100, HWND_MESSAGE, nullptr,
-                              GetModuleHandleA(nullptr), nullptr);
-  ASSERT_NE(window, nullptr);
-  v.hwnd = window;
-  const std::string shown = "find: >< - clip: screen copy, 3 lines, 30 bytes.";
-  auto upkeep = [&v] { v.onMessage(nullptr, WM_TIMER, 2, 0); };
-  for (bool firstShownAtExpiry : {false, true}) {
-    SCOPED_TRACE(firstShownAtExpiry ? "first shown at its expiry" : "shown before its expiry");
-    clearMessageLog();
-    v.msg("clip: screen copy, 3 lines, 30 bytes.", false, true);
-    if (firstShownAtExpiry) v.setMessageExpiry(0);
-    v.composeStatusLines();
-    EXPECT_EQ(findLine(), shown);
-    v.fadeStamp = 0;
-    v.repaint(0);
-    EXPECT_EQ(v.armedTimers[2], 500);  // no log line fades: the message on screen arms it
-    if (firstShownAtExpiry) {
-      upkeep();
-      EXPECT_EQ(findLine(), shown);  // not yet on screen for its least time
-      EXPECT_EQ(v.armedTimers[2], 500);
-    }
-    sleepMs(600);
-    upkeep();
-    EXPECT_EQ(findLine(), "find: >< -");
-    v.stopTimer(2);
-    v.fadeStamp = 0;
-    v.repaint(0);
-    EXPECT_EQ(v.armedTimers[2], 0);  // off the screen: nothing left to take away
-  }
-  v.hwnd = nullptr;
-  DestroyWindow(window);
-}
-
 TEST_F(StatusLine, MachNumberOfTheLastPass) {
   struct Case {
     int64_t ms;

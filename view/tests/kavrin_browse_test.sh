@@ -17,11 +17,15 @@ printf 'first text\r\n' >"$WORK/run/first/a.txt"
 printf 'typed one\r\n' >"$WORK/typed/t1.txt"
 printf 'typed two\r\n' >"$WORK/typed/deeper/t2.txt"
 # The browser's edit box takes no more characters than it shows: the typed folder gets a
-# short name of its own.
-short=$(mktemp -u /tmp/kvb.XXXXXX)
-ln -s "$WORK/typed" "$short"
-trap 'status=$?; rm -f "$short"; (exit $status); gui_cleanup' EXIT
-typed="Z:${short//\//\\}"
+# short name of its own: the test's folder is a drive of the test prefix for the time of the test.
+drive=
+for letter in k l m n o p q r s t u v w x y; do
+  [ -e "$PREFIX/dosdevices/$letter:" ] || { drive=$letter; break; }
+done
+[ -n "$drive" ] || fail "no free drive letter in $PREFIX/dosdevices"
+ln -s "$WORK" "$PREFIX/dosdevices/$drive:"
+trap 'status=$?; rm -f "$PREFIX/dosdevices/$drive:"; (exit $status); gui_cleanup' EXIT
+typed="${drive^^}:\\typed"
 
 gui_start_display
 # The folder as a user gives it on the command line: a plain path, not a drive path.
@@ -79,10 +83,10 @@ gui_wait_for 'grep -qF "typed two" "$SCREEN" 2>/dev/null' 20 ||
 grep -qF "first text" "$SCREEN" && fail "the first folder's text is still shown"
 gui_screenshot "$WORK/kavrin-browse-loaded.png"
 
-# 2. A typed path that does not exist loads nothing and says so.
-browse "$typed\\no"
-gui_wait_for 'grep -qF "cannot load: no such file or folder: $typed\\no" "$SCREEN"' 10 ||
-  fail "no message for the missing path: $(tail -n1 "$SCREEN")"
+# 2. A typed path that does not exist loads nothing and says so. The message line shows it for
+# half a second: the test log, renewed at every paint, keeps it for the check.
+gui_logs_after "$WORK/log.txt" "cannot load: no such file or folder: $typed\\no" browse "$typed\\no" ||
+  fail "no message for the missing path: $(tail -n 3 "$WORK/log.txt")"
 gui_screenshot "$WORK/kavrin-browse-missing.png"
 
 # 3. A full path typed behind the browser's own text is the path loaded.
@@ -102,9 +106,8 @@ IFS=$'\t' read -r _ _ mx my _ <<<"$(grep -m1 '^menuentry	3	' "$SCREEN")"
 xdotool mousemove $((ox + mx + 20)) $((oy + my + 6)) click 1
 urlbox=$(gui_wait_window '^Open files or URLs by name$' 20) || fail "no URL box"
 gui_type "$urlbox" "$WORK/nothing-here/x.txt"
-gui_key "$urlbox" Return
-gui_wait_for 'grep -qF "cannot load: $WORK/nothing-here/x.txt" "$SCREEN"' 20 ||
-  fail "no message for the missing path: $(grep ^message "$SCREEN")"
+gui_logs_after "$WORK/log.txt" "cannot load: $WORK/nothing-here/x.txt" gui_key "$urlbox" Return ||
+  fail "no message for the missing path: $(tail -n 3 "$WORK/log.txt")"
 grep -qF "typed two" "$SCREEN" || fail "the texts shown are gone after the failed load"
 gui_wait_settled "$frame" 20 || fail "the window was not painted"
 gui_screenshot "$WORK/kavrin-browse-url-missing.png"

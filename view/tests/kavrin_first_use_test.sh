@@ -41,11 +41,11 @@ after() {
   # shellcheck disable=SC2086 # the keys are separate words
   gui_key "$wid" $keys
   if [ "$shown" = 1 ]; then
-    gui_key "$wid" ctrl+c
+    # The copy report shows for a moment only: the test log, renewed at every paint, keeps it.
+    gui_logs_after "$WORK/first-use-log.txt" "clip: " gui_key "$wid" ctrl+c ||
+      fail "no copy report after $keys in the $VIEWNAME"
     gui_wait_for '[ "$(gui_clip_read | tr -d "\r")" != "nothing copied" ]' 30 ||
       fail "Ctrl+C after $keys in the $VIEWNAME copied nothing"
-    gui_wait_for 'grep -q "	find: .*clip: " "$SCREEN"' 30 ||
-      fail "no copy report after $keys in the $VIEWNAME"
   fi
   gui_wait_for "$WHAT" 30 || fail "$keys in the $VIEWNAME: first row '$(first_row)', $(grep -c '	line number' "$SCREEN") numbered rows"
   gui_screenshot "$WORK/$VIEWNAME-$name.png" "$wid"

@@ -99,10 +99,11 @@ gui_wait_settled "$wid" 30 || fail "the filtered result view did not settle"
 gui_screenshot "$WORK/typing-filtered.png" "$wid"
 
 # Ctrl+C: exactly the matching rows.
-gui_key "$wid" ctrl+c
+# The copy report shows for a moment only: the test log, renewed at every paint, keeps it.
+gui_logs_after "$WORK/typing-log.txt" "clip: visible filtered text," gui_key "$wid" ctrl+c ||
+  fail "no copy report: $(tail -n 3 "$WORK/typing-log.txt")"
 gui_wait_for '[ "$(clip_lines | matching_rows)" = "$(printf "%s\n" "$expected_any" | sort)" ]' 30 ||
   fail "Ctrl+C copied: $(clip_lines | head -20)"
-screen_expect "clip: visible filtered text," "the copy report"
 gui_wait_settled "$wid" 30 || fail "the copy report did not settle"
 gui_screenshot "$WORK/typing-copied.png" "$wid"
 step "ctrl+c copied the matching rows"

@@ -1240,7 +1240,7 @@ public:
   // 14. Messages, search pass and identity.
   int64_t messageExpiry = 0;        // tick; 0 none
   bool expiredMessageShown = false; // the status rows still show a message whose time is over
-  int64_t messageShownSince = 0;    // tick of the first composition that showed the message
+  int64_t messageShownSince = 0;    // tick of the first paint that showed the message; 0 none
   uint8_t searchState = 0;          // 1 requested, 2 running, 0 ended
   int32_t index = 0;                // position in viewList
   char numberText[100] = {};        // index + 1 as text

@@ -16,6 +16,7 @@
 
 #include <windows.h>
 
+#include "base/Clock.h"
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
 #include "base/TransferStats.h"
@@ -380,6 +381,46 @@ TEST_F(PaintWindow, LoadingBoxReadsTheActivityWhileTheLoaderWrites) {
   loader.join();
   resetTransferStats();
   repaint();  // as after every busy scope: the views are painted without it
+}
+
+// A message leaves the find line at the upkeep after its expiry, not at the next key, once a
+// paint showed it for a second and a half: also one that a composition shows for the first time at
+// its expiry (a search pass that ends just then), which is not taken away before it was seen.
+// The message clock is the system tick: the test waits on it.
+TEST_F(PaintWindow, AnExpiredMessageLeavesAtTheUpkeepOnceItWasSeen) {
+  auto shows = [this] {
+    // A row's text follows its one lead byte.
+    return std::string(view->screenRows[view->rows - 2] + 1).find("screen copy") != std::string::npos;
+  };
+  auto upkeep = [this] { view->onMessage(window, WM_TIMER, 2, 0); };
+  for (bool firstShownAtExpiry : {false, true}) {
+    SCOPED_TRACE(firstShownAtExpiry ? "first shown at its expiry" : "shown before its expiry");
+    clearMessageLog();
+    view->msg("clip: screen copy, 3 lines, 30 bytes.", false, true);
+    if (firstShownAtExpiry) view->setMessageExpiry(0);
+    view->composeStatusLines();
+    ASSERT_TRUE(shows());
+    if (firstShownAtExpiry) {
+      upkeep();
+      EXPECT_TRUE(shows());  // never painted yet
+    }
+    int painted = paintCount;
+    view->fadeStamp = 0;
+    view->repaint(0);
+    ASSERT_GT(paintCount, painted);
+    EXPECT_EQ(view->armedTimers[2], 500);  // no log line fades: the message on screen arms it
+    if (firstShownAtExpiry) {
+      upkeep();
+      EXPECT_TRUE(shows());  // painted, but not yet for long enough
+    }
+    sleepMs(1600);
+    upkeep();
+    EXPECT_FALSE(shows()) << view->screenRows[view->rows - 2] + 1;
+    view->stopTimer(2);
+    view->fadeStamp = 0;
+    view->repaint(0);
+    EXPECT_EQ(view->armedTimers[2], 0);  // off the screen: nothing left to take away
+  }
 }
 
 TEST_F(PaintWindow, SoftScrollKeepsTheStatusLinesInPlace) {
