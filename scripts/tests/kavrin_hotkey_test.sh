@@ -122,9 +122,16 @@ screen_expect "find: >captured<" "Shift+A"
 gui_key "$wid" ctrl+shift+q
 screen_expect "find: >hotmask<" "Ctrl+Shift+Q"
 gui_key "$wid" ctrl+shift+7
-screen_expect $'message\tseven ran' "Ctrl+Shift+7"
-# The status lines painted at the script's end no longer show it running.
-! grep -q 'waiting for user command' "$SCREEN" || fail "the find line still says: $(grep 'find: ' "$SCREEN")"
+# The script's message comes with the status lines painted at its end, which no longer show a
+# script running (one read of the screen file for both).
+shown_after_script() {
+  local screen
+  screen=$(cat "$SCREEN" 2>/dev/null) || return 1
+  [[ $screen == *"$1"* && $screen != *"waiting for user command"* ]]
+}
+WANTED=$'message\tseven ran'
+gui_wait_for 'shown_after_script "$WANTED"' "$WAIT" ||
+  fail "Ctrl+Shift+7: $(grep -E '^message|find: ' "$SCREEN" 2>/dev/null | tail -n 2)"
 # A script opens the filtered view of the mask's hits and closes it again: the rows of the
 # normal view are painted back.
 gui_key "$wid" F7
