@@ -99,7 +99,7 @@ int View::addBookmark(int32_t spotLine, int mode) {
   int sel = bookmarkTable.selected;
   bool selectedListed = sel >= 0 && sel < BookmarkTable::kAppendable && isListedBookmark(sel);
   int target = -1;
-  if ((KNConfig::getBool(kAddAtBottom) && mode != 2) || !selectedListed) {
+  if ((KNConfig::getBool(kAddAtBottom) && (mode == 0 || mode == 1)) || !selectedListed) {
     for (int i = 0; i < BookmarkTable::kAppendable && target < 0; ++i) {
       if (!entryAt(i).valid) target = i;
     }

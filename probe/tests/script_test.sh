@@ -1,9 +1,9 @@
 #!/bin/bash
 # probe/tests/script_test.sh KVPROBE WINE_RUN PREFIX - scripts run by kvprobe script over
 # window-less views: "set" with its selectors and targets, continuation lines and the
-# indentation errors, "sleep", "mark", "netlog" with network text off and on (a configuration
-# file), the menu command names, unknown statements and
-# "$" variables. Each case is a script and the lines its run must print (all of them, in order).
+# indentation errors (lines of blanks among them), "sleep", "mark", "netlog" with network text
+# off and on (a configuration file), the menu command names, unknown statements and "$"
+# variables. Each case is a script and the lines its run must print (all of them, in order).
 set -uo pipefail
 PROBE=$(realpath "$1") WINE_RUN=$(realpath "$2") PREFIX=$(realpath -m "$3")
 
@@ -65,6 +65,27 @@ log: [blue] \"echo first\"
 log: [error] count spaces, and avoid TAB characters.
 exit 9" \
 "$(run '  echo first\nset findmask = "late"\n')"
+
+expect "a line of blanks before more text is an empty statement, deeper than the next line" \
+"msg 1${T}a
+log: [blue] a
+log: [error] error: wrong indentation in script:
+log: [blue] \"echo b\"
+log: [error] MUST have same indent as previous statement:
+log: [blue] \"\"
+log: [error] count spaces, and avoid TAB characters.
+exit 9" \
+"$(run 'echo a\n   \necho b\n' | grep -E '^(msg|log|exit)')"
+
+expect "lines of blanks that end the script run nothing" \
+"msg 1${T}a
+exit 0" \
+"$(run 'echo a\n  \n\t\n' | grep -E '^(msg|exit)')"
+
+expect "a line of blanks ends a statement's continuations" \
+"log: [error] missing \" delimiter after: \"a
+exit 9" \
+"$(run 'set findmask = "a\n    \n    b"\n' | grep -E '^(log: \[error\] missing|exit)')"
 
 expect "TAB and blank indentation mixed" \
 "view 1${T}${T}${T}0${T}

@@ -98,7 +98,7 @@ void initialise(HWND dialog) {
                 "text lines to clipboard, press CTRL+Insert, or CTRL+C.\nTo copy all lines of a "
                 "text to clipboard, press CTRL+SHIFT+Insert, or CTRL+SHIFT+C.\n\nClipboard changes "
                 "are currently read with %ld msec delay.\n",
-                static_cast<long>(c.readDelays[2]));
+                static_cast<long>(c.readDelay));
   info += tail;
   SetDlgItemTextA(dialog, kInfo, info.c_str());
   centerDialogInArea(dialog);
@@ -118,8 +118,6 @@ void apply(HWND dialog) {
   BOOL read = FALSE;
   UINT lines = GetDlgItemInt(dialog, kMinLines, &read, FALSE);
   if (read) c.minLines = lines;
-  UINT names = GetDlgItemInt(dialog, kFileNames, &read, FALSE);
-  if (read && names <= 2) c.fileNameMonitoring = names;
   config.variablesChanged = 1;
   // The masks are settings of the file (view1clipfind .. view3clippath): marked, they are
   // written by the next save.

@@ -61,6 +61,8 @@ struct ScriptDialogState {
   bool bookmarkMode = false;
   bool scopeMode = false;
   bool hotkeyMode = false;
+  int bookmarkEntry = -1;            // bookmark mode: the edited control's entry, -1 none
+  bool newControl = false;           // the next opening is for a control just added
   int scriptSlot = -1;               // the current script slot
   View* owner = nullptr;
   bool tooLarge[ScriptSlot::kSlots] = {};
@@ -210,13 +212,17 @@ void renameScript(HWND dialog) {
   showSwitched(dialog);
 }
 
-// The listed bookmark entry that stands for the edited control; -1 none.
+// True when the listed entry stands for the control.
+bool isEntryOfControl(int entry, int controlSlot) {
+  int slot = -1;
+  return entry >= 0 && isListedBookmark(entry) && isControlEntry(bookmarkTable.entries[entry], &slot) &&
+         slot == controlSlot;
+}
+
+// The kept entry of the edited control; -1 when there is none or the list changed under it.
 int controlEntryIndex() {
-  for (int i = 0; isListedBookmark(i); ++i) {
-    int slot = -1;
-    if (isControlEntry(bookmarkTable.entries[i], &slot) && slot == dialogState.controlSlot) return i;
-  }
-  return -1;
+  int entry = dialogState.bookmarkEntry;
+  return isEntryOfControl(entry, dialogState.controlSlot) ? entry : -1;
 }
 
 // Bookmark mode: the control gets its entry in the bookmark list, behind the last control entry
@@ -230,8 +236,9 @@ void makeControlEntry(const std::string& title) {
     for (int i = 0; i < BookmarkTable::kAppendable && isListedBookmark(i); ++i)
       if (isControlEntry(bookmarkTable.entries[i])) lastControl = i;
     if (lastControl >= 0) bookmarkTable.selected = lastControl;
-    if (owner->addBookmark(0, 1) != 0) return;
+    if (owner->addBookmark(0, lastControl >= 0 ? 3 : 1) != 0) return;
     entry = bookmarkTable.selected;
+    dialogState.bookmarkEntry = entry;
   }
   if (entry < 0 || entry >= BookmarkTable::kListed) return;
   bookmarkTable.selected = entry;
@@ -403,6 +410,11 @@ void onCommand(HWND dialog, int id, int code) {
         s.scriptSlot = found;
         showScript(dialog);
         showSwitched(dialog);
+        // Emptied while the fields are filled, so that the change does not look again.
+        bool was = s.initialising;
+        s.initialising = true;
+        SetDlgItemTextA(dialog, kFindById, "");
+        s.initialising = was;
       }
       return;
     case kTitle:
@@ -461,6 +473,12 @@ int View::openScriptDialog(int controlSlot, bool bookmarkMode, bool scopeMode, b
   s.scopeMode = scopeMode;
   s.hotkeyMode = hotkeyMode;
   s.owner = this;
+  // Opened from a control's bookmark entry: the entry clicked last; a control just added has
+  // none yet.
+  s.bookmarkEntry = -1;
+  if (bookmarkMode && !s.newControl && isEntryOfControl(bookmarkTable.lastClicked, controlSlot))
+    s.bookmarkEntry = bookmarkTable.lastClicked;
+  s.newControl = false;
   s.scriptSlot = -1;
   s.lastHover = nullptr;
   for (int j = 0; j < ScriptSlot::kSlots; ++j)
@@ -517,6 +535,7 @@ int View::addControl(bool asBookmarkScript, bool asScopeButton) {
     refreshAllViews(false);
     return 0;
   }
+  dialogState.newControl = true;
   return openScriptDialog(slot, asBookmarkScript, false, false) == 0 ? 0 : 9;
 }
 

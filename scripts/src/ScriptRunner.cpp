@@ -16,6 +16,7 @@
 #include "base/PlatformSeams.h"
 #include "base/StringTable.h"
 #include "base/Strings.h"
+#include "bookmarks/BookmarkTable.h"
 #include "bookmarks/ControlScripts.h"
 #include "config/Config.h"
 #include "config/UserControl.h"
@@ -71,11 +72,17 @@ constexpr Selector kSelectors[] = {{"own.", 0},   {"nearby.", 1}, {"right.", 1},
                                    {"left.", 2},  {"first.", 3},  {"second.", 4},
                                    {"third.", 5}, {"fourth.", 6}, {"fifth.", 7}};
 
-int takeSelector(const char** cursor) {
+// The selector written at the cursor, moved behind; 0 (own) when none is written, with
+// *written false.
+int takeSelector(const char** cursor, bool* written = nullptr) {
+  if (written) *written = true;
   for (const Selector& s : kSelectors)
     if (consumePrefix(cursor, s.word)) return s.value;
+  if (written) *written = false;
   return 0;
 }
+
+constexpr int kFirstViewSelector = 3;
 
 struct Target {
   const char* name;
@@ -113,8 +120,11 @@ public:
   bool delayed() const { return delayed_ != 0; }
 
 private:
-  Outcome exec(const char* text, int kind, int selector, int flags, const char* options) {
-    if (selector != 0) otherSelector_ = true;
+  // A written selector other than own makes the script refresh all views at its end;
+  // chosen false for a target the statement picks itself.
+  Outcome exec(const char* text, int kind, int selector, int flags, const char* options,
+               bool chosen = true) {
+    if (selector != 0 && chosen) otherSelector_ = true;
     int delayed = 0;
     int result = view_->execUserCommand(text, kind, selector, &delayed, flags, options);
     if (delayed) delayed_ = 1;
@@ -228,6 +238,8 @@ Outcome Statement::runRecent(const char* p) {
   // A click that follows is a click of its own, not the second half of a double click on the
   // bookmark entry or button that ran the script.
   view_->press.leftUpTime = -1;
+  view_->leftReleaseTime = 0;
+  bookmarkTable.lastClickTick = 0;
   logMessage("run recent control %d", slot);
   (void)runscript(view_, slot, nullptr, nullptr);
   runningRecent = false;
@@ -242,7 +254,8 @@ Outcome Statement::run() {
     return Outcome::kUnknown;
   }
   if (consumePrefix(&p, "set ")) return set(p);
-  int selector = takeSelector(&p);
+  bool selectorWritten = false;
+  int selector = takeSelector(&p, &selectorWritten);
   if (consumePrefix(&p, "run-recent-")) return runRecent(p);
   if (consumePrefix(&p, "msgbox ")) return exec(p, 4, selector, 4, "");
   if (consumePrefix(&p, "echo ")) return exec(p, 5, selector, 4, "");
@@ -255,6 +268,8 @@ Outcome Statement::run() {
       logError(2, "missing parameter on netlog command.");
       return Outcome::kUnknown;
     }
+    // The network text commands go to the first view unless a selector names another.
+    if (!selectorWritten) return exec(netlog, 51, kFirstViewSelector, 0, "", false);
     return exec(netlog, 51, selector, 0, "");
   }
   Outcome outcome = Outcome::kUnknown;
@@ -297,58 +312,15 @@ const char* eventCode(const char* event) {
   return nullptr;
 }
 
-}  // namespace
-
-int countIndent(const char* start, const char* end, bool* tabSeen) {
-  int width = 0;
-  for (const char* p = start; (!end || p < end) && isWhite(*p); ++p) {
-    if (*p == '\t') {
-      width += 8;
-      if (tabSeen) *tabSeen = true;
-    } else {
-      ++width;
-    }
-  }
-  return width;
-}
-
-bool skipSpaceCursor(const char** cursor) {
-  const char* p = *cursor;
-  while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
-  *cursor = p;
-  return *p != 0;
-}
-
-bool consumePrefix(const char** cursor, const char* word) {
-  size_t length = std::strlen(word);
-  if (std::strncmp(*cursor, word, length) != 0) return false;
-  *cursor += length;
-  return true;
-}
-
-int View::runScript(const char* code, bool codeGiven) {
-  if (!code) code = "";
-  if (!codeGiven) {
-    const char* found = eventCode(code);
-    if (!found) {
-      logMessage("[blue] need config entry like:");
-      logMessage("[blue] on %s ...", code);
-      return 0;
-    }
-    code = found;
-  }
-  if (isMonitoring()) stopFileMonitor();
-  if (userCommandsRunning > 0 && !runningRecent) {
-    msg("#another command is still running.", true, true);
-    logMessage("[error] stop the other command first.");
-    return 9;
-  }
+// Runs the statements of the code with the command-running counter raised; the status of
+// the script, -1 when no working copy could be made.
+int runStatements(View* view, const char* code, bool* otherSelectorOut, bool* delayedOut) {
   BusyGuard guard;
   size_t codeLength = std::strlen(code);
   char* work = static_cast<char*>(std::malloc(codeLength + 100));
   if (!work) {
     reportOutOfMemory(2711, static_cast<int32_t>(codeLength + 100), 0);
-    return 9;
+    return -1;
   }
   std::memcpy(work, code, codeLength);
   std::memcpy(work + codeLength, "\r\n", 3);
@@ -358,20 +330,28 @@ int View::runScript(const char* code, bool codeGiven) {
   int status = 0;
   char* p = work;
   for (;;) {
-    // Empty lines and lines of white space alone run nothing.
-    for (;;) {
-      char* q = p;
-      while (isWhite(*q)) ++q;
-      if (*q == '\r' || *q == '\n') {
-        p = q + 1;
-        continue;
-      }
-      break;
-    }
-    if (!*p) break;
+    // An empty line is skipped; the script ends where only white space remains.
+    while (*p == '\r' || *p == '\n') ++p;
+    char* rest = p;
+    while (isWhite(*rest) || *rest == '\r' || *rest == '\n') ++rest;
+    if (!*rest) break;
     bool tab = false;
     int indent = countIndent(p, nullptr, &tab);
     char* statement = p;
+    // A line of blanks or TABs alone is an empty statement whose indentation runs on to the
+    // next text: the checks below compare it with the line that follows.
+    char* lineText = p;
+    while (isWhite(*lineText)) ++lineText;
+    if (*lineText == '\r' || *lineText == '\n') {
+      for (char* q = lineText; q < rest; ++q) {
+        if (*q == '\t') {
+          indent += 8;
+          tab = true;
+        } else if (*q == ' ') {
+          ++indent;
+        }
+      }
+    }
     while (isWhite(*statement)) ++statement;
     int continuation = -1;
     char* previousContinuation = nullptr;
@@ -444,14 +424,14 @@ int View::runScript(const char* code, bool codeGiven) {
     if (*statement) {
       if (traceMode) {
         std::string box = "\"" + std::string(statement) + "\"";
-        messageBox(hwnd, box.c_str(), "exec script block", MB_OK);
+        messageBox(view->hwnd, box.c_str(), "exec script block", MB_OK);
       }
-      Statement run(this, statement);
+      Statement run(view, statement);
       Outcome outcome = run.run();
       if (run.otherSelector()) otherSelector = true;
       if (run.delayed()) delayed = true;
       if (outcome != Outcome::kDone) {
-        reportStop(this, outcome, statement, run.extraError());
+        reportStop(view, outcome, statement, run.extraError());
         status = 9;
         break;
       }
@@ -459,7 +439,62 @@ int View::runScript(const char* code, bool codeGiven) {
     p = after;
   }
   std::free(work);
+  *otherSelectorOut = otherSelector;
+  *delayedOut = delayed;
+  return status;
+}
 
+}  // namespace
+
+int countIndent(const char* start, const char* end, bool* tabSeen) {
+  int width = 0;
+  for (const char* p = start; (!end || p < end) && isWhite(*p); ++p) {
+    if (*p == '\t') {
+      width += 8;
+      if (tabSeen) *tabSeen = true;
+    } else {
+      ++width;
+    }
+  }
+  return width;
+}
+
+bool skipSpaceCursor(const char** cursor) {
+  const char* p = *cursor;
+  while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+  *cursor = p;
+  return *p != 0;
+}
+
+bool consumePrefix(const char** cursor, const char* word) {
+  size_t length = std::strlen(word);
+  if (std::strncmp(*cursor, word, length) != 0) return false;
+  *cursor += length;
+  return true;
+}
+
+int View::runScript(const char* code, bool codeGiven) {
+  if (!code) code = "";
+  if (!codeGiven) {
+    const char* found = eventCode(code);
+    if (!found) {
+      logMessage("[blue] need config entry like:");
+      logMessage("[blue] on %s ...", code);
+      return 0;
+    }
+    code = found;
+  }
+  if (isMonitoring()) stopFileMonitor();
+  if (userCommandsRunning > 0 && !runningRecent) {
+    msg("#another command is still running.", true, true);
+    logMessage("[error] stop the other command first.");
+    return 9;
+  }
+  bool otherSelector = false;
+  bool delayed = false;
+  int status = runStatements(this, code, &otherSelector, &delayed);
+  if (status < 0) return 9;
+  // The counter is down again, so that the status lines no longer show a running command.
   if (otherSelector) {
     if (delayed)
       refreshAllViews(false);

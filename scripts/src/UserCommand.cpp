@@ -35,12 +35,22 @@ UserCommandTrace userCommandTrace;
 namespace {
 
 constexpr int kPathChars = 4096;
+constexpr int kDirectoryChars = 4086;  // the working directory's characters at most
 constexpr int kColourChars = 17;
 
-// The current file name of the view: the text at its current line as the view keeps it, the
-// workspace path when that is empty; one trailing blank dropped; slashes in linux mode.
-void currentFile(View* view, char* out, int size) {
+// The current file name of the view: the text at its current line as the view keeps it, while
+// the view edits the edited text's; the workspace path when that is empty; one trailing blank
+// dropped; slashes in linux mode. False (and an empty name) when the edited text has no name.
+bool currentFile(View* view, char* out, int size) {
   const char* name = view->currentFileName;
+  if (view->editor) {
+    const TextBlock* edited = view->editor->block();
+    name = edited ? edited->name : nullptr;
+    if (!name) {
+      out[0] = 0;
+      return false;
+    }
+  }
   if (!name[0] && KNConfig::hasWorkspacePath()) name = KNConfig::workspacePath();
   copyString(out, name, size);
   size_t length = std::strlen(out);
@@ -48,6 +58,7 @@ void currentFile(View* view, char* out, int size) {
   if (config.linuxMode)
     for (char* p = out; *p; ++p)
       if (*p == '\\') *p = '/';
+  return true;
 }
 
 // The name behind its last '\', else behind its last ':', else the whole name.
@@ -58,9 +69,12 @@ const char* relativeName(const char* name) {
   return colon ? colon + 1 : name;
 }
 
+// The process's working directory (at most kDirectoryChars characters, else empty) with a '\'
+// appended.
 void workingDirectory(char* out, int size) {
-  DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(size - 10), out);
-  if (length == 0 || length >= static_cast<DWORD>(size - 10)) out[0] = 0;
+  DWORD room = static_cast<DWORD>(size - 1 < kDirectoryChars + 1 ? size - 1 : kDirectoryChars + 1);
+  DWORD length = GetCurrentDirectoryA(room, out);
+  if (length == 0 || length >= room) out[0] = 0;
   size_t n = std::strlen(out);
   if (n > 0 && out[n - 1] != '\\') std::strcat(out, "\\");
 }
@@ -115,6 +129,8 @@ public:
   int variable(const char* at, size_t* consumed, bool* overflow, int* stop);
 
   size_t length() const { return length_; }
+  // A variable's value was missing inside the program (the edited text has no name).
+  bool internalError() const { return internal_; }
 
 private:
   int mouseText(bool wholeLine, bool* overflow);
@@ -124,6 +140,7 @@ private:
   char* out_;
   int* delayed_;
   size_t length_ = 0;
+  bool internal_ = false;
 };
 
 int Expansion::mouseText(bool wholeLine, bool* overflow) {
@@ -172,7 +189,18 @@ int Expansion::variable(const char* at, size_t* consumed, bool* overflow, int* s
   if (is("$$")) return value("$");
   if (is("$findmask")) return value(view_->state.findQuery.maskText);
   if (is("$pathmask")) return value(view_->state.pathMask);
-  currentFile(view_, name, sizeof name);
+  if (!currentFile(view_, name, sizeof name)) {
+    static const char* const kNameVariables[] = {
+        "$relfile", "$fnbase", "$fnext", "$curfile", "$absfile", "$curextfile",
+        "$absextfile", "$webroot", "$curpath", "$abspath"};
+    for (const char* v : kNameVariables) {
+      if (is(v)) {
+        internal_ = true;
+        *stop = 9;
+        return 9;
+      }
+    }
+  }
   const char* relative = relativeName(name);
   if (is("$relfile")) return value(relative);
   if (is("$fnbase")) {
@@ -456,6 +484,7 @@ int expandUserCommand(View* view, const char* text, int kind, int flags, char* o
     size_t consumed = 0;
     int result = *p == '$' ? expansion.variable(p, &consumed, &overflow, &stop) : 1;
     if (stop) {
+      if (expansion.internalError()) logError(2, "internal error in user command:");
       if (stop == 9) logMessage("[note] %s", text);
       return stop;
     }
@@ -523,7 +552,9 @@ int View::execUserCommand(const char* text, int kind, int selector, int* delayed
       if (std::strcmp(value, "on") == 0) {
         if (target->filterMode(false) == 0) target->toggleFilterView();
       } else if (target->filterMode(false) != 0) {
+        // Closed quietly, so the target's rows are composed and painted here.
         target->setFilter(1, true, 0);
+        target->refresh(0);
       }
       return 0;
     case 18: {
@@ -577,7 +608,8 @@ int View::execUserCommand(const char* text, int kind, int selector, int* delayed
         sendCommand(target, kind);
         return 0;
       }
-      return 9;
+      // A kind without an operation does nothing.
+      return 0;
   }
 }
 

@@ -506,6 +506,15 @@ TEST_F(ScriptFixture, ScriptDialogStoresAndSavesOnlyOnClose) {
   SendMessageA(dialog, WM_COMMAND, 1, 0);
   EXPECT_EQ(std::strlen(KNConfig::getvar(ScriptSlot::varId(6, ScriptSlot::kCode))), 30001u);
   EXPECT_STREQ(KNConfig::getvar(UserControl::varId(2, UserControl::kScript)), "8");
+
+  // "find by ID:" switches to the script typed there and is emptied for the next one.
+  ASSERT_EQ(view->openScriptDialog(2, false, false, false), 0);
+  dialog = scriptDialogWindow;
+  SetDlgItemTextA(dialog, 949, "1");
+  EXPECT_EQ(dialogText(dialog, 933), "1");
+  EXPECT_EQ(dialogText(dialog, 949), "");
+  SendMessageA(dialog, WM_COMMAND, 1, 0);
+  EXPECT_STREQ(KNConfig::getvar(UserControl::varId(2, UserControl::kScript)), "1");
   std::remove(path.c_str());
 }
 
@@ -564,7 +573,8 @@ void renameThroughDialog(HWND scriptDialog, const char* newId) {
 TEST_F(ScriptFixture, ScriptDialogRenamesForEveryCallerAndKeepsBookmarkEntries) {
   if (!canShowWindows()) GTEST_SKIP() << "no display for dialogs";
   std::string path;
-  ASSERT_NO_FATAL_FAILURE(useFreshConfig("kavrin-script-rename-test.txt", &path));
+  // New bookmarks go to the bottom of the list, yet a control entry joins the others.
+  ASSERT_NO_FATAL_FAILURE(useFreshConfig("kavrin-script-rename-test.txt", &path, "addbmbottom yes\r\n"));
   messageBoxSettings.answer = IDOK;
   int boxes = messageBoxSettings.boxesAsked;
 
@@ -614,10 +624,14 @@ TEST_F(ScriptFixture, ScriptDialogRenamesForEveryCallerAndKeepsBookmarkEntries) 
     return bookmarkTable.selected;
   };
   int first = addBookmarkScript("Run me");
-  EXPECT_EQ(first, 2);  // behind the selected remark
+  EXPECT_EQ(first, 2);  // no control entry yet: at the bottom
+  copyString(view->state.findQuery.maskText, "later remark", 40);
+  ASSERT_EQ(view->addBookmark(0, 1), 0);
+  EXPECT_EQ(bookmarkTable.selected, 3);
   bookmarkTable.selected = 0;
   int second = addBookmarkScript("Run me too");
-  EXPECT_EQ(second, 3);  // behind the control entry, not behind the selection
+  EXPECT_EQ(second, 3);  // behind the control entry, not behind the selection nor at the bottom
+  EXPECT_STREQ(bookmarkTable.entries[4].clipText, "later remark");
   int slot = -1;
   ASSERT_TRUE(isControlEntry(bookmarkTable.entries[second], &slot));
   EXPECT_STREQ(bookmarkTable.entries[second].clipText, "Run me too");
@@ -636,12 +650,14 @@ TEST_F(ScriptFixture, ScriptDialogRenamesForEveryCallerAndKeepsBookmarkEntries) 
   EXPECT_EQ(dialogText(scriptDialogWindow, 931), "Run me too");
   SetDlgItemTextA(scriptDialogWindow, 931, "Renamed entry");
   SendMessageA(scriptDialogWindow, WM_COMMAND, 1, 0);
-  EXPECT_EQ(listedBookmarkCount(), 4);
+  EXPECT_EQ(listedBookmarkCount(), 5);
   EXPECT_STREQ(bookmarkTable.entries[second].clipText, "Renamed entry");
 
+  // Opened from the entry (its mark zone, as the click notes it), Delete removes that entry.
+  bookmarkTable.lastClicked = second;
   ASSERT_EQ(view->openScriptDialog(slot, true, false, false), 0);
   SendMessageA(scriptDialogWindow, WM_COMMAND, 935, 0);
-  EXPECT_EQ(listedBookmarkCount(), 3);
+  EXPECT_EQ(listedBookmarkCount(), 4);
   EXPECT_STREQ(bookmarkTable.entries[first].clipText, "Run me");
   EXPECT_STREQ(KNConfig::getvar(UserControl::varId(slot, UserControl::kType)), "");
   clearBookmarkEntries();
@@ -726,9 +742,15 @@ TEST_F(ScriptFixture, RunRecentRunsTheLastHotkeyAgain) {
   EXPECT_EQ(list->numberOfEntries(), 1);
   list->resetEntries();
   clearMessageLog();
-  view->press.leftUpTime = 12345;  // the release of a click on the entry that runs the script
+  // The releases and the click of the entry or button that ran the script.
+  view->press.leftUpTime = 12345;
+  view->leftReleaseTime = 12345;
+  bookmarkTable.lastClickTick = 12345;
   EXPECT_EQ(view->runScript("run-recent-key\nrun-recent-nothing", true), 9);
-  EXPECT_EQ(view->press.leftUpTime, -1);  // the next click is no double click
+  // The next click is no double click, neither in the text nor in the bookmark list.
+  EXPECT_EQ(view->press.leftUpTime, -1);
+  EXPECT_EQ(view->leftReleaseTime, 0);
+  EXPECT_EQ(bookmarkTable.lastClickTick, 0);
   EXPECT_EQ(list->numberOfEntries(), 1);  // the hotkey's script ran again
   EXPECT_TRUE(logHas("run recent control 0"));
   EXPECT_TRUE(logHas("[error] invalid run-recent command"));
@@ -758,6 +780,8 @@ struct ClipDialogSteps {
   int step = 0;
   View* second = nullptr;  // a view that asks for the dialog while it is open
   int secondResult = -1;
+  std::string info;          // the "Additional Infos" text as the dialog opened
+  bool namesReadOnly = false;  // the file name monitoring field cannot be typed into
 };
 ClipDialogSteps clipSteps;
 
@@ -765,6 +789,9 @@ void CALLBACK driveClipDialog(HWND, UINT, UINT_PTR timer, DWORD) {
   HWND dialog = FindWindowA(nullptr, "Clipboard Control");
   if (!dialog) return;
   if (clipSteps.step++ == 0) {
+    char info[1024] = {};
+    GetDlgItemTextA(dialog, 977, info, sizeof info);
+    clipSteps.info = info;
     CheckDlgButton(dialog, 963, BST_CHECKED);
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(963, BN_CLICKED), 0);
     SendDlgItemMessageA(dialog, 964, BM_CLICK, 0, 0);
@@ -774,6 +801,9 @@ void CALLBACK driveClipDialog(HWND, UINT, UINT_PTR timer, DWORD) {
     SendDlgItemMessageA(dialog, 964, BM_CLICK, 0, 0);
     SetDlgItemTextA(dialog, 966, "new $clipline");
     SetDlgItemTextA(dialog, 984, "3");
+    // The file name monitoring field only shows the setting; Apply leaves it.
+    clipSteps.namesReadOnly = (GetWindowLongA(GetDlgItem(dialog, 997), GWL_STYLE) & ES_READONLY) != 0;
+    SetDlgItemTextA(dialog, 997, "2");
     if (clipSteps.second) clipSteps.secondResult = clipSteps.second->openClipDialog();
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(978, BN_CLICKED), 0);
     KillTimer(nullptr, timer);
@@ -783,8 +813,10 @@ void CALLBACK driveClipDialog(HWND, UINT, UINT_PTR timer, DWORD) {
 TEST_F(ScriptFixture, ClipDialogEditsTheClipboardAutomation) {
   if (!canShowWindows()) GTEST_SKIP() << "no display for dialogs";
   std::string path;
-  ASSERT_NO_FATAL_FAILURE(useFreshConfig("kavrin-clip-dialog-test.txt", &path));
+  ASSERT_NO_FATAL_FAILURE(useFreshConfig("kavrin-clip-dialog-test.txt", &path, "clipautodelay 100,200,244\r\n"));
+  ClipControl read = config.clip;
   config.clip = ClipControl{};
+  config.clip.readDelay = read.readDelay;  // the delay the reader set: the first of the three
   config.clip.jumpToEnd = 1;
   config.clip.viewOnTop = 1;
   clipSteps = ClipDialogSteps{};
@@ -795,6 +827,9 @@ TEST_F(ScriptFixture, ClipDialogEditsTheClipboardAutomation) {
   EXPECT_EQ(view->openClipDialog(), 1);
   KillTimer(nullptr, timer);
   EXPECT_TRUE(clipSteps.appendUnchecksReload);
+  EXPECT_NE(clipSteps.info.find("currently read with 100 msec delay."), std::string::npos) << clipSteps.info;
+  EXPECT_TRUE(clipSteps.namesReadOnly);
+  EXPECT_EQ(config.clip.fileNameMonitoring, 0);
   EXPECT_EQ(clipSteps.secondResult, 9);
   EXPECT_STREQ(second->messageLine, "close clip dialog in other view first");
   EXPECT_STREQ(config.clip.findMasks[0], "new $clipline");
@@ -881,4 +916,34 @@ TEST_F(ScriptFixture, OnTimeStatementsStartOnlyWhenConfigured) {
   EXPECT_TRUE(startOnTimeStatements(view.get()));
   EXPECT_STREQ(view->onTimeValue, "first");  // 00:00 lies before any time of day
   DeleteFileA(path.c_str());
+}
+
+TEST_F(ScriptFixture, NetlogGoesToTheFirstViewUnlessASelectorNamesAnother) {
+  std::string path;
+  ASSERT_NO_FATAL_FAILURE(useFreshConfig("kavrin-script-netlog-test.txt", &path, "netTextReceive yes\r\n"));
+  auto second = std::make_unique<View>();
+  second->index = 1;
+  viewList[1] = second.get();
+  viewCount = 2;
+  userCommandTrace = UserCommandTrace{};
+  userCommandTrace.recording = true;
+  EXPECT_EQ(second->runScript("netlog show\nown.netlog pause\n", true), 0);
+  userCommandTrace.recording = false;
+  ASSERT_EQ(userCommandTrace.count, 2);
+  EXPECT_EQ(userCommandTrace.view[0], 1);
+  EXPECT_EQ(userCommandTrace.id[0], 2018);
+  EXPECT_EQ(userCommandTrace.view[1], 2);
+  EXPECT_EQ(userCommandTrace.id[1], 2026);
+  viewList[1] = nullptr;
+  viewCount = 1;
+  DeleteFileA(path.c_str());
+}
+
+TEST_F(ScriptFixture, KindsWithoutAnOperationDoNothing) {
+  for (int kind : {2, 3, 6, 13, 50, 1999}) {
+    SCOPED_TRACE(kind);
+    int delayed = 0;
+    EXPECT_EQ(view->execUserCommand("x", kind, 0, &delayed, 0, ""), 0);
+  }
+  for (const std::string& line : logLines()) EXPECT_NE(line.rfind("[error]", 0), 0u) << line;
 }

@@ -5,14 +5,18 @@
 # keys' own actions (letters, Ctrl+Shift combinations, the keypad, the middle and the extra
 # mouse buttons); Escape stops a sleeping script without closing the program; a reload of the
 # configuration through the Settings menu makes a renamed hotkey answer to its new key only; the
-# timed statement of the configuration picks its value; while the view edits, a script reads the
-# editor's cursor. The screen is read back through the program's test log (KAVRIN_TEST_LOG).
+# timed statement of the configuration picks its value; the find line no longer shows a script
+# running once it ended; a script opens and closes the filtered view and the normal rows come
+# back; while the view edits, a script reads the editor's cursor and the edited text's name;
+# with network text switched on in the configuration, a line sent shows without "-net". The
+# screen is read back through the program's test log (KAVRIN_TEST_LOG).
 # shellcheck disable=SC2016 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
 
 . "$(dirname "${BASH_SOURCE[0]}")/../../tests/harness/gui.sh"
 [ $# -ge 4 ] || { echo "usage: $0 KAVRIN_EXE PREFIX WORKDIR WINDOWS_TOOL" >&2; exit 2; }
 WINDOWS_TOOL=$(realpath "$4")
+SENDER=$(dirname "${BASH_SOURCE[0]}")/../../tests/peers/nettext_sender.py
 gui_program_args "$1" "$2" "$3"
 rm -rf "$WORK/gui" "$WORK"/*.png "$WORK/data" "$WORK/run" "$WORK"/hotkey-log.txt*
 mkdir -p "$WORK/data" "$WORK/run"
@@ -66,6 +70,8 @@ config_file() {
   printf 'control type=hotkey;parms=;views=;script=6;title=mbuttondown\r\n'
   printf 'control type=hotkey;parms=;views=;script=7;title=xbutton1up\r\n'
   printf 'control type=hotkey;parms=;views=;script=8;title=num1down\r\n'
+  printf 'control type=hotkey;parms=;views=;script=9;title=f7\r\n'
+  printf 'control type=hotkey;parms=;views=;script=10;title=f8\r\n'
   printf '</KNControls>\r\n<KNScripts>\r\n'
   printf 'script id=1;cnt=1\r\n  set findmask = "hotmask"\r\n'
   printf 'script id=2;cnt=2\r\n  echo %s\r\n' "$2"
@@ -74,11 +80,15 @@ config_file() {
   printf 'script id=5;cnt=5\r\n  echo keypad zero ran\r\n'
   printf 'script id=6;cnt=6\r\n  echo middle button ran\r\n'
   printf 'script id=7;cnt=7\r\n  echo extra button ran\r\n'
-  printf 'script id=8;cnt=8\r\n  echo cursor [$linenum][$colnum][$colraw]\r\n'
+  printf 'script id=8;cnt=8\r\n  echo cursor [$linenum][$colnum][$colraw] $relfile\r\n'
+  printf 'script id=9;cnt=9\r\n  set filter = "on"\r\n'
+  printf 'script id=10;cnt=10\r\n  set filter = "off"\r\n'
   printf '</KNScripts>\r\n'
 }
 
 printf 'alpha one\nbeta hotmask two\ngamma\tthree\n' >"$WORK/data/a.txt"
+# A text above it, so that the view's current text is not the one edited in step 5.
+printf 'zero line\n' >"$WORK/data/0.txt"
 config_file ctrl+shift+q "seven ran" >"$WORK/run/kavrin-config.txt"
 
 gui_start_display
@@ -112,7 +122,23 @@ screen_expect "find: >captured<" "Shift+A"
 gui_key "$wid" ctrl+shift+q
 screen_expect "find: >hotmask<" "Ctrl+Shift+Q"
 gui_key "$wid" ctrl+shift+7
-screen_expect $'message\tseven ran' "Ctrl+Shift+7"
+# The script's message comes with the status lines painted at its end, which no longer show a
+# script running (one read of the screen file for both).
+shown_after_script() {
+  local screen
+  screen=$(cat "$SCREEN" 2>/dev/null) || return 1
+  [[ $screen == *"$1"* && $screen != *"waiting for user command"* ]]
+}
+WANTED=$'message\tseven ran'
+gui_wait_for 'shown_after_script "$WANTED"' "$WAIT" ||
+  fail "Ctrl+Shift+7: $(grep -E '^message|find: ' "$SCREEN" 2>/dev/null | tail -n 2)"
+# A script opens the filtered view of the mask's hits and closes it again: the rows of the
+# normal view are painted back.
+gui_key "$wid" F7
+gui_wait_for '! grep -q "	alpha one" "$SCREEN"' "$WAIT" || fail "set filter = \"on\" showed no filtered view"
+screen_expect $'\tbeta hotmask two' "the filtered view of hotmask"
+gui_key "$wid" F8
+screen_expect $'\talpha one' "set filter = \"off\""
 gui_screenshot "$WORK/hotkey-mask.png" "$wid"
 # The keypad with Num Lock on, the middle button, the first extra button (X button 8).
 xdotool key Num_Lock
@@ -178,12 +204,17 @@ screen_expect $'editing\t3\t' "a double click on the third line"
 gui_key "$wid" Home Right Right Right Right Right Right
 screen_expect $'editing\t3\t7\t0' "the cursor behind the TAB"
 gui_key "$wid" KP_1
-screen_expect 'cursor [3][9][6]' "the editor's cursor in the script"
+screen_expect 'cursor [3][9][6] a.txt' "the editor's cursor and text in the script"
 gui_screenshot "$WORK/hotkey-editing.png" "$wid"
 gui_key "$wid" Up Home Right Right Right
 screen_expect $'editing\t2\t4\t0' "the cursor one line up"
+# The pointer over the text above makes that the view's current text; the script still names
+# the edited one.
+zero=$(grep -P "^\\d+\\tzero line" "$SCREEN" | head -n1 | cut -f1)
+[ -n "$zero" ] || fail "the text above is not on screen"
+point_at $((left + cw * 2)) $((top + lh * zero + lh / 2))
 gui_key "$wid" KP_1
-screen_expect 'cursor [2][4][3]' "the editor's cursor one line up"
+screen_expect 'cursor [2][4][3] a.txt' "the editor's cursor one line up"
 gui_key "$wid" ctrl+e
 gui_wait_for '! grep -q "^editing" "$SCREEN"' "$WAIT" || fail "Ctrl+E did not end editing"
 
@@ -215,5 +246,23 @@ screen_expect $'ontime\tsecond' "the timed statement of the file read through Se
 gui_key "$wid" shift+Escape
 gui_wait_exit "$WAIT" || fail "kavrin did not end on Shift+Escape"
 [ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS"
+
+# 7. With network text switched on in the configuration (no "-net"), the view polls for it from
+# the start: a line sent to the port shows by itself.
+port=$(/usr/bin/python3 -c 'import socket
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+printf 'config-version 170\r\nnetTextReceive yes\r\nnetTextReceivePort %s\r\n' "$port" >"$WORK/run/kavrin-config.txt"
+rm -f "$WORK/hotkey-log.txt" "$SCREEN"
+cd "$WORK/run"
+gui_start_app "$PREFIX" "$EXE" "$(winpath "$WORK/data")" || fail "cannot start again"
+cd "$OLDPWD"
+wid=$(gui_wait_window 'Kavrin|data' "$WAIT") || fail "no kavrin window the second time"
+gui_wait_for 'grep -q "	alpha one" "$SCREEN" 2>/dev/null' "$WAIT" || fail "the loaded text was never painted again"
+/usr/bin/python3 "$SENDER" "$port" --copy --timeout 10 --text "net line arrived" >"$WORK/send.out" ||
+  fail "no reply from the receiver: $(cat "$WORK/send.out")"
+screen_expect $'\tnet line arrived' "the network text line without -net"
+gui_screenshot "$WORK/hotkey-nettext.png" "$wid"
+gui_key "$wid" shift+Escape
+gui_wait_exit "$WAIT" || fail "kavrin did not end the second time"
 
 echo "kavrin hotkey: ok"

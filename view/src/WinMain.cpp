@@ -296,6 +296,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   if (!view) return 9;
   view->highlightList();
   startNetText();
+  // With network text switched on, the view polls for it from the start.
+  if (netTextReceiver.enabled()) view->armNetlogTimer();
   if (showHelp) view->showHelp(nullptr);
   view->repaint(0);
   if (config.clip.anyActive()) installClipWatcher();
