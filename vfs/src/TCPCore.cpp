@@ -390,6 +390,9 @@ char* TCPCon::readLine(char* buffer, int size, bool keepLineEnd) {
   return buffer;
 }
 
+int TCPCon::reserved(int) { return 9; }
+int TCPCon::reserved(int, int) { return 9; }
+
 int TCPCon::sendBuffered(int length) {
   return send(lineBuffer_, length) == length ? 0 : 9;
 }
@@ -438,6 +441,8 @@ TCPCore::~TCPCore() {
   delete sets_;
   std::free(name_);
 }
+
+int TCPCore::reserved(int, int) { return 9; }
 
 int TCPCore::addConnection(TCPCon* connection) {
   if (count_ > kMaxConnections - 1) return printError("internal: too many connections") + 9;
