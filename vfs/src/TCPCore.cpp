@@ -576,6 +576,8 @@ int TCPCore::selectInput(TCPCon** out, TCPCon* wanted, int timeoutMs) {
   }
   TransferScope scope("tcp select");
   int64_t start = getTickMs();
+  // The wait runs in slices, also without a time-out, so that the stop request ends it: a
+  // listing or a reply that never comes would otherwise hold the load until the peer closes.
   for (;;) {
     sets_->working = sets_->master;
     int slice = timeoutMs > 0 ? timeoutMs : kUnlimitedWaitSliceMs;
