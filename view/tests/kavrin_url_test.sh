@@ -92,6 +92,7 @@ gui_start_app "$PREFIX" "$EXE" "ftp://127.0.0.1:$port_ftpscript/slow/"
 wid=$(gui_wait_window 'Kavrin|127.0.0.1' 60) || fail "no kavrin window while the listing is read"
 gui_wait_for 'grep -q "^LIST" "$WORK/ftpscript.log"' 30 || fail "the listing was not asked for"
 gui_wait_for '[ -s "$SCREEN" ]' 20 || fail "the view was not painted while the listing is read"
+gui_screenshot "$WORK/url-slowlist.png" "$wid"
 gui_key "$wid" Escape
 box=$(gui_wait_window '^info$' 20) || fail "Escape did not stop the read of the endless listing"
 gui_key "$box" Return
