@@ -41,7 +41,9 @@ int base64Encode(const void* bytes, int64_t count, char* target, int size, int l
     bool lineFull = groupsPerLine > 0 && groupsOnLine >= groupsPerLine;
     if (lineFull || done >= count) {
       // The line end is part of the output: a target without room for it fails like one
-      // without room for a character.
+      // without room for a character. Leaving it out would hand the HTTP client, which takes
+      // the CR LF as the end of its "Authorization" header, a request whose next header runs
+      // into the credentials.
       if (pos + 2 > size - 1) return overflow();
       target[pos++] = '\r';
       target[pos++] = '\n';

@@ -3,7 +3,9 @@
 passive mode for the faults pyftpdlib never shows, serving the files of ROOT:
   RETR of a name holding "no226" sends the data, then "426 aborted" instead of "226";
   after a RETR of a name holding "expire" is finished the control connection is closed, as a
-  server does when a session times out.
+  server does when a session times out;
+  LIST sends one entry and then nothing more without closing the data connection (a listing
+  that never ends); "gone LIST" is logged once the client has closed it.
 Each command is logged to LOGFILE."""
 import os
 import socket
@@ -53,6 +55,16 @@ class Plain(socketserver.StreamRequestHandler):
                     self.reply("226 done")
                 if "expire" in arg:
                     return
+            elif verb == "LIST":
+                self.reply("150 listing")
+                connection, _ = passive.accept()
+                connection.sendall(b"-rw-r--r-- 1 user group 12 Jun 04 12:00 first.txt\r\n")
+                while connection.recv(100):
+                    pass
+                connection.close()
+                passive.close()
+                with open(self.server.log, "a") as f:
+                    f.write("gone LIST\n")
             else:
                 self.reply("500 unknown")
 

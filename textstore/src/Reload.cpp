@@ -167,6 +167,8 @@ int reloadScan(TextStore* store, const ReloadRequest& request, ReloadSink* sink,
       if (traceMode) logMessage("check %s", b->name);
     } else {
       if (!b->name || (b->isClip && wrapColumn <= 0) || isWebName(b->name)) continue;
+      // The network-text ring and the help texts have no file behind them: a reload would read
+      // their names as paths and leave them empty.
       if (b->isRing || b->isHelp) continue;
       if (useMask) {
         if (!nameMatchesWordList(b->name, mask)) {

@@ -217,13 +217,13 @@ int loadStartupFolderText(const LoadViewSink& view, const char* folderText, bool
     logMessage(" ");
     int rc = runDirWalkThreaded(load.view, 2, nullptr, nullptr, nullptr);
     removeLoadHooks(&load);
-    if (rc != 0) {
-      if (!stopRequest.load()) {
-        engineNotifications.messageBox(lastErrorText(), "error while loading", MB_OK);
-        return kStartupExit + 0;
-      }
-      if (loadCounters.files == 0 && loadCounters.lines == 0) return startupLoadStopped();
+    if (rc != 0 && !stopRequest.load()) {
+      engineNotifications.messageBox(lastErrorText(), "error while loading", MB_OK);
+      return kStartupExit + 0;
     }
+    // A stop can end the walk without a failure of its own: a folder whose listing the stop
+    // cut is one more folder that could not be read.
+    if (stopRequest.load() && loadCounters.files == 0 && loadCounters.lines == 0) return startupLoadStopped();
     stopRequest.store(0);
     walkRefused = 0;
     loadCounters.loadStopped = false;

@@ -187,6 +187,9 @@ int FtpClient::login(const char* host, int port) {
       if (currentToolOptions.verbose) std::printf("> server speaks zkx %d. mget, mput enabled.\n", version);
     }
   }
+  // The replies are checked: a refused login or a refused binary type would otherwise show
+  // only later as a failed listing, or, for TYPE I, as downloads changed by text-mode
+  // line-end translation. A server that takes USER alone (230) is not sent the password.
   int code = sendLine("USER anonymous") == 0 ? readReply(&line) : 0;
   if (code != 230 && code != 331) {
     printError("ftp: wrong login reply: %s", line ? line : "");
@@ -302,6 +305,7 @@ int FtpClient::list(const char* path, CoiTable** table, const char* baseName) {
   char* line = nullptr;
   int code = readReply(&line);
   if (code == 0) return finish(printError("ftp list failed: %s", path) + 9);
+  // 125 (data connection already open) starts a transfer as well as 150 does.
   if (code != 150 && code != 125) return finish(printError("ftp error: %s", line) + 9);
   if (!*table) *table = new (std::nothrow) CoiTable();
   if (!*table) return finish(printError("out of memory, cannot list: %s", path) + 9);
@@ -375,6 +379,7 @@ int FtpClient::list(const char* path, CoiTable** table, const char* baseName) {
   if (!doneSeen) {
     char* last = readLine();
     if (!last) return 9;
+    // Any other answer (426, 451) says the listing was cut short: it is not taken as complete.
     if (!strBegins(last, "226 ")) return printError("ftp list failed: %s", last) + 9;
   }
   return 0;
@@ -439,6 +444,8 @@ int FtpClient::openFile(const char* path, const char* mode) {
     if (code != 125 && code != 150) {
       TCPCore::close(data_);
       data_ = nullptr;
+      // Only a lost control connection gives 10 (the caller logs in again and retries); a
+      // refusal such as 550 came over a working one and is reported as it is.
       if (code == 0) return 10;
       return printError("ftp error: %s", line) + 9;
     }
@@ -552,6 +559,8 @@ int FtpClient::finishZkx() {
     control_->read(answer, 290, true);
   }
   bool closedEarly = blockMode_ && zkxVersion_ >= 102 && !askedAll_ && remaining_ > 0;
+  // A download that stopped short (a read failed or was stopped) is not acknowledged as good:
+  // the server is told "EE" as for a corrupted one, and the caller gets the failure.
   if (remaining_ > 0 && !closedEarly) {
     delete digest_;
     digest_ = nullptr;

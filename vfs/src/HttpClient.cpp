@@ -486,6 +486,8 @@ int HttpClient::join(const char* base, const char* location) {
   return 0;
 }
 
+int HttpClient::reserved(int, int) { return 9; }
+
 int HttpClient::openHead(const char* url, Coi* coi) {
   if (parseUrl(url) != 0 || connectFailed_) return 9;
   if (!authOrigin_[0]) std::snprintf(authOrigin_, sizeof authOrigin_, "%s:%d", hostBuffer_, port_);

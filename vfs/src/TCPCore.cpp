@@ -390,6 +390,9 @@ char* TCPCon::readLine(char* buffer, int size, bool keepLineEnd) {
   return buffer;
 }
 
+int TCPCon::reserved(int) { return 9; }
+int TCPCon::reserved(int, int) { return 9; }
+
 int TCPCon::sendBuffered(int length) {
   return send(lineBuffer_, length) == length ? 0 : 9;
 }
@@ -438,6 +441,8 @@ TCPCore::~TCPCore() {
   delete sets_;
   std::free(name_);
 }
+
+int TCPCore::reserved(int, int) { return 9; }
 
 int TCPCore::addConnection(TCPCon* connection) {
   if (count_ > kMaxConnections - 1) return printError("internal: too many connections") + 9;
@@ -571,6 +576,8 @@ int TCPCore::selectInput(TCPCon** out, TCPCon* wanted, int timeoutMs) {
   }
   TransferScope scope("tcp select");
   int64_t start = getTickMs();
+  // The wait runs in slices, also without a time-out, so that the stop request ends it: a
+  // listing or a reply that never comes would otherwise hold the load until the peer closes.
   for (;;) {
     sets_->working = sets_->master;
     int slice = timeoutMs > 0 ? timeoutMs : kUnlimitedWaitSliceMs;

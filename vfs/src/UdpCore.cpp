@@ -409,7 +409,9 @@ int UDPCore::receive() {
         else if (receivedStart_)
           currentColour = receivedStart_;
       }
-      // A resend is answered again: its first reply may be the datagram that was lost.
+      // A resend is answered again: the sender resends only when it saw no reply, so the lost
+      // datagram may be the reply itself; left unanswered, it would resend until it reports the
+      // line broken although its text arrived.
       if (replyAsked) (void)sendReply(sender);
       if (!dropped) {
         decodeColorText(headerEnd + 2, got - headerLength);

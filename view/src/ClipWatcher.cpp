@@ -132,6 +132,8 @@ void View::onClipboardChange() {
     View* target = viewByNumber(i + 1);
     if (!target) continue;
     int delayed = 0;
+    // The clipboard control has no search flag of its own (no control or key sets one), so the
+    // searches get 2 alone.
     if (!isBlankText(c.pathMasks[i])) (void)target->execUserCommand(c.pathMasks[i], 1, 0, &delayed, 2, nullptr);
     if (!isBlankText(c.findMasks[i])) (void)target->execUserCommand(c.findMasks[i], 0, 0, &delayed, 2, nullptr);
   }

@@ -90,7 +90,7 @@ int View::openNetText(TextBlock** block) {
   if (busyKind != 0) return 1;
   // Stops the file monitors, commits the edits, marks the change, waits for other handlers,
   // closes the filtered views, stops the view timers and detaches the bookmarks.
-  int rc = beginTextChange();
+  int rc = beginTextChange("loadnetlog");
   if (rc == 2) return 2;
   if (rc != 0) {
     logError(0, "failed to open clip");

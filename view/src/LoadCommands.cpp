@@ -159,7 +159,7 @@ void View::reattachBookmarks(bool restore) {
   restoreSpot(&state);
 }
 
-int View::beginTextChange() {
+int View::beginTextChange(const char* operation) {
   stopAllFileMonitors();
   if (commitAllEdits(2106) != 0) return 2;
   // The busy mark lasts until endTextChange, so that other views refuse text commands meanwhile.
@@ -169,7 +169,7 @@ int View::beginTextChange() {
     busyFlag = 0;
     textChangeBusy = 1;
   }
-  if (waitNotBusy("loadclip") != 0) {
+  if (waitNotBusy(operation) != 0) {
     if (textChangeBusy) {
       busyKind = 0;
       busyView = nullptr;

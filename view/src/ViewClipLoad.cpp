@@ -10,6 +10,7 @@
 #include "base/MessageLog.h"
 #include "base/StringTable.h"
 #include "config/Config.h"
+#include "config/KNConfig.h"
 #include "controls/Clipboard.h"
 #include "textstore/BusyState.h"
 #include "textstore/ClipText.h"
@@ -21,6 +22,14 @@
 int32_t clipLoadCount = 0;
 
 namespace {
+
+// Where the view goes after a load or append, and the separator between appends, are the
+// option rows of the general settings page, which the setup dialog shows. The clipboard
+// automation keys of the same meaning ("clipreloadtop", "clipreloadbottom", "clipaddsep") are
+// only kept and written back with the configuration file: one setting is read from one place.
+constexpr int kItemClipLoadTop = 281;
+constexpr int kItemClipLoadBottom = 282;
+constexpr int kItemClipAppendUseSeparator = 283;
 
 TextBlock* firstClipText(TextStore* store) {
   for (int i = 1; i < store->blockCount(); ++i) {
@@ -60,7 +69,7 @@ int View::loadClipboard(int kind, int automatic) {
       logError(0, "failed to open clip");
       return 9;
     }
-    bool jumps = config.clip.jumpToStart || config.clip.jumpToEnd;
+    bool jumps = KNConfig::getBool(kItemClipLoadTop) || KNConfig::getBool(kItemClipLoadBottom);
     if (jumps && filterMode(false) != 0) closeFilter(true);
     closeAllFilters(true);
     killViewTimers();
@@ -94,8 +103,8 @@ int View::loadClipboard(int kind, int automatic) {
     msgfQuiet(kind == 1 ? "appended %ld lines, %ld chars from clip." : "loaded %ld lines, %ld chars from clip.",
               static_cast<long>(lines), static_cast<long>(chars));
     setTitle(true, "clip %ld done", static_cast<long>(clipLoadCount));
-    if (config.clip.jumpToStart) (void)jumpToClipText(false, -1);
-    else if (config.clip.jumpToEnd) (void)jumpToClipText(true, -1);
+    if (KNConfig::getBool(kItemClipLoadTop)) (void)jumpToClipText(false, -1);
+    else if (KNConfig::getBool(kItemClipLoadBottom)) (void)jumpToClipText(true, -1);
   }
   recompose(0);
   if (!automatic) repaint(0);
@@ -115,7 +124,7 @@ int View::fillClipText(TextBlock* block, int flags, int64_t* lines, int64_t* cha
   }
   ClipFill fill;
   fill.name = name;
-  fill.useSeparator = config.clip.addSeparator != 0;
+  fill.useSeparator = KNConfig::getBool(kItemClipAppendUseSeparator);
   fill.separator = config.clip.separator;
   fill.scratchPath = (flags & clipfill::kScratchFile) ? name : nullptr;
   fill.markClip = mode != 2;

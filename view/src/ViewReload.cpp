@@ -212,7 +212,22 @@ void View::fileMonitorTick() {
     repaint(0);
     return;
   }
-  if (filterMode(false) != 0) closeFilter(true);
+  auto position = [&]() {
+    bool bottom = std::strstr(config.fileMonitorOptions, "bottom") != nullptr;
+    int64_t top;
+    if (bottom) {
+      top = block->endLine - rows + 5;
+      if (top < block->firstLine - 2) top = block->firstLine - 2;
+    } else {
+      top = block->firstLine - 5;
+    }
+    state.topline = static_cast<int32_t>(clampLine(top));
+  };
+  // A filtered view shows the monitored text unfiltered, standing on it.
+  if (filterMode(false) != 0) {
+    closeFilter(true);
+    position();
+  }
   if (busyKind != 0) {
     logMessage("repeating filemon during reload.");
     armTimer(kFileMonitorTimer, fileMonitor.interval);
@@ -238,17 +253,6 @@ void View::fileMonitorTick() {
       logMessage("file monitor: %ld reloaded in %ld msec", static_cast<long>(done), static_cast<long>(took));
     }
   }
-  auto position = [&]() {
-    bool bottom = std::strstr(config.fileMonitorOptions, "bottom") != nullptr;
-    int64_t top;
-    if (bottom) {
-      top = block->endLine - rows + 5;
-      if (top < block->firstLine - 2) top = block->firstLine - 2;
-    } else {
-      top = block->firstLine - 5;
-    }
-    state.topline = static_cast<int32_t>(clampLine(top));
-  };
   if (done > 0) {
     position();
     fileMonitor.startTick = now;

@@ -94,13 +94,20 @@ TEST_F(ClipLoadTest, LoadAppendAndClearTheClipText) {
   // The view stands on the clipboard text.
   EXPECT_EQ(view(0).state.topline, view(0).clampLine(c->firstLine - 5));
 
-  config.clip.addSeparator = 1;
+  // The separator and the jump are the option rows the configuration reader sets.
+  (void)config.applyOption("clipAppendUseSeparator", "yes");
+  (void)config.applyOption("clipLoadTop", "no");
+  (void)config.applyOption("clipLoadBottom", "yes");
+  view(0).state.topline = 0;
+  view(0).rows = 3;  // a short view, so that the bottom of the text is not the first row
   offerText("four");
   ASSERT_EQ(view(0).loadClipboard(1, 0), 0);
   EXPECT_EQ(clipText(), c) << "appended in place";
   EXPECT_EQ(lines(c), std::string(":file: |// clip |one |two |three |") + config.clip.separator + " |four | ");
   EXPECT_EQ(logged("appended 1 lines, 4 chars from clip."), 1);
   EXPECT_EQ(clipLoadCount, 2);
+  ASSERT_NE(view(0).clampLine(c->firstLine - 5), view(0).clampLine(c->endLine - view(0).rows + 3));
+  EXPECT_EQ(view(0).state.topline, view(0).clampLine(c->endLine - view(0).rows + 3)) << "at the bottom";
 
   ASSERT_EQ(view(0).loadClipboard(2, 0), 0);
   EXPECT_EQ(lines(c), ":file: |// clip | ");

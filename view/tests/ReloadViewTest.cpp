@@ -1,6 +1,7 @@
 // view/tests/ReloadViewTest.cpp - a view around the reload: its top line kept inside its text when
 // texts before it grow, the reload of one text failing with the old text kept, and
-// the file monitor poll that reloads a growing file and stops when it stays quiet.
+// the file monitor poll that reloads a growing file and stops when it stays quiet, and that
+// shows its text unfiltered when the view was filtered.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,12 +12,14 @@
 
 #include "ViewTestViews.h"
 #include "base/MessageLog.h"
+#include "base/Strings.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
 #include "fileset/FolderParams.h"
 #include "textstore/LoadHooks.h"
 #include "textstore/StartupLoad.h"
 #include "textstore/TextStore.h"
+#include "view/ViewFilter.h"
 
 namespace {
 
@@ -126,6 +129,31 @@ TEST_F(ReloadViewTest, FileMonitorReloadsAGrowingFileAndStopsWhenQuiet) {
   view(0).fileMonitorTick();
   EXPECT_EQ(logged("filemon: no matching file: "), 1);
   EXPECT_FALSE(view(0).isMonitoring());
+}
+
+TEST_F(ReloadViewTest, FileMonitorClosesTheFilterAndStandsOnItsText) {
+  std::string lines;
+  for (int i = 0; i < 30; ++i) lines += "alpha more\n";
+  write(path("a.txt"), lines, "ab");
+  touch(path("a.txt"), 5);
+  ASSERT_EQ(view(0).reloadTexts(1, nullptr, nullptr, 0, false), 1);
+  TextBlock* b = text(2);
+  int32_t expected = static_cast<int32_t>(view(0).clampLine(b->firstLine - 5));
+  ASSERT_GT(expected, 0) << "the text stands below the first rows";
+  view(0).state.topline = 0;
+  copyString(view(0).state.findQuery.maskText, "alpha", static_cast<int>(sizeof view(0).state.findQuery.maskText));
+  ASSERT_EQ(view(0).openFilter(1, true), 0);
+  ASSERT_EQ(fvupdate(&view(0), true, false, 0), 0);
+  ASSERT_NE(view(0).filterMode(false), 0);
+
+  // Nothing changed: the poll goes on, but the view is back on the monitored text.
+  view(0).startFileMonitor(b->name, 300);
+  config.fileMonitorMaxWait = 60000;
+  view(0).fileMonitorTick();
+  EXPECT_EQ(view(0).filterMode(false), 0);
+  EXPECT_EQ(view(0).state.topline, expected);
+  EXPECT_TRUE(view(0).isMonitoring());
+  view(0).stopFileMonitor();
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 # real: kavrin.exe http://127.0.0.1:PORT/dir/ against http.server shows the folder's page, and
 # typing a word of it opens the filtered result view with the matching lines; an ftp folder of
 # pyftpdlib loads its texts; Shift+Escape ends the program with 0. A server that never ends
-# the head of its answer is read while the window is there, and Escape stops it. The peers run
-# on free ports and are stopped by their PIDs.
+# the head of its answer is read while the window is there, and Escape stops it; so is an ftp
+# folder whose listing never ends. The peers run on free ports and are stopped by their PIDs.
 # shellcheck disable=SC2016 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
 
@@ -82,4 +82,21 @@ gui_key "$box" Return
 gui_wait_exit 15 || fail "kavrin did not end after the stopped start-up load"
 [ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS (stopped start-up load)"
 gui_wait_for 'grep -q "^gone /slowhead" "$WORK/http.out"' 10 || fail "the endless head was not given up"
+
+# An ftp folder whose listing never ends (one entry, then the data connection stays silent):
+# Escape stops the listing read at start-up, and the program ends as for the head above.
+start_peer ftpscript ftp_script_peer.py "$WORK/url-root/dir" PORTFILE "$WORK/ftpscript.log" ||
+  fail "no scripted ftp peer"
+rm -f "$SCREEN"
+gui_start_app "$PREFIX" "$EXE" "ftp://127.0.0.1:$port_ftpscript/slow/"
+wid=$(gui_wait_window 'Kavrin|127.0.0.1' 60) || fail "no kavrin window while the listing is read"
+gui_wait_for 'grep -q "^LIST" "$WORK/ftpscript.log"' 30 || fail "the listing was not asked for"
+gui_wait_for '[ -s "$SCREEN" ]' 20 || fail "the view was not painted while the listing is read"
+gui_screenshot "$WORK/url-slowlist.png" "$wid"
+gui_key "$wid" Escape
+box=$(gui_wait_window '^info$' 20) || fail "Escape did not stop the read of the endless listing"
+gui_key "$box" Return
+gui_wait_exit 15 || fail "kavrin did not end after the stopped listing"
+[ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS (stopped listing)"
+gui_wait_for 'grep -q "^gone LIST" "$WORK/ftpscript.log"' 10 || fail "the endless listing was not given up"
 echo "url: all checks passed"

@@ -49,7 +49,12 @@ public:
   static constexpr int32_t kDefaultLines = 3000;
   static constexpr int32_t kDefaultChars = 1000;
   static constexpr int64_t kMaxRingChars = 10485760;  // lines x characters
-  static constexpr int kWaitSliceMs = 100;             // the thread looks at the stop flag this often
+  // The thread looks at the stop flag this often. It waits in slices instead of blocking until
+  // the user-interface thread closes its socket: closing a socket that another thread waits
+  // and receives on races with that thread's use of the UDPCore (its handle, its buffers), and
+  // a handle the system hands out again could be read by the old wait. Ten wake-ups a second
+  // cost nothing measurable.
+  static constexpr int kWaitSliceMs = 100;
   static constexpr int kStopWaitMs = 3000;             // the longest wait for the thread's end
 
   NetTextReceiver();
@@ -128,7 +133,9 @@ public:
   std::atomic<bool> threadRunning{false};
   std::atomic<bool> stopRequested{false};
   std::atomic<bool> threadStopped{false};
-  UDPCore udp;                             // the socket object ("netio")
+  // The socket object ("netio"). With its one socket the thread waits on it directly
+  // (UDPCore::waitReadable), so no separate set of sockets to wait on is kept.
+  UDPCore udp;
   std::atomic<int32_t> batchCounter{0};
   std::atomic<int32_t> lastBatch{0};
   int32_t lastSeenBatch = 0;               // user-interface thread

@@ -42,6 +42,8 @@ public:
   // open with HEAD first; only for header fetches.
   int openHead(const char* url, Coi* coi);
   void clearChunkBuffer();
+  // Kept for compatibility of the interface; nothing calls it. Does nothing and returns 9.
+  int reserved(int first, int second);
 
   const char* host() const { return hostBuffer_; }
   const char* path() const { return path_ ? path_ : ""; }

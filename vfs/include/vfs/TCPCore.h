@@ -65,12 +65,20 @@ public:
   // "read timeout (%d ms).   \n" and yields what arrived before. Without a time-out it waits in
   // slices until the bytes, the peer's close or the stop request. firstChunk: return after the
   // first piece.
+  // The bytes that arrived before a time-out are handed out with timedOut() set rather than
+  // dropped for a result of 0: a 0 reads as the end of the data, so a stalled download would
+  // end as a shorter complete one, and the bytes already counted in the transfer statistics
+  // would be lost. The time-out counts from the last arrival, so a large read of a transfer that
+  // keeps moving is not cut.
   int64_t read(void* buffer, int64_t count, bool firstChunk = false);
   // One send call: bytes sent, or -1.
   int send(const void* bytes, int count);
   // One line, without its line end unless keepLineEnd; without a buffer into the line buffer
   // (4,096). The line is cut from buffered receives; the bytes behind it are handed out by the
   // next read or line read. None when not even one byte could be read.
+  // A line that the peer's close (or a time-out, timedOut() set) cuts before its line feed is
+  // still handed out: the last entry of a listing or the last line of a reply often has none,
+  // and dropping it would lose that entry without a word.
   char* readLine(char* buffer = nullptr, int size = 0, bool keepLineEnd = false);
   // The text and CR LF (unless it ends with CR LF): 0; 9 when too long ("string overflow on
   // send: %.200s") or not every byte went out.
@@ -91,6 +99,10 @@ public:
   const unsigned char* peerAddress() const { return peerAddress_; }  // 16-byte IPv4 address
   // The IPv4 address of the connected peer; false when the system cannot tell it.
   bool peerName(sockaddr_in* address) const;
+  // Two entry points kept for compatibility of the interface; nothing calls them. They do
+  // nothing and return 9.
+  int reserved(int value);
+  int reserved(int first, int second);
 
 private:
   friend class TCPCore;
@@ -156,6 +168,8 @@ public:
   int timeoutMs() const { return timeoutMs_; }
   void setTimeoutMs(int ms) { timeoutMs_ = ms; }
   int count() const { return count_; }
+  // Kept for compatibility of the interface; nothing calls it. Does nothing and returns 9.
+  int reserved(int first, int second);
 
 private:
   int addConnection(TCPCon* connection);

@@ -817,8 +817,9 @@ public:
   // name, and with jump the view goes to it. Refused silently while a text operation runs;
   // "failed to load fixed text" when other handlers keep running.
   void loadFixedText(const char* name, const char* text, bool jump);
-  // 0; 2 the edits could not be committed; 9 refused while other handlers run.
-  int beginTextChange();
+  // 0; 2 the edits could not be committed; 9 refused while other handlers run (the operation's
+  // name is in the "... %s cancelled." error).
+  int beginTextChange(const char* operation = "loadclip");
   void endTextChange();
   // Reads a snapfile written in raw form (",raw," in its header; every record a ":file:" line
   // with "size=", the name line and that many bytes) record by record into blocks of the store,
