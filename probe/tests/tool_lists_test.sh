@@ -256,6 +256,12 @@ out=$(probe tool zipto -out=out.zip -rel zsrc 2>&1 | nocr)
 expect "zipto without -yes only lists" "no archive" "$([ -e out.zip ] && echo archive || echo no archive)"
 expect "zipto lists the folder entries first" "add ----  a/" "$(grep -m1 '^add' <<<"$out")"
 probe tool zipto -out=out.zip -rel -yes zsrc >/dev/null 2>&1
+out=$(probe tool zipto -out=dbg.zip -rel -yes -debug zsrc 2>&1 | nocr)
+expect "zipto -debug begins each entry with its trace line" "----- execZipFile -----" "$(grep -m1 '^----- execZipFile' <<<"$out")"
+expect "zipto -debug traces each name of an entry, indented by its depth" '      AbsNameUTF: a\b\c.txt
+      InZipNmUTF: a/b/c.txt
+      InZipNmOEM: a/b/c.txt
+      => OutNamePri: a/b/c.txt' "$(grep -E '(AbsNameUTF|InZipNm...|OutNamePri): a.b.c\.txt$' <<<"$out")"
 python3 - <<'PY' > zipcheck.txt
 import zipfile, os
 with zipfile.ZipFile("out.zip") as z:

@@ -36,6 +36,12 @@
 
 namespace {
 constexpr int kCopyBlock = 100000;
+// The name traces of zipto are indented by the walk depth.
+const char kTraceIndent[] = "                                        ";
+int traceIndent(int depth) {
+  int width = depth * 2;
+  return width < 0 ? 0 : (width > static_cast<int>(sizeof kTraceIndent) - 1 ? static_cast<int>(sizeof kTraceIndent) - 1 : width);
+}
 
 // The archive that zipto writes into.
 struct ZipArchiveState {
@@ -105,6 +111,38 @@ void showPackProgress(const std::string& entry, int64_t size, int64_t read, int6
     consoleStatus.setInfo("=> %02d%% %s %1.0fmin", ratio, estimate, left / 60.0);
 }
 
+// Bytes pack and unpak have read in this run: the console status names them as its action.
+int64_t packBytesRead = 0;
+
+struct PackStatus {
+  const char* source;
+  int64_t size;        // of the source
+  int64_t startTick;
+  int64_t lastInfo;    // tick of the last ratio and estimate
+  char info[80];
+};
+
+// The progress of a pack or unpak on the console: the megabytes read in this run, the byte bar
+// of the source, and at most every 5 s the output share, the estimated output size and the
+// time left.
+void showPackFileProgress(PackStatus& status, int64_t bytesIn, int64_t bytesOut) {
+  char action[16];
+  std::snprintf(action, sizeof action, "%04dm", static_cast<int>(packBytesRead / 1000000));
+  consoleStatus.setStatusParts(action, status.source, status.size, bytesIn, "bytes");
+  int64_t now = getTickMs();
+  if (bytesIn > 0 && now - status.lastInfo >= 5000) {
+    status.lastInfo = now;
+    double share = static_cast<double>(bytesOut) / static_cast<double>(bytesIn);
+    char estimate[32];
+    std::snprintf(estimate, sizeof estimate, "%1.0f", share * static_cast<double>(status.size) / 1e6);
+    double left = static_cast<double>(now - status.startTick) *
+                  static_cast<double>(status.size - bytesIn) / static_cast<double>(bytesIn) / 1000.0;
+    std::snprintf(status.info, sizeof status.info, "=> %02d%% %sm %ds",
+                  static_cast<int>(bytesOut * 100 / bytesIn), estimate, static_cast<int>(left));
+  }
+  if (status.info[0]) consoleStatus.setInfo("%s", status.info);
+}
+
 void putLe16(std::string& out, unsigned v) {
   out += static_cast<char>(v & 0xFF);
   out += static_cast<char>((v >> 8) & 0xFF);
@@ -139,11 +177,15 @@ std::string timeExtraField(int64_t time, int64_t unixTime) {
   return extra;
 }
 
-void setDosTime(zip_fileinfo& info, int64_t time) {
+void setDosTime(zip_fileinfo& info, int64_t time, const char* name) {
   std::time_t t = static_cast<std::time_t>(time);
   std::tm* local = std::localtime(&t);
   if (!local) {
-    if (currentToolOptions.verbose) printMessage("cannot store dos time %lld\n", static_cast<long long>(time));
+    if (currentToolOptions.verbose) {
+      char text[24];
+      std::snprintf(text, sizeof text, "%lld", static_cast<long long>(time));
+      printMessage("cannot store dos time %s for %s\n", text, name);
+    }
     return;
   }
   info.tmz_date.tm_sec = local->tm_sec;
@@ -203,7 +245,7 @@ bool isExecutableEntry(const std::string& entry) {
 }
 
 // The stored form of an entry name (ANSI, slashes). 0; 9 when its OEM form is too long.
-int storedNameOf(const std::string& entry, bool folder, StoredName* out) {
+int storedNameOf(const std::string& entry, bool folder, int depth, StoredName* out) {
   std::string utf8 = ansiToUtf8(entry);
   char oem[512];
   if (utf8ToOemName(oem, sizeof oem, utf8.c_str()) != 0)
@@ -226,8 +268,9 @@ int storedNameOf(const std::string& entry, bool folder, StoredName* out) {
     }
   }
   if (currentToolOptions.debug) {
-    printMessage("=> OutNamePri: %s\n", out->name.c_str());
-    if (!out->unicodeField.empty()) printMessage("=> OutNameExt: %s\n", utf8.c_str());
+    printMessage("%.*s=> OutNamePri: %s\n", traceIndent(depth), kTraceIndent, out->name.c_str());
+    if (!out->unicodeField.empty())
+      printMessage("%.*s=> OutNameExt: %s\n", traceIndent(depth), kTraceIndent, utf8.c_str());
   }
   return 0;
 }
@@ -256,15 +299,15 @@ int adjustedTime(int64_t time, int bit, int64_t* out) {
 }
 
 // Opens, writes and closes one entry. 0, 9, 19, 20 or 21.
-int writeEntry(const std::string& entry, int64_t time, bool folder, FILE* data, int64_t size) {
+int writeEntry(const std::string& entry, int64_t time, bool folder, FILE* data, int64_t size, int depth) {
   StoredName stored;
-  if (storedNameOf(entry, folder, &stored) != 0) return 9;
+  if (storedNameOf(entry, folder, depth, &stored) != 0) return 9;
   int64_t dosTime = time, unixTime = time, ntfsTime = time;
   if (adjustedTime(time, 1, &dosTime) != 0 || adjustedTime(time, 2, &unixTime) != 0 ||
       adjustedTime(time, 4, &ntfsTime) != 0)
     return 9;
   zip_fileinfo info = {};
-  setDosTime(info, dosTime);
+  setDosTime(info, dosTime, entry.c_str());
   info.external_fa = folder ? 0x10 : 0x20;
   unsigned long versionMadeBy = 0x14;
   if (stored.executable) {
@@ -333,7 +376,7 @@ int listFlagsOf(const std::string& entry, bool folder) {
 }
 
 // Adds the folder entries of every parent of the entry that this run has not added.
-int addParentFolders(const std::string& entry, int64_t time) {
+int addParentFolders(const std::string& entry, int64_t time, int depth) {
   size_t slash = 0;
   while ((slash = entry.find('/', slash)) != std::string::npos) {
     std::string folder = entry.substr(0, slash + 1);
@@ -346,7 +389,7 @@ int addParentFolders(const std::string& entry, int64_t time) {
       printZipListLine("add", folder.c_str(), 0, -1, listFlagsOf(folder, true));
       continue;
     }
-    int rc = writeEntry(folder, time, true, nullptr, 0);
+    int rc = writeEntry(folder, time, true, nullptr, 0, depth);
     if (rc != 0) return rc;
     printZipListLine("added", folder.c_str(), 0, -1, listFlagsOf(folder, true) + 2);
   }
@@ -515,7 +558,11 @@ int execZipFile(Coi* file, int kind, int depth) {
     printNote("download files before zipping.\n");
     return 9;
   }
+  // With the wide-name interface a name that did not convert exactly is another file's name.
+  if ((o.wideNames || o.utf8Names) && file->isNameLossy())
+    return printError("cannot read unicode filename: %s\n", file->name()) + 9;
   std::string name = o.relNames ? file->rootrelname() : skipDotBackslash(file->name());
+  if (o.debug) printMessage("%.*sAbsNameUTF: %s\n", traceIndent(depth), kTraceIndent, name.c_str());
   if (kind == 0 && o.toFile && o.outMask && o.outMask[0]) {
     // "-tofile": the entry name is rendered from the mask for this file.
     static char rendered[kRenderedMaskSize];
@@ -531,9 +578,15 @@ int execZipFile(Coi* file, int kind, int depth) {
     return 9;
   }
   if (entry.empty()) return 0;
+  if (o.debug) {
+    char oem[512];
+    printMessage("%.*sInZipNmUTF: %s\n", traceIndent(depth), kTraceIndent, entry.c_str());
+    if (utf8ToOemName(oem, sizeof oem, entry.c_str()) == 0)
+      printMessage("%.*sInZipNmOEM: %s\n", traceIndent(depth), kTraceIndent, oem);
+  }
   int64_t time = file->getTime();
   if (kind <= 1 && !commandSettings.zipListOnly) {
-    int rc = addParentFolders(entry, time);
+    int rc = addParentFolders(entry, time, depth);
     if (rc != 0) return rc;
   }
   if (zipState.names.count(entry)) {
@@ -563,7 +616,7 @@ int execZipFile(Coi* file, int kind, int depth) {
     data = std::fopen(file->name(), "rb");
     if (!data) return printError("cannot read: %s\n", file->name()) + 9;
   }
-  int rc = writeEntry(entry, time, kind >= 1, data, size);
+  int rc = writeEntry(entry, time, kind >= 1, data, size, depth);
   if (data) std::fclose(data);
   if (rc != 0) return rc;
   int flags = listFlagsOf(entry, kind >= 1);
@@ -576,7 +629,6 @@ int execZipFile(Coi* file, int kind, int depth) {
   }
   zipState.compressedTotal += compressed;
   if (kind == 0) ++zipState.filesAdded;
-  (void)depth;
   return 0;
 }
 
@@ -639,15 +691,19 @@ int execPackFile(const char* source, const char* target, bool compress) {
   int64_t startTick = getTickMs();
   int rc = stream.init();
   int64_t bytesIn = 0, bytesOut = 0;
+  const int64_t sourceSize = fileSize64(source);
+  PackStatus status{source, sourceSize, startTick, startTick, ""};
   bool finish = false, full = false, ended = false;
   while (rc == Z_OK && !ended) {
     if (!full) {
       if (stream.inputCount == 0 && !finish) {
         size_t got = std::fread(inBuffer.get(), 1, kCopyBlock, in);
         bytesIn += static_cast<int64_t>(got);
+        packBytesRead += static_cast<int64_t>(got);
         if (got < static_cast<size_t>(kCopyBlock)) finish = true;
         stream.input = inBuffer.get();
         stream.inputCount = static_cast<unsigned>(got);
+        showPackFileProgress(status, bytesIn, bytesOut);
       }
     }
     stream.output = outBuffer.get();

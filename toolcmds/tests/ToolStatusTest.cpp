@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <windows.h>
@@ -82,6 +83,36 @@ TEST_F(ToolStatus, FindCountsTheFoldersOfItsWalk) {
   ASSERT_EQ(rc, 0);
   // The sub-folder's step ran before the last file of the root.
   EXPECT_TRUE(endsWith(info, "1 files, 1 dirs")) << info;
+}
+
+// pack and unpak name the file they read, show its byte bar, and as their action the
+// megabytes pack and unpak have read in this run.
+TEST_F(ToolStatus, PackAndUnpakShowTheFileTheBarAndTheMegabytesRead) {
+  std::string text;
+  for (int i = 0; text.size() < 2500000; ++i) text += "line " + std::to_string(i) + " of the packed text\r\n";
+  FILE* f = std::fopen("status-big.txt", "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+  auto megabytesRead = [] { return std::atoi(consoleStatus.action()); };
+  const char* pack[] = {"pack", "-yes", "status-big.txt"};
+  int before = megabytesRead();
+  ASSERT_EQ(runToolCommand(3, const_cast<char**>(pack)), 0);
+  std::string action = consoleStatus.action();
+  EXPECT_EQ(action.size(), 5u) << action;  // four digits and "m"
+  EXPECT_EQ(action.back(), 'm');
+  EXPECT_GE(megabytesRead() - before, 2) << action;
+  EXPECT_STREQ(consoleStatus.name(), "status-big.txt");
+  EXPECT_STREQ(consoleStatus.percent(), "100% ");
+  int afterPack = megabytesRead();
+  DeleteFileA("status-big.txt");
+  const char* unpak[] = {"unpak", "-yes", "status-big.txt.gz"};
+  ASSERT_EQ(runToolCommand(3, const_cast<char**>(unpak)), 0);
+  EXPECT_STREQ(consoleStatus.name(), "status-big.txt.gz");
+  EXPECT_STREQ(consoleStatus.percent(), "100% ");
+  EXPECT_GE(megabytesRead(), afterPack);  // the run's total goes on growing
+  DeleteFileA("status-big.txt.gz");
+  DeleteFileA("status-big.txt");
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ public:
   void draw();
 
   // State readers, for tests and the viewer.
+  const char* action() const { return action_; }
   const char* percent() const { return percent_; }
   const char* name() const { return name_; }
   const char* info() const { return info_; }
