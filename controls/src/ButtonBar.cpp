@@ -1159,13 +1159,22 @@ const char* expandCodeText(const char* text) {
   return expanded;
 }
 
-void View::closeChromeOverlaysIfLeft(int32_t x, int32_t y) {
-  bool closed = false;
-  if (loadMenu && loadMenu->visible && openButton.left >= 0)
+bool View::closeChromeOverlaysIfLeft(int32_t x, int32_t y) {
+  bool closed = false, open = false;
+  if (loadMenu && loadMenu->visible && openButton.left >= 0) {
+    open = true;
     closed = loadMenu->closeIfLeft(x, y, openButton.top) || closed;
-  if (switchPanel && switchPanel->open && searchSettingsButton.left >= 0)
+  }
+  if (switchPanel && switchPanel->open && searchSettingsButton.left >= 0) {
+    open = true;
     closed = switchPanel->closeIfLeft(x, y, searchSettingsButton.top, searchSettingsButton.bottom) ||
              closed;
-  if (hoverBar && hoverBar->mode != 0) hoverBar->onMouseMove(x, y);
-  if (closed) repaint(0);
+  }
+  if (!open) return false;
+  // Over an open popup the move shows the hover help and ends there.
+  if (!pickHoverHelp(x, y)) {
+    if (closed) recompose(0);
+    repaint(0);
+  }
+  return true;
 }

@@ -712,19 +712,18 @@ LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
   int level = 1;
   // Off the end-of-file button its alternation starts over: the next click goes to an end again.
   if (fileEndMarked && !buttonHit(fileEndButton, x, y, true)) fileEndMarked = 0;
+  if (hoverBar && hoverBar->mode != 0) hoverBar->onMouseMove(x, y);
   if (press.editorMove) {
     press.editorMove = 0;
     (void)pickHoverHelp(x, y);
     return 1;
   }
-
-  // The load menu and the switch panel close when the pointer leaves them; the hover bar
-  // follows it.
-  closeChromeOverlaysIfLeft(x, y);
   if (bookmarkBar.dragToView) {
     if (dragTargetView(bookmarkBar.dragStartX, x)) refreshAllViews(false);
     return 1;
   }
+  // The load menu and the switch panel close when the pointer leaves them.
+  if (closeChromeOverlaysIfLeft(x, y)) return 1;
 
   if (selection.startLine >= 0 && (leftButtonHeld || rightButtonHeld || middleButtonHeld)) {
     bool surfInstead = leftButtonHeld && !rightButtonHeld && !middleButtonHeld &&

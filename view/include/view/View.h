@@ -469,7 +469,7 @@ public:
   bool scopeButtonExists(const char* path);
   // A mouse move over the view: the load menu and the switch panel close when the mouse left
   // them (repaint), the hover bar follows the mouse.
-  void closeChromeOverlaysIfLeft(int32_t x, int32_t y);
+  bool closeChromeOverlaysIfLeft(int32_t x, int32_t y);  // true: a popup was open, the move ends
   // Performs a hover bar button (click code) of the bar with the bar code.
   void onHoverBarClick(int clickCode, int barCode);
   // Creates the view's popup menus, switch panel, hover bar and balloon (creation); frees them.
