@@ -39,6 +39,27 @@ printf '   abc\n' >indent.txt
 printf 'goto 1 5\nkey Enter\ntype x\n' >indent.kvs
 expect "enter splits the row" "$(printf '1\t   a\n2\txbc\n3\t\nmodified=1\nlineend=2')" "$(edit indent.txt indent.kvs)"
 
+# Tab over a selection indents its lines: a last line selected part-way is taken whole, also the
+# last line of a text without a final line break; one selected at column 0 is left out.
+printf 'one\ntwo' >open-indent.txt
+printf 'one\ntwo\n' >closed-indent.txt
+printf 'goto 1 2\nkey shift+Down\nkey Tab\n' >part.kvs
+printf 'goto 1 1\nkey shift+Down\nkey Tab\n' >column0.kvs
+while IFS='|' read -r name file script rows; do
+  expect "indent: $name" "$(printf "$rows")" "$(edit "$file" "$script" | head -2)"
+done <<'CASES'
+part-way into the last line, no final line break|open-indent.txt|part.kvs|1\t   one\n2\t   two
+part-way into the last line before the final line break|closed-indent.txt|part.kvs|1\t   one\n2\t   two
+last line selected at column 0|open-indent.txt|column0.kvs|1\t   one\n2\ttwo
+CASES
+
+# A block that starts behind its row's end is refused; the log gives the offsets it would have had.
+printf 'alpha\nbeta\n' >badstart.txt
+printf 'select 2 9 2 10\ncut\n' >badstart.kvs
+got=$("$WINE_RUN" "$PREFIX" "$PROBE" edit badstart.txt badstart.kvs 2>&1 | tr -d '\r')
+expect "bad block start: nothing deleted" "$(printf '1\talpha\n2\tbeta')" "$(head -2 <<<"$got")"
+expect "bad block start: offsets logged" "log: start=14 end=15 used=11" "$(grep 'log: start=' <<<"$got")"
+
 # A block over two rows deleted, then undone.
 printf 'alpha\nbeta\ngamma\n' >block.txt
 printf 'select 1 3 2 3\ncut\n' >cut.kvs
