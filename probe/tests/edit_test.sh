@@ -86,6 +86,18 @@ printf 'cat dog cat\ncat\n' >replace.txt
 printf 'goto 1 1\nreplace cat bird\nrepeat\n' >replace.kvs
 expect "replace and repeat" "$(printf '1\tcat dog bird\n2\tbird\n3\t\nmodified=1\nlineend=2')" "$(edit replace.txt replace.kvs)"
 
+# A semicolon typed at a row's end, then Repeat Edit: in the same row each press appends it
+# there again; once the cursor moved down a row, each press appends it to the next row.
+printf 'ab\ncd\nef\n' >semicolon.txt
+printf 'goto 1 3\ntype ;\nrepeat\nrepeat\n' >same-row.kvs
+printf 'goto 1 3\ntype ;\nkey Down\nrepeat\nrepeat\n' >next-rows.kvs
+while IFS='|' read -r name script rows; do
+  expect "repeat edit: $name" "$(printf "$rows")" "$(edit semicolon.txt "$script" | head -3)"
+done <<'CASES'
+in the tracked row|same-row.kvs|1\tab;;;\n2\tcd\n3\tef
+one row down|next-rows.kvs|1\tab;\n2\tcd;\n3\tef;
+CASES
+
 # Revert brings the file's text back.
 printf 'keep\n' >revert.txt
 printf 'type zz\nrevert\n' >revert.kvs
