@@ -3,6 +3,7 @@
 #include "BookmarkTestSupport.h"
 
 #include "bookmarks/HistoryRing.h"
+#include "view/StartupSteps.h"
 
 namespace {
 
@@ -14,6 +15,11 @@ TEST_F(BookmarkTableOps, FullTableRefusesAnInsertion) {
   load({{"C:\\d\\a.txt", numbered("a", 120)}, {"C:\\d\\b.txt", numbered("b", 2)}});
   for (int i = 0; i < 95; ++i) addPlace(lineOf(("a-" + std::to_string(i)).c_str()), "p");
   EXPECT_EQ(view->addBookmark(lineOf("a-100"), 0), 1);  // appending: only 95 entries
+  // A bookmark script needs an entry of its own: the script dialog does not open.
+  view->messageLine[0] = 0;
+  EXPECT_EQ(view->addControl(true, false), 9);
+  EXPECT_EQ(scriptDialogWindow, nullptr);
+  EXPECT_STREQ(view->messageLine, "no space left in bookmark entries");
   // Insertions behind a selected entry fill the list up to 100 entries, then refuse.
   for (int i = 0; i < 5; ++i) {
     bookmarkTable.selected = 0;
@@ -71,6 +77,9 @@ TEST_F(BookmarkTableOps, TitlesAndNameSkip) {
   EXPECT_STREQ(view->bookmarkTitle(&e, 8), "mark [ line 1 in a.txt ]");
   e.rem = 1;
   EXPECT_STREQ(view->bookmarkTitle(&e, 8), "mark [ remark ]");
+  // A single named text beside an unnamed one loses only its leading '\'.
+  load({{"\\x.txt", {"first"}}, {"", {"second"}}});
+  EXPECT_EQ(view->bookmarkNameSkip(), 1);
 }
 
 // A spacer line is an empty remark; the view's masks stay. (The remark line, which asks its
@@ -226,8 +235,14 @@ TEST_F(BookmarkDump, DumpAddsATextAndClearEmptiesTheWordPick) {
 
   std::strcpy(view->selectedWord, "picked");
   std::strcpy(view->mouseText, "under");
+  clearErrorDetails();
+  clearMessageLog();
   clearBookmarks();
   EXPECT_EQ(listedBookmarkCount(), 0);
+  // The details list starts with an empty message, logged like every detail.
+  EXPECT_EQ(errorDetailCount(), 1);
+  EXPECT_STREQ(errorDetailAt(0), "");
+  EXPECT_STREQ(messageLogLine(0), "[blue] ");
   EXPECT_STREQ(view->selectedWord, "");
   EXPECT_STREQ(view->mouseText, "");
 }
