@@ -365,8 +365,9 @@ int View::applyState(int index, bool restrictPath, bool storeStep) {
       }
     }
     if (!e.rem) {
-      if (storeStep) undoSet(this, "before BM select");
+      // The filtered view goes first, so that the step keeps the place in the texts.
       if (filterMode(false) != 0) closeFilter(true);
+      if (storeStep) undoSet(this, "before BM select");
       if (e.hasActiveSearch()) {
         state = e;
         state.lost = 0;
