@@ -2,6 +2,7 @@
 // bookmark list as text.
 #include "BookmarkTestSupport.h"
 
+#include "base/EngineGlobals.h"
 #include "bookmarks/HistoryRing.h"
 #include "view/StartupSteps.h"
 
@@ -169,7 +170,19 @@ TEST_F(BookmarkList, ExportThenImportGivesTheSameList) {
             "a-12 [ line 13 in a.txt ]\r\n"
             "b-4 [ line 41 in b.txt ]\r\n"
             "Chapter [2] [ remark ]\r\n");
+  bookmarkTable.selected = 2;
+  clearMessageLog();
+  traceMode = true;
   EXPECT_EQ(view->importBookmarks(text.c_str()), 0);
+  traceMode = false;
+  EXPECT_EQ(bookmarkTable.selected, -1);  // the table was cleared, its selection too
+  // The trace names each bookmark on a line and its title in quotes on the next.
+  std::string trace;
+  for (int slot = MessageLog::kSlots - 1; slot >= 0; --slot) {
+    std::string line = messageLogLine(slot);
+    if (line.rfind("imported bookmark #", 0) == 0 || (!line.empty() && line[0] == '"')) trace += line + "|";
+  }
+  EXPECT_EQ(trace, "imported bookmark #0:|\"a-12\"|imported bookmark #1:|\"b-4\"|imported bookmark #2:|\"Chapter [2]\"|");
   ASSERT_EQ(listedBookmarkCount(), 3);
   EXPECT_EQ(bookmarkTable.entries[0].spotline, lineOf("a-12"));
   EXPECT_EQ(bookmarkTable.entries[1].spotline, lineOf("b-40"));
