@@ -207,7 +207,9 @@ bool View::dragTargetView(int32_t startX, int32_t x) {
     target = right ? right->index : -1;
   } else {
     int n = (x - startX) / 25;
+    // Less than a step from the start: the first view (the next one when that is this view).
     int at = index;
+    if (n == 0) at = index == 0 ? 1 % viewCount : 0;
     int steps = n >= 0 ? n : -n;
     for (int s = 0; s < steps; ++s) {
       at = n > 0 ? (at + 1) % viewCount : (at + viewCount - 1) % viewCount;

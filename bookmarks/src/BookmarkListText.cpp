@@ -150,6 +150,7 @@ int View::parseBookmarkLine(const char* line, ViewState* entry) {
 int View::importBookmarks(const char* text) {
   clearErrorDetails();
   for (ViewState& e : bookmarkTable.entries) std::memset(static_cast<void*>(&e), 0, sizeof e);
+  bookmarkTable.selected = -1;
   const char* lineEnd = std::strchr(text, '\n');
   if (!lineEnd) {
     (void)addErrorDetail("%swrong format, missing line end", kImportError);
@@ -174,7 +175,10 @@ int View::importBookmarks(const char* text) {
     p = end + 1;
     ViewState& e = bookmarkTable.entries[filled];
     int rc = parseBookmarkLine(line.c_str(), &e);
-    if (traceMode) logMessage("imported bookmark #%ld: \"%s\"", static_cast<long>(filled), e.clipText);
+    if (traceMode) {
+      logMessage("imported bookmark #%ld:", static_cast<long>(filled));
+      logMessage("\"%s\"", e.clipText);
+    }
     result |= rc;
     if (e.valid) ++filled;
   }

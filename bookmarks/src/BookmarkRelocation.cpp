@@ -123,7 +123,7 @@ int View::relocateBookmark(ViewState* entry, int32_t r, const char* textName) {
       }
     }
     if (!found) {
-      TextBlock* first = s->blockAt(1);
+      TextBlock* first = s->blockAt(0);  // the stream header's block: line 0
       entry->spotline = entry->topline = first ? first->firstLine : 0;
       logMessage("[note] bookmark lost, file not present:");
       logMessage("[error] %s", entry->clipText);
@@ -178,11 +178,6 @@ int View::readjustBookmark(const char* occasion, ViewState* entry, bool byLineTe
   }
   int32_t low = 0, high = s->lineCount() - 1;
   TextBlock* own = entry->spottext;
-  if (!own) {
-    uint8_t index = 0;
-    TextBlock* b = s->blockForLine(spot, nullptr, &index, 2140);
-    if (index != TextStore::kNoBlock) own = b;
-  }
   if (withinText) {
     if (!own) {
       logMessage("missing spot text");
@@ -275,7 +270,7 @@ int View::searchBookmarkGlobally(const char* occasion, ViewState* entry, bool by
   int64_t best = -1;
   int64_t bestDistance = INT64_MAX;
   TextBlock* bestText = nullptr;
-  for (int i = 1; i < s->blockCount(); ++i) {
+  for (int i = 0; i < s->blockCount(); ++i) {
     TextBlock* b = s->blockAt(i);
     int64_t startDistance = b->firstLine > spot ? b->firstLine - spot : 0;
     if (best >= 0 && startDistance > bestDistance) break;

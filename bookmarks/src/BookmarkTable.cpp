@@ -55,7 +55,7 @@ void clearBookmarks() {
     viewList[i]->selectedWord[0] = 0;
     viewList[i]->mouseText[0] = 0;
   }
-  (void)addErrorDetailQuiet("%s", "");
+  (void)addErrorDetail("%s", "");
   findMaskResetInterval = static_cast<int32_t>(config.autoResetFindMs);
   if (findMaskResetInterval != 0) findMaskAutoReset = true;
 }

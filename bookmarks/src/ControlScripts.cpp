@@ -98,8 +98,9 @@ int runscript(View* view, int slot, const char* code, const char* parameters) {
       logError(0, "missing script call in control %d", slot);
       return 9;
     }
-    int scriptSlot = findScriptSlot(scriptId);
-    if (scriptSlot < 0) {
+    // Looked up without allocating, which also renews the script dialog's id lists.
+    int scriptSlot = -1;
+    if (!allocScriptId(scriptId, &scriptSlot, false, "run")[0] || scriptSlot < 0) {
       logError(0, "invalid action id \"%s\"", scriptId);
       return 9;
     }
@@ -121,8 +122,9 @@ int runscript(View* view, int slot, const char* code, const char* parameters) {
   if (!runningRecent) usedRunRecent = false;
   (void)view->runScript(script, true);
   if (slot >= 0) lastControlRun = {slot, getTickMs()};
-  if (slot >= 0 && !wasRunningRecent && !usedRunRecent && record.used && type >= 1) {
-    recentControls[type] = record;
+  if (slot >= 0 && !wasRunningRecent && !usedRunRecent && record.used) {
+    // Type 0 has no record of its own; every type but hotkeys also fills the "any" record.
+    if (type >= 1) recentControls[type] = record;
     if (type != 3) recentControls[0] = record;
   }
   return 1;

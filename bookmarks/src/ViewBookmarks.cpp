@@ -12,6 +12,7 @@
 #include "config/KNConfig.h"
 #include "config/UserControl.h"
 #include "controls/MessageBox.h"
+#include "scripts/UserControls.h"
 #include "view/InputState.h"
 #include "view/MasterFrame.h"
 #include "view/View.h"
@@ -252,15 +253,10 @@ bool View::bookmarkControl(int index, int* slot) {
   int number = -1;
   if (!isListedBookmark(index) || !isControlEntry(entryAt(index), &number)) return false;
   // The control is found again by its type and title.
-  const char* title = entryAt(index).clipText;
-  for (int s = 0; s < UserControl::kSlots; ++s) {
-    if (std::strcmp(KNConfig::getvar(UserControl::varId(s, UserControl::kType)), "4") == 0 &&
-        std::strcmp(KNConfig::getvar(UserControl::varId(s, UserControl::kTitle)), title) == 0) {
-      if (slot) *slot = s;
-      return true;
-    }
-  }
-  return false;
+  int found = findUserControl("4", entryAt(index).clipText);
+  if (found < 0) return false;
+  if (slot) *slot = found;
+  return true;
 }
 
 void View::removeAllBookmarks() {
@@ -294,7 +290,9 @@ int View::bookmarkNameSkip() {
     }
     previous = last = name;
   }
-  if (named < 2) return 0;
+  // Fewer than two names share no prefix; a single name still loses its leading '\'.
+  if (!last) return 0;
+  if (named < 2) a = 0;
   while (a > 0 && last[a] != '\\') --a;
   return last[a] == '\\' ? a + 1 : a;
 }
@@ -367,8 +365,9 @@ int View::applyState(int index, bool restrictPath, bool storeStep) {
       }
     }
     if (!e.rem) {
-      if (storeStep) undoSet(this, "before BM select");
+      // The filtered view goes first, so that the step keeps the place in the texts.
       if (filterMode(false) != 0) closeFilter(true);
+      if (storeStep) undoSet(this, "before BM select");
       if (e.hasActiveSearch()) {
         state = e;
         state.lost = 0;

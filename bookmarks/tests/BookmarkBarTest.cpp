@@ -139,4 +139,34 @@ TEST_F(BookmarkBarTest, DragTargetWithTwoViewsIsTheRightNeighbour) {
   bookmarkDragViewIndex = -1;
 }
 
+// With four views, dragged from the second: near the start the right neighbour, less than a
+// step away the first view, then one view per 25 pixels, wrapping and skipping the dragged view.
+TEST_F(BookmarkBarTest, DragTargetWithFourViewsStepsPer25Pixels) {
+  std::unique_ptr<View> others[3];
+  View* views[4] = {nullptr, view.get(), nullptr, nullptr};
+  for (int i : {0, 2, 3}) {
+    others[i == 0 ? 0 : i - 1] = std::make_unique<View>();
+    views[i] = others[i == 0 ? 0 : i - 1].get();
+  }
+  for (int i = 0; i < 4; ++i) {
+    views[i]->index = i;
+    viewList[i] = views[i];
+  }
+  viewCount = 4;
+  struct Case {
+    int x;
+    int target;
+  } cases[] = {{300, 2}, {309, 2}, {291, 2}, {315, 0}, {285, 0}, {325, 2}, {350, 3}, {375, 0},
+               {275, 0}, {250, 3}};
+  for (const Case& c : cases) {
+    (void)view->dragTargetView(300, c.x);
+    EXPECT_EQ(bookmarkDragViewIndex, c.target) << c.x;
+  }
+  for (int i = 0; i < 4; ++i) viewList[i] = nullptr;
+  viewList[0] = view.get();
+  view->index = 0;
+  viewCount = 1;
+  bookmarkDragViewIndex = -1;
+}
+
 }  // namespace

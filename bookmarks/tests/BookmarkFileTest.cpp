@@ -287,10 +287,9 @@ TEST_F(BookmarkFile, TextNamesMatchByTheirTails) {
     std::memset(static_cast<void*>(&e), 0, sizeof e);
     std::strcpy(e.lineText, "a-4");
     int rc = view->relocateBookmark(&e, 6, c.stored);
-    EXPECT_EQ(rc == 0, c.found);
-    if (c.found) {
-      EXPECT_EQ(e.spotline, lineOf("a-4"));
-    }
+    EXPECT_EQ(rc, c.found ? 0 : 64);
+    // A text that is not there leaves the bookmark on the first line of the store.
+    EXPECT_EQ(e.spotline, c.found ? lineOf("a-4") : 0);
   }
 }
 
@@ -314,6 +313,7 @@ TEST_F(BookmarkFile, ReadjustChoosesTheNearerMatchAndTheOwnText) {
     std::memset(static_cast<void*>(&e), 0, sizeof e);
     std::strcpy(e.lineText, "keep");
     e.spotline = lineOf(c.startLine);
+    ASSERT_NE(e.textOfSpot(&store, false), nullptr);
     EXPECT_EQ(view->readjustBookmark("test", &e, true, true, false), 0);
     EXPECT_EQ(std::string(store.lineText(e.spotline)), std::string(c.expectText) + " ");
     if (std::string(c.name) == "equal distance takes the lower") {
@@ -322,6 +322,15 @@ TEST_F(BookmarkFile, ReadjustChoosesTheNearerMatchAndTheOwnText) {
     ASSERT_NE(e.spottext, nullptr);
     EXPECT_STREQ(e.spottext->name, c.expectName);
   }
+  // Within its text, a bookmark whose text is not known is not searched.
+  ViewState e;
+  std::memset(static_cast<void*>(&e), 0, sizeof e);
+  std::strcpy(e.lineText, "keep");
+  e.spotline = lineOf("x1");
+  clearMessageLog();
+  EXPECT_EQ(view->readjustBookmark("test", &e, true, true, false), 2048);
+  EXPECT_STREQ(messageLogLine(0), "missing spot text");
+  EXPECT_EQ(e.spotline, lineOf("x1"));
 }
 
 TEST_F(BookmarkFile, FailedWriteKeepsTheOldSetFile) {

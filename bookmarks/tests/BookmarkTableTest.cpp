@@ -2,7 +2,9 @@
 // bookmark list as text.
 #include "BookmarkTestSupport.h"
 
+#include "base/EngineGlobals.h"
 #include "bookmarks/HistoryRing.h"
+#include "view/StartupSteps.h"
 
 namespace {
 
@@ -14,6 +16,11 @@ TEST_F(BookmarkTableOps, FullTableRefusesAnInsertion) {
   load({{"C:\\d\\a.txt", numbered("a", 120)}, {"C:\\d\\b.txt", numbered("b", 2)}});
   for (int i = 0; i < 95; ++i) addPlace(lineOf(("a-" + std::to_string(i)).c_str()), "p");
   EXPECT_EQ(view->addBookmark(lineOf("a-100"), 0), 1);  // appending: only 95 entries
+  // A bookmark script needs an entry of its own: the script dialog does not open.
+  view->messageLine[0] = 0;
+  EXPECT_EQ(view->addControl(true, false), 9);
+  EXPECT_EQ(scriptDialogWindow, nullptr);
+  EXPECT_STREQ(view->messageLine, "no space left in bookmark entries");
   // Insertions behind a selected entry fill the list up to 100 entries, then refuse.
   for (int i = 0; i < 5; ++i) {
     bookmarkTable.selected = 0;
@@ -71,6 +78,9 @@ TEST_F(BookmarkTableOps, TitlesAndNameSkip) {
   EXPECT_STREQ(view->bookmarkTitle(&e, 8), "mark [ line 1 in a.txt ]");
   e.rem = 1;
   EXPECT_STREQ(view->bookmarkTitle(&e, 8), "mark [ remark ]");
+  // A single named text beside an unnamed one loses only its leading '\'.
+  load({{"\\x.txt", {"first"}}, {"", {"second"}}});
+  EXPECT_EQ(view->bookmarkNameSkip(), 1);
 }
 
 // A spacer line is an empty remark; the view's masks stay. (The remark line, which asks its
@@ -160,7 +170,19 @@ TEST_F(BookmarkList, ExportThenImportGivesTheSameList) {
             "a-12 [ line 13 in a.txt ]\r\n"
             "b-4 [ line 41 in b.txt ]\r\n"
             "Chapter [2] [ remark ]\r\n");
+  bookmarkTable.selected = 2;
+  clearMessageLog();
+  traceMode = true;
   EXPECT_EQ(view->importBookmarks(text.c_str()), 0);
+  traceMode = false;
+  EXPECT_EQ(bookmarkTable.selected, -1);  // the table was cleared, its selection too
+  // The trace names each bookmark on a line and its title in quotes on the next.
+  std::string trace;
+  for (int slot = MessageLog::kSlots - 1; slot >= 0; --slot) {
+    std::string line = messageLogLine(slot);
+    if (line.rfind("imported bookmark #", 0) == 0 || (!line.empty() && line[0] == '"')) trace += line + "|";
+  }
+  EXPECT_EQ(trace, "imported bookmark #0:|\"a-12\"|imported bookmark #1:|\"b-4\"|imported bookmark #2:|\"Chapter [2]\"|");
   ASSERT_EQ(listedBookmarkCount(), 3);
   EXPECT_EQ(bookmarkTable.entries[0].spotline, lineOf("a-12"));
   EXPECT_EQ(bookmarkTable.entries[1].spotline, lineOf("b-40"));
@@ -226,8 +248,14 @@ TEST_F(BookmarkDump, DumpAddsATextAndClearEmptiesTheWordPick) {
 
   std::strcpy(view->selectedWord, "picked");
   std::strcpy(view->mouseText, "under");
+  clearErrorDetails();
+  clearMessageLog();
   clearBookmarks();
   EXPECT_EQ(listedBookmarkCount(), 0);
+  // The details list starts with an empty message, logged like every detail.
+  EXPECT_EQ(errorDetailCount(), 1);
+  EXPECT_STREQ(errorDetailAt(0), "");
+  EXPECT_STREQ(messageLogLine(0), "[blue] ");
   EXPECT_STREQ(view->selectedWord, "");
   EXPECT_STREQ(view->mouseText, "");
 }

@@ -81,6 +81,33 @@ TEST_F(ControlEntries, ScriptParameters) {
   }
 }
 
+// A control that ran becomes the recent record of its type, and every type but hotkeys also the
+// record of any type; the script dialog's id lists are renewed on the way.
+TEST_F(ControlEntries, RunscriptKeepsTheRecentRecords) {
+  struct Case {
+    const char* type;
+    int ownRecord;  // -1 none
+    bool anyRecord;
+  } cases[] = {{"0", -1, true}, {"1", 1, true}, {"3", 3, false}, {"4", 4, true}};
+  (void)KNConfig::setvar(ScriptSlot::varId(0, ScriptSlot::kId), "1300");
+  (void)KNConfig::setvar(ScriptSlot::varId(0, ScriptSlot::kCode), "echo x");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    for (RecentControl& r : recentControls) r = RecentControl{};
+    scriptIdLists[0] = 0;
+    (void)KNConfig::setvar(UserControl::varId(5, UserControl::kType), c.type);
+    (void)KNConfig::setvar(UserControl::varId(5, UserControl::kScript), "1300");
+    (void)KNConfig::setvar(UserControl::varId(5, UserControl::kTitle), "ran");
+    EXPECT_EQ(runscript(view.get(), 5, nullptr, nullptr), 1);
+    for (int k = 1; k < 5; ++k) EXPECT_EQ(recentControls[k].used, k == c.ownRecord ? 1 : 0) << k;
+    EXPECT_EQ(recentControls[0].used, c.anyRecord ? 1 : 0);
+    if (c.anyRecord) EXPECT_STREQ(recentControls[0].type, c.type);
+    EXPECT_EQ(std::string(scriptIdLists).rfind("Used script IDs: 1300", 0), 0u) << scriptIdLists;
+  }
+  (void)KNConfig::setvar(ScriptSlot::varId(0, ScriptSlot::kId), "");
+  (void)KNConfig::setvar(ScriptSlot::varId(0, ScriptSlot::kCode), "");
+}
+
 TEST_F(ControlEntries, RunscriptRefusals) {
   struct Case {
     const char* name;

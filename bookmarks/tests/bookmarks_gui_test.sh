@@ -2,11 +2,11 @@
 # bookmarks/tests/bookmarks_gui_test.sh KAVRIN_EXE PREFIX WORKDIR WINDOWS_TOOL - bookmarks in the real window:
 # a bookmark list pasted with Ctrl+V becomes the open set, Ctrl+S writes it, Ctrl+2 and Ctrl+1
 # switch to another set and back, and after a restart the start set holds the bookmark again;
-# Alt and a click on a word makes a bookmark titled by that word, and the next key (Ctrl+2)
-# asks at once to save the changed set;
+# "save to ..." in the setup dialog refuses the current base and leaves the set file as it was;
+# after that, Alt and a click on a word makes a bookmark titled by that word, and the next key
+# (Ctrl+2) asks at once to save the changed set and then opens set 2;
 # Ctrl+Z steps back to the place before a search and Ctrl+Y forward to its masks and position;
-# F4 shows the search's hit in the filtered view and F4 again leaves that at the hit;
-# "save to ..." in the setup dialog refuses the current base and leaves the set file as it was.
+# F4 shows the search's hit in the filtered view and F4 again leaves that at the hit.
 # The screen is read back through the program's test log (KAVRIN_TEST_LOG), whose screen file
 # lists the open set, the bookmarks and the view's place; screenshots stay in WORKDIR.
 # shellcheck disable=SC2016 # gui_wait_for evaluates its single-quoted commands
@@ -91,8 +91,45 @@ settled "the restarted view"
 gui_screenshot "$WORK/bookmarks-restarted.png" "$wid"
 echo "bookmarks: the bookmark is there after a restart"
 
-# Alt and a click on a word makes a bookmark titled by that word.
 screen_value() { awk -F'\t' -v k="$1" '$1 == k { $1 = ""; sub(/^ /, ""); print; exit }' "$SCREEN"; }
+# Setup, "save to ..." with the current base: refused with a message before anything is copied;
+# the set file keeps its bytes (a copy onto itself would have emptied it).
+KEPT=$(od -c <"$SETFILE")
+read -r tx ty _ _ <<<"$(screen_value text)"
+read -r gl gt _ <<<"$(screen_value geometry)"
+read -r bx by bw bh <<<"$(grep "^button	optionsbutton	" "$SCREEN" | cut -f3- | tr '\t' ' ')"
+xdotool mousemove $((tx - gl + bx + bw / 2)) $((ty - gt + by + bh / 2)) click 1
+setup=$(gui_wait_window '^Kavrin Options Setup$' "$WAIT") || fail "the setup button opened no setup dialog"
+# From the first page button, "save to ..." is the 16th stop of the page.
+# The keys go to the focused dialog as typed keys, Shift pressed for the capitals and the colon.
+gui_key "$setup" $(for i in $(seq 1 16); do echo Tab; done) space
+save=$(gui_wait_window '^select a base filename$' "$WAIT") || fail "\"save to ...\" opened no file dialog"
+gui_key "$save" ctrl+a
+BASE=$(winpath "$WORK/zz-data-bookmarks")
+gui_type "$save" "$BASE"
+# Return only once the dialog's name field holds the whole name: a busy machine may still be
+# taking the typed keys.
+gui_wait_for '[ "$(edit_text "select a base filename")" = "$BASE" ]' "$WAIT" ||
+  fail "the file dialog's name field holds '$(edit_text "select a base filename")'"
+gui_key "$save" Return
+box=$(gui_wait_window '^error$' "$WAIT") || fail "the current base was not refused"
+gui_screenshot "$WORK/bookmarks-save-to-refused.png"
+gui_key "$box" Return
+gui_wait_for '[ -z "$(xdotool search --onlyvisible --name "^error$" 2>/dev/null)" ]' "$WAIT" || fail "the box stayed"
+[ "$(od -c <"$SETFILE")" = "$KEPT" ] || fail "the set file changed: $(od -c <"$SETFILE" | head -2)"
+# The file dialog and the box belonged to the setup dialog: the frame behind it stays disabled.
+frame=$("$KAVRIN_WINE_RUN" "$PREFIX" "$WINDOWS_TOOL" 2>/dev/null | tr -d '\r' | grep '^0 class=KavrinMasterFrame ')
+[[ "$frame" == *" disabled" ]] || fail "the frame takes input while the setup dialog is open: $frame"
+# The dialog is open still: its Cancel button (66, 22 pixels in from its
+# lower right corner) closes it.
+read -r x y <<<"$(eval "$(xdotool getwindowgeometry --shell "$setup")"; echo $((X + WIDTH - 66)) $((Y + HEIGHT - 22)))"
+xdotool windowraise "$setup" mousemove "$x" "$y" click 1
+gui_wait_for '[ -z "$(xdotool search --onlyvisible --name "^Kavrin Options Setup$" 2>/dev/null)" ]' "$WAIT" ||
+  fail "the setup dialog stayed"
+echo "bookmarks: \"save to ...\" onto the current base was refused, the set file kept its bytes"
+
+# After the dialogs the keys and clicks are the view's again: Alt and a click on a word makes a
+# bookmark titled by that word.
 row=$(awk -F'\t' '$1 ~ /^[0-9]+$/ && $2 ~ /^entry 3 *$/ { print $1; exit }' "$SCREEN")
 [ -n "$row" ] || fail "no row shows 'entry 3'"
 # "text" gives the screen position of the text's first row and the cell size.
@@ -142,38 +179,6 @@ gui_wait_for 'grep -q "^mode	normal$" "$SCREEN" && grep -qxF "$FIRST" "$SCREEN"'
   fail "F4 again did not leave the filtered view at '$FIRST'"
 echo "bookmarks: F4 showed the hit in the filtered view and left it at the hit"
 
-# Setup, "save to ..." with the current base: refused with a message before anything is copied;
-# the set file keeps its bytes (a copy onto itself would have emptied it).
-KEPT=$(od -c <"$SETFILE")
-read -r tx ty _ _ <<<"$(screen_value text)"
-read -r gl gt _ <<<"$(screen_value geometry)"
-read -r bx by bw bh <<<"$(grep "^button	optionsbutton	" "$SCREEN" | cut -f3- | tr '\t' ' ')"
-xdotool mousemove $((tx - gl + bx + bw / 2)) $((ty - gt + by + bh / 2)) click 1
-setup=$(gui_wait_window '^Kavrin Options Setup$' "$WAIT") || fail "the setup button opened no setup dialog"
-# From the first page button, "save to ..." is the 16th stop of the page.
-for i in $(seq 1 16); do xdotool key --window "$setup" Tab; done
-xdotool key --window "$setup" space
-save=$(gui_wait_window '^select a base filename$' "$WAIT") || fail "\"save to ...\" opened no file dialog"
-xdotool key --window "$save" ctrl+a
-BASE=$(winpath "$WORK/zz-data-bookmarks")
-xdotool type --window "$save" --delay 20 "$BASE"
-# Return only once the dialog's name field holds the whole name: a busy machine may still be
-# taking the typed keys.
-gui_wait_for '[ "$(edit_text "select a base filename")" = "$BASE" ]' "$WAIT" ||
-  fail "the file dialog's name field holds '$(edit_text "select a base filename")'"
-xdotool key --window "$save" Return
-box=$(gui_wait_window '^error$' "$WAIT") || fail "the current base was not refused"
-gui_screenshot "$WORK/bookmarks-save-to-refused.png"
-xdotool key --window "$box" Return
-gui_wait_for '[ -z "$(xdotool search --onlyvisible --name "^error$" 2>/dev/null)" ]' "$WAIT" || fail "the box stayed"
-[ "$(od -c <"$SETFILE")" = "$KEPT" ] || fail "the set file changed: $(od -c <"$SETFILE" | head -2)"
-# The dialog stays open behind the frame: its Cancel button (66, 22 pixels in from its
-# lower right corner) closes it.
-read -r x y <<<"$(eval "$(xdotool getwindowgeometry --shell "$setup")"; echo $((X + WIDTH - 66)) $((Y + HEIGHT - 22)))"
-xdotool windowraise "$setup" mousemove "$x" "$y" click 1
-gui_wait_for '[ -z "$(xdotool search --onlyvisible --name "^Kavrin Options Setup$" 2>/dev/null)" ]' "$WAIT" ||
-  fail "the setup dialog stayed"
-echo "bookmarks: \"save to ...\" onto the current base was refused, the set file kept its bytes"
 stop
 # The messages of this run, which the message line shows only for a moment.
 for said in "bookmark created." "straight match."; do

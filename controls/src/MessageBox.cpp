@@ -132,9 +132,13 @@ void moveDlgItem(HWND dialog, int controlId, int dx, int dy, int width, int heig
 }
 
 HWND modalOwner(HWND window) {
-  if (!window || IsWindowEnabled(window)) return window;
-  HWND popup = GetLastActivePopup(window);
-  return popup && popup != window && IsWindowEnabled(popup) ? popup : window;
+  if (!window) return window;
+  // A modal dialog of a view disables the view's top-level window, not the view: the view
+  // itself still counts as enabled.
+  HWND root = GetAncestor(window, GA_ROOT);
+  if (!root || IsWindowEnabled(root)) return window;
+  HWND popup = GetLastActivePopup(root);
+  return popup && popup != root && IsWindowEnabled(popup) ? popup : window;
 }
 
 int messageBox(HWND owner, const char* text, const char* caption, unsigned type) {

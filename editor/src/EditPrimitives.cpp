@@ -384,8 +384,10 @@ int TextEditor::dblock(int flags) {
   if (firstRow < 2 || firstRow > lineCount() - 2 || s.startColumn < 0 ||
       s.startColumn > rowLength(firstRow)) {
     report("invalid delete start @910292040");
-    logMessage("start=%ld end=%ld used=%ld", static_cast<long>(s.startColumn),
-               static_cast<long>(s.endColumn), static_cast<long>(b->length));
+    // The offsets the block would have had; -1 for a row outside the buffer.
+    auto offsetAt = [&](int32_t r, int32_t c) { return static_cast<long>(isValidRow(r) ? rowOffset(r) + c : -1); };
+    logMessage("start=%ld end=%ld used=%ld", offsetAt(firstRow, s.startColumn), offsetAt(lastRow, s.endColumn),
+               static_cast<long>(b->length));
     return 9;
   }
   const int32_t start = rowOffset(firstRow) + s.startColumn;
@@ -449,20 +451,30 @@ int TextEditor::insertText(const char* bytes) {
   return rc;
 }
 
-int TextEditor::pasteText(const char* bytes, bool wrap) {
+namespace {
+// A paste larger than the memory limit is refused with a note in the status line: true.
+bool pasteTooLarge(TextEditor& e, const char* bytes) {
   const int64_t size = static_cast<int64_t>(std::strlen(bytes));
   const int64_t limit = static_cast<int64_t>(config.safeLoadLimitMb) * 1000000;
-  if (limit > 0 && size > limit) {
-    status("paste of %lld bytes refused, more than the memory limit of %ld mb.",
+  if (limit <= 0 || size <= limit) return false;
+  e.status("paste of %lld bytes refused, more than the memory limit of %ld mb.",
            static_cast<long long>(size), static_cast<long>(config.safeLoadLimitMb));
-    return 9;
-  }
+  return true;
+}
+}  // namespace
+
+int TextEditor::pasteText(const char* bytes, bool wrap) {
+  if (pasteTooLarge(*this, bytes)) return 9;
   beginOver();
   if (hasSelection()) dblock(0);
+  return insertPasted(bytes, wrap);
+}
+
+int TextEditor::insertPasted(const char* bytes, bool wrap) {
   char* work = nullptr;
   if (wrap) {
     const int columns = view ? view->textColumns() : 80;
-    int needed = wrapText(bytes, columns, nullptr, static_cast<int>(size * 2));
+    int needed = wrapText(bytes, columns, nullptr, static_cast<int>(std::strlen(bytes) * 2));
     if (needed <= 0) return 9;
     work = static_cast<char*>(std::malloc(static_cast<size_t>(needed) + 10));
     if (!work) {
@@ -479,13 +491,16 @@ int TextEditor::pasteText(const char* bytes, bool wrap) {
 }
 
 int TextEditor::pasteClip(bool wrap) {
+  // The selection goes first: a paste replaces it, and an empty clipboard still deletes it.
+  beginOver();
+  if (hasSelection()) dblock(0);
   int readStatus = 0;
   char* text = clip.takeText(0, &readStatus);
   if (!text) {
     logMessage("[note] no clip text available.");
     return 1;
   }
-  int rc = pasteText(text, wrap);
+  int rc = pasteTooLarge(*this, text) ? 9 : insertPasted(text, wrap);
   std::free(text);
   return rc;
 }
@@ -538,9 +553,13 @@ int TextEditor::indentBlock(bool unindent) {
   const int64_t first = firstLine();
   s.startColumn = 0;
   if (s.endLine == -1) s.endLine = s.startLine;
+  // A last line selected part-way is taken whole: the selection then ends at the start of the
+  // line below, or, on the text's last line, that line stays in as it is.
+  bool partLastLine = false;
   if (s.endColumn > 0) {
     s.endColumn = 0;
     if (isBodyLine(s.endLine + 1) && s.endLine + 1 <= first + lineCount() - 2) ++s.endLine;
+    else partLastLine = true;
   }
   if (!isBodyLine(s.startLine)) return logError(0, "int. #11129949"), 9;
   if (!isBodyLine(s.endLine)) return logError(0, "int. #11129950"), 9;
@@ -550,7 +569,7 @@ int TextEditor::indentBlock(bool unindent) {
   if (!isValidRow(firstRow)) return logError(0, "int. #11129952"), 9;
   if (!isValidRow(lastRow)) return logError(0, "int. #11129953"), 9;
   if (lastRow > lineCount() - 2) lastRow = lineCount() - 2;
-  if (s.endColumn == 0 && lastRow > firstRow) --lastRow;  // a last line selected at column 0
+  if (s.endColumn == 0 && !partLastLine && lastRow > firstRow) --lastRow;  // a last line selected at column 0
   const int32_t tab = tabWidthOf(view);
   bool anyTab = false;
   int32_t total = 0;

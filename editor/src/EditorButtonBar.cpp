@@ -162,6 +162,7 @@ int View::taskLogSums() {
     }
   }
   const bool newDay = dateRow < 0 || rowText(dateRow).compare(0, 8, stamp, 8) != 0;
+  int32_t entryRow = -1, entryColumn = 0;  // where the appended entry's text ends
   if (append) {
     int32_t r = lastNonBlank >= 2 ? lastNonBlank : 2;
     e->placeCursor(r, e->rowLength(r), false, false);
@@ -176,6 +177,8 @@ int View::taskLogSums() {
     // one just typed.
     if (dateRow < 0) dateRow = e->cursorRow() - 1;
     lastNonBlank = e->cursorRow();
+    entryRow = e->cursorRow();
+    entryColumn = e->cursorColumn();
     writeBackEdits();
   }
   if (dateRow >= 2) {
@@ -227,8 +230,9 @@ int View::taskLogSums() {
     }
   }
   if (editor) {
-    int32_t r = append ? editor->cursorRow() : (lastNonBlank >= 2 ? lastNonBlank : 2);
-    editor->placeCursor(r, append ? editor->cursorColumn() : editor->rowLength(r), false, false);
+    // The first pass moved the cursor to the durations it wrote: back to the new entry.
+    int32_t r = append ? entryRow : (lastNonBlank >= 2 ? lastNonBlank : 2);
+    editor->placeCursor(r, append ? entryColumn : editor->rowLength(r), false, false);
     efc(this, false);
     refresh(0);
   }

@@ -112,11 +112,19 @@ void storeTexts(HWND dialog, View& v) {
   logMessage("[blue] skip to %s %s", search, replace);
 }
 
+// Fills the fields from the view; the change notes of the fields filled here are no commands.
+void refill(HWND dialog, View& v, bool opening) {
+  const bool kept = dialogState.initialising;
+  dialogState.initialising = true;
+  fillFromView(dialog, v, opening);
+  dialogState.initialising = kept;
+}
+
 void onCommand(HWND dialog, View& v, int id, int code) {
-  if (!dialogState.noteSticky || id == FIND_NEXT || id == FIND_PREVIOUS || id == FIND_REPLACE) {
-    setNote(dialog, "");
-    dialogState.noteSticky = false;
-  }
+  // A field's focus and update notes are no commands: only its change is one.
+  if ((id == FIND_TEXT || id == FIND_PATH_OR_REPLACE) && code != EN_CHANGE) return;
+  setNote(dialog, "");
+  dialogState.noteSticky = false;
   const bool editing = v.isEditing();
   switch (id) {
     case IDCANCEL:
@@ -127,7 +135,7 @@ void onCommand(HWND dialog, View& v, int id, int code) {
     case FIND_TEXT:
     case FIND_PATH_OR_REPLACE:
     case FIND_FILTERED: {
-      if ((id != FIND_FILTERED && code != EN_CHANGE) || (id == FIND_FILTERED && code != BN_CLICKED)) return;
+      if (id == FIND_FILTERED && code != BN_CLICKED) return;
       if (editing) {
         if (v.hwnd) SetWindowPos(v.hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         return;
@@ -202,7 +210,7 @@ INT_PTR CALLBACK findDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
       dialogState.initialising = false;
       return TRUE;
     case FIND_REFRESH_MESSAGE:
-      fillFromView(dialog, *v, false);
+      refill(dialog, *v, false);
       return TRUE;
     case WM_SETCURSOR:
       if (!dialogState.noteSticky) {
@@ -270,7 +278,7 @@ void View::openFindDialog(int flags) {
   dialogState.window = dialog;
   findDialogWindow = dialog;
   // The fields were filled before the window handle was known: fill them again now.
-  fillFromView(dialog, *this, true);
+  refill(dialog, *this, true);
   // Typing replaces the shown find text.
   SendDlgItemMessageA(dialog, FIND_TEXT, EM_SETSEL, 0, -1);
   ShowWindow(dialog, SW_SHOW);

@@ -327,12 +327,12 @@ int TextEditor::repeatEdit(bool backward, bool oneStep, bool adaptCase) {
     if (f.replaceAtLineEnd) column = wanted = rowLength(row);
     char replacement[501];
     copyString(replacement, f.replaceText, sizeof replacement);
-    const int32_t keptRow = row, keptColumn = column;
+    const int32_t keptColumn = column;
     iblock(replacement, f.replaceAtLineEnd != 0, false);
-    (void)keptRow;
     if (!f.replaceAtLineEnd) column = wanted = keptColumn;
+    // Only once the user moved down from the tracked row do the presses step down the rows.
     if (row == f.trackedRow + 1) f.lineStep = 1;
-    if (f.lineStep || f.trackedRow == row) {
+    if (f.lineStep) {
       if (row + 1 <= lineCount() - 2) {
         ++row;
         int32_t len = rowLength(row);

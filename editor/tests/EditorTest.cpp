@@ -23,6 +23,7 @@
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
 #include "view/BusyScope.h"
+#include "view/InputState.h"
 #include "view/View.h"
 #include "view/ViewList.h"
 
@@ -392,6 +393,53 @@ TEST_F(Editor, PasteLargerThanTheMemoryLimitIsRefused) {
   EXPECT_EQ(e.pasteText(huge.c_str(), false), 9);
   EXPECT_EQ(bufferText(e), "abkeep\n");
   config.safeLoadLimitMb = limit;
+}
+
+// Ctrl+V over a selection: the selection goes first, then the clipboard's text comes in; with
+// nothing on the clipboard the selection is gone all the same and the log says why nothing came.
+TEST_F(Editor, PasteReplacesTheSelectionBeforeReadingTheClipboard) {
+  struct Case {
+    const char* name;
+    const char* offered;  // none: an empty clipboard
+    const char* text;
+    bool noteLogged;
+  } cases[] = {
+      {"text on the clipboard", "XY", "XYpha\n", false},
+      {"empty clipboard", nullptr, "pha\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextEditor& e = edit("alpha\n");
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    if (c.offered) {
+      size_t length = std::strlen(c.offered);
+      HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, length + 1);
+      std::memcpy(GlobalLock(data), c.offered, length + 1);
+      GlobalUnlock(data);
+      SetClipboardData(CF_TEXT, data);
+    }
+    CloseClipboard();
+    e.placeCursor(2, 0, false, false);
+    int flags = 0;
+    shiftHeld = true;  // Shift+Right twice selects "al"
+    e.onMessage(nullptr, WM_KEYDOWN, VK_RIGHT, 0, &flags);
+    e.onMessage(nullptr, WM_KEYDOWN, VK_RIGHT, 0, &flags);
+    shiftHeld = false;
+    ASSERT_TRUE(e.hasSelection());
+    clearMessageLog();
+    ctrlHeld = true;
+    e.onMessage(nullptr, WM_CHAR, 22, 0, &flags);  // Ctrl+V
+    ctrlHeld = false;
+    EXPECT_EQ(bufferText(e), c.text);
+    EXPECT_FALSE(e.hasSelection());
+    bool noted = false;
+    for (int slot = 0; slot < 10; ++slot)
+      if (std::strstr(messageLogLine(slot), "[note] no clip text available.")) noted = true;
+    EXPECT_EQ(noted, c.noteLogged);
+    e.setModified(false);
+    ASSERT_EQ(view->toggleEdit(0, nullptr, 0), 0);
+  }
 }
 
 TEST_F(Editor, WrapTextBreaksAtWordStarts) {
@@ -969,6 +1017,13 @@ TEST_F(Editor, TaskLogSumsPerTask) {
     std::string text = bufferText(*view->editor);
     EXPECT_NE(text.find(c.filledRow + "\n"), std::string::npos) << text;
     EXPECT_EQ(std::string(view->messageLine).rfind(c.summary, 0), 0u) << view->messageLine;
+    // The cursor ends behind the last entry: the one just appended, or the last one of the log.
+    TextEditor& e = *view->editor;
+    std::string lastEntry = text.substr(0, text.size() - 1);
+    lastEntry = lastEntry.substr(lastEntry.rfind('\n') + 1);
+    EXPECT_EQ(std::string(e.buffer()->text + e.rowOffset(e.cursorRow()), e.rowLength(e.cursorRow())),
+              lastEntry);
+    EXPECT_EQ(e.cursorColumn(), static_cast<int32_t>(lastEntry.size()));
     if (c.append) {
       EXPECT_NE(std::string(view->messageLine).find(", work=0100"), std::string::npos) << view->messageLine;
       EXPECT_EQ(text.find("mail\n\n20"), text.find("mail\n")) << text;  // the new day's date line

@@ -39,6 +39,27 @@ printf '   abc\n' >indent.txt
 printf 'goto 1 5\nkey Enter\ntype x\n' >indent.kvs
 expect "enter splits the row" "$(printf '1\t   a\n2\txbc\n3\t\nmodified=1\nlineend=2')" "$(edit indent.txt indent.kvs)"
 
+# Tab over a selection indents its lines: a last line selected part-way is taken whole, also the
+# last line of a text without a final line break; one selected at column 0 is left out.
+printf 'one\ntwo' >open-indent.txt
+printf 'one\ntwo\n' >closed-indent.txt
+printf 'goto 1 2\nkey shift+Down\nkey Tab\n' >part.kvs
+printf 'goto 1 1\nkey shift+Down\nkey Tab\n' >column0.kvs
+while IFS='|' read -r name file script rows; do
+  expect "indent: $name" "$(printf "$rows")" "$(edit "$file" "$script" | head -2)"
+done <<'CASES'
+part-way into the last line, no final line break|open-indent.txt|part.kvs|1\t   one\n2\t   two
+part-way into the last line before the final line break|closed-indent.txt|part.kvs|1\t   one\n2\t   two
+last line selected at column 0|open-indent.txt|column0.kvs|1\t   one\n2\ttwo
+CASES
+
+# A block that starts behind its row's end is refused; the log gives the offsets it would have had.
+printf 'alpha\nbeta\n' >badstart.txt
+printf 'select 2 9 2 10\ncut\n' >badstart.kvs
+got=$("$WINE_RUN" "$PREFIX" "$PROBE" edit badstart.txt badstart.kvs 2>&1 | tr -d '\r')
+expect "bad block start: nothing deleted" "$(printf '1\talpha\n2\tbeta')" "$(head -2 <<<"$got")"
+expect "bad block start: offsets logged" "log: start=14 end=15 used=11" "$(grep 'log: start=' <<<"$got")"
+
 # A block over two rows deleted, then undone.
 printf 'alpha\nbeta\ngamma\n' >block.txt
 printf 'select 1 3 2 3\ncut\n' >cut.kvs
@@ -64,6 +85,18 @@ expect "undo after the ring wrapped" "$(printf '1\taaaaaaaaaax\n2\t\nmodified=1\
 printf 'cat dog cat\ncat\n' >replace.txt
 printf 'goto 1 1\nreplace cat bird\nrepeat\n' >replace.kvs
 expect "replace and repeat" "$(printf '1\tcat dog bird\n2\tbird\n3\t\nmodified=1\nlineend=2')" "$(edit replace.txt replace.kvs)"
+
+# A semicolon typed at a row's end, then Repeat Edit: in the same row each press appends it
+# there again; once the cursor moved down a row, each press appends it to the next row.
+printf 'ab\ncd\nef\n' >semicolon.txt
+printf 'goto 1 3\ntype ;\nrepeat\nrepeat\n' >same-row.kvs
+printf 'goto 1 3\ntype ;\nkey Down\nrepeat\nrepeat\n' >next-rows.kvs
+while IFS='|' read -r name script rows; do
+  expect "repeat edit: $name" "$(printf "$rows")" "$(edit semicolon.txt "$script" | head -3)"
+done <<'CASES'
+in the tracked row|same-row.kvs|1\tab;;;\n2\tcd\n3\tef
+one row down|next-rows.kvs|1\tab;\n2\tcd;\n3\tef;
+CASES
 
 # Revert brings the file's text back.
 printf 'keep\n' >revert.txt

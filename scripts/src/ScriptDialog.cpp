@@ -513,7 +513,10 @@ void View::toggleScriptDialog() {
 }
 
 int View::addControl(bool asBookmarkScript, bool asScopeButton) {
-  if (asBookmarkScript) stopTimer(1);
+  if (asBookmarkScript) {
+    if (!hasFreeBookmark()) return 9;
+    stopTimer(1);
+  }
   int slot = -1;
   for (int i = 0; i < UserControl::kSlots && isControlId(UserControl::varId(i, 0)); ++i) {
     if (!var(UserControl::varId(i, UserControl::kType))[0]) {

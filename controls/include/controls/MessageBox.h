@@ -21,8 +21,9 @@ extern MessageBoxSettings messageBoxSettings;
 int messageBox(HWND owner, const char* text, const char* caption, unsigned type);
 
 // The owner for a box or file dialog asked for by a window: the window itself, or, while a
-// modal dialog of it holds it disabled (the setup dialog), that dialog. A box owned by the
-// disabled window would enable it again when it closes, with the dialog still open.
+// modal dialog of it holds its top-level window disabled (the setup dialog of a view), that
+// dialog. A box owned by the window would enable the top-level window again when it closes,
+// with the dialog still open.
 HWND modalOwner(HWND window);
 
 // The own dialog is used for the frame's monitor index and the box type: on a monitor other

@@ -185,6 +185,8 @@ private:
   int openGap(int32_t offset, const char* bytes, int32_t count);
   void selectSpan(int32_t editorRow, int32_t from, int32_t to, bool byFindMask);
   bool selectionText(char* out, int size);
+  // Inserts a paste once the selection is gone: re-wrapped with the wrap flag, then iblock.
+  int insertPasted(const char* bytes, bool wrap);
 };
 
 // Live editors; anyEditorOpen while there is one.

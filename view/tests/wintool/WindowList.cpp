@@ -1,6 +1,6 @@
 // view/tests/wintool/WindowList.cpp - a console tool for the GUI tests: lists the windows of
-// the wine desktop it runs on, one line each: depth, class, text (an edit box's content) and the
-// window rectangle.
+// the wine desktop it runs on, one line each: depth, class, text (an edit box's content), the
+// window rectangle and " disabled" for a window that takes no input.
 //   WindowList.exe            every visible top-level window and its children
 //   WindowList.exe close T    posts WM_CLOSE to the top-level window titled T
 #include <cstdio>
@@ -24,8 +24,9 @@ void printWindow(HWND window, int depth) {
     if (*p == '\n' || *p == '\r') *p = '|';
   RECT rect = {};
   GetWindowRect(window, &rect);
-  std::printf("%d class=%s text=%s rect=%ld,%ld,%ld,%ld\n", depth, className, text, rect.left,
-              rect.top, rect.right - rect.left, rect.bottom - rect.top);
+  std::printf("%d class=%s text=%s rect=%ld,%ld,%ld,%ld%s\n", depth, className, text, rect.left,
+              rect.top, rect.right - rect.left, rect.bottom - rect.top,
+              IsWindowEnabled(window) ? "" : " disabled");
 }
 
 BOOL CALLBACK onChild(HWND window, LPARAM) {
