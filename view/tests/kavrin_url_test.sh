@@ -70,17 +70,23 @@ gui_key "$wid" shift+Escape
 gui_wait_exit 15 || fail "kavrin did not end on Shift+Escape (ftp)"
 [ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS (ftp)"
 
+# escape_ends_start WHAT: Escape stops the start-up read of WHAT; with nothing loaded the
+# program says so in its info box and ends with 0.
+escape_ends_start() {
+  gui_key "$wid" Escape
+  box=$(gui_wait_window '^info$' 20) || fail "Escape did not stop the read of the $1"
+  gui_key "$box" Return
+  gui_wait_exit 15 || fail "kavrin did not end after the stopped read of the $1"
+  [ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS (stopped read of the $1)"
+}
+
 # An answer whose head never ends (ten lines a second): the window shows while it is read, and
-# Escape stops the read; with nothing loaded the program says so and ends with 0.
+# Escape stops the read.
 rm -f "$SCREEN"
 gui_start_app "$PREFIX" "$EXE" "http://127.0.0.1:$port_http/slowhead"
 wid=$(gui_wait_window 'Kavrin|127.0.0.1' 60) || fail "no kavrin window while the head is read"
 gui_wait_for '[ -s "$SCREEN" ]' 20 || fail "the view was not painted while the head is read"
-gui_key "$wid" Escape
-box=$(gui_wait_window '^info$' 20) || fail "Escape did not stop the read of the endless head"
-gui_key "$box" Return
-gui_wait_exit 15 || fail "kavrin did not end after the stopped start-up load"
-[ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS (stopped start-up load)"
+escape_ends_start "endless head"
 gui_wait_for 'grep -q "^gone /slowhead" "$WORK/http.out"' 10 || fail "the endless head was not given up"
 
 # An ftp folder whose listing never ends (one entry, then the data connection stays silent):
@@ -93,10 +99,6 @@ wid=$(gui_wait_window 'Kavrin|127.0.0.1' 60) || fail "no kavrin window while the
 gui_wait_for 'grep -q "^LIST" "$WORK/ftpscript.log"' 30 || fail "the listing was not asked for"
 gui_wait_for '[ -s "$SCREEN" ]' 20 || fail "the view was not painted while the listing is read"
 gui_screenshot "$WORK/url-slowlist.png" "$wid"
-gui_key "$wid" Escape
-box=$(gui_wait_window '^info$' 20) || fail "Escape did not stop the read of the endless listing"
-gui_key "$box" Return
-gui_wait_exit 15 || fail "kavrin did not end after the stopped listing"
-[ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS (stopped listing)"
+escape_ends_start "endless listing"
 gui_wait_for 'grep -q "^gone LIST" "$WORK/ftpscript.log"' 10 || fail "the endless listing was not given up"
 echo "url: all checks passed"
