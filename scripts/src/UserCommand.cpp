@@ -615,6 +615,5 @@ int View::execUserCommand(const char* text, int kind, int selector, int* delayed
 
 void View::showCommandNote(const char* text) {
   logError(2, "%s", text);
-  copyString(messageLine, text, sizeof messageLine);
-  setMessageExpiry(1000);
+  setMessageText(text, 1000);
 }

@@ -35,15 +35,21 @@ bool beginsWithColourTag(const char* text) {
 
 void View::setMessageExpiry(int64_t milliseconds) { messageExpiry = getTickMs() + milliseconds; }
 
+// Every writer of the message line goes through here: a new message has not been painted yet,
+// so it stays at least its least time after the first paint that shows it.
+void View::setMessageText(const char* text, int64_t lifeMs) {
+  moveText(messageLine, text ? text : "", kMessageSize);
+  messageShownSince = 0;
+  setMessageExpiry(lifeMs);
+}
+
 void View::msg(const char* text, bool repaintNow, bool noLog) {
   if (!text) text = "";
   if (*text == '#') ++text;
   if (!noLog) logMessage("%s", *text == '#' ? text + 1 : text);
   if (*text == '!') ++text;
   if (beginsWithColourTag(text)) text += 7;
-  moveText(messageLine, text, kMessageSize);
-  messageShownSince = 0;
-  setMessageExpiry(500);
+  setMessageText(text, 500);
   if (repaintNow) {
     composeStatusLines();
     repaint(0);
@@ -98,10 +104,10 @@ int View::errorf(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  std::snprintf(messageLine, kMessageSize, "#%s", text);
-  messageShownSince = 0;
+  char marked[kErrorChars + 2];
+  std::snprintf(marked, sizeof marked, "#%s", text);
   logError(0, "%s", text);
-  setMessageExpiry(5000);
+  setMessageText(marked, 5000);
   refresh(0);
   return 0;
 }

@@ -195,6 +195,7 @@ public:
   // At most 190 characters as "#" and the text, logged as an error, 5 s, refreshed. Returns 0.
   int errorf(const char* format, ...) KV_PRINTF(2, 3);
   void setMessageExpiry(int64_t milliseconds);
+  void setMessageText(const char* text, int64_t lifeMs);
 
   // Title. Without a format the title stays; without update or window nothing more happens.
   void setTitle(bool update);

@@ -423,6 +423,41 @@ TEST_F(PaintWindow, AnExpiredMessageLeavesAtTheUpkeepOnceItWasSeen) {
   }
 }
 
+// Every writer of the message line starts its message unseen: a script's note that follows a
+// message painted long ago still stays its least time after the paint that first shows it,
+// though its own second has passed at the upkeep.
+TEST_F(PaintWindow, AMessageFollowingAnOldOneStaysItsLeastTime) {
+  struct Writer {
+    const char* name;
+    void (*write)(View&);
+  };
+  const Writer writers[] = {
+      {"msg", [](View& v) { v.msg("written by msg", false, true); v.setMessageExpiry(1000); }},
+      {"script note", [](View& v) { v.showCommandNote("written by a script note"); }},
+  };
+  auto upkeep = [this] { view->onMessage(window, WM_TIMER, 2, 0); };
+  for (const Writer& writer : writers) {
+    SCOPED_TRACE(writer.name);
+    view->msg("clip: screen copy, 3 lines, 30 bytes.", false, true);
+    view->composeStatusLines();
+    view->fadeStamp = 0;
+    view->repaint(0);
+    sleepMs(500);
+    writer.write(*view);
+    view->composeStatusLines();
+    view->fadeStamp = 0;
+    view->repaint(0);
+    sleepMs(1100);
+    upkeep();
+    EXPECT_NE(std::string(view->screenRows[view->rows - 2] + 1).find("written by"), std::string::npos)
+        << view->screenRows[view->rows - 2] + 1;
+    sleepMs(500);
+    upkeep();
+    EXPECT_EQ(std::string(view->screenRows[view->rows - 2] + 1).find("written by"), std::string::npos);
+    view->stopTimer(2);
+  }
+}
+
 TEST_F(PaintWindow, SoftScrollKeepsTheStatusLinesInPlace) {
   int w = 0, h = 0;
   repaint();
