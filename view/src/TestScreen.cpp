@@ -134,6 +134,13 @@ void writeTestScreen(View* view) {
   writeCommandLines(file, view);
   std::fprintf(file, "ontime\t%s\n", view->onTimeValue);
   std::fclose(file);
+  // Each view's last screen also stays in a file of its own ("log.txt.screen2" for view 2): the
+  // shared file holds the view painted last, and a check of one view must not depend on when
+  // another one paints after it.
+  char own[MAX_PATH], ownSide[MAX_PATH];
+  std::snprintf(own, sizeof own, "%s%d", screen, view->index + 1);
+  std::snprintf(ownSide, sizeof ownSide, "%s.new", own);
+  if (CopyFileA(side, ownSide, FALSE)) MoveFileExA(ownSide, own, MOVEFILE_REPLACE_EXISTING);
   MoveFileExA(side, screen, MOVEFILE_REPLACE_EXISTING);
   // While a load runs the store belongs to the loader; the log is renewed at the next paint.
   if (testLogWritten && busyKind == 0) writeTestLog();

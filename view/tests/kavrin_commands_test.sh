@@ -107,7 +107,8 @@ read -r left top cw lh <<<"$(screen_field text)"
 point_at $((left + cw * 2 + cw / 2)) $((top + lh * row + lh / 2))
 gui_key "$wid" ctrl+g
 # a.c's line 42 is the record's line 43: the text's first line plus 43.
-gui_wait_for 'grep -q "^view	2" "$SCREEN" && grep -q "a.c line 42" "$SCREEN"' "$WAIT" ||
+# The second view's own screen file: the first view may paint after it.
+gui_wait_for 'grep -q "a.c line 42" "${SCREEN}2"' "$WAIT" ||
   fail "Ctrl+G did not show a.c line 42 in a second view: $(grep -v '	$' "$SCREEN" | cut -c1-80 | tail -n 6)"
 gui_wait_settled "$wid" "$WAIT" || fail "the views were not painted after Ctrl+G"
 gui_screenshot "$WORK/commands-jump.png"
@@ -117,7 +118,7 @@ gui_screenshot "$WORK/commands-jump.png"
 [ -n "$sample_row" ] || fail "the sample line was not on a text row"
 point_at $((left + cw * 9 + cw / 2)) $((top + lh * sample_row + lh / 2))
 gui_key "$wid" ctrl+x
-gui_wait_for 'grep -q "^view	2" "$SCREEN" && grep -q "sample line 5 *$" "$SCREEN"' "$WAIT" ||
+gui_wait_for 'grep -q "sample line 5 *$" "${SCREEN}2"' "$WAIT" ||
   fail "Ctrl+X did not show sample.txt line 5: $(grep -E '^message|^view' "$SCREEN") $(grep -v '	$' "$SCREEN" | cut -c1-80 | tail -n 4)"
 gui_wait_settled "$wid" "$WAIT" || fail "the views were not painted after Ctrl+X"
 gui_screenshot "$WORK/commands-jump-name.png"
@@ -133,8 +134,8 @@ gui_screenshot "$WORK/commands-goto.png"
 gui_type "$gotobox" "2"
 gui_key "$gotobox" Return
 gui_wait_for '! xdotool search --name "^Goto line number:$" >/dev/null 2>&1' "$WAIT" || fail "the goto box stays open"
-gui_wait_for 'grep -q "^marked	[0-9]" "$SCREEN" && grep -q "^view	1" "$SCREEN"' "$WAIT" ||
-  fail "no line marked after the goto: $(grep -E '^(marked|view)' "$SCREEN")"
+gui_wait_for 'grep -q "^marked	[0-9]" "${SCREEN}1"' "$WAIT" ||
+  fail "no line marked after the goto: $(grep -E '^(marked|view)' "${SCREEN}1")"
 
 # File / Exit, the popup's last entry, ends the program with both views.
 gui_key "$wid" alt+f

@@ -114,9 +114,10 @@ read -r left top lh cw _ <<<"$(screen_value geometry)"
 IFS=, read -r ox oy <<<"$(view_origin)"
 point_at $((ox + left + (column + 2) * cw + cw / 2)) $((oy + top + row * lh + lh / 2))
 xdotool click 3
-gui_wait_for 'grep -q "^view	2" "$SCREEN" && [ -n "$(screen_row "Chapter 2. Searching   ")" ]' "$WAIT" ||
+# The other view's own screen file: the first view may paint after it.
+gui_wait_for 'SCREEN=$WORK/log.txt.screen2 screen_row "Chapter 2. Searching   " | grep -q .' "$WAIT" ||
   fail "the right click showed no chapter 2 in another view: $(grep -E '^(view|top|mode|selection|message|help)	' "$SCREEN")"
-heading=$(screen_row "Chapter 2. Searching   ")
+heading=$(SCREEN=$WORK/log.txt.screen2 screen_row "Chapter 2. Searching   ")
 [ "$heading" -ge 2 ] || fail "the other view shows the heading at row $heading, under its bars"
 settled "the link in another view"
 gui_screenshot "$WORK/kavrin-help-other-view.png"
