@@ -223,6 +223,17 @@ gui_focus() {
     gui_fail "cannot focus window $1"
 }
 
+# gui_refocus WID: takes the X focus to the root window and gives it back to WID. Wine
+# activates a window when the X focus comes to it; a window that kept the X focus while wine
+# activated another one (a popup that closed) gets no new focus event from gui_focus, and keys
+# sent to it reach whatever wine holds active.
+gui_refocus() {
+  local root
+  root=$(xdotool search --maxdepth 0 --name '' 2>/dev/null | head -n1)
+  [ -n "$root" ] && timeout 30 xdotool windowfocus --sync "$root" >/dev/null 2>&1
+  gui_focus "${1:?window id}"
+}
+
 # gui_type WID TEXT: focuses WID and types TEXT.
 gui_type() {
   gui_focus "${1:?window id}" || return 1

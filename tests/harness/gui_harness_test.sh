@@ -91,8 +91,10 @@ gui_screenshot "$work/harness.png"
 [ "$(colours "$work/harness.png")" -ge 20 ] || fail "harness.png is nearly blank"
 step "screenshots taken (rows $sent and $clip pixels wide)"
 
+# The focus taken away to the root window and given back: the window takes keys again.
+gui_refocus "$wid" || fail "cannot give the focus back"
 gui_key "$wid" Escape
-gui_wait_exit 10 || fail "Escape did not close the program"
+gui_wait_exit 10 || fail "Escape did not close the program after the focus came back"
 [ "$GUI_APP_STATUS" = 0 ] || fail "the program exited with code $GUI_APP_STATUS"
 [ "$(wc -l <"$out")" -eq 4 ] || fail "the output has $(wc -l <"$out") lines, expected 4"
 gui_stop_app

@@ -232,6 +232,8 @@ xdotool keydown shift click 1 keyup shift
 quit() {
   local i
   for i in 1 2 3; do
+    # Once the key went nowhere, the frame is given the focus anew.
+    [ "$i" = 1 ] || gui_refocus "$frame" 2>/dev/null || true
     gui_key "$frame" shift+Escape 2>/dev/null || true
     gui_wait_exit 30 2>/dev/null && return 0
   done
