@@ -29,7 +29,13 @@ protected:
   void SetUp() override {
     VfsTest::SetUp();
     ASSERT_EQ(tcpSysInit(), 0);
+    // The peers of these tests run in a thread of the test and answer at once, but on a busy
+    // machine a thread may wait longer than the 500 ms an HTTP read waits by default: only the
+    // tests of the time-out itself keep that default.
+    currentToolOptions.webTimeout = kBusyMachineTimeoutMs;
   }
+  static constexpr int kBusyMachineTimeoutMs = 20000;
+  static constexpr int kDefaultWebTimeoutMs = 500;
 };
 
 TEST_F(Net, HttpUrlParts) {
@@ -362,6 +368,7 @@ TEST_F(Net, HeadlessAnswerIsBody) {
 }
 
 TEST_F(Net, SilentPeerEndsWithinTimeOut) {
+  currentToolOptions.webTimeout = kDefaultWebTimeoutMs;
   ScriptedPeer peer({""});
   std::string url = "http://127.0.0.1:" + std::to_string(peer.port()) + "/slow";
   Coi coi(url.c_str());
@@ -506,6 +513,7 @@ TEST_F(Net, UnlimitedWaitEndsOnStop) {
 class Tcp : public Net {};
 
 TEST_F(Tcp, LinesAndTimeOutKeepWhatArrived) {
+  currentToolOptions.webTimeout = kDefaultWebTimeoutMs;
   TCPCore server("tcp://test", 'x');
   TCPCon* listener = nullptr;
   ASSERT_EQ(server.createServerSocket(0, &listener, false), 0);
