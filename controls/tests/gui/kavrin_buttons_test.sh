@@ -3,7 +3,8 @@
 # clicked with the mouse in the real window: a scope button of the configuration sets the path
 # mask and shows its "ran" picture for a moment after the click, then its plain one again; the
 # "create another view" button makes a second view with the same masks, and that view is the
-# active one (Insert and typed letters change its find mask, not the first view's).
+# active one (Insert and typed letters change its find mask, not the first view's, and only its
+# frame is drawn active).
 # The screen is read back through the program's test log (the ".screen" file of every paint);
 # a watcher keeps every screen the program wrote, so that a picture shown for half a second is
 # seen on a busy machine too.
@@ -114,22 +115,46 @@ gui_wait_for 'grep -qE "^[0-9]+	find: >one< - 1 hits" "$SCREEN"' "$WAIT" ||
 
 # 2. "Create another view": a second view right of the first with the same masks, and it takes
 # the keys: Insert clears its find mask and a typed word is looked for there, still in alpha.
+# seen VIEW FIND PATH: the number of screens of the view written since the mark that show the
+# find and path status rows beginning with these texts. Both views paint, and the screen file
+# holds the last paint only: the watcher's record is read.
+mark=$(grep -c '^== screen' "$WORK/screens.txt" || true)
+seen() {
+  awk -v skip="$mark" -v v="view	$1" -v f="$2" -v p="$3" '
+    function done() { if (mine && hasFind && hasPath) n++ }
+    /^== screen/ { done(); count++; mine = hasFind = hasPath = 0; next }
+    count <= skip { next }
+    $0 == v { mine = 1 }
+    index($0, "find: " f) { hasFind = 1 }
+    index($0, "path: " p) { hasPath = 1 }
+    END { done(); print n + 0 }' "$WORK/screens.txt"
+}
 click_button newviewbutton
-gui_wait_for 'grep -q "^view	2" "$SCREEN" && grep -qE "^[0-9]+	find: >one<" "$SCREEN" && grep -qE "^[0-9]+	path: >alpha<" "$SCREEN"' "$WAIT" ||
+gui_wait_for '[ "$(seen 2 ">one<" ">alpha<")" -gt 0 ]' "$WAIT" ||
   fail "no second view with the first one's masks: $(grep '^view' "$SCREEN") $(status)"
 gui_wait_settled "$wid" "$WAIT" || fail "the views were not painted after the clone"
-watched=$(grep -c '^== screen' "$WORK/screens.txt" || true)
+# The keys go to the view that has the focus: the pointer rests on the frame's caption, over
+# neither view (without a window manager the display gives keys to the window under it).
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+xdotool mousemove $((X + 300)) $((Y + 6))
+gui_wait_for '[[ "$(xdotool getmouselocation 2>/dev/null)" == "x:$((X + 300)) y:$((Y + 6)) "* ]]' "$WAIT" ||
+  fail "the pointer did not move onto the caption"
+mark=$(grep -c '^== screen' "$WORK/screens.txt" || true)
 gui_key "$wid" Insert
 gui_type "$wid" "two"
-gui_wait_for 'grep -q "^view	2" "$SCREEN" && grep -qE "^[0-9]+	find: >two< - 1 hits" "$SCREEN"' "$WAIT" ||
+gui_wait_for '[ "$(seen 2 ">two< - 1 hits" ">alpha<")" -gt 0 ]' "$WAIT" ||
   fail "the typed word was not looked for in the new view: $(grep '^view' "$SCREEN") $(status)"
-# screens_of VIEW TEXT: screens of the view written since the typing that show the text.
-screens_of() {
-  awk -v skip="$watched" -v v="view	$1" -v t="$2" '/^== screen/ { count++; mine = 0 } count > skip && $0 == v { mine = 1 } count > skip && mine && index($0, t) { n++ } END { print n + 0 }' \
-    "$WORK/screens.txt"
-}
-[ "$(screens_of 1 "find: >two<")" = 0 ] || fail "the first view took the typed word as well"
+[ "$(seen 1 ">two<" "")" = 0 ] || fail "the first view took the typed word as well"
+# The new view is the active one: only its frame is drawn in the active colour (#7070D0), the
+# first view's in the inactive one. The row through the middle of the frame window is read.
+gui_wait_settled "$wid" "$WAIT" || fail "the views were not painted after the typing"
 gui_screenshot "$WORK/buttons-clone.png"
+active_x=$(convert "$WORK/buttons-clone.png" -crop "${WIDTH}x1+$X+$((Y + HEIGHT / 2))" +repage txt:- |
+  awk -F'[,: ]+' 'NR > 1 && /#7070D0/ { print $1 }' | tr '\n' ' ')
+read -r leftmost _ <<<"$active_x"
+[ -n "${leftmost:-}" ] || fail "no view is drawn active"
+# The first view fills the left half: its frame lies in the left quarter.
+[ "$leftmost" -gt $((WIDTH / 4)) ] || fail "the first view is drawn active too (active colour at x $active_x)"
 
 # File / Exit, the popup's last entry, ends the program with both views.
 gui_key "$wid" alt+f
