@@ -13,6 +13,7 @@
 
 RecentControl recentControls[5];
 ControlRun lastControlRun;
+int64_t controlClickTicks[UserControl::kSlots] = {};
 bool runningRecent = false;
 bool usedRunRecent = false;
 
@@ -27,9 +28,19 @@ bool hasVisible(const char* text) {
 
 }  // namespace
 
+void stampControlClick(int slot) {
+  if (slot >= 0 && slot < UserControl::kSlots) controlClickTicks[slot] = getTickMs();
+}
+
 bool controlRanRecently(int slot) {
+  constexpr int64_t kRecentMs = 500;
+  int64_t now = getTickMs();
+  for (int i = 0; i < UserControl::kSlots; ++i) {
+    if (slot >= 0 && i != slot) continue;
+    if (controlClickTicks[i] != 0 && now - controlClickTicks[i] < kRecentMs) return true;
+  }
   if (lastControlRun.slot < 0 || (slot >= 0 && lastControlRun.slot != slot)) return false;
-  return getTickMs() - lastControlRun.tick < 500;
+  return now - lastControlRun.tick < kRecentMs;
 }
 
 int splitScriptParameters(View* view, const char* text) {

@@ -259,17 +259,18 @@ bool View::bookmarkControl(int index, int* slot) {
   return true;
 }
 
-void View::removeAllBookmarks() {
+int View::removeAllBookmarks() {
   char text[200];
   std::snprintf(text, sizeof text, "Remove all bookmarks\nfrom bookmark set no. %ld?",
                 static_cast<long>(bookmarkTable.openSet));
-  if (messageBox(windowHandle(), text, "Please confirm:", MB_YESNO) != IDYES) return;
+  if (messageBox(windowHandle(), text, "Please confirm:", MB_YESNO) != IDYES) return 1;
   for (int i = 0; i < BookmarkTable::kEntries; ++i) {
     std::memset(static_cast<void*>(&entryAt(i)), 0, sizeof(ViewState));
   }
   bookmarkTable.selected = -1;
   bookmarkTable.changed = 1;
   refresh(2124);
+  return 0;
 }
 
 int View::bookmarkNameSkip() {

@@ -22,6 +22,7 @@
 #include "config/UserControl.h"
 #include "controls/Balloon.h"
 #include "controls/ClipUrlMenu.h"
+#include "controls/DelayedSearch.h"
 #include "controls/Clipboard.h"
 #include "controls/HoverBar.h"
 #include "controls/LoadMenu.h"
@@ -671,9 +672,10 @@ const char* controlVar(int slot, int field) {
 // A click on user control i: with CTRL its editor opens (the delayed search is dropped), a
 // scope button sets the path mask, any other control runs its script.
 void runOrEditControl(View* view, int slot) {
+  stampControlClick(slot);
   const char* type = controlVar(slot, UserControl::kType);
   if (ctrlHeld) {
-    view->stopTimer(1);
+    cancelDelayedSearch(view);
     (void)view->openScriptDialog(slot, false, std::strcmp(type, "2") == 0,
                                  std::strcmp(type, "3") == 0);
     view->repaint(0);

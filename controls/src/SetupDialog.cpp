@@ -47,6 +47,7 @@ std::string resultPath;  // the path buffer of the last dialog, for its result a
 constexpr int kFirstPageButton = 101;
 constexpr int kLastPageButton = 109;
 constexpr int kPathsInfoControl = 140;
+constexpr int kRawAutoLineEndItem = 308;  // "netRawAutoLF"
 constexpr int kFirstFontItem = 189;
 constexpr int kLastFontItem = 233;
 constexpr const char* kCloseNote = "\nIf you close Setup now, default values will be set.";
@@ -252,6 +253,8 @@ void View::openSetupPage(int page) {
   if (!accepted) return;  // Cancel: nothing was kept, nothing is written
   (void)config.saveIfTouched();
   runSetupResult(action);
+  // The line-end switch of raw network text takes effect without a restart of the receiver.
+  netTextReceiver.udp.autoLineEnd = KNConfig::getBool(kRawAutoLineEndItem);
   // Another port, ring size or switch starts the receiver again (its lines are lost then).
   if (netTextReceiver.configChanged()) reloadNetText();
 }
@@ -469,6 +472,8 @@ INT_PTR SetupDialog::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (code != EN_CHANGE) return FALSE;
     GetWindowTextA(control, text, 9910);
     if (item->type == ConfItemType::Int) {
+      // A number field edits its int item as a text control edits its string: what the user
+      // typed is kept (and saved with OK) instead of being dropped.
       int32_t value = std::atoi(text);
       if (value == item->intValue) return TRUE;
       (void)KNConfig::setInt(id, value);
@@ -477,11 +482,13 @@ INT_PTR SetupDialog::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     } else {
       if (std::strcmp(text, static_cast<const char*>(item->value)) == 0) return TRUE;
-      if (item->size <= 20) return TRUE;
-      int capacity = item->size - 10;
-      text[capacity] = 0;
-      std::memcpy(item->value, text, std::strlen(text) + 1);
-      (void)config.touch(id);
+      // A short item is shown, not taken; its action still runs.
+      if (item->size > 20) {
+        int capacity = item->size - 10;
+        text[capacity] = 0;
+        std::memcpy(item->value, text, std::strlen(text) + 1);
+        (void)config.touch(id);
+      }
     }
   } else if (item->type == ConfItemType::Bool) {
     if (code != BN_CLICKED) return FALSE;
@@ -621,10 +628,10 @@ bool SetupDialog::onItemChanged(View* owner, HWND window, int id, bool checked) 
     }
     case 120: return owner->loadBookmarksFrom() == 0;
     case 121: return owner->copyBookmarkSets() == 0;
-    case 122: owner->removeAllBookmarks(); return true;
+    case 122: return owner->removeAllBookmarks() == 0;
     case 123: showErrorDetails(); return false;
     case 124: return owner->exportBookmarks() == 0;
-    case 125: owner->pasteOrImportBookmarks(1); return true;
+    case 125: return owner->pasteOrImportBookmarks(1) == 0;
     case 128: {
       clearSetupPending();
       if (checked) {
@@ -774,7 +781,7 @@ bool SetupDialog::onItemChanged(View* owner, HWND window, int id, bool checked) 
       (void)KNConfig::defaultFonts();
       renewAllFonts();
       return true;
-    case 254: owner->repaint(0); return false;
+    case 254: owner->refresh(0); return false;
     case 289: {
       int32_t steps = leadingNumber(289);
       int32_t clamped = steps < 0 ? 0 : (steps > 15 ? 15 : steps);
@@ -820,7 +827,7 @@ bool SetupDialog::onItemChanged(View* owner, HWND window, int id, bool checked) 
     ContextReport target{report, static_cast<int>(sizeof report)};
     (void)compileContextPattern((id - 330) / 2, &target);
     if (report[0]) setupReport(nullptr, this, "%s", report);
-    owner->repaint(0);
+    owner->refresh(0);
     return false;
   }
   return false;

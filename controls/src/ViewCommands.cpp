@@ -2,6 +2,7 @@
 // menu bar, keys, buttons, scripts and timers reaches its action here.
 #include "view/View.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "base/MessageLog.h"
@@ -10,6 +11,7 @@
 #include "config/Config.h"
 #include "config/KNConfig.h"
 #include "controls/Clipboard.h"
+#include "controls/DelayedSearch.h"
 #include "controls/HowToTexts.h"
 #include "controls/SetupDialog.h"
 #include "editor/EditCommands.h"
@@ -21,12 +23,12 @@
 #include "view/FontSet.h"
 #include "view/InputState.h"
 #include "view/MasterFrame.h"
+#include "view/SearchTrigger.h"
 #include "view/ViewList.h"
 
 namespace {
 
 constexpr int kInsertKey = 45;        // the keystroke recorded for a mask cleared by command
-constexpr UINT_PTR kSearchTimer = 1;
 constexpr UINT_PTR kNetlogTimer = 20;
 constexpr int32_t kNetlogPeriodMs = 500;
 constexpr int kNetworkSetupPage = 5;
@@ -107,9 +109,8 @@ void enlarge(View* view, int direction) {
 
 // The remark line (2060) and the spacer line (2061) of the bookmark list.
 void addRemarkOrSpacer(View* view, bool spacer) {
-  view->stopTimer(kSearchTimer);
-  view->searchTimerArmed = 0;
-  view->searchState = 0;
+  // A search waiting for its delay would run on the remark text.
+  cancelDelayedSearch(view);
   ViewState kept = view->state;
   std::memset(view->state.findQuery.maskText, 0, sizeof view->state.findQuery.maskText);
   bool add = spacer || !view->editRemarkDialog(false);
@@ -173,13 +174,32 @@ void takeSetupSwitch(View* view, int control, int value) {
   }
 }
 
-void cloneView(View* view) {
-  View* clone = masterFrame.insertView(view->index + 1);
-  if (!clone) return;
-  clone->copySearchStateFrom(view, true);
-  clone->state = view->state;
-  clone->refresh(0);
-  (void)view->selectInRightView("", view->state.topline, 0, -1, 0, ' ', 2, 0);
+// 2356: a new view right of this one takes the search state and the whole view state, is
+// recomposed, repainted and becomes the active view. The caller's tag goes to the trace.
+constexpr int kNewViewFlag = 8;
+void cloneView(View* view, int callerTag) {
+  View* clone =
+      view->selectInRightView("", view->state.topline, 0, -1, 0, ' ', kNewViewFlag, callerTag);
+  // The path mask the clone took selects its texts as it does in this view: a search there
+  // looks only in them.
+  if (clone) clone->notePathMaskChanged();
+}
+
+// 2201: a changed configuration file is read first, which also tells whether there is one;
+// then the file opens in Notepad.
+void editConfigFromMenu(View* view) {
+  bool exists = false;
+  if (view->reloadConfigIfChanged(&exists, false) >= 9) return;
+  if (!exists) {
+    int found = 0;
+    const char* located = config.locateFile(false, &found);
+    if (!located || !located[0])
+      logError(0, "unable to find location for config file");
+    else
+      logMessage("[error] no config file exists for editing.");
+    return;
+  }
+  (void)view->editConfigFile();
 }
 
 const char* const kReloadedMessage = "config file reloaded.";
@@ -259,7 +279,7 @@ const CommandEntry kCommands[] = {
     {2085, [](View* v, int, int) { v->pasteOrImportBookmarks(1); }},
     {2200, [](View* v, int, int) { v->openSetup(); }},
     // Settings
-    {2201, [](View* v, int, int) { (void)v->editConfigFile(); }},
+    {2201, [](View* v, int, int) { editConfigFromMenu(v); }},
     {2202,
      [](View* v, int, int) {
        if (v->reloadConfigIfChanged(nullptr, true) == 1) v->msg(kReloadedMessage, true, true);
@@ -314,14 +334,19 @@ const CommandEntry kCommands[] = {
        v->state.findQuery.caseSensitive = v->state.findQuery.caseSensitive ? 0 : 1;
        v->startSearch(0);
      }},
-    {2350, [](View* v, int, int) { v->measureFont(nullptr, "cmd.2350"); }},
+    {2350,
+     [](View* v, int detail, int) {
+       char tag[24];
+       std::snprintf(tag, sizeof tag, "cmd.2350.%d", detail);
+       v->measureFont(nullptr, tag);
+     }},
     {2351, [](View* v, int detail, int) { v->refresh(detail); }},
     {2352,
      [](View* v, int, int) {
        if (v->drawCache) v->drawCache->clear();
      }},
     {2355, [](View* v, int detail, int value) { takeSetupSwitch(v, detail, value); }},
-    {2356, [](View* v, int, int) { cloneView(v); }},
+    {2356, [](View* v, int detail, int) { cloneView(v, detail); }},
 };
 
 // While a text operation runs a view takes nothing but Escape, its stop button, painting and
@@ -331,6 +356,14 @@ bool allowedWhileBusy(int commandId) {
 }
 
 }  // namespace
+
+void cancelDelayedSearch(View* view) {
+  view->stopTimer(kSearchTimer);
+  view->searchTimerArmed = 0;
+  view->searchState = 0;
+  view->pendingSearch = 0;
+  searchDelayOverride = 0;
+}
 
 void View::onCommand(int commandId, int detail, int value) {
   if (busyKind != 0 && !allowedWhileBusy(commandId)) return;

@@ -125,7 +125,10 @@ int View::reloadConfigIfChanged(bool* fileExists, bool force) {
   if (stamp <= 0) return 0;
   if (!force && static_cast<uint64_t>(stamp) == config.fileStamp) return 0;
 
-  // a load or another text operation holds the busy mark: the check comes again later
+  // Another operation (a load, a reload of texts) holds the busy mark: "busy, nothing done" at
+  // once. That operation runs on this thread and pumps the message that brought us here, so
+  // waiting for its end (waitNotBusy) could only give up after its whole wait, with the window
+  // frozen meanwhile; the pending check stays and comes again with the next activation.
   if (busyKind != 0) return 0;
   BusyScope busy(2, this, 0);
   if (waitNotBusy("reload config") != 0) return 0;

@@ -18,6 +18,7 @@
 #include "config/ConfItem.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
+#include "controls/Clipboard.h"
 #include "controls/MessageBox.h"
 #include "controls/SetupDialog.h"
 #include "controls/ShellIntegration.h"
@@ -216,6 +217,52 @@ TEST_F(ConfigFileCommands, ReloadHappensOnlyWhenTheFileChanged) {
   EXPECT_TRUE(logHas("config file reloaded."));
 }
 
+// Settings / Edit Config File: a file changed on disk is read before Notepad opens it, and the
+// edited file is checked again when the user comes back; without a file the log says so and
+// nothing starts.
+TEST_F(ConfigFileCommands, EditFromTheMenuReadsAChangedFileFirst) {
+  struct Case {
+    const char* name;
+    const char* text;  // written after the last read; none: no file
+    bool reloaded;
+    bool started;
+    int32_t dragSpeed;  // the setting afterwards
+  } cases[] = {
+      {"no file", nullptr, false, false, 100},
+      {"unchanged file", "config-version 170\r\ndragspeed 100\r\n", false, true, 100},
+      {"changed file", "config-version 170\r\ndragspeed 130\r\n", true, true, 130},
+  };
+  int shift = 5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeleteFileA(path.c_str());
+    ASSERT_EQ(KNConfig::setInt(ConfId::kDragSpeed, 100), 0);
+    config.setConfigPath(path.c_str());
+    if (c.text) {
+      writeFile(path, "config-version 170\r\ndragspeed 100\r\n");
+      ASSERT_EQ(config.load(false), 0);
+      if (c.reloaded) {
+        writeFile(path, c.text);
+        shiftFileTime(path, shift += 5);
+      }
+    }
+    clearMessageLog();
+    starts = StartRecord{};
+    configCheckPending = false;
+    view->onCommand(2201, 0, 0);
+    EXPECT_EQ(logHas("config file reloaded."), c.reloaded);
+    EXPECT_EQ(KNConfig::getInt(ConfId::kDragSpeed), c.dragSpeed);
+    EXPECT_EQ(logHas("[error] no config file exists for editing."), !c.text);
+    EXPECT_EQ(starts.calls, c.started ? 1 : 0);
+    if (c.started) {
+      EXPECT_NE(starts.commandLine.find("notepad.exe\" "), std::string::npos)
+          << starts.commandLine;
+      EXPECT_NE(starts.commandLine.find(path), std::string::npos) << starts.commandLine;
+    }
+    EXPECT_EQ(configCheckPending, c.started);
+  }
+}
+
 // Settings / Reload Config File after a start with or without a background picture: the
 // reload forgets the picture the start argument gave and says so.
 TEST_F(ConfigFileCommands, ReloadFromTheMenuReportsTheDroppedBackgroundPicture) {
@@ -365,6 +412,17 @@ TEST_F(ConfigFileCommands, SetupActionsKeepTheirItemsConsistent) {
   ASSERT_EQ(KNConfig::setArrayItem(201, 3, 100), 0);
   (void)setup.onItemChanged(view, nullptr, 205, false);
   EXPECT_EQ(KNConfig::getArrayItem(201, 3), 100);
+
+  // "clear" and "import bookmarks from clipboard" show the dialog again only when they did
+  // something: the user said Yes, the clipboard held bookmarks
+  messageBoxSettings.answer = IDNO;
+  EXPECT_FALSE(setup.onItemChanged(view, nullptr, 122, false));
+  messageBoxSettings.answer = IDYES;
+  EXPECT_TRUE(setup.onItemChanged(view, nullptr, 122, false));
+  EXPECT_STREQ(messageBoxSettings.lastCaption, "Please confirm:");
+  (void)clip.setText("no bookmarks here", 0);
+  EXPECT_FALSE(setup.onItemChanged(view, nullptr, 125, false));
+  messageBoxSettings.answer = 0;
 
   // the file button chooses its result action by whether the file exists
   config.setConfigPath(path.c_str());

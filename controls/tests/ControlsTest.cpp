@@ -19,6 +19,7 @@
 #include "controls/Clipboard.h"
 #include "controls/HoverBar.h"
 #include "controls/MessageBox.h"
+#include "controls/SetupDialog.h"
 #include "controls/ShellIntegration.h"
 #include "view/View.h"
 
@@ -274,7 +275,8 @@ TEST(ViewCommands, TabSizeCommandsStepThroughTheirSizes) {
 }
 
 // 2201 opens the configuration file in the system's Notepad, its path as one quoted argument;
-// a missing file is only reported.
+// a missing file is only reported. (The command reads the file first, new to the program: the
+// settings it had are given back afterwards for the other tests.)
 struct NotepadStart {
   int calls = 0;
   std::string application;
@@ -307,6 +309,8 @@ TEST(ViewCommands, EditConfigFileStartsNotepadWithTheQuotedPath) {
   platformSeams.startProcess = recordNotepadStart;
   notepadStart = NotepadStart{};
   static View view;
+  SetupSnapshot settings;
+  settings.take();
   config.setConfigPath(path.c_str());
   view.onCommand(2201, 0, 0);
   EXPECT_EQ(notepadStart.calls, 1);
@@ -317,10 +321,11 @@ TEST(ViewCommands, EditConfigFileStartsNotepadWithTheQuotedPath) {
   DeleteFileA(path.c_str());
   view.onCommand(2201, 0, 0);
   EXPECT_EQ(notepadStart.calls, 1);
-  EXPECT_STREQ(messageLogLine(0), "[note] no config file exists for editing");
+  EXPECT_STREQ(messageLogLine(0), "[error] no config file exists for editing.");
 
   RemoveDirectoryA(folder.c_str());
   config.setConfigPath("");
+  settings.restore(nullptr);
   platformSeams.startProcess = savedStart;
 }
 

@@ -74,7 +74,8 @@ void UDPCore::reset() {
   sendDelayMs = 10;
   socket = kNoSocket;
   multicast = raw = clearPending = duplex = colourText = replyAsked = inSequence = false;
-  releasePending = autoLineEnd = colourCodes = targetCompleted = false;
+  releasePending = colourCodes = targetCompleted = false;
+  autoLineEnd = false;
   startColour = 0;
   currentColour = ' ';
   target = lastSender = gatheredSender = UdpAddress{};

@@ -355,10 +355,11 @@ void View::markClipWords(const char* text, char* codes, int length) {
   }
 }
 
-void View::pasteOrImportBookmarks(int ask) {
+int View::pasteOrImportBookmarks(int ask) {
   int status = 0;
   char* text = clip.takeText(0, &status);
-  if (!text) return;
+  if (!text) return 1;
+  int result = 1;
   static const char kImportHeader[] = ":kavrin-bookmarks,";
   if (std::strncmp(text, kImportHeader, sizeof kImportHeader - 1) == 0) {
     // Set 1 is opened when none was, and the import joins its bookmarks; without a bookmark
@@ -381,6 +382,7 @@ void View::pasteOrImportBookmarks(int ask) {
       msg("bookmarks imported.", true, false);
     setMessageExpiry(3000);
     refresh(2150);
+    result = 0;
   } else if (ask) {
     (void)engineNotifications.messageBox(
         "no suitable text found in clipboard:\n- text must be ASCII (no rich text format)\n"
@@ -400,6 +402,7 @@ void View::pasteOrImportBookmarks(int ask) {
       (void)setFindMask(phrase, false, 0);
   }
   std::free(text);
+  return result;
 }
 
 void codePageNote(const char* text, char* output, int size) {

@@ -13,6 +13,8 @@
 #include "PaintTestSupport.h"
 #include "SearchTestSupport.h"
 #include "base/EngineNotifications.h"
+#include "base/FileQueries.h"
+#include "bookmarks/BookmarkSets.h"
 #include "bookmarks/BookmarkTable.h"
 #include "config/Config.h"
 #include "config/FontSwitches.h"
@@ -811,7 +813,7 @@ TEST_F(CommandDispatch, EditConfigWithoutAFileStartsNothing) {
   std::string missing = std::string(folder) + "kavrin-no-such-folder\\kavrin-config.txt";
   config.setConfigPath(missing.c_str());
   view(0).onCommand(2201, 0, 0);
-  EXPECT_EQ(logCount("[note] no config file exists for editing"), 1);
+  EXPECT_EQ(logCount("[error] no config file exists for editing."), 1);
   config.setConfigPath(kept.c_str());
 }
 
@@ -900,6 +902,14 @@ TEST_F(CommandDispatch, CommandsReachTheirSubsystems) {
   DrawCache cache(&v);
   v.drawCache = &cache;
   int recomposed = 0;
+  // The bookmark set 1 of a folder of the test's own.
+  char folder[MAX_PATH] = {};
+  GetTempPathA(sizeof folder, folder);
+  const std::string bookmarkBase = std::string(folder) + "kv-dispatch-bookmarks";
+  const std::string setFile = bookmarkSetFileName(bookmarkBase.c_str(), 1);
+  DeleteFileA(setFile.c_str());
+  (void)KNConfig::setBookmarkDir(bookmarkBase.c_str());
+  messageBoxSettings.answer = IDYES;  // the question for a new bookmark path
   struct Case {
     int id;
     const char* message;                 // the message line it shows; none: empty
@@ -939,6 +949,23 @@ TEST_F(CommandDispatch, CommandsReachTheirSubsystems) {
          int32_t anchor = findHelpAnchor("netlog");
          return help && anchor > 4 && v.state.topline == help->firstLine + anchor - 4;
        }},
+      // Save bookmarks: a place bookmarked in the open set is written to its file.
+      {2005, "bookmark changes saved.",
+       [&] {
+         bookmarkTable.openSet = 1;
+         v.state.topline = 2;
+         std::strcpy(v.state.clipText, "src");
+         ASSERT_EQ(v.addBookmark(2, 0), 0);
+       },
+       [&] { return getFileTime(setFile.c_str()) > 0 && bookmarkTable.changed == 0; }},
+      // Spacer line: a search waiting for the delay another program asked for is dropped with
+      // that delay.
+      {2061, nullptr,
+       [&] {
+         v.onMessage(nullptr, 1280, 0, 2000);  // the next search waits 2 s
+         v.onMessage(nullptr, WM_CHAR, 'l', 0);  // typed: the search waits
+       },
+       [&] { return searchDelayOverride == 0 && v.armedTimers[kSearchTimer] == 0; }},
       // Minimise all: the views count as minimised, and the second call brings them back.
       {2087, nullptr, nullptr, [&] { return viewsMinimized; }},
       {2087, nullptr, nullptr, [&] { return !viewsMinimized; }},
@@ -955,6 +982,10 @@ TEST_F(CommandDispatch, CommandsReachTheirSubsystems) {
     if (c.changed) { EXPECT_TRUE(c.changed()); }
   }
   v.drawCache = nullptr;
+  messageBoxSettings.answer = 0;
+  (void)KNConfig::setBookmarkDir("");
+  bookmarkTable.openSet = -1;
+  DeleteFileA(setFile.c_str());
   int before = v.recomposeCount;
   v.onCommand(2351, 7, 0);
   EXPECT_EQ(v.recomposeCount, before + 1);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "config/UserControl.h"
+
 class View;
 
 // What a "run-recent-" statement finds a control again by.
@@ -24,7 +26,11 @@ struct ControlRun {
   int64_t tick = 0;
 };
 extern ControlRun lastControlRun;
-// The control in the slot (-1: any control) ran within the last half second.
+// The tick of the last click on each control's button (0: never), and stamping it with now.
+extern int64_t controlClickTicks[UserControl::kSlots];
+void stampControlClick(int slot);
+// The control in the slot (-1: any control) ran, or its button was clicked, within the last
+// half second.
 bool controlRanRecently(int slot);
 extern bool runningRecent;   // a "run-recent-" statement runs a control
 extern bool usedRunRecent;   // the running script used a "run-recent-" statement

@@ -1,11 +1,13 @@
 #!/bin/bash
 # controls/tests/gui/kavrin_setup_test.sh KAVRIN_EXE PREFIX WORKDIR - the setup dialog in the
-# real window, driven by keys: it opens from the Settings menu and walks its nine pages; a
-# changed bool, string and int setting are not written with Cancel and are written to
+# real window, driven by keys: it opens from the Settings menu and walks its nine pages; Diverse
+# / Receive Network Text opens it on page 5, Bookmarks / Clear, save to ... on the page shown
+# last; a changed bool, string and int setting are not written with Cancel and are written to
 # kavrin-config.txt with OK; checking the Explorer box and the .zip box writes the folder
 # command, the archive type and the binding into the prefix's registry, Cancel keeps them and
-# the dialog opened again shows them, and unchecking them gives back what was there; "Edit Config File" starts notepad.exe with the file, and the file
-# changed on disk is read again when the view is activated.
+# the dialog opened again shows them, and unchecking them gives back what was there; "Edit
+# Config File" reads the file changed on disk first and starts notepad.exe with it, and the
+# file changed on disk again is read when the view is activated.
 # shellcheck disable=SC2016,SC2034 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
 
@@ -58,27 +60,40 @@ wid=$(gui_wait_window 'Kavrin|data' 90) || fail "no kavrin window"
 gui_wait_for 'grep -q "^\[test\] " "$WORK/setup-log.txt" 2>/dev/null' "$WAIT" || fail "start-up did not end"
 gui_wait_for '[ -s "$WORK/setup-log.txt.screen" ]' "$WAIT" || fail "the view was never painted"
 
-# settings_popup: Alt+F opens the File popup; five steps right, each waiting for the popup it
-# opens, lead to Settings, the sixth popup of the menu bar.
-settings_popup() {
+# menu_popup N: Alt+F opens the File popup; steps right, each waiting for the popup it opens,
+# lead to popup N of the menu bar (5 Bookmarks, 6 Settings, 7 Diverse), its first entry marked.
+menu_popup() {
   local step last
   gui_key "$wid" alt+f
   gui_wait_for 'POPUP=$(gui_popups | tail -n1); [ -n "$POPUP" ]' "$WAIT" || fail "Alt+F opened no popup"
-  for step in 2 3 4 5 6; do
+  for ((step = 2; step <= $1; step++)); do
     last=$POPUP
     gui_key "$wid" Right
     gui_wait_for 'POPUP=$(gui_popups | tail -n1); [ -n "$POPUP" ] && [ "$POPUP" != "$last" ]' "$WAIT" ||
       fail "no popup $step of the menu bar"
   done
-  gui_wait_settled "$POPUP" "$WAIT" || fail "the Settings popup was not painted"
+  gui_wait_settled "$POPUP" "$WAIT" || fail "popup $1 of the menu bar was not painted"
 }
-# open_setup WHAT: Settings / Options; waits until the dialog is painted.
+settings_popup() { menu_popup 6; }
+# open_setup WHAT [N KEYS...]: Settings / Options, or the entry of popup N that the keys mark;
+# waits until the dialog is painted.
 open_setup() {
-  settings_popup
+  local what=$1
+  shift
+  if [ $# -gt 0 ]; then
+    menu_popup "$1"
+    shift
+    gui_key "$wid" "$@"
+  else
+    settings_popup
+  fi
   gui_key "$wid" Return
-  dlg=$(gui_wait_window "$SETUP" "$WAIT") || fail "the setup dialog did not open ($1)"
-  gui_wait_settled "$dlg" "$WAIT" || fail "the setup dialog was not painted ($1)"
+  dlg=$(gui_wait_window "$SETUP" "$WAIT") || fail "the setup dialog did not open ($what)"
+  gui_wait_settled "$dlg" "$WAIT" || fail "the setup dialog was not painted ($what)"
 }
+differs() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)" != 0 ]; }
+# shown_page PICTURE: the numbers of the pages of step 1 that look like the picture.
+shown_page() { for p in 1 2 3 4 5 6 7 8 9; do differs "$1" "$WORK/setup-page$p.png" || echo "it shows page $p"; done; }
 closed() { ! xdotool search --onlyvisible --name "$SETUP" >/dev/null 2>&1; }
 tabs() { local n=$1; shift; local keys=(); for ((i = 0; i < n; i++)); do keys+=("$@"); done; gui_key "$dlg" "${keys[@]}"; }
 # press KEYS...: sends the keys to the dialog and waits until it shows a new picture and its
@@ -101,9 +116,14 @@ done
 # nine different pages were shown
 distinct=$(md5sum "$WORK"/setup-page[1-9].png | cut -d' ' -f1 | sort -u | wc -l)
 [ "$distinct" = 9 ] || fail "the page buttons showed $distinct different pages, not 9"
-# the focus is on the button of page 9: back to page 5 ("general 1")
-tabs 4 shift+Tab
-press space
+# 1b. Diverse / Receive Network Text opens the dialog on its page of network text (page 5,
+# "general 1"), not on page 9 shown last; the focus is on the page's button as after step 1.
+gui_key "$dlg" Escape
+gui_wait_for closed "$WAIT" || fail "Escape did not close the setup dialog after the pages"
+open_setup "network text" 7 Down Down Down Down
+gui_screenshot "$WORK/setup-from-network-text.png" "$dlg"
+differs "$WORK/setup-from-network-text.png" "$WORK/setup-page5.png" &&
+  fail "Receive Network Text did not open page 5: $(shown_page "$WORK/setup-from-network-text.png")"
 # 2. Cancel: "save config on exit" (the first box of page 5) changes, Escape gives it back.
 tabs 5 Tab
 press space
@@ -138,8 +158,9 @@ gui_wait_for 'grep -qi "^webproxy proxy.example:8080" "$CONFIG"' "$WAIT" ||
 grep -qi '^dragspeed 150' "$CONFIG" || fail "OK did not save the drag speed: $(tr -d '\r' <"$CONFIG")"
 grep -qiE '^saveConfigOnExit (yes|on|1)' "$CONFIG" || fail "OK did not save the box: $(tr -d '\r' <"$CONFIG")"
 
-# 4. Explorer registration on page 1: the box 128, then .zip.
-open_setup "third"
+# 4. Explorer registration on page 1: the box 128, then .zip. The dialog opens from Bookmarks /
+# "Clear, save to ..." on the page shown last (3), whose button has the focus.
+open_setup "third" 5 Down Down Down Down Down Down Down Down Down
 tabs 2 shift+Tab
 press space                             # page button 1
 tabs 22 Tab
@@ -193,16 +214,26 @@ xdotool mousemove $((tx - left + gx + gw / 2)) $((ty - top + gy + gh / 2)) click
 dlg=$(gui_wait_window "$SETUP" "$WAIT") || fail "the load-option gauge opened no setup dialog"
 gui_wait_settled "$dlg" "$WAIT" || fail "the setup dialog of the gauge was not painted"
 gui_screenshot "$WORK/setup-from-gauge.png" "$dlg"
-differs() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1)" != 0 ]; }
 differs "$WORK/setup-from-gauge.png" "$WORK/setup-page2.png" &&
-  fail "the gauge did not open page 2: $(for p in 1 2 3 4 5 6 7 8 9; do differs "$WORK/setup-from-gauge.png" "$WORK/setup-page$p.png" || echo "it shows page $p"; done)"
+  fail "the gauge did not open page 2: $(shown_page "$WORK/setup-from-gauge.png")"
 gui_key "$dlg" Escape
 gui_wait_for closed "$WAIT" || fail "Escape did not close the setup dialog of the gauge"
 
-# 5. Settings / Edit Config File starts notepad.exe of the prefix with the file.
+# 5. Settings / Edit Config File reads the file changed on disk first, then starts notepad.exe
+# of the prefix with the file. The program knows the file by its time in whole seconds: the
+# clock moves past the second of the last write first.
+reloads() { grep -cF 'config file reloaded.' "$WORK/setup-log.txt" || true; }
+reloaded_before=$(reloads)
+stamp=$(stat -c %Y "$CONFIG")
+gui_wait_for '[ "$(date +%s)" -gt "$stamp" ]' "$WAIT" || fail "the clock did not move on"
+tr -d '\r' <"$CONFIG" | sed 's/^dragspeed .*/dragspeed 110/I' | sed 's/$/\r/' >"$CONFIG.new"
+mv "$CONFIG.new" "$CONFIG"
+grep -qi '^dragspeed 110' "$CONFIG" || fail "the file was not changed: $(cat "$CONFIG")"
 settings_popup
 gui_key "$wid" Down Return
 gui_wait_for "gui_find_notepad 'kavrin-config\\.txt'" "$WAIT" || fail "no notepad.exe with kavrin-config.txt in the prefix"
+gui_wait_for '[ "$(reloads)" -gt "$reloaded_before" ]' "$WAIT" ||
+  fail "Edit Config File did not read the changed file first: $(tail -n 8 "$WORK/setup-log.txt")"
 pad=$(gui_wait_window 'kavrin-config' "$WAIT") || fail "no notepad window"
 gui_wait_settled "$pad" "$WAIT" || fail "the notepad window was not painted"
 gui_screenshot "$WORK/setup-notepad.png"
@@ -242,7 +273,7 @@ watch_pid=""
 gui_key "$wid" shift+Escape
 gui_wait_exit "$WAIT" || fail "kavrin did not end on Shift+Escape"
 [ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS"
-grep -qF 'config file reloaded.' "$WORK/setup-log.txt" ||
+[ "$(reloads)" -gt "$((reloaded_before + 1))" ] ||
   fail "the changed file was not read again: $(tail -n 8 "$WORK/setup-log.txt")"
 grep -qi '^dragspeed 120' "$CONFIG" || fail "the file changed on disk was overwritten"
 echo "kavrin setup: ok"

@@ -2,6 +2,7 @@
 // filing datagrams per sender, replies, colour codes, and the sending half of the same format.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "vfs/TCPCore.h"
@@ -122,7 +123,9 @@ public:
   bool replyAsked = false;            // receiver: the current datagram asked for a reply
   bool inSequence = false;            // receiver: the datagram continues its sender's sequence
   bool releasePending = false;        // receiver: gathered text goes out without a line end
-  bool autoLineEnd = false;           // receiver: headerless text goes out at once
+  // receiver: headerless text goes out at once (the user-interface thread may change it
+  // while the receiver thread runs)
+  std::atomic<bool> autoLineEnd{false};
   bool colourCodes = false;           // receiver: the current datagram carries colour codes
   bool targetCompleted = false;       // the target name was completed from the own address
   char startColour = 0;               // sender: colour letter of the next ",sc"; 0 none

@@ -626,7 +626,8 @@ public:
   void swapBookmarks(int a, int b);
   int selectBookmark(int index);
   bool bookmarkControl(int index, int* slot);
-  void removeAllBookmarks();
+  // Asks, then empties the open set's list: 0 emptied; 1 the user said no.
+  int removeAllBookmarks();
   // The one-line title of an entry in the shared title buffer.
   const char* bookmarkTitle(const ViewState* entry, int skip);
   int bookmarkNameSkip();
@@ -639,8 +640,9 @@ public:
   // A debugging dump of the table as a new text "knbm.N.txt" (no command calls it): 0; 9 when
   // the text could not be added.
   int dumpBookmarks();
-  // Takes bookmarks from the clipboard text; with ask the user confirms the import first.
-  void pasteOrImportBookmarks(int ask);
+  // Takes bookmarks from the clipboard text; other text goes into a mask, or with ask the user
+  // is told that no bookmarks were found: 0 bookmarks were imported; 1 none.
+  int pasteOrImportBookmarks(int ask);
   // The bookmark bar.
   bool bookmarkBarHit(int32_t x, int32_t y, bool deleteClick, int dragMode, int* rowOut);
   bool clickSetTab(int32_t x, int32_t y, int* setOut);
