@@ -258,10 +258,50 @@ expect "zipto lists the folder entries first" "add ----  a/" "$(grep -m1 '^add' 
 probe tool zipto -out=out.zip -rel -yes zsrc >/dev/null 2>&1
 out=$(probe tool zipto -out=dbg.zip -rel -yes -debug zsrc 2>&1 | nocr)
 expect "zipto -debug begins each entry with its trace line" "----- execZipFile -----" "$(grep -m1 '^----- execZipFile' <<<"$out")"
-expect "zipto -debug traces each name of an entry, indented by its depth" '      AbsNameUTF: a\b\c.txt
-      InZipNmUTF: a/b/c.txt
-      InZipNmOEM: a/b/c.txt
-      => OutNamePri: a/b/c.txt' "$(grep -E '(AbsNameUTF|InZipNm...|OutNamePri): a.b.c\.txt$' <<<"$out")"
+expect "zipto -debug traces each name of an entry" 'AbsNameUTF: a\b\c.txt
+InZipNmUTF: a/b/c.txt
+InZipNmOEM: a/b/c.txt
+=> OutNamePri: a/b/c.txt' "$(grep -E '(AbsNameUTF|InZipNm...|OutNamePri): a.b.c\.txt$' <<<"$out")"
+# The walk reaches a/b/c.txt before its folders: its folder a/b/ is added first, and a/b/'s own
+# parent a/ before that, each step of the recursion traced one level deeper.
+expect "zipto -debug traces the parent step of a/b/c.txt" '----- execZipFile -----
+AbsNameUTF: a\b\c.txt
+AbsPathUTF: a\b
+  RelPathUTF: a/b/
+  RelPathOEM: a/b/
+----- execZipFile -----
+  AbsNameUTF: a\b
+  AbsPathUTF: a\b
+    RelPathUTF: a/b/
+    RelPathOEM: a/b/
+    ParPathUTF: a/
+    ParPathOEM: a/
+----- execZipFile -----
+    AbsNameUTF: a
+    AbsPathUTF: a
+      RelPathUTF: a/
+      RelPathOEM: a/
+    InZipNmUTF: a/
+    InZipNmOEM: a/
+    => OutNamePri: a/
+  InZipNmUTF: a/b/
+  InZipNmOEM: a/b/
+  => OutNamePri: a/b/
+InZipNmUTF: a/b/c.txt' \
+  "$(sed -n '1,/InZipNmUTF: a\/b\/c\.txt$/p' <<<"$out" | grep -E '^ *(-----|AbsNameUTF|AbsPathUTF|RelPath|ParPath|InZipNm|=> OutName)')"
+expect "zipto -debug: a folder the archive holds is passed over at its own visit" 'AbsPathUTF: a\b
+  RelPathUTF: a/b/
+  RelPathOEM: a/b/
+InZipNmUTF: a/b/' \
+  "$(sed -n '/OutNamePri: a\/b\/c\.txt$/,$p' <<<"$out" | grep -A3 -E '^AbsPathUTF: a\\b$' | grep -v '^--$')"
+# A file named on its own, without -rel: every folder of its name becomes an entry first; named
+# twice, it is refused the second time.
+out=$(probe tool zipto -out=par.zip -yes zsrc/a/b/c.txt zsrc/a/b/c.txt 2>&1 | nocr); rc=$?
+expect "a file named twice: its folders first, then the refusal" \
+  "zsrc/ zsrc/a/ zsrc/a/b/ zsrc/a/b/c.txt|error: already exists in zip: zsrc/a/b/c.txt|9" \
+  "$(python3 -c 'import zipfile; print(" ".join(zipfile.ZipFile("par.zip").namelist()))')|$(grep -m1 '^error' <<<"$out")|$rc"
+expect "unzip extracts the file in its folders" "deep" \
+  "$(mkdir -p unpar && cd unpar && unzip -q ../par.zip && cat zsrc/a/b/c.txt)"
 python3 - <<'PY' > zipcheck.txt
 import zipfile, os
 with zipfile.ZipFile("out.zip") as z:

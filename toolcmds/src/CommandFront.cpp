@@ -67,7 +67,7 @@ int fileStep(void*, Coi* file, const char* target, int level, WalkCounters& c) {
     case 33: return execDeleteFile(name);
     case 35: return execVersion(file);
     case 43: return execListSum(file, level, &c.files, &c.folders, &c.bytes);
-    case kZipToType: return execZipFile(file, 0, level);
+    case kZipToType: return execZipFile(file, 0, 0);
     case kPackType:
     case kUnpackType: {
       bool compress = commandType == kPackType;
@@ -111,7 +111,7 @@ int folderStep(void*, Coi* folder, int level, WalkCounters& c, SortedFileList* l
       // The walk's roots are not entries of their own; their contents are. Under a "-tofile"
       // mask the entries are named by the mask, so the walked folders are none of them.
       if (currentToolOptions.toFile && currentToolOptions.outMask && currentToolOptions.outMask[0]) return 0;
-      return level > 0 ? execZipFile(folder, 1, level) : 0;
+      return level > 0 ? execZipFile(folder, 1, 0) : 0;
     default: return 0;
   }
 }

@@ -69,6 +69,7 @@ extern CoiTable zipByTime;
 
 // Adds the file (kind 0) or folder (1; above 1 without parent handling) to the open archive:
 // folder entries for its parents first; "../" names are refused. Without "-yes" only lists.
+// depth is that of the parent step's recursion (0 from the walk): it indents the "-debug" traces.
 // 0; 9 refused or failed; 19 cannot open the entry / stopped; 20 write failed; 21 close failed.
 int execZipFile(Coi* file, int kind, int depth);
 
