@@ -201,6 +201,21 @@ r\\src\\main.c" "$(probe tool refs r 2>/dev/null | nocr)"
 expect "-rel: names relative to the root" "src\\helper.c
  src\\lib\\util.h
 src\\main.c" "$(probe tool refs -rel r 2>/dev/null | nocr)"
+# One separator stands before each name printed after another: the whole tree below a top-level
+# name stands one blank (or TAB) in, a file two references deep too.
+mkdir -p rt
+printf 'uses b.h and d.h\n' > rt/a.c
+printf 'needs c.h\n' > rt/b.h
+printf 'leaf\n' > rt/c.h
+printf 'leaf\n' > rt/d.h
+expect "the tree below a top-level name stands one blank in" "rt\\a.c
+ rt\\b.h
+ rt\\c.h
+ rt\\d.h" "$(probe tool refs rt 2>/dev/null | nocr)"
+expect "the tree below a top-level name stands one TAB in with -tabtree" "rt\\a.c
+	rt\\b.h
+	rt\\c.h
+	rt\\d.h" "$(probe tool refs -tabtree rt 2>/dev/null | nocr)"
 printf 'nothing\n' > r/src/helper.c
 expect "a name already printed is not printed again" "r\\src\\helper.c
 r\\src\\lib\\util.h

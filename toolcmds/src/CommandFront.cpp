@@ -593,6 +593,7 @@ int runOneCommand(int count, char** args) {
         rc = scanRefSource(refScan.sources[i].c_str(), "", i, count);
       }
       std::vector<std::string> printed;
+      bool separatorPending = false;
       for (int i = 0; rc == 0 && i < count; ++i) {
         std::string own = refScan.sources[i];
         // With "-rel" the tree holds the root-relative names.
@@ -604,7 +605,7 @@ int runOneCommand(int count, char** args) {
         for (const std::string& p : printed) {
           if (equalsNocase(p.c_str(), key.c_str())) shown = true;
         }
-        if (!shown) rc = printRefTree(printed, own, 0, true);
+        if (!shown) rc = printRefTree(printed, own, 0, true, &separatorPending);
       }
     }
   }
