@@ -68,10 +68,15 @@ out=$(probe tool list lt/five.txt 2>/dev/null | nocr)
 expect "list line: size, time, name" "           5 2020-03-04 05:06:07 lt/five.txt" "$out"
 expect "list in kilobytes" "    0 kb 2020-03-04 05:06 lt/five.txt" "$(probe tool list -unit=k -width=8 -nosec lt/five.txt 2>/dev/null | nocr)"
 expect "list name only" "lt/five.txt" "$(probe tool list -cols=0 lt/five.txt 2>/dev/null | nocr)"
+expect "list -absname joins a relative name to the current folder" "Z:${work//\//\\}\\lt\\five.txt" \
+  "$(probe tool list -cols=0 -absname 'lt\five.txt' 2>/dev/null | nocr)"
 out=$(probe tool list -zip lt/arc.zip 2>/dev/null | nocr)
 expect "zip entries with sizes and times" "$(ls -l lt/arc.zip | awk '{printf "%12d", $5}') 2020-03-04 05:06:07 lt/arc.zip
          100 2019-01-02 03:04:06 lt/arc.zip\\in\\one.txt
            7 2018-05-06 07:08:10 lt/arc.zip\\two.bin" "$out"
+for mode in -qarc -arc -xarc; do
+  expect "the archive option $mode lists the entries as -zip does" "$out" "$(probe tool list $mode lt/arc.zip 2>/dev/null | nocr)"
+done
 expect "zip folder entries with -wdir" "1" "$(probe tool list -zip -wdir lt/arc.zip 2>/dev/null | nocr | grep -c 'folder')"
 size=$(stat -c %s lt/arc.zip)
 for cut in 30 120 $((size - 30)); do

@@ -12,6 +12,7 @@
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
 #include "base/FileStat.h"
+#include "base/RelativePaths.h"
 #include "base/StringTable.h"
 #include "base/Strings.h"
 #include "base/ZMTMD5.h"
@@ -27,6 +28,8 @@
 #include "vfs/CoiNames.h"
 #include "vfs/CoiTable.h"
 #include "vfs/ZipReader.h"
+
+#include <windows.h>
 
 CoiTable listOutput;
 uint32_t listedFiles = 0;
@@ -271,7 +274,22 @@ int execList(Coi* file, int level, int32_t* files, int32_t*, int64_t* bytes, int
              int64_t* newestTime, int flags) {
   const ToolOptions& o = currentToolOptions;
   ListItem item;
+  // "-xarc" and "-qxarc" recognise archives by content too.
+  if (o.probeArchives) (void)file->isBinary();
   item.name = o.relNames ? file->rootrelname() : skipDotBackslash(file->name());
+  if (o.absNames && !o.relNames && !isAbsolutePath(item.name.c_str())) {
+    // Absolute names: a relative name is joined to the current folder.
+    constexpr int kAbsoluteMax = 512;
+    char current[kAbsoluteMax];
+    DWORD n = ::GetCurrentDirectoryA(sizeof current, current);
+    std::string joined = n > 0 && n < sizeof current ? std::string(current) : std::string();
+    if (!joined.empty() && joined.back() != '\\') joined += '\\';
+    joined += item.name;
+    if (joined.empty() || n == 0 || joined.size() >= static_cast<size_t>(kAbsoluteMax))
+      return printError("name too long (at most %d characters): %.100s...\n", kAbsoluteMax - 1,
+                        joined.c_str()) + 9;
+    item.name = joined;
+  }
   item.size = file->getSize();
   item.time = file->getTime();
   item.hidden = file->isHidden();
@@ -282,7 +300,9 @@ int execList(Coi* file, int level, int32_t* files, int32_t*, int64_t* bytes, int
   // The file itself is counted by the walk; only its size and the archive entries are counted here.
   if (bytes) *bytes += item.size > 0 ? item.size : 0;
   if (newestTime && item.time > *newestTime) *newestTime = item.time;
-  if (commandSettings.listArchives && item.archive) {
+  // Archive contents with the list's own "-zip" and with the engine's archive options ("-qarc",
+  // "-arc", "-xarc", "-qxarc").
+  if ((commandSettings.listArchives || o.archives) && item.archive) {
     SortedFileList entries;
     if (listZipDir(file->name(), entries) != 0) return 9;
     for (int i = 0; i < entries.count(); ++i) {
