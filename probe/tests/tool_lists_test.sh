@@ -376,6 +376,14 @@ for dirs in "" -withdirs; do
     "$(python3 -c 'import zipfile; print(" ".join(sorted(n for n in zipfile.ZipFile("dirs.zip").namelist() if n.endswith("/"))))')"
 done
 rmdir zsrc/empty zsrc/a/hollow
+# Escape ends the entry being copied: the run fails, and the archive closed behind it reads
+# back with that entry cut short.
+out=$(probe tool --escape-after=3 zipto -out=stop.zip -rel -yes zls 2>&1 | nocr); rc=$?
+expect "a stopped zipto fails and leaves a readable archive, the entry cut short" "9 19 None short" \
+  "$rc $(sed -n 's/worst file result: //p' <<<"$out") $(python3 -c '
+import zipfile
+z = zipfile.ZipFile("stop.zip")
+print(z.testzip(), "short" if z.getinfo("rand.bin").file_size < 1200000 else "whole")')"
 # "-sim" never writes: no archive, and an existing .gz stays as it is.
 out=$(probe tool zipto -out=sim.zip -rel -yes -sim zsrc 2>&1 | nocr); rc=$?
 expect "zipto -sim lists and writes no archive" "0 no archive" "$rc $([ -e sim.zip ] && echo archive || echo no archive)"
@@ -442,6 +450,12 @@ probe tool pack -yes pk.bin >/dev/null 2>&1
 probe tool pack -yes pk2.bin >/dev/null 2>&1
 expect "python's gzip reads the pack back" "same same" \
   "$(python3 -c 'import gzip,sys; print(" ".join("same" if gzip.open(n + ".gz").read() == open(n, "rb").read() else "differs" for n in ("pk.bin", "pk2.bin")))')"
+python3 -c "print('pack me ' * 50000)" > fast.txt
+probe tool pack -yes -fast fast.txt >/dev/null 2>&1 && mv fast.txt.gz fast1.txt.gz
+probe tool pack -yes fast.txt >/dev/null 2>&1
+expect "pack -fast deflates at level 1: the gzip header's fastest flag, and python's gzip reads it back" "4 0 same" \
+  "$(od -An -tu1 -j8 -N1 fast1.txt.gz | tr -d ' ') $(od -An -tu1 -j8 -N1 fast.txt.gz | tr -d ' ') $(python3 -c '
+import gzip; print("same" if gzip.open("fast1.txt.gz").read() == open("fast.txt", "rb").read() else "differs")')"
 mv pk.bin pk.orig
 probe tool unpak -yes pk.bin.gz >/dev/null 2>&1
 expect "unpak restores the original" "$(md5sum < pk.orig)" "$(md5sum < pk.bin)"

@@ -381,6 +381,8 @@ int ownOption(int type, const char* arg, bool* binaryPatterns, bool* inMemory, b
         return grepWords.addString(arg + 6) == 0 ? 1 : 9;
       }
       return 0;
+    case kPackType:
+      return flag("-fast", &s.packFast) ? 1 : 0;
     case 1:
       if (flag("-short", &s.md5Short) || flag("-tab", &s.md5Tab)) return 1;
       if (std::strncmp(arg, "-list=", 6) == 0 && arg[6]) {
@@ -460,7 +462,7 @@ const char* toolCommandUsage() {
          "refs [-compact] [-fullname] [-basename] [-record] [-tabtree]\n"
          "zipto -out=ARCHIVE [-yes] [-rel] [-utfnames] [-zip64] [-adjust=BITS] [-exec=MASK]..."
          " [-sortsize] [-sorttime] [-listonly] [-maxcomp (method 12, which the writer refuses)];"
-         " pack|unpak [-yes]; join [-out=NAME] [-md5=HEX] [-test] [-yes] FIRSTPART\n"
+         " pack [-yes] [-fast]; unpak [-yes]; join [-out=NAME] [-md5=HEX] [-test] [-yes] FIRSTPART\n"
          "md5gento [-list=FILE] [-short] [-tab]; md5check [-step=N] [-short] LISTFILE [BASEFOLDER]\n"
          "chains: COMMAND ... +NEXT ... hands the files or the text of one command to the next"
          " (after find: +to NEXT); +ftt NEXT and +ttf NEXT turn file names into text and back;"
@@ -613,8 +615,8 @@ int runOneCommand(int count, char** args) {
     if (rc == 0) (void)printListOutput();
     releaseListOutput();
   }
-  (void)closeOutputFile();
-  dropOutputFile();
+  // Output that never reached the disk whole is no success.
+  if (finishOutputFile() != 0 && rc == 0) rc = 9;
   if (type == kZipToType && closeZipArchive() != 0 && rc == 0) rc = 9;
   std::fflush(stdout);
   if (rc != 0) return rc;

@@ -21,6 +21,7 @@
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
 #include "base/FileHelpers.h"
+#include "base/Progress.h"
 #include "base/Strings.h"
 #include "base/WideName.h"
 #include "base/ToolOptions.h"
@@ -375,7 +376,7 @@ int writeEntry(const std::string& entry, int64_t time, bool folder, FILE* data, 
         printError("cannot write to zip: %s\n", entry.c_str());
         return 20;
       }
-      if (stopRequest.load()) {
+      if (userInterrupted(false, true)) {
         zipCloseFileInZip(zipState.handle);
         return 19;
       }
@@ -665,8 +666,8 @@ int zipEntry(const std::string& name, Coi* disk, int64_t fallbackTime, int kind,
     if (!s.zipListOnly) printZipListLine("add", entry.c_str(), size, -1, listFlagsOf(entry, kind >= 1));
     zipState.compressedTotal += size;
     if (kind == 0) {
+      if (disk->setInfoText(entry.c_str()) != 0) return 9;
       if (s.zipSortBySize || s.zipSortByTime) {
-        if (disk->setInfoText(entry.c_str()) != 0) return 9;
         if (s.zipSortBySize && zipBySize.addSorted(*disk, 's', false) != 0) return 9;
         if (s.zipSortByTime && zipByTime.addSorted(*disk, 't', false) != 0) return 9;
       }
@@ -764,6 +765,7 @@ int execPackFile(const char* source, const char* target, bool compress) {
   if (!writesFiles()) {
     int64_t size = fileSize64(source);
     printMessage("file %03dm %s\n", static_cast<int>(size / 1000000), source);
+    if (size > 0) currentToolOptions.totalBytes += size;
     return 0;
   }
   FILE* in = std::fopen(source, "rb");
@@ -781,6 +783,7 @@ int execPackFile(const char* source, const char* target, bool compress) {
   }
   PackStream stream;
   stream.compress = compress;
+  stream.fast = commandSettings.packFast;
   int64_t startTick = getTickMs();
   int rc = stream.init();
   int64_t bytesIn = 0, bytesOut = 0;
@@ -829,6 +832,7 @@ int execPackFile(const char* source, const char* target, bool compress) {
     return rc == 9 ? 9 : rc;
   }
   if (out.commit() != 0) return printError("cannot write output file: %s\n", target) + 9;
+  currentToolOptions.totalBytes += bytesOut;
   printMessage("%s %d/%d mb in %03d ms (%lld/%lld)\n", compress ? "packed" : "unpked",
                static_cast<int>(bytesIn / 1000000), static_cast<int>(bytesOut / 1000000),
                static_cast<int>(getTickMs() - startTick), static_cast<long long>(bytesIn),
