@@ -77,6 +77,8 @@ expect "zip entries with sizes and times" "$(ls -l lt/arc.zip | awk '{printf "%1
 for mode in -qarc -arc -xarc; do
   expect "the archive option $mode lists the entries as -zip does" "$out" "$(probe tool list $mode lt/arc.zip 2>/dev/null | nocr)"
 done
+expect "folder lines with -wdir: \"[dir]\" in the size column, names relative with -rel" "       [dir] lt\\d
+d" "$(probe tool list -wdir -cols=1 lt 2>/dev/null | nocr | grep -F '[dir] lt\d'; probe tool list -wdir -rel -cols=0 lt 2>/dev/null | nocr | grep -x d)"
 expect "zip folder entries with -wdir" "1" "$(probe tool list -zip -wdir lt/arc.zip 2>/dev/null | nocr | grep -c 'folder')"
 size=$(stat -c %s lt/arc.zip)
 for cut in 30 120 $((size - 30)); do
@@ -475,6 +477,15 @@ ls whole.part* >/dev/null
 expect "join restores the original" "$(md5sum < pk.orig)" \
   "$(probe tool join -md5=$(md5sum < pk.orig | cut -c1-32) whole.part01 >/dev/null 2>&1; md5sum < whole)"
 rm whole
+# Escape skips the check of the digest: the parts are still joined whole; a test run ends.
+sum=$(md5sum < pk.orig | cut -c1-32)
+out=$(probe tool --escape-after=1 join -md5=$sum whole.part01 2>&1 | nocr); rc=$?
+expect "Escape skips the verify of a join, which still joins every part" "1 0 0 $(md5sum < pk.orig)" \
+  "$(grep -c '^verify skipped.$' <<<"$out") $(grep -c -- '- OK' <<<"$out") $rc $(md5sum < whole)"
+rm whole
+out=$(probe tool --escape-after=1 join -test -md5=$sum whole.part01 2>&1 | nocr); rc=$?
+expect "Escape ends a verifying test join" "1 0 none" \
+  "$(grep -c '^verify skipped.$' <<<"$out") $rc $([ -e whole ] && echo exists || echo none)"
 expect "join checks the digest" "9 none" \
   "$(probe tool join -md5=00000000000000000000000000000000 whole.part01 >/dev/null 2>&1; echo $? $([ -e whole ] && echo exists || echo none))"
 rm whole.part02

@@ -66,7 +66,7 @@ int fileStep(void*, Coi* file, const char* target, int level, WalkCounters& c) {
     case 32: return execPrintFile(file);
     case 33: return execDeleteFile(name);
     case 35: return execVersion(file);
-    case 43: return execListSum(file, level, &c.files, &c.folders, &c.bytes);
+    case 43: return execListSum(file, level, &c.files, &c.folders, &c.bytes, &c.newestTime);
     case kZipToType: return execZipFile(file, 0, 0);
     case kPackType:
     case kUnpackType: {

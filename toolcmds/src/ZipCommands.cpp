@@ -201,15 +201,8 @@ void setDosTime(zip_fileinfo& info, int64_t time, const char* name) {
 
 // The archive form of a name: drive and leading slashes removed, backslashes as slashes.
 std::string archiveForm(const std::string& name) {
-  std::string out = name;
-  if (out.size() >= 2 && std::isalpha(static_cast<unsigned char>(out[0])) && out[1] == ':') {
-    out.erase(0, 2);
-  }
-  for (char& c : out) {
-    if (c == '\\') c = '/';
-  }
-  size_t lead = out.find_first_not_of('/');
-  out.erase(0, lead == std::string::npos ? out.size() : lead);
+  std::string out = stripDriveAndSlashes(name.c_str());
+  toForwardSlashes(out);
   return out;
 }
 
@@ -368,6 +361,12 @@ int writeEntry(const std::string& entry, int64_t time, bool folder, FILE* data, 
     const int64_t writtenBefore = zipState.bytesWritten;
     for (;;) {
       size_t got = std::fread(block.get(), 1, kCopyBlock, data);
+      if (got == 0 && std::ferror(data)) {
+        // An entry cut short by a read error is no copy of the file.
+        zipCloseFileInZip(zipState.handle);
+        printError("cannot read: %s\n", entry.c_str());
+        return 9;
+      }
       if (got == 0) break;
       read += static_cast<int64_t>(got);
       showPackProgress(entry, size, read, zipState.bytesWritten - writtenBefore, startTick, &lastInfo);
@@ -548,6 +547,35 @@ int utf8ToOemName(char* destination, int capacity, const char* utf8) {
   return 0;
 }
 
+bool isSlash(char c) { return c == '\\' || c == '/'; }
+
+const char* stripDriveAndSlashes(const char* path) {
+  if (!path) return "";
+  if (std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':') path += 2;
+  while (isSlash(*path)) ++path;
+  return path;
+}
+
+void toForwardSlashes(std::string& text) {
+  for (char& c : text) {
+    if (c == '\\') c = '/';
+  }
+}
+
+int setFileTimeFromDos(const char* name, uint16_t dosDate, uint16_t dosTime) {
+  HANDLE file = ::CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return printError("cannot change time: %s\n", name) + 9;
+  FILETIME creation, access, local, modification;
+  bool ok = ::GetFileTime(file, &creation, &access, nullptr) &&
+            ::DosDateTimeToFileTime(dosDate, dosTime, &local) &&
+            ::LocalFileTimeToFileTime(&local, &modification) &&
+            ::SetFileTime(file, &creation, &access, &modification);
+  ok = ::CloseHandle(file) && ok;
+  if (!ok) return printError("cannot change time: %s\n", name) + 9;
+  return 0;
+}
+
 int64_t fileSize64(const char* path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!::GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return -1;
@@ -558,8 +586,9 @@ int64_t fileSize64(const char* path) {
 namespace {
 // The folder part of a name (before its last backslash or slash), empty when it has none.
 std::string folderPartOf(const std::string& name) {
-  size_t cut = name.find_last_of("\\/");
-  return cut == std::string::npos ? std::string() : name.substr(0, cut);
+  size_t cut = name.size();
+  while (cut > 0 && !isSlash(name[cut - 1])) --cut;
+  return cut == 0 ? std::string() : name.substr(0, cut - 1);
 }
 
 bool isBareDrive(const std::string& folder) {
@@ -579,7 +608,7 @@ int addFolderEntry(const std::string& folder, Coi* disk, int64_t fallbackTime, i
   // The name is a tail of the disk name (the root-relative name) or the disk name itself: the
   // folder on disk is the disk name's own folder part.
   std::string path = disk->name();
-  while (path.size() > 1 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+  while (path.size() > 1 && isSlash(path.back())) path.pop_back();
   Coi onDisk(folderPartOf(path).c_str(), disk->root(true));
   return zipEntry(folder, &onDisk, fallbackTime, 1, depth, false);
 }
@@ -595,7 +624,7 @@ int addParentFolders(const std::string& name, Coi* disk, int64_t time, int kind,
   if (kind == 0) {
     folder = folderPartOf(name);
   } else {
-    while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+    while (!folder.empty() && isSlash(folder.back())) folder.pop_back();
   }
   if (folder.empty() || isBareDrive(folder)) return 0;
   const std::string relUtf = archiveForm(folder) + "/";
@@ -905,28 +934,59 @@ int execJoinFiles(const char* firstPart, const char* outputName, bool test,
   if (!block) return printError("out of memory, cannot allocate working buffer.\n") + 9;
   ZMTMD5 digest;
   int64_t total = 0;
+  bool verify = expectedMd5 && *expectedMd5;
   for (int number = 1; number <= parts; ++number) {
     std::string name = partName(number);
     if (o.debug) printMessage("open.read: %s\n", name.c_str());
     FILE* in = std::fopen(name.c_str(), "rb");
     if (!in) return printError("cannot read: %s\n", name.c_str()) + 9;
     for (;;) {
+      char done[32];
+      std::snprintf(done, sizeof done, "%lld", static_cast<long long>(total / 1000000));
+      char info[64];
+      if (verify) {
+        std::snprintf(info, sizeof info, "%s mb [Esc to skip]", done);
+        consoleStatus.setStatus("verfy", name.c_str(), info, 0);
+        if (userInterrupted(true, true)) {
+          printMessage("verify skipped.\n");
+          verify = false;
+          if (test) {
+            // Testing reads the parts for the digest alone: nothing is left to do.
+            std::fclose(in);
+            return 0;
+          }
+        }
+      } else {
+        std::snprintf(info, sizeof info, "%s mb", done);
+        consoleStatus.setStatus("read ", name.c_str(), info, 0);
+      }
       size_t got = std::fread(block.get(), 1, kBlock, in);
-      if (got == 0) break;
-      if (!test && !out.write(block.get(), got)) {
+      if (o.debug) printMessage("read.blck: %d maxbuf=%d\n", static_cast<int>(got), static_cast<int>(kBlock));
+      if (got == 0 && std::ferror(in)) {
+        // A part cut short by a read error would give a join that is shorter than the original.
         std::fclose(in);
         out.abandon();
-        return printError("failed to write %s   \n", output.c_str()) + 9;
+        return printError("cannot read: %s\n", name.c_str()) + 9;
+      }
+      if (got == 0) break;
+      if (!test) {
+        if (o.debug) printMessage("writ.blck: %d\n", static_cast<int>(got));
+        if (!out.write(block.get(), got)) {
+          std::fclose(in);
+          out.abandon();
+          return printError("failed to write %s   \n", output.c_str()) + 9;
+        }
       }
       digest.update(block.get(), static_cast<int64_t>(got));
       total += static_cast<int64_t>(got);
     }
     std::fclose(in);
+    if (o.debug) printMessage("clos.read: %s totalDone=%d\n", name.c_str(), static_cast<int>(total));
   }
+  consoleStatus.setStatus("", "", "", 1);
   char hex[33];
   const unsigned char* d = digest.digest();
   for (int i = 0; i < 16; ++i) std::snprintf(hex + 2 * i, 3, "%02x", d[i]);
-  bool verify = expectedMd5 && *expectedMd5;
   if (verify && !equalsNocase(hex, expectedMd5)) {
     out.abandon();
     printMessage("md5 = %s   [verify] \n", hex);

@@ -53,6 +53,16 @@ int zipEntryCompressedTotal(zipFile archive, int64_t* count);
 // OEM code page cannot hold becomes "#U%04x" with its code point. 0; 9 when it does not fit.
 int utf8ToOemName(char* destination, int capacity, const char* utf8);
 
+// A backslash or a slash.
+bool isSlash(char c);
+// The path behind a drive ("X:") and the slashes that follow it or begin it.
+const char* stripDriveAndSlashes(const char* path);
+// Backslashes turned into slashes, in place.
+void toForwardSlashes(std::string& text);
+// Sets the file's modification time from a DOS date and time (local time), keeping its creation
+// and access times. 0; 9 reported ("cannot change time: %s").
+[[nodiscard]] int setFileTimeFromDos(const char* name, uint16_t dosDate, uint16_t dosTime);
+
 // The size of the file, -1 when it does not exist.
 int64_t fileSize64(const char* path);
 
