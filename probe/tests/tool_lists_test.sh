@@ -458,6 +458,11 @@ probe tool pack -yes fast.txt >/dev/null 2>&1
 expect "pack -fast deflates at level 1: the gzip header's fastest flag, and python's gzip reads it back" "4 0 same" \
   "$(od -An -tu1 -j8 -N1 fast1.txt.gz | tr -d ' ') $(od -An -tu1 -j8 -N1 fast.txt.gz | tr -d ' ') $(python3 -c '
 import gzip; print("same" if gzip.open("fast1.txt.gz").read() == open("fast.txt", "rb").read() else "differs")')"
+head -c 3000000 /dev/urandom > stop.bin
+out=$(probe tool --escape-after=3 pack -yes stop.bin 2>&1 | nocr); rc=$?
+expect "Escape stops a pack: result 2 and no .gz" "2 2 none" \
+  "$rc $(sed -n 's/worst file result: //p' <<<"$out") $([ -e stop.bin.gz ] && echo exists || echo none)"
+rm stop.bin
 mv pk.bin pk.orig
 probe tool unpak -yes pk.bin.gz >/dev/null 2>&1
 expect "unpak restores the original" "$(md5sum < pk.orig)" "$(md5sum < pk.bin)"

@@ -820,6 +820,10 @@ int execPackFile(const char* source, const char* target, bool compress) {
   PackStatus status{source, sourceSize, startTick, startTick, ""};
   bool finish = false, full = false, ended = false;
   while (rc == Z_OK && !ended) {
+    if (userInterrupted(false, true)) {
+      rc = 2;  // stopped: no part of the output is kept
+      break;
+    }
     if (!full) {
       if (stream.inputCount == 0 && !finish) {
         size_t got = std::fread(inBuffer.get(), 1, kCopyBlock, in);
@@ -858,7 +862,7 @@ int execPackFile(const char* source, const char* target, bool compress) {
   std::fclose(in);
   if (rc != Z_OK) {
     out.abandon();
-    return rc == 9 ? 9 : rc;
+    return rc;
   }
   if (out.commit() != 0) return printError("cannot write output file: %s\n", target) + 9;
   currentToolOptions.totalBytes += bytesOut;

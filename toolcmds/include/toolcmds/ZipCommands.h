@@ -84,7 +84,8 @@ extern CoiTable zipByTime;
 int execZipFile(Coi* file, int kind, int depth);
 
 // Compresses source into the gzip target, or expands it (compress false); the target is written
-// beside and moved into place when complete. Without "-yes" only lists. 0, 9 or zlib's error.
+// beside and moved into place when complete. Without "-yes" only lists. 0, 9, zlib's error, or
+// 2 when the user stopped it (nothing of the target is written).
 int execPackFile(const char* source, const char* target, bool compress);
 
 // The digits of a ".partN" suffix (none when the name has no such suffix).
