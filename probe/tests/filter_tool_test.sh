@@ -93,6 +93,10 @@ done
 expect "8-bit to utf-8" "636166c3a90a" "$(probe tool filter -nofile -toutf t/latin.txt 2>/dev/null | nocr | od -An -tx1 | tr -d ' \n')"
 printf 'caf\xc3\xa9\n' > t/utf.txt
 expect "utf-8 to 8-bit" "636166e90a" "$(probe tool filter -nofile -toiso t/utf.txt 2>/dev/null | nocr | od -An -tx1 | tr -d ' \n')"
+expect "print converts for the OEM console when asked, as iconv does" "$(iconv -f CP1252 -t CP437 < t/latin.txt | od -An -tx1)" \
+  "$(probe tool print -cconv t/latin.txt 2>/dev/null | od -An -tx1)"
+expect "print passes the bytes as they are by default" "$(od -An -tx1 < t/latin.txt)" \
+  "$(probe tool print t/latin.txt 2>/dev/null | od -An -tx1)"
 expect "ansi to oem" "636166820a" "$(probe tool filter -nofile -ansitodos t/latin.txt 2>/dev/null | nocr | od -An -tx1 | tr -d ' \n')"
 
 # At verbose level 2 the second line shows what the filter looks for, for a file and for text

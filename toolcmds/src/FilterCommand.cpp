@@ -966,6 +966,14 @@ int execPrintFile(Coi* file) {
       }
       pending.erase(0, start);
     } else {
+      // The console shows the OEM page: the bytes are converted for it, as every console line.
+      const ToolOptions& o = currentToolOptions;
+      if (o.consoleConvert && (engine.consolePresent || o.forceConvert)) {
+        for (size_t k = 0; k < got; ++k) {
+          unsigned char c = static_cast<unsigned char>(block[k]);
+          if (c >= 0x80) block[k] = static_cast<char>(engineCodePageMap.ansiToOemChar(c));
+        }
+      }
       std::fwrite(block, 1, got, stdout);
     }
   }
