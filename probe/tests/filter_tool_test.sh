@@ -93,7 +93,23 @@ done
 expect "8-bit to utf-8" "636166c3a90a" "$(probe tool filter -nofile -toutf t/latin.txt 2>/dev/null | nocr | od -An -tx1 | tr -d ' \n')"
 printf 'caf\xc3\xa9\n' > t/utf.txt
 expect "utf-8 to 8-bit" "636166e90a" "$(probe tool filter -nofile -toiso t/utf.txt 2>/dev/null | nocr | od -An -tx1 | tr -d ' \n')"
+expect "print converts for the OEM console when asked, as iconv does" "$(iconv -f CP1252 -t CP437 < t/latin.txt | od -An -tx1)" \
+  "$(probe tool print -cconv t/latin.txt 2>/dev/null | od -An -tx1)"
+expect "print passes the bytes as they are by default" "$(od -An -tx1 < t/latin.txt)" \
+  "$(probe tool print t/latin.txt 2>/dev/null | od -An -tx1)"
 expect "ansi to oem" "636166820a" "$(probe tool filter -nofile -ansitodos t/latin.txt 2>/dev/null | nocr | od -An -tx1 | tr -d ' \n')"
+
+# At verbose level 2 the second line shows what the filter looks for, for a file and for text
+# handed on by a chain.
+expect "verbose 2 names the file and its conditions" '[read file t/abc.txt, find: OPTIONAL "b" NOT "x"]' \
+  "$(probe tool filter -verbose=2 -+b '-!x' t/abc.txt 2>/dev/null | nocr | grep '^\[read')"
+expect "verbose 2 over chained text" '[read stdin, find: OPTIONAL "b"]' \
+  "$(probe tool print t/abc.txt +filter -verbose=2 -+b 2>/dev/null | nocr | grep '^\[read')"
+
+printf 'a\0b\n' > t/nul.dat
+expect "verbose names a skipped binary file in bright magenta" "{M:skipping binary file: t/nul.dat}" \
+  "$(probe tool --attr filter -verbose -+a t/nul.dat 2>/dev/null | nocr)"
+rm t/nul.dat
 
 # File headers and refusals.
 expect "file header before the first hit" "t/abc.txt :

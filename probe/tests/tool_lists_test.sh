@@ -68,10 +68,17 @@ out=$(probe tool list lt/five.txt 2>/dev/null | nocr)
 expect "list line: size, time, name" "           5 2020-03-04 05:06:07 lt/five.txt" "$out"
 expect "list in kilobytes" "    0 kb 2020-03-04 05:06 lt/five.txt" "$(probe tool list -unit=k -width=8 -nosec lt/five.txt 2>/dev/null | nocr)"
 expect "list name only" "lt/five.txt" "$(probe tool list -cols=0 lt/five.txt 2>/dev/null | nocr)"
+expect "list -absname joins a relative name to the current folder" "Z:${work//\//\\}\\lt\\five.txt" \
+  "$(probe tool list -cols=0 -absname 'lt\five.txt' 2>/dev/null | nocr)"
 out=$(probe tool list -zip lt/arc.zip 2>/dev/null | nocr)
 expect "zip entries with sizes and times" "$(ls -l lt/arc.zip | awk '{printf "%12d", $5}') 2020-03-04 05:06:07 lt/arc.zip
          100 2019-01-02 03:04:06 lt/arc.zip\\in\\one.txt
            7 2018-05-06 07:08:10 lt/arc.zip\\two.bin" "$out"
+for mode in -qarc -arc -xarc; do
+  expect "the archive option $mode lists the entries as -zip does" "$out" "$(probe tool list $mode lt/arc.zip 2>/dev/null | nocr)"
+done
+expect "folder lines with -wdir: \"[dir]\" in the size column, names relative with -rel" "       [dir] lt\\d
+d" "$(probe tool list -wdir -cols=1 lt 2>/dev/null | nocr | grep -F '[dir] lt\d'; probe tool list -wdir -rel -cols=0 lt 2>/dev/null | nocr | grep -x d)"
 expect "zip folder entries with -wdir" "1" "$(probe tool list -zip -wdir lt/arc.zip 2>/dev/null | nocr | grep -c 'folder')"
 size=$(stat -c %s lt/arc.zip)
 for cut in 30 120 $((size - 30)); do
@@ -201,6 +208,21 @@ r\\src\\main.c" "$(probe tool refs r 2>/dev/null | nocr)"
 expect "-rel: names relative to the root" "src\\helper.c
  src\\lib\\util.h
 src\\main.c" "$(probe tool refs -rel r 2>/dev/null | nocr)"
+# One separator stands before each name printed after another: the whole tree below a top-level
+# name stands one blank (or TAB) in, a file two references deep too.
+mkdir -p rt
+printf 'uses b.h and d.h\n' > rt/a.c
+printf 'needs c.h\n' > rt/b.h
+printf 'leaf\n' > rt/c.h
+printf 'leaf\n' > rt/d.h
+expect "the tree below a top-level name stands one blank in" "rt\\a.c
+ rt\\b.h
+ rt\\c.h
+ rt\\d.h" "$(probe tool refs rt 2>/dev/null | nocr)"
+expect "the tree below a top-level name stands one TAB in with -tabtree" "rt\\a.c
+	rt\\b.h
+	rt\\c.h
+	rt\\d.h" "$(probe tool refs -tabtree rt 2>/dev/null | nocr)"
 printf 'nothing\n' > r/src/helper.c
 expect "a name already printed is not printed again" "r\\src\\helper.c
 r\\src\\lib\\util.h
@@ -258,10 +280,50 @@ expect "zipto lists the folder entries first" "add ----  a/" "$(grep -m1 '^add' 
 probe tool zipto -out=out.zip -rel -yes zsrc >/dev/null 2>&1
 out=$(probe tool zipto -out=dbg.zip -rel -yes -debug zsrc 2>&1 | nocr)
 expect "zipto -debug begins each entry with its trace line" "----- execZipFile -----" "$(grep -m1 '^----- execZipFile' <<<"$out")"
-expect "zipto -debug traces each name of an entry, indented by its depth" '      AbsNameUTF: a\b\c.txt
-      InZipNmUTF: a/b/c.txt
-      InZipNmOEM: a/b/c.txt
-      => OutNamePri: a/b/c.txt' "$(grep -E '(AbsNameUTF|InZipNm...|OutNamePri): a.b.c\.txt$' <<<"$out")"
+expect "zipto -debug traces each name of an entry" 'AbsNameUTF: a\b\c.txt
+InZipNmUTF: a/b/c.txt
+InZipNmOEM: a/b/c.txt
+=> OutNamePri: a/b/c.txt' "$(grep -E '(AbsNameUTF|InZipNm...|OutNamePri): a.b.c\.txt$' <<<"$out")"
+# The walk reaches a/b/c.txt before its folders: its folder a/b/ is added first, and a/b/'s own
+# parent a/ before that, each step of the recursion traced one level deeper.
+expect "zipto -debug traces the parent step of a/b/c.txt" '----- execZipFile -----
+AbsNameUTF: a\b\c.txt
+AbsPathUTF: a\b
+  RelPathUTF: a/b/
+  RelPathOEM: a/b/
+----- execZipFile -----
+  AbsNameUTF: a\b
+  AbsPathUTF: a\b
+    RelPathUTF: a/b/
+    RelPathOEM: a/b/
+    ParPathUTF: a/
+    ParPathOEM: a/
+----- execZipFile -----
+    AbsNameUTF: a
+    AbsPathUTF: a
+      RelPathUTF: a/
+      RelPathOEM: a/
+    InZipNmUTF: a/
+    InZipNmOEM: a/
+    => OutNamePri: a/
+  InZipNmUTF: a/b/
+  InZipNmOEM: a/b/
+  => OutNamePri: a/b/
+InZipNmUTF: a/b/c.txt' \
+  "$(sed -n '1,/InZipNmUTF: a\/b\/c\.txt$/p' <<<"$out" | grep -E '^ *(-----|AbsNameUTF|AbsPathUTF|RelPath|ParPath|InZipNm|=> OutName)')"
+expect "zipto -debug: a folder the archive holds is passed over at its own visit" 'AbsPathUTF: a\b
+  RelPathUTF: a/b/
+  RelPathOEM: a/b/
+InZipNmUTF: a/b/' \
+  "$(sed -n '/OutNamePri: a\/b\/c\.txt$/,$p' <<<"$out" | grep -A3 -E '^AbsPathUTF: a\\b$' | grep -v '^--$')"
+# A file named on its own, without -rel: every folder of its name becomes an entry first; named
+# twice, it is refused the second time.
+out=$(probe tool zipto -out=par.zip -yes zsrc/a/b/c.txt zsrc/a/b/c.txt 2>&1 | nocr); rc=$?
+expect "a file named twice: its folders first, then the refusal" \
+  "zsrc/ zsrc/a/ zsrc/a/b/ zsrc/a/b/c.txt|error: already exists in zip: zsrc/a/b/c.txt|9" \
+  "$(python3 -c 'import zipfile; print(" ".join(zipfile.ZipFile("par.zip").namelist()))')|$(grep -m1 '^error' <<<"$out")|$rc"
+expect "unzip extracts the file in its folders" "deep" \
+  "$(mkdir -p unpar && cd unpar && unzip -q ../par.zip && cat zsrc/a/b/c.txt)"
 python3 - <<'PY' > zipcheck.txt
 import zipfile, os
 with zipfile.ZipFile("out.zip") as z:
@@ -316,6 +378,14 @@ for dirs in "" -withdirs; do
     "$(python3 -c 'import zipfile; print(" ".join(sorted(n for n in zipfile.ZipFile("dirs.zip").namelist() if n.endswith("/"))))')"
 done
 rmdir zsrc/empty zsrc/a/hollow
+# Escape ends the entry being copied: the run fails, and the archive closed behind it reads
+# back with that entry cut short.
+out=$(probe tool --escape-after=3 zipto -out=stop.zip -rel -yes zls 2>&1 | nocr); rc=$?
+expect "a stopped zipto fails and leaves a readable archive, the entry cut short" "9 19 None short" \
+  "$rc $(sed -n 's/worst file result: //p' <<<"$out") $(python3 -c '
+import zipfile
+z = zipfile.ZipFile("stop.zip")
+print(z.testzip(), "short" if z.getinfo("rand.bin").file_size < 1200000 else "whole")')"
 # "-sim" never writes: no archive, and an existing .gz stays as it is.
 out=$(probe tool zipto -out=sim.zip -rel -yes -sim zsrc 2>&1 | nocr); rc=$?
 expect "zipto -sim lists and writes no archive" "0 no archive" "$rc $([ -e sim.zip ] && echo archive || echo no archive)"
@@ -382,6 +452,17 @@ probe tool pack -yes pk.bin >/dev/null 2>&1
 probe tool pack -yes pk2.bin >/dev/null 2>&1
 expect "python's gzip reads the pack back" "same same" \
   "$(python3 -c 'import gzip,sys; print(" ".join("same" if gzip.open(n + ".gz").read() == open(n, "rb").read() else "differs" for n in ("pk.bin", "pk2.bin")))')"
+python3 -c "print('pack me ' * 50000)" > fast.txt
+probe tool pack -yes -fast fast.txt >/dev/null 2>&1 && mv fast.txt.gz fast1.txt.gz
+probe tool pack -yes fast.txt >/dev/null 2>&1
+expect "pack -fast deflates at level 1: the gzip header's fastest flag, and python's gzip reads it back" "4 0 same" \
+  "$(od -An -tu1 -j8 -N1 fast1.txt.gz | tr -d ' ') $(od -An -tu1 -j8 -N1 fast.txt.gz | tr -d ' ') $(python3 -c '
+import gzip; print("same" if gzip.open("fast1.txt.gz").read() == open("fast.txt", "rb").read() else "differs")')"
+head -c 3000000 /dev/urandom > stop.bin
+out=$(probe tool --escape-after=3 pack -yes stop.bin 2>&1 | nocr); rc=$?
+expect "Escape stops a pack: result 2 and no .gz" "2 2 none" \
+  "$rc $(sed -n 's/worst file result: //p' <<<"$out") $([ -e stop.bin.gz ] && echo exists || echo none)"
+rm stop.bin
 mv pk.bin pk.orig
 probe tool unpak -yes pk.bin.gz >/dev/null 2>&1
 expect "unpak restores the original" "$(md5sum < pk.orig)" "$(md5sum < pk.bin)"
@@ -401,6 +482,15 @@ ls whole.part* >/dev/null
 expect "join restores the original" "$(md5sum < pk.orig)" \
   "$(probe tool join -md5=$(md5sum < pk.orig | cut -c1-32) whole.part01 >/dev/null 2>&1; md5sum < whole)"
 rm whole
+# Escape skips the check of the digest: the parts are still joined whole; a test run ends.
+sum=$(md5sum < pk.orig | cut -c1-32)
+out=$(probe tool --escape-after=1 join -md5=$sum whole.part01 2>&1 | nocr); rc=$?
+expect "Escape skips the verify of a join, which still joins every part" "1 0 0 $(md5sum < pk.orig)" \
+  "$(grep -c '^verify skipped.$' <<<"$out") $(grep -c -- '- OK' <<<"$out") $rc $(md5sum < whole)"
+rm whole
+out=$(probe tool --escape-after=1 join -test -md5=$sum whole.part01 2>&1 | nocr); rc=$?
+expect "Escape ends a verifying test join" "1 0 none" \
+  "$(grep -c '^verify skipped.$' <<<"$out") $rc $([ -e whole ] && echo exists || echo none)"
 expect "join checks the digest" "9 none" \
   "$(probe tool join -md5=00000000000000000000000000000000 whole.part01 >/dev/null 2>&1; echo $? $([ -e whole ] && echo exists || echo none))"
 rm whole.part02

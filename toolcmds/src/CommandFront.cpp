@@ -66,8 +66,8 @@ int fileStep(void*, Coi* file, const char* target, int level, WalkCounters& c) {
     case 32: return execPrintFile(file);
     case 33: return execDeleteFile(name);
     case 35: return execVersion(file);
-    case 43: return execListSum(file, level, &c.files, &c.folders, &c.bytes);
-    case kZipToType: return execZipFile(file, 0, level);
+    case 43: return execListSum(file, level, &c.files, &c.folders, &c.bytes, &c.newestTime);
+    case kZipToType: return execZipFile(file, 0, 0);
     case kPackType:
     case kUnpackType: {
       bool compress = commandType == kPackType;
@@ -111,7 +111,7 @@ int folderStep(void*, Coi* folder, int level, WalkCounters& c, SortedFileList* l
       // The walk's roots are not entries of their own; their contents are. Under a "-tofile"
       // mask the entries are named by the mask, so the walked folders are none of them.
       if (currentToolOptions.toFile && currentToolOptions.outMask && currentToolOptions.outMask[0]) return 0;
-      return level > 0 ? execZipFile(folder, 1, level) : 0;
+      return level > 0 ? execZipFile(folder, 1, 0) : 0;
     default: return 0;
   }
 }
@@ -381,6 +381,8 @@ int ownOption(int type, const char* arg, bool* binaryPatterns, bool* inMemory, b
         return grepWords.addString(arg + 6) == 0 ? 1 : 9;
       }
       return 0;
+    case kPackType:
+      return flag("-fast", &s.packFast) ? 1 : 0;
     case 1:
       if (flag("-short", &s.md5Short) || flag("-tab", &s.md5Tab)) return 1;
       if (std::strncmp(arg, "-list=", 6) == 0 && arg[6]) {
@@ -460,7 +462,7 @@ const char* toolCommandUsage() {
          "refs [-compact] [-fullname] [-basename] [-record] [-tabtree]\n"
          "zipto -out=ARCHIVE [-yes] [-rel] [-utfnames] [-zip64] [-adjust=BITS] [-exec=MASK]..."
          " [-sortsize] [-sorttime] [-listonly] [-maxcomp (method 12, which the writer refuses)];"
-         " pack|unpak [-yes]; join [-out=NAME] [-md5=HEX] [-test] [-yes] FIRSTPART\n"
+         " pack [-yes] [-fast]; unpak [-yes]; join [-out=NAME] [-md5=HEX] [-test] [-yes] FIRSTPART\n"
          "md5gento [-list=FILE] [-short] [-tab]; md5check [-step=N] [-short] LISTFILE [BASEFOLDER]\n"
          "chains: COMMAND ... +NEXT ... hands the files or the text of one command to the next"
          " (after find: +to NEXT); +ftt NEXT and +ttf NEXT turn file names into text and back;"
@@ -593,6 +595,7 @@ int runOneCommand(int count, char** args) {
         rc = scanRefSource(refScan.sources[i].c_str(), "", i, count);
       }
       std::vector<std::string> printed;
+      bool separatorPending = false;
       for (int i = 0; rc == 0 && i < count; ++i) {
         std::string own = refScan.sources[i];
         // With "-rel" the tree holds the root-relative names.
@@ -604,7 +607,7 @@ int runOneCommand(int count, char** args) {
         for (const std::string& p : printed) {
           if (equalsNocase(p.c_str(), key.c_str())) shown = true;
         }
-        if (!shown) rc = printRefTree(printed, own, 0, true);
+        if (!shown) rc = printRefTree(printed, own, 0, true, &separatorPending);
       }
     }
   }
@@ -612,8 +615,8 @@ int runOneCommand(int count, char** args) {
     if (rc == 0) (void)printListOutput();
     releaseListOutput();
   }
-  (void)closeOutputFile();
-  dropOutputFile();
+  // Output that never reached the disk whole is no success.
+  if (finishOutputFile() != 0 && rc == 0) rc = 9;
   if (type == kZipToType && closeZipArchive() != 0 && rc == 0) rc = 9;
   std::fflush(stdout);
   if (rc != 0) return rc;

@@ -675,7 +675,11 @@ int execFilter(Coi* file, FILE* input, StringPipe* pipe, int64_t maxLine, const 
   CoiCloser closer{nullptr};
   if (file) {
     if (s.skipBinary && file->isBinaryFile()) {
-      if (o.verbose) printMessage("skipping binary file: %s\n", name);
+      if (o.verbose) {
+        // 'M' is bright magenta (the colour names' capitals are the bright colours).
+        std::string text = std::string("skipping binary file: ") + name;
+        printLettered('M', text.c_str(), true);
+      }
       return 0;
     }
     if (s.writeBack) {
@@ -773,7 +777,15 @@ int execFilter(Coi* file, FILE* input, StringPipe* pipe, int64_t maxLine, const 
       }
     }
     addDigest(inputDigest, outputLine);
-    int selected = matchFilterLine(s.args, s.first, s.count, o.verbose >= 2 && lineNumber == 2,
+    const bool dumpConditions = o.verbose >= 2 && lineNumber == 2;
+    if (dumpConditions) {
+      if (name && *name) {
+        printMessage("[read file %s, find:", name);
+      } else {
+        printMessage("[read stdin, find:");
+      }
+    }
+    int selected = matchFilterLine(s.args, s.first, s.count, dumpConditions,
                                    blocks, name, lineNumber);
     if (selected == 9) return 9;
     const char* extra = nullptr;
@@ -954,6 +966,14 @@ int execPrintFile(Coi* file) {
       }
       pending.erase(0, start);
     } else {
+      // The console shows the OEM page: the bytes are converted for it, as every console line.
+      const ToolOptions& o = currentToolOptions;
+      if (o.consoleConvert && (engine.consolePresent || o.forceConvert)) {
+        for (size_t k = 0; k < got; ++k) {
+          unsigned char c = static_cast<unsigned char>(block[k]);
+          if (c >= 0x80) block[k] = static_cast<char>(engineCodePageMap.ansiToOemChar(c));
+        }
+      }
       std::fwrite(block, 1, got, stdout);
     }
   }

@@ -12,6 +12,7 @@
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
 #include "base/FileStat.h"
+#include "base/RelativePaths.h"
 #include "base/StringTable.h"
 #include "base/Strings.h"
 #include "base/ZMTMD5.h"
@@ -27,6 +28,8 @@
 #include "vfs/CoiNames.h"
 #include "vfs/CoiTable.h"
 #include "vfs/ZipReader.h"
+
+#include <windows.h>
 
 CoiTable listOutput;
 uint32_t listedFiles = 0;
@@ -54,6 +57,7 @@ struct ListItem {
   int64_t time = 0;
   bool folder = false;
   bool hidden = false;
+  bool link = false;
   bool binary = false;
   bool archive = false;
   bool writable = true;
@@ -116,11 +120,34 @@ int emitListEntry(const std::string& prefix, const std::string& columns, const L
   return 0;
 }
 
+// The name of a listed file or folder: root-relative with "-rel"; with absolute names
+// ("-absname") a relative name is joined to the current folder. 0, or 9 reported when that
+// name would be too long.
+int listNameOf(Coi* file, std::string* out) {
+  const ToolOptions& o = currentToolOptions;
+  std::string name = o.relNames ? file->rootrelname() : skipDotBackslash(file->name());
+  if (o.absNames && !o.relNames && !isAbsolutePath(name.c_str())) {
+    constexpr int kAbsoluteMax = 512;
+    char current[kAbsoluteMax];
+    DWORD n = ::GetCurrentDirectoryA(sizeof current, current);
+    std::string joined = n > 0 && n < sizeof current ? std::string(current) : std::string();
+    if (!joined.empty() && joined.back() != '\\') joined += '\\';
+    joined += name;
+    if (n == 0 || n >= sizeof current || joined.size() >= static_cast<size_t>(kAbsoluteMax))
+      return printError("name too long (at most %d characters): %.100s...\n", kAbsoluteMax - 1,
+                        joined.c_str()) + 9;
+    name = joined;
+  }
+  *out = name;
+  return 0;
+}
+
 int printListEntry(int depth, const ListItem& item, int lineFlags, Coi* file = nullptr) {
   const CommandSettings& s = commandSettings;
   const ToolOptions& o = currentToolOptions;
   if (item.folder) lineFlags |= 0x20;
   if (item.hidden) lineFlags |= 0x40;
+  if (item.link) lineFlags |= 0x80;
   std::string prefix;
   if (!o.pure) {
     if (lineFlags & 2) prefix = "[dif] ";
@@ -271,10 +298,13 @@ int execList(Coi* file, int level, int32_t* files, int32_t*, int64_t* bytes, int
              int64_t* newestTime, int flags) {
   const ToolOptions& o = currentToolOptions;
   ListItem item;
-  item.name = o.relNames ? file->rootrelname() : skipDotBackslash(file->name());
+  // "-xarc" and "-qxarc" recognise archives by content too.
+  if (o.probeArchives) (void)file->isBinary();
+  if (listNameOf(file, &item.name) != 0) return 9;
   item.size = file->getSize();
   item.time = file->getTime();
   item.hidden = file->isHidden();
+  item.link = file->isLink();
   if (item.hidden) ++commandCounters.hiddenFiles;
   if (commandSettings.listFlagsColumn) item.binary = file->isBinaryFile();
   item.archive = isArchiveByExt(file->name(), 0);
@@ -282,7 +312,9 @@ int execList(Coi* file, int level, int32_t* files, int32_t*, int64_t* bytes, int
   // The file itself is counted by the walk; only its size and the archive entries are counted here.
   if (bytes) *bytes += item.size > 0 ? item.size : 0;
   if (newestTime && item.time > *newestTime) *newestTime = item.time;
-  if (commandSettings.listArchives && item.archive) {
+  // Archive contents with the list's own "-zip" and with the engine's archive options ("-qarc",
+  // "-arc", "-xarc", "-qxarc").
+  if ((commandSettings.listArchives || o.archives) && item.archive) {
     SortedFileList entries;
     if (listZipDir(file->name(), entries) != 0) return 9;
     for (int i = 0; i < entries.count(); ++i) {
@@ -299,14 +331,16 @@ int execList(Coi* file, int level, int32_t* files, int32_t*, int64_t* bytes, int
   return 0;
 }
 
-int execListSum(Coi* file, int, int32_t*, int32_t*, int64_t* bytes) {
+int execListSum(Coi* file, int, int32_t*, int32_t*, int64_t* bytes, int64_t* newestTime) {
   // The walk counts the file in its own counters.
   int64_t size = file->getSize();
   if (bytes && size > 0) *bytes += size;
   currentToolOptions.totalBytes += size > 0 ? size : 0;
   ++currentToolOptions.totalFiles;
+  if (file->isHidden()) ++commandCounters.hiddenFiles;
   int64_t time = file->getTime();
   if (time > currentToolOptions.newestTime) currentToolOptions.newestTime = time;
+  if (newestTime && time > *newestTime) *newestTime = time;
   return 0;
 }
 
@@ -349,8 +383,11 @@ int execListDir(Coi* folder, int level, int32_t* files, int32_t* folders, int64_
   }
   if ((o.withDirs || o.justDirs) && std::strcmp(name, ".") != 0) {
     ListItem item;
-    item.name = name;
+    if (listNameOf(folder, &item.name) != 0) return 9;
+    if (item.name.empty()) return 0;  // the walk's root relative to itself ("-rel")
     item.folder = true;
+    item.hidden = folder->isHidden();
+    item.link = folder->isLink();
     item.time = folder->getTime();
     return printListEntry(level, item, 0x20);
   }

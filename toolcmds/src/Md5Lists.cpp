@@ -52,7 +52,7 @@ void digestLine(const char* text, int length, unsigned char sum[16]) {
 int md5UpdateFile(const char* path, ZMTMD5& digest, bool quiet, bool progress) {
   FILE* in = std::fopen(path, "rb");
   if (!in) {
-    if (!quiet) printError("cannot read: %s\n", path);
+    if (!quiet) (void)warnFileName(path, "cannot read: %s\n", path);
     return 9;
   }
   static char block[kBlockSize];

@@ -7,9 +7,11 @@
 #include <string>
 
 #include "base/CaseMap.h"
+#include "base/ConsoleStatus.h"
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
 #include "base/EnvPaths.h"
+#include "base/Progress.h"
 #include "base/Strings.h"
 #include "base/ToolOptions.h"
 #include "fileset/CommandChain.h"
@@ -43,6 +45,9 @@ bool isRefNameChar(unsigned char c) {
 void resetRefScan() { refScan = RefScanState(); }
 
 int execRefTarget(Coi* file) {
+  char info[40];
+  std::snprintf(info, sizeof info, "%u targets", static_cast<unsigned>(refScan.targets.names.size() + 1));
+  consoleStatus.setStatus("scan", skipDotBackslash(file->name()), info, 0);
   const char* name = currentToolOptions.relNames ? file->rootrelname() : skipDotBackslash(file->name());
   std::string target = normalise(name);
   for (unsigned char c : target) refScan.used[c] = true;
@@ -54,6 +59,9 @@ int execRefTarget(Coi* file) {
 
 int execRefSource(const char* name) {
   refScan.sources.push_back(name);
+  char info[40];
+  std::snprintf(info, sizeof info, "%u sources", static_cast<unsigned>(refScan.sources.size()));
+  consoleStatus.setStatus("scan", name, info, 0);
   if (currentToolOptions.relNames) {
     // The walk is still inside the root that holds the name.
     const char* relative = relativeToRoot(skipDotBackslash(name), nullptr);
@@ -77,8 +85,13 @@ const char* recordedSourceName(const char* source, const char* root, int index) 
 }
 }  // namespace
 
-int scanRefSource(const char* fullSource, const char* root, int index, int) {
-  if (stopRequest.load()) return 9;
+int scanRefSource(const char* fullSource, const char* root, int index, int count) {
+  if (userInterrupted(false, false)) return 9;
+  char info[60];
+  std::snprintf(info, sizeof info, "%d files of %d", index, count);
+  consoleStatus.setStatus("scan", fullSource, info, 0);
+  consoleStatus.setProgress(count, index, "files", false);
+  if (currentToolOptions.debug) consoleStatus.finish(0);
   const char* source = recordedSourceName(fullSource, root, index);
   if (!source) return printError("cannot make a relative name: %s\n", fullSource) + 9;
   std::string relativeCopy = source;  // the buffer of relativeToRoot is reused
@@ -182,7 +195,7 @@ int scanRefSource(const char* fullSource, const char* root, int index, int) {
 }
 
 int printRefTree(std::vector<std::string>& printed, const std::string& entry, int depth,
-                 bool topLevel) {
+                 bool topLevel, bool* separatorPending) {
   size_t tab = entry.find('\t');
   std::string name = tab == std::string::npos ? entry.substr(0, 190) : entry.substr(0, tab);
   if (tab != std::string::npos && tab > 196) return printError("buffer overflow #ld01 %d %d\n", static_cast<int>(tab), depth) + 9;
@@ -199,8 +212,8 @@ int printRefTree(std::vector<std::string>& printed, const std::string& entry, in
       // A chain that collects names gets each file of the tree once.
       if (!commandChain.hasFile(name.c_str()) && commandChain.addFile(Coi(name.c_str())) != 0) return 9;
     } else {
-      std::string indent(static_cast<size_t>(depth), refScan.tab ? '\t' : ' ');
-      printMessage("%s%s\n", indent.c_str(), name.c_str());
+      printMessage("%s\n", name.c_str());
+      *separatorPending = true;
     }
   }
   printed.push_back(normalise(name.c_str()));
@@ -208,13 +221,25 @@ int printRefTree(std::vector<std::string>& printed, const std::string& entry, in
   const RefDst& t = refScan.targets;
   for (size_t i = 0; i < t.names.size(); ++i) {
     if (t.counts[i] <= 0) continue;
-    if (std::find(printed.begin(), printed.end(), t.names[i]) != printed.end()) continue;
-    for (const std::string& record : t.records[i]) {
+    const int kept = t.counts[i] < RefDst::kKeptRecords ? t.counts[i] : RefDst::kKeptRecords;
+    for (int k = 0; k < kept; ++k) {
+      if (k >= static_cast<int>(t.records[i].size())) {
+        return printError("internal: unexpected NULL in RefDst %d %d %d\n", static_cast<int>(i), k,
+                          t.counts[i]) + 9;
+      }
+      const std::string& record = t.records[i][static_cast<size_t>(k)];
       size_t cut = record.find('\t');
       if (cut == std::string::npos) return 9;
       if (cut > 196) return printError("buffer overflow #ld02 %d %d\n", static_cast<int>(cut), depth) + 9;
       if (normalise(record.substr(0, cut).c_str()) != own) continue;
-      if (printRefTree(printed, t.names[i], depth + 1, false) != 0) return 9;
+      if (std::find(printed.begin(), printed.end(), t.names[i]) != printed.end()) break;
+      // One separator stands before the first name printed after a printed name: every file
+      // below a top-level name is printed one separator in, whatever its depth.
+      if (*separatorPending) {
+        printMessage("%s", refScan.tab ? "\t" : " ");
+        *separatorPending = false;
+      }
+      if (printRefTree(printed, t.names[i], depth + 1, false, separatorPending) != 0) return 9;
       break;
     }
   }

@@ -120,6 +120,17 @@ void dropOutputFile() {
   toolOutput.singleFile = false;
 }
 
+int finishOutputFile() {
+  int closed = closeOutputFile();
+  if (closed == 1) {
+    closed = std::fclose(toolOutput.file);
+    toolOutput.file = nullptr;
+  }
+  toolOutput.singleFile = false;
+  if (closed != 0) return printError("cannot fully write output file, probably disk full\n") + 9;
+  return 0;
+}
+
 int unwrapLines(const char* text) {
   if (!snapOutputFile) return 9;
   int longest = 0;

@@ -21,7 +21,9 @@
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
 #include "base/FileHelpers.h"
+#include "base/Progress.h"
 #include "base/Strings.h"
+#include "base/WideName.h"
 #include "base/ToolOptions.h"
 #include "base/ZMTMD5.h"
 #include "base/WildcardMatch.h"
@@ -46,8 +48,9 @@ int traceIndent(int depth) {
 // The archive that zipto writes into.
 struct ZipArchiveState {
   zipFile handle = nullptr;        // open archive, none when closed
-  std::set<std::string> names;     // entry names written or listed in this run
-  std::set<std::string> folders;   // folder entries added in this run
+  std::set<std::string> names;     // entry names the archive holds, UTF-8 form
+  std::set<std::string> oemNames;  // the same names, OEM form
+  std::set<std::string> folders;   // folder entries added in this run (UTF-8 form)
   int64_t compressedTotal = 0;     // compressed bytes of the added files
   int32_t filesAdded = 0;          // files added
   int32_t existingRefused = 0;     // names refused as already in the archive
@@ -198,15 +201,8 @@ void setDosTime(zip_fileinfo& info, int64_t time, const char* name) {
 
 // The archive form of a name: drive and leading slashes removed, backslashes as slashes.
 std::string archiveForm(const std::string& name) {
-  std::string out = name;
-  if (out.size() >= 2 && std::isalpha(static_cast<unsigned char>(out[0])) && out[1] == ':') {
-    out.erase(0, 2);
-  }
-  for (char& c : out) {
-    if (c == '\\') c = '/';
-  }
-  size_t lead = out.find_first_not_of('/');
-  out.erase(0, lead == std::string::npos ? out.size() : lead);
+  std::string out = stripDriveAndSlashes(name.c_str());
+  toForwardSlashes(out);
   return out;
 }
 
@@ -216,18 +212,41 @@ bool leavesItsFolder(const std::string& entry) {
          (entry.size() >= 3 && entry.compare(entry.size() - 3, 3, "/..") == 0);
 }
 
-// The UTF-8 form of a name in the ANSI code page.
-std::string ansiToUtf8(const std::string& ansi) {
-  if (ansi.empty()) return ansi;
-  int wide = ::MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
-  if (wide <= 0) return ansi;
-  std::wstring text(static_cast<size_t>(wide), L'\0');
-  ::MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), &text[0], wide);
-  int bytes = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, nullptr, 0, nullptr, nullptr);
-  if (bytes <= 0) return ansi;
+// The UTF-8 form of a name of the walk: as it is with UTF-8 names ("-uname"), through the wide
+// form with escape names ("-tname"), else from the ANSI code page.
+std::string utf8FormOf(const std::string& name) {
+  if (name.empty() || currentToolOptions.utf8Names) return name;
+  std::wstring text;
+  if (currentToolOptions.wideNames) {
+    WideName wide;
+    wide.fromNarrow(name.c_str());
+    const wchar_t* units = wide.wide();
+    if (!units) return name;
+    text = units;
+  } else {
+    int n = ::MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
+    if (n <= 0) return name;
+    text.assign(static_cast<size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), &text[0], n);
+  }
+  if (text.empty()) return name;
+  int wideCount = static_cast<int>(text.size());
+  int bytes = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), wideCount, nullptr, 0, nullptr, nullptr);
+  if (bytes <= 0) return name;
   std::string out(static_cast<size_t>(bytes), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, &out[0], bytes, nullptr, nullptr);
+  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), wideCount, &out[0], bytes, nullptr, nullptr);
   return out;
+}
+
+// The OEM form of a UTF-8 name, empty when it does not fit.
+std::string oemFormOf(const std::string& utf8) {
+  char oem[512];
+  return utf8ToOemName(oem, sizeof oem, utf8.c_str()) == 0 ? std::string(oem) : std::string();
+}
+
+// The archive already holds the name in one of its two forms.
+bool archiveHolds(const std::string& utf8, const std::string& oem) {
+  return zipState.names.count(utf8) != 0 || (!oem.empty() && zipState.oemNames.count(oem) != 0);
 }
 
 // True when a mask of the "grep" list matches "/" entry "/" and no "!" mask before it excludes it.
@@ -244,9 +263,9 @@ bool isExecutableEntry(const std::string& entry) {
   return false;
 }
 
-// The stored form of an entry name (ANSI, slashes). 0; 9 when its OEM form is too long.
-int storedNameOf(const std::string& entry, bool folder, int depth, StoredName* out) {
-  std::string utf8 = ansiToUtf8(entry);
+// The stored form of an entry name (UTF-8, slashes). 0; 9 when its OEM form is too long.
+int storedNameOf(const std::string& utf8, bool folder, int depth, StoredName* out) {
+  const std::string& entry = utf8;
   char oem[512];
   if (utf8ToOemName(oem, sizeof oem, utf8.c_str()) != 0)
     return printError("name too long for zip: %s\n", entry.c_str()) + 9;
@@ -342,6 +361,12 @@ int writeEntry(const std::string& entry, int64_t time, bool folder, FILE* data, 
     const int64_t writtenBefore = zipState.bytesWritten;
     for (;;) {
       size_t got = std::fread(block.get(), 1, kCopyBlock, data);
+      if (got == 0 && std::ferror(data)) {
+        // An entry cut short by a read error is no copy of the file.
+        zipCloseFileInZip(zipState.handle);
+        printError("cannot read: %s\n", entry.c_str());
+        return 9;
+      }
       if (got == 0) break;
       read += static_cast<int64_t>(got);
       showPackProgress(entry, size, read, zipState.bytesWritten - writtenBefore, startTick, &lastInfo);
@@ -350,7 +375,7 @@ int writeEntry(const std::string& entry, int64_t time, bool folder, FILE* data, 
         printError("cannot write to zip: %s\n", entry.c_str());
         return 20;
       }
-      if (stopRequest.load()) {
+      if (userInterrupted(false, true)) {
         zipCloseFileInZip(zipState.handle);
         return 19;
       }
@@ -375,26 +400,6 @@ int listFlagsOf(const std::string& entry, bool folder) {
   return flags;
 }
 
-// Adds the folder entries of every parent of the entry that this run has not added.
-int addParentFolders(const std::string& entry, int64_t time, int depth) {
-  size_t slash = 0;
-  while ((slash = entry.find('/', slash)) != std::string::npos) {
-    std::string folder = entry.substr(0, slash + 1);
-    ++slash;
-    if (folder.size() == entry.size()) break;  // the entry itself
-    if (zipState.folders.count(folder) || zipState.names.count(folder)) continue;
-    zipState.folders.insert(folder);
-    zipState.names.insert(folder);
-    if (!writesFiles()) {
-      printZipListLine("add", folder.c_str(), 0, -1, listFlagsOf(folder, true));
-      continue;
-    }
-    int rc = writeEntry(folder, time, true, nullptr, 0, depth);
-    if (rc != 0) return rc;
-    printZipListLine("added", folder.c_str(), 0, -1, listFlagsOf(folder, true) + 2);
-  }
-  return 0;
-}
 }  // namespace
 
 int zipOpenNewEntry(zipFile archive, const char* name, const zip_fileinfo* info,
@@ -542,6 +547,35 @@ int utf8ToOemName(char* destination, int capacity, const char* utf8) {
   return 0;
 }
 
+bool isSlash(char c) { return c == '\\' || c == '/'; }
+
+const char* stripDriveAndSlashes(const char* path) {
+  if (!path) return "";
+  if (std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':') path += 2;
+  while (isSlash(*path)) ++path;
+  return path;
+}
+
+void toForwardSlashes(std::string& text) {
+  for (char& c : text) {
+    if (c == '\\') c = '/';
+  }
+}
+
+int setFileTimeFromDos(const char* name, uint16_t dosDate, uint16_t dosTime) {
+  HANDLE file = ::CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return printError("cannot change time: %s\n", name) + 9;
+  FILETIME creation, access, local, modification;
+  bool ok = ::GetFileTime(file, &creation, &access, nullptr) &&
+            ::DosDateTimeToFileTime(dosDate, dosTime, &local) &&
+            ::LocalFileTimeToFileTime(&local, &modification) &&
+            ::SetFileTime(file, &creation, &access, &modification);
+  ok = ::CloseHandle(file) && ok;
+  if (!ok) return printError("cannot change time: %s\n", name) + 9;
+  return 0;
+}
+
 int64_t fileSize64(const char* path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!::GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return -1;
@@ -549,63 +583,122 @@ int64_t fileSize64(const char* path) {
   return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-int execZipFile(Coi* file, int kind, int depth) {
+namespace {
+// The folder part of a name (before its last backslash or slash), empty when it has none.
+std::string folderPartOf(const std::string& name) {
+  size_t cut = name.size();
+  while (cut > 0 && !isSlash(name[cut - 1])) --cut;
+  return cut == 0 ? std::string() : name.substr(0, cut - 1);
+}
+
+bool isBareDrive(const std::string& folder) {
+  return folder.size() == 2 && std::isalpha(static_cast<unsigned char>(folder[0])) && folder[1] == ':';
+}
+
+int zipEntry(const std::string& name, Coi* disk, int64_t fallbackTime, int kind, int depth,
+             bool rendered);
+
+// Adds the folder (UTF-8, with the file or folder it stands on disk when there is one) as a
+// folder entry, as if zipto had been called for it: its traces one step deeper, inside those of
+// the entry that needed it.
+int addFolderEntry(const std::string& folder, Coi* disk, int64_t fallbackTime, int depth,
+                   bool rendered) {
+  if (currentToolOptions.debug) printMessage("----- execZipFile -----\n");
+  if (rendered || !disk) return zipEntry(folder, nullptr, fallbackTime, 1, depth, rendered);
+  // The name is a tail of the disk name (the root-relative name) or the disk name itself: the
+  // folder on disk is the disk name's own folder part.
+  std::string path = disk->name();
+  while (path.size() > 1 && isSlash(path.back())) path.pop_back();
+  Coi onDisk(folderPartOf(path).c_str(), disk->root(true));
+  return zipEntry(folder, &onDisk, fallbackTime, 1, depth, false);
+}
+
+// The parent step of an entry of kind 0 (file) or 1 (folder): the folder it lies in is added
+// first when the archive does not hold it yet; a folder entry's own parent is added first,
+// recursively. 0 or the result of adding a folder.
+int addParentFolders(const std::string& name, Coi* disk, int64_t time, int kind, int depth,
+                     bool rendered) {
+  const bool debug = currentToolOptions.debug != 0;
+  const int indent = traceIndent(depth);
+  std::string folder = name;
+  if (kind == 0) {
+    folder = folderPartOf(name);
+  } else {
+    while (!folder.empty() && isSlash(folder.back())) folder.pop_back();
+  }
+  if (folder.empty() || isBareDrive(folder)) return 0;
+  const std::string relUtf = archiveForm(folder) + "/";
+  const std::string relOem = oemFormOf(relUtf);
+  if (debug) {
+    printMessage("%.*sAbsPathUTF: %s\n", indent, kTraceIndent, folder.c_str());
+    printMessage("%.*s  RelPathUTF: %s\n", indent, kTraceIndent, relUtf.c_str());
+    printMessage("%.*s  RelPathOEM: %s\n", indent, kTraceIndent, relOem.c_str());
+  }
+  if (archiveHolds(relUtf, relOem)) return 0;
+  if (kind == 0) {
+    if (zipState.folders.count(relUtf)) return 0;
+    return addFolderEntry(folder, disk, time, depth + 1, rendered);
+  }
+  const std::string parent = folderPartOf(folder);
+  if (parent.empty() || isBareDrive(parent)) return 0;
+  const std::string parUtf = archiveForm(parent) + "/";
+  const std::string parOem = oemFormOf(parUtf);
+  if (debug) {
+    printMessage("%.*s  ParPathUTF: %s\n", indent, kTraceIndent, parUtf.c_str());
+    printMessage("%.*s  ParPathOEM: %s\n", indent, kTraceIndent, parOem.c_str());
+  }
+  if (archiveHolds(parUtf, parOem) || zipState.folders.count(parUtf)) return 0;
+  return addFolderEntry(parent, disk, time, depth + 1, rendered);
+}
+
+// Steps of zipto after the name: the parents, the entry name, then the listing line or the
+// entry written. name is UTF-8; disk is the file or folder the entry is made from, none for a
+// folder that only a "-tofile" name implies (it takes the time of the entry that needed it);
+// rendered tells that the name came from the "-tofile" mask.
+int zipEntry(const std::string& name, Coi* disk, int64_t fallbackTime, int kind, int depth,
+             bool rendered) {
   const ToolOptions& o = currentToolOptions;
-  if (o.debug) printMessage("----- execZipFile -----\n");
-  if (!zipState.handle && writesFiles()) return printError("int. error #218411\n") + 9;
-  if (file->isNet()) {
-    printError("cannot use for zip: %s\n", file->name());
-    printNote("download files before zipping.\n");
-    return 9;
-  }
-  // With the wide-name interface a name that did not convert exactly is another file's name.
-  if ((o.wideNames || o.utf8Names) && file->isNameLossy())
-    return printError("cannot read unicode filename: %s\n", file->name()) + 9;
-  std::string name = o.relNames ? file->rootrelname() : skipDotBackslash(file->name());
-  if (o.debug) printMessage("%.*sAbsNameUTF: %s\n", traceIndent(depth), kTraceIndent, name.c_str());
-  if (kind == 0 && o.toFile && o.outMask && o.outMask[0]) {
-    // "-tofile": the entry name is rendered from the mask for this file.
-    static char rendered[kRenderedMaskSize];
-    int rc = renderCommandMask(rendered, file, o.outMask, nullptr, false);
-    if (rc != 0 && rc != 1) return printError("invalid -asdir given\n") + 19;
-    name = rendered;
-  }
+  const CommandSettings& s = commandSettings;
+  const int indent = traceIndent(depth);
+  if (o.debug) printMessage("%.*sAbsNameUTF: %s\n", indent, kTraceIndent, name.c_str());
   std::string entry = archiveForm(name);
   if (kind >= 1 && !entry.empty() && entry.back() != '/') entry += '/';
+  // A name that leaves its folder is refused before any parent of it is added.
   if (leavesItsFolder(entry) || name.compare(0, 3, "..\\") == 0) {
     printError("forbidden path start: %s\n", name.c_str());
     printNote("cd to folder before zipping.\n");
     return 9;
   }
   if (entry.empty()) return 0;
-  if (o.debug) {
-    char oem[512];
-    printMessage("%.*sInZipNmUTF: %s\n", traceIndent(depth), kTraceIndent, entry.c_str());
-    if (utf8ToOemName(oem, sizeof oem, entry.c_str()) == 0)
-      printMessage("%.*sInZipNmOEM: %s\n", traceIndent(depth), kTraceIndent, oem);
-  }
-  int64_t time = file->getTime();
-  if (kind <= 1 && !commandSettings.zipListOnly) {
-    int rc = addParentFolders(entry, time, depth);
+  int64_t time = disk ? disk->getTime() : -1;
+  if (time < 0) time = fallbackTime;
+  if (kind <= 1 && !s.zipListOnly) {
+    int rc = addParentFolders(name, disk, time, kind, depth, rendered);
     if (rc != 0) return rc;
   }
-  if (zipState.names.count(entry)) {
+  const std::string oem = oemFormOf(entry);
+  if (o.debug) {
+    printMessage("%.*sInZipNmUTF: %s\n", indent, kTraceIndent, entry.c_str());
+    if (!oem.empty()) printMessage("%.*sInZipNmOEM: %s\n", indent, kTraceIndent, oem.c_str());
+  }
+  if (archiveHolds(entry, oem)) {
     if (kind >= 1) return 0;
     ++zipState.existingRefused;
     return printError("already exists in zip: %s\n", entry.c_str()) + 9;
   }
+  if (zipState.folders.count(entry)) return 0;
   zipState.names.insert(entry);
+  if (!oem.empty()) zipState.oemNames.insert(oem);
   if (kind >= 1) zipState.folders.insert(entry);
-  int64_t size = kind >= 1 ? 0 : file->getSize();
+  int64_t size = kind >= 1 || !disk ? 0 : disk->getSize();
   if (!writesFiles()) {
-    if (!commandSettings.zipListOnly) printZipListLine("add", entry.c_str(), size, -1, listFlagsOf(entry, kind >= 1));
+    if (!s.zipListOnly) printZipListLine("add", entry.c_str(), size, -1, listFlagsOf(entry, kind >= 1));
     zipState.compressedTotal += size;
     if (kind == 0) {
-      const CommandSettings& s = commandSettings;
+      if (disk->setInfoText(entry.c_str()) != 0) return 9;
       if (s.zipSortBySize || s.zipSortByTime) {
-        if (file->setInfoText(entry.c_str()) != 0) return 9;
-        if (s.zipSortBySize && zipBySize.addSorted(*file, 's', false) != 0) return 9;
-        if (s.zipSortByTime && zipByTime.addSorted(*file, 't', false) != 0) return 9;
+        if (s.zipSortBySize && zipBySize.addSorted(*disk, 's', false) != 0) return 9;
+        if (s.zipSortByTime && zipByTime.addSorted(*disk, 't', false) != 0) return 9;
       }
       ++zipState.filesAdded;
     }
@@ -613,8 +706,8 @@ int execZipFile(Coi* file, int kind, int depth) {
   }
   FILE* data = nullptr;
   if (kind == 0) {
-    data = std::fopen(file->name(), "rb");
-    if (!data) return printError("cannot read: %s\n", file->name()) + 9;
+    data = std::fopen(disk->name(), "rb");
+    if (!data) return printError("cannot read: %s\n", disk->name()) + 9;
   }
   int rc = writeEntry(entry, time, kind >= 1, data, size, depth);
   if (data) std::fclose(data);
@@ -630,6 +723,36 @@ int execZipFile(Coi* file, int kind, int depth) {
   zipState.compressedTotal += compressed;
   if (kind == 0) ++zipState.filesAdded;
   return 0;
+}
+}  // namespace
+
+int execZipFile(Coi* file, int kind, int depth) {
+  const ToolOptions& o = currentToolOptions;
+  if (o.debug) printMessage("----- execZipFile -----\n");
+  if (!zipState.handle && writesFiles()) return printError("int. error #218411\n") + 9;
+  if (file->isNet()) {
+    printError("cannot use for zip: %s\n", file->name());
+    printNote("download files before zipping.\n");
+    return 9;
+  }
+  // With the wide-name interface a name that did not convert exactly is another file's name.
+  if ((o.wideNames || o.utf8Names) && file->isNameLossy())
+    return printError("cannot read unicode filename: %s\n", file->name()) + 9;
+  std::string name = o.relNames ? file->rootrelname() : skipDotBackslash(file->name());
+  bool rendered = false;
+  if (kind == 0 && o.toFile && o.outMask && o.outMask[0]) {
+    // "-tofile": the entry name is rendered from the mask for this file. Its folders, not those
+    // the file lies in on disk, are the parents the entry gets.
+    static char maskText[kRenderedMaskSize];
+    int rc = renderCommandMask(maskText, file, o.outMask, nullptr, false);
+    if (rc != 0 && rc != 1) return printError("invalid -asdir given\n") + 19;
+    name = maskText;
+    rendered = true;
+  }
+  // The walk's names are ANSI (or escaped, or UTF-8 with "-uname"): an entry name is UTF-8 from
+  // here on, its parents' names too, as they are cut from it.
+  if (depth == 0) name = utf8FormOf(name);
+  return zipEntry(name, file, -1, kind, depth, rendered);
 }
 
 int PackStream::init() {
@@ -671,6 +794,7 @@ int execPackFile(const char* source, const char* target, bool compress) {
   if (!writesFiles()) {
     int64_t size = fileSize64(source);
     printMessage("file %03dm %s\n", static_cast<int>(size / 1000000), source);
+    if (size > 0) currentToolOptions.totalBytes += size;
     return 0;
   }
   FILE* in = std::fopen(source, "rb");
@@ -688,6 +812,7 @@ int execPackFile(const char* source, const char* target, bool compress) {
   }
   PackStream stream;
   stream.compress = compress;
+  stream.fast = commandSettings.packFast;
   int64_t startTick = getTickMs();
   int rc = stream.init();
   int64_t bytesIn = 0, bytesOut = 0;
@@ -695,6 +820,10 @@ int execPackFile(const char* source, const char* target, bool compress) {
   PackStatus status{source, sourceSize, startTick, startTick, ""};
   bool finish = false, full = false, ended = false;
   while (rc == Z_OK && !ended) {
+    if (userInterrupted(false, true)) {
+      rc = 2;  // stopped: no part of the output is kept
+      break;
+    }
     if (!full) {
       if (stream.inputCount == 0 && !finish) {
         size_t got = std::fread(inBuffer.get(), 1, kCopyBlock, in);
@@ -733,9 +862,10 @@ int execPackFile(const char* source, const char* target, bool compress) {
   std::fclose(in);
   if (rc != Z_OK) {
     out.abandon();
-    return rc == 9 ? 9 : rc;
+    return rc;
   }
   if (out.commit() != 0) return printError("cannot write output file: %s\n", target) + 9;
+  currentToolOptions.totalBytes += bytesOut;
   printMessage("%s %d/%d mb in %03d ms (%lld/%lld)\n", compress ? "packed" : "unpked",
                static_cast<int>(bytesIn / 1000000), static_cast<int>(bytesOut / 1000000),
                static_cast<int>(getTickMs() - startTick), static_cast<long long>(bytesIn),
@@ -808,28 +938,59 @@ int execJoinFiles(const char* firstPart, const char* outputName, bool test,
   if (!block) return printError("out of memory, cannot allocate working buffer.\n") + 9;
   ZMTMD5 digest;
   int64_t total = 0;
+  bool verify = expectedMd5 && *expectedMd5;
   for (int number = 1; number <= parts; ++number) {
     std::string name = partName(number);
     if (o.debug) printMessage("open.read: %s\n", name.c_str());
     FILE* in = std::fopen(name.c_str(), "rb");
     if (!in) return printError("cannot read: %s\n", name.c_str()) + 9;
     for (;;) {
+      char done[32];
+      std::snprintf(done, sizeof done, "%lld", static_cast<long long>(total / 1000000));
+      char info[64];
+      if (verify) {
+        std::snprintf(info, sizeof info, "%s mb [Esc to skip]", done);
+        consoleStatus.setStatus("verfy", name.c_str(), info, 0);
+        if (userInterrupted(true, true)) {
+          printMessage("verify skipped.\n");
+          verify = false;
+          if (test) {
+            // Testing reads the parts for the digest alone: nothing is left to do.
+            std::fclose(in);
+            return 0;
+          }
+        }
+      } else {
+        std::snprintf(info, sizeof info, "%s mb", done);
+        consoleStatus.setStatus("read ", name.c_str(), info, 0);
+      }
       size_t got = std::fread(block.get(), 1, kBlock, in);
-      if (got == 0) break;
-      if (!test && !out.write(block.get(), got)) {
+      if (o.debug) printMessage("read.blck: %d maxbuf=%d\n", static_cast<int>(got), static_cast<int>(kBlock));
+      if (got == 0 && std::ferror(in)) {
+        // A part cut short by a read error would give a join that is shorter than the original.
         std::fclose(in);
         out.abandon();
-        return printError("failed to write %s   \n", output.c_str()) + 9;
+        return printError("cannot read: %s\n", name.c_str()) + 9;
+      }
+      if (got == 0) break;
+      if (!test) {
+        if (o.debug) printMessage("writ.blck: %d\n", static_cast<int>(got));
+        if (!out.write(block.get(), got)) {
+          std::fclose(in);
+          out.abandon();
+          return printError("failed to write %s   \n", output.c_str()) + 9;
+        }
       }
       digest.update(block.get(), static_cast<int64_t>(got));
       total += static_cast<int64_t>(got);
     }
     std::fclose(in);
+    if (o.debug) printMessage("clos.read: %s totalDone=%d\n", name.c_str(), static_cast<int>(total));
   }
+  consoleStatus.setStatus("", "", "", 1);
   char hex[33];
   const unsigned char* d = digest.digest();
   for (int i = 0; i < 16; ++i) std::snprintf(hex + 2 * i, 3, "%02x", d[i]);
-  bool verify = expectedMd5 && *expectedMd5;
   if (verify && !equalsNocase(hex, expectedMd5)) {
     out.abandon();
     printMessage("md5 = %s   [verify] \n", hex);

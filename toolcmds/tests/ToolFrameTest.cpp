@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <io.h>
 #include <string>
 
 #include "base/EngineGlobals.h"
@@ -154,6 +155,36 @@ TEST_F(ToolFrame, OutputFileOpenTwiceKeepsTheFirst) {
   EXPECT_EQ(writeOutputFile("x", 1), 0);
   EXPECT_EQ(readAll("out3.txt"), "<none>");
   std::remove("out1.txt");
+}
+
+TEST_F(ToolFrame, FinishingTheOutputFileTellsWhetherItReachedTheDisk) {
+  currentToolOptions.quiet = 2;
+  ASSERT_EQ(openOutputFile("outfinish.txt"), 0);
+  ASSERT_EQ(writeOutputFile("abc", 3), 0);
+  EXPECT_EQ(finishOutputFile(), 0);
+  EXPECT_EQ(readAll("outfinish.txt"), "abc");
+  // A "-tofile" file stays open through the walk; the end of the command closes it.
+  currentToolOptions.toFile = 1;
+  currentToolOptions.outMask = "outfinish.txt";
+  ASSERT_EQ(openOutputFile("outfinish.txt"), 0);
+  ASSERT_EQ(writeOutputFile("de", 2), 0);
+  EXPECT_EQ(closeOutputFile(), 1);
+  EXPECT_EQ(finishOutputFile(), 0);
+  EXPECT_EQ(toolOutput.file, nullptr);
+  EXPECT_EQ(readAll("outfinish.txt"), "de");
+  // The buffered bytes can no longer be written when the file closes: a failure, not a success.
+  currentToolOptions.toFile = 0;
+  currentToolOptions.outMask = nullptr;
+  ASSERT_EQ(openOutputFile("outfinish.txt"), 0);
+  ASSERT_EQ(writeOutputFile("xyz", 3), 0);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  _close(_fileno(toolOutput.file));
+  EXPECT_EQ(finishOutputFile(), 9);
+  std::string out = captured() + testing::internal::GetCapturedStderr();
+  EXPECT_NE(out.find("cannot fully write output file, probably disk full"), std::string::npos) << out;
+  EXPECT_EQ(toolOutput.file, nullptr);
+  std::remove("outfinish.txt");
 }
 
 TEST_F(ToolFrame, OptionValues) {

@@ -48,6 +48,56 @@ TEST(ImagePage, EscapesEveryActiveCharacter) {
   EXPECT_EQ(escapeForPage("<a href='x'>&\"\\"), "&lt;a href=&#39;x&#39;&gt;&amp;&quot;&#92;");
 }
 
+TEST(ZipNames, DriveAndLeadingSlashesGoAndSlashesTurn) {
+  struct Case {
+    const char* name;
+    const char* path;
+    const char* entry;
+  } cases[] = {
+      {"drive and backslashes", "c:\\dir\\a.txt", "dir/a.txt"},
+      {"leading slashes of both kinds", "\\/dir/b\\c.txt", "dir/b/c.txt"},
+      {"a relative name", "a\\b", "a/b"},
+      {"a bare drive", "x:", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string entry = stripDriveAndSlashes(c.path);
+    toForwardSlashes(entry);
+    EXPECT_EQ(entry, c.entry);
+  }
+  EXPECT_TRUE(isSlash('/'));
+  EXPECT_TRUE(isSlash('\\'));
+  EXPECT_FALSE(isSlash(':'));
+}
+
+TEST(ZipNames, DosTimeBecomesTheModificationTime) {
+  const char* name = "zdostime.txt";
+  FILE* f = std::fopen(name, "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("x", f);
+  std::fclose(f);
+  // 2019-01-02 03:04:06 local time.
+  const uint16_t date = static_cast<uint16_t>(((2019 - 1980) << 9) | (1 << 5) | 2);
+  const uint16_t time = static_cast<uint16_t>((3 << 11) | (4 << 5) | (6 / 2));
+  ASSERT_EQ(setFileTimeFromDos(name, date, time), 0);
+  FILETIME modification, local;
+  HANDLE h = ::CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(::GetFileTime(h, nullptr, nullptr, &modification));
+  ::CloseHandle(h);
+  SYSTEMTIME st;
+  ASSERT_TRUE(::FileTimeToLocalFileTime(&modification, &local));
+  ASSERT_TRUE(::FileTimeToSystemTime(&local, &st));
+  EXPECT_EQ(st.wYear, 2019);
+  EXPECT_EQ(st.wMonth, 1);
+  EXPECT_EQ(st.wDay, 2);
+  EXPECT_EQ(st.wHour, 3);
+  EXPECT_EQ(st.wMinute, 4);
+  EXPECT_EQ(st.wSecond, 6);
+  std::remove(name);
+  EXPECT_EQ(setFileTimeFromDos("zdostime-missing.txt", date, time), 9);
+}
+
 TEST(JoinParts, PartSuffix) {
   currentToolOptions.muteErrors = 1;
   EXPECT_EQ(partSuffixDigits("data.part1"), 1);

@@ -84,6 +84,8 @@ struct CommandSettings {
   bool zipSortByTime = false;     // ... and by time
   bool zipListOnly = false;       // a listing run adds no folder entries and prints no lines
   bool zipMaxCompression = false; // entries asked for with method 12 at level 9
+  // pack
+  bool packFast = false;          // "-fast": deflate at level 1 instead of the default level
   int32_t touchCopyFrom = 0;      // copy mode: 1 modification, 2 creation, 3 access time of the
                                   // reference record; 0 set mode
   int32_t touchCopyTo = 1;        // the time copy mode writes: 1 modification, 2 creation, 3 access

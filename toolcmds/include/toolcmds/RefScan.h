@@ -35,8 +35,11 @@ extern RefScanState refScan;
 void resetRefScan();
 // Scans one source for every target. 0; 9 after a user stop.
 [[nodiscard]] int scanRefSource(const char* source, const char* root, int index, int count);
-// Prints the name and, one level deeper each, every target it mentions that is not yet in
-// printed. 0 or 9.
+// Prints the name (below the top level or with topLevel) and, one level deeper each, every
+// target it mentions that is not yet in printed; into the chain's file list when the chain
+// collects names. A printed name leaves a separator pending (a blank, a TAB with the tab
+// setting), which is printed before the next target and cleared: the flag is shared by the
+// whole tree. 0 or 9.
 [[nodiscard]] int printRefTree(std::vector<std::string>& printed, const std::string& entry,
-                               int depth, bool topLevel);
+                               int depth, bool topLevel, bool* separatorPending);
 bool isRefNameChar(unsigned char c);

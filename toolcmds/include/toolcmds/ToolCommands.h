@@ -57,7 +57,8 @@ int execDeleteFile(const char* name);                                 // type 33
 int execDeleteDir(const char* name, int level, int32_t* files, int32_t* folders, int64_t* bytes,
                   SortedFileList* list);
 int execVersion(Coi* file);                                           // type 35: "$version:"
-int execListSum(Coi* file, int level, int32_t* files, int32_t* folders, int64_t* bytes); // 43
+int execListSum(Coi* file, int level, int32_t* files, int32_t* folders, int64_t* bytes,
+                int64_t* newestTime); // 43
 
 // Copies the text with every TAB turned into blanks up to the next multiple of the tab size,
 // never past the capacity (the result is terminated).

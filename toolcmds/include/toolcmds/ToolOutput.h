@@ -42,6 +42,9 @@ void printLettered(char letter, const char* text, bool newLine);
 // answers fclose's result (0 when none was open).
 int closeOutputFile();
 void dropOutputFile();  // closes the file if open
+// Closes the output file at the end of a command, a "-tofile" file too. 0; 9 reported ("cannot
+// fully write output file, probably disk full") when the close could not write all of it.
+[[nodiscard]] int finishOutputFile();
 
 // Writes text to the snapshot output file, rejoining lines that an earlier step broke at the
 // width of the longest line L (CR ignored): "[line break near %d]" unless quiet; a LF is

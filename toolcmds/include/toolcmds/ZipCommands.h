@@ -53,6 +53,16 @@ int zipEntryCompressedTotal(zipFile archive, int64_t* count);
 // OEM code page cannot hold becomes "#U%04x" with its code point. 0; 9 when it does not fit.
 int utf8ToOemName(char* destination, int capacity, const char* utf8);
 
+// A backslash or a slash.
+bool isSlash(char c);
+// The path behind a drive ("X:") and the slashes that follow it or begin it.
+const char* stripDriveAndSlashes(const char* path);
+// Backslashes turned into slashes, in place.
+void toForwardSlashes(std::string& text);
+// Sets the file's modification time from a DOS date and time (local time), keeping its creation
+// and access times. 0; 9 reported ("cannot change time: %s").
+[[nodiscard]] int setFileTimeFromDos(const char* name, uint16_t dosDate, uint16_t dosTime);
+
 // The size of the file, -1 when it does not exist.
 int64_t fileSize64(const char* path);
 
@@ -69,11 +79,13 @@ extern CoiTable zipByTime;
 
 // Adds the file (kind 0) or folder (1; above 1 without parent handling) to the open archive:
 // folder entries for its parents first; "../" names are refused. Without "-yes" only lists.
+// depth is that of the parent step's recursion (0 from the walk): it indents the "-debug" traces.
 // 0; 9 refused or failed; 19 cannot open the entry / stopped; 20 write failed; 21 close failed.
 int execZipFile(Coi* file, int kind, int depth);
 
 // Compresses source into the gzip target, or expands it (compress false); the target is written
-// beside and moved into place when complete. Without "-yes" only lists. 0, 9 or zlib's error.
+// beside and moved into place when complete. Without "-yes" only lists. 0, 9, zlib's error, or
+// 2 when the user stopped it (nothing of the target is written).
 int execPackFile(const char* source, const char* target, bool compress);
 
 // The digits of a ".partN" suffix (none when the name has no such suffix).
