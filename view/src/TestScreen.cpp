@@ -15,6 +15,7 @@
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
 #include "view/ViewCompose.h"
+#include "view/ViewList.h"
 #include "view/WindowClasses.h"
 
 bool testScreenLog = false;
@@ -85,6 +86,14 @@ void writeCommandLines(FILE* file, View* view) {
                static_cast<long>(origin.y), view->charWidth, view->lineHeight);
   std::fprintf(file, "marked\t%ld\n", static_cast<long>(view->markedLine));
   std::fprintf(file, "info\t%s\n", view->infoBox.topic);
+  // The text under the pointer, the focus row, and how often each view was composed: a check
+  // sees which views a step recomposed.
+  std::fprintf(file, "current\t%s\n", view->currentFileName);
+  std::fprintf(file, "focus\t%d\n", view->focusOffset());
+  std::fputs("composed", file);
+  for (int i = 0; i < viewCount; ++i)
+    std::fprintf(file, "\t%lu", viewList[i] ? static_cast<unsigned long>(viewList[i]->recomposeCount) : 0ul);
+  std::fputs("\n", file);
 }
 
 }  // namespace

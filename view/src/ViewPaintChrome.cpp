@@ -364,17 +364,11 @@ void drawEditButtons(View* view, HDC dc, int sx, int y) {
   if (editing && edited > 0) {
     drawRecorded(dc, kSkinSave, sx, y, &view->saveButton);
     drawRecorded(dc, kSkinRevert, sx + 40, y, &view->revertButton);
-    copyString(caption, "1 file", sizeof caption);
   } else if (view->active && edited > 0) {
     drawRecorded(dc, edited == 1 ? kSkinSave : kSkinSaveAll, sx, y, &view->saveAllButton);
     drawRecorded(dc, edited == 1 ? kSkinRevert : kSkinDropAll, sx + 40, y, &view->dropAllButton);
-    if (traceMode)
-      std::snprintf(caption, sizeof caption, "%ld chg, %ld edit", static_cast<long>(edited),
-                    static_cast<long>(editBufferCount()));
-    else
-      std::snprintf(caption, sizeof caption, "%ld file%s", static_cast<long>(edited),
-                    edited >= 2 ? "s" : "");
   }
+  editButtonsCaption(view, caption, sizeof caption);
   if (caption[0]) {
     if (font) {
       HGDIOBJ previous = SelectObject(dc, font);
@@ -417,6 +411,22 @@ void drawNetTextGauge(View* view, HDC dc, int sx, int y) {
 }
 
 }  // namespace
+
+void editButtonsCaption(View* view, char* caption, size_t size) {
+  if (size == 0) return;
+  caption[0] = 0;
+  int edited = view->store ? view->store->countEdited() : 0;
+  if (edited <= 0) return;
+  if (view->isEditing()) {
+    copyString(caption, "1 file", size);
+  } else if (view->active) {
+    if (traceMode)
+      std::snprintf(caption, size, "%ld chg, %ld edit", static_cast<long>(edited),
+                    static_cast<long>(editBufferCount()));
+    else
+      std::snprintf(caption, size, "%ld file%s", static_cast<long>(edited), edited >= 2 ? "s" : "");
+  }
+}
 
 bool historyCanGoBack(View* view) { return view->filterMode(false) != 0 || view->canStepBack(); }
 
@@ -777,7 +787,6 @@ void View::drawScrollbar(HDC dc, int height) {
   int top = a * lineHeight + 25;
   int end = height - 3 * lineHeight - 28;
   int x = clientWidth - 34;
-  if (backWidth > 0 && x > backWidth) x = backWidth - 34;
   scrollbarLeft = x;
   scrollbarTop = top + 12;
   scrollbarBottom = end + 2;
