@@ -151,6 +151,8 @@ void View::toggleMarkExcluded() {
   refresh(0);
 }
 
+void View::buildGlobalDictionary() {}
+
 void View::toggleOneClickSearch() {
   bool globalOn = KNConfig::getBool(ConfId::kOneClickSearch);
   if (oneClickSearch || globalOn) {
