@@ -29,6 +29,7 @@
 #include "view/PaintHelpers.h"
 #include "view/PixelBitmap.h"
 #include "view/View.h"
+#include "view/ViewGeometry.h"
 #include "view/ViewList.h"
 #include "view/ViewToggles.h"
 
@@ -697,14 +698,15 @@ void drawSideBar(View* view, HDC dc, int width, int height) {
   int sx = width - 15;
   if (view->hasScrollbar() && view->scrollbarLeft > 0) sx = view->scrollbarLeft - 3;
   view->sidebarBesideBookmarks = 0;
-  if (bookmarkListHidden == 2 && view->bookmarkBar.rowHeight > 0 && listedBookmarkCount() < 4) {
-    // The list hidden while the text moves comes back at the pointer: the bar stays below it.
-    top = view->bookmarkBar.top + 38 + listedBookmarkCount() * view->bookmarkBar.rowHeight;
-    // Without assistance mode the hidden panel's row top has no room for the set selector row.
-    if (!assist) top += 14;
+  int entries = listedBookmarkCount();
+  if (bookmarkListVisibility.hidden == 2 && entries >= 0 && entries < 4 &&
+      view->bookFontMetrics[0].height > 0) {
+    // The list hidden while the text moves comes back at the pointer: the bar stays below
+    // where it stands. Its row top is the panel's without the set selector row, which the 14
+    // pixels of assistance mode (or, when that does not count, the 14 added here) stand for.
+    top = (assist ? 40 : 34) + 14 + 38 + entries * view->bookFontMetrics[0].height;
     view->sidebarBesideBookmarks = 1;
   } else if (view->showsBookmarkList() && view->bookmarkBar.rowHeight > 0) {
-    int entries = listedBookmarkCount();
     if (entries < 4) {
       top = view->bookmarkBar.top + 38 + entries * view->bookmarkBar.rowHeight;
       view->sidebarBesideBookmarks = 1;
@@ -738,13 +740,12 @@ void drawSideBar(View* view, HDC dc, int width, int height) {
       }
     }
     bool history = KNConfig::historyEnabled();
+    // A hidden icon records nothing: the header band or the top bar may have placed the
+    // history icons in the same slots.
     auto icon = [&](int x, int y, int index, ButtonRect* slot) -> int {
       const SkinRect* sprite = skinIcon(index);
       if (!sprite) return 0;
-      if (visible)
-        drawIconHover(dc, x, y, index, slot, transparency, view->mouseX, view->mouseY);
-      else
-        slot->hide();
+      if (visible) drawIconHover(dc, x, y, index, slot, transparency, view->mouseX, view->mouseY);
       return sprite->height;
     };
     if (history) {

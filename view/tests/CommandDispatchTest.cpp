@@ -29,6 +29,7 @@
 #include "view/InputState.h"
 #include "view/StartupSteps.h"
 #include "view/TextJumps.h"
+#include "view/ViewGeometry.h"
 #include "view/ViewToggles.h"
 #include "base/CharTables.h"
 
@@ -50,7 +51,7 @@ protected:
     netlogFollow = NetlogFollow{};
     (void)netTextReceiver.shutdown();  // the whole receiver back to its start
     lineMatchOn = false;
-    bookmarkListHidden = 0;
+    bookmarkListVisibility.hidden = 0;
     stopRequest = 0;
   }
   void TearDown() override {
@@ -403,10 +404,10 @@ TEST_F(CommandDispatch, InsertIntoMaskAtTheCursorOrRefuseTooLong) {
 TEST_F(CommandDispatch, TextOverBookmarksHidesAndShowsTheList) {
   bookmarkTable.selected = 3;
   view(0).toggleTextOverBookmarks(false);
-  EXPECT_EQ(bookmarkListHidden, 1);
+  EXPECT_EQ(bookmarkListVisibility.hidden, 1);
   EXPECT_EQ(bookmarkTable.selected, -1);
   view(0).toggleTextOverBookmarks(false);
-  EXPECT_EQ(bookmarkListHidden, 0);
+  EXPECT_EQ(bookmarkListVisibility.hidden, 0);
   fontSwitches.bookFontSize = 3;
   view(0).toggleTextOverBookmarks(true);
   EXPECT_EQ(fontSwitches.bookFontSize, 0);

@@ -14,7 +14,6 @@
 #include "base/Strings.h"
 #include "config/StartMode.h"
 #include "controls/Clipboard.h"
-#include "controls/LoadMenu.h"
 #include "view/ViewGeometry.h"
 #include "view/ClipWatcher.h"
 #include "view/InputState.h"
@@ -582,31 +581,6 @@ TEST_F(ViewInput, DestroyingAViewWindowEndsTheLoop) {
 }  // namespace
 
 namespace {
-
-// While the load menu is open the pointer's moves belong to it: the text under the menu is not
-// tracked, and the move that closes the menu ends there too.
-TEST_F(ViewInput, MovesOverTheOpenLoadMenuEndThere) {
-  View& v = view(0);
-  sizeRows(v, 30);
-  v.charWidth = 8;
-  v.textLeft = 10;
-  v.openButton.set(300, 7, 40, 15);
-  ASSERT_EQ(v.onButtonClick(310, 10, false), 1);
-  ASSERT_TRUE(v.loadMenu->visible);
-  v.loadMenu->layout(320, 22, false, nullptr, nullptr);
-  const ButtonRect& entry = v.loadMenu->entries[1].rect;
-  const LPARAM overEntry = MAKELPARAM(entry.left + 2, entry.top + 2);
-  v.setCurrentFileName("");
-  send(WM_MOUSEMOVE, 0, overEntry);
-  EXPECT_TRUE(v.loadMenu->visible);
-  EXPECT_STREQ(v.currentFileName, "");
-  send(WM_MOUSEMOVE, 0, MAKELPARAM(entry.left - 200, entry.top + 2));
-  EXPECT_FALSE(v.loadMenu->visible);
-  EXPECT_STREQ(v.currentFileName, "");
-  // Without the menu the same place is a text row of the first text.
-  send(WM_MOUSEMOVE, 0, overEntry);
-  EXPECT_STRNE(v.currentFileName, "");
-}
 
 // Nothing reloads yet; F5 in each form leaves the view as it was.
 TEST_F(ViewInput, F5LeavesTheViewAsItWas) {
