@@ -58,6 +58,9 @@ void writeMouseLines(FILE* file, View* view) {
     }
   }
   std::fputs("\n", file);
+  // Whether the text may stand over the side bookmarks (0), they show while the pointer is over
+  // them (1), or they are kept shown (2).
+  std::fprintf(file, "booktext\t%d\n", static_cast<int>(view->bookmarkTextMode));
   // The cells painted as the temporary word: "row:column+count" for each run.
   std::fputs("wordmarks\t", file);
   const char* separator = "";
@@ -143,6 +146,12 @@ void writeTestScreen(View* view) {
   writeCommandLines(file, view);
   std::fprintf(file, "ontime\t%s\n", view->onTimeValue);
   std::fclose(file);
+  // The same screen also under the view's number: with several views a check reads the view it
+  // means, whichever painted last.
+  char own[MAX_PATH], ownSide[MAX_PATH];
+  std::snprintf(own, sizeof own, "%s.screen%d", path, view->index + 1);
+  std::snprintf(ownSide, sizeof ownSide, "%s.screen%d.new", path, view->index + 1);
+  if (CopyFileA(side, ownSide, FALSE)) MoveFileExA(ownSide, own, MOVEFILE_REPLACE_EXISTING);
   MoveFileExA(side, screen, MOVEFILE_REPLACE_EXISTING);
   // While a load runs the store belongs to the loader; the log is renewed at the next paint.
   if (testLogWritten && busyKind == 0) writeTestLog();
