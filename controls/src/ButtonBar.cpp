@@ -691,6 +691,8 @@ void runOrEditControl(View* view, int slot) {
     return;
   }
   (void)runscript(view, slot, nullptr, nullptr);
+  // Its button shows that it ran, also when the script itself shows nothing.
+  view->repaint(0);
 }
 
 }  // namespace

@@ -151,8 +151,10 @@ void View::showClipInfo() {
 
 void View::flashCopyLine(const char* text, int64_t line, int flags) {
   if (!text) return;
-  while (*text == ' ' || *text == '\t') ++text;
-  int length = trimmedLength(text);
+  auto white = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (white(*text)) ++text;
+  size_t length = std::strlen(text);
+  while (length > 0 && white(text[length - 1])) --length;
   if (length == 0) return;
   size_t clipLength = static_cast<size_t>(length) < kFlashClipChars ? length : kFlashClipChars;
   char* copy = static_cast<char*>(std::malloc(clipLength + 1));

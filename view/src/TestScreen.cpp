@@ -15,6 +15,7 @@
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
 #include "view/ViewCompose.h"
+#include "view/ViewList.h"
 #include "view/WindowClasses.h"
 
 bool testScreenLog = false;
@@ -57,6 +58,9 @@ void writeMouseLines(FILE* file, View* view) {
     }
   }
   std::fputs("\n", file);
+  // Whether the text may stand over the side bookmarks (0), they show while the pointer is over
+  // them (1), or they are kept shown (2).
+  std::fprintf(file, "booktext\t%d\n", static_cast<int>(view->bookmarkTextMode));
   // The cells painted as the temporary word: "row:column+count" for each run.
   std::fputs("wordmarks\t", file);
   const char* separator = "";
@@ -85,6 +89,14 @@ void writeCommandLines(FILE* file, View* view) {
                static_cast<long>(origin.y), view->charWidth, view->lineHeight);
   std::fprintf(file, "marked\t%ld\n", static_cast<long>(view->markedLine));
   std::fprintf(file, "info\t%s\n", view->infoBox.topic);
+  // The text under the pointer, the focus row, and how often each view was composed: a check
+  // sees which views a step recomposed.
+  std::fprintf(file, "current\t%s\n", view->currentFileName);
+  std::fprintf(file, "focus\t%d\n", view->focusOffset());
+  std::fputs("composed", file);
+  for (int i = 0; i < viewCount; ++i)
+    std::fprintf(file, "\t%lu", viewList[i] ? static_cast<unsigned long>(viewList[i]->recomposeCount) : 0ul);
+  std::fputs("\n", file);
 }
 
 }  // namespace

@@ -97,6 +97,18 @@ void writeChromeScreenLines(FILE* file, View* view) {
     writeFlat(file, label);
     std::fputc('\n', file);
   }
+  // The caption under the edit buttons, when they were drawn.
+  if (view->saveButton.left >= 0 || view->saveAllButton.left >= 0) {
+    char caption[64];
+    editButtonsCaption(view, caption, sizeof caption);
+    std::fprintf(file, "editcaption\t%s\n", caption);
+  }
+  // The side bookmark list as the paint placed it, its add buttons included.
+  const RECT& list = view->bookmarkListRect;
+  if (view->showsBookmarkList() && list.bottom > 0)
+    std::fprintf(file, "bookmarklist\t%ld\t%ld\t%ld\t%ld\n", static_cast<long>(list.left),
+                 static_cast<long>(list.top), static_cast<long>(list.right),
+                 static_cast<long>(list.bottom));
   auto panel = [&](const char* name, bool open) {
     std::fprintf(file, "panel\t%s\t%s\n", name, open ? "open" : "closed");
   };

@@ -157,6 +157,8 @@ bool View::isTitleRow(int row) const {
   return row == headerRowCount() && std::strlen(titleText) > 1;
 }
 
+bool View::showsTitleInFirstRow() const { return titleRowShown != 0 && headerRowCount() == 0; }
+
 int View::visibleSpan(const char* line, int* start, int* length) const {
   if (!line) return 0;
   int offset = state.horizontalOffset;

@@ -331,7 +331,7 @@ LRESULT View::onKeyDown(HWND window, WPARAM key, LPARAM lParam) {
       if (key != '0') {
         // A list hidden automatically while the view moved shows again.
         if (bookmarkListVisibility.hidden == 2) bookmarkListVisibility.hidden = 0;
-        bookmarkDisplay = 2;
+        bookmarkTextMode = 2;
         openBookmarkSet(static_cast<int32_t>(key - '0'));
       }
       return 0;

@@ -116,12 +116,16 @@ void View::recordLeftPress(WPARAM wParam, LPARAM lParam, bool timed) {
                rightButtonHeld ? 1 : 0);
   if (!timed) return;
   const int64_t now = platformSeams.now();
+  press.repeatedPress =
+      within(press.left, x, y, kTolerance) && press.leftTime > 0 && now - press.leftTime < kClickMs;
   press.left = POINT{x, y};
   press.leftTopLine = state.topline;
   press.leftTimeBefore = press.leftTime;
   press.leftTime = now;
   press.surfPressY = y;
+  press.surfPressTopLine = state.topline;
   press.surfPressTime = now;
+  press.surfPressCount = 0;
 }
 
 LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -225,6 +229,12 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
           }
         }
         if (s.row == 0) {
+          // The title in the first row is selected like text: the release of Ctrl copies the
+          // words of it the press and the drag covered.
+          if (showsTitleInFirstRow()) {
+            trackSelection(state.topline, s.column, 0, 4);
+            return 0;
+          }
           const char* row0 = screenRows[0] + 1;
           if (row0[0] && clip.setText(row0, 0) == 0) showClipInfo();
           return 0;
@@ -258,7 +268,10 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       }
       if (isTextRow(s.row, false)) {
         bool markup = false;
-        if (followLinkAt(line, s.column, false, &markup, false) == 0) return 0;
+        int followed = followLinkAt(line, s.column, false, &markup, false);
+        // A link at the column that cannot be followed (its target lies beyond the texts, a web
+        // address in a filtered view) still takes the press.
+        if (followed == 0 || (markup && followed != 4)) return 0;
         if (assist && !isEditing()) {
           int anchorY = s.row * lineHeight + textTop - lineHeight / 2;
           if (pickMouseText(false, false) != 0) {
@@ -297,7 +310,7 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
           int cursor = columnInMask + state.findScroll;
           state.findCursor = cursor < 0 ? 0 : (cursor > length ? length : cursor);
           if (s.column >= 3 && s.column <= 5) onCommand(kClearFindCommand, 0, 0);
-        } else {
+        } else if (multiTextSeen) {  // the path line shows the mask
           state.maskFocus = 1;
           int length = static_cast<int>(std::strlen(state.pathMask));
           int cursor = columnInMask + state.pathScroll;
@@ -750,13 +763,14 @@ LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
         repaint(0);
       }
     } else if (!ctrlHeld && !altHeld) {
+      if (!isTextRow(row, false)) return 1;
+      if (masterFrame.stacked && !active) return 1;
       View* first = masterFrame.firstActiveView();
       if (!first) first = this;
       if (first->press.scrollbarDrag) {
         first->dragScroll(x, y);
         return 1;
       }
-      if (!isTextRow(row, false)) return 1;
       if (!active) return 1;
       resetSelection(0);
       int surfed = mouseSurf.onMouseMove(x, y, previousMouseX, previousMouseY);
@@ -779,6 +793,8 @@ LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
     if (showsBookmarkList()) {
       int entry = -1;
       if (bookmarkBarHit(x, y, false, 0, &entry)) hovered = entry;
+    } else {
+      bookmarkDragViewIndex = -1;
     }
     if ((hovered >= 0) != (hoveredItem >= 0)) {
       if (hovered < 0 && searchTimerArmed) {
@@ -797,13 +813,13 @@ LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
     hoveredItem = hovered;
     if (KNConfig::getBool(kTextOverBookItem)) {
       if (hovered >= 0) {
-        if (bookmarkDisplay != 1) level = 2;
-        bookmarkDisplay = 1;
-      } else if (bookmarkDisplay == 1) {
+        if (bookmarkTextMode != 1) level = 2;
+        bookmarkTextMode = 1;
+      } else if (bookmarkTextMode == 1) {
         if (x < bookmarkListRect.left || x > bookmarkListRect.right) {
-          bookmarkDisplay = 2;
+          bookmarkTextMode = 2;
         } else {
-          bookmarkDisplay = 0;
+          bookmarkTextMode = 0;
           level = 2;
         }
       }

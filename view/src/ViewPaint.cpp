@@ -249,6 +249,10 @@ void drawTextRows(View& view, HDC dc, int w, HFONT font) {
   int firstRow = KNConfig::getBool(ConfId::kAssist) ? header : 0;
   int scrollFrom = header + 1 + (view.contextRowShown ? 1 : 0);
   bool loadShowing = KNConfig::getBool(ConfId::kLoadShow) && busyKind != 0;
+  // The side bookmark list as this paint placed it: rows beside it end left of its text unless
+  // the text may stand over it.
+  bool listShown = view.showsBookmarkList() && view.bookmarkBar.rowHeight > 0;
+  const RECT& list = view.bookmarkListRect;
   for (int r = firstRow; r < n; ++r) {
     int bufferRow = r;
     int kind = r == firstRow ? 1 : 2;
@@ -280,6 +284,13 @@ void drawTextRows(View& view, HDC dc, int w, HFONT font) {
     int clipX = (r == 0 && view.buttonBarLeft > 0) ? view.buttonBarLeft : -1;
     int flags = view.rowKinds[bufferRow];  // the composition's row flag byte
     if (kind >= 3 || loadShowing) flags = 1;
+    bool besideList = listShown && kind < 3 && y < list.bottom + p;
+    if (besideList && view.bookmarkTextMode == 0) {
+      flags |= 2;
+    } else if (besideList) {
+      int listClip = list.left - charW;
+      if (clipX <= 0 || listClip < clipX) clipX = listClip;
+    }
     flags |= view.paintFlags & 4;
     view.drawLine(dc, view.cacheDC, font, view.state.topline + r, x0, y, bandOffset,
                   bandHeight, limit, clipX, view.screenRows[bufferRow] + 1,

@@ -29,6 +29,7 @@
 #include "view/PaintHelpers.h"
 #include "view/PixelBitmap.h"
 #include "view/View.h"
+#include "view/ViewGeometry.h"
 #include "view/ViewList.h"
 #include "view/ViewToggles.h"
 
@@ -364,17 +365,11 @@ void drawEditButtons(View* view, HDC dc, int sx, int y) {
   if (editing && edited > 0) {
     drawRecorded(dc, kSkinSave, sx, y, &view->saveButton);
     drawRecorded(dc, kSkinRevert, sx + 40, y, &view->revertButton);
-    copyString(caption, "1 file", sizeof caption);
   } else if (view->active && edited > 0) {
     drawRecorded(dc, edited == 1 ? kSkinSave : kSkinSaveAll, sx, y, &view->saveAllButton);
     drawRecorded(dc, edited == 1 ? kSkinRevert : kSkinDropAll, sx + 40, y, &view->dropAllButton);
-    if (traceMode)
-      std::snprintf(caption, sizeof caption, "%ld chg, %ld edit", static_cast<long>(edited),
-                    static_cast<long>(editBufferCount()));
-    else
-      std::snprintf(caption, sizeof caption, "%ld file%s", static_cast<long>(edited),
-                    edited >= 2 ? "s" : "");
   }
+  editButtonsCaption(view, caption, sizeof caption);
   if (caption[0]) {
     if (font) {
       HGDIOBJ previous = SelectObject(dc, font);
@@ -417,6 +412,22 @@ void drawNetTextGauge(View* view, HDC dc, int sx, int y) {
 }
 
 }  // namespace
+
+void editButtonsCaption(View* view, char* caption, size_t size) {
+  if (size == 0) return;
+  caption[0] = 0;
+  int edited = view->store ? view->store->countEdited() : 0;
+  if (edited <= 0) return;
+  if (view->isEditing()) {
+    copyString(caption, "1 file", size);
+  } else if (view->active) {
+    if (traceMode)
+      std::snprintf(caption, size, "%ld chg, %ld edit", static_cast<long>(edited),
+                    static_cast<long>(editBufferCount()));
+    else
+      std::snprintf(caption, size, "%ld file%s", static_cast<long>(edited), edited >= 2 ? "s" : "");
+  }
+}
 
 bool historyCanGoBack(View* view) { return view->filterMode(false) != 0 || view->canStepBack(); }
 
@@ -687,14 +698,15 @@ void drawSideBar(View* view, HDC dc, int width, int height) {
   int sx = width - 15;
   if (view->hasScrollbar() && view->scrollbarLeft > 0) sx = view->scrollbarLeft - 3;
   view->sidebarBesideBookmarks = 0;
-  if (bookmarkListHidden == 2 && view->bookmarkBar.rowHeight > 0 && listedBookmarkCount() < 4) {
-    // The list hidden while the text moves comes back at the pointer: the bar stays below it.
-    top = view->bookmarkBar.top + 38 + listedBookmarkCount() * view->bookmarkBar.rowHeight;
-    // Without assistance mode the hidden panel's row top has no room for the set selector row.
-    if (!assist) top += 14;
+  int entries = listedBookmarkCount();
+  if (bookmarkListVisibility.hidden == 2 && entries >= 0 && entries < 4 &&
+      view->bookFontMetrics[0].height > 0) {
+    // The list hidden while the text moves comes back at the pointer: the bar stays below
+    // where it stands. Its row top is the panel's without the set selector row, which the 14
+    // pixels of assistance mode (or, when that does not count, the 14 added here) stand for.
+    top = (assist ? 40 : 34) + 14 + 38 + entries * view->bookFontMetrics[0].height;
     view->sidebarBesideBookmarks = 1;
   } else if (view->showsBookmarkList() && view->bookmarkBar.rowHeight > 0) {
-    int entries = listedBookmarkCount();
     if (entries < 4) {
       top = view->bookmarkBar.top + 38 + entries * view->bookmarkBar.rowHeight;
       view->sidebarBesideBookmarks = 1;
@@ -728,13 +740,12 @@ void drawSideBar(View* view, HDC dc, int width, int height) {
       }
     }
     bool history = KNConfig::historyEnabled();
+    // A hidden icon records nothing: the header band or the top bar may have placed the
+    // history icons in the same slots.
     auto icon = [&](int x, int y, int index, ButtonRect* slot) -> int {
       const SkinRect* sprite = skinIcon(index);
       if (!sprite) return 0;
-      if (visible)
-        drawIconHover(dc, x, y, index, slot, transparency, view->mouseX, view->mouseY);
-      else
-        slot->hide();
+      if (visible) drawIconHover(dc, x, y, index, slot, transparency, view->mouseX, view->mouseY);
       return sprite->height;
     };
     if (history) {
@@ -777,7 +788,6 @@ void View::drawScrollbar(HDC dc, int height) {
   int top = a * lineHeight + 25;
   int end = height - 3 * lineHeight - 28;
   int x = clientWidth - 34;
-  if (backWidth > 0 && x > backWidth) x = backWidth - 34;
   scrollbarLeft = x;
   scrollbarTop = top + 12;
   scrollbarBottom = end + 2;

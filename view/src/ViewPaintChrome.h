@@ -21,6 +21,10 @@ int drawButton(View* view, const char* name, bool on, HDC dc, int x, int y, Butt
 // a filtered result view or the file list) and a step forward (it has a later step).
 bool historyCanGoBack(View* view);
 bool historyCanGoForward(View* view);
+// The caption under the save and revert buttons: "1 file" in the editing view, else in the
+// active view "%ld file%s" with the count of edited texts, in trace mode "%ld chg, %ld edit"
+// with the open edit buffers too; empty when no text is edited or the view shows no buttons.
+void editButtonsCaption(View* view, char* caption, size_t size);
 // Sheet row of the load-option gauge for the option sum n (0..15).
 int loadGaugeRow(int n);
 

@@ -186,9 +186,10 @@ size_t actionButtonLabel(int slot, char* label, size_t size) {
 }
 
 void drawUserControlButtons(View* view, HDC dc, int width) {
-  if (view->lineHeight <= 0 || view->filterToggleButton.left < 0) return;
+  // They stand beside the file-list icon, which only texts of file records have.
+  if (view->lineHeight <= 0 || view->fileListButton2.left < 0) return;
   int x = view->isTwoThirdsWide() ? width - 11 - 300 : width - 51;
-  if (view->isWide() && view->fileListButton2.left >= 0) x = view->fileListButton2.left - 4;
+  if (view->isWide()) x = view->fileListButton2.left - 4;
   int y = view->textTop - 22 + (view->rows - 2) * view->lineHeight;
   drawSprite(dc, kSkinEditHotkeys, x, y - 2);
   view->editHotkeysButton.set(x, y - 2, kSkinEditHotkeys.width, kSkinEditHotkeys.height);

@@ -60,6 +60,24 @@ int selectionLine(View& view, int64_t line, char* out, int size) {
   return length < 0 ? 0 : length;
 }
 
+// The line as selections and picks see it on the screen: the title while screen row 0 shows it
+// in place of the top line (the title does not scroll sideways), else the line as above. The
+// horizontal offset a screen column needs to find its place in the text goes to *shift.
+int shownLine(View& view, int64_t line, char* out, int size, int* shift) {
+  if (line == view.state.topline && view.showsTitleInFirstRow()) {
+    *shift = 0;
+    copyString(out, view.screenRows[0] + 1, static_cast<size_t>(size));
+    int length = static_cast<int>(std::strlen(out));
+    if (length == 1 && out[0] == ' ') {
+      out[0] = 0;
+      length = 0;
+    }
+    return length;
+  }
+  *shift = view.state.horizontalOffset;
+  return selectionLine(view, line, out, size);
+}
+
 // Extends [*from, *to] over word characters to the word's boundaries; an end on a blank or
 // a sign stays where it is.
 void extendToWord(const char* text, int length, int* from, int* to) {
@@ -161,8 +179,9 @@ void View::trackSelection(int64_t line, int column, int mode, int flags) {
     }
   } else {
     char text[kLineChars];
-    int length = selectionLine(*this, line, text, sizeof text);
-    int at = column + state.horizontalOffset;
+    int shift = 0;
+    int length = shownLine(*this, line, text, sizeof text, &shift);
+    int at = column + shift;
     if (selection.startLine < 0) {
       selection.startLine = line;
       selection.endLine = -1;
@@ -230,10 +249,17 @@ int View::applySelection(bool search, bool bookmark, char letter, int flags) {
       return 2;
     }
     char text[kLineChars];
-    int length = selectionLine(*this, selection.startLine, text, sizeof text);
+    int shift = 0;
+    int length = shownLine(*this, selection.startLine, text, sizeof text, &shift);
     selectedWord[0] = 0;
     int from = selection.startColumn;
     int to = selection.endColumn;
+    if (selection.editor && editor && from >= 0 && to >= from) {
+      // The editor keeps character indexes; the composed line has its TABs expanded.
+      int endColumn = editor->columnOfIndex(selection.startLine, selection.endExclusive ? to : to + 1);
+      from = editor->columnOfIndex(selection.startLine, from);
+      to = selection.endExclusive ? endColumn : endColumn - 1;
+    }
     if (from >= 0 && to >= from && to <= kMaxColumn && from < length) {
       int end = selection.endExclusive ? to : to + 1;
       if (end > length) end = length;
@@ -604,13 +630,28 @@ namespace {
 
 // Picks the word (or the whole line) at a display column of a line: 0 with text, 1 nothing
 // there, 2 blank. Columns are -1 for a blank pick.
-int pickFrom(View& view, int64_t line, int at, bool wholeLine, char* word, int wordSize,
-             int* startColumn, int* endColumn) {
+int pickFrom(View& view, int64_t line, int column, bool wholeLine, bool raw, char* word,
+             int wordSize, int* startColumn, int* endColumn) {
   word[0] = 0;
   *startColumn = *endColumn = -1;
   if (line < 0 || line >= view.lineCount(2)) return 1;
   char text[kLineChars];
-  int length = selectionLine(view, line, text, sizeof text);
+  int shift = 0;
+  int length = 0;
+  if (raw) {
+    // The stored line as it is: no markup applied, no TAB expanded.
+    shift = view.state.horizontalOffset;
+    copyString(text, view.lineText(line, 4), sizeof text);
+    if (traceMode) logMessage("use raw line: \"%.50s\"", text);
+    length = static_cast<int>(std::strlen(text));
+    if (length == 1 && text[0] == ' ') {
+      text[0] = 0;
+      length = 0;
+    }
+  } else {
+    length = shownLine(view, line, text, sizeof text, &shift);
+  }
+  int at = column + shift;
   int from, to;
   if (wholeLine) {
     from = 0;
@@ -637,13 +678,12 @@ int pickFrom(View& view, int64_t line, int at, bool wholeLine, char* word, int w
 }  // namespace
 
 int View::pickMouseText(bool wholeLine, bool raw) {
-  (void)raw;
   if (!isMouseOnText(0)) return 1;
   int row = 0, column = 0;
   pixelToTextPos(mouseX - textLeft, mouseY - textTop, &row, &column);
   int64_t line = static_cast<int64_t>(state.topline) + row;
   int startColumn, endColumn;
-  int result = pickFrom(*this, line, column + state.horizontalOffset, wholeLine, reselection.text,
+  int result = pickFrom(*this, line, column, wholeLine, raw, reselection.text,
                         sizeof reselection.text, &startColumn, &endColumn);
   if (result == 1) return 1;
   reselection.line = line;
@@ -655,8 +695,8 @@ int View::pickMouseText(bool wholeLine, bool raw) {
 int View::pickWordAt(int row, int column, int wholeLine) {
   int64_t line = static_cast<int64_t>(state.topline) + row;
   int startColumn, endColumn;
-  int result = pickFrom(*this, line, column + state.horizontalOffset, wholeLine != 0, mouseText,
-                        kPhraseChars + 1, &startColumn, &endColumn);
+  int result = pickFrom(*this, line, column, wholeLine != 0, false, mouseText, kPhraseChars + 1,
+                        &startColumn, &endColumn);
   if (result == 1) return 1;
   selection.startLine = line;
   selection.endLine = -1;

@@ -22,13 +22,13 @@
 #include "view/MasterFrame.h"
 #include "view/View.h"
 #include "view/ViewFilter.h"
+#include "view/ViewGeometry.h"
 #include "view/ViewList.h"
 
 bool lineMatchOn = false;
 int32_t lineMatchLeft = 0;
 int32_t lineMatchRight = 1;
 bool viewsMinimized = false;
-int32_t bookmarkListHidden = 0;
 
 namespace {
 
@@ -151,6 +151,8 @@ void View::toggleMarkExcluded() {
   refresh(0);
 }
 
+void View::buildGlobalDictionary() {}
+
 void View::toggleOneClickSearch() {
   bool globalOn = KNConfig::getBool(ConfId::kOneClickSearch);
   if (oneClickSearch || globalOn) {
@@ -176,7 +178,7 @@ void View::toggleOneClickSearch() {
 
 void View::toggleTextOverBookmarks(bool sizeSwitch) {
   if (shiftHeld) {
-    bookmarkListHidden = 0;
+    bookmarkListVisibility.hidden = 0;
     if (KNConfig::toggle(kTextOverBookItem)) {
       msg("text over bookmarks enabled.", true, false);
       logMessage("mouse gestures: leave bookmarks to the left");
@@ -196,8 +198,10 @@ void View::toggleTextOverBookmarks(bool sizeSwitch) {
     }
     return;
   } else {
-    bookmarkListHidden = bookmarkListHidden ? 0 : 1;
-    if (!bookmarkListHidden) {
+    // The user's own hiding; a list hidden while a view moved shows again.
+    int32_t& hidden = bookmarkListVisibility.hidden;
+    hidden = hidden != 0 ? 0 : 1;
+    if (hidden == 0) {
       bookmarkTextMode = 2;
       // Only the motion: the record stays bound to this view.
       if (KNConfig::getBool(kScrollNoBookItem)) mouseSurf.reset();

@@ -337,6 +337,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   programStartTick = getTickMs();
   // 23. Start masks.
   if (!view->introOnly()) applyStartMasks(view);
+  if (KNConfig::getBool(kGlobalDictId)) view->buildGlobalDictionary();
   reportNetText(view);
   writeTestLog();
   // 28. The message loop, then the shutdown.

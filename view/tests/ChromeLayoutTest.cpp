@@ -179,6 +179,13 @@ TEST_F(ChromeLayout, ActionButtonsShowInTheViewsTheyName) {
   control(4, "2", "", "scope, everywhere");
   control(5, "1", "1", "");  // no title: never shown
   std::vector<std::string> shown;
+  // Over a single text (no file-list icon) no control button shows; over several texts the
+  // controls show in the views they name.
+  view->setStoreInfo(false, false);
+  layout(1000, 1000, 700);
+  EXPECT_LT(view->editHotkeysButton.left, 0);
+  EXPECT_LT(view->controlButtons[4].left, 0);
+  view->setStoreInfo(true, false);
   for (int number = 1; number <= 4; ++number) {
     view->index = number - 1;
     layout(1000, 1000, 700);
@@ -317,9 +324,10 @@ TEST_F(ChromeLayout, HotkeyButtonsOnlyWhileTheScriptDialogSwitchIsOn) {
     SCOPED_TRACE(flag ? "switch on" : "switch off");
     view->scriptDialogFlag = static_cast<uint8_t>(flag);
     view->resetButtonRects();
-    view->filterToggleButton.set(10, 10, 10, 10);
+    // The buttons stand beside the file-list icon of a store of several texts.
+    view->setStoreInfo(true, false);
     HDC dc = CreateCompatibleDC(nullptr);
-    drawUserControlButtons(view.get(), dc, 1000);
+    drawButtonBars(view.get(), dc, 1000, 700);
     DeleteDC(dc);
     ASSERT_GE(view->editHotkeysButton.left, 0);
     int x = view->editHotkeysButton.left;

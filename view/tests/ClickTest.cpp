@@ -15,6 +15,7 @@
 #include "controls/Clipboard.h"
 #include "controls/HoverBar.h"
 #include "view/InputState.h"
+#include "view/MasterFrame.h"
 #include "view/ViewFilter.h"
 #include "view/ViewToggles.h"
 
@@ -409,4 +410,107 @@ TEST_F(Clicks, APressOnAnInactiveViewEndsTheMinimisedState) {
   }
   viewsMinimized = false;
   config.linuxMode = savedLinux;
+}
+
+// Ctrl and a press on the first row: over the title the release of Ctrl copies the word of the
+// title under the press (the title does not scroll sideways); a first row that shows a text
+// line is copied whole at once.
+TEST_F(Clicks, CtrlOnTheFirstRowSelectsInTheTitleOrCopiesTheRow) {
+  struct Case {
+    const char* name;
+    int32_t topLine;
+    int32_t offset;      // horizontal offset of the view
+    int column;
+    bool title;
+    const char* copied;
+  } cases[] = {
+      {"the title's word under the press", 10, 0, 1, true, "long"},
+      {"the title keeps its columns when the text is shifted", 10, 4, 6, true, "txt"},
+      {"a text line in the first row is copied as it is", 2, 0, 3, false, "long.txt "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    View& v = fresh();
+    v.state.topline = c.topLine;
+    v.state.horizontalOffset = c.offset;
+    v.recompose(0);
+    ASSERT_EQ(v.showsTitleInFirstRow(), c.title) << v.screenRows[0] + 1;
+    clip.setText("before", 0);
+    ScriptedClock::set(100000);
+    send(WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, at(v, 0, c.column));
+    send(WM_LBUTTONUP, MK_CONTROL, at(v, 0, c.column));
+    if (c.title) {
+      EXPECT_EQ(v.selection.startLine, c.topLine);
+      EXPECT_EQ(v.selection.mode, 0);
+      EXPECT_EQ(clipboardText(), "before");
+      ctrlHeld = true;
+      v.onControlUp();
+    }
+    EXPECT_EQ(clipboardText(), c.copied);
+    EXPECT_EQ(v.selection.startLine, -1);
+  }
+}
+
+// A left drag over a row that shows no text, or in an inactive view of stacked views, neither
+// moves the scrollbar thumb nor surfs; a thumb drag goes on while the pointer stays over text.
+TEST_F(Clicks, ALeftDragOutsideTheTextRowsOrInAStackedInactiveViewDoesNothing) {
+  struct Case {
+    const char* name;
+    bool stacked;
+    uint8_t active;
+    int row;        // of the move
+    bool moves;
+  } cases[] = {
+      {"over a text row the thumb follows", false, 1, 10, true},
+      {"over the find mask row it does not", false, 1, 18, false},
+      {"over the title row it does not", false, 1, 0, false},
+      {"an inactive stacked view does not drag", true, 0, 10, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KNConfig::setInt(kScrollAllItem, 1);
+    View& v = fresh();
+    v.active = c.active;
+    masterFrame.stacked = c.stacked;
+    v.state.topline = 0;
+    v.recompose(0);
+    v.scrollbarLeft = 700;
+    v.scrollbarTop = 20;
+    v.scrollbarBottom = 320;
+    v.press.scrollbarDrag = 1;
+    leftButtonHeld = true;
+    send(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(705, v.textTop + c.row * v.lineHeight + 5));
+    EXPECT_EQ(v.state.topline != 0, c.moves) << v.state.topline;
+    EXPECT_EQ(v.mouseSurf.state, 0);
+    v.press.scrollbarDrag = 0;
+    leftButtonHeld = false;
+  }
+  masterFrame.stacked = false;
+}
+
+// A second press within 3 pixels and 500 ms of the one before counts as repeated; the surf's
+// copy of the press keeps its top line.
+TEST_F(Clicks, APressAgainSoonAtThePlaceIsARepeatedPress) {
+  struct Case {
+    const char* name;
+    int64_t gap;
+    int dx;
+    bool repeated;
+  } cases[] = {
+      {"at once at the place", 100, 0, true},
+      {"three pixels off", 100, 3, true},
+      {"four pixels off", 100, 4, false},
+      {"after half a second", 500, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    View& v = fresh();
+    v.state.topline = 40;
+    clickAt(MAKELPARAM(200, 100), 100000);
+    EXPECT_EQ(v.press.repeatedPress, 0);
+    clickAt(MAKELPARAM(200 + c.dx, 100), 100000 + c.gap);
+    EXPECT_EQ(v.press.repeatedPress != 0, c.repeated);
+    EXPECT_EQ(v.press.surfPressTopLine, 40);
+    EXPECT_EQ(v.press.surfPressY, 100);
+  }
 }

@@ -31,6 +31,7 @@
 #include "view/InputState.h"
 #include "view/StartupSteps.h"
 #include "view/TextJumps.h"
+#include "view/ViewGeometry.h"
 #include "view/ViewToggles.h"
 #include "base/CharTables.h"
 
@@ -52,7 +53,7 @@ protected:
     netlogFollow = NetlogFollow{};
     (void)netTextReceiver.shutdown();  // the whole receiver back to its start
     lineMatchOn = false;
-    bookmarkListHidden = 0;
+    bookmarkListVisibility.hidden = 0;
     stopRequest = 0;
   }
   void TearDown() override {
@@ -405,10 +406,10 @@ TEST_F(CommandDispatch, InsertIntoMaskAtTheCursorOrRefuseTooLong) {
 TEST_F(CommandDispatch, TextOverBookmarksHidesAndShowsTheList) {
   bookmarkTable.selected = 3;
   view(0).toggleTextOverBookmarks(false);
-  EXPECT_EQ(bookmarkListHidden, 1);
+  EXPECT_EQ(bookmarkListVisibility.hidden, 1);
   EXPECT_EQ(bookmarkTable.selected, -1);
   view(0).toggleTextOverBookmarks(false);
-  EXPECT_EQ(bookmarkListHidden, 0);
+  EXPECT_EQ(bookmarkListVisibility.hidden, 0);
   fontSwitches.bookFontSize = 3;
   view(0).toggleTextOverBookmarks(true);
   EXPECT_EQ(fontSwitches.bookFontSize, 0);

@@ -411,3 +411,35 @@ TEST_F(Selecting, TheTestScreenTellsGeometryModeSelectionAndHighlights) {
 }
 
 }  // namespace
+
+// The word under the mouse is taken from the line as shown (TABs expanded), or with the raw
+// flag from the stored line itself, which trace mode reports.
+TEST_F(Selecting, PickingUnderTheMouseReadsTheShownOrTheRawLine) {
+  struct Case {
+    const char* name;
+    bool raw;
+    int column;
+    int picked;
+    const char* word;
+  } cases[] = {
+      {"shown: the TAB's blanks", false, 6, 2, ""},
+      {"shown: the word behind the TAB", false, 9, 0, "line"},
+      {"raw: the word right after the TAB", true, 6, 0, "line"},
+  };
+  traceMode = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    View& v = fresh();
+    int64_t line = lineOf("third\tline");
+    v.state.tabSize = 8;
+    v.state.topline = static_cast<int32_t>(line - 3);
+    v.recompose(0);
+    v.mouseX = v.textLeft + c.column * v.charWidth + 3;
+    v.mouseY = v.textTop + 3 * v.lineHeight + 5;
+    int before = logCount("use raw line: \"third line");
+    EXPECT_EQ(v.pickMouseText(false, c.raw), c.picked);
+    EXPECT_STREQ(v.reselection.text, c.word);
+    EXPECT_EQ(logCount("use raw line: \"third line"), before + (c.raw ? 1 : 0));
+  }
+  traceMode = false;
+}

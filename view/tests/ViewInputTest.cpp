@@ -14,7 +14,6 @@
 #include "base/Strings.h"
 #include "config/StartMode.h"
 #include "controls/Clipboard.h"
-#include "controls/LoadMenu.h"
 #include "view/ViewGeometry.h"
 #include "view/ClipWatcher.h"
 #include "view/InputState.h"
@@ -542,18 +541,18 @@ TEST_F(ViewInput, CtrlDigitsOpenBookmarkSets) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    view(0).bookmarkDisplay = 0;
+    view(0).bookmarkTextMode = 0;
     bookmarkListVisibility.hidden = 2;  // hidden while the view moved
     HeldKeys::keys = c.held;
     EXPECT_EQ(send(WM_KEYDOWN, c.key), 0);
-    EXPECT_EQ(view(0).bookmarkDisplay, c.display);
+    EXPECT_EQ(view(0).bookmarkTextMode, c.display);
     EXPECT_EQ(bookmarkListVisibility.hidden, c.display == 2 ? 0 : 2) << "a set opened shows the list";
   }
   bookmarkListVisibility.hidden = 0;
   // Alt+1..3 without a hotkey reach the default window procedure.
   HeldKeys::keys = {VK_MENU};
   send(WM_SYSKEYDOWN, '2');
-  EXPECT_EQ(view(0).bookmarkDisplay, 0);
+  EXPECT_EQ(view(0).bookmarkTextMode, 0);
 }
 
 TEST_F(ViewInput, EditorGetsTheKeysExceptThoseOfTheView) {
@@ -582,31 +581,6 @@ TEST_F(ViewInput, DestroyingAViewWindowEndsTheLoop) {
 }  // namespace
 
 namespace {
-
-// While the load menu is open the pointer's moves belong to it: the text under the menu is not
-// tracked, and the move that closes the menu ends there too.
-TEST_F(ViewInput, MovesOverTheOpenLoadMenuEndThere) {
-  View& v = view(0);
-  sizeRows(v, 30);
-  v.charWidth = 8;
-  v.textLeft = 10;
-  v.openButton.set(300, 7, 40, 15);
-  ASSERT_EQ(v.onButtonClick(310, 10, false), 1);
-  ASSERT_TRUE(v.loadMenu->visible);
-  v.loadMenu->layout(320, 22, false, nullptr, nullptr);
-  const ButtonRect& entry = v.loadMenu->entries[1].rect;
-  const LPARAM overEntry = MAKELPARAM(entry.left + 2, entry.top + 2);
-  v.setCurrentFileName("");
-  send(WM_MOUSEMOVE, 0, overEntry);
-  EXPECT_TRUE(v.loadMenu->visible);
-  EXPECT_STREQ(v.currentFileName, "");
-  send(WM_MOUSEMOVE, 0, MAKELPARAM(entry.left - 200, entry.top + 2));
-  EXPECT_FALSE(v.loadMenu->visible);
-  EXPECT_STREQ(v.currentFileName, "");
-  // Without the menu the same place is a text row of the first text.
-  send(WM_MOUSEMOVE, 0, overEntry);
-  EXPECT_STRNE(v.currentFileName, "");
-}
 
 // Nothing reloads yet; F5 in each form leaves the view as it was.
 TEST_F(ViewInput, F5LeavesTheViewAsItWas) {

@@ -6,7 +6,9 @@
 # while the pointer is near it, and its end-of-file icon goes from the end of one text to the end
 # of the next; its history icons show whether the history can step back or forward; the open
 # button's load menu; a right click on the setup button offers the default configuration file
-# when there is none; action buttons show their labels.
+# when there is none; action buttons show their labels and after a click the ran sprite for half a
+# second; without the side bar the top bar's history icons; the pointer over the open load menu
+# stays with it; over a single text no control buttons.
 # shellcheck disable=SC2016,SC2034 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
 . "$(dirname "$0")/start_common.sh" "$@"
@@ -221,6 +223,62 @@ gui_wait_for 'grep -q "^panel	loadmenu	open$" "$SCREEN"' "$WAIT" || fail "no loa
 gui_wait_settled "$frame" "$WAIT" || fail "the load menu was not painted"
 gui_screenshot "$WORK/kavrin-chrome-loadmenu.png"
 
+# 5a. The pointer over the open load menu stays with the menu: the text under it does not become
+# the current file (its window title stays); off the menu it does. The view shows the start of t2 a few rows below the top, under the menu's entries,
+# while the pointer rests on t1 beside the menu.
+read -r _ _ ex ey _ <<<"$(grep -m1 "^menuentry	5	" "$SCREEN" | tr '\t' ' ')"
+[ -n "${ey:-}" ] || fail "no fifth menu entry: $(grep ^menuentry "$SCREEN")"
+read -r gx gy glh gcw _ <<<"$(awk -F'\t' '$1 == "geometry" { print $2, $3, $4, $5; exit }' "$SCREEN")"
+entry_row=$(((ey + 5 - gy) / glh))
+[ "$entry_row" -ge 5 ] || fail "the fifth menu entry is on row $entry_row"
+IFS=, read -r ox oy <<<"$(view_origin)"
+point_at $((ox + 30)) $((oy + 400))
+gui_wait_for 'grep -q "^panel	loadmenu	closed$" "$SCREEN"' "$WAIT" || fail "the load menu stays open off it"
+current() { awk -F'\t' '$1 == "current" { print $2; exit }' "$SCREEN"; }
+row_of() { awk -F'\t' -v t="$1" '$1 ~ /^[0-9]+$/ && index($2, t) == 1 { print $1; exit }' "$SCREEN"; }
+# Ctrl+Home shows the start of the current text, t2 after the end-of-file icon's second click.
+gui_key "$frame" ctrl+Home
+gui_wait_for '[ -n "$(row_of "alpha beta 2")" ]' "$WAIT" ||
+  fail "Ctrl+Home did not show the start of t2: top $(screen_top)"
+while [ "$(row_of "alpha beta 2")" -gt "$entry_row" ]; do
+  before=$(screen_top)
+  gui_key "$frame" Down
+  gui_wait_for '[ "$(screen_top)" != "$before" ]' "$WAIT" || fail "Down did not scroll from $before"
+done
+while [ "$(row_of "alpha beta 2")" -lt "$entry_row" ]; do
+  before=$(screen_top)
+  gui_key "$frame" Up
+  gui_wait_for '[ "$(screen_top)" != "$before" ]' "$WAIT" || fail "Up did not scroll from $before"
+done
+t1_row=$(row_of "line 80 of text 1")
+[ -n "$t1_row" ] || fail "no row of t1 above t2: $(grep -P '^\d+\t' "$SCREEN" | head -n 8)"
+point_at $((ox + gx + gcw * 3)) $((oy + gy + glh * t1_row + glh / 2))
+gui_wait_for '[[ "$(current)" == *t1.txt ]]' "$WAIT" || fail "t1 is not the current file: $(current)"
+click openbutton 1
+gui_wait_for 'grep -q "^panel	loadmenu	open$" "$SCREEN"' "$WAIT" || fail "no load menu over t2"
+# The last load entry lies over a row of t2.
+grep -qP "^$entry_row\t(line [0-9]+ of text 2|alpha beta 2)" "$SCREEN" ||
+  fail "the fifth entry is not over t2: row $entry_row, $(grep -P "^$entry_row\t" "$SCREEN")"
+# Resting on the entry brings its balloon; the text under the menu is not taken meanwhile.
+title_before=$(xdotool getwindowname "$frame")
+point_at $((ox + ex + 5)) $((oy + ey + 5))
+point_at $((ox + ex + 6)) $((oy + ey + 5))
+gui_wait_for 'grep -q "^panel	balloon	open$" "$SCREEN"' "$WAIT" || fail "no balloon over the menu entry"
+grep -q "^panel	loadmenu	open$" "$SCREEN" || fail "the menu closed under the pointer"
+[[ "$(current)" == *t1.txt ]] || fail "the text under the menu became the current file: $(current)"
+[ "$(xdotool getwindowname "$frame")" = "$title_before" ] || fail "the title followed the text under the menu: $(xdotool getwindowname "$frame")"
+gui_wait_settled "$frame" "$WAIT" || fail "the menu's balloon was not painted"
+gui_screenshot "$WORK/kavrin-chrome-menuballoon.png"
+# Off the menu, away from the balloon, the menu closes and the text under the pointer is taken.
+point_at $((ox + ex - 250)) $((oy + ey + 5))
+point_at $((ox + ex - 250)) $((oy + ey + 5 + glh))
+gui_wait_for 'grep -q "^panel	loadmenu	closed$" "$SCREEN"' "$WAIT" || fail "the menu stays open after the pointer left it"
+# The balloon that left takes the moves for a moment longer: the pointer moves on, a pixel up
+# and down, until one of its moves reaches the text.
+step=1
+nudge() { xdotool mousemove_relative -- 0 "$step"; step=$((-step)); [[ "$(current)" == *t2.txt ]]; }
+gui_wait_for nudge "$WAIT" 0.3 || fail "off the menu the text under the pointer was not taken: $(current)"
+
 # 6. Shift and a left click on the setup button with the configuration unchanged: nothing is
 # reloaded, and the log says so.
 read -r x y <<<"$(button_centre optionsbutton)" || fail "no setup button"
@@ -278,18 +336,21 @@ head -n 5 "$CONFIG_FILE" | grep -q '^config-version' || fail "the written file i
 gui_wait_for "gui_find_notepad 'kavrin-config\\.txt'" "$WAIT" || fail "no notepad with the new configuration file"
 kill "$GUI_NOTEPAD_PID" 2>/dev/null || true
 gui_wait_for '! kill -0 "$GUI_NOTEPAD_PID" 2>/dev/null' "$WAIT" || fail "notepad did not end"
-gui_key "$frame" shift+Escape
-gui_wait_exit "$WAIT" || fail "still running after Shift+Escape"
+quit
 
-# 8. Two action buttons: one titled "$1" shows its script after the first word, the other its
-# title up to the comma.
+# 8. Without assistance mode and without the side bar the top bar shows the history icons, at
+# 115/200 of their size; without automatic filtering a search jumps to its first hit, which
+# leaves a step back, and a click on the back icon a step forward.
+# Two action buttons: one titled "$1" shows its script after the first word, the other its
+# title up to the comma; a click shows the "ran" sprite, also for a control whose script shows
+# nothing, and the sprite goes back by itself.
 {
-  printf 'config-version 170\r\n<KNControls>\r\n'
+  printf 'config-version 170\r\nassist no\r\nshowsidebar no\r\nautofilter no\r\n<KNControls>\r\n'
   printf 'control type=action;parms=;views=;script=1;title=$1\r\n'
   printf 'control type=action;parms=;views=;script=2;title=quiet, says nothing\r\n'
   printf '</KNControls>\r\n<KNScripts>\r\n'
   printf 'script id=1;cnt=1\r\n  echo hello from one\r\n'
-  printf 'script id=2;cnt=2\r\n  // nothing to do\r\n'
+  printf 'script id=2;cnt=1\r\n  // nothing to do\r\n'
   printf '</KNScripts>\r\n'
 } >"$WORK/run/kavrin-config.txt"
 run_at 1200 800
@@ -297,11 +358,41 @@ gui_wait_for 'grep -q "^button	controlbuttons-1	" "$SCREEN"' "$WAIT" || fail "no
 grep -qx "label	controlbuttons-0	hello from one" "$SCREEN" || fail "the \$1 label: $(grep '^label' "$SCREEN")"
 grep -qx "label	controlbuttons-1	quiet" "$SCREEN" || fail "the plain label: $(grep '^label' "$SCREEN")"
 [ "$(sprite_of controlbuttons-1)" = 133,295 ] || fail "the action button shows a run before any: $(sprite_of controlbuttons-1)"
+[ "$(sprite_of backbutton)" = 23,728 ] || fail "the top bar's back icon before any step: $(sprite_of backbutton)"
+[ "$(sprite_of forwardbutton)" = 61,728 ] || fail "the top bar's forward icon before any step: $(sprite_of forwardbutton)"
+# In the top bar, beside the open button, at 115/200 of the 25 pixel high icon.
+read -r _ _ bx by bw bh <<<"$(grep -m1 "^button	backbutton	" "$SCREEN" | tr '\t' ' ')"
+read -r _ _ _ oby _ _ <<<"$(grep -m1 "^button	openbutton	" "$SCREEN" | tr '\t' ' ')"
+[ "$bh" = 14 ] && [ "$by" -le $((oby + 1)) ] || fail "the back icon is not the top bar's: $bx,$by ${bw}x$bh, open button at y $oby"
 gui_wait_settled "$frame" "$WAIT" || fail "the action buttons were not painted"
 gui_screenshot "$WORK/kavrin-chrome-actions.png"
+click controlbuttons-1 1
+gui_wait_for '[ "$(sprite_of controlbuttons-1)" = 133,325 ]' "$WAIT" 0.02 || fail "no ran sprite after the click: $(sprite_of controlbuttons-1)"
+# The pointer rests on the text: nothing but the program itself repaints the button.
 IFS=, read -r ox oy <<<"$(view_origin)"
 point_at $((ox + 300)) $((oy + 300))
+gui_wait_for '[ "$(sprite_of controlbuttons-1)" = 133,295 ]' "$WAIT" || fail "the ran sprite stays: $(sprite_of controlbuttons-1)"
+gui_type "$frame" "beta 3"
+gui_wait_for '[ "$(sprite_of backbutton)" = 23,760 ]' "$WAIT" || fail "no step back in the top bar after a search: $(sprite_of backbutton)"
+[ "$(sprite_of forwardbutton)" = 61,728 ] || fail "a step forward after a search: $(sprite_of forwardbutton)"
+click backbutton 1
+gui_wait_for '[ "$(sprite_of forwardbutton)" = 61,760 ]' "$WAIT" || fail "no step forward in the top bar after a step back: $(sprite_of forwardbutton)"
+gui_wait_settled "$frame" "$WAIT" || fail "the top bar's history icons were not painted"
+gui_screenshot "$WORK/kavrin-chrome-tophistory.png"
+point_at $((ox + 300)) $((oy + 300))
 gui_wait_for 'grep -q "^panel	balloon	closed$" "$SCREEN"' "$WAIT" || fail "a balloon stays over the text"
+quit
+
+# 9. Over a single text (no file-list icon) neither the hotkey editor nor the adders nor the
+# action buttons show.
+start -area "20:20:1200:800" "$TEXTS\\t1.txt"
+frame=$(gui_wait_window '^Kavrin$' 90) || fail "no frame window for the single text"
+gui_wait_for 'grep -q "^button	filtertogglebutton	" "$SCREEN" 2>/dev/null && grep -q "alpha beta 1" "$SCREEN"' "$WAIT" ||
+  fail "the single text was not painted"
+grep -qE "^button	(filelistbutton2|edithotkeysbutton|addactionbutton|controlbuttons-[0-9]+)	" "$SCREEN" &&
+  fail "control buttons over a single text: $(grep -E '^button	(filelist|edithot|addaction|control)' "$SCREEN")"
+gui_wait_settled "$frame" "$WAIT" || fail "the single text was not painted"
+gui_screenshot "$WORK/kavrin-chrome-single.png"
 quit
 rm -f "$WORK/run/kavrin-config.txt"
 echo "kavrin chrome: ok"

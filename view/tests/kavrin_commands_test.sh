@@ -3,7 +3,8 @@
 # jumps in the real window: Alt+F opens the menu bar's File popup, Help / About opens the About
 # box and Return closes it, Ctrl+T and Pause show their switch messages, Ctrl+G over a compiler
 # line "src\a.c:42: error" shows a.c at line 42 in the other view, Ctrl+X over "trial" of
-# "gui-trial/edit/sample.txt:5" shows that line of that text, Ctrl+G over a row's blank part
+# "gui-trial/edit/sample.txt:5" shows that line of that text, at the focus row or at the top for
+# a line above it, Ctrl+G over a row's blank part
 # opens the goto box, and File / Exit ends it.
 # The screen is read back through the program's test log (the ".screen" file of every paint).
 # shellcheck disable=SC2016,SC2034 # gui_wait_for evaluates its single-quoted commands
@@ -54,7 +55,7 @@ point_at() {
 data=$WORK/commands-data
 rm -rf "$data"
 mkdir -p "$data/src"
-printf 'compiling\nsrc\\a.c:42: error\nsee gui-trial/edit/sample.txt:5 here\ndone\n' >"$data/build.log"
+printf 'compiling\nsrc\\a.c:42: error\nsee gui-trial/edit/sample.txt:5 here\ndone\nback to build.log:2\n' >"$data/build.log"
 for i in $(seq 1 60); do echo "a.c line $i"; done >"$data/src/a.c"
 mkdir -p "$data/gui-trial/edit"
 for i in $(seq 1 60); do echo "sample line $i"; done >"$data/gui-trial/edit/sample.txt"
@@ -112,6 +113,11 @@ gui_wait_for 'grep -q "a.c line 42" "${SCREEN}2"' "$WAIT" ||
   fail "Ctrl+G did not show a.c line 42 in a second view: $(grep -v '	$' "$SCREEN" | cut -c1-80 | tail -n 6)"
 gui_wait_settled "$wid" "$WAIT" || fail "the views were not painted after Ctrl+G"
 gui_screenshot "$WORK/commands-jump.png"
+# The marked line stands at the view's focus row.
+SCREEN2=$WORK/commands-log.txt.screen2
+value2() { sed -n "s/^$1	//p" "$SCREEN2" | head -n 1; }
+[ "$(value2 top)" = $(($(value2 marked) - $(value2 focus))) ] ||
+  fail "a.c line 42 (line $(value2 marked)) is not at the focus row $(value2 focus): top $(value2 top)"
 
 # Ctrl+X with the pointer on "trial" of "gui-trial/edit/sample.txt:5": the whole name is the
 # one looked for, and the other view shows line 5 of sample.txt.
@@ -122,6 +128,18 @@ gui_wait_for 'grep -q "sample line 5 *$" "${SCREEN}2"' "$WAIT" ||
   fail "Ctrl+X did not show sample.txt line 5: $(grep -E '^message|^view' "$SCREEN") $(grep -v '	$' "$SCREEN" | cut -c1-80 | tail -n 4)"
 gui_wait_settled "$wid" "$WAIT" || fail "the views were not painted after Ctrl+X"
 gui_screenshot "$WORK/commands-jump-name.png"
+
+# Ctrl+G over "build.log:2" shows line 2 of the first text in the second view: a line above the
+# focus row keeps the top at the start.
+back_row=$(grep -m1 -P '^\d+\tback to build\.log:2' "$WORK/commands-log.txt.screen1" | cut -f1)
+[ -n "$back_row" ] || fail "the line naming build.log is not on a text row of view 1"
+point_at $((left + cw * 10 + cw / 2)) $((top + lh * back_row + lh / 2))
+gui_key "$wid" ctrl+g
+gui_wait_for '[ "$(value2 top)" = 0 ] && grep -qP "^\d+\tsrc\\\\a\.c:42: error" "$SCREEN2"' "$WAIT" ||
+  fail "Ctrl+G on build.log:2: top $(value2 top), marked $(value2 marked), focus $(value2 focus)"
+[ "$(value2 marked)" -lt "$(value2 focus)" ] || fail "the marked line $(value2 marked) is not above the focus row $(value2 focus)"
+grep -qP "^$(value2 marked)\tsrc\\\\a\.c:42: error" "$SCREEN2" ||
+  fail "line 2 of build.log is not marked: $(value2 marked), $(grep -P '^\d+\t' "$SCREEN2" | head -n 5)"
 
 # Ctrl+G with the pointer on the blank part of a text row (no file name there) opens the
 # "Goto line number:" box; 2 and Return mark line 2 of that text.

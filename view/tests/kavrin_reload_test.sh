@@ -4,7 +4,8 @@
 # with "autoreload", when the program comes back to the foreground, with the texts behind it
 # moved down, but not while Shift is held; the window title names the text under the pointer
 # and stays while Shift is held; text copied by another program (xclip) is loaded into "// clip" by the clip button,
-# and the next copy replaces it.
+# and the next copy replaces it; with an unsaved edit the return to the foreground reloads
+# nothing.
 # shellcheck disable=SC2016,SC2034 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
 
@@ -202,4 +203,29 @@ gui_wait_for '! grep -qF "clip three" "$SCREEN"' "$WAIT" || fail "the first clip
 [ "$(grep -cF "// clip" "$SCREEN")" = 1 ] || fail "more than one clipboard text"
 gui_wait_settled "$wid" "$WAIT" || fail "the clipboard text was not painted"
 gui_screenshot "$WORK/reload-clip.png"
+
+# 4. With an editor holding an unsaved change, coming back to the foreground reloads nothing and
+# says why: a double click on a word of b.txt begins editing there, a typed character changes
+# the text, then another program has the focus while a.txt grows on disk.
+gui_key "$wid" ctrl+shift+Home
+gui_wait_for '[ -n "$(row_of "beta 1")" ]' "$WAIT" || fail "Ctrl+Shift+Home did not show b.txt"
+beta_row=$(row_of "beta 1")
+point_at $((left + cw * 1 + cw / 2)) $((top + lh * beta_row + lh / 2))
+xdotool click --repeat 2 --delay 80 1
+gui_wait_for 'grep -q "^editing	" "$SCREEN"' "$WAIT" || fail "the double click on beta began no edit"
+gui_type "$wid" "Q"
+gui_wait_for 'grep -qP "^editing\t.*\t1$" "$SCREEN"' "$WAIT" || fail "the typed character changed nothing: $(grep ^editing "$SCREEN")"
+# The other program comes up over the view again, as a click on its task would bring it.
+xdotool windowraise "$second"
+point_at 300 300
+xdotool click 1
+gui_wait_for '[ "$(xdotool getwindowfocus 2>/dev/null)" = "$second" ]' "$WAIT" ||
+  fail "the other program did not get the focus for the edit: $(xdotool getwindowfocus getwindowname 2>/dev/null)"
+printf 'alpha 6\r\n' >>"$data/a.txt"
+touch -d '+12 seconds' "$data/a.txt"
+gui_logs_after "$LOG" "Editor(s) have unsaved changes, no reload." eval 'point_at 1200 500; xdotool click 1' ||
+  fail "no word of the unsaved edit on activation: $(grep '^message' "$SCREEN")"
+gui_wait_settled "$wid" "$WAIT" || fail "the view with the unsaved edit was not painted"
+gui_screenshot "$WORK/reload-unsaved.png"
+grep -qF "alpha 6" "$SCREEN" && fail "the texts were reloaded under an unsaved edit"
 echo "kavrin reload: ok"

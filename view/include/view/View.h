@@ -90,8 +90,11 @@ public:
     int64_t leftTime = 0;
     int64_t leftTimeBefore = 0;   // the press before it
     int64_t leftTopLine = 0;      // top line at the press
+    uint8_t repeatedPress = 0;    // within the click tolerance of the press before, in 500 ms
     int64_t surfPressTime = 0;    // copies for the mouse surf
     int32_t surfPressY = -1;
+    int64_t surfPressTopLine = 0;
+    int32_t surfPressCount = 0;
     POINT right = {-1, -1};       // last right press
     POINT middle = {-1, -1};      // last middle press
     int64_t leftUpTime = -1;      // all ones when cleared
@@ -841,6 +844,9 @@ public:
   int firstTextRow(bool ignoreContextRow) const;
   // The row is the title row and the shown title holds more than one character.
   bool isTitleRow(int row) const;
+  // Screen row 0 shows the view's title instead of the top line (the last composition set a
+  // title row and no header rows stand above it).
+  bool showsTitleInFirstRow() const;
   // The visible non-blank part of an expanded line, relative to the horizontal offset: its
   // length, with start and length set; 0 (outputs untouched) when nothing of it is visible.
   int visibleSpan(const char* line, int* start, int* length) const;
@@ -1076,6 +1082,8 @@ public:
   void resetFontsToDefault();
   // Grays out excluded text files or not; no key or menu entry invokes it.
   void toggleMarkExcluded();
+  // Start-up calls it with "globaldict" on; there is no global dictionary, it does nothing.
+  void buildGlobalDictionary();
   // Inserts the text (at most 499 characters, cut at its first line end, kept as clip phrase)
   // at the cursor of the focused mask; "insert text too long" when the mask would overflow.
   void insertIntoMask(const char* text);
@@ -1333,7 +1341,9 @@ public:
   uint8_t allBlankRowsShown = 0;    // the same as composition left it for painting
   uint8_t positionHighlight = 0;
   uint8_t positionHighlightShift = 0; // Shift was held when it was switched on
-  uint8_t bookmarkTextMode = 2;     // 0 text may overlap bookmarks, 2 it may not
+  // The side bookmarks under the text: 0 text may overlap them (they hide under it), 1 shown
+  // while the pointer is over them, 2 kept shown (text may not overlap).
+  uint8_t bookmarkTextMode = 2;
   int64_t mouseLine = -1;           // text line under the mouse
   int32_t mouseColumn = -1;
   Reselection reselection;
@@ -1351,7 +1361,6 @@ public:
   int32_t previousMouseX = -1;
   int32_t previousMouseY = -1;
   int32_t hoveredItem = -1;         // bookmark row under the pointer
-  int32_t bookmarkDisplay = 0;      // 0 hidden, 1 shown while over the bookmarks, 2 kept
   int64_t lastActivity = 0;
   char* clipWordGroup = nullptr;    // clipboard word group text, or none
   uint8_t findMaskExpired = 0;
