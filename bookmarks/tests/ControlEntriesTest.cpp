@@ -101,7 +101,9 @@ TEST_F(ControlEntries, RunscriptKeepsTheRecentRecords) {
     EXPECT_EQ(runscript(view.get(), 5, nullptr, nullptr), 1);
     for (int k = 1; k < 5; ++k) EXPECT_EQ(recentControls[k].used, k == c.ownRecord ? 1 : 0) << k;
     EXPECT_EQ(recentControls[0].used, c.anyRecord ? 1 : 0);
-    if (c.anyRecord) EXPECT_STREQ(recentControls[0].type, c.type);
+    if (c.anyRecord) {
+      EXPECT_STREQ(recentControls[0].type, c.type);
+    }
     EXPECT_EQ(std::string(scriptIdLists).rfind("Used script IDs: 1300", 0), 0u) << scriptIdLists;
   }
   (void)KNConfig::setvar(ScriptSlot::varId(0, ScriptSlot::kId), "");

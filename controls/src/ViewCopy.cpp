@@ -79,13 +79,15 @@ int View::copyLinesToClipboard(int64_t start, int64_t end, int64_t* lineTotal, i
   std::free(buffer);
   if (status != 0) return 9;
   if (lineTotal) *lineTotal = last - first;
+  // The bytes the clipboard got: the last line has no line end.
   if (byteTotal) *byteTotal = used;
   return 0;
 }
 
 int View::copyScreen() {
   int64_t top = state.topline;
-  // The lines of the visible text rows only.
+  // The lines of the visible text rows only: the header and block-context rows (and the
+  // assistance bars) stand over lines that are not shown.
   int64_t start = top + firstTextRow(false);
   int64_t end = top + rows - 2;
   bool filtered = filterMode(false) != 0;
@@ -165,7 +167,8 @@ void View::flashCopyLine(const char* text, int64_t line, int flags) {
   size_t kept = clipLength < ViewState::kTextChars ? clipLength : ViewState::kTextChars;
   std::memcpy(state.clipText, copy, kept);
   state.clipText[kept] = 0;
-  if ((flags & 4) && kept < ViewState::kTextChars) {
+  // Kind 2 (the whole line of a right Ctrl+Shift click) keeps its line end in the phrase.
+  if ((flags & 2) && kept < ViewState::kTextChars) {
     state.clipText[kept] = '\n';
     state.clipText[kept + 1] = 0;
   }

@@ -68,7 +68,8 @@ int MouseSurf::onMouseMove(int32_t x, int32_t y, int32_t previousX, int32_t prev
   bool filtered = false;
   if (KNConfig::getInt(kMotionFilterItem) != 0) {
     filtered = isJitter(filterY, dy, now, lastFilteredMove);
-    if (horizontalOn && !filtered) filtered = isJitter(filterX, dx, now, lastFilteredMove);
+    // Both axes keep their one-pixel record, also when the other one was jitter.
+    if (horizontalOn && isJitter(filterX, dx, now, lastFilteredMove)) filtered = true;
   }
 
   if (horizontalOn && !filtered) {

@@ -9,6 +9,7 @@
 #include "controls/LoadMenu.h"
 #include "controls/SwitchPanel.h"
 #include "ViewPaintChrome.h"
+#include "view/SkinSheet.h"
 #include "view/TestScreen.h"
 #include "view/View.h"
 
@@ -93,6 +94,12 @@ void writeChromeScreenLines(FILE* file, View* view) {
     (void)actionButtonLabel(i, label, sizeof label);
     std::fprintf(file, "sprite\tcontrolbuttons-%d\t%d\t%d\n", i, static_cast<int>(r.spriteX),
                  static_cast<int>(r.spriteY));
+    // How many written screens showed the "ran" sprite: it stands for half a second only,
+    // which a reader polling the file on a busy machine can miss.
+    static int ranScreens[16][50];
+    int& ran = ranScreens[view->index & 15][i];
+    if (r.spriteX == kSkinActionRecent.x && r.spriteY == kSkinActionRecent.y) ++ran;
+    std::fprintf(file, "ranscreens\tcontrolbuttons-%d\t%d\n", i, ran);
     std::fprintf(file, "label\tcontrolbuttons-%d\t", i);
     writeFlat(file, label);
     std::fputc('\n', file);

@@ -90,13 +90,9 @@ void traceJump(View* view, const char* first, const char* second, const char* me
   if (message) view->msg(message, false, false);
 }
 
-// The view that shows a jump: the right neighbour, else the first view of several; the phrase
-// sending of the view decides when a new view is needed.
-View* jumpTarget(View* view) {
-  View* right = view->index + 1 < viewCount ? viewList[view->index + 1] : nullptr;
-  if (!right || viewCount < 2) return view->selectInRightView("", 0, 0, -1, 0, ' ', 18, 0);
-  return view->selectInView("", 0, 0, -1, 0, ' ', 18, 0, right);
-}
+// The view that shows a jump: the view's position sent on as an empty phrase (the right
+// neighbour, else the first view of several, or a new view), not activated.
+View* jumpTarget(View* view) { return view->sendToView("", ' ', 18); }
 
 // The pointer position as text row and column; false when it is not over the text area or
 // beyond the lines.
@@ -415,6 +411,8 @@ bool isSafeWebAddress(const char* target) {
   return true;
 }
 
+// Only links the help and the texts show go to the shell, and a text's link is outside input:
+// a file name or a command there is never opened, only a plain web address.
 int shellOpen(const char* target) {
   if (!isSafeWebAddress(target)) {
     logMessage("[note] not opened, no web address: \"%.200s\"", target ? target : "");

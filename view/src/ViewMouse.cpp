@@ -788,6 +788,19 @@ LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
   }
 
   if (!rightDrag) {
+    // The button bar appears and goes as the pointer nears it: away from the last button the
+    // last paint placed (or with none placed) the view is painted anew, also while a fly step
+    // holds back the paint below.
+    bool repainted = false;
+    {
+      const ButtonRect* last = nullptr;
+      for (int i = 0; i < 50; ++i)
+        if (controlButtons[i].left >= 0) last = &controlButtons[i];
+      if (!last || y < last->top - 85 || x < last->left - 55) {
+        repaint(0);
+        repainted = true;
+      }
+    }
     if (pickHoverHelp(x, y)) return 1;
     int hovered = -1;
     if (showsBookmarkList()) {
@@ -848,7 +861,7 @@ LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
     }
     if (level > 0 && !flyPending()) {
       if (level == 2) recompose(0);
-      repaint(0);
+      if (level == 2 || !repainted) repaint(0);
     }
   }
   return DefWindowProcA(window, WM_MOUSEMOVE, wParam, lParam);

@@ -47,6 +47,7 @@ void View::lineDown(int pageRowCount) {
     ++state.topline;
 }
 
+// A page of no rows steps one row, as the page of a tiny window does (pageRows).
 void View::pageUp(int pageRowCount) {
   if (pageRowCount < 1) pageRowCount = 1;
   state.topline = state.topline < pageRowCount ? 0 : state.topline - pageRowCount;
@@ -74,6 +75,7 @@ View* View::partnerView() {
 void View::scrollPartnerView(int64_t delta, bool refreshPartner) {
   View* partner = partnerView();
   if (!partner) return;
+  // Clamped with this view's line count, as the fly steps move the partner.
   partner->state.topline = toTop(clampLine(partner->state.topline + delta));
   if (refreshPartner) partner->refresh(0);
 }
@@ -154,6 +156,8 @@ bool View::flyStep(int* code) {
   int64_t pageRowCount =
       lineHeight > 0 ? (static_cast<int64_t>(clientHeight) - textTop) / lineHeight - bottomRows - 1
                      : 600;
+  // A view shorter than its kept rows flies with a page of no rows rather than a wrapped
+  // count that would end every forward step at once.
   if (pageRowCount < 0) pageRowCount = 0;
   View* partner = shiftHeld ? partnerView() : nullptr;
   if (flyOver.stepsLeft <= 0) {

@@ -305,7 +305,9 @@ int View::applySelection(bool search, bool bookmark, char letter, int flags) {
         if (letter != 'w' && !search && !bookmark && clip.setText(selectedWord, 0) == 0)
           showClipInfo();
       } else if (selectedWord[0] && std::strcmp(selectedWord, " ") != 0) {
-        if (selection.mode == 0)
+        if (selection.mode == 0 && oneClickSearch)
+          setPendingFindMask(selectedWord, static_cast<int>(config.oneClickSearchDelay));
+        else if (selection.mode == 0)
           setFindMask(selectedWord, false, 1);
         else
           sendToView(selectedWord, letter, 0);
@@ -361,7 +363,11 @@ int View::applySelection(bool search, bool bookmark, char letter, int flags) {
     }
     bool lastLine = line == last;
     bool join = false;
-    if (reflow && length > 0 && line + 1 <= last && line + 1 < selection.endLine) {
+    // The line before the end line never joins; the end line joins the line after the
+    // selection, unless an editor selection ends within it.
+    bool mayJoin = line + 1 < count && line + 1 != selection.endLine &&
+                   !(line == selection.endLine && selection.editor && selection.endColumn > 0);
+    if (reflow && length > 0 && mayJoin) {
       const char* next = displayLine(line + 1, 0);
       unsigned char first = static_cast<unsigned char>(next[0]);
       const char* own = text[0] == ' ' ? text + 1 : text;
@@ -437,9 +443,13 @@ void View::onControlUp() {
                                         : selection.startColumn;
       reselection.endColumn = indexes ? editor->columnOfIndex(selection.startLine, selection.endColumn)
                                       : selection.endColumn;
+      // The record's text too: a later double click takes the word from it.
+      if (applySelection(false, false, 'x', 4) == 3)
+        copyString(reselection.text, selectedWord, sizeof reselection.text);
+      selectedWord[0] = 0;
       armTimer(kReselectionTimer, config.wordShowTime);
     }
-    saveSelection();
+    // The editor saved the selection it had when Ctrl went down; that one comes back.
     applySelection(false, false, 'E', 0);
     restoreSelection();
     if (editor && KNConfig::getBool(kAutoInsertItem)) (void)editor->pasteClip(false);
@@ -464,6 +474,8 @@ void View::onShiftUp() {
     setFindMask(selectedWord, true, 1);
     selectedWord[0] = 0;
     resetSelection(0);
+    // An edit that could not be written back keeps its editor; a search now would show the
+    // store's text beside it.
     if (commitEdit(0) != 9) startSearch(0);
     return;
   }

@@ -244,7 +244,7 @@ void View::pathMaskUp() {
   char* mask = state.pathMask;
   char* slash = std::strrchr(mask, '\\');
   char* star = std::strrchr(mask, '*');
-  char* cut = slash > star ? slash : star;  // the later one; a missing one is a null pointer
+  char* cut = !slash ? star : !star ? slash : (slash > star ? slash : star);  // the later one
   if (cut)
     *cut = 0;
   else

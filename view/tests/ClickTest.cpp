@@ -317,6 +317,15 @@ TEST_F(Clicks, RightAndMiddleButtons) {
   list->resetEntries();
   platformSeams.keyDown = ScriptedShift::keyDown;
 
+  // Ctrl+Shift+right copies the line with a flash; its phrase keeps the line end, and the
+  // flash marks the line.
+  send0(WM_RBUTTONDOWN, MK_RBUTTON | MK_CONTROL | MK_SHIFT, at(v, 3, 3));
+  send0(WM_RBUTTONUP, MK_CONTROL | MK_SHIFT, at(v, 3, 3));
+  EXPECT_EQ(clipboardText(), "a hello line");
+  EXPECT_STREQ(v.state.clipText, "a hello line\n");
+  EXPECT_EQ(v.flashLine, 13);
+  resetInputState();
+
   // In a filtered view Ctrl+right and Alt+left refuse to start a bookmark.
   copyString(v.state.findQuery.maskText, "hello", SearchQuery::kMaskChars);
   ASSERT_EQ(v.openFilter(1, true), 0);

@@ -214,6 +214,16 @@ TEST_F(Selecting, SeveralLinesAreCopiedTrimmedAndJoined) {
   }
 }
 
+// Reflow joins a line to a following line that starts with text, never the line before the
+// end line; the end line joins the line after the selection.
+TEST_F(Selecting, ReflowJoinsLinesButNotTheOneBeforeTheEnd) {
+  View& v = fresh();
+  v.trackSelection(lineOf("alpha_beta9 gamma delta"), 0, 0, 2);
+  v.trackSelection(lineOf("third\tline"), 0, 0, 2);
+  EXPECT_EQ(v.applySelection(false, false, 'c', 0x20), 0);
+  EXPECT_EQ(clipboardText(), "alpha_beta9 gamma delta\r\n\r\nsecond line\r\nthird\tline ");
+}
+
 TEST_F(Selecting, TrimmedLengthFollowsTheSettings) {
   struct Case {
     const char* text;

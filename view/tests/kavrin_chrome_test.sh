@@ -366,8 +366,12 @@ read -r _ _ _ oby _ _ <<<"$(grep -m1 "^button	openbutton	" "$SCREEN" | tr '\t' '
 [ "$bh" = 14 ] && [ "$by" -le $((oby + 1)) ] || fail "the back icon is not the top bar's: $bx,$by ${bw}x$bh, open button at y $oby"
 gui_wait_settled "$frame" "$WAIT" || fail "the action buttons were not painted"
 gui_screenshot "$WORK/kavrin-chrome-actions.png"
+# The sprite stands for half a second; the screen file counts the screens that showed it.
+ran_screens() { awk -F'\t' '$1 == "ranscreens" && $2 == "controlbuttons-1" { print $3; exit }' "$SCREEN"; }
+ran_before=$(ran_screens)
+[ -n "$ran_before" ] || fail "no count of ran screens: $(grep '^ranscreens' "$SCREEN")"
 click controlbuttons-1 1
-gui_wait_for '[ "$(sprite_of controlbuttons-1)" = 133,325 ]' "$WAIT" 0.02 || fail "no ran sprite after the click: $(sprite_of controlbuttons-1)"
+gui_wait_for '[ "$(ran_screens)" -gt "$ran_before" ]' "$WAIT" || fail "no ran sprite after the click: $(sprite_of controlbuttons-1), $(ran_screens) screens with it"
 # The pointer rests on the text: nothing but the program itself repaints the button.
 IFS=, read -r ox oy <<<"$(view_origin)"
 point_at $((ox + 300)) $((oy + 300))
