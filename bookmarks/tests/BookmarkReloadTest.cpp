@@ -1,5 +1,7 @@
-// bookmarks/tests/BookmarkReloadTest.cpp - bookmarks around the reload of changed files: a
-// bookmark that a write-back of edits left behind the texts is found again in its text.
+// bookmarks/tests/BookmarkReloadTest.cpp - bookmarks and the view's own place around the reload
+// of changed files: place bookmarks follow their line text while remarks stay as they were, a
+// bookmark that a write-back of edits left behind the texts is found again in its text, and
+// the view's focus line follows its text.
 #include "BookmarkTestSupport.h"
 
 #include <chrono>
@@ -89,6 +91,41 @@ protected:
   }
 };
 
+// Lines inserted above and a changed line in a.txt: the place bookmarks around a remark follow
+// their lines; the remark, which has no place, is left as it was.
+TEST_F(BookmarkReload, PlaceBookmarksFollowTheirTextsAndRemarksStay) {
+  addPlace(at("alpha-12"), "twelve");
+  std::strcpy(view->state.findQuery.maskText, "Heading");
+  ASSERT_EQ(view->addBookmark(at("alpha-5"), 1), 0);
+  bookmarkTable.selected = -1;
+  addPlace(at("zed-3"), "three");
+  ASSERT_EQ(listedBookmarkCount(), 3);
+  ViewState& remark = bookmarkTable.entries[1];
+  ASSERT_TRUE(remark.rem);
+  const std::string remarkText = remark.lineText;
+
+  std::vector<std::string> a = numbered("new", 3);
+  for (const std::string& line : numbered("alpha", 20)) a.push_back(line);
+  a[3 + 5] = "changed";
+  write("a.txt", a);
+  reload();
+
+  EXPECT_EQ(bookmarkTable.entries[0].spotline, at("alpha-12"));
+  EXPECT_EQ(bookmarkTable.entries[2].spotline, at("zed-3"));
+  EXPECT_FALSE(bookmarkTable.entries[0].lost);
+  EXPECT_FALSE(bookmarkTable.entries[2].lost);
+  EXPECT_EQ(logged("missing ptext"), 0);
+
+  // The next reload takes the places of the bookmarks again; the remark has none, and its line
+  // text stays its own (not the text that has come onto its old line).
+  write("z.txt", numbered("zed", 21));
+  reload();
+  EXPECT_EQ(bookmarkTable.entries[0].spotline, at("alpha-12"));
+  EXPECT_EQ(bookmarkTable.entries[2].spotline, at("zed-3"));
+  EXPECT_TRUE(remark.rem);
+  EXPECT_EQ(std::string(remark.lineText), remarkText);
+}
+
 // A write-back of an edit that removed lines of the last text renumbers the lines without
 // restoring the bookmarks: the bookmark's line then lies behind the store. The next reload
 // maps it back into the text it was last seen in and finds its line there.
@@ -109,6 +146,39 @@ TEST_F(BookmarkReload, BookmarkLeftBehindTheTextsIsFoundAgainInItsText) {
   EXPECT_EQ(bookmarkTable.entries[0].spotline, at("zed-18"));
   EXPECT_FALSE(bookmarkTable.entries[0].lost);
   EXPECT_EQ(logged("missing ptext"), 0);
+}
+
+// With the top line on the stream header (nothing to keep by its offset) the view's focus line
+// follows its text; when its text is gone the view stays where it was.
+TEST_F(BookmarkReload, ViewFocusLineFollowsItsText) {
+  struct Case {
+    const char* name;
+    bool keepFocusText;
+  } cases[] = {
+      {"three lines inserted above: the view moves down with its focus line", true},
+      {"the focus line replaced: the view keeps its place", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("a.txt", numbered("alpha", 20));
+    reload();
+    view->state.topline = 0;
+    const int32_t focus = view->focusOffset();
+    std::string focusText = textStore.lineText(focus);
+    while (!focusText.empty() && focusText.back() == ' ') focusText.pop_back();
+    ASSERT_EQ(focusText.rfind("alpha-", 0), 0u) << "the focus row shows a line of a.txt";
+
+    std::vector<std::string> a = numbered("new", 3);
+    for (const std::string& line : numbered("alpha", 20))
+      a.push_back(line == focusText && !c.keepFocusText ? "other" : line);
+    write("a.txt", a);
+    reload();
+    if (c.keepFocusText) {
+      EXPECT_EQ(view->state.topline, at(focusText.c_str()) - focus);
+    } else {
+      EXPECT_EQ(view->state.topline, 0);
+    }
+  }
 }
 
 }  // namespace
