@@ -140,6 +140,8 @@ bool View::clickSetTab(int32_t x, int32_t y, int* setOut) {
     *setOut = slot + 1;
     return true;
   }
+  // A set switch has no timing of its own to reset: neither the tab click nor Ctrl+digit keeps
+  // a tick of the last switch (the double-click ticks belong to the bookmark rows and buttons).
   (void)openBookmarkSet(slot + 1);
   return true;
 }

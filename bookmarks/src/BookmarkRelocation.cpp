@@ -307,13 +307,11 @@ int View::searchBookmarkGlobally(const char* occasion, ViewState* entry, bool by
 
 void View::keepBookmarkSpot(ViewState* entry, int index) {
   TextStore* s = store ? store : &textStore;
-  uint8_t blockIndex = 0;
-  TextBlock* b = s->blockForLine(entry->spotline, nullptr, &blockIndex, 2142);
-  if (blockIndex == TextStore::kNoBlock) {
-    entry->spottext = nullptr;
-    return;
-  }
-  entry->spottext = b;
+  // A spot line that no text holds keeps the text it was last seen in: restoring maps it back
+  // into that text by its line text (a write-back of edits renumbers the lines without
+  // restoring, so the line may lie behind the store by now).
+  TextBlock* b = entry->textOfSpot(s, false);
+  if (!b) return;
   if (entry->spotline < b->firstLine) {
     logError(0, "bookmark %ld spotline %ld below textblock %ld", static_cast<long>(index),
              static_cast<long>(entry->spotline), static_cast<long>(b->firstLine));

@@ -513,6 +513,7 @@ int View::onButtonMouse(int32_t x, int32_t y, bool right) {
       traceMode = !traceMode;
       // In trace mode the engine's trace texts go to the message log line by line.
       engine.traceCallback = traceMode ? logLineCallback : nullptr;
+      if (traceMode) (store ? store : &textStore)->refreshHook();
       msg(traceMode ? "Trace mode on" : "Trace mode off", true, false);
       return 1;
     }

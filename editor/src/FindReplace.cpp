@@ -285,6 +285,8 @@ int TextEditor::findPrevNext(bool backward, bool useSearchText) {
     logMessage("[blue] %s %s / %s ...", direction, findReplace.searchText, findReplace.replaceText);
     return nextRecentSource(findReplace.searchText, backward, 1) ? 0 : 1;
   }
+  // The selection is searched as a phrase, and a phrase lies within one row: a selection over
+  // several rows has none (selectionText refuses it) and finds nothing.
   char phrase[501];
   if (!selectionText(phrase, sizeof phrase)) return 1;
   return nextRecentSource(phrase, backward, 1) ? 0 : 1;

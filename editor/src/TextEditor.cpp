@@ -3,13 +3,16 @@
 #include "editor/TextEditor.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "base/Clock.h"
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
+#include "base/OutOfMemory.h"
 #include "base/PlatformSeams.h"
 #include "base/Strings.h"
 #include "config/Config.h"
@@ -448,6 +451,52 @@ int TextEditor::reload() {
   return rc;
 }
 
+int TextEditor::reloadFromBlock() {
+  EditBuffer* b = editBuffer;
+  TextBlock* t = block();
+  if (!b || !t || !t->data || !t->lineOffsets || t->isRing) return 9;
+  // The text rows are the block's lines 2 .. count - 2, each ended by a NUL that becomes an LF;
+  // the frame lines stay out. They come as the block holds them: exact for a text written
+  // back from its buffer, while a text read from its file brings the blank the store keeps at
+  // each line end.
+  int32_t count = static_cast<int32_t>(t->lineCount);
+  int64_t bytes = 0;
+  for (int32_t n = 2; n + 1 < count; ++n) bytes += static_cast<int64_t>(std::strlen(t->line(n))) + 1;
+  if (bytes > 0) --bytes;  // no LF behind the last row
+  if (bytes > INT32_MAX - 1200) return 9;
+  int32_t newCapacity = static_cast<int32_t>(bytes) + 1000;
+  char* fresh = static_cast<char*>(std::malloc(static_cast<size_t>(newCapacity) + 100));
+  if (!fresh) {
+    reportOutOfMemory(2106, newCapacity + 100, 0);
+    return 9;
+  }
+  int32_t n = 0, tabs = 0;
+  for (int32_t row = 2; row + 1 < count; ++row) {
+    if (row > 2) fresh[n++] = '\n';
+    for (const char* p = t->line(row); *p; ++p) {
+      if (*p == '\t') ++tabs;
+      fresh[n++] = *p;
+    }
+  }
+  fresh[n] = 0;
+  fresh[n + 1] = static_cast<char>(EditBuffer::kSentinel);
+  std::free(b->text);
+  b->text = fresh;
+  b->capacity = newCapacity;
+  b->length = n;
+  b->tabCount = tabs;
+  b->crCount = 0;
+  // A text without rows still has its one empty row in the buffer, as after a commit.
+  b->lineCount = count < 4 ? 4 : count;
+  b->lineCountAtStart = count;
+  ++b->changeCount;
+  b->clearUndo();
+  clearLineCache();
+  (void)placeCursor(row, column, false, false);
+  keepOtherEditorsInside();
+  return 0;
+}
+
 int TextEditor::revert() {
   setModified(false);
   reload();
@@ -464,6 +513,7 @@ int TextEditor::checkIntegrity(const char* operation, int level) {
     b->length = b->capacity - 10 < 0 ? 0 : b->capacity - 10;
     b->text[b->length] = 0;
     b->text[b->length + 1] = static_cast<char>(EditBuffer::kSentinel);
+    integrityErrorHook(9);
     return 9;
   }
   if (level >= 1) {
@@ -471,8 +521,9 @@ int TextEditor::checkIntegrity(const char* operation, int level) {
     if (n != b->length) {
       logError(0, "text integrity error #2 (%s)", operation);
       snapshotMessageLog();
-    ++b->changeCount;
+      ++b->changeCount;
       b->length = n;
+      integrityErrorHook(10);
       return 10;
     }
   }
@@ -481,6 +532,7 @@ int TextEditor::checkIntegrity(const char* operation, int level) {
     snapshotMessageLog();
     ++b->changeCount;
     b->length = static_cast<int32_t>(std::strlen(b->text));
+    integrityErrorHook(11);
     return 11;
   }
   unsigned char sentinel = static_cast<unsigned char>(b->text[b->length + 1]);
@@ -496,6 +548,7 @@ int TextEditor::checkIntegrity(const char* operation, int level) {
   snapshotMessageLog();
   ++b->changeCount;
   b->text[b->length + 1] = static_cast<char>(EditBuffer::kSentinel);
+  integrityErrorHook(12);
   return 12;
 }
 

@@ -532,6 +532,36 @@ TEST_F(Editor, CommitWritesTheBufferBackAndContinueResumes) {
   for (int i = 0; i < 40; ++i) EXPECT_EQ(std::strstr(messageLogLine(i), "int. #"), nullptr) << messageLogLine(i);
 }
 
+// Reloading from the block takes the rows the store holds (what the commit wrote back, which
+// has no row for the empty line behind the last line break), drops what was typed since and
+// the undo steps, and keeps the buffer's rules: both line counts are the block's, so nothing
+// is shifted and the check finds nothing to correct.
+TEST_F(Editor, ReloadFromBlockTakesTheStoredRows) {
+  TextEditor& e = edit("one\ntwo\n");
+  e.placeCursor(3, 0, false, false);
+  e.typeChar('X');
+  ASSERT_EQ(view->commitEdit(1), 0);
+  ASSERT_EQ(view->continueEdit(), 0);
+  TextEditor& again = *view->editor;
+  again.placeCursor(4, 0, false, false);
+  again.typeChar('Y');
+  again.typeChar('\n');
+  ASSERT_NE(again.lineDelta(), 0);
+
+  ASSERT_EQ(again.reloadFromBlock(), 0);
+  EXPECT_EQ(bufferText(again), "one\nXtwo");
+  EXPECT_EQ(again.buffer()->lineCount, static_cast<int32_t>(block->lineCount));
+  EXPECT_EQ(again.lineDelta(), 0);
+  EXPECT_EQ(again.checkIntegrity("test", 2), 0);
+  EXPECT_EQ(again.buffer()->lineCount, static_cast<int32_t>(block->lineCount)) << "nothing corrected";
+  EXPECT_EQ(again.buffer()->capacity, again.buffer()->length + 1000);
+  EXPECT_STREQ(again.displayLine(block->firstLine + 3), "Xtwo ");
+  EXPECT_EQ(again.cursorRow(), 3) << "the cursor is put back onto the last text row";
+  EXPECT_EQ(again.undo(), 1) << "the undo steps belonged to the text that was dropped";
+  again.setModified(false);
+  ASSERT_EQ(view->toggleEdit(0, nullptr, 0), 0);
+}
+
 TEST_F(Editor, RepeatEditReplacesTheNextOccurrence) {
   TextEditor& e = edit("alpha x\nalpha y\n");
   View::Selection& s = view->selection;

@@ -71,6 +71,9 @@ int View::jumpToNetlog(TextBlock* ring, bool force) {
   if (force || following) {
     int64_t first = ring->firstLine;
     int64_t fill = static_cast<int64_t>(ring->lineCount);
+    // The newest line is what must come into sight. A ring's line count is fixed (its slots
+    // and the three frame lines) whether or not they are filled, so counting with it would
+    // show empty slots below the newest line: a ring counts with its fill instead.
     if (ring->isRing) {
       RingReadScope ringRead(ring);  // the fill count moves with every received line
       fill = ring->ringFill;

@@ -140,10 +140,13 @@ void View::clearAllTexts() {
 void View::detachBookmarks() {
   TextStore* s = store ? store : &textStore;
   s->freeSortedIndex();
+  // Remarks and control entries carry no place: only the place bookmarks are kept.
   for (int i = 0; i < BookmarkTable::kAppendable && bookmarkTable.entries[i].valid; ++i) {
-    keepBookmarkSpot(&bookmarkTable.entries[i], i);
+    if (!bookmarkTable.entries[i].rem) keepBookmarkSpot(&bookmarkTable.entries[i], i);
   }
   rememberSpot(&state);
+  // The view's cache may name a text of an earlier store: only a text found now counts.
+  state.spottext = nullptr;
   keepBookmarkSpot(&state, -1);
 }
 
@@ -154,9 +157,22 @@ void View::reattachBookmarks(bool restore) {
   markAllFiltersDirty();
   if (!restore) return;
   for (int i = 0; i < BookmarkTable::kAppendable && bookmarkTable.entries[i].valid; ++i) {
-    restoreBookmarkSpot(&bookmarkTable.entries[i], i, 1);
+    if (!bookmarkTable.entries[i].rem) restoreBookmarkSpot(&bookmarkTable.entries[i], i, 1);
   }
+  TextBlock* kept = state.spottext;
+  bool textThere = state.spotTextIndex < s->blockCount();
   restoreSpot(&state);
+  if (!kept || !textThere) return;
+  // The focus line then follows its text within its own text, as a bookmark does, and the top
+  // line keeps the focus offset. Only the line text is searched: the view's clip text is the
+  // remark being edited, not a title, and the view's own place is never lost nor worth the
+  // question about a search across all texts. A blank focus line has nothing to follow.
+  state.spottext = kept;
+  restoreBookmarkSpot(&state, -1, 0);
+  bool blank = state.lineText[std::strspn(state.lineText, " \t")] == 0;
+  if (!blank && readjustBookmark("reload", &state, true, true, false) == 0)
+    state.topline = static_cast<int32_t>(clampLine(static_cast<int64_t>(state.spotline) - focusOffset()));
+  state.spottext = nullptr;
 }
 
 int View::beginTextChange(const char* operation) {

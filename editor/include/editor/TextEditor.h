@@ -96,8 +96,14 @@ public:
   // Saving and reloading.
   int save();
   int reload();
+  // Fills the buffer with the text rows the block holds now (0; 9 without buffer, block data
+  // or memory): no file is read. Both line counts become the block's (a text without rows
+  // keeps its one empty row), so nothing behind it shifts; undo is cleared.
+  int reloadFromBlock();
   int revert();
   int checkIntegrity(const char* operation, int level);
+  // Called by checkIntegrity after each error it found and repaired, with its result.
+  void integrityErrorHook(int result) const { (void)result; }
   void status(const char* format, ...);
 
   // Line cache.
