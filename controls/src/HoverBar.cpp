@@ -101,9 +101,23 @@ void showTip(View* view, const char* text, int32_t x, int32_t y) {
 
 const SkinRect* HoverBar::iconEntry(int index) { return skinIcon(index); }
 
+bool IconButton::place(int32_t atX, int32_t atY, int32_t iconIndex) {
+  const SkinRect* entry = skinIcon(iconIndex);
+  if (!entry) return false;
+  x = atX;
+  y = atY;
+  width = entry->width;
+  height = entry->height;
+  icon = iconIndex;
+  hovered = 0;
+  return true;
+}
+
 void HoverBar::open(int32_t x, int32_t y, int32_t secondAnchorY, bool keep, int32_t flags) {
   keepOpen = keep;
   notDrawn = 1;
+  // A new bar shows its tooltips anew; a bar laid out again as it follows the mouse does not.
+  for (IconButton& button : buttons) button.hoverStart = 0;
   anchorX = referenceX = openX = x;
   anchorY = y;
   secondY = secondAnchorY;
@@ -212,19 +226,10 @@ void HoverBar::layout() {
     count = 5;
   }
   for (int i = 0; i < count; ++i) {
-    const SkinRect* icon = iconEntry(places[i].icon);
-    if (!icon) {
+    if (!buttons[i].place(places[i].x, places[i].y, places[i].icon)) {
       buttonCount = 0;
       return;
     }
-    IconButton& button = buttons[i];
-    button.x = places[i].x;
-    button.y = places[i].y;
-    button.width = icon->width;
-    button.height = icon->height;
-    button.icon = places[i].icon;
-    button.hovered = 0;
-    button.hoverStart = 0;
   }
   buttonCount = count;
 }
@@ -269,9 +274,7 @@ void HoverBar::onMouseMove(int32_t x, int32_t y) {
   int64_t now = platformSeams.now();
   for (int i = 0; i < buttonCount; ++i) {
     IconButton& button = buttons[i];
-    bool on = x >= button.x && x <= button.x + button.width && y >= button.y &&
-              y <= button.y + button.height;
-    if (!on) {
+    if (!button.contains(x, y)) {
       button.hovered = 0;
       button.hoverStart = 0;
       continue;
@@ -310,8 +313,7 @@ void HoverBar::draw(HDC dc) {
     const IconButton& button = buttons[i];
     const SkinRect* icon = iconEntry(button.icon);
     if (!icon) continue;
-    bool under = lastMouseX >= button.x && lastMouseX <= button.x + button.width &&
-                 lastMouseY >= button.y && lastMouseY <= button.y + button.height;
+    bool under = button.contains(lastMouseX, lastMouseY);
     int percent = 100;
     if (!under && (mode == 1 || (fiveButtonLocation && i < 2) || (mode == 2 && i >= 3 && i <= 5)))
       percent = 60;
@@ -330,8 +332,7 @@ int HoverBar::hitTest(int32_t x, int32_t y, bool keep) {
   int result = 0;
   for (int i = 0; i < buttonCount; ++i) {
     const IconButton& button = buttons[i];
-    if (x >= button.x && x <= button.x + button.width && y >= button.y &&
-        y <= button.y + button.height) {
+    if (button.contains(x, y)) {
       result = i + mode * 100;
       break;
     }

@@ -37,7 +37,8 @@ const char* const loadMenuHelp[LoadMenu::kEntries] = {
 };
 
 bool rectContains(int32_t x, int32_t y, const ButtonRect& rect) {
-  return rect.left >= 0 && x >= rect.left && x <= rect.right && y >= rect.top && y <= rect.bottom;
+  // A placed entry has a width; one laid out left of the window edge is still placed.
+  return rect.right > rect.left && x >= rect.left && x <= rect.right && y >= rect.top && y <= rect.bottom;
 }
 
 void measureMenuTexts(HDC dc, HFONT font, const MenuEntry* entries, int count, int32_t* width,
@@ -59,7 +60,7 @@ void measureMenuTexts(HDC dc, HFONT font, const MenuEntry* entries, int count, i
 
 void drawMenuEntry(HDC dc, const MenuEntry& entry, UINT alignment, int indent) {
   const ButtonRect& r = entry.rect;
-  if (r.left < 0) return;
+  if (r.right <= r.left) return;
   HGDIOBJ pen = SelectObject(dc, cachedPen(kBlack));
   HGDIOBJ brush = SelectObject(dc, cachedBrush(RGB(0xF0, 0xF0, 0xF0)));
   Rectangle(dc, r.left - 4, r.top - 3, r.right + 4, r.bottom + 1);

@@ -157,6 +157,13 @@ TEST(LoadMenuTest, LayoutHitsAndLeaving) {
   EXPECT_FALSE(menu.visible);
   menu.setTexts(true);
   EXPECT_STREQ(menu.entries[10].text, "configure loading filters and options");
+  // In a narrow view the first column begins left of the window edge: its visible part
+  // still takes the click.
+  menu.layout(50, 50, false, nullptr, nullptr);
+  menu.visible = true;
+  ASSERT_LT(menu.entries[0].rect.left, 0);
+  EXPECT_EQ(menu.hitTest(10, 60, false), 1);
+  EXPECT_EQ(menu.hitTest(-1, -1, false), 0);
 }
 
 TEST(ClipUrlMenuTest, TwoRowsOfTwo) {

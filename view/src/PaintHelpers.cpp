@@ -182,6 +182,8 @@ void copySprite(HDC dc, int srcX, int srcY, int width, int height, int x, int y)
     BitBlt(dc, x, y, width, height, skinBitmap.memoryDc(), srcX, srcY, SRCCOPY);
 }
 
+// The sheet has no icon 35 (its row is empty): asking for it is a wrong id like any other, where
+// an empty row would place a button of no size.
 const SkinRect* skinIcon(int index) {
   if (index < 0 || index >= kSkinIconCount || kSkinIcons[index].width == 0) {
     logError(2, "wrong resid %d", index);
