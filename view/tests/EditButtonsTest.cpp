@@ -1,6 +1,6 @@
 // view/tests/EditButtonsTest.cpp - the edit buttons below the side bar: save and revert only
 // while the view edits a text with unsaved changes; the save-all pair in the active view while
-// other texts are changed.
+// other texts are changed; the network-text gauge below the buttons drawn.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "SearchTestSupport.h"
+#include "config/KNConfig.h"
 #include "controls/MessageBox.h"
 #include "editor/TextEditor.h"
 #include "view/MasterFrame.h"
@@ -45,6 +46,7 @@ protected:
   }
   void TearDown() override {
     messageBoxSettings.answer = 0;
+    (void)KNConfig::setInt(301, 0);  // network text off again
     for (int i = 1; i <= 2; ++i) (void)view(0).dropTextEditors(store.blockAt(i));
     for (const std::string& p : paths) DeleteFileA(p.c_str());
     SearchViewFixture::TearDown();
@@ -99,6 +101,18 @@ TEST_F(EditButtons, SaveAndRevertOnlyForTheViewsOwnModifiedText) {
   view(0).active = 1;
   edit(2, true);
   EXPECT_EQ(drawn(), "save revert reeditnext stop /1 file");
+}
+
+TEST_F(EditButtons, NetTextGaugeStandsBelowTheEditButtons) {
+  ASSERT_EQ(KNConfig::setInt(301, 1), 0);  // network text on
+  const ButtonRect& gauge = view(0).netTextButton;
+  edit(1, true);
+  (void)drawn();
+  ASSERT_GE(gauge.left, 0);
+  EXPECT_EQ(gauge.top, view(0).stopEditButton.bottom + 6) << "editing";
+  ASSERT_EQ(view(0).commitEdit(1), 0);
+  (void)drawn();
+  EXPECT_EQ(gauge.top, view(0).reeditFirstButton.bottom + 6) << "a changed text, not editing";
 }
 
 }  // namespace
