@@ -189,6 +189,15 @@ bool View::hoverHelpFor(ButtonRect& button, int32_t x, int32_t y, const char* te
   if (counts && !leftButtonHeld && !rightButtonHeld && buttonHit(button, x, y, true)) {
     int64_t now = platformSeams.now();
     if (button.hoverStamp == 0) {
+      // The list shown while the pointer is over it stays shown once the pointer reaches its
+      // scroll toggle. The toggle's help waits for the next move, which comes as a first moment
+      // again and arms the delay.
+      if (&button == &bookmarkScrollButton && bookmarkTextMode == 1) {
+        bookmarkTextMode = 2;
+        refresh(0);
+        if (masterFrame.stacked) repaintOtherViews();
+        return true;
+      }
       button.hoverStamp = now;
       if (eventLog) {
         if (eventLogDisplay.mode == 0) {
@@ -196,14 +205,6 @@ bool View::hoverHelpFor(ButtonRect& button, int32_t x, int32_t y, const char* te
           eventLogDisplay.shown = true;
           repaint(0);
         }
-        return true;
-      }
-      // The list shown while the pointer is over it stays shown once the pointer reaches its
-      // scroll toggle.
-      if (&button == &bookmarkScrollButton && bookmarkTextMode == 1) {
-        bookmarkTextMode = 2;
-        refresh(0);
-        if (masterFrame.stacked) repaintOtherViews();
         return true;
       }
       if (hwnd) SetTimer(hwnd, kHoverTimer, kHoverTimerMs, nullptr);

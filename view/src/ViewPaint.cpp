@@ -555,12 +555,16 @@ int View::paint(HWND window, int originX, int originY) {
     lineEndButton.set(ex, ey, 14, 12);
     panelRects[0] = lineEndButton;
   }
+  drawDeferredBookmarkToggle(this, dc);
   if (eventLogButton.left >= 0) {
-    const SkinRect& icon = hasMessageLogSnapshot() ? kSkinEventLogSnapshot : kSkinEventLog;
+    const SkinRect& icon = hasMessageLogSnapshot()    ? kSkinEventLogSnapshot
+                           : eventLogDisplay.mode != 0 ? kSkinEventLogShown
+                                                       : kSkinEventLog;
     drawSprite(dc, icon, eventLogButton.left, eventLogButton.top);
   }
   if (lineHeight > 0 && press.scrollbarDrag) drawScrollbar(dc, h);
   drawSideBar(this, dc, w, h);
+  drawUserControlButtons(this, dc, w);
   drawInfoBox(*this, dc, w);
   drawOverlays(this, dc, w, h);
   // The line and column box would come here; no setting switches its display on.

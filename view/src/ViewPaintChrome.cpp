@@ -19,6 +19,7 @@
 #include "controls/LoadMenu.h"
 #include "controls/SwitchPanel.h"
 #include "editor/EditBuffer.h"
+#include "editor/TextEditor.h"
 #include "bookmarks/BookmarkSets.h"
 #include "bookmarks/BookmarkTable.h"
 #include "textstore/BusyState.h"
@@ -57,6 +58,22 @@ constexpr int kScrollNoBookId = 285;
 // The operator place of the option bar, reserved from the first mask with operators on.
 bool operatorPlaceReserved = false;
 
+// What the bookmark panel of the pass left for later: the list toggle when it stood neither
+// in the set selector row nor above the rows (drawn after the text rows), and whether the list
+// drew rows (the side bar keeps left of a long list only then). One record per view.
+struct PanelPass {
+  bool togglePending = false;
+  int toggleX = 0;
+  int toggleY = 0;
+  int rowsDrawn = 0;
+};
+PanelPass panelPasses[kMaxViews];
+
+PanelPass& panelPass(const View* view) {
+  int i = view->index >= 0 && view->index < kMaxViews ? view->index : 0;
+  return panelPasses[i];
+}
+
 bool assistMode() { return KNConfig::getBool(ConfId::kAssist); }
 
 bool maskHasSequence(const char* mask) {
@@ -67,19 +84,11 @@ bool maskHasOperators(const char* mask) {
   return maskHasSequence(mask) || std::strstr(mask, " OR ") || std::strstr(mask, "NOT ");
 }
 
-// Draws a skin icon scaled to percent of its size and records it at that size.
-bool drawIconScaled(HDC dc, int x, int y, int icon, ButtonRect* slot, int numerator,
-                    int denominator) {
+// The height of a skin icon shrunk to numerator / denominator; 0 for a missing icon. The top
+// bar draws its icons at their own width and this height.
+int scaledIconHeight(int icon, int numerator, int denominator) {
   const SkinRect* sprite = skinIcon(icon);
-  if (!sprite) return false;
-  int w = sprite->width * numerator / denominator;
-  int h = sprite->height * numerator / denominator;
-  skinBitmap.blendTo(dc, x, y, w, h, sprite->x, sprite->y, sprite->width, sprite->height, 0);
-  if (slot) {
-    slot->set(x, y, w, h);
-    slot->setSprite(sprite->x, sprite->y);
-  }
-  return true;
+  return sprite ? sprite->height * numerator / denominator : 0;
 }
 
 void drawRecorded(HDC dc, const SkinRect& sprite, int x, int y, ButtonRect* slot) {
@@ -90,15 +99,18 @@ void drawRecorded(HDC dc, const SkinRect& sprite, int x, int y, ButtonRect* slot
   }
 }
 
-// The forward and back history icons from right to left, ending at x: the new left end.
+// The forward and back history icons from right to left, 5 pixels apart, ending at x: the new
+// left end. They keep their own width and are drawn at 115/200 of their height.
 int drawHistoryIcons(View* view, HDC dc, int x, int y) {
   const SkinRect* forward = skinIcon(45);
   const SkinRect* back = skinIcon(44);
   if (!forward || !back) return x;
-  x -= forward->width * 115 / 200 + 5;
-  drawIconScaled(dc, x, y, historyCanGoForward(view) ? 51 : 45, &view->forwardButton, 115, 200);
-  x -= back->width * 115 / 200 + 5;
-  drawIconScaled(dc, x, y, historyCanGoBack(view) ? 50 : 44, &view->backButton, 115, 200);
+  int forwardIcon = historyCanGoForward(view) ? 51 : 45;
+  x -= forward->width + 5;
+  drawIcon(dc, x, y, forwardIcon, &view->forwardButton, scaledIconHeight(forwardIcon, 115, 200));
+  int backIcon = historyCanGoBack(view) ? 50 : 44;
+  x -= back->width + 5;
+  drawIcon(dc, x, y, backIcon, &view->backButton, scaledIconHeight(backIcon, 115, 200));
   return x;
 }
 
@@ -150,7 +162,7 @@ void drawTopBar(View* view, HDC dc, int w) {
   bool halfWide = view->isHalfWide(false);
   bool bookmarkSet = bookmarkTable.openSet >= 1 || bookmarkTable.loading;
   bool clipOn = config.clip.anyActive();
-  if (wide) {
+  if (view->isWide()) {
     x -= 62;
     drawButton(view, "setup", false, dc, x, y, &view->optionsButton, 40);
     x -= 2;
@@ -179,8 +191,10 @@ void drawTopBar(View* view, HDC dc, int w) {
       x -= 44;
       drawButton(view, net, false, dc, x, y, &view->netTextButton, 40);
     }
-    x -= 44;
-    drawButton(view, "clip", clipOn, dc, x, y, &view->clipButton, 40);
+    if (view->clientWidth >= 600) {
+      x -= 44;
+      drawButton(view, "clip", clipOn, dc, x, y, &view->clipButton, 40);
+    }
   }
   int upperLeft = x;
   auto reloadMark = [&](int at) {
@@ -211,7 +225,7 @@ void drawTopBar(View* view, HDC dc, int w) {
       if (reloadMark(at)) x = at;
     }
     if (!assist && !KNConfig::getBool(kShowSidebarId) && KNConfig::historyEnabled())
-      x = drawHistoryIcons(view, dc, x, y + 1);
+      x = drawHistoryIcons(view, dc, x, y + 1) - 5;
   } else {
     x -= 44;
     drawButton(view, "assist", assist, dc, x, y, &view->assistButton, 40);
@@ -233,8 +247,8 @@ void drawTopBar(View* view, HDC dc, int w) {
     if (!assist) {
       int filterIcon = 62 + (view->filterMode(true) == 1 ? 1 : 0) + (view->autoFilter ? 2 : 0);
       if (const SkinRect* icon = skinIcon(filterIcon)) {
-        x -= icon->width * 130 / 200 + 5;
-        drawIconScaled(dc, x, y, filterIcon, &view->filterButton, 130, 200);
+        x -= icon->width + 5;
+        drawIcon(dc, x, y, filterIcon, &view->filterButton, scaledIconHeight(filterIcon, 130, 200));
       }
       if (!KNConfig::getBool(kShowSidebarId) && KNConfig::historyEnabled())
         x = drawHistoryIcons(view, dc, x, y);
@@ -355,14 +369,20 @@ void drawOptionBar(View* view, HDC dc, int w) {
   view->optionBarLeft = x;
 }
 
-// The edit buttons below the side bar; y is their first row.
-void drawEditButtons(View* view, HDC dc, int sx, int y) {
+// The view edits a text with unsaved changes: its own edit buffer is marked modified.
+bool editsModifiedText(const View* view) {
+  const EditBuffer* buffer = view->editor ? view->editor->buffer() : nullptr;
+  return buffer && buffer->modified;
+}
+
+// The edit buttons below the side bar; y is their first row. The y below the last row drawn.
+int drawEditButtons(View* view, HDC dc, int sx, int y) {
   HFONT font = activeBookFont();
   int rowH = view->bookFontMetrics[0].height > 0 ? view->bookFontMetrics[0].height : 12;
   int edited = view->store ? view->store->countEdited() : 0;
   bool editing = view->isEditing();
   char caption[64] = {};
-  if (editing && edited > 0) {
+  if (editsModifiedText(view)) {
     drawRecorded(dc, kSkinSave, sx, y, &view->saveButton);
     drawRecorded(dc, kSkinRevert, sx + 40, y, &view->revertButton);
   } else if (view->active && edited > 0) {
@@ -382,20 +402,31 @@ void drawEditButtons(View* view, HDC dc, int sx, int y) {
     y += rowH + kSkinSave.height;
   }
   bool reedit = false;
+  bool row = false;
   if (!editing && edited > 0) {
     drawRecorded(dc, kSkinReedit, edited == 1 ? sx + 25 : sx, y, &view->reeditFirstButton);
     reedit = edited != 1;
+    row = true;
   } else if (editing && edited > 1) {
     drawRecorded(dc, kSkinReedit, sx, y, &view->reeditNextButton);
     reedit = true;
+    row = true;
   }
-  if (editing) drawRecorded(dc, kSkinStopEdit, reedit ? sx + 40 : sx + 25, y, &view->stopEditButton);
-  if (view->isMonitoring())
-    drawRecorded(dc, kSkinStopMonitor, sx + 20, y + kSkinReedit.height + 4, &view->stopMonitorButton);
+  if (editing) {
+    drawRecorded(dc, kSkinStopEdit, reedit ? sx + 40 : sx + 25, y, &view->stopEditButton);
+    row = true;
+  }
+  int below = row ? y + kSkinReedit.height : y;
+  if (view->isMonitoring()) {
+    int monitorY = y + kSkinReedit.height + 4;
+    drawRecorded(dc, kSkinStopMonitor, sx + 20, monitorY, &view->stopMonitorButton);
+    below = monitorY + kSkinStopMonitor.height;
+  }
+  return below;
 }
 
-// The network-text gauge of the first view when the top bar has no network-text button: it
-// fades out over 2 s after the pointer was last over it.
+// The network-text gauge of the first view when the top bar has no network-text button, below
+// the edit buttons: it fades out over the 2 s after the last network text came in.
 void drawNetTextGauge(View* view, HDC dc, int sx, int y) {
   if (view->index != 0 || view->netTextButton.left >= 0 || !netTextReceiver.enabled()) return;
   const NetlogFollow& follow = netTextReceiver.followState;
@@ -416,11 +447,12 @@ void drawNetTextGauge(View* view, HDC dc, int sx, int y) {
 void editButtonsCaption(View* view, char* caption, size_t size) {
   if (size == 0) return;
   caption[0] = 0;
-  int edited = view->store ? view->store->countEdited() : 0;
-  if (edited <= 0) return;
-  if (view->isEditing()) {
+  if (editsModifiedText(view)) {
     copyString(caption, "1 file", size);
-  } else if (view->active) {
+    return;
+  }
+  int edited = view->store ? view->store->countEdited() : 0;
+  if (edited > 0 && view->active) {
     if (traceMode)
       std::snprintf(caption, size, "%ld chg, %ld edit", static_cast<long>(edited),
                     static_cast<long>(editBufferCount()));
@@ -489,6 +521,8 @@ int drawButton(View* view, const char* name, bool on, HDC dc, int x, int y, Butt
 }
 
 void drawBookmarkPanel(View* view, HDC dc, int width, int height) {
+  PanelPass& pass = panelPass(view);
+  pass = PanelPass{};
   if (!KNConfig::getString(kBookmarkPathId)[0]) return;
   bool wide = view->isTwoThirdsWide();
   bool assist = assistMode();
@@ -557,7 +591,7 @@ void drawBookmarkPanel(View* view, HDC dc, int width, int height) {
     if (bookmarkTable.lastClicked >= 0 && now - bookmarkTable.lastClickTick >= kBookmarkFlashMs)
       bookmarkTable.lastClicked = -1;
     bool findActive = std::strlen(view->state.findQuery.maskText) > 2;
-    bool pathActive = busyKind == 0 && view->state.pathMask[0];
+    bool pathActive = busyKind == 0 && std::strlen(view->state.pathMask) > 2;
     COLORREF plain = (fontSwitches.bookFontSize & 1) ? RGB(0x90, 0x90, 0x90) : kBlack;
     for (; entry < BookmarkTable::kListed; ++entry) {
       const ViewState& b = bookmarkTable.entries[entry];
@@ -621,7 +655,10 @@ void drawBookmarkPanel(View* view, HDC dc, int width, int height) {
       lastTop = rowTop;
       ++drawn;
     }
+    // All entries in use and drawn: the list reached its end as well.
+    if (entry >= BookmarkTable::kListed) reachedEnd = true;
     SelectObject(dc, previous);
+    pass.rowsDrawn = drawn;
     if (wide && drawn > 0) {
       view->bookmarkContextButton.set(bx, firstTop, 18, lastTop + 11 - firstTop);
       view->scriptCallButton.set(textX, firstTop, bx - textX, lastTop + 11 - firstTop);
@@ -634,6 +671,8 @@ void drawBookmarkPanel(View* view, HDC dc, int width, int height) {
       int x = bx - 4;
       if (!wide) x = view->hasScrollbar() ? bx - 23 - 17 : bx - 23;
       drawRecorded(dc, kSkinAddScriptCall, x, y, &view->addScriptCallButton);
+      // The remark adder keeps a 19 pixel gap: placed only 19 pixels left of the script-call
+      // adder it would cover most of that 27 pixel sprite and take its clicks.
       drawRecorded(dc, kSkinAddRemark, x - 19 - kSkinAddRemark.width, y, &view->addRemarkButton);
       // The panel ends below the two buttons.
       bottom = y + 19;
@@ -641,12 +680,28 @@ void drawBookmarkPanel(View* view, HDC dc, int width, int height) {
       view->bookmarkListRect.bottom = bottom;
     }
   }
-  if (!toggleDrawn && toggleAllowed && view->bookmarkListMode() != 0) {
-    if (!wide || view->bookmarkScroll != 0)
-      drawRecorded(dc, toggle, bx - 14, assist ? top - 16 : top - 8, &view->bookmarkScrollButton);
-    else
-      drawRecorded(dc, toggle, bx + 24, assist ? top - 16 : top - 2, &view->bookmarkScrollButton);
+  // Not drawn with the selector row or the rows: it comes after the text rows, unless the user
+  // hid the list.
+  if (!toggleDrawn && toggleAllowed && view->bookmarkListMode() != 0 &&
+      bookmarkListVisibility.hidden != 1) {
+    pass.togglePending = true;
+    if (!wide || view->bookmarkScroll != 0) {
+      pass.toggleX = bx - 14;
+      pass.toggleY = assist ? top - 16 : top - 8;
+    } else {
+      pass.toggleX = bx + 24;
+      pass.toggleY = assist ? top - 16 : top - 2;
+    }
   }
+}
+
+void drawDeferredBookmarkToggle(View* view, HDC dc) {
+  PanelPass& pass = panelPass(view);
+  if (!pass.togglePending) return;
+  pass.togglePending = false;
+  const SkinRect& toggle =
+      KNConfig::getBool(kScrollNoBookId) ? kSkinBookmarkScrollHide : kSkinBookmarkScroll;
+  drawRecorded(dc, toggle, pass.toggleX, pass.toggleY, &view->bookmarkScrollButton);
 }
 
 void drawIntroPanel(View* view, HDC dc, int width, int height) {
@@ -685,7 +740,6 @@ void drawButtonBars(View* view, HDC dc, int width, int height) {
   (void)height;
   drawTopBar(view, dc, width);
   drawOptionBar(view, dc, width);
-  drawUserControlButtons(view, dc, width);
 }
 
 void drawSideBar(View* view, HDC dc, int width, int height) {
@@ -710,7 +764,7 @@ void drawSideBar(View* view, HDC dc, int width, int height) {
     if (entries < 4) {
       top = view->bookmarkBar.top + 38 + entries * view->bookmarkBar.rowHeight;
       view->sidebarBesideBookmarks = 1;
-    } else {
+    } else if (panelPass(view).rowsDrawn > 0) {
       int p = view->bookmarkBar.left;
       if (view->bookmarkBar.tabsLeft > 0 && view->bookmarkBar.tabsLeft < p) p = view->bookmarkBar.tabsLeft;
       if (p < sx + 10) sx = p - 10;
@@ -723,10 +777,12 @@ void drawSideBar(View* view, HDC dc, int width, int height) {
     if (assist && lineH > 19) top += lineH / 2;
     bool visible = false;
     int transparency = 255;
+    // Near the pointer in the active view only; a permanent bar shows in every view, paler in
+    // the inactive ones.
     if (KNConfig::getBool(kShowSidebarId)) {
       if (KNConfig::getInt(kSidebarPermanentId) > 0) {
         visible = true;
-        transparency = 0;
+        transparency = view->active ? 0 : 150;
       } else if (view->active) {
         bool vx = true, vy = true;
         int tx = 255, ty = 255;
@@ -734,9 +790,6 @@ void drawSideBar(View* view, HDC dc, int width, int height) {
         fadeRamp(view->mouseY, top - 10, top, top + 170, top + 230, &vy, &ty);
         visible = vx && vy;
         transparency = tx > ty ? tx : ty;
-      } else {
-        visible = true;
-        transparency = 150;
       }
     }
     bool history = KNConfig::historyEnabled();
@@ -777,8 +830,8 @@ void drawSideBar(View* view, HDC dc, int width, int height) {
     view->sideIconsBottom = last + 10;
     sx -= 16;
   }
-  drawEditButtons(view, dc, sx, intro ? top : top + 24);
-  drawNetTextGauge(view, dc, sx, intro ? top : top + 24);
+  int y = drawEditButtons(view, dc, sx, intro ? top : top + 24);
+  drawNetTextGauge(view, dc, sx, y);
 }
 
 void View::drawScrollbar(HDC dc, int height) {

@@ -33,15 +33,20 @@ int loadGaugeRow(int n);
 // break and to size - 1 characters. The label's length.
 size_t actionButtonLabel(int slot, char* label, size_t size);
 
-// The list toggle of the side bookmark list (its rows are the bookmark bar's).
+// The side bookmark list: set selector, rows, adders and list toggle (its rows are the bookmark
+// bar's). A toggle that stands neither in the selector row nor above the rows waits for
+// drawDeferredBookmarkToggle.
 void drawBookmarkPanel(View* view, HDC dc, int width, int height);
+// The list toggle the bookmark panel of this pass left for after the text rows.
+void drawDeferredBookmarkToggle(View* view, HDC dc);
 // The intro panel of a wide view over the intro text: open picture and three load boxes.
 void drawIntroPanel(View* view, HDC dc, int width, int height);
-// The top button bar, the option bar with the file and filter icons, the user-control buttons.
+// The top button bar, the option bar with the file and filter icons.
 void drawButtonBars(View* view, HDC dc, int width, int height);
 // The side bar icons, the edit buttons and the file monitor button.
 void drawSideBar(View* view, HDC dc, int width, int height);
-// The hotkey editor button and the action and scope adders, after the option bar.
+// The hotkey editor button, the action and scope adders and the user-control buttons, beside
+// the file-list icon of the option bar; drawn after the text rows.
 void drawUserControlButtons(View* view, HDC dc, int width);
 // Load menu, clip URL menu, switch panel, hover bar and balloon, in this order, over all else.
 void drawOverlays(View* view, HDC dc, int width, int height);

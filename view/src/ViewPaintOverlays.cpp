@@ -23,6 +23,8 @@
 namespace {
 
 constexpr COLORREF kBalloonFill = RGB(0xFF, 0xFF, 0xA0);
+// The labels of the user-control buttons stand on white cells.
+constexpr COLORREF kLabelBack = RGB(0xFF, 0xFF, 0xFF);
 
 void drawBalloon(View* view, HDC dc, int width, int height) {
   Balloon* balloon = view->balloon;
@@ -95,7 +97,8 @@ bool controlShownIn(const char* views, int viewNumber) {
 void drawActionButtons(View* view, HDC dc, int x, int y) {
   HFONT font = fontSet.buttonfont ? fontSet.buttonfont : activeBookFont();
   HGDIOBJ previous = font ? SelectObject(dc, font) : nullptr;
-  SetBkMode(dc, TRANSPARENT);
+  SetBkMode(dc, OPAQUE);
+  SetBkColor(dc, kLabelBack);
   for (int slot = UserControl::kSlots - 1; slot >= 0 && x >= 1; --slot) {
     const char* type = config.getvar(UserControl::varId(slot, UserControl::kType));
     const char* title = config.getvar(UserControl::varId(slot, UserControl::kTitle));
@@ -133,7 +136,8 @@ void drawHotkeyButtons(View* view, HDC dc, int x, int y) {
   if (perRow < 3) perRow = 3;
   HFONT font = fontSet.buttonfont ? fontSet.buttonfont : activeBookFont();
   HGDIOBJ previous = font ? SelectObject(dc, font) : nullptr;
-  SetBkMode(dc, TRANSPARENT);
+  SetBkMode(dc, OPAQUE);
+  SetBkColor(dc, kLabelBack);
   const RecentControl& last = recentControls[3];
   int placed = 0;
   for (int slot = UserControl::kSlots - 1; slot >= 0; --slot) {

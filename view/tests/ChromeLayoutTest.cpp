@@ -22,8 +22,10 @@
 #include "view/DrawCache.h"
 #include "view/FontSet.h"
 #include "view/MasterFrame.h"
+#include "view/PaintHelpers.h"
 #include "view/TestScreen.h"
 #include "view/View.h"
+#include "view/ViewGeometry.h"
 #include "view/ViewList.h"
 #include "../src/ViewPaintChrome.h"
 
@@ -111,6 +113,7 @@ protected:
     view->drawScrollbar(dc, h);
     drawButtonBars(view.get(), dc, w, h);
     drawSideBar(view.get(), dc, w, h);
+    drawUserControlButtons(view.get(), dc, w);
     DeleteDC(dc);
     return placedButtons(view.get());
   }
@@ -328,6 +331,7 @@ TEST_F(ChromeLayout, HotkeyButtonsOnlyWhileTheScriptDialogSwitchIsOn) {
     view->setStoreInfo(true, false);
     HDC dc = CreateCompatibleDC(nullptr);
     drawButtonBars(view.get(), dc, 1000, 700);
+    drawUserControlButtons(view.get(), dc, 1000);
     DeleteDC(dc);
     ASSERT_GE(view->editHotkeysButton.left, 0);
     int x = view->editHotkeysButton.left;
@@ -352,6 +356,202 @@ TEST_F(ChromeLayout, HotkeyButtonsOnlyWhileTheScriptDialogSwitchIsOn) {
     (void)KNConfig::setvar(UserControl::varId(slot, UserControl::kTitle), "");
   }
   view->scriptDialogFlag = 0;
+}
+
+TEST_F(ChromeLayout, TopBarButtonsFollowTheViewWidth) {
+  // "setup" only in wide views (three quarters of the frame); "clip" from a 600 pixel window,
+  // also in half-wide views; "help" only in half-wide views.
+  struct Case {
+    const char* name;
+    int frame, w;
+    bool setup, clip, help;
+  } cases[] = {
+      {"wide", 1200, 1000, true, true, true},
+      {"two thirds, not wide", 1200, 850, false, true, true},
+      {"half wide below 600", 1100, 560, false, false, true},
+      {"not half wide, 600", 1800, 600, false, true, false},
+      {"not half wide below 600", 1200, 400, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    layout(c.frame, c.w, 700);
+    EXPECT_EQ(view->optionsButton.left >= 0, c.setup);
+    EXPECT_EQ(view->clipButton.left >= 0, c.clip);
+    EXPECT_EQ(view->helpButton.left >= 0, c.help);
+    // Without the top bar's clip button the side bar offers its own.
+    EXPECT_NE(view->clipButton.left >= 0, view->clipButton2.left >= 0);
+  }
+}
+
+TEST_F(ChromeLayout, TopBarIconsKeepTheirWidthAtAShorterHeight) {
+  // Without assistance mode and without the side bar the top bar carries the history icons
+  // (and in wide views the filter icon): their own width, 115/200 (filter 130/200) of their
+  // height, 5 pixels apart; the bar's left end lies 5 pixels left of the last icon.
+  ASSERT_EQ(KNConfig::setInt(ConfId::kAssist, 0), 0);
+  ASSERT_EQ(KNConfig::setInt(295, 0), 0);
+  ASSERT_TRUE(KNConfig::historyEnabled());
+  const SkinRect* back = skinIcon(44);
+  const SkinRect* forward = skinIcon(45);
+  const SkinRect* filter = skinIcon(62);
+  ASSERT_TRUE(back && forward && filter);
+  struct Case {
+    const char* name;
+    int frame, w;
+    bool filterIcon;
+  } cases[] = {{"wide", 1000, 1000, true}, {"not wide", 1200, 500, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    layout(c.frame, c.w, 700);
+    const ButtonRect& f = view->forwardButton;
+    const ButtonRect& b = view->backButton;
+    ASSERT_GE(f.left, 0);
+    ASSERT_GE(b.left, 0);
+    EXPECT_EQ(f.right - f.left, forward->width);
+    EXPECT_EQ(f.bottom - f.top, forward->height * 115 / 200);
+    EXPECT_EQ(b.right - b.left, back->width);
+    EXPECT_EQ(b.bottom - b.top, back->height * 115 / 200);
+    EXPECT_EQ(f.left - b.right, 5);
+    EXPECT_EQ(view->buttonBarLeft, b.left - 5);
+    EXPECT_EQ(view->filterButton.left >= 0, c.filterIcon);
+    if (c.filterIcon) {
+      EXPECT_EQ(view->filterButton.right - view->filterButton.left, filter->width);
+      EXPECT_EQ(view->filterButton.bottom - view->filterButton.top, filter->height * 130 / 200);
+      EXPECT_EQ(view->filterButton.left - f.right, 5);
+      EXPECT_EQ(view->openButton.left - view->filterButton.right, 5);
+    } else {
+      EXPECT_EQ(view->openButton.left - f.right, 5);
+    }
+  }
+}
+
+TEST_F(ChromeLayout, SideBarShowsOnlyInTheActiveViewUnlessPermanent) {
+  struct Case {
+    int permanent;
+    bool active;
+    bool shown;
+  } cases[] = {{0, true, true}, {0, false, false}, {1, true, true}, {1, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.permanent ? "permanent, " : "near the pointer, ") +
+                 (c.active ? "active" : "inactive"));
+    ASSERT_EQ(KNConfig::setInt(296, c.permanent), 0);
+    view->active = c.active ? 1 : 0;
+    layout(1000, 1000, 700);
+    EXPECT_EQ(view->everywhereButton.left >= 0, c.shown);
+    EXPECT_EQ(view->fileEndButton.left >= 0, c.shown);
+  }
+  view->active = 1;
+}
+
+// The side bookmark list of the open set 2 with n entries titled "entry k".
+void fillBookmarks(int n) {
+  clearBookmarkEntries();
+  bookmarkTable.selected = -1;
+  bookmarkTable.openSet = 2;
+  for (int i = 0; i < n; ++i) {
+    bookmarkTable.entries[i].valid = 1;
+    std::snprintf(bookmarkTable.entries[i].clipText, sizeof bookmarkTable.entries[i].clipText,
+                  "entry %d", i + 1);
+  }
+}
+
+TEST_F(ChromeLayout, AddButtonsFollowAListThatReachedItsEnd) {
+  std::string savedPath = KNConfig::getString(119);
+  (void)KNConfig::setString(119, "Z:\\bm");
+  view->bookFontMetrics[0].height = 12;
+  fontSet.smallfont = CreateFontA(12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+  struct Case {
+    const char* name;
+    int entries, h;
+    bool adders;
+  } cases[] = {
+      {"all 100 entries drawn", 100, 1400, true},
+      {"100 entries cut by the height", 100, 700, false},
+      {"5 entries drawn", 5, 700, true},
+      {"3 entries, none drawn", 3, 100, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fillBookmarks(c.entries);
+    layout(1000, 1000, c.h);
+    HDC dc = CreateCompatibleDC(nullptr);
+    drawBookmarkPanel(view.get(), dc, 1000, c.h);
+    DeleteDC(dc);
+    EXPECT_EQ(view->addScriptCallButton.left >= 0, c.adders);
+    EXPECT_EQ(view->addRemarkButton.left >= 0, c.adders);
+    if (c.adders) {
+      EXPECT_EQ(view->addScriptCallButton.top, view->bookmarkListRect.bottom - 19);
+      EXPECT_LE(view->addRemarkButton.right, view->addScriptCallButton.left);
+    }
+  }
+  DeleteObject(fontSet.smallfont);
+  fontSet.smallfont = nullptr;
+  clearBookmarkEntries();
+  bookmarkTable.openSet = 0;
+  (void)KNConfig::setString(119, savedPath.c_str());
+}
+
+TEST_F(ChromeLayout, SideBarKeepsLeftOfALongListOnlyWhenItDrewRows) {
+  std::string savedPath = KNConfig::getString(119);
+  (void)KNConfig::setString(119, "Z:\\bm");
+  ASSERT_EQ(KNConfig::setInt(296, 1), 0);  // the side bar always shows
+  view->bookFontMetrics[0].height = 12;
+  fontSet.smallfont = CreateFontA(12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+  fillBookmarks(6);
+  int textX = 1000 - 78 - 180;
+  struct Case {
+    const char* name;
+    int h;
+    bool leftOfList;
+  } cases[] = {{"rows drawn", 700, true}, {"no row fits", 100, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    masterFrame.width = 1000;
+    view->width = view->clientWidth = 1000;
+    view->height = view->clientHeight = c.h;
+    view->rows = (c.h - 18) / view->lineHeight;
+    view->resetButtonRects();
+    HDC dc = CreateCompatibleDC(nullptr);
+    drawBookmarkPanel(view.get(), dc, 1000, c.h);
+    view->drawScrollbar(dc, c.h);
+    drawSideBar(view.get(), dc, 1000, c.h);
+    DeleteDC(dc);
+    ASSERT_GE(view->everywhereButton.left, 0);
+    EXPECT_EQ(view->sidebarBesideBookmarks, 0);
+    EXPECT_EQ(view->everywhereButton.right <= textX, c.leftOfList) << view->everywhereButton.right;
+  }
+  DeleteObject(fontSet.smallfont);
+  fontSet.smallfont = nullptr;
+  clearBookmarkEntries();
+  bookmarkTable.openSet = 0;
+  (void)KNConfig::setString(119, savedPath.c_str());
+}
+
+TEST_F(ChromeLayout, ListToggleHoverOverTheShownListArmsTheHelpOnTheNextMove) {
+  std::string savedPath = KNConfig::getString(119);
+  (void)KNConfig::setString(119, "Z:\\bm");
+  view->bookFontMetrics[0].height = 12;
+  fontSet.smallfont = CreateFontA(12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+  fillBookmarks(2);
+  layout(1000, 1000, 700);
+  HDC dc = CreateCompatibleDC(nullptr);
+  drawBookmarkPanel(view.get(), dc, 1000, 700);
+  DeleteDC(dc);
+  const ButtonRect& toggle = view->bookmarkScrollButton;
+  ASSERT_GE(toggle.left, 0);
+  int x = (toggle.left + toggle.right) / 2;
+  int y = (toggle.top + toggle.bottom) / 2;
+  // The list shows because the pointer came over it; reaching the toggle keeps it shown.
+  view->bookmarkTextMode = 1;
+  (void)view->onMouseMove(nullptr, 0, MAKELPARAM(x, y));
+  EXPECT_EQ(view->bookmarkTextMode, 2);
+  EXPECT_EQ(toggle.hoverStamp, 0) << "the first moment only kept the list";
+  (void)view->onMouseMove(nullptr, 0, MAKELPARAM(x + 1, y));
+  EXPECT_NE(toggle.hoverStamp, 0) << "the next move starts the help delay";
+  DeleteObject(fontSet.smallfont);
+  fontSet.smallfont = nullptr;
+  clearBookmarkEntries();
+  bookmarkTable.openSet = 0;
+  (void)KNConfig::setString(119, savedPath.c_str());
 }
 
 TEST(LoadGauge, SheetRowsOfTheOptionSums) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <atomic>
 #include <new>
@@ -22,6 +23,7 @@
 #include "base/TransferStats.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
+#include "config/UserControl.h"
 #include "textstore/LoadHooks.h"
 #include "view/BusyScope.h"
 #include "view/FontSet.h"
@@ -36,6 +38,9 @@
 #include "controls/LoadMenu.h"
 #include "controls/SwitchPanel.h"
 #include "view/ViewList.h"
+#include "view/SkinSheet.h"
+#include "view/ViewGeometry.h"
+#include "controls/EventLogDisplay.h"
 #include "../PaintTestSupport.h"
 
 namespace {
@@ -177,6 +182,22 @@ protected:
     int w = 0, h = 0;
     std::vector<uint32_t> pixels = capture(window, &w, &h);
     return pixels[y * w + x];
+  }
+
+  // Pixels of the sprite's size at the recorded rectangle that differ from the sheet's sprite
+  // (plain copies in linux mode show the sheet's own colours).
+  int spriteMismatches(const ButtonRect& rect, const SkinRect& sprite) {
+    int w = 0, h = 0;
+    std::vector<uint32_t> pixels = capture(window, &w, &h);
+    int wrong = 0;
+    for (int dy = 0; dy < sprite.height; ++dy)
+      for (int dx = 0; dx < sprite.width; ++dx) {
+        int x = rect.left + dx, y = rect.top + dy;
+        if (x < 0 || y < 0 || x >= w || y >= h) continue;
+        if (pixels[y * w + x] != (skinBitmap.pixelAt(sprite.x + dx, sprite.y + dy) & 0xFFFFFF))
+          ++wrong;
+      }
+    return wrong;
   }
 
   std::unique_ptr<View> view;
@@ -542,6 +563,105 @@ TEST_F(PaintWindow, StopButtonAppearsAfterHalfASecondOfBusyness) {
   }
   repaint();
   EXPECT_EQ(view->stopButton.left, -1);
+}
+
+TEST_F(PaintWindow, ChromeOverTheTextRowsStaysWhole) {
+  // Rows of text across the whole width, under the list toggle, the message icon and the user
+  // control buttons: these are drawn after the rows, so none of their pixels is painted over.
+  std::string wide(120, 'W');
+  for (int r = 0; r < view->rows - 2; ++r) view->setScreenLine(r, wide.c_str(), false, 0, 0);
+  config.linuxMode = 1;
+  std::string savedPath = KNConfig::getString(119);
+  struct Case {
+    const char* name;
+    std::function<void()> setUp;
+    const ButtonRect& rect;
+    SkinRect sprite;
+  } cases[] = {
+      // A bookmark location but no set open: the toggle of the list waits for the rows.
+      {"list toggle", [] { (void)KNConfig::setString(119, "Z:\\bm"); }, view->bookmarkScrollButton,
+       kSkinBookmarkScroll},
+      {"message icon while the event log shows", [] { eventLogDisplay.mode = 1; },
+       view->eventLogButton, kSkinEventLogShown},
+      {"hotkey editor of a store of several texts", [&] { view->setStoreInfo(true, false); },
+       view->editHotkeysButton, kSkinEditHotkeys},
+      // The scope adder, drawn after the action adder, stands over its edge: the whole of it.
+      {"scope adder", [&] { view->setStoreInfo(true, false); }, view->addScopeButton,
+       kSkinAddScope},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.setUp();
+    repaint();
+    ASSERT_EQ(paintResult, 0);
+    ASSERT_GE(c.rect.left, 0);
+    EXPECT_EQ(spriteMismatches(c.rect, c.sprite), 0);
+    eventLogDisplay = EventLogDisplay{};
+    view->setStoreInfo(false, false);
+  }
+  // The list hidden by the user: no toggle.
+  (void)KNConfig::setString(119, "Z:\\bm");
+  bookmarkListVisibility.hidden = 1;
+  repaint();
+  EXPECT_LT(view->bookmarkScrollButton.left, 0);
+  bookmarkListVisibility.hidden = 0;
+  (void)KNConfig::setString(119, savedPath.c_str());
+  config.linuxMode = 0;
+}
+
+TEST_F(PaintWindow, ActionButtonLabelsStandOnWhite) {
+  if (!config.variables) { ASSERT_EQ(config.replaceLists(), 0); }
+  (void)config.setvar(UserControl::varId(0, UserControl::kType), "1");
+  (void)config.setvar(UserControl::varId(0, UserControl::kTitle), "WWWW");
+  view->setStoreInfo(true, false);  // the buttons stand beside the file-list icon
+  config.linuxMode = 1;
+  repaint();
+  const ButtonRect& r = view->controlButtons[0];
+  ASSERT_GE(r.left, 0);
+  int w = 0, h = 0;
+  std::vector<uint32_t> pixels = capture(window, &w, &h);
+  // The label's cells are filled white where the button's artwork is not.
+  int whiteOverArt = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      uint32_t sheet = skinBitmap.pixelAt(kSkinAction.x + x - r.left, kSkinAction.y + y - r.top) & 0xFFFFFF;
+      if (pixels[y * w + x] == 0xFFFFFFu && sheet != 0xFFFFFFu) ++whiteOverArt;
+    }
+  EXPECT_GT(whiteOverArt, 0);
+  config.linuxMode = 0;
+  view->setStoreInfo(false, false);
+  (void)config.setvar(UserControl::varId(0, UserControl::kType), "");
+  (void)config.setvar(UserControl::varId(0, UserControl::kTitle), "");
+}
+
+TEST_F(PaintWindow, PermanentSideBarIsPalerInInactiveViews) {
+  // Summed brightness of the end-of-file icon, or -1 when it was not drawn.
+  auto brightness = [&] {
+    const ButtonRect& r = view->fileEndButton;
+    if (r.left < 0) return int64_t{-1};
+    int w = 0, h = 0;
+    std::vector<uint32_t> pixels = capture(window, &w, &h);
+    int64_t sum = 0;
+    for (int y = r.top; y < r.bottom && y < h; ++y)
+      for (int x = r.left; x < r.right && x < w; ++x) {
+        uint32_t p = pixels[y * w + x];
+        sum += (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF);
+      }
+    return sum;
+  };
+  KNConfig::setInt(296, 1);
+  view->active = 1;
+  repaint();
+  int64_t active = brightness();
+  view->active = 0;
+  repaint();
+  int64_t inactive = brightness();
+  ASSERT_GT(active, 0);
+  EXPECT_GT(inactive, active) << "drawn more transparent over the white rows";
+  KNConfig::setInt(296, 0);
+  repaint();
+  EXPECT_EQ(brightness(), -1) << "near the pointer only, and only in the active view";
+  view->active = 1;
 }
 
 // A picture placed by the composition is copied row by row through the stage: its pixels show

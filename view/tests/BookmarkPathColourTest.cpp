@@ -1,0 +1,88 @@
+// view/tests/BookmarkPathColourTest.cpp - a side bookmark whose spot lies in a text named by the
+// path mask is drawn in the path colours; a path mask of two characters or less marks nothing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include <windows.h>
+
+#include "SearchTestSupport.h"
+#include "base/Strings.h"
+#include "bookmarks/BookmarkTable.h"
+#include "config/KNConfig.h"
+#include "view/FontSet.h"
+#include "view/MasterFrame.h"
+#include "../src/ViewPaintChrome.h"
+
+namespace {
+
+class BookmarkPathColour : public SearchViewFixture {};
+
+TEST_F(BookmarkPathColour, OnlyAPathMaskOfThreeCharactersMarks) {
+  load({{"Z:\\notes\\alpha.txt", {"first line", "second line"}},
+        {"Z:\\notes\\beta.txt", {"third line"}}});
+  View& v = freshView();
+  v.setStoreInfo(true, false);
+  std::string savedPath = KNConfig::getString(119);
+  (void)KNConfig::setString(119, "Z:\\bm");
+  masterFrame.width = 1000;
+  v.width = v.clientWidth = 1000;
+  v.height = v.clientHeight = 700;
+  v.charWidth = 8;
+  v.lineHeight = 16;
+  v.rows = 40;
+  v.bookFontMetrics[0].height = 14;
+  fontSet.smallfont =
+      CreateFontA(14, 0, 0, 0, 700, 0, 0, 0, 0, 0, NONANTIALIASED_QUALITY, 0, 0, "Arial");
+  clearBookmarkEntries();
+  bookmarkTable.openSet = 1;
+  bookmarkTable.selected = -1;
+  bookmarkTable.lastClicked = -1;
+  bookmarkTable.entries[0].valid = 1;
+  std::strcpy(bookmarkTable.entries[0].clipText, "a spot in alpha");
+  bookmarkTable.entries[0].spotline = store.blockAt(1)->firstLine + 2;
+  struct Case {
+    const char* pathMask;
+    COLORREF back;
+  } cases[] = {
+      {"alpha", RGB(0xF5, 0xF5, 0xF5)},
+      {"alp", RGB(0xF5, 0xF5, 0xF5)},
+      {"al", RGB(0xFF, 0xFF, 0xFF)},
+      {"beta", RGB(0xFF, 0xFF, 0xFF)},
+  };
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = 1000;
+  info.bmiHeader.biHeight = -700;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(bitmap, nullptr);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  int bx = 1000 - 78;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pathMask);
+    copyString(v.state.pathMask, c.pathMask, sizeof v.state.pathMask);
+    v.prepareQueries(false);
+    RECT all = {0, 0, 1000, 700};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+    v.resetButtonRects();
+    drawBookmarkPanel(&v, dc, 1000, 700);
+    GdiFlush();
+    ASSERT_GT(v.bookmarkBar.rowHeight, 0);
+    EXPECT_EQ(GetPixel(dc, bx - 80, v.bookmarkBar.top + 2), c.back);
+  }
+  SelectObject(dc, oldBitmap);
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+  DeleteObject(fontSet.smallfont);
+  fontSet.smallfont = nullptr;
+  clearBookmarkEntries();
+  bookmarkTable.openSet = 0;
+  (void)KNConfig::setString(119, savedPath.c_str());
+}
+
+}  // namespace
