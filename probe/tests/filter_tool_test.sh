@@ -21,6 +21,7 @@ printf 'a;b;c\na;;b\n3;4\na\tb\n' > t/csv.txt
 printf 'Hello World\n' > t/hello.txt
 printf 'a\nb\na\n\n\nc\n' > t/dup.txt
 printf 'caf\xe9\n' > t/latin.txt
+printf 'a\nb\n' > t/doc.docx
 
 # A row: NAME | EXPECTED (\n between lines) | FILE | filter arguments (split at blanks; a
 # literal blank is written as ~). An expected text with "{" is compared with the attribute
@@ -77,6 +78,7 @@ rows=(
   "trim|{a:a}|abc|-line=1 -rep /a/~~a~~/ -trim"
   "case-sensitive selection||hello|-+hello -case"
   "case-insensitive selection|{i:Hello}~World|hello|-+hello"
+  "wrapped pieces show their numbers in the prefix colour|{p:001}~Hello~\n{p:001}~World|hello|-lnum -wrap=10"
 )
 for row in "${rows[@]}"; do
   IFS='|' read -r name expected file args <<<"$row"
@@ -88,6 +90,27 @@ for row in "${rows[@]}"; do
   actual=$(probe tool "${letters[@]}" filter -nofile "${argv[@]}" "t/$file.txt" 2>&1 | nocr | grep -v '^worst file result')
   expect "$name" "$(printf -- "$expected")" "$actual"
 done
+
+# Unique lines over several files, as awk keeps the first of each line.
+mkdir u
+printf 'a\nb\na\nc\n' > u/1.txt
+printf 'b\nd\nc\ne\n' > u/2.txt
+for args in "-global-unique" "-unique -global-unique"; do
+  # shellcheck disable=SC2086
+  expect "$args over two files" "$(cat u/1.txt u/2.txt | awk '!seen[$0]++')" \
+    "$(probe tool filter -nofile $args u 2>/dev/null | nocr)"
+done
+expect "-unique alone forgets the lines of the file before" "a b c b d c e" \
+  "$(probe tool filter -nofile -unique u 2>/dev/null | nocr | tr '\n' ' ' | sed 's/ $//')"
+
+# print as text: a CR LF that the 100,090-byte read block cuts in two is one line end.
+python3 - <<'PY'
+body = (b"y" * 98 + b"\r\n") * 991
+body += b"q" * (100089 - len(body)) + b"\r\nend\r\n"
+open("t/border.txt", "wb").write(body)
+PY
+expect "print: a CR LF across the block border" "$(nocr < t/border.txt | md5sum)" \
+  "$(probe tool print t/border.txt +filter -!zzz 2>/dev/null | nocr | md5sum)"
 
 # UTF-8 and code page conversions.
 expect "8-bit to utf-8" "636166c3a90a" "$(probe tool filter -nofile -toutf t/latin.txt 2>/dev/null | nocr | od -An -tx1 | tr -d ' \n')"
@@ -130,6 +153,8 @@ refuse() { # refuse NAME MESSAGE ARGS...
   expect "$name: result" 9 "$rc"
   expect "$name: message" "$message" "$(grep -F -m1 -- "$message" <<<"$out")"
 }
+refuse "office document written back" "error: filter -rewrite is not allowed with office file: t/doc.docx" \
+  -write -rep /a/A/ t/doc.docx
 refuse "end without start" "error: filter -inc: found end of block without start: END" -inc z to END t/orphan.txt
 refuse "missing to" 'error: filter -inc: missing "to" keyword' -inc x till END t/orphan.txt
 refuse "selection after processing" "error: selection options (-+a) are not allowed after processing options." -toupper -+a t/abc.txt

@@ -67,6 +67,12 @@ touch -d '2020-03-04 05:06:07' lt/arc.zip
 out=$(probe tool list lt/five.txt 2>/dev/null | nocr)
 expect "list line: size, time, name" "           5 2020-03-04 05:06:07 lt/five.txt" "$out"
 expect "list in kilobytes" "    0 kb 2020-03-04 05:06 lt/five.txt" "$(probe tool list -unit=k -width=8 -nosec lt/five.txt 2>/dev/null | nocr)"
+printf 'x' > lt/ro.txt
+chmod a-w lt/ro.txt
+expect "the flags column: text, no archive, writable or not" "t-- lt/ro.txt|t-w lt/five.txt" \
+  "$(for f in ro.txt five.txt; do probe tool list -flags -cols=0 lt/$f 2>/dev/null | nocr; done | paste -sd'|')"
+chmod u+w lt/ro.txt
+rm lt/ro.txt
 expect "list name only" "lt/five.txt" "$(probe tool list -cols=0 lt/five.txt 2>/dev/null | nocr)"
 expect "list -absname joins a relative name to the current folder" "Z:${work//\//\\}\\lt\\five.txt" \
   "$(probe tool list -cols=0 -absname 'lt\five.txt' 2>/dev/null | nocr)"
@@ -234,6 +240,7 @@ printf 'alpha only\nbeta and alpha\nnone\nalpha beta again\n' > ch/a.txt
 printf 'nothing\n' > ch/b.txt
 printf 'alpha\n' > ch/c.txt
 printf 'bin\0\0\0 alpha here\0\0more\n' > ch/d.bin
+printf 'a\nBEGIN\nx\nEND\nb\n' > ch/m.txt
 # name | chain | expected output (the standard tool's answer where one does the same job)
 while IFS='|' read -r name chain want; do
   read -ra words <<<"$chain"
@@ -250,6 +257,10 @@ reference tree names listed|refs r +list -cols=0|printf 'r\\src\\helper.c\nr\\sr
 printed text filtered|print ch/a.txt +filter -+beta|grep beta ch/a.txt
 listed names filtered as text|list -cols=0 ch +filter -+c.txt|echo 'ch\c.txt'
 listed files digested, as md5sum digests them|list -cols=0 ch +md5gento|md5sum ch/* | sed 's|  |\t|; s|/|\\|'
+filtered lines before a chain of names have no header|filter -+alpha ch/a.txt +list -cols=0|grep alpha ch/a.txt
+a block's mark text goes on with the lines|filter -inc BEGIN to END -addmark ---- ch/m.txt +filter -!----|printf ':file ch/m.txt\n   BEGIN\n   x\n   END\n'
+hex text without line breaks goes on as text|hexdump -noname -style=1 -nolf ch/c.txt +filter -!zzz|xxd -p -u ch/c.txt
+unique found files keep their root|find -w=alpha -unique -dir ch +to list -rel -cols=0|grep -la alpha ch/* | sed 's|ch/||'
 ROWS
 expect "chain: a piped line keeps the marks of the command before" "   {i:beta} and {i:alpha}
    {i:alpha} {i:beta} again" "$(probe tool --attr find -w=alpha ch/a.txt +to filter -+beta 2>/dev/null | nocr)"

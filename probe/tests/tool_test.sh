@@ -246,6 +246,27 @@ PY
 expect "hits on and near block borders are counted once each" "[003/1/0] rep\\border.dat" \
   "$(probe tool replace -quiet -sim -stat -case /NEEDLE/PINPIN/ 'rep\border.dat' 2>/dev/null | nocr | tr '\r' '\n' | grep '^\[')"
 rm rep/border.dat
+# The end offset is compared with the start of the next block (a quarter block before the end
+# of the last one): the block that reaches past the offset is changed in full, the next not.
+python3 - <<'PY'
+data = bytearray(b"." * 300000)
+for at in (1000, 120000, 200000):
+    data[at:at + 6] = b"NEEDLE"
+open("rep/end.dat", "wb").write(bytes(data))
+data[1000:1006] = b"......"
+open("rep/late.dat", "wb").write(bytes(data))
+open("rep/many.dat", "wb").write(b"ab" * 5000)
+PY
+probe tool replace -quiet -case -end=80000 /NEEDLE/PINPIN/ rep/end.dat >/dev/null 2>&1
+expect "replace -end: blocks from 0 and from 74,325 change, the one from 148,650 is not read" \
+  "PINPIN PINPIN NEEDLE" "$(grep -ao 'PINPIN\|NEEDLE' rep/end.dat | tr '\n' ' ' | sed 's/ $//')"
+# The refusal comes with the first hit, in the second block: the progress line stands by then.
+expect "an error after a progress line: the line is ended first" "0d 0a" \
+  "$(probe tool replace -stream -case /NEEDLE/PIN/ rep/late.dat 2>/dev/null | tail -c 2 | od -An -tx1 | sed 's/^ //')"
+# The polls: the walk's, before the pass, per pattern, then at every 256th hit of the count.
+expect "a stop during the counting pass of a simulation is result 2" "2" \
+  "$(probe tool --escape-after=6 replace -quiet -sim -case -inmem /a/xx/ rep/many.dat 2>&1 | nocr | sed -n 's/worst file result: //p')"
+rm rep/end.dat rep/late.dat rep/many.dat
 
 # Large files: both variants against a reference replace, patterns across block borders.
 python3 - <<'PY'

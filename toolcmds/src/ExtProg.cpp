@@ -124,7 +124,7 @@ int ExtProg::readAvailable(char* buffer, int maximum) {
   DWORD peeked = 0, waiting = 0;
   if (!PeekNamedPipe(readEnd_, peekBuffer, sizeof peekBuffer, &peeked, &waiting, nullptr)) {
     if (GetLastError() == ERROR_BROKEN_PIPE) {
-      (void)waitForExit();  // the child has ended: keep its exit code, clear the handle
+      noteOutputEnded();
       return -1;
     }
     return 0;
@@ -134,7 +134,7 @@ int ExtProg::readAvailable(char* buffer, int maximum) {
   DWORD want = waiting < static_cast<DWORD>(maximum) ? waiting : static_cast<DWORD>(maximum);
   if (!ReadFile(readEnd_, buffer, want, &got, nullptr)) {
     if (GetLastError() == ERROR_BROKEN_PIPE) {
-      (void)waitForExit();
+      noteOutputEnded();
       return -1;
     }
     printError("error during run%s\n", formatLastError());
@@ -213,6 +213,15 @@ int ExtProg::readAll(char** buffer, int* size) {
   *buffer = data;
   *size = have;
   return 0;
+}
+
+void ExtProg::noteOutputEnded() {
+  if (!process_) return;
+  // The pipe breaks as the child ends; its process object may follow a moment later. A child
+  // that closed its output and runs on keeps its handle, so that stop() ends it: the reader
+  // never waits for it.
+  if (WaitForSingleObject(process_, kEndWaitMs) != WAIT_OBJECT_0) return;
+  (void)waitForExit();  // keeps the exit code and clears the handle
 }
 
 int ExtProg::waitForExit() {

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include "base/CaseMap.h"
+#include "base/ConsoleStatus.h"
 #include "base/ChainOutput.h"
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
@@ -102,7 +103,10 @@ char* readTabFile(const char* name, int64_t* size, int* result) {
     return nullptr;
   }
   char* content = loadFileData(name, size);
-  if (!content) return nullptr;
+  if (!content) {
+    printWarning("cannot read: %s\n", name);
+    return nullptr;
+  }
   if (std::memchr(content, 0, static_cast<size_t>(*size))) {
     printWarning("[nopre] skip: %s - text contains null byte(s)\n", name);
     std::free(content);
@@ -130,9 +134,17 @@ int openTabOutput(SafeRewrite& out, const char* name, const char* target, const 
   return 0;
 }
 
+void startTabStatus(const char* action, const char* path) {
+  if (quiet()) return;
+  consoleStatus.setStatus(action, path, nullptr, 0);
+}
+
 void finishTabStatus(const char* action, const char* path, int64_t tabs) {
   if (quiet()) return;
-  printMessage("%s %s %5d tabs\n", action, path, static_cast<int>(tabs));
+  char info[32];
+  std::snprintf(info, sizeof info, "%5d tabs", static_cast<int>(tabs));
+  consoleStatus.setStatus(action, path, info, 0);
+  consoleStatus.finish(0);
 }
 
 // ---- hexdump ---------------------------------------------------------------------------------
@@ -159,7 +171,7 @@ struct DumpSource {
 void emitPlain(const std::string& text, FILE* output) {
   if (chainOutput.nextGetsText) {
     std::string attributes(text.size(), ' ');
-    if (commandSettings.hexNoLineBreak) {
+    if (commandSettings.hexNoLineBreak && commandChain.binaryData) {
       (void)commandChain.addBinary(text.data(), static_cast<int>(text.size()));
     } else {
       (void)chainOutput.addLine(text.c_str(), attributes.c_str(), 2);
@@ -482,6 +494,7 @@ int execDetab(const char* name, const char* target) {
     return 0;
   }
   SafeRewrite out;
+  startTabStatus("detab", target ? target : name);
   if (o.yes && !o.simulate) {
     if (openTabOutput(out, name, target, "cannot %swrite %s\n") != 0) {
       std::free(content);
@@ -536,6 +549,7 @@ int execEntab(const char* name, const char* target) {
     if (pass == 1) {
       if (places == 0) break;
       ++commandCounters.filesWithTabs;
+      startTabStatus("entab", target ? target : name);
       if (!o.yes || o.simulate) break;
       if (openTabOutput(out, name, target, "cannot %swrite %s\n") != 0) {
         std::free(content);

@@ -164,9 +164,9 @@ int blockEndWithoutStart(const char* option, const char* pattern, const char* fi
 }
 
 // Prints the line in pieces as the hit output does: prefix numbers, then the text.
-void printPiece(const std::string& prefix, const char* text, const char* attr, int length,
-                bool newLine) {
-  std::string line = prefix, attributes(prefix.size(), ' ');
+void printPiece(const std::string& prefix, const std::string& prefixAttr, const char* text,
+                const char* attr, int length, bool newLine) {
+  std::string line = prefix, attributes = prefixAttr;
   line.append(text, length);
   attributes.append(attr, length);
   printAttributed(line.c_str(), attributes.c_str(), static_cast<int>(line.size()), newLine);
@@ -376,6 +376,7 @@ int matchFilterLine(char** args, int first, int count, bool dump, FilterBlockSta
   bool positive = false, hit = false, excluded = false, blockDrop = false;
   bool keptStart = false, keptEnd = false, incActive = false, ended = false;
   bool anyCondition = false;
+  bool uniqueDone = false;  // the line went through the seen-lines set once already
   b.incClosed = b.cutClosed = false;
   int last = first + count;
   int conditions = 0;
@@ -439,8 +440,12 @@ int matchFilterLine(char** args, int first, int count, bool dump, FilterBlockSta
       }
       continue;
     }
-    if (same(a, "-unique")) {
+    if (same(a, "-unique") || same(a, "-global-unique")) {
       anyCondition = true;
+      // "-unique -global-unique" together is one condition: a second pass through the set
+      // would find the line that the first one just entered.
+      if (uniqueDone) continue;
+      uniqueDone = true;
       bool kept = false;
       for (int k = i + 1; k < last; ++k) {
         if (same(args[k], "-keep-empty") && outputLine[0] == '\0') kept = true;
@@ -620,20 +625,32 @@ int emitFilterHit(bool writeMode, ZMTMD5* digest, StringTable* lines, int32_t li
       }
     }
     std::string prefix = headerPrinted ? "   " : "";
+    // Wrapped pieces on the console show their numbers in the prefix colour.
+    const char numberLetter = width > 0 && !chainOutput.nextGetsText ? 'p' : ' ';
+    std::string prefixAttr(prefix.size(), ' ');
     char number[32];
     ++*outputCount;
-    if (s.lineNumbers) {
-      std::snprintf(number, sizeof number, "%03u ", static_cast<unsigned>(lineNumber));
+    auto addNumber = [&](int32_t value) {
+      int n = std::snprintf(number, sizeof number, "%03u", static_cast<unsigned>(value));
       prefix += number;
-    }
-    if (s.hitCounts) {
-      std::snprintf(number, sizeof number, "%03u ", static_cast<unsigned>(*outputCount));
-      prefix += number;
-    }
-    printPiece(prefix, outputLine + position, outputAttr + position, take, s.lineEnd);
+      prefix += ' ';
+      prefixAttr.append(n, numberLetter);
+      prefixAttr += ' ';
+    };
+    if (s.lineNumbers) addNumber(lineNumber);
+    if (s.hitCounts) addNumber(*outputCount);
+    printPiece(prefix, prefixAttr, outputLine + position, outputAttr + position, take, s.lineEnd);
     position += take;
   } while (position < length);
-  if (extraText) printMessage("%s\n", extraText);
+  if (extraText) {
+    // A mark or marker text goes where the lines go.
+    if (chainOutput.nextGetsText) {
+      std::string blanks(std::strlen(extraText), ' ');
+      (void)chainOutput.addLine(extraText, blanks.c_str(), 0);
+    } else {
+      printMessage("%s\n", extraText);
+    }
+  }
   std::fflush(stdout);
   return 0;
 }
@@ -666,7 +683,10 @@ int execFilter(Coi* file, FILE* input, StringPipe* pipe, int64_t maxLine, const 
   FilterSettings& s = filterSettings;
   ToolOptions& o = currentToolOptions;
   const char* name = file ? skipDotBackslash(file->name()) : nullptr;
-  if (s.writeBack && !target && file && file->isZipEntry()) {
+  // Any office document counts, also when this walk does not open it as a container: its
+  // text lines written back would replace the document.
+  if (s.writeBack && !target && file &&
+      (file->isOfficeContainer(3101, true) || file->isOfficeEntry())) {
     return printError("filter -rewrite is not allowed with office file: %s\n", name) + 9;
   }
   const char* outputTarget = target ? target : name;
@@ -822,10 +842,11 @@ int execFilter(Coi* file, FILE* input, StringPipe* pipe, int64_t maxLine, const 
         std::string header = ":file " + shownName;
         std::string attr(header.size(), 'f');
         printAttributed(header.c_str(), attr.c_str(), static_cast<int>(header.size()), true);
-      } else {
+        headerPrinted = true;
+      } else if (!commandChain.nextGetsFiles) {
         printLettered('c', (shownName + " :").c_str(), true);
+        headerPrinted = true;
       }
-      headerPrinted = true;
     }
     if (selected == 0) {
       if (s.beforeLines > 0) {
@@ -891,6 +912,8 @@ int execFilter(Coi* file, FILE* input, StringPipe* pipe, int64_t maxLine, const 
     }
     return 0;
   }
+  // Write back is refused for hard-wrapped lines with any window: writing the pieces as lines
+  // of their own would break the file's long lines for good.
   if (!o.force && hardWrapped > 0 && (s.skipFirstWindow || s.writeBack)) {
     printWarning("%d long lines got hard wrapped, output is broken.\n", hardWrapped);
     if (s.writeBack) printWarning("hard wrapped output will not be written.\n");
@@ -902,11 +925,13 @@ int execFilter(Coi* file, FILE* input, StringPipe* pipe, int64_t maxLine, const 
   if (s.writeBack && differs) {
     bool digestsDiffer = std::memcmp(inputDigest.digest(), outputDigest.digest(), 16) != 0;
     if (digestsDiffer || s.writeAll) {
+      char info[32];
+      std::snprintf(info, sizeof info, "%5d changes", static_cast<int>(changes));
       if (o.simulate) {
-        printMessage("write %s %5d changes\n", outputTarget, static_cast<int>(changes));
+        if (!o.quiet) consoleStatus.setStatus("write", outputTarget, info, 0);
       } else {
         if (target && createOutDirTree(target, nullptr, false) != 0) return 9;
-        printMessage("write %s %5d changes\n", outputTarget, static_cast<int>(changes));
+        if (!o.quiet) consoleStatus.setStatus("write", outputTarget, info, 0);
         if (file) file->close();
         SafeRewrite rewrite;
         if (rewrite.open(outputTarget, o.keepTime != 0) != 0) {
@@ -958,6 +983,9 @@ int execPrintFile(Coi* file) {
       for (size_t k = 0; k < pending.size(); ++k) {
         char c = pending[k];
         if (c != '\n' && c != '\r' && k - start < 4086) continue;
+        // A CR at the block end may be the first half of a CR LF: the line waits for the next
+        // block (or the end of the file).
+        if (c == '\r' && k + 1 == pending.size()) break;
         std::string line = pending.substr(start, k - start);
         std::string attr(line.size(), ' ');
         (void)chainOutput.addLine(line.c_str(), attr.c_str(), 0);
@@ -978,6 +1006,7 @@ int execPrintFile(Coi* file) {
     }
   }
   if (!pending.empty()) {
+    if (pending.back() == '\r') pending.pop_back();
     std::string attr(pending.size(), ' ');
     (void)chainOutput.addLine(pending.c_str(), attr.c_str(), 0);
   }

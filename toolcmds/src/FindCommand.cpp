@@ -105,7 +105,7 @@ int execFind(Coi* file) {
       // The file goes on to the next command once; its scan ends here.
       int rc = 0;
       if (s.uniqueFiles) {
-        Coi container(file->name());
+        Coi container(file->name(), file->root(true));  // keeps the root for relative names
         container.cutToContainer();
         if (!commandChain.hasFile(container.name())) rc = commandChain.addFile(container);
       } else {
@@ -130,6 +130,8 @@ int execFind(Coi* file) {
       header = true;
     }
     std::string indent;
+    // "-pure" drops the header and the plain indent; line numbers asked for with it stay, as
+    // they carry what the plain indent does not.
     if (s.lineNumbers) {
       char number[32];
       std::snprintf(number, sizeof number, "   %04u ", static_cast<unsigned>(lineNumber));

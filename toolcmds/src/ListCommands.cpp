@@ -43,6 +43,8 @@ std::string indentOf(int depth) { return std::string(depth < 0 ? 0 : depth > 10 
 
 char separator() { return commandSettings.listTab ? '\t' : ' '; }
 
+// The time text always carries its seconds; without the seconds setting they are cut off. (The
+// compact forms of the time text are not what a listing shows.)
 std::string timeColumn(int64_t time) {
   int flags = commandSettings.listTab ? timetext::kTab : 0;
   std::string text = timeAsText(time, flags, currentToolOptions.utcTimes != 0);
@@ -242,7 +244,8 @@ int listZipDir(const char* path, SortedFileList& list) {
   const int64_t fileSize = _ftelli64(in);
   unsigned char word[4];
   int64_t directory = 0;
-  // The end record: searched backwards from 18 bytes before the end (it may carry a comment).
+  // The end record: its signature is searched backwards from 22 bytes before the end, the
+  // latest start that leaves room for the 18 bytes behind it; a comment moves it further ahead.
   for (int64_t position = fileSize - 22; position >= 0 && position + 4 > 32; --position) {
     if (setFilePos(in, position, path) != 0) return 9;
     if (std::fread(word, 1, 4, in) != 4) break;
@@ -255,7 +258,7 @@ int listZipDir(const char* path, SortedFileList& list) {
       break;
     }
   }
-  bool withDirs = currentToolOptions.withDirs || currentToolOptions.justDirs;
+  const bool withDirs = currentToolOptions.withDirs != 0;  // "-wdir", "-withdirs"
   if (setFilePos(in, directory, path) != 0) return 9;
   std::string name;
   while (std::fread(word, 1, 4, in) == 4) {
@@ -306,7 +309,10 @@ int execList(Coi* file, int level, int32_t* files, int32_t*, int64_t* bytes, int
   item.hidden = file->isHidden();
   item.link = file->isLink();
   if (item.hidden) ++commandCounters.hiddenFiles;
-  if (commandSettings.listFlagsColumn) item.binary = file->isBinaryFile();
+  if (commandSettings.listFlagsColumn) {
+    item.binary = file->isBinaryFile();
+    item.writable = file->isWritableFile();
+  }
   item.archive = isArchiveByExt(file->name(), 0);
   if (!o.noFileNames && printListEntry(level, item, flags, file) != 0) return 9;
   // The file itself is counted by the walk; only its size and the archive entries are counted here.
@@ -348,7 +354,7 @@ int execListDir(Coi* folder, int level, int32_t* files, int32_t* folders, int64_
                 int64_t*, int64_t*, SortedFileList*) {
   const CommandSettings& s = commandSettings;
   const ToolOptions& o = currentToolOptions;
-  if (folders) ++*folders;
+  (void)folders;  // the walk counts the folder itself
   if (folder->isHidden()) ++commandCounters.hiddenFolders;
   const char* name = skipDotBackslash(folder->name());
   if (s.listMode == 1) {
@@ -567,6 +573,7 @@ int zipScanWithDigest(const char* zipPath, ZMTMD5& digest, SortedFileList& list,
       }
       continue;
     }
+    // The list's own answer: 1 an outdated entry (the listed file is newer), 2 another size.
     int state = list.markDone(name.c_str(), size);
     if (state == 1) {
       printAndCollect("info   : outdated file \"%s\" in archive \"%s\"", name.c_str(), zipPath);

@@ -74,7 +74,7 @@ int md5UpdateFile(const char* path, ZMTMD5& digest, bool quiet, bool progress) {
 
 int md5OfVirtualFile(Coi* file, ZMTMD5& digest, bool quiet, bool progress) {
   if (file->open("rb") != 0) {
-    if (!quiet) printError("cannot read: %s\n", file->name());
+    if (!quiet) (void)warnFileName(file->name(), "cannot read: %s\n", file->name());
     return 9;
   }
   static char block[kBlockSize];
@@ -195,6 +195,7 @@ int execMd5Check(const char* listText, const char* baseFolder) {
   if (quiet == 0) {
     printMessage(", %u mb, %u sec, %u kb/sec.\n", megabytes, seconds, kbPerSecond);
   } else if (quiet == 1 || failed) {
+    // Failures print their "info :" line at every quiet level: it gets its end here as well.
     printMessage(".\n");
   }
   std::fflush(stdout);
@@ -221,12 +222,25 @@ int fileLineSum(const char* path, unsigned char out[16]) {
   std::memset(out, 0, 16);
   FILE* in = std::fopen(path, "rb");
   if (!in) return printError("cannot read: %s\n", path) + 9;
-  static char line[4096 + 16];
-  while (std::fgets(line, sizeof line, in)) {
-    int n = static_cast<int>(std::strlen(line));
-    while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) --n;
-    digestLine(line, n, out);
+  // Lines of at most 4096 characters: a longer line is summed in pieces of that length.
+  const size_t kMax = 4096;
+  std::string line;
+  for (int c = std::getc(in); c != EOF; c = std::getc(in)) {
+    if (c == '\n') {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      digestLine(line.data(), static_cast<int>(line.size()), out);
+      line.clear();
+      continue;
+    }
+    // A CR right behind a full piece may still end the line.
+    if (line.size() == kMax + 1 || (line.size() == kMax && c != '\r')) {
+      digestLine(line.data(), static_cast<int>(kMax), out);
+      line.erase(0, kMax);
+    }
+    line += static_cast<char>(c);
   }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (!line.empty()) digestLine(line.data(), static_cast<int>(line.size()), out);
   std::fclose(in);
   return 0;
 }

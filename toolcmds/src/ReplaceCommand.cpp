@@ -64,6 +64,12 @@ void clearProgress(bool* pending) {
   *pending = false;
 }
 
+// An error must not overwrite a standing progress line: the line is ended first.
+void endProgressLine(bool* pending) {
+  if (*pending) printMessage("\n");
+  *pending = false;
+}
+
 void reportNotFound(const char* name) {
   if (!currentToolOptions.verbose) return;
   for (const ReplacePattern& p : replaceTable.patterns) {
@@ -181,11 +187,17 @@ int showHit(const char* name, const ReplacePattern& p, unsigned char* block, int
 }
 
 // Copies the rest of the source into the rewrite: 0, or 1 after the read or write failed.
-int copyRest(FILE* source, SafeRewrite& out, unsigned char* buffer, const char* name) {
+int copyRest(FILE* source, SafeRewrite& out, unsigned char* buffer, const char* name,
+             bool* pending) {
   for (;;) {
     size_t got = std::fread(buffer, 1, kBlockSize, source);
-    if (got == 0) return std::ferror(source) ? printError("failed to fully read %s\n", name) + 1 : 0;
+    if (got == 0) {
+      if (!std::ferror(source)) return 0;
+      endProgressLine(pending);
+      return printError("failed to fully read %s\n", name) + 1;
+    }
     if (!out.write(buffer, got)) {
+      endProgressLine(pending);
       return printError("failed to write to %s - stopping write.\n", name) + 1;
     }
   }
@@ -406,7 +418,7 @@ int execReplaceFix(Coi* file) {
     int blockLength = carry + static_cast<int>(got);
     if (got == 0 && (carry == 0 || std::ferror(source))) {
       if (std::ferror(source) || position + carry != size) {
-        clearProgress(&pending);
+        endProgressLine(&pending);
         printError("failed to fully read %s\n", name);
         rc = 1;
       }
@@ -416,6 +428,7 @@ int execReplaceFix(Coi* file) {
     if (got == 0) {
       // Only the carried-over bytes remain: they were scanned already and are final.
       if (out.isOpen() && !out.write(buffer.get(), carry)) {
+        endProgressLine(&pending);
         printError("failed to write to %s - stopping write.\n", name);
         rc = 1;
       }
@@ -448,6 +461,7 @@ int execReplaceFix(Coi* file) {
           std::memcpy(buffer.get() + at, p.destination.data(), p.destination.size());
         } else if (!o.simulate) {
           std::fclose(source);
+          endProgressLine(&pending);
           return printError("int. #58281821\n") + 9;
         }
         changed = true;
@@ -479,9 +493,9 @@ int execReplaceFix(Coi* file) {
       }
     }
     const bool fileGoesOn = position + blockLength < size && !stopFile;
-    const bool endReached = s.replaceEnd > 0 && position + blockLength >= s.replaceEnd;
-    if (!fileGoesOn || endReached) {
+    if (!fileGoesOn) {
       if (out.isOpen() && !out.write(buffer.get(), blockLength)) {
+        endProgressLine(&pending);
         printError("failed to write to %s - stopping write.\n", name);
         rc = 1;
       }
@@ -493,6 +507,7 @@ int execReplaceFix(Coi* file) {
     int back = blockLength / 4;
     int keep = blockLength - back;
     if (out.isOpen() && !out.write(buffer.get(), keep)) {
+      endProgressLine(&pending);
       printError("failed to write to %s - stopping write.\n", name);
       rc = 1;
       break;
@@ -500,6 +515,18 @@ int execReplaceFix(Coi* file) {
     std::memmove(buffer.get(), buffer.get() + keep, back);
     carry = back;
     position += keep;
+    // The end offset is compared with the start of the next block, after the step back: the
+    // block that reaches past the end offset is still changed in full.
+    if (s.replaceEnd > 0 && position >= s.replaceEnd) {
+      if (out.isOpen() && !out.write(buffer.get(), carry)) {
+        endProgressLine(&pending);
+        printError("failed to write to %s - stopping write.\n", name);
+        rc = 1;
+        break;
+      }
+      endedEarly = true;
+      break;
+    }
     if (!o.quiet && percent != lastPercent) {
       lastPercent = percent;
       printMessage("%02d%% %s%s : %s %s \r", percent, progress.namePrefix(), progress.nameTail(),
@@ -507,7 +534,7 @@ int execReplaceFix(Coi* file) {
       pending = true;
     }
   }
-  if (rc == 0 && endedEarly && out.isOpen()) rc = copyRest(source, out, buffer.get(), name);
+  if (rc == 0 && endedEarly && out.isOpen()) rc = copyRest(source, out, buffer.get(), name, &pending);
   std::fclose(source);
   commandCounters.hitsTotal += hits;
   if (rc == 0 && changedAny) ++commandCounters.filesChanged;
@@ -515,7 +542,7 @@ int execReplaceFix(Coi* file) {
     if (!changedAny) {
       out.abandon();  // nothing changed: the original keeps its bytes and times
     } else if (out.commit() != 0) {
-      clearProgress(&pending);
+      endProgressLine(&pending);
       printError("failed to write to %s - stopping write.\n", name);
       rc = 1;
     }
@@ -557,6 +584,7 @@ int execReplaceVar(Coi* file) {
   IntervalTimer pace(1000);
   int lastPercent = -1;
   int64_t running = size, peak = size, hits = 0;
+  int64_t seen = 0;  // the hits of pass 0 over all patterns
   if (userInterrupted(false, true)) {
     std::free(content);
     return 2;
@@ -571,6 +599,11 @@ int execReplaceVar(Coi* file) {
     while (at < size) {
       const unsigned char* hit = findPattern(p, data + at, size - at);
       if (!hit) break;
+      // The stop flag at every hit; the console key, a system call, at every 256th.
+      if (stopRequest.load() || ((seen++ & 255) == 0 && userInterrupted(false, false))) {
+        std::free(content);
+        return 2;
+      }
       running += diff;
       if (running > peak) peak = running;
       if (o.simulate) {
@@ -578,6 +611,14 @@ int execReplaceVar(Coi* file) {
         p.flags |= patternflag::kFound;
       }
       at = (hit - data) + static_cast<int64_t>(p.source.size());
+      if (!o.quiet) {
+        int percent = static_cast<int>(at * 100 / size);
+        if (percent != lastPercent && pace.isDue()) {
+          lastPercent = percent;
+          printMessage("%02d%% %s%s : %s %s \r", percent, progress.namePrefix(), progress.nameTail(),
+                       countText(seen).c_str(), o.simulate ? "hits" : "changes");
+        }
+      }
       if (o.firstHit) break;
     }
     if (o.simulate && o.firstHit && hits) break;

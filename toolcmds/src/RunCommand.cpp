@@ -255,7 +255,13 @@ int execRun(Coi* file, const char* target, int, int32_t*, int32_t*, int64_t*) {
   TempFile temp(".txt", false, 0);
   const char* outputName = nullptr;
   if (!capture) {
-    if (s.printCommand) printMessage("%s\n", command);
+    if (s.printCommand) {
+      printMessage("%s\n", command);
+    } else if (!o.quiet) {
+      // The child writes to the console: its output follows the status line of the file.
+      consoleStatus.setStatus("run", name, nullptr, 0);
+      consoleStatus.finish(0);
+    }
   } else {
     outputName = target ? target : temp.name();
     if (!outputName) return 9;
@@ -266,6 +272,8 @@ int execRun(Coi* file, const char* target, int, int32_t*, int32_t*, int64_t*) {
     if (s.printCommand) {
       printMessage("%s\n", command);
       shown = true;
+    } else if (!o.quiet) {
+      consoleStatus.setStatus("run", command, nullptr, 0);
     }
   }
   if (chainText && !o.noFileNames) {

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "base/EngineGlobals.h"
+#include "base/Progress.h"
 #include "base/WideName.h"
 #include "base/ZMTMD5.h"
 #include "base/ToolOptions.h"
@@ -50,7 +51,7 @@ int md5OfFileUnbuffered(const char* name, unsigned char out[16], bool stopCheck)
   ZMTMD5 digest;
   int rc = 0;
   for (;;) {
-    if (stopCheck && stopRequest.load()) {
+    if (stopCheck && userInterrupted(false, true)) {
       rc = 8;
       break;
     }

@@ -159,6 +159,8 @@ int unwrapLines(const char* text) {
     if (n < longest - 1 || n > longest) {
       std::fputc('\n', snapOutputFile);
     } else if (!*p) {
+      // The text's last line has nothing to join: without its line end the next text written
+      // to the snapshot output would run on in the same line.
       std::fputc('\n', snapOutputFile);
     }
   }

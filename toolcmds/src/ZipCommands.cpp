@@ -336,6 +336,8 @@ int writeEntry(const std::string& entry, int64_t time, bool folder, FILE* data, 
   std::string extra = timeExtraField(ntfsTime, unixTime) + stored.unicodeField;
   int zip64 = size >= 2000000000LL || commandSettings.zipForce64 ? 1 : 0;
   // Maximum compression asks for method 12, which zipOpenNewEntry refuses: such an entry fails.
+  // Folder entries hold no data and are always stored: with method 12 even they would fail, and
+  // an archive under -maxcomp would not get its folders either.
   const bool best = commandSettings.zipMaxCompression;
   int rc = zipOpenNewEntry(zipState.handle, stored.name.c_str(), &info, extra.data(),
                            static_cast<unsigned>(extra.size()), extra.data(),
@@ -952,6 +954,8 @@ int execJoinFiles(const char* firstPart, const char* outputName, bool test,
         std::snprintf(info, sizeof info, "%s mb [Esc to skip]", done);
         consoleStatus.setStatus("verfy", name.c_str(), info, 0);
         if (userInterrupted(true, true)) {
+          // Escape skips the verify, not the join: ending here would leave a cut output file
+          // that looks complete. Only a test run, which writes nothing, ends at once.
           printMessage("verify skipped.\n");
           verify = false;
           if (test) {

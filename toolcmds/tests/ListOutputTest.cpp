@@ -12,6 +12,10 @@
 #include "base/StringPipe.h"
 #include "base/ToolOptions.h"
 #include "fileset/CommandChain.h"
+#include "fileset/FolderParams.h"
+#include "fileset/TreeWalk.h"
+#include "fileset/WalkSink.h"
+#include "toolcmds/CommandFront.h"
 #include "toolcmds/CommandSettings.h"
 #include "toolcmds/ListCommands.h"
 #include "toolcmds/ToolCommands.h"
@@ -104,6 +108,40 @@ TEST_F(ListOutput, AChainTakesTheFilesOrTheLines) {
   for (int i = 0; i < chainOutput.textOut->lineCount(); ++i)
     lines.emplace_back(chainOutput.textOut->getEntry(i, 0));
   EXPECT_EQ(lines, (std::vector<std::string>{" 30 lo-b.txt", " 20 lo-c.txt", " 10 lo-a.txt"}));
+}
+
+// The walk counts every folder once; the list's folder step must not count it again. Stat's
+// folder step counts nothing of its own: both walks give the same folder count.
+TEST(ListFolders, EachFolderCountsOnce) {
+  CreateDirectoryA("lf", nullptr);
+  CreateDirectoryA("lf\\a", nullptr);
+  CreateDirectoryA("lf\\a\\b", nullptr);
+  FILE* f = std::fopen("lf\\a\\b\\x.txt", "wb");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  auto foldersOf = [](int type) {
+    currentToolOptions.reset();
+    resetCommandState();
+    currentToolOptions.quiet = 1;
+    resetWalkInput();
+    if (processFlatDirParms(nullptr, "-dir lf", 1) != 0) return -1;
+    int32_t files = 0, folders = 0;
+    int64_t bytes = 0;
+    WalkSinkScope scope(toolCommandSink());
+    if (walkFileSet(type, &files, &folders, &bytes) != 0) return -1;
+    return static_cast<int>(folders);
+  };
+  int byStat = foldersOf(9);
+  int byList = foldersOf(8);
+  DeleteFileA("lf\\a\\b\\x.txt");
+  RemoveDirectoryA("lf\\a\\b");
+  RemoveDirectoryA("lf\\a");
+  RemoveDirectoryA("lf");
+  resetWalkInput();
+  currentToolOptions.reset();
+  resetCommandState();
+  EXPECT_GT(byStat, 0);
+  EXPECT_EQ(byList, byStat);
 }
 
 }  // namespace

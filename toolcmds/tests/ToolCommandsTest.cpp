@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/EngineGlobals.h"
+#include "base/PlatformSeams.h"
 #include "base/ZMTMD5.h"
 #include "base/ToolOptions.h"
 #include "toolcmds/ContextRing.h"
@@ -50,6 +51,19 @@ TEST(Md5OfFileUnbuffered, FailuresAndStop) {
   releaseUnbufferedBlock();
   releaseUnbufferedBlock();
   EXPECT_EQ(md5OfFileUnbuffered("unbuffered.bin", out, true), 0);
+  std::remove("unbuffered.bin");
+}
+
+// Escape at the console stops the digest as the stop request does.
+TEST(Md5OfFileUnbuffered, EscapeStopsIt) {
+  writeFile("unbuffered.bin", 1000);
+  platformSeams.consoleKey = [](int kind) { return kind == 1 ? 27 : -1; };  // pressed at the poll, released at once
+  unsigned char out[16];
+  EXPECT_EQ(md5OfFileUnbuffered("unbuffered.bin", out, true), 8);
+  EXPECT_EQ(md5OfFileUnbuffered("unbuffered.bin", out, false), 0) << "no stop test asked for";
+  resetPlatformSeams();
+  stopRequest = 0;  // the Escape raised it
+  engine.stopShown = false;
   std::remove("unbuffered.bin");
 }
 

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <io.h>
 #include <string>
+
+#include <windows.h>
 
 #include "base/EngineGlobals.h"
 #include "base/ToolOptions.h"
@@ -302,6 +305,38 @@ TEST(ExtProgTest, ChildWithoutOutputEndsAtOnce) {
   char buffer[8];
   EXPECT_EQ(child.readAvailable(buffer, sizeof buffer), -1);
   EXPECT_EQ(child.stop(), 0);
+}
+
+// Started by the test below as its child: closes its output and runs on for a while.
+TEST(ExtProgChild, ClosesOutputAndRunsOn) {
+  if (!std::getenv("KV_EXTPROG_CHILD")) GTEST_SKIP() << "only as the child of ExtProgTest";
+  std::fflush(stdout);
+  std::fflush(stderr);
+  CloseHandle(GetStdHandle(STD_OUTPUT_HANDLE));
+  CloseHandle(GetStdHandle(STD_ERROR_HANDLE));
+  Sleep(8000);
+}
+
+TEST(ExtProgTest, ChildThatClosesItsOutputIsNotWaitedFor) {
+  char self[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameA(nullptr, self, sizeof self), 0u);
+  ASSERT_TRUE(SetEnvironmentVariableA("KV_EXTPROG_CHILD", "1"));
+  ExtProg child;
+  int rc = child.run(3000, "\"%s\" --gtest_filter=ExtProgChild.ClosesOutputAndRunsOn", self);
+  SetEnvironmentVariableA("KV_EXTPROG_CHILD", nullptr);
+  ASSERT_EQ(rc, 0);
+  DWORD start = GetTickCount();
+  while (child.readLine()) {
+  }
+  DWORD took = GetTickCount() - start;
+  EXPECT_LT(took, 4000u) << "the reader waited for the running child";
+  ASSERT_NE(child.process(), nullptr);  // still running: stop() ends it
+  HANDLE process = nullptr;
+  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), child.process(), GetCurrentProcess(), &process,
+                              SYNCHRONIZE, FALSE, 0));
+  EXPECT_EQ(child.stop(), 0);
+  EXPECT_EQ(WaitForSingleObject(process, 2000), WAIT_OBJECT_0);
+  CloseHandle(process);
 }
 
 TEST(ExtProgTest, ReadAllAndRefusedSizes) {

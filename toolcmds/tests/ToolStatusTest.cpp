@@ -1,14 +1,16 @@
 // toolcmds/tests/ToolStatusTest.cpp - the console status lines that md5gento, the digest list
-// check and find keep while they work.
+// check, find, filter's write back, detab, entab and run keep while they work.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
 #include "base/ConsoleStatus.h"
+#include "base/EngineGlobals.h"
 #include "base/ToolOptions.h"
 #include "toolcmds/CommandFront.h"
 #include "toolcmds/CommandSettings.h"
@@ -113,6 +115,77 @@ TEST_F(ToolStatus, PackAndUnpakShowTheFileTheBarAndTheMegabytesRead) {
   EXPECT_GE(megabytesRead(), afterPack);  // the run's total goes on growing
   DeleteFileA("status-big.txt.gz");
   DeleteFileA("status-big.txt");
+}
+
+int runCommand(std::vector<std::string> words) {
+  std::vector<char*> args;
+  for (std::string& w : words) args.push_back(&w[0]);
+  return runToolCommand(static_cast<int>(args.size()), args.data());
+}
+
+void writeText(const char* name, const char* text) {
+  FILE* f = std::fopen(name, "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs(text, f);
+  std::fclose(f);
+}
+
+// The status after each command: action, name and info; under -quiet it stays as it was.
+TEST_F(ToolStatus, WriteBackDetabEntabAndRunNameTheirWork) {
+  writeText("status-tabs.txt", "a\tb\t\n");
+  writeText("status-blanks.txt", "a   b\n");
+  struct Case {
+    const char* name;
+    std::vector<std::string> words;
+    const char* action;
+    const char* file;
+    const char* info;
+  } cases[] = {
+      {"filter -write -sim", {"filter", "-write", "-sim", "-rep", "/alpha/beta/", "status.txt"},
+       "write", "status.txt", "    1 changes"},
+      {"detab", {"detab", "-tab=4", "status-tabs.txt"}, "detab", "status-tabs.txt", "    2 tabs"},
+      {"entab", {"entab", "-tab=4", "status-blanks.txt"}, "entab", "status-blanks.txt", "    1 tabs"},
+      {"run without capture", {"run", "cmd /c rem #file", "status.txt"}, "run", "status.txt", ""},
+      {"run into a target", {"run", "cmd /c type #file", "-to", "status-out.txt", "status.txt"}, "run",
+       "cmd /c type \"status.txt\"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    consoleStatus.setStatus("", "", "", 1 | 4);
+    EXPECT_EQ(runCommand(c.words), 0);
+    EXPECT_STREQ(consoleStatus.action(), c.action);
+    EXPECT_STREQ(consoleStatus.name(), c.file);
+    EXPECT_STREQ(consoleStatus.info(), c.info);
+    consoleStatus.setStatus("", "", "", 1 | 4);
+    std::vector<std::string> quiet = c.words;
+    quiet.insert(quiet.begin() + 1, "-quiet");
+    EXPECT_EQ(runCommand(quiet), 0);
+    EXPECT_STREQ(consoleStatus.name(), "") << "quiet";
+  }
+  DeleteFileA("status-tabs.txt");
+  DeleteFileA("status-blanks.txt");
+  DeleteFileA("status-out.txt");
+}
+
+std::vector<std::string> warnings;
+int collectWarnings(int kind, const char* text) {
+  if (kind == 2) warnings.push_back(text);
+  return 0;
+}
+
+// A file that exists but cannot be read is skipped with a warning (result 5).
+TEST_F(ToolStatus, DetabWarnsOfAFileItCannotRead) {
+  HANDLE locked = CreateFileA("status.txt", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+  warnings.clear();
+  MessageCallback = collectWarnings;
+  commandSettings.tabSize = 4;
+  int rc = execDetab("status.txt", nullptr);
+  MessageCallback = nullptr;
+  CloseHandle(locked);
+  EXPECT_EQ(rc, 5);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0], "cannot read: status.txt");
 }
 
 }  // namespace

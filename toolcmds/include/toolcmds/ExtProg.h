@@ -42,6 +42,11 @@ public:
   const char* commandLine() const { return command_; }
 
 private:
+  static constexpr unsigned kEndWaitMs = 500;  // for a child whose output pipe just broke
+  // The output pipe broke: a child that has ended gives its exit code and its handle is
+  // cleared; one that still runs is not waited for.
+  void noteOutputEnded();
+
   void* readEnd_ = nullptr;    // parent's read end of the child's output pipe
   void* writeEnd_ = nullptr;   // parent's write end of the child's input pipe
   void* process_ = nullptr;    // the child's process handle

@@ -32,7 +32,7 @@ int execStatDir(const char* name);                                    // type 9,
 int execTouch(const char* name, int folder);
 // The reference record of touch's copy mode, filled by the command's option scan.
 extern FileStat touchReference;
-int execFind(Coi* file);                                              // type 11: 0, or 1 at first hit
+int execFind(Coi* file);                                              // type 11: 0; 9 when the chain's list fails
 // Type 13: renders the run command mask for the file and runs it.
 int execRun(Coi* file, const char* target, int level, int32_t* files, int32_t* folders,
             int64_t* bytes);
