@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include "PaintTestSupport.h"
+
 #include "SearchTestSupport.h"
 #include "base/Strings.h"
 #include "bookmarks/BookmarkTable.h"
@@ -51,17 +53,8 @@ TEST_F(BookmarkPathColour, OnlyAPathMaskOfThreeCharactersMarks) {
       {"al", RGB(0xFF, 0xFF, 0xFF)},
       {"beta", RGB(0xFF, 0xFF, 0xFF)},
   };
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = 1000;
-  info.bmiHeader.biHeight = -700;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  ASSERT_NE(bitmap, nullptr);
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  PixelCanvas canvas(1000, 700);
+  HDC dc = canvas.dc();
   int bx = 1000 - 78;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pathMask);
@@ -75,9 +68,6 @@ TEST_F(BookmarkPathColour, OnlyAPathMaskOfThreeCharactersMarks) {
     ASSERT_GT(v.bookmarkBar.rowHeight, 0);
     EXPECT_EQ(GetPixel(dc, bx - 80, v.bookmarkBar.top + 2), c.back);
   }
-  SelectObject(dc, oldBitmap);
-  DeleteDC(dc);
-  DeleteObject(bitmap);
   DeleteObject(fontSet.smallfont);
   fontSet.smallfont = nullptr;
   clearBookmarkEntries();

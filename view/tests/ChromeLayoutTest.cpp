@@ -11,6 +11,8 @@
 
 #include <windows.h>
 
+#include "PaintTestSupport.h"
+
 #include "base/Clock.h"
 #include "base/MessageLog.h"
 #include "base/Strings.h"
@@ -98,6 +100,14 @@ protected:
     viewList[0] = nullptr;
     viewCount = 0;
     masterFrame = MasterFrame{};
+  }
+  // What a bookmark panel test set up goes: its font, the entries, the open set and the path.
+  static void endBookmarkPanel(const std::string& savedPath) {
+    DeleteObject(fontSet.smallfont);
+    fontSet.smallfont = nullptr;
+    clearBookmarkEntries();
+    bookmarkTable.openSet = 0;
+    (void)KNConfig::setString(119, savedPath.c_str());
   }
   // Lays the chrome out for a view of w x h in a frame of frameWidth.
   std::vector<Placed> layout(int frameWidth, int w, int h) {
@@ -264,11 +274,7 @@ TEST_F(ChromeLayout, BookmarkPanelListsTheOpenSet) {
   EXPECT_EQ(view->scriptCallButton.left, bx - 180);
   EXPECT_EQ(view->addScriptCallButton.top, firstTop + 3 * 12 + 3) << "below the last row";
   EXPECT_LE(view->addRemarkButton.right, view->addScriptCallButton.left);
-  DeleteObject(fontSet.smallfont);
-  fontSet.smallfont = nullptr;
-  clearBookmarkEntries();
-  bookmarkTable.openSet = 0;
-  (void)KNConfig::setString(119, savedPath.c_str());
+  endBookmarkPanel(savedPath);
 }
 
 TEST_F(ChromeLayout, SetSelectorHidesSetsWithoutAFile) {
@@ -483,11 +489,7 @@ TEST_F(ChromeLayout, AddButtonsFollowAListThatReachedItsEnd) {
       EXPECT_LE(view->addRemarkButton.right, view->addScriptCallButton.left);
     }
   }
-  DeleteObject(fontSet.smallfont);
-  fontSet.smallfont = nullptr;
-  clearBookmarkEntries();
-  bookmarkTable.openSet = 0;
-  (void)KNConfig::setString(119, savedPath.c_str());
+  endBookmarkPanel(savedPath);
 }
 
 TEST_F(ChromeLayout, SideBarKeepsLeftOfALongListOnlyWhenItDrewRows) {
@@ -519,11 +521,7 @@ TEST_F(ChromeLayout, SideBarKeepsLeftOfALongListOnlyWhenItDrewRows) {
     EXPECT_EQ(view->sidebarBesideBookmarks, 0);
     EXPECT_EQ(view->everywhereButton.right <= textX, c.leftOfList) << view->everywhereButton.right;
   }
-  DeleteObject(fontSet.smallfont);
-  fontSet.smallfont = nullptr;
-  clearBookmarkEntries();
-  bookmarkTable.openSet = 0;
-  (void)KNConfig::setString(119, savedPath.c_str());
+  endBookmarkPanel(savedPath);
 }
 
 TEST_F(ChromeLayout, ListToggleHoverOverTheShownListArmsTheHelpOnTheNextMove) {
@@ -547,11 +545,7 @@ TEST_F(ChromeLayout, ListToggleHoverOverTheShownListArmsTheHelpOnTheNextMove) {
   EXPECT_EQ(toggle.hoverStamp, 0) << "the first moment only kept the list";
   (void)view->onMouseMove(nullptr, 0, MAKELPARAM(x + 1, y));
   EXPECT_NE(toggle.hoverStamp, 0) << "the next move starts the help delay";
-  DeleteObject(fontSet.smallfont);
-  fontSet.smallfont = nullptr;
-  clearBookmarkEntries();
-  bookmarkTable.openSet = 0;
-  (void)KNConfig::setString(119, savedPath.c_str());
+  endBookmarkPanel(savedPath);
 }
 
 TEST(LoadGauge, SheetRowsOfTheOptionSums) {
@@ -714,17 +708,8 @@ TEST_F(ChromeLayout, BookmarkRowColours) {
       {"selected and matching", false, true, false, false, false, false, "target", RGB(0xE0, 0xF0, 0xFF), RGB(0, 0, 0xFF)},
       {"short find mask ignored", false, false, false, false, false, false, "ta", white, RGB(0, 0, 0)},
   };
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = 1000;
-  info.bmiHeader.biHeight = -700;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  ASSERT_NE(bitmap, nullptr);
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  PixelCanvas canvas(1000, 700);
+  HDC dc = canvas.dc();
   int32_t savedFontSize = fontSwitches.bookFontSize;
   int bx = 1000 - 78;
   for (const Case& c : cases) {
@@ -760,9 +745,6 @@ TEST_F(ChromeLayout, BookmarkRowColours) {
     }
   }
   fontSwitches.bookFontSize = savedFontSize;
-  SelectObject(dc, oldBitmap);
-  DeleteDC(dc);
-  DeleteObject(bitmap);
   DeleteObject(fontSet.smallfont);
   fontSet.smallfont = nullptr;
   copyString(view->state.findQuery.maskText, "", SearchQuery::kMaskChars);
