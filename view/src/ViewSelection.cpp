@@ -449,7 +449,9 @@ void View::onControlUp() {
       selectedWord[0] = 0;
       armTimer(kReselectionTimer, config.wordShowTime);
     }
-    // The editor saved the selection it had when Ctrl went down; that one comes back.
+    // Applying resets the selection; the editor keeps it (a Repeat Edit hit stays selected for
+    // the next Ctrl+R).
+    saveSelection();
     applySelection(false, false, 'E', 0);
     restoreSelection();
     if (editor && KNConfig::getBool(kAutoInsertItem)) (void)editor->pasteClip(false);
