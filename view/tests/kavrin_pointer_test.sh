@@ -209,12 +209,26 @@ gui_screenshot "$WORK/pointer-hiddenlist.png"
 # 10. The line match: a surf in view 1 recomposes view 2 too once the match is on (Ctrl+L),
 # not before.
 composed2() { field composed | cut -d' ' -f2; }
+# surf_view1: four surf steps upwards in view 1. Moves that pile up while the program is busy
+# reach it as one, and the first move it takes only starts the surf: a step moves the pointer
+# up again each two seconds until view 1 stands on a line above the one before it (a move more
+# than needed only makes one step more).
 surf_view1() {
-  local x y i
+  local x y i n from
   read -r x y <<<"$(at 1 20 10)"
   point_at "$x" "$y"
   xdotool mousedown 1
-  for i in 1 2 3 4 5 6; do xdotool mousemove_relative -- 0 -3; done
+  xdotool mousemove_relative -- 0 -3
+  for i in 1 2 3 4; do
+    from=$(field top)
+    n=0
+    until [ "$(field top)" -lt "$from" ]; do
+      n=$((n + 1))
+      [ "$n" -le 30 ] || { xdotool mouseup 1; fail "surf step $i did not move view 1 from line $from: $(grep -E '^(top|selection|message|current)	' "$SCREEN" | tr '\t\n' ' /')"; }
+      xdotool mousemove_relative -- 0 -3
+      gui_wait_for '[ "$(field top)" -lt "$from" ]' 2 || true
+    done
+  done
   xdotool mouseup 1
 }
 read -r x y <<<"$(at 1 20 10)"
