@@ -1,6 +1,7 @@
 // textstore/FillWorkers.cpp - the pool of fill workers of a load.
 #include "textstore/FillWorkers.h"
 
+#include <emmintrin.h>
 #include <windows.h>
 
 #include <atomic>
@@ -22,6 +23,7 @@
 #include "textstore/LoadHooks.h"
 #include "textstore/PlainFill.h"
 #include "textstore/TextBlock.h"
+#include "textstore/TextStore.h"
 #include "vfs/Coi.h"
 
 namespace {
@@ -131,9 +133,77 @@ struct SegmentRun {
   bool writing = false;
 };
 
+// The quick measure of a segment: most text is lines of ordinary bytes, each shorter than the
+// line room, none beginning with a byte the store treats apart. The fill cuts such lines at
+// their LFs and stores each as its bytes and " \n", so counting the LFs measures them. Answers
+// 1 when it measured the segment, 0 when a line needs the fill's own measure (a CR, NUL or 0x1A
+// byte, a long line, a line beginning with ':', '<' or the record prefix), -1 when the read
+// failed or the load was stopped.
+int quickMeasure(const FillJob* job, FillSegment& s, char* buffer) {
+  const char* prefix = job->block->store ? job->block->store->prefixText() : "";
+  const unsigned char prefixFirst = static_cast<unsigned char>(prefix[0]);
+  // Bytes of a line at most, its LF included: one less than the line room, so that no line
+  // ever reaches the room the fill cuts at.
+  constexpr int64_t kLongest = PlainTextFill::kLineRoom - 1;
+  auto apart = [prefixFirst](unsigned char c) { return c == ':' || c == '<' || (prefixFirst && c == prefixFirst); };
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), eof = _mm_set1_epi8(0x1A),
+                zero = _mm_setzero_si128();
+  int64_t lineFeeds = 0;
+  int64_t lineStart = s.from;  // file offset of the line being read
+  int64_t at = s.from;
+  while (at < s.to) {
+    if (fillStopped()) return -1;
+    int64_t want = s.to - at < kChunkBytes ? s.to - at : kChunkBytes;
+    int64_t got = readAt(job->file, buffer, at, want);
+    if (got <= 0) return -1;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(buffer);
+    if (lineStart == at && apart(p[0])) return 0;
+    int64_t i = 0;
+    auto lineFeedAt = [&](int64_t k) {
+      int64_t end = at + k + 1;  // the next line's start
+      if (end - lineStart > kLongest) return false;
+      ++lineFeeds;
+      lineStart = end;
+      return k + 1 >= got || !apart(p[k + 1]);
+    };
+    for (; i + 16 <= got; i += 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, cr)),
+                                     _mm_cmpeq_epi8(v, eof));
+      if (_mm_movemask_epi8(special)) return 0;
+      unsigned feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+      while (feeds) {
+        if (!lineFeedAt(i + __builtin_ctz(feeds))) return 0;
+        feeds &= feeds - 1;
+      }
+      if (at + i + 16 - lineStart > kLongest) return 0;
+    }
+    for (; i < got; ++i) {
+      unsigned char c = p[i];
+      if (c == 0 || c == '\r' || c == 0x1A) return 0;
+      if (c == '\n' && !lineFeedAt(i)) return 0;
+    }
+    at += got;
+  }
+  int64_t lines = lineFeeds;
+  if (lineStart < s.to) {
+    // The file's last line without its LF: stored whole, as it is shorter than the room.
+    if (s.to - lineStart >= kLongest) return 0;
+    ++lines;
+  }
+  s.lines = lines;
+  s.textBytes = (s.to - s.from - lineFeeds) + 2 * lines;
+  s.plain = true;
+  return 1;
+}
+
 // Cuts one segment, measuring it or writing it: true when it got to its end.
 bool cutSegment(SegmentRun& run, FillSegment& s, char* buffer) {
   FillJob* job = run.job;
+  if (!run.writing) {
+    int quick = quickMeasure(job, s, buffer);
+    if (quick != 0) return quick > 0;
+  }
   PlainTextFill measured(job->block, job->name.c_str(), 0);
   PlainTextFill* fill = &measured;
   if (run.writing) {

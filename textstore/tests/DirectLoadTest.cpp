@@ -230,6 +230,47 @@ TEST_F(DirectLoadTest, SegmentedFillGivesTheStoreOfTheStream) {
   }
 }
 
+// Segments of plain LF text, which are measured by counting their LFs, give the store of the
+// stream too: lines around the line room without a CR, a last line without its LF at the
+// room, and lines the store treats apart (':', '<') at the start of a worker's read, behind an
+// LF at its end and at a segment's start.
+TEST_F(DirectLoadTest, PlainSegmentsGiveTheStoreOfTheStream) {
+  const int64_t read = 1 << 19;  // a fill worker's read
+  std::string lines = repeated("plain line\n\n  indented one\n", 80000);
+  // The given line beginning at offset `at`, behind a line that ends right before it.
+  auto placed = [&](int64_t at, const std::string& line) {
+    std::string text = lines.substr(0, static_cast<size_t>(at - 1));
+    text.back() = 'x';
+    text += "\n" + line + "\n" + lines;
+    return text;
+  };
+  const std::string roomText = std::string(4084, 'a') + "\n" + std::string(4085, 'b') + "\n" +
+                               std::string(4086, 'c') + "\n" + std::string(4087, 'd') + "\n";
+  const std::vector<std::pair<const char*, std::string>> texts = {
+      {"plain-no-final-lf.txt", lines + "the end"},
+      {"colon-at-read.txt", placed(read, ":file: x")},
+      {"lt-at-read.txt", placed(read, "<b>")},
+      {"colon-behind-read.txt", placed(read - 1, ":file: y")},
+      {"room-lf.txt", lines + roomText + lines},
+      {"room-last-4084.txt", lines + std::string(4084, 'z')},
+      {"room-last-4086.txt", lines + std::string(4086, 'z')},
+  };
+  for (int64_t least : {97, 1 << 20}) {
+    setFillSegments(1, least);
+    for (const auto& [name, bytes] : texts) {
+      FILE* file = std::fopen((folder_ / name).string().c_str(), "wb");
+      ASSERT_TRUE(file);
+      std::fwrite(bytes.data(), 1, bytes.size(), file);
+      std::fclose(file);
+      int64_t before = segmentedFillCount();
+      std::string stream = load(false, name);
+      std::string direct = load(true, name);
+      EXPECT_TRUE(stream == direct) << name << " least=" << least << " " << firstDifference(stream, direct);
+      EXPECT_EQ(segmentedFillCount() - before, 1) << name << " least=" << least;
+    }
+  }
+}
+
 // More files than the store takes: the walk stops at the full store, and every text stored
 // before is whole, as the stream stores it.
 TEST_F(DirectLoadTest, FullStoreKeepsWholeTexts) {

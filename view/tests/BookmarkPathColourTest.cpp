@@ -28,12 +28,7 @@ TEST_F(BookmarkPathColour, OnlyAPathMaskOfThreeCharactersMarks) {
   v.setStoreInfo(true, false);
   std::string savedPath = KNConfig::getString(119);
   (void)KNConfig::setString(119, "Z:\\bm");
-  masterFrame.width = 1000;
-  v.width = v.clientWidth = 1000;
-  v.height = v.clientHeight = 700;
-  v.charWidth = 8;
-  v.lineHeight = 16;
-  v.rows = 40;
+  sizeLikeAWindow(v);
   v.bookFontMetrics[0].height = 14;
   fontSet.smallfont =
       CreateFontA(14, 0, 0, 0, 700, 0, 0, 0, 0, 0, NONANTIALIASED_QUALITY, 0, 0, "Arial");

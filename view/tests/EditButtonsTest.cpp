@@ -36,12 +36,7 @@ protected:
     ASSERT_EQ(store.addSnapText(stream.c_str()), 0);
     ASSERT_EQ(store.finishLoad(), 0);
     View& v = freshView();
-    masterFrame.width = 1000;
-    v.width = v.clientWidth = 1000;
-    v.height = v.clientHeight = 700;
-    v.charWidth = 8;
-    v.lineHeight = 16;
-    v.rows = 40;
+    sizeLikeAWindow(v);
     v.active = 1;
   }
   void TearDown() override {

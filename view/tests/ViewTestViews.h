@@ -13,6 +13,17 @@
 #include "view/View.h"
 #include "view/ViewList.h"
 
+// Gives a window-less view the size of a 1000 x 700 window with an 8 x 16 font (40 rows), in a
+// frame as wide.
+inline void sizeLikeAWindow(View& v) {
+  masterFrame.width = 1000;
+  v.width = v.clientWidth = 1000;
+  v.height = v.clientHeight = 700;
+  v.charWidth = 8;
+  v.lineHeight = 16;
+  v.rows = 40;
+}
+
 class ViewListFixture : public ::testing::Test {
 public:
   View& view(int i) { return *views[i]; }
