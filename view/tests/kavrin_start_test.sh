@@ -19,13 +19,15 @@ config_sum=$(md5sum <"$WORK/run/kavrin-config.txt")
 # goes on at once. Starting wine in a prefix may take longer.
 WAIT=60
 START=90
+# The first start in a fresh prefix makes it (wineboot): minutes on a machine busy with builds.
+PREFIX_START=420
 
 gui_start_display
 # Makes the prefix ready before the clock runs. The first program the harness starts in a prefix
 # ends the wine server left there first, which takes seconds of its own: that start is the
 # window list's, so the clock below measures the program's start only.
 gui_start_app "$PREFIX" "$WINLIST" || fail "cannot start the window list"
-gui_wait_exit "$START" || fail "the window list did not end"
+gui_wait_exit "$PREFIX_START" || fail "the window list did not end"
 
 # 1. A folder with an instance name.
 started=$(gui_now_ms)
