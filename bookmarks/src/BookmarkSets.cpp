@@ -337,7 +337,12 @@ int View::openBookmarkSet(int32_t setNumber) {
   if (bookmarkTable.openSet >= 1) {
     if (bookmarksPresent(this, true)) {
       int rc = saveBookmarkSet(bookmarkTable.openSet, 2130, 0);
-      if (rc > 1) logError(0, "cannot write bookmark file");
+      if (rc > 1) {
+        // Reading the other set would drop the changes the file could not take: the open set
+        // stays, with its changes, for another try.
+        logError(0, "cannot write bookmark file");
+        return 9;
+      }
       prefix = rc == 1 ? "bookmark changes reverted, " : "bookmark changes saved, ";
     }
     if (setNumber == bookmarkTable.openSet) return 0;
@@ -400,7 +405,11 @@ int View::saveBookmarksNow() {
 
 int View::loadBookmarksFrom() {
   if (bookmarkTable.openSet >= 1 && bookmarksPresent(this, true)) {
-    if (saveBookmarkSet(bookmarkTable.openSet, 2133, 0) > 1) logError(0, "cannot write bookmark file");
+    if (saveBookmarkSet(bookmarkTable.openSet, 2133, 0) > 1) {
+      // As with a set switch: the changes stay in the table instead of being read over.
+      logError(0, "cannot write bookmark file");
+      return 9;
+    }
   }
   const char* chosen = chooseFiles("select a .knbm file", nullptr);
   if (!chosen || !chosen[0]) return 1;
