@@ -115,6 +115,29 @@ int scanBookmarkSets(View* view) {
   return static_cast<int>(found);
 }
 
+void View::writeBookmark(std::string& out, ViewState* entry, int nameSkip) {
+  ViewState& e = *entry;
+  int32_t header = 0;
+  // A remark carries no position: it is written without a text and at line 0, so that it
+  // reads back as it was written.
+  const char* name = e.rem ? nullptr : getbmsub(this, &e, &header);
+  int32_t line = e.rem ? 0 : e.spotline;
+  if (name) {
+    line = e.spotline - header;
+    if (line < 0) line = 0;
+    if (static_cast<int>(std::strlen(name)) > nameSkip) name += nameSkip;
+  }
+  if (!e.lineText[0] && !e.rem) {
+    int length = 0;
+    const char* text = rawLineText(e.spotline, &length, true);
+    if (length > ViewState::kTextChars) length = ViewState::kTextChars;
+    if (length < 0) length = 0;
+    std::memcpy(e.lineText, text, static_cast<size_t>(length));
+    e.lineText[length] = 0;
+  }
+  encodeBookmarkSection(e, name, line, out);
+}
+
 void View::encodeBookmarkSet(std::string& out) {
   out.assign(kBookmarkMagic, 8);
   writeTagInt(out, "sfs1", baseFileSize());
@@ -137,25 +160,7 @@ void View::encodeBookmarkSet(std::string& out) {
   for (int i = 0; i < listed; ++i) {
     ViewState& e = bookmarkTable.entries[i];
     if (isControlEntry(e)) continue;
-    int32_t header = 0;
-    // A remark carries no position: it is written without a text and at line 0, so that it
-    // reads back as it was written.
-    const char* name = e.rem ? nullptr : getbmsub(this, &e, &header);
-    int32_t line = e.rem ? 0 : e.spotline;
-    if (name) {
-      line = e.spotline - header;
-      if (line < 0) line = 0;
-      if (static_cast<int>(std::strlen(name)) > skip) name += skip;
-    }
-    if (!e.lineText[0] && !e.rem) {
-      int length = 0;
-      const char* text = rawLineText(e.spotline, &length, true);
-      if (length > ViewState::kTextChars) length = ViewState::kTextChars;
-      if (length < 0) length = 0;
-      std::memcpy(e.lineText, text, static_cast<size_t>(length));
-      e.lineText[length] = 0;
-    }
-    encodeBookmarkSection(e, name, line, out);
+    writeBookmark(out, &e, skip);
     writeTag(out, "bme0");
   }
   writeTag(out, "eod0");
@@ -197,6 +202,46 @@ int View::saveBookmarkSet(int32_t setNumber, int traceNumber, int flag) {
   return 0;
 }
 
+int View::readBookmark(const uint8_t* data, size_t size, size_t* pos, ViewState* entry,
+                       const ViewState& defaults) {
+  ViewState& e = *entry;
+  TaggedSection section;
+  if (readTaggedRecords(data, size, pos, "bme0", &section) != 0) {
+    std::memset(static_cast<void*>(&e), 0, sizeof e);
+    (void)addErrorDetail("%swrong format, missing bme0", kLoadError);
+    return 9;
+  }
+  BookmarkPlace place;
+  if (decodeBookmarkSection(section, defaults, &e, &place) != 0) {
+    std::memset(static_cast<void*>(&e), 0, sizeof e);
+    (void)addErrorDetail("%swrong format, missing val1", kLoadError);
+    return 9;
+  }
+  if (place.termsRefused) (void)addErrorDetailQuiet("%stoo many search terms in \"%.200s\"", kLoadError, e.clipText);
+  if (place.cellsRefused) (void)addErrorDetailQuiet("%stoo many hit bar cells in \"%.200s\"", kLoadError, e.clipText);
+  if (place.absolute) {
+    // Places from the file are taken as they stand, but only within the loaded lines.
+    const int32_t lines = store ? store->lineCount() : 0;
+    for (int32_t* line : {&e.topline, &e.spotline})
+      *line = *line < 0 || lines <= 0 ? 0 : (*line >= lines ? lines - 1 : *line);
+    return 0;
+  }
+  if (!place.textName[0] && !e.rem && traceMode) logMessage("loading BM without subfile name: \"%s\"", e.clipText);
+  if (e.rem) {
+    e.valid = 1;
+    return 0;
+  }
+  int rc = relocateBookmark(&e, place.lineInText, place.textName);
+  e.valid = 1;
+  if (rc == 0) return 0;
+  e.lost = 1;
+  if (place.textName[0])
+    (void)addErrorDetailQuiet("bookmark failed to load:\n\"%s\"\n%s", e.clipText, place.textName);
+  else
+    (void)addErrorDetailQuiet("bookmark failed to load:\n\"%s\"", e.clipText);
+  return 1;
+}
+
 int View::loadBookmarkBytes(const uint8_t* data, size_t size, const ViewState* defaults,
                             int* lostCount, const char* prefixText) {
   (void)prefixText;
@@ -232,7 +277,6 @@ int View::loadBookmarkBytes(const uint8_t* data, size_t size, const ViewState* d
   uint32_t read = 0;
   bool controlsDone = false;
   int64_t lastProgress = getTickMs();
-  TaggedSection section;
   while (index < BookmarkTable::kListed && read < count) {
     if (!controlsDone && index >= firstControl) {
       index = insertControlEntries(index);
@@ -244,47 +288,11 @@ int View::loadBookmarkBytes(const uint8_t* data, size_t size, const ViewState* d
       msgfNoLog("%ld%% loading bookmarks", static_cast<long>(read * 100 / count));
     }
     ViewState& e = bookmarkTable.entries[index];
-    if (readTaggedRecords(data, size, &pos, "bme0", &section) != 0) {
-      std::memset(static_cast<void*>(&e), 0, sizeof e);
-      (void)addErrorDetail("%swrong format, missing bme0", kLoadError);
-      result = 9;
-      break;
-    }
-    BookmarkPlace place;
-    if (decodeBookmarkSection(section, *defaults, &e, &place) != 0) {
-      std::memset(static_cast<void*>(&e), 0, sizeof e);
-      (void)addErrorDetail("%swrong format, missing val1", kLoadError);
-      result = 9;
-      break;
-    }
-    if (place.termsRefused) (void)addErrorDetailQuiet("%stoo many search terms in \"%.200s\"", kLoadError, e.clipText);
-    if (place.cellsRefused) (void)addErrorDetailQuiet("%stoo many hit bar cells in \"%.200s\"", kLoadError, e.clipText);
+    result = readBookmark(data, size, &pos, &e, *defaults);
+    if (result > 1) break;
     ++read;
     ++index;
-    result = 0;
-    if (place.absolute) {
-      // Places from the file are taken as they stand, but only within the loaded lines.
-      const int32_t lines = store ? store->lineCount() : 0;
-      for (int32_t* line : {&e.topline, &e.spotline})
-        *line = *line < 0 || lines <= 0 ? 0 : (*line >= lines ? lines - 1 : *line);
-      continue;
-    }
-    if (!place.textName[0] && !e.rem && traceMode) logMessage("loading BM without subfile name: \"%s\"", e.clipText);
-    if (e.rem) {
-      e.valid = 1;
-      continue;
-    }
-    int rc = relocateBookmark(&e, place.lineInText, place.textName);
-    e.valid = 1;
-    if (rc != 0) {
-      e.lost = 1;
-      if (place.textName[0])
-        (void)addErrorDetailQuiet("bookmark failed to load:\n\"%s\"\n%s", e.clipText, place.textName);
-      else
-        (void)addErrorDetailQuiet("bookmark failed to load:\n\"%s\"", e.clipText);
-      ++lost;
-      result = 1;
-    }
+    if (result == 1) ++lost;
   }
   // The control entries come from the configuration: they stand in the list even when the
   // file ended before their place.
@@ -329,7 +337,12 @@ int View::openBookmarkSet(int32_t setNumber) {
   if (bookmarkTable.openSet >= 1) {
     if (bookmarksPresent(this, true)) {
       int rc = saveBookmarkSet(bookmarkTable.openSet, 2130, 0);
-      if (rc > 1) logError(0, "cannot write bookmark file");
+      if (rc > 1) {
+        // Reading the other set would drop the changes the file could not take: the open set
+        // stays, with its changes, for another try.
+        logError(0, "cannot write bookmark file");
+        return 9;
+      }
       prefix = rc == 1 ? "bookmark changes reverted, " : "bookmark changes saved, ";
     }
     if (setNumber == bookmarkTable.openSet) return 0;
@@ -392,7 +405,11 @@ int View::saveBookmarksNow() {
 
 int View::loadBookmarksFrom() {
   if (bookmarkTable.openSet >= 1 && bookmarksPresent(this, true)) {
-    if (saveBookmarkSet(bookmarkTable.openSet, 2133, 0) > 1) logError(0, "cannot write bookmark file");
+    if (saveBookmarkSet(bookmarkTable.openSet, 2133, 0) > 1) {
+      // As with a set switch: the changes stay in the table instead of being read over.
+      logError(0, "cannot write bookmark file");
+      return 9;
+    }
   }
   const char* chosen = chooseFiles("select a .knbm file", nullptr);
   if (!chosen || !chosen[0]) return 1;

@@ -3,6 +3,8 @@
 #include "BookmarkTestSupport.h"
 
 #include "base/FileQueries.h"
+#include "base/PlatformSeams.h"
+#include "view/InputState.h"
 #include "bookmarks/BookmarkSets.h"
 
 namespace {
@@ -44,6 +46,38 @@ TEST_F(BookmarkSetsOnDisk, SwitchingWritesTheChangedSetAndReadsTheOther) {
   EXPECT_EQ(bookmarkTable.selected, -1);
   EXPECT_EQ(scanBookmarkSets(view.get()), 1);
   EXPECT_EQ(bookmarkSetsFound, 1u);
+}
+
+// Ctrl+2 while the open set's file cannot be written: the switch stops with the error, and
+// the table keeps the changed set, which the next Ctrl+2 writes once the file can be written.
+TEST_F(BookmarkSetsOnDisk, ASetThatCannotBeWrittenIsNotReadOver) {
+  messageBoxSettings.answer = IDYES;
+  addPlace(lineOf("a-4"), "a-4");
+  ASSERT_EQ(bookmarkTable.openSet, 1);
+  bool (*keyDown)(int) = platformSeams.keyDown;
+  platformSeams.keyDown = [](int key) { return key == VK_CONTROL; };
+  auto ctrl2 = [&] {
+    view->onMessage(nullptr, WM_KEYDOWN, '2', 0);
+    view->onMessage(nullptr, WM_KEYUP, '2', 0);
+  };
+  (void)KNConfig::setBookmarkDir((base + "-missing\\sub\\kv").c_str());
+  clearMessageLog();
+  ctrl2();
+  bool reported = false;
+  for (int i = 0; i < 10; ++i) reported = reported || std::strstr(messageLogLine(i), "cannot write bookmark file");
+  EXPECT_TRUE(reported);
+  EXPECT_EQ(bookmarkTable.openSet, 1);
+  ASSERT_EQ(listedBookmarkCount(), 1);
+  EXPECT_EQ(bookmarkTable.entries[0].spotline, lineOf("a-4"));
+  EXPECT_EQ(bookmarkTable.changed, 1);
+
+  (void)KNConfig::setBookmarkDir(base.c_str());
+  ctrl2();
+  platformSeams.keyDown = keyDown;
+  resetInputState();
+  EXPECT_TRUE(exists(1));
+  EXPECT_EQ(bookmarkTable.openSet, 2);
+  EXPECT_EQ(listedBookmarkCount(), 0);
 }
 
 TEST_F(BookmarkSetsOnDisk, DecliningThePathKeepsTheChanges) {

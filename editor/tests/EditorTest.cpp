@@ -14,6 +14,7 @@
 #include <string>
 
 #include "base/MessageLog.h"
+#include "base/PlatformSeams.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
 #include "editor/EditBuffer.h"
@@ -1075,10 +1076,18 @@ TEST_F(Editor, UndoKeepsOtherEditorsInsideTheText) {
   viewCount = 2;
   ASSERT_EQ(second->toggleEdit(4, block, 0), 0);
   TextEditor& other = *second->editor;
+  // Ctrl+Z in view 1, as the window delivers it.
+  auto undoInFirstView = [&] {
+    bool (*keyDown)(int) = platformSeams.keyDown;
+    platformSeams.keyDown = [](int key) { return key == VK_CONTROL; };
+    view->onMessage(nullptr, WM_CHAR, 26, 0);
+    platformSeams.keyDown = keyDown;
+    resetInputState();
+  };
   first.placeCursor(2, 0, false, false);
   ASSERT_EQ(first.iblock("x\ny\nz\n", true, false), 0);
   other.placeCursor(6, 3, false, false);  // behind "two"
-  ASSERT_EQ(first.undo(), 0);
+  undoInFirstView();
   EXPECT_EQ(bufferText(first), "one\ntwo\n");
   EXPECT_EQ(other.cursorRow(), 3);
   EXPECT_EQ(other.cursorColumn(), 3);
@@ -1086,13 +1095,13 @@ TEST_F(Editor, UndoKeepsOtherEditorsInsideTheText) {
   ASSERT_EQ(first.iblock("x\ny\nz\n", true, false), 0);
   first.placeCursor(5, 0, false, false);
   ASSERT_EQ(first.dchar('d'), 0);  // "one" -> "ne"
-  ASSERT_EQ(first.undo(), 0);
+  undoInFirstView();
   EXPECT_EQ(other.cursorRow(), 6);
   // A parked editor of the text is kept inside it as well.
   other.placeCursor(6, 3, false, false);
   second->commitEdit(1);
   ASSERT_EQ(second->pausedEditor, &other);
-  ASSERT_EQ(first.undo(), 0);  // the three lines go again
+  undoInFirstView();  // the three lines go again
   EXPECT_EQ(bufferText(first), "one\ntwo\n");
   EXPECT_LE(other.cursorRow(), other.lineCount() - 2);
   EXPECT_LE(other.cursorColumn(), other.rowLength(other.cursorRow()));
@@ -1138,19 +1147,19 @@ TEST_F(Editor, CommitParksOnlyThisViewAndRefusalsGiveTheReason) {
 }
 
 // Ctrl+R in the editor arms the guard: Ctrl+R that reaches the view itself soon after (the
-// editor parked) says there are no more hits instead of repeating.
+// editor parked by the search that went on) says there are no more hits instead of repeating.
+// Both presses come as the window delivers them, Ctrl read from the key state.
 TEST_F(Editor, CtrlRArmsTheRepeatEditGuard) {
-  TextEditor& e = edit("alpha\n");
-  int flags = 0;
-  ctrlHeld = true;
-  e.onMessage(nullptr, WM_CHAR, 18, 0, &flags);
-  ctrlHeld = false;
-  EXPECT_GT(view->repeatEditBlockUntil, 0);
+  edit("alpha\n");
+  bool (*keyDown)(int) = platformSeams.keyDown;
+  platformSeams.keyDown = [](int key) { return key == VK_CONTROL; };
+  view->onMessage(nullptr, WM_CHAR, 18, 0);
+  ASSERT_NE(view->editor, nullptr) << "the editor took the press";
   view->commitEdit(1);
   ASSERT_EQ(view->editor, nullptr);
-  ctrlHeld = true;
-  view->onChar(nullptr, 18, 0);
-  ctrlHeld = false;
+  view->onMessage(nullptr, WM_CHAR, 18, 0);
+  platformSeams.keyDown = keyDown;
+  resetInputState();
   EXPECT_STREQ(view->messageLine, "No more hits on repeat edit.");
 }
 

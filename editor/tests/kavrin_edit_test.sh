@@ -100,6 +100,8 @@ gui_key "$wid" ctrl+f
 dialog=$(gui_wait_window '^ ?Find$' 10) || fail "no Find dialog"
 gui_type "$dialog" "gamma"
 screen_expect "find: >gamma<" "typing in the Find dialog sets the find mask"
+# The search runs over the saved text: both replaced rows are hits.
+screen_expect "find: >gamma< - 2 hits" "the search after Ctrl+E finds the saved text"
 gui_key "$dialog" Tab Tab Tab Tab space
 gui_wait_for '[ -z "$(xdotool search --onlyvisible --name "^ ?Find$" 2>/dev/null)" ]' 5 ||
   fail "Close did not close the Find dialog"

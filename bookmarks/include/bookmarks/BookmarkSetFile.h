@@ -10,8 +10,9 @@
 
 constexpr const char* kBookmarkMagic = "KNBKM101";
 
-// One bookmark section without its "bme0": the records of the entry, the text name (none:
-// no "sfn*") and the line in text (or global line) of "rsl1".
+// The records of one bookmark section without its "bme0", as View::writeBookmark gives them:
+// the entry's fields, the text name (none: no "sfn*") and the line in text (or global line)
+// of "rsl1".
 void encodeBookmarkSection(const ViewState& entry, const char* textName, int32_t lineInText,
                            std::string& out);
 
@@ -24,8 +25,9 @@ struct BookmarkPlace {
   bool cellsRefused = false; // "hss1" beyond the hit bar cells: the bar was dropped
 };
 
-// Fills the entry from a section read up to its "bme0": the entry is cleared first, tab size
-// 3, result focus and focus rows from the defaults. 0; 9 without "val1".
+// Fills the entry from a section read up to its "bme0" (View::readBookmark relocates it): the
+// entry is cleared first, tab size 3, result focus and focus rows from the defaults. 0; 9
+// without "val1".
 int decodeBookmarkSection(const TaggedSection& section, const ViewState& defaults,
                           ViewState* entry, BookmarkPlace* place);
 

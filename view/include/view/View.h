@@ -591,6 +591,14 @@ public:
                         int* lostCount, const char* prefixText);
   // The file bytes of the listed bookmarks, as saveBookmarkSet writes them.
   void encodeBookmarkSet(std::string& out);
+  // One bookmark section without its "bme0": the entry's records, with the name of its text
+  // (nameSkip characters left out) and its line in that text. An empty line text of a place
+  // is filled from its spot line first, in the table too.
+  void writeBookmark(std::string& out, ViewState* entry, int nameSkip);
+  // One bookmark section, read from *pos up to its "bme0", into the entry, which is relocated
+  // against the loaded texts: 0; 1 kept but lost; 9 format error (the entry is left empty).
+  int readBookmark(const uint8_t* data, size_t size, size_t* pos, ViewState* entry,
+                   const ViewState& defaults);
   int loadBookmarksFrom();
   int copyBookmarkSets();
   // Relocation around text changes and after reading.
