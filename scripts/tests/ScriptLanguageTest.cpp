@@ -324,8 +324,12 @@ protected:
     view->attachStore(store.get());
     view->rows = 40;
     netlogFollow = NetlogFollow{};
+    // Network text switched on in the configuration, as a user has it to receive lines.
+    ASSERT_NO_FATAL_FAILURE(useFreshConfig("kavrin-script-netlog-poll.txt", &configPath,
+                                           "netTextReceive yes\r\n"));
   }
   void TearDown() override {
+    DeleteFileA(configPath.c_str());
     netlogFollow = NetlogFollow{};
     store->clear();
     std::free(ring->data);
@@ -339,6 +343,7 @@ protected:
   }
   std::unique_ptr<TextStore> store;
   TextBlock* ring = nullptr;
+  std::string configPath;
 };
 
 TEST_F(NetlogFixture, FollowingKeepsTheNewestLineInSight) {
@@ -369,6 +374,20 @@ TEST_F(NetlogFixture, FollowingKeepsTheNewestLineInSight) {
   append("after\n");
   (void)view->pollNetlogFollow();
   EXPECT_EQ(view->state.topline, top);
+}
+
+TEST_F(NetlogFixture, NothingIsPolledWithNetworkTextSwitchedOff) {
+  netlogFollow.following = 1;
+  ASSERT_NO_FATAL_FAILURE(useFreshConfig("kavrin-script-netlog-poll.txt", &configPath,
+                                         "netTextReceive no\r\n"));
+  append("late\n");
+  EXPECT_FALSE(view->pollNetlogFollow());
+  EXPECT_EQ(view->state.topline, 0);
+  // Switched on again, the lines that came meanwhile are shown.
+  ASSERT_NO_FATAL_FAILURE(useFreshConfig("kavrin-script-netlog-poll.txt", &configPath,
+                                         "netTextReceive yes\r\n"));
+  EXPECT_TRUE(view->pollNetlogFollow());
+  EXPECT_EQ(view->state.topline, ring->firstLine - 2);
 }
 
 TEST_F(NetlogFixture, JumpResults) {
