@@ -658,12 +658,25 @@ TEST_F(ScriptFixture, ScriptDialogRenamesForEveryCallerAndKeepsBookmarkEntries) 
   EXPECT_STREQ(KNConfig::getvar(UserControl::varId(slot, UserControl::kType)), "4");
   EXPECT_EQ(bookmarkTable.changed, 1);
 
-  // A CTRL double click on the control entry opens the dialog on its control, which keeps to
-  // the control's own entry.
-  ctrlHeld = true;
+  // A CTRL double click on the control entry in the bookmark list opens the dialog on its
+  // control, which keeps to the control's own entry. The list as a paint placed it: text from
+  // x 500 to 700, rows of 10 pixels from y 100.
+  view->width = 900;
+  View::BookmarkBar& bar = view->bookmarkBar;
+  bar.left = 500;
+  bar.right = 700;
+  bar.top = 100;
+  bar.rowHeight = 10;
+  bar.firstShown = 0;
+  bar.lowerLimit = 0;
   bookmarkTable.selected = second;
-  view->leftReleaseTime = GetTickCount64();
-  EXPECT_EQ(view->applyState(second, false, false), 0);
+  const LPARAM onEntry = MAKELPARAM(510, 100 + 10 * second + 5);
+  for (int click = 1; click <= 2; ++click) {
+    SCOPED_TRACE(click);
+    EXPECT_EQ(view->onMessage(nullptr, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, onEntry), 1);
+    EXPECT_EQ(scriptDialogWindow != nullptr, click == 2);  // a single click only selects
+    view->onMessage(nullptr, WM_LBUTTONUP, MK_CONTROL, onEntry);
+  }
   ctrlHeld = false;
   ASSERT_NE(scriptDialogWindow, nullptr);
   EXPECT_EQ(dialogText(scriptDialogWindow, 931), "Run me too");
@@ -763,12 +776,10 @@ TEST_F(ScriptFixture, RunRecentRunsTheLastHotkeyAgain) {
   clearMessageLog();
   // The releases and the click of the entry or button that ran the script.
   view->press.leftUpTime = 12345;
-  view->leftReleaseTime = 12345;
   bookmarkTable.lastClickTick = 12345;
   EXPECT_EQ(view->runScript("run-recent-key\nrun-recent-nothing", true), 9);
   // The next click is no double click, neither in the text nor in the bookmark list.
   EXPECT_EQ(view->press.leftUpTime, -1);
-  EXPECT_EQ(view->leftReleaseTime, 0);
   EXPECT_EQ(bookmarkTable.lastClickTick, 0);
   EXPECT_EQ(list->numberOfEntries(), 1);  // the hotkey's script ran again
   EXPECT_TRUE(logHas("run recent control 0"));
