@@ -773,10 +773,31 @@ TEST_F(ScriptFixture, RunRecentRunsTheLastHotkeyAgain) {
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->numberOfEntries(), 1);
   list->resetEntries();
+  // A click on a bookmark script's entry in the list (text from x 500, rows of 10 pixels from
+  // y 100): its press notes the control click and runs the script, its release is the view's
+  // last left release.
+  script(2, "3", "echo entry ran");
+  control(1, "4", "3", "entry");
+  clearBookmarkEntries();
+  const int32_t openSet = bookmarkTable.openSet;
+  bookmarkTable.openSet = 1;
+  bookmarkListVisibility.hidden = 0;
+  ViewState& entry = bookmarkTable.entries[0];
+  entry.valid = 1;
+  entry.rem = 1;
+  copyString(entry.clipText, "entry", sizeof entry.clipText);
+  copyString(entry.pathMask, "// control 1", sizeof entry.pathMask);
+  view->width = 900;
+  view->bookmarkBar.left = 500;
+  view->bookmarkBar.right = 700;
+  view->bookmarkBar.top = 100;
+  view->bookmarkBar.rowHeight = 10;
+  EXPECT_EQ(view->onMessage(nullptr, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(510, 105)), 1);
+  view->onMessage(nullptr, WM_LBUTTONUP, 0, MAKELPARAM(510, 105));
+  EXPECT_STREQ(view->messageLine, "entry ran");
+  ASSERT_GT(view->press.leftUpTime, 0);
+  ASSERT_GT(bookmarkTable.lastClickTick, 0);
   clearMessageLog();
-  // The releases and the click of the entry or button that ran the script.
-  view->press.leftUpTime = 12345;
-  bookmarkTable.lastClickTick = 12345;
   EXPECT_EQ(view->runScript("run-recent-key\nrun-recent-nothing", true), 9);
   // The next click is no double click, neither in the text nor in the bookmark list.
   EXPECT_EQ(view->press.leftUpTime, -1);
@@ -784,6 +805,8 @@ TEST_F(ScriptFixture, RunRecentRunsTheLastHotkeyAgain) {
   EXPECT_EQ(list->numberOfEntries(), 1);  // the hotkey's script ran again
   EXPECT_TRUE(logHas("run recent control 0"));
   EXPECT_TRUE(logHas("[error] invalid run-recent command"));
+  clearBookmarkEntries();
+  bookmarkTable.openSet = openSet;
   // A second script while one runs is refused.
   {
     BusyGuard running;
