@@ -64,7 +64,7 @@ bool View::bookmarkBarHit(int32_t x, int32_t y, bool deleteClick, int dragMode, 
   }
   if (deleteZone || deleteClick) {
     deleteBookmark(index, false);
-    leftReleaseTime = 0;
+    press.leftUpTime = -1;
     return true;
   }
   if (markZone) {

@@ -5,6 +5,7 @@
 
 #include "base/Clock.h"
 #include "base/MessageLog.h"
+#include "base/PlatformSeams.h"
 #include "base/Strings.h"
 #include "bookmarks/BookmarkTable.h"
 #include "bookmarks/ControlScripts.h"
@@ -385,7 +386,10 @@ int View::applyState(int index, bool restrictPath, bool storeStep) {
     state.rem = 0;
     const char* display = e.clipText;
     while (*display == ' ') ++display;
-    if (e.rem && bookmarkTable.selected == index && now - leftReleaseTime < 400) {
+    // The view's last release of the left button, on the clock the message handler keeps it
+    // by (-1 when a button took it, or when the next press must not be a double click's second).
+    bool soonAfterRelease = press.leftUpTime >= 0 && platformSeams.now() - press.leftUpTime < 400;
+    if (e.rem && bookmarkTable.selected == index && soonAfterRelease) {
       // A double click: the remark (or the control's script) is edited, not shown.
       stopTimer(1);
       if (control) {

@@ -150,6 +150,9 @@ int Config::takeOverOnKey(const char* statement) {
     if (!type[0] && freeControl < 0) freeControl = i;
   }
   if (freeControl < 0) return 2;
+  // The taken-over script keeps the decimal ID the allocation gives it, as every other script
+  // has one (new IDs count on from the highest number); the "key-" name only finds a slot
+  // that already carries it.
   int slot = -1;
   const char* scriptId = allocScriptId(scriptName, &slot, true, "onkey");
   if (!scriptId || !scriptId[0] || slot < 0 || slot >= kScripts) return 3;

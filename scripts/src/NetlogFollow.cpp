@@ -5,7 +5,6 @@
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
 #include "base/Strings.h"
-#include "config/ServiceSettings.h"
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
 #include "view/View.h"
@@ -88,7 +87,8 @@ int View::jumpToNetlog(TextBlock* ring, bool force) {
 }
 
 bool View::pollNetlogFollow() {
-  if (netTextSettings.disabledByOption) return false;
+  // Network text switched off ("netTextReceive", also by "-nonet") is not polled.
+  if (!netTextReceiver.enabled()) return false;
   if (filterMode(false) != 0 && ++filteredPolls % kFilteredPollEvery != 0) return false;
   bool done = false;
   if (netTextReceiver.hasNewData(nullptr) && !isEditing()) {

@@ -238,7 +238,6 @@ Outcome Statement::runRecent(const char* p) {
   // A click that follows is a click of its own, not the second half of a double click on the
   // bookmark entry or button that ran the script.
   view_->press.leftUpTime = -1;
-  view_->leftReleaseTime = 0;
   bookmarkTable.lastClickTick = 0;
   logMessage("run recent control %d", slot);
   (void)runscript(view_, slot, nullptr, nullptr);

@@ -324,8 +324,12 @@ protected:
     view->attachStore(store.get());
     view->rows = 40;
     netlogFollow = NetlogFollow{};
+    // Network text switched on in the configuration, as a user has it to receive lines.
+    ASSERT_NO_FATAL_FAILURE(useFreshConfig("kavrin-script-netlog-poll.txt", &configPath,
+                                           "netTextReceive yes\r\n"));
   }
   void TearDown() override {
+    DeleteFileA(configPath.c_str());
     netlogFollow = NetlogFollow{};
     store->clear();
     std::free(ring->data);
@@ -339,6 +343,7 @@ protected:
   }
   std::unique_ptr<TextStore> store;
   TextBlock* ring = nullptr;
+  std::string configPath;
 };
 
 TEST_F(NetlogFixture, FollowingKeepsTheNewestLineInSight) {
@@ -369,6 +374,20 @@ TEST_F(NetlogFixture, FollowingKeepsTheNewestLineInSight) {
   append("after\n");
   (void)view->pollNetlogFollow();
   EXPECT_EQ(view->state.topline, top);
+}
+
+TEST_F(NetlogFixture, NothingIsPolledWithNetworkTextSwitchedOff) {
+  netlogFollow.following = 1;
+  ASSERT_NO_FATAL_FAILURE(useFreshConfig("kavrin-script-netlog-poll.txt", &configPath,
+                                         "netTextReceive no\r\n"));
+  append("late\n");
+  EXPECT_FALSE(view->pollNetlogFollow());
+  EXPECT_EQ(view->state.topline, 0);
+  // Switched on again, the lines that came meanwhile are shown.
+  ASSERT_NO_FATAL_FAILURE(useFreshConfig("kavrin-script-netlog-poll.txt", &configPath,
+                                         "netTextReceive yes\r\n"));
+  EXPECT_TRUE(view->pollNetlogFollow());
+  EXPECT_EQ(view->state.topline, ring->firstLine - 2);
 }
 
 TEST_F(NetlogFixture, JumpResults) {
@@ -639,12 +658,25 @@ TEST_F(ScriptFixture, ScriptDialogRenamesForEveryCallerAndKeepsBookmarkEntries) 
   EXPECT_STREQ(KNConfig::getvar(UserControl::varId(slot, UserControl::kType)), "4");
   EXPECT_EQ(bookmarkTable.changed, 1);
 
-  // A CTRL double click on the control entry opens the dialog on its control, which keeps to
-  // the control's own entry.
-  ctrlHeld = true;
+  // A CTRL double click on the control entry in the bookmark list opens the dialog on its
+  // control, which keeps to the control's own entry. The list as a paint placed it: text from
+  // x 500 to 700, rows of 10 pixels from y 100.
+  view->width = 900;
+  View::BookmarkBar& bar = view->bookmarkBar;
+  bar.left = 500;
+  bar.right = 700;
+  bar.top = 100;
+  bar.rowHeight = 10;
+  bar.firstShown = 0;
+  bar.lowerLimit = 0;
   bookmarkTable.selected = second;
-  view->leftReleaseTime = GetTickCount64();
-  EXPECT_EQ(view->applyState(second, false, false), 0);
+  const LPARAM onEntry = MAKELPARAM(510, 100 + 10 * second + 5);
+  for (int click = 1; click <= 2; ++click) {
+    SCOPED_TRACE(click);
+    EXPECT_EQ(view->onMessage(nullptr, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, onEntry), 1);
+    EXPECT_EQ(scriptDialogWindow != nullptr, click == 2);  // a single click only selects
+    view->onMessage(nullptr, WM_LBUTTONUP, MK_CONTROL, onEntry);
+  }
   ctrlHeld = false;
   ASSERT_NE(scriptDialogWindow, nullptr);
   EXPECT_EQ(dialogText(scriptDialogWindow, 931), "Run me too");
@@ -741,19 +773,40 @@ TEST_F(ScriptFixture, RunRecentRunsTheLastHotkeyAgain) {
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->numberOfEntries(), 1);
   list->resetEntries();
+  // A click on a bookmark script's entry in the list (text from x 500, rows of 10 pixels from
+  // y 100): its press notes the control click and runs the script, its release is the view's
+  // last left release.
+  script(2, "3", "echo entry ran");
+  control(1, "4", "3", "entry");
+  clearBookmarkEntries();
+  const int32_t openSet = bookmarkTable.openSet;
+  bookmarkTable.openSet = 1;
+  bookmarkListVisibility.hidden = 0;
+  ViewState& entry = bookmarkTable.entries[0];
+  entry.valid = 1;
+  entry.rem = 1;
+  copyString(entry.clipText, "entry", sizeof entry.clipText);
+  copyString(entry.pathMask, "// control 1", sizeof entry.pathMask);
+  view->width = 900;
+  view->bookmarkBar.left = 500;
+  view->bookmarkBar.right = 700;
+  view->bookmarkBar.top = 100;
+  view->bookmarkBar.rowHeight = 10;
+  EXPECT_EQ(view->onMessage(nullptr, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(510, 105)), 1);
+  view->onMessage(nullptr, WM_LBUTTONUP, 0, MAKELPARAM(510, 105));
+  EXPECT_STREQ(view->messageLine, "entry ran");
+  ASSERT_GT(view->press.leftUpTime, 0);
+  ASSERT_GT(bookmarkTable.lastClickTick, 0);
   clearMessageLog();
-  // The releases and the click of the entry or button that ran the script.
-  view->press.leftUpTime = 12345;
-  view->leftReleaseTime = 12345;
-  bookmarkTable.lastClickTick = 12345;
   EXPECT_EQ(view->runScript("run-recent-key\nrun-recent-nothing", true), 9);
   // The next click is no double click, neither in the text nor in the bookmark list.
   EXPECT_EQ(view->press.leftUpTime, -1);
-  EXPECT_EQ(view->leftReleaseTime, 0);
   EXPECT_EQ(bookmarkTable.lastClickTick, 0);
   EXPECT_EQ(list->numberOfEntries(), 1);  // the hotkey's script ran again
   EXPECT_TRUE(logHas("run recent control 0"));
   EXPECT_TRUE(logHas("[error] invalid run-recent command"));
+  clearBookmarkEntries();
+  bookmarkTable.openSet = openSet;
   // A second script while one runs is refused.
   {
     BusyGuard running;

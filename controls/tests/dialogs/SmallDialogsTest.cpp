@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include "base/Clock.h"
+#include "base/PlatformSeams.h"
 #include "base/StringTable.h"
 #include "bookmarks/BookmarkTable.h"
 #include "controls/SmallDialogs.h"
@@ -172,7 +173,7 @@ TEST_F(SmallDialogs, DoubleClickOnARemarkEditsIt) {
     SCOPED_TRACE(c.typed);
     bookmarkTable.selected = 0;
     std::strcpy(view.state.findQuery.maskText, "my search");
-    view.leftReleaseTime = getTickMs();
+    view.press.leftUpTime = platformSeams.now();  // the left button was just released
     remarkAnswer = RemarkAnswer{c.typed, c.button, "", 0};
     SetTimer(nullptr, 0, 30, answerRemarkDialog);
     view.applyState(0, false, false);
@@ -185,7 +186,7 @@ TEST_F(SmallDialogs, DoubleClickOnARemarkEditsIt) {
     std::strcpy(remark.clipText, " old remark");
   }
   // A single click only shows the remark.
-  view.leftReleaseTime = 0;
+  view.press.leftUpTime = -1;
   remarkAnswer = RemarkAnswer{};
   view.applyState(0, false, false);
   EXPECT_EQ(remarkAnswer.answered, 0);

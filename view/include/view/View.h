@@ -1380,7 +1380,6 @@ public:
   uint8_t handCursor = 0;
   uint32_t pointerState = 0;
   int64_t repeatEditBlockUntil = 0;
-  int64_t leftReleaseTime = 0;
   // Mouse handling (clicks, movement, selection).
   uint8_t palenessChanged = 0;      // an Alt drag changed the background paleness
 
