@@ -42,6 +42,8 @@ int runTool(int argc, char** argv) {
                  toolCommandUsage());
     return 1;
   }
+  // The viewer's settings from KAVRIN_CONFIG (office documents read as text: "loadoffice:yes").
+  applyProbeConfig();
   MessageCallback = nullptr;
   int rc = runToolCommand(argc - first, argv + first);
   std::fflush(stdout);
@@ -66,6 +68,6 @@ int runCalc(int argc, char** argv) {
   return 0;
 }
 
-ProbeRegistrar toolCommand({"tool", "[--attr] [--escape-after=N] COMMAND [OPTION...] FOLDERTEXT...: the engine's command over a walk of the folder text (colours as {letter:text} with --attr, Escape at the Nth key poll); exit code the walk's result, the worst per-file result on stderr", runTool});
+ProbeRegistrar toolCommand({"tool", "[--attr] [--escape-after=N] COMMAND [OPTION...] FOLDERTEXT...: the engine's command over a walk of the folder text under the KAVRIN_CONFIG settings (colours as {letter:text} with --attr, Escape at the Nth key poll); exit code the walk's result, the worst per-file result on stderr", runTool});
 ProbeRegistrar calcCommand({"calc", "EXPR: the calculator's value, or its error on stderr and 9", runCalc});
 }  // namespace

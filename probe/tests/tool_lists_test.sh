@@ -279,6 +279,28 @@ expect "chain: a form mask without -form gets the hint" "note : you may forgot -
   "$(probe tool filter -+alpha ch/a.txt +filter '$1' 2>&1 >/dev/null | nocr | grep forgot)"
 expect "chain: a conversion token needs a command" "error: missing +command after +ttf 9" \
   "$(probe tool find -w=alpha ch +ttf 2>&1 >/dev/null | nocr | grep -v '^worst') $(probe tool find -w=alpha ch +ttf >/dev/null 2>&1; echo $?)"
+expect "chain: the filter's scan ends at the next command, and says so when verbose" "[filter npats=3 before +list]" \
+  "$(probe tool filter -verbose -+alpha ch/a.txt +list -cols=0 2>/dev/null | nocr | grep -F '[filter npats')"
+# Office documents read as text (the viewer's "loadoffice"): the walk hands each text part to
+# find; with -unique the chain gets the document once, cut to its own name. (+ftt shows the
+# names handed on: a list would walk the document's parts again.)
+mkdir cho
+python3 - <<'PY'
+import zipfile
+sheet = '<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>%d</v></c></row></sheetData></worksheet>'
+shared = '<sst count="3" uniqueCount="3"><si><t>alpha one</t></si><si><t>alpha two</t></si><si><t>nothing</t></si></sst>'
+with zipfile.ZipFile("cho/book.xlsx", "w", zipfile.ZIP_DEFLATED) as z:
+    for n in range(3):
+        z.writestr("xl/worksheets/sheet%d.xml" % (n + 1), sheet % n)
+    z.writestr("xl/sharedStrings.xml", shared)
+PY
+printf 'alpha\n' > cho/plain.txt
+office() { KAVRIN_CONFIG=loadoffice:yes probe "$@"; }
+expect "chain: every text part of a document that matches goes on" \
+  "$(unzip -Z1 cho/book.xlsx | grep 'sheet[12]' | sed 's|/|\\|g; s|^|cho\\book.xlsx\\\\|'; echo 'cho\plain.txt')" \
+  "$(office tool find -w=alpha -dir cho +ftt filter 2>/dev/null | nocr | LC_ALL=C sort)"
+expect "chain: with -unique a document goes on once, under its own name" 'cho\book.xlsx
+cho\plain.txt' "$(office tool find -w=alpha -unique -dir cho +ftt filter 2>/dev/null | nocr | LC_ALL=C sort)"
 
 # --- zip writer, pack, unpack and join ----------------------------------------------------------
 mkdir -p zsrc/a/b
@@ -449,6 +471,15 @@ expect "UTF-8 names with the UTF-8 flag" "cafä.txt utf8 - - a
 plain.txt oem - - c
 run.sh oem - - d
 €5.txt utf8 - - b" "$(python3 zipnames.py utf.zip 2>&1)"
+# A name whose UTF-8 form is too long for the walk's narrow names comes through with "?" in it:
+# it names no file, and zipto refuses it instead of storing another name.
+mkdir -p zlong
+long=$(printf '\xe4\xb8\xad%.0s' $(seq 83)).t   # 83 CJK characters: 249 bytes of UTF-8
+printf 'x' > "zlong/$long"
+out=$(probe tool zipto -out=long.zip -rel -yes -uname zlong 2>&1 | nocr); rc=$?
+expect "a name that did not convert exactly is refused" "1 9 none" \
+  "$(grep -c '^error: cannot read unicode filename: ' <<<"$out") $rc $(python3 -c 'import zipfile; print(zipfile.ZipFile("long.zip").namelist() or "none")' 2>/dev/null)"
+rm -r zlong
 probe tool zipto -out=masked.zip -rel -yes -tofile 'docs/$base.bak' zsrc >/dev/null 2>&1
 expect "-tofile renders each entry name from its mask" "['docs/', 'docs/c.bak', 'docs/rand.bak', 'docs/top.bak']" \
   "$(python3 -c 'import zipfile; print(sorted(zipfile.ZipFile("masked.zip").namelist()))')"

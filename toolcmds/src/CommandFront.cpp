@@ -470,11 +470,20 @@ const char* toolCommandUsage() {
 }
 
 namespace {
+// A command's options start from their defaults; the viewer's reading of office documents (its
+// setters write both records) stays, as the walk reads office documents under it.
+void resetCommandOptions() {
+  currentToolOptions.reset();
+  currentToolOptions.archiveLevel = globalToolOptions.archiveLevel;
+  currentToolOptions.officeOnly = globalToolOptions.officeOnly;
+}
+
 // One command of the front over its own arguments: args[0] is its name. The chain's flags say
-// whether it receives file names or text and whether it passes its output on.
-int runOneCommand(int count, char** args) {
+// whether it receives file names or text and whether it passes its output on. With chainToken
+// (for the filter) the last argument is the token that starts the next command.
+int runOneCommand(int count, char** args, bool chainToken = false) {
   if (std::strcmp(args[0], "join") == 0) {
-    currentToolOptions.reset();
+    resetCommandOptions();
     const char* first = nullptr;
     const char* output = nullptr;
     const char* md5 = nullptr;
@@ -494,7 +503,7 @@ int runOneCommand(int count, char** args) {
   }
   if (std::strcmp(args[0], "md5check") == 0) {
     resetCommandState();
-    currentToolOptions.reset();
+    resetCommandOptions();
     int rc = runMd5Check(count, args);
     // A check the user stopped has not shown that the files are good: cancelled.
     return rc == 0 && stopRequest.load() ? 1 : rc;
@@ -508,7 +517,7 @@ int runOneCommand(int count, char** args) {
   releaseListOutput();
   replaceTable.clear();
   dropOutputFile();
-  currentToolOptions.reset();
+  resetCommandOptions();
   // The files a previous command of the chain handed on stay this command's input.
   const uint8_t chainedFiles = commandChain.hasFiles;
   resetWalkInput();
@@ -535,7 +544,9 @@ int runOneCommand(int count, char** args) {
       return 9;
     }
     if (input) appendFolderArgument(folderText, input);
-    for (int i = folderIndex; i < count; ++i) appendFolderArgument(folderText, args[i]);
+    // The token of the next command, which ended the scan, is no folder argument.
+    const int folderEnd = chainToken ? count - 1 : count;
+    for (int i = folderIndex; i < folderEnd; ++i) appendFolderArgument(folderText, args[i]);
     ownEnd = 1;
   }
   for (int i = 1; i < ownEnd; ++i) {
@@ -662,7 +673,7 @@ int runToolCommand(int count, char** args) {
   // The chain tokens cut the arguments into commands, each passing its output to the next.
   std::vector<int> starts{0};
   {
-    currentToolOptions.reset();
+    resetCommandOptions();
     for (int i = 1; i < count; ++i) {
       if (std::strcmp(args[i], "-nochain") == 0) currentToolOptions.noChain = 1;
     }
@@ -722,7 +733,10 @@ int runToolCommand(int count, char** args) {
     std::string name = args[first][0] == '+' ? args[first] + 1 : args[first];
     std::vector<char*> own{name.data()};
     for (int i = first + 1; i < end; ++i) own.push_back(args[i]);
-    rc = runOneCommand(static_cast<int>(own.size()), own.data());
+    // The filter's scan of its arguments ends at the token of the next command.
+    const bool chainToken = k + 1 < starts.size() && commandTypeOfName(name.c_str()) == 31;
+    if (chainToken) own.push_back(args[end]);
+    rc = runOneCommand(static_cast<int>(own.size()), own.data(), chainToken);
     if (rc != 0) break;
   }
   commandChain.reset();
