@@ -1,6 +1,7 @@
 // view/tests/NetTextRingReadTest.cpp - the view's readers of the network text wait for a line
 // that the receiver is writing: the search pass (which the filter's marking runs too), stepping
-// from hit to hit and composing the rows never see a ring line half written.
+// from hit to hit, composing the rows and picking the text under the pointer never see a ring
+// line half written.
 #include <winsock2.h>
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr int kReceive = 301, kPort = 302, kLines = 304, kChars = 306;
+constexpr int kReceive = 301, kPort = 302;
 
 // The ring holds old lines "zzz…z q"; the line being written is "qqq…q z". A whole line of
 // either kind never holds "qz"; the new line's first part copied over an old one does.
@@ -76,8 +77,6 @@ protected:
     resetServiceSettings();
     (void)KNConfig::setInt(kReceive, 1);
     (void)KNConfig::setNumberString(kPort, freePort());
-    (void)KNConfig::setString(kLines, "10");
-    (void)KNConfig::setString(kChars, "60");
     ASSERT_EQ(netTextReceiver.start(), 0);
     ASSERT_TRUE(netTextReceiver.isReady());
     load({{"plain.txt", {"nothing here"}}});
@@ -98,7 +97,8 @@ protected:
     ::closesocket(s);
     return ntohs(local.sin_port);
   }
-  // A view over the store with the network text opened in it, every slot filled with old lines.
+  // A view over the store with the network text opened in it, every slot filled with an old line:
+  // the next write goes over the oldest, logical line 2 of the ring.
   View& netTextView(const char* mask) {
     View& v = freshView();
     measure(v, 16, 60);
@@ -108,7 +108,8 @@ protected:
       EXPECT_EQ(v.openNetText(&opened), 0);
       EXPECT_EQ(opened, netTextReceiver.block());
     }
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(netTextReceiver.addLines((kOldLine + "\n").c_str(), nullptr, nullptr), 0);
+    for (int i = 0; i < netTextReceiver.maxLines; ++i)
+      EXPECT_EQ(netTextReceiver.addLines((kOldLine + "\n").c_str(), nullptr, nullptr), 0);
     setFindMask(v, mask);
     return v;
   }
@@ -143,12 +144,19 @@ TEST_F(NetTextRingRead, ReadersWaitForALineBeingWritten) {
          v.recompose(0);
        },
        [](View& v) {
-         int shown = 0;
-         for (int r = 0; r < v.rows - 1; ++r) {
-           EXPECT_EQ(text(v, r).find("qz"), std::string::npos) << text(v, r);
-           if (text(v, r) == kNewLine) ++shown;
-         }
-         EXPECT_EQ(shown, 1);
+         for (int r = 0; r < v.rows - 1; ++r) EXPECT_EQ(text(v, r).find("qz"), std::string::npos) << text(v, r);
+         // The oldest line left, the next to be written over, shows whole.
+         EXPECT_EQ(text(v, 2), kOldLine);
+       }},
+      {"picking the line under the pointer", "",
+       [](View& v) {
+         v.state.topline = ring()->firstLine;
+         (void)v.pickWordAt(2, 0, 1);
+       },
+       [](View& v) {
+         std::string picked = v.mouseText;
+         EXPECT_EQ(picked.find("qz"), std::string::npos) << picked;
+         EXPECT_EQ(picked.find('z'), 0u) << picked;
        }},
   };
   for (const Case& c : cases) {
