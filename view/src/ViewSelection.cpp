@@ -17,6 +17,7 @@
 #include "config/KNConfig.h"
 #include "controls/Clipboard.h"
 #include "editor/TextEditor.h"
+#include "textstore/NetTextReceiver.h"
 #include "view/InputState.h"
 #include "view/MasterFrame.h"
 #include "view/Pictures.h"
@@ -655,7 +656,11 @@ int pickFrom(View& view, int64_t line, int column, bool wholeLine, bool raw, cha
   if (raw) {
     // The stored line as it is: no markup applied, no TAB expanded.
     shift = view.state.horizontalOffset;
-    copyString(text, view.lineText(line, 4), sizeof text);
+    {
+      // A network-text line is copied under the receiver's lock: its slot may be rewritten.
+      RingReadScope ringRead(netTextReceiver.block());
+      copyString(text, view.lineText(line, 4), sizeof text);
+    }
     if (traceMode) logMessage("use raw line: \"%.50s\"", text);
     length = static_cast<int>(std::strlen(text));
     if (length == 1 && text[0] == ' ') {
@@ -663,6 +668,7 @@ int pickFrom(View& view, int64_t line, int column, bool wholeLine, bool raw, cha
       length = 0;
     }
   } else {
+    RingReadScope ringRead(netTextReceiver.block());
     length = shownLine(view, line, text, sizeof text, &shift);
   }
   int at = column + shift;
