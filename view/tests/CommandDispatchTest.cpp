@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -436,7 +437,7 @@ TEST_F(CommandDispatch, GotoLineClampsToTheTextUnderTheMouse) {
     int row = static_cast<int>(line - v.state.topline);
     int32_t x = v.textLeft + 40 * v.charWidth;
     int32_t y = aboveText ? v.textTop - 2 : v.textTop + row * v.lineHeight + v.lineHeight / 2;
-    v.onMouseMove(v.hwnd, 0, MAKELPARAM(x, y));
+    v.onMessage(v.hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
@@ -894,6 +895,15 @@ TEST_F(CommandDispatch, EditCommandsActOnTheChangedTexts) {
   DeleteFileA(path.c_str());
 }
 
+// The system clipboard's text as a later paste reads it.
+std::string clipboardText() {
+  int status = -1;
+  char* text = clip.takeText(1, &status);
+  std::string copy = text ? text : "";
+  std::free(text);
+  return copy;
+}
+
 // Commands of the other subsystems reach their operations, each as the menu delivers it: a row
 // puts in place what its command acts on, through the calls the program makes, and checks what
 // the command changed in the view, the store or the log.
@@ -922,7 +932,9 @@ TEST_F(CommandDispatch, CommandsReachTheirSubsystems) {
       {2013, "no further file to edit.", nullptr, nullptr},
       {2014, "no active editor open.", nullptr, nullptr},
       {2015, "no active editor open.", nullptr, nullptr},
-      {2084, "Bookmark list copied to clipboard.", nullptr, nullptr},
+      // Export bookmarks: the list text, its header first, is on the system clipboard.
+      {2084, "Bookmark list copied to clipboard.", [&] { ASSERT_EQ(clip.setText("other", 0), 0); },
+       [&] { return clipboardText().rfind(":kavrin-bookmarks,1.0\r\n", 0) == 0; }},
       {2017, "none of 4 files changed.", nullptr, nullptr},
       // Stop file monitor: the monitor's file and timer are gone.
       {2016, nullptr, [&] { v.startFileMonitor("C:\\proj\\build.log", 300); },

@@ -23,11 +23,20 @@ screen_value() { awk -F'\t' -v k="$1" '$1 == k { $1 = ""; sub(/^ /, ""); print; 
 # screen_row TEXT: the first row whose text contains TEXT.
 screen_row() { awk -F'\t' -v t="$1" '$1 ~ /^[0-9]+$/ && index($2, t) { print $1; exit }' "$SCREEN"; }
 screen_column() { awk -F'\t' -v r="$1" -v t="$2" '$1 == r { print index($2, t) - 1; exit }' "$SCREEN"; }
-view_origin() { windows | grep '^1 class=Kavrin ' | head -n1 | sed 's/.* rect=//' | cut -d, -f1,2; }
+# view_origin: "x,y" of the first view window on the screen. The window tool runs as a program
+# of its own and may fail on a busy machine; it is asked again until it lists the view, and a
+# failure is never taken for the origin 0,0 (a click there lands rows and columns off its cell).
+view_origin() {
+  local list view
+  gui_wait_for 'list=$(windows) && view=$(grep -m1 "^1 class=Kavrin " <<<"$list")' "$WAIT" || return 1
+  view=${view##* rect=}
+  echo "${view%,*,*}"
+}
 button_centre() {
-  local line
+  local line origin
   line=$(grep "^button	$1	" "$SCREEN" | head -n1) || return 1
-  IFS=, read -r ox oy <<<"$(view_origin)"
+  origin=$(view_origin) || return 1
+  IFS=, read -r ox oy <<<"$origin"
   awk -F'\t' -v ox="$ox" -v oy="$oy" '{ printf "%d %d\n", ox + $3 + $5 / 2, oy + $4 + $6 / 2 }' <<<"$line"
 }
 # point_at X Y: moves the pointer there and waits until the display has it there; the program
@@ -40,9 +49,10 @@ point_at() {
 }
 # click_text ROW COLUMN: a left click on that cell of the text area.
 click_text() {
-  local left top lh cw ox oy
+  local left top lh cw ox oy origin
   read -r left top lh cw _ <<<"$(screen_value geometry)"
-  IFS=, read -r ox oy <<<"$(view_origin)"
+  origin=$(view_origin) || fail "no view window listed"
+  IFS=, read -r ox oy <<<"$origin"
   point_at $((ox + left + $2 * cw + cw / 2)) $((oy + top + $1 * lh + lh / 2))
   xdotool click 1
 }
@@ -66,7 +76,8 @@ start -area "20:20:1200:800" "$TEXTS"
 frame=$(gui_wait_window '^Kavrin$' 90) || fail "no frame window"
 gui_wait_for log_ready "$WAIT" || fail "no start-up log"
 gui_wait_for 'grep -q "^button	helpbutton	" "$SCREEN" 2>/dev/null' "$WAIT" || fail "no help button painted"
-read -r x y <<<"$(button_centre helpbutton)" || fail "no help button"
+centre=$(button_centre helpbutton) || fail "no help button"
+read -r x y <<<"$centre"
 xdotool mousemove "$x" "$y" click 1
 gui_wait_for 'help_shown' "$WAIT" || fail "no help text after the help button: $(grep -E '^(help|top|[0-9]+	)' "$SCREEN" | head -20)"
 gui_wait_for '[ -n "$(screen_row "2. Searching")" ]' "$WAIT" || fail "no index entry of chapter 2"
@@ -96,7 +107,8 @@ echo "help: the index link moved the view from line $before to $(screen_value to
 # the heading, stands 4 rows below the top.
 gui_key "$frame" ctrl+Home
 gui_wait_for '[ -z "$(screen_row "Chapter 2. Searching   ")" ]' "$WAIT" || fail "ctrl+Home left chapter 2 on screen"
-read -r x y <<<"$(button_centre helpbutton)" || fail "no help button"
+centre=$(button_centre helpbutton) || fail "no help button"
+read -r x y <<<"$centre"
 point_at "$x" "$y"
 xdotool keydown shift click 1 keyup shift
 gui_wait_for '[ "$(screen_row "Chapter 2. Searching   ")" = 3 ]' "$WAIT" ||
@@ -111,12 +123,13 @@ gui_wait_for '[ -n "$(screen_row "2. Searching")" ] && [ -z "$(screen_row "Chapt
 row=$(screen_row "2. Searching")
 column=$(screen_column "$row" "2. Searching")
 read -r left top lh cw _ <<<"$(screen_value geometry)"
-IFS=, read -r ox oy <<<"$(view_origin)"
+origin=$(view_origin) || fail "no view window listed before the right click"
+IFS=, read -r ox oy <<<"$origin"
 point_at $((ox + left + (column + 2) * cw + cw / 2)) $((oy + top + row * lh + lh / 2))
 xdotool click 3
 # The other view's own screen file: the first view may paint after it.
 gui_wait_for 'SCREEN=$WORK/log.txt.screen2 screen_row "Chapter 2. Searching   " | grep -q .' "$WAIT" ||
-  fail "the right click showed no chapter 2 in another view: $(grep -E '^(view|top|mode|selection|message|help)	' "$SCREEN")"
+  fail "the right click at $POINT(row $row, column $((column + 2)), view origin $origin) showed no chapter 2 in another view: $(grep -E '^(view|top|mode|selection|message|help|geometry|info)	' "$SCREEN" | tr '\t\n' ' |'); views: $(windows | grep -c '^1 class=Kavrin '); second view: $(grep -E '^(top|marked|geometry|[0-9]+	)' "$WORK/log.txt.screen2" 2>/dev/null | head -n 8 | tr '\t\n' ' |')"
 heading=$(SCREEN=$WORK/log.txt.screen2 screen_row "Chapter 2. Searching   ")
 [ "$heading" -ge 2 ] || fail "the other view shows the heading at row $heading, under its bars"
 settled "the link in another view"
