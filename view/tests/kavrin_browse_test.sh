@@ -96,8 +96,7 @@ gui_wait_for 'grep -qF "typed two" "$SCREEN" 2>/dev/null && ! grep -qF "typed on
 
 # 4. A path typed into the URL box that is not there (a plain path: it is not made a web
 # address) loads nothing, is said, and the texts shown stay.
-view_origin() { windows | grep '^1 class=Kavrin ' | head -n1 | sed 's/.* rect=//' | cut -d, -f1,2; }
-IFS=, read -r ox oy <<<"$(view_origin)"
+origin_xy
 button=$(grep -m1 "^button	openbutton	" "$SCREEN") || fail "no open button on screen"
 IFS=$'\t' read -r _ _ bx by bw bh _ <<<"$button"
 xdotool mousemove $((ox + bx + bw / 2)) $((oy + by + bh / 2)) click 1

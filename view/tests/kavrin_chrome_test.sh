@@ -49,16 +49,11 @@ run_at() {
   gui_wait_for 'grep -q "^button	closebutton	" "$SCREEN" 2>/dev/null' "$WAIT" || fail "no buttons painted"
 }
 
-# The view window's screen position.
-view_origin() {
-  windows | grep '^1 class=Kavrin ' | head -n1 | sed 's/.* rect=//' | cut -d, -f1,2
-}
-
 # button_centre NAME: screen x and y of the middle of the named button, from the screen file.
 button_centre() {
   local line
   line=$(grep "^button	$1	" "$SCREEN" | head -n1) || return 1
-  IFS=, read -r ox oy <<<"$(view_origin)"
+  origin_xy
   awk -F'\t' -v ox="$ox" -v oy="$oy" '{ printf "%d %d\n", ox + $3 + $5 / 2, oy + $4 + $6 / 2 }' <<<"$line"
 }
 
@@ -120,7 +115,7 @@ run_at 1200 800
 # 2. Hovering the search settings button shows its balloon within the hover delay, and leaving
 # it takes the balloon away (the help
 # counts in the active view: a click into the text activates it).
-IFS=, read -r ox oy <<<"$(view_origin)"
+origin_xy
 point_at $((ox + 300)) $((oy + 300))
 xdotool click 1
 # The hover delay is measured from an idle view: the click's paint is done first.
@@ -204,7 +199,7 @@ gui_wait_for 'grep -q "^panel	switches	open$" "$SCREEN"' "$WAIT" || fail "switch
 box=$(grep '^switch	7	' "$SCREEN") || fail "no switch 7"
 IFS=$'\t' read -r _ _ sx sy sw sh state label <<<"$box"
 case "$label" in "high tabs" | "highlight tabs") ;; *) fail "switch 7 is $label" ;; esac
-IFS=, read -r ox oy <<<"$(view_origin)"
+origin_xy
 point_at $((ox + sx + sw / 2)) $((oy + sy + sh / 2))
 xdotool click 1
 want=$([ "$state" = on ] && echo off || echo on)
@@ -231,7 +226,7 @@ read -r _ _ ex ey _ <<<"$(grep -m1 "^menuentry	5	" "$SCREEN" | tr '\t' ' ')"
 read -r gx gy glh gcw _ <<<"$(awk -F'\t' '$1 == "geometry" { print $2, $3, $4, $5; exit }' "$SCREEN")"
 entry_row=$(((ey + 5 - gy) / glh))
 [ "$entry_row" -ge 5 ] || fail "the fifth menu entry is on row $entry_row"
-IFS=, read -r ox oy <<<"$(view_origin)"
+origin_xy
 point_at $((ox + 30)) $((oy + 400))
 gui_wait_for 'grep -q "^panel	loadmenu	closed$" "$SCREEN"' "$WAIT" || fail "the load menu stays open off it"
 current() { awk -F'\t' '$1 == "current" { print $2; exit }' "$SCREEN"; }
@@ -373,7 +368,7 @@ ran_before=$(ran_screens)
 click controlbuttons-1 1
 gui_wait_for '[ "$(ran_screens)" -gt "$ran_before" ]' "$WAIT" || fail "no ran sprite after the click: $(sprite_of controlbuttons-1), $(ran_screens) screens with it"
 # The pointer rests on the text: nothing but the program itself repaints the button.
-IFS=, read -r ox oy <<<"$(view_origin)"
+origin_xy
 point_at $((ox + 300)) $((oy + 300))
 gui_wait_for '[ "$(sprite_of controlbuttons-1)" = 133,295 ]' "$WAIT" || fail "the ran sprite stays: $(sprite_of controlbuttons-1)"
 gui_type "$frame" "beta 3"

@@ -23,15 +23,6 @@ screen_value() { awk -F'\t' -v k="$1" '$1 == k { $1 = ""; sub(/^ /, ""); print; 
 # screen_row TEXT: the first row whose text contains TEXT.
 screen_row() { awk -F'\t' -v t="$1" '$1 ~ /^[0-9]+$/ && index($2, t) { print $1; exit }' "$SCREEN"; }
 screen_column() { awk -F'\t' -v r="$1" -v t="$2" '$1 == r { print index($2, t) - 1; exit }' "$SCREEN"; }
-# view_origin: "x,y" of the first view window on the screen. The window tool runs as a program
-# of its own and may fail on a busy machine; it is asked again until it lists the view, and a
-# failure is never taken for the origin 0,0 (a click there lands rows and columns off its cell).
-view_origin() {
-  local list view
-  gui_wait_for 'list=$(windows) && view=$(grep -m1 "^1 class=Kavrin " <<<"$list")' "$WAIT" || return 1
-  view=${view##* rect=}
-  echo "${view%,*,*}"
-}
 button_centre() {
   local line origin
   line=$(grep "^button	$1	" "$SCREEN" | head -n1) || return 1

@@ -42,20 +42,19 @@ row_of() { awk -F'\t' -v t="$1" '$1 ~ /^[0-9]+$/ && index($2, t) == 1 { print $1
 column_of() { awk -F'\t' -v r="$1" -v t="$2" '$1 == r { print index($2, t) - 1; exit }' "$SCREEN"; }
 # button NAME: its left, top, width and height in the last painted view.
 button() { grep -m1 "^button	$1	" "$SCREEN" | cut -f3- | tr '\t' ' '; }
-# The origin of view N on the screen.
-view_origin() { windows | grep '^1 class=Kavrin ' | sed -n "${1:-1}p" | sed 's/.* rect=//' | cut -d, -f1,2; }
+# The number of view windows on the screen.
 views() { windows | grep -c '^1 class=Kavrin ' || true; }
 # at N ROW COLUMN: screen pixels of the middle of a cell of view N.
 at() {
   local ox oy gx gy lh cw
-  IFS=, read -r ox oy <<<"$(view_origin "$1")"
+  origin_xy "$1"
   read -r gx gy lh cw _ <<<"$(field geometry)"
   echo "$((ox + gx + $3 * cw + cw / 2)) $((oy + gy + $2 * lh + lh / 2))"
 }
 # at_button N NAME [DX DY]: screen pixels within the named button of view N.
 at_button() {
   local ox oy bx by bw bh
-  IFS=, read -r ox oy <<<"$(view_origin "$1")"
+  origin_xy "$1"
   read -r bx by bw bh <<<"$(button "$2")"
   [ -n "${bh:-}" ] || return 1
   echo "$((ox + bx + ${3:-$((bw / 2))})) $((oy + by + ${4:-$((bh / 2))}))"
@@ -106,7 +105,7 @@ gui_wait_for '! grep -q "^editing	" "$SCREEN"' "$WAIT" || fail "Ctrl+E did not e
 gui_type "$frame" "quokka row 1"
 gui_key "$frame" ctrl+a
 gui_wait_for '[ "$(field mode)" = filtered ]' "$WAIT" || fail "Ctrl+A did not filter: $(field mode)"
-IFS=, read -r ox oy <<<"$(view_origin 1)"
+origin_xy 1
 IFS=, read -r _ _ vw _ <<<"$(windows | grep '^1 class=Kavrin ' | head -n1 | sed 's/.* rect=//')"
 side_near() { local x; for x in $((vw - 300)) $((vw - 200)) $((vw - 120)); do point_at $((ox + x)) $((oy + "$1")); done; }
 side_near 120
@@ -160,7 +159,7 @@ gui_screenshot "$WORK/pointer-list.png"
 # them too (text over bookmarks on: Ctrl+Shift+Q).
 gui_logs_after "$WORK/log.txt" "text over bookmarks enabled." gui_key "$frame" ctrl+shift+q ||
   fail "Ctrl+Shift+Q did not allow text over the bookmarks"
-IFS=, read -r ox oy <<<"$(view_origin 2)"
+origin_xy 2
 bookrow_y=$((oy + ly + 3))
 point_at $((ox + (lx + lr) / 2)) "$bookrow_y"
 gui_wait_for '[ "$(field booktext)" = 1 ]' "$WAIT" || fail "over the bookmark the state is $(field booktext)"

@@ -31,3 +31,24 @@ start() {
 
 # The start-up part of the log has been written.
 log_ready() { grep -q '^\[test\] ' "$WORK/log.txt" 2>/dev/null; }
+
+# view_origin [N]: "x,y" of the Nth view window the window tool lists (default the first). The
+# tool is a program of its own and may fail on a busy machine: it is asked again until it lists
+# the view, for up to $WAIT seconds (60 by default), and a failure is never taken for the origin
+# 0,0, where a click lands rows and columns off the cell meant.
+view_origin() {
+  # shellcheck disable=SC2034 # list and n are read by the command gui_wait_for evaluates
+  local n=${1:-1} list view
+  # shellcheck disable=SC2016 # evaluated by gui_wait_for
+  gui_wait_for 'list=$(windows) && view=$(grep "^1 class=Kavrin " <<<"$list" | sed -n "${n}p") && [ -n "$view" ]' \
+    "${WAIT:-60}" || { echo "no view window $n listed" >&2; return 1; }
+  view=${view##* rect=}
+  echo "${view%,*,*}"
+}
+
+# origin_xy [N]: sets ox and oy to the screen position of view window N, or ends the test.
+origin_xy() {
+  local origin
+  origin=$(view_origin "$@") || fail "no view window ${1:-1} listed"
+  IFS=, read -r ox oy <<<"$origin"
+}
