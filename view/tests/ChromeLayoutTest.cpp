@@ -469,12 +469,14 @@ TEST_F(ChromeLayout, SideBarShowsOnlyInTheActiveViewUnlessPermanent) {
     SCOPED_TRACE(std::string(c.permanent ? "permanent, " : "near the pointer, ") +
                  (c.active ? "active" : "inactive"));
     ASSERT_EQ(KNConfig::setInt(296, c.permanent), 0);
-    view->active = c.active ? 1 : 0;
+    // Activated or left as its window is, through the activation message.
+    (void)view->onMessage(nullptr, WM_ACTIVATE, c.active ? WA_ACTIVE : WA_INACTIVE, 0);
+    ASSERT_EQ(view->active != 0, c.active);
     layout(1000, 1000, 700);
     EXPECT_EQ(view->everywhereButton.left >= 0, c.shown);
     EXPECT_EQ(view->fileEndButton.left >= 0, c.shown);
   }
-  view->active = 1;
+  (void)view->onMessage(nullptr, WM_ACTIVATE, WA_ACTIVE, 0);
 }
 
 // The side bookmark list of the open set 2 with n entries titled "entry k".
