@@ -37,7 +37,9 @@ protected:
     resetInputState();
     clearMessageLog();
     view = std::make_unique<View>();
-    view->active = 1;
+    // Activated as its window is: the hover help counts only in the active view.
+    (void)view->onMessage(nullptr, WM_ACTIVATE, WA_ACTIVE, 0);
+    ASSERT_EQ(view->active, 1);
     savedOffice = KNConfig::getInt(ConfId::kLoadOffice);
     savedPlain = KNConfig::getInt(ConfId::kLoadPlainText);
   }

@@ -389,6 +389,35 @@ TEST_F(ChromeLayout, TopBarButtonsFollowTheViewWidth) {
   }
 }
 
+TEST_F(ChromeLayout, BookmarksButtonFollowsAnOpenOrLoadingSet) {
+  // "showbm" stands in the top bar of a half-wide view while a set is open or being read,
+  // whatever the bookmark path setting says; a view not wide in the first grid column outside
+  // the stacked layout never shows it.
+  std::string savedPath = KNConfig::getString(119);
+  struct Case {
+    const char* name;
+    const char* path;
+    int openSet, loading, w;
+    bool shown;
+  } cases[] = {
+      {"no set, path given", "Z:\\bm", 0, 0, 1000, false},
+      {"set 2 open", "Z:\\bm", 2, 0, 1000, true},
+      {"set 2 open, no path", "", 2, 0, 1000, true},
+      {"a set being read", "", 0, 1, 1000, true},
+      {"set 2 open, first column, not wide", "Z:\\bm", 2, 0, 850, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    (void)KNConfig::setString(119, c.path);
+    bookmarkTable.openSet = c.openSet;
+    bookmarkTable.loading = c.loading;
+    layout(1200, c.w, 700);
+    EXPECT_EQ(view->bookmarksButton.left >= 0, c.shown);
+  }
+  bookmarkTable.loading = 0;
+  endBookmarkPanel(savedPath);
+}
+
 TEST_F(ChromeLayout, TopBarIconsKeepTheirWidthAtAShorterHeight) {
   // Without assistance mode and without the side bar the top bar carries the history icons
   // (and in wide views the filter icon): their own width, 115/200 (filter 130/200) of their
@@ -440,12 +469,14 @@ TEST_F(ChromeLayout, SideBarShowsOnlyInTheActiveViewUnlessPermanent) {
     SCOPED_TRACE(std::string(c.permanent ? "permanent, " : "near the pointer, ") +
                  (c.active ? "active" : "inactive"));
     ASSERT_EQ(KNConfig::setInt(296, c.permanent), 0);
-    view->active = c.active ? 1 : 0;
+    // Activated or left as its window is, through the activation message.
+    (void)view->onMessage(nullptr, WM_ACTIVATE, c.active ? WA_ACTIVE : WA_INACTIVE, 0);
+    ASSERT_EQ(view->active != 0, c.active);
     layout(1000, 1000, 700);
     EXPECT_EQ(view->everywhereButton.left >= 0, c.shown);
     EXPECT_EQ(view->fileEndButton.left >= 0, c.shown);
   }
-  view->active = 1;
+  (void)view->onMessage(nullptr, WM_ACTIVATE, WA_ACTIVE, 0);
 }
 
 // The side bookmark list of the open set 2 with n entries titled "entry k".

@@ -5,7 +5,8 @@
 # switch panel opens, flips a switch and closes when left; the side bar shows in the active view
 # while the pointer is near it, and its end-of-file icon goes from the end of one text to the end
 # of the next; its history icons show whether the history can step back or forward; the open
-# button's load menu; a right click on the setup button offers the default configuration file
+# button's load menu; Shift and a click on the setup button reads the configuration only once its
+# file changed; a right click on the setup button offers the default configuration file
 # when there is none; action buttons show their labels and after a click the ran sprite for half a
 # second; without the side bar the top bar's history icons; the pointer over the open load menu
 # stays with it; over a single text no control buttons.
@@ -275,10 +276,20 @@ nudge() { xdotool mousemove_relative -- 0 "$step"; step=$((-step)); [[ "$(curren
 gui_wait_for nudge "$WAIT" 0.3 || fail "off the menu the text under the pointer was not taken: $(current)"
 
 # 6. Shift and a left click on the setup button with the configuration unchanged: nothing is
-# reloaded, and the log says so.
+# reloaded, and the log says so; once the file changed on disk, the same click reads it and
+# says nothing more.
 read -r x y <<<"$(button_centre optionsbutton)" || fail "no setup button"
 point_at "$x" "$y"
-xdotool keydown shift click 1 keyup shift
+shift_click() { xdotool keydown shift click 1 keyup shift; }
+gui_logs_after "$WORK/log.txt" "no config changes to reload." shift_click ||
+  fail "Shift+click on setup: $(grep -i 'config' "$WORK/log.txt" | tail -n 3)"
+grep -qF "config file reloaded." "$WORK/log.txt" && fail "Shift+click on setup reloaded an unchanged configuration"
+# The program runs on its built-in configuration: a file appears where it looks for one.
+USED_CONFIG=$WORK/bin/kavrin-config.txt
+[ ! -e "$USED_CONFIG" ] || fail "a configuration file before the reload: $USED_CONFIG"
+printf 'config-version 170\r\ndragspeed 130\r\n' >"$USED_CONFIG"
+gui_logs_after "$WORK/log.txt" "config file reloaded." shift_click ||
+  fail "Shift+click on setup did not read the changed file: $(grep -i 'config' "$WORK/log.txt" | tail -n 3)"
 
 # quit: Shift+Escape until the program ends; with a search typed into the mask, the first one
 # may only end the typing.
@@ -306,8 +317,8 @@ gui_screenshot "$WORK/kavrin-chrome-history.png"
 point_at $((ox + 300)) $((oy + 300))
 gui_wait_for 'grep -q "^panel	balloon	closed$" "$SCREEN"' "$WAIT" || fail "a balloon stays over the text"
 quit
-grep -qF "no config changes to reload." "$WORK/log.txt" || fail "Shift+click on setup: $(grep -i 'config' "$WORK/log.txt" | tail -n 3)"
-grep -qF "config file reloaded." "$WORK/log.txt" && fail "Shift+click on setup reloaded an unchanged configuration"
+[ "$(grep -cF "no config changes to reload." "$WORK/log.txt")" = 1 ] ||
+  fail "Shift+click on the changed file also said nothing changed: $(grep -i 'config' "$WORK/log.txt" | tail -n 4)"
 
 # 7. A right click on the setup button without a configuration file offers the default file at
 # the place it is looked for: No writes nothing, Yes writes it and opens it in notepad.
