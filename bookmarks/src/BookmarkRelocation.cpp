@@ -9,6 +9,7 @@
 #include "config/Config.h"
 #include "controls/MessageBox.h"
 #include "textstore/CodePage.h"
+#include "textstore/NetTextReceiver.h"
 #include "view/View.h"
 
 namespace {
@@ -166,6 +167,8 @@ int View::readjustBookmark(const char* occasion, ViewState* entry, bool byLineTe
                            bool report) {
   (void)occasion;
   if (entry->rem || entry->lost) return 0;
+  // The search reads lines of the network-text ring too, whose slots the receiver rewrites.
+  RingReadScope ringRead(netTextReceiver.block());
   TextStore* s = store ? store : &textStore;
   int d = neighbourhoodOf(this);
   static Wanted wanted;
@@ -261,6 +264,8 @@ int View::readjustBookmark(const char* occasion, ViewState* entry, bool byLineTe
 int View::searchBookmarkGlobally(const char* occasion, ViewState* entry, bool byLineText, bool report) {
   (void)occasion;
   if (entry->rem || entry->lost) return 0;
+  // The search reads lines of the network-text ring too, whose slots the receiver rewrites.
+  RingReadScope ringRead(netTextReceiver.block());
   TextStore* s = store ? store : &textStore;
   int d = neighbourhoodOf(this);
   static Wanted wanted;

@@ -14,6 +14,7 @@
 #include "base/MessageLog.h"
 #include "bookmarks/HistoryRing.h"
 #include "config/Config.h"
+#include "textstore/NetTextReceiver.h"
 #include "view/BusyScope.h"
 #include "view/View.h"
 #include "view/ViewList.h"
@@ -312,15 +313,19 @@ int View::jumpToFileAtMouse(bool otherView) {
   }
   int64_t line = state.topline + static_cast<int64_t>(row);
   if (line >= lineCount(2)) return 9;
-  const char* raw;
-  if (titleRowShown && row == 0) {
-    raw = titleText;
-  } else {
-    raw = lineText(line, 2);
-    column += state.horizontalOffset;
-  }
   char* expanded = tabScratch;
-  (void)expandTabs(raw, expanded, static_cast<int>(sizeof tabScratch), 0, nullptr, 0);
+  {
+    // A network-text line is copied under the receiver's lock: its slot may be rewritten.
+    RingReadScope ringRead(netTextReceiver.block());
+    const char* raw;
+    if (titleRowShown && row == 0) {
+      raw = titleText;
+    } else {
+      raw = lineText(line, 2);
+      column += state.horizontalOffset;
+    }
+    (void)expandTabs(raw, expanded, static_cast<int>(sizeof tabScratch), 0, nullptr, 0);
+  }
   char word[kNameChars + 1];
   int wordStart = 0, wordEnd = 0;
   long number = 0;
@@ -441,16 +446,21 @@ int View::followLinkAt(int64_t line, int column, bool otherView, bool* hasMarkup
   if (storeLine < 0) return 1;
   if ((*lineFlags(storeLine, 1) & kMarkupBit) == 0) return 2;
   int64_t target = 0;
-  bool marked = applyLineMarkup(storeLine, store->lineText(static_cast<int32_t>(storeLine)),
-                                displayLineBuffer, sizeof displayLineBuffer, nullptr, 0, column,
-                                &target);
+  bool marked = false, webLink = false;
+  {
+    // A network-text line is read under the receiver's lock: its slot may be rewritten.
+    RingReadScope ringRead(netTextReceiver.block());
+    marked = applyLineMarkup(storeLine, store->lineText(static_cast<int32_t>(storeLine)),
+                             displayLineBuffer, sizeof displayLineBuffer, nullptr, 0, column, &target);
+    webLink = marked && target == 1 && isWebLinkLine(store->lineText(static_cast<int32_t>(storeLine)));
+  }
   if (hasMarkup) *hasMarkup = marked;
   if (!marked) return 3;
   if (target <= 0) return 4;
   if (target >= store->lineCount()) return 5;
   if (probe) return 0;
   // A web link is never taken for a jump to line 1: only a well-formed address is followed.
-  if (target == 1 && isWebLinkLine(store->lineText(static_cast<int32_t>(storeLine)))) {
+  if (webLink) {
     if (filterMode(false) != 0) return 1;
     if (isSafeWebAddress(linkTarget)) {
       (void)shellOpen(linkTarget);
@@ -466,10 +476,13 @@ int View::followLinkAt(int64_t line, int column, bool otherView, bool* hasMarkup
     (void)gotoLineInText(text, 0);
     return 0;
   }
-  const char* goal = store->lineText(static_cast<int32_t>(target));
   int offset = focusRows[1];
-  if (std::strncmp(goal, "Kavrin", 6) == 0 || std::strncmp(goal, "Chapter 1", 9) == 0)
-    offset = focusRows[0];
+  {
+    RingReadScope ringRead(netTextReceiver.block());
+    const char* goal = store->lineText(static_cast<int32_t>(target));
+    if (std::strncmp(goal, "Kavrin", 6) == 0 || std::strncmp(goal, "Chapter 1", 9) == 0)
+      offset = focusRows[0];
+  }
   if (otherView) {
     int64_t top = target >= offset ? target - offset : target - 1;
     bool hasRight = index + 1 < viewCount;
