@@ -22,6 +22,7 @@
 #include "controls/SetupDialog.h"
 #include "controls/ShellIntegration.h"
 #include "SavedSettings.h"
+#include "TestFiles.h"
 #include "textstore/BusyState.h"
 #include "view/InputState.h"
 #include "view/View.h"
@@ -45,17 +46,6 @@ std::string tempPath(const char* name) {
   char folder[MAX_PATH];
   GetTempPathA(MAX_PATH, folder);
   return std::string(folder) + name;
-}
-
-std::string readFile(const std::string& path) {
-  std::string text;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    std::fclose(f);
-  }
-  return text;
 }
 
 void writeFile(const std::string& path, const std::string& text) {

@@ -28,6 +28,7 @@
 #include "scripts/NetlogFollow.h"
 #include "scripts/ScriptRunner.h"
 #include "scripts/OnTime.h"
+#include "TestFiles.h"
 #include "scripts/UserCommand.h"
 #include "scripts/UserControls.h"
 #include "textstore/HelpText.h"
@@ -444,17 +445,6 @@ TEST_F(ScriptFixture, ExternalProgramsNeverGoThroughAShell) {
   EXPECT_EQ(code, -1);
 }
 
-std::string fileText(const std::string& path) {
-  std::string text;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    std::fclose(f);
-  }
-  return text;
-}
-
 std::string dialogText(HWND dialog, int id) {
   char text[512] = {};
   GetDlgItemTextA(dialog, id, text, sizeof text);
@@ -466,7 +456,7 @@ TEST_F(ScriptFixture, ScriptDialogStoresAndSavesOnlyOnClose) {
   if (!canShowWindows()) GTEST_SKIP() << "no display for dialogs";
   std::string path;
   ASSERT_NO_FATAL_FAILURE(useFreshConfig("kavrin-script-dialog-test.txt", &path));
-  const std::string before = fileText(path);
+  const std::string before = readFile(path);
 
   // A new action button gets a new script before anything is typed.
   ASSERT_EQ(view->openScriptDialog(0, false, false, false), 0);
@@ -481,13 +471,13 @@ TEST_F(ScriptFixture, ScriptDialogStoresAndSavesOnlyOnClose) {
   EXPECT_EQ(scriptDialogWindow, dialog);
   SetDlgItemTextA(dialog, 931, "Say hi");
   SetDlgItemTextA(dialog, 934, "echo hi");
-  EXPECT_EQ(fileText(path), before);  // nothing written while the dialog is open
+  EXPECT_EQ(readFile(path), before);  // nothing written while the dialog is open
   SendMessageA(dialog, WM_COMMAND, 1, 0);
   EXPECT_EQ(scriptDialogWindow, nullptr);
   EXPECT_FALSE(IsWindow(dialog));
   EXPECT_STREQ(KNConfig::getvar(UserControl::varId(0, UserControl::kType)), "1");
   EXPECT_STREQ(KNConfig::getvar(UserControl::varId(0, UserControl::kScript)), "1");
-  const std::string after = fileText(path);
+  const std::string after = readFile(path);
   EXPECT_NE(after.find("Say hi"), std::string::npos) << after;
   EXPECT_NE(after.find("echo hi"), std::string::npos) << after;
 
@@ -894,8 +884,8 @@ TEST_F(ScriptFixture, ClipDialogEditsTheClipboardAutomation) {
   EXPECT_FALSE(logHas("[error] cannot listen to clipboard changes"));
   // The masks Apply stored are written by the next save, and the next start reads them.
   ASSERT_EQ(config.save(), 0);
-  EXPECT_NE(fileText(path).find("\r\nview1clipfind new $clipline\r\n"), std::string::npos)
-      << fileText(path);
+  EXPECT_NE(readFile(path).find("\r\nview1clipfind new $clipline\r\n"), std::string::npos)
+      << readFile(path);
   ASSERT_EQ(config.load(false), 0);
   EXPECT_STREQ(config.clip.findMasks[0], "new $clipline");
   DeleteFileA(path.c_str());

@@ -3,6 +3,8 @@
 // pausing, restarting and stopping.
 #include <winsock2.h>
 
+#include "LoopbackPort.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -30,22 +32,11 @@ protected:
     ASSERT_EQ(initSockets(), 0);
     sender_ = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     (void)KNConfig::setInt(kReceive, 1);
-    (void)KNConfig::setNumberString(kPort, freePort());
+    (void)KNConfig::setNumberString(kPort, freeUdpPort());
   }
   void TearDown() override {
     (void)netTextReceiver.shutdown();
     ::closesocket(sender_);
-  }
-  static int freePort() {
-    SOCKET s = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-    sockaddr_in local = {};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = ::inet_addr("127.0.0.1");
-    ::bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local);
-    int size = sizeof local;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&local), &size);
-    ::closesocket(s);
-    return ntohs(local.sin_port);
   }
   void sendDatagram(const std::string& bytes) {
     sockaddr_in to = {};
@@ -129,7 +120,7 @@ TEST_F(NetTextReceiverTest, BadSettingsAreCorrectedAndRewritten) {
     (void)KNConfig::setString(kLines, c.lines);
     (void)KNConfig::setString(kChars, c.chars);
     if (c.port) (void)KNConfig::setString(kPort, c.port);
-    int free = freePort();
+    int free = freeUdpPort();
     if (!c.port) (void)KNConfig::setNumberString(kPort, free);
     ASSERT_EQ(netTextReceiver.start(), 0);
     EXPECT_TRUE(netTextReceiver.isReady());
@@ -189,7 +180,7 @@ TEST_F(NetTextReceiverTest, RestartsStopsAndFailsCleanly) {
   ASSERT_EQ(netTextReceiver.start(), 0);
   ASSERT_TRUE(send(datagram(1, "", "old line\n")));
   // A restart on another port drops the old lines and rebinds.
-  int next = freePort();
+  int next = freeUdpPort();
   (void)KNConfig::setNumberString(kPort, next);
   ASSERT_EQ(netTextReceiver.start(), 0);
   EXPECT_EQ(netTextReceiver.port(), next);
@@ -204,7 +195,7 @@ TEST_F(NetTextReceiverTest, RestartsStopsAndFailsCleanly) {
   // Five taken ports: the start fails, the receiver is not ready, and the shutdown returns
   // at once without a thread to wait for.
   SOCKET taken[5];
-  int base = freePort();
+  int base = freeUdpPort();
   for (int i = 0; i < 5; ++i) {
     taken[i] = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     sockaddr_in local = {};

@@ -4,6 +4,8 @@
 // line half written.
 #include <winsock2.h>
 
+#include "LoopbackPort.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -76,7 +78,7 @@ protected:
     ASSERT_EQ(initSockets(), 0);
     resetServiceSettings();
     (void)KNConfig::setInt(kReceive, 1);
-    (void)KNConfig::setNumberString(kPort, freePort());
+    (void)KNConfig::setNumberString(kPort, freeUdpPort());
     ASSERT_EQ(netTextReceiver.start(), 0);
     ASSERT_TRUE(netTextReceiver.isReady());
     load({{"plain.txt", {"nothing here"}}});
@@ -85,17 +87,6 @@ protected:
     store.clear();
     (void)netTextReceiver.shutdown();
     ComposeFixture::TearDown();
-  }
-  static int freePort() {
-    SOCKET s = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-    sockaddr_in local = {};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = ::inet_addr("127.0.0.1");
-    ::bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local);
-    int size = sizeof local;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&local), &size);
-    ::closesocket(s);
-    return ntohs(local.sin_port);
   }
   // A view over the store with the network text opened in it, every slot filled with an old line:
   // the next write goes over the oldest, logical line 2 of the ring.

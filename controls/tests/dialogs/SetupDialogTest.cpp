@@ -13,6 +13,7 @@
 #include "controls/SetupDialog.h"
 #include "textstore/NetTextReceiver.h"
 #include "view/View.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -21,17 +22,6 @@ constexpr int kWebProxyField = 314;  // "webproxy", page 6 (a string item)
 constexpr int kDragSpeedField = 178; // "dragspeed", page 3 (a number item)
 constexpr int kLinuxModeBox = 138;   // "use Linux/Mac mode and defaults", page 1
 constexpr int kConfigPageButton = 101;
-
-std::string readFile(const std::string& path) {
-  std::string text;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    std::fclose(f);
-  }
-  return text;
-}
 
 struct Drive {
   int ticks = 0;
