@@ -94,39 +94,12 @@ void moveRows(TextEditor& e, int32_t step) {
   e.wanted = free && steps > e.column ? steps : e.column;
 }
 
+// Extends the view's selection to the cursor (flags as the view's tracking takes them: 1 an
+// end-exclusive start, 2 no redraw). A selection the view made of its own starts anew.
 void trackShiftSelection(TextEditor& e, int flags) {
   View& v = *e.view;
-  View::Selection& s = v.selection;
-  const int64_t line = e.cursorLine();
-  if (s.startLine == -1 || !s.editor) {
-    s = View::Selection{};
-    s.editor = 1;
-    s.startLine = line;
-    s.startColumn = e.column;
-    s.endColumn = e.column;
-    s.endExclusive = 1;
-    s.direction = 0;
-    (void)flags;
-    return;
-  }
-  // The anchor is the end that does not move with the cursor.
-  int64_t anchorLine = s.direction < 0 ? (s.endLine == -1 ? s.startLine : s.endLine) : s.startLine;
-  int32_t anchorColumn = s.direction < 0 ? s.endColumn : s.startColumn;
-  bool after = line > anchorLine || (line == anchorLine && e.column >= anchorColumn);
-  if (after) {
-    s.startLine = anchorLine;
-    s.startColumn = anchorColumn;
-    s.endLine = line == anchorLine ? -1 : line;
-    s.endColumn = e.column;
-    s.direction = 1;
-  } else {
-    s.startLine = line;
-    s.startColumn = e.column;
-    s.endLine = line == anchorLine ? -1 : anchorLine;
-    s.endColumn = anchorColumn;
-    s.direction = -1;
-  }
-  s.endExclusive = 1;
+  if (v.selection.startLine != -1 && !v.selection.editor) v.selection = View::Selection{};
+  v.trackSelection(e.cursorLine(), e.column, 0, flags);
 }
 
 // The editor's selection as a new text the caller frees, or none.
@@ -247,7 +220,8 @@ LRESULT TextEditor::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM l
             column = wanted = rowLength(row);
             break;
         }
-        if (shift) trackShiftSelection(*this, 3);
+        // LEFT tracks only behind its move, from an inclusive start: the character it passed.
+        if (shift) trackShiftSelection(*this, key == VK_LEFT ? 2 : 3);
         finishKey(1, 2);
         return 0;
       }

@@ -12,6 +12,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/MessageLog.h"
 #include "base/PlatformSeams.h"
@@ -1164,3 +1165,38 @@ TEST_F(Editor, CtrlRArmsTheRepeatEditGuard) {
 }
 
 }  // namespace
+
+// Shift with the cursor keys, as the view window delivers them with Shift down in the thread's
+// key state: Shift+Left selects the character it passes (also on its first press), Shift+Right
+// the one it passes, and Delete removes what was selected.
+TEST_F(Editor, ShiftCursorKeysSelectThePassedCharacters) {
+  struct Case {
+    const char* name;
+    int32_t column;
+    std::vector<int> keys;
+    const char* after;
+  } cases[] = {
+      {"one shift+left", 3, {VK_LEFT}, "alha\n"},
+      {"two shift+left", 3, {VK_LEFT, VK_LEFT}, "aha\n"},
+      {"two shift+right", 1, {VK_RIGHT, VK_RIGHT}, "aha\n"},
+      {"shift+left at the end of the row", 5, {VK_LEFT, VK_LEFT, VK_LEFT}, "al\n"},
+  };
+  auto shiftDown = [](bool down) {
+    BYTE keys[256] = {};
+    if (down) keys[VK_SHIFT] = keys[VK_LSHIFT] = 0x80;
+    ASSERT_TRUE(SetKeyboardState(keys));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextEditor& e = edit("alpha\n");
+    e.placeCursor(2, c.column, false, false);
+    shiftDown(true);
+    for (int key : c.keys) view->onMessage(nullptr, WM_KEYDOWN, static_cast<WPARAM>(key), 0);
+    shiftDown(false);
+    view->onMessage(nullptr, WM_KEYDOWN, VK_DELETE, 0);
+    resetInputState();
+    EXPECT_EQ(bufferText(e), c.after);
+    e.setModified(false);
+    ASSERT_EQ(view->toggleEdit(0, nullptr, 0), 0);
+  }
+}
