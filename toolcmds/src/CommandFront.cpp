@@ -614,11 +614,8 @@ int runOneCommand(int count, char** args, bool chainToken = false) {
                                          i < static_cast<int>(refScan.relativeSources.size())
                                      ? refScan.relativeSources[static_cast<size_t>(i)]
                                      : own;
-        bool shown = false;
-        for (const std::string& p : printed) {
-          if (equalsNocase(p.c_str(), key.c_str())) shown = true;
-        }
-        if (!shown) rc = printRefTree(printed, own, 0, true, &separatorPending);
+        if (!refsHasEntry(printed, key.c_str()))
+          rc = printRefTree(printed, own, 0, true, &separatorPending);
       }
     }
   }

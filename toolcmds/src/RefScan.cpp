@@ -37,6 +37,10 @@ std::string normalise(const char* name) {
 }
 }  // namespace
 
+bool refsHasEntry(const std::vector<std::string>& table, const char* text) {
+  return std::find(table.begin(), table.end(), normalise(text)) != table.end();
+}
+
 bool isRefNameChar(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
          (c != 0 && std::strchr("#-./:\\_", c) != nullptr);
@@ -232,7 +236,7 @@ int printRefTree(std::vector<std::string>& printed, const std::string& entry, in
       if (cut == std::string::npos) return 9;
       if (cut > 196) return printError("buffer overflow #ld02 %d %d\n", static_cast<int>(cut), depth) + 9;
       if (normalise(record.substr(0, cut).c_str()) != own) continue;
-      if (std::find(printed.begin(), printed.end(), t.names[i]) != printed.end()) break;
+      if (refsHasEntry(printed, t.names[i].c_str())) break;
       // One separator stands before the first name printed after a printed name: every file
       // below a top-level name is printed one separator in, whatever its depth.
       if (*separatorPending) {

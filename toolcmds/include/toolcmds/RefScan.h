@@ -42,4 +42,7 @@ void resetRefScan();
 // whole tree. 0 or 9.
 [[nodiscard]] int printRefTree(std::vector<std::string>& printed, const std::string& entry,
                                int depth, bool topLevel, bool* separatorPending);
+// True when the table of printed names holds the name, compared as the scan compares names ("/"
+// as "\", without case unless "-case").
+bool refsHasEntry(const std::vector<std::string>& table, const char* text);
 bool isRefNameChar(unsigned char c);
