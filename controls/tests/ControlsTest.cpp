@@ -22,7 +22,6 @@
 #include "controls/SetupDialog.h"
 #include "controls/ShellIntegration.h"
 #include "view/View.h"
-#include "SavedSettings.h"
 
 namespace {
 
@@ -310,7 +309,7 @@ TEST(ViewCommands, EditConfigFileStartsNotepadWithTheQuotedPath) {
   platformSeams.startProcess = recordNotepadStart;
   notepadStart = NotepadStart{};
   static View view;
-  SavedSettings settings;
+  SetupSnapshot settings;
   settings.take();
   config.setConfigPath(path.c_str());
   view.onCommand(2201, 0, 0);
@@ -326,7 +325,7 @@ TEST(ViewCommands, EditConfigFileStartsNotepadWithTheQuotedPath) {
 
   RemoveDirectoryA(folder.c_str());
   config.setConfigPath("");
-  settings.restore();
+  settings.restore(nullptr);
   platformSeams.startProcess = savedStart;
 }
 
