@@ -35,6 +35,7 @@
 #include "view/ViewGeometry.h"
 #include "view/ViewToggles.h"
 #include "base/CharTables.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -838,16 +839,7 @@ TEST_F(CommandDispatch, EditCommandsActOnTheChangedTexts) {
   char folder[MAX_PATH] = {};
   GetTempPathA(sizeof folder, folder);
   const std::string path = std::string(folder) + "kv-dispatch-edit.txt";
-  auto fileText = [&] {
-    std::string text;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-      char chunk[256];
-      size_t n;
-      while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
-      std::fclose(f);
-    }
-    return text;
-  };
+  auto fileText = [&] { return readFile(path); };
   FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr);
   std::fputs("one\ntwo\n", f);
