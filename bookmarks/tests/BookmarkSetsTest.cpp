@@ -3,9 +3,9 @@
 #include "BookmarkTestSupport.h"
 
 #include "base/FileQueries.h"
-#include "base/PlatformSeams.h"
 #include "view/InputState.h"
 #include "bookmarks/BookmarkSets.h"
+#include "HeldKeys.h"
 
 namespace {
 
@@ -54,8 +54,7 @@ TEST_F(BookmarkSetsOnDisk, ASetThatCannotBeWrittenIsNotReadOver) {
   messageBoxSettings.answer = IDYES;
   addPlace(lineOf("a-4"), "a-4");
   ASSERT_EQ(bookmarkTable.openSet, 1);
-  bool (*keyDown)(int) = platformSeams.keyDown;
-  platformSeams.keyDown = [](int key) { return key == VK_CONTROL; };
+  auto ctrl = std::make_unique<HeldKeys>(std::initializer_list<int>{VK_CONTROL});
   auto ctrl2 = [&] {
     view->onMessage(nullptr, WM_KEYDOWN, '2', 0);
     view->onMessage(nullptr, WM_KEYUP, '2', 0);
@@ -73,7 +72,7 @@ TEST_F(BookmarkSetsOnDisk, ASetThatCannotBeWrittenIsNotReadOver) {
 
   (void)KNConfig::setBookmarkDir(base.c_str());
   ctrl2();
-  platformSeams.keyDown = keyDown;
+  ctrl.reset();
   resetInputState();
   EXPECT_TRUE(exists(1));
   EXPECT_EQ(bookmarkTable.openSet, 2);

@@ -28,6 +28,7 @@
 #include "view/InputState.h"
 #include "view/View.h"
 #include "view/ViewList.h"
+#include "HeldKeys.h"
 
 namespace {
 
@@ -1079,10 +1080,9 @@ TEST_F(Editor, UndoKeepsOtherEditorsInsideTheText) {
   TextEditor& other = *second->editor;
   // Ctrl+Z in view 1, as the window delivers it.
   auto undoInFirstView = [&] {
-    bool (*keyDown)(int) = platformSeams.keyDown;
-    platformSeams.keyDown = [](int key) { return key == VK_CONTROL; };
+    auto ctrl = std::make_unique<HeldKeys>(std::initializer_list<int>{VK_CONTROL});
     view->onMessage(nullptr, WM_CHAR, 26, 0);
-    platformSeams.keyDown = keyDown;
+    ctrl.reset();
     resetInputState();
   };
   first.placeCursor(2, 0, false, false);
@@ -1152,14 +1152,13 @@ TEST_F(Editor, CommitParksOnlyThisViewAndRefusalsGiveTheReason) {
 // Both presses come as the window delivers them, Ctrl read from the key state.
 TEST_F(Editor, CtrlRArmsTheRepeatEditGuard) {
   edit("alpha\n");
-  bool (*keyDown)(int) = platformSeams.keyDown;
-  platformSeams.keyDown = [](int key) { return key == VK_CONTROL; };
+  auto ctrl = std::make_unique<HeldKeys>(std::initializer_list<int>{VK_CONTROL});
   view->onMessage(nullptr, WM_CHAR, 18, 0);
   ASSERT_NE(view->editor, nullptr) << "the editor took the press";
   view->commitEdit(1);
   ASSERT_EQ(view->editor, nullptr);
   view->onMessage(nullptr, WM_CHAR, 18, 0);
-  platformSeams.keyDown = keyDown;
+  ctrl.reset();
   resetInputState();
   EXPECT_STREQ(view->messageLine, "No more hits on repeat edit.");
 }
@@ -1181,18 +1180,14 @@ TEST_F(Editor, ShiftCursorKeysSelectThePassedCharacters) {
       {"two shift+right", 1, {VK_RIGHT, VK_RIGHT}, "aha\n"},
       {"shift+left at the end of the row", 5, {VK_LEFT, VK_LEFT, VK_LEFT}, "al\n"},
   };
-  auto shiftDown = [](bool down) {
-    BYTE keys[256] = {};
-    if (down) keys[VK_SHIFT] = keys[VK_LSHIFT] = 0x80;
-    ASSERT_TRUE(SetKeyboardState(keys));
-  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TextEditor& e = edit("alpha\n");
     e.placeCursor(2, c.column, false, false);
-    shiftDown(true);
-    for (int key : c.keys) view->onMessage(nullptr, WM_KEYDOWN, static_cast<WPARAM>(key), 0);
-    shiftDown(false);
+    {
+      HeldKeys shift({VK_SHIFT, VK_LSHIFT});
+      for (int key : c.keys) view->onMessage(nullptr, WM_KEYDOWN, static_cast<WPARAM>(key), 0);
+    }
     view->onMessage(nullptr, WM_KEYDOWN, VK_DELETE, 0);
     resetInputState();
     EXPECT_EQ(bufferText(e), c.after);
