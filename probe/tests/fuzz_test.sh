@@ -1,10 +1,11 @@
 #!/bin/bash
-# probe/tests/fuzz_test.sh KVPROBE WINE_RUN PREFIX - kvprobe fuzz: every target for about two
-# seconds with a fixed seed, in one probe process; the load target again under wine's heap
-# checker; then the harness's own behaviour: a repeatable run, one input again with the round
-# trip of a configuration save (--strict).
+# probe/tests/fuzz_test.sh KVPROBE WINE_RUN PREFIX GUARDED - kvprobe fuzz: every target for about
+# two seconds with a fixed seed, in one probe process; the load target again in GUARDED
+# (kvprobe_guarded, the probe over an allocator that faults at a wrong access); then the
+# harness's own behaviour: a repeatable run, one input again with the round trip of a
+# configuration save (--strict).
 set -uo pipefail
-PROBE=$(realpath "$1") WINE_RUN=$(realpath "$2") PREFIX=$(realpath -m "$3")
+PROBE=$(realpath "$1") WINE_RUN=$(realpath "$2") PREFIX=$(realpath -m "$3") GUARDED=$(realpath "$4")
 probe() { "$WINE_RUN" "$PREFIX" "$PROBE" "$@"; }
 
 . "$(dirname "$0")/expect.sh"
@@ -54,16 +55,18 @@ printf '20240115102030' >date.txt
 expect "fuzz --input time beyond year 9999" "fuzz date: 1 inputs, seed 1" \
   "$(probe fuzz date --strict --input date.txt | sed 's/, slowest.*//')"
 rm -f size.txt date.txt
-# The load of small trees once more under wine's heap checker, which checks the whole heap at
-# every heap call and prints what it finds damaged as an "err:heap" line (and then ends the
-# program): any such line fails, and so does a failing input.
+# The load of small trees once more in kvprobe_guarded, whose allocator gives every block pages
+# of its own: a write past a block or into a freed one faults where it is made, and a second
+# free is reported ("guarded heap: ..."). Either ends the probe: any such line fails, and so does
+# a failing input. (Wine's own heap checker reports blocks that two threads allocate and free
+# at the same moment as damaged, so it cannot check a load, which runs on several threads.)
 heap_log=$(mktemp -d)
-out=$({ KAVRIN_WINEDEBUG=+heap probe fuzz load --seconds 10 --seed 4242 2>&1 1>&3 3>&- |
-        grep -a 'err:heap' >"$heap_log/errors"; exit "${PIPESTATUS[0]}"; } 3>&1)
+out=$({ "$WINE_RUN" "$PREFIX" "$GUARDED" fuzz load --seconds 10 --seed 4242 2>&1 1>&3 3>&- |
+        grep -a -E 'guarded heap|Unhandled' >"$heap_log/errors"; exit "${PIPESTATUS[0]}"; } 3>&1)
 rc=$?
 [ $rc -eq 0 ] || echo "$out"
-expect "fuzz load under the heap checker: exit code" "0" "$rc"
-expect "fuzz load under the heap checker: heap damage" "" "$(head -5 "$heap_log/errors" | tr -d '\r')"
+expect "fuzz load over the guarded allocator: exit code" "0" "$rc"
+expect "fuzz load over the guarded allocator: faults" "" "$(head -5 "$heap_log/errors" | tr -d '\r')"
 rm -rf "$heap_log"
 # An unknown target is refused.
 probe fuzz nosuch >/dev/null 2>&1
