@@ -120,10 +120,8 @@ gui_wait_for '[ -z "$(xdotool search --onlyvisible --name "^error$" 2>/dev/null)
 # The file dialog and the box belonged to the setup dialog: the frame behind it stays disabled.
 frame=$("$KAVRIN_WINE_RUN" "$PREFIX" "$WINDOWS_TOOL" 2>/dev/null | tr -d '\r' | grep '^0 class=KavrinMasterFrame ')
 [[ "$frame" == *" disabled" ]] || fail "the frame takes input while the setup dialog is open: $frame"
-# The dialog is open still: its Cancel button (66, 22 pixels in from its
-# lower right corner) closes it.
-read -r x y <<<"$(eval "$(xdotool getwindowgeometry --shell "$setup")"; echo $((X + WIDTH - 66)) $((Y + HEIGHT - 22)))"
-xdotool windowraise "$setup" mousemove "$x" "$y" click 1
+# The dialog is open still: Escape, the command of its close box, ends it.
+gui_key "$setup" Escape
 gui_wait_for '[ -z "$(xdotool search --onlyvisible --name "^Kavrin Options Setup$" 2>/dev/null)" ]' "$WAIT" ||
   fail "the setup dialog stayed"
 echo "bookmarks: \"save to ...\" onto the current base was refused, the set file kept its bytes"

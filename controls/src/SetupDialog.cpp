@@ -1,13 +1,15 @@
 // controls/SetupDialog.cpp - the setup dialog: pages, filling and reading the controls by item
-// id, the actions of the controls, info texts and the key probe. The settings a user changes
-// stay in memory only while the dialog runs: OK keeps and saves them, Cancel (also the close
-// box and Escape) gives every value back.
+// id, the actions of the controls, info texts and the key probe. Every control stores its value
+// into its item as it changes; there is no OK and no Cancel: the close box (and Escape) ends the
+// dialog with every change kept, and the touched settings are saved once it has ended.
 #include "controls/SetupDialog.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include <shlobj.h>
 
@@ -48,8 +50,6 @@ constexpr int kFirstPageButton = 101;
 constexpr int kLastPageButton = 109;
 constexpr int kPathsInfoControl = 140;
 constexpr int kRawAutoLineEndItem = 308;  // "netRawAutoLF"
-constexpr int kFirstFontItem = 189;
-constexpr int kLastFontItem = 233;
 constexpr const char* kCloseNote = "\nIf you close Setup now, default values will be set.";
 constexpr const char* kAdminMessage =
     "ERROR: missing admin rights. Please rerun Kavrin as Administrator to allow such changes.";
@@ -67,24 +67,6 @@ int32_t leadingNumber(int id) { return std::atoi(KNConfig::getString(id)); }
 
 void sayPendingError() {
   if (const char* error = shellIntegration.takeError()) logError(0, "%s", error);
-}
-
-// The engine switches that follow an item, after the item changed outside an action (Cancel).
-void pushEngineSetting(int id) {
-  switch (id) {
-    case 151: setArchiveLevel(KNConfig::getBool(151) ? 1 : 0); break;
-    case 152: setOfficeOnly(KNConfig::getBool(151) && !KNConfig::getBool(152) ? 1 : 0); break;
-    case 153: setRecursion(KNConfig::getBool(153)); break;
-    case 154:
-    case 155: applyZipLoadOptions(); break;
-    case 158: setUtf16Detection(KNConfig::getBool(158)); break;
-    case 159: setIncludeHidden(KNConfig::getBool(159)); break;
-    case 160: setIncludeAllBinaries(KNConfig::getBool(160)); break;
-    case 314: setNetOption(3, KNConfig::getString(314)); break;
-    case 316: setNetOption(1, KNConfig::getString(316)); break;
-    case 318: setNetOption(2, KNConfig::getString(318)); break;
-    default: break;
-  }
 }
 
 void renewAllFonts() {
@@ -123,55 +105,6 @@ INT_PTR CALLBACK setupDialogProc(HWND window, UINT message, WPARAM wParam, LPARA
 }
 
 }  // namespace
-
-// ---- snapshot ---------------------------------------------------------------------------
-
-void SetupSnapshot::take() {
-  rows_.assign(static_cast<size_t>(confItems.count), Row());
-  for (int i = 0; i < confItems.count; ++i) {
-    const ConfItem& item = confItems.rows[i];
-    rows_[i].intValue = item.intValue;
-    if (!item.value) continue;
-    if (item.type == ConfItemType::String)
-      rows_[i].bytes.assign(static_cast<const char*>(item.value));
-    else if (item.type == ConfItemType::IntArray)
-      rows_[i].bytes.assign(static_cast<const char*>(item.value), 4 * static_cast<size_t>(item.size));
-  }
-  touched_.assign(config.touched, config.touched + Config::kTouchedSlots);
-  linuxMode_ = config.linuxMode;
-  linuxSyntax_ = specialChars.linuxSyntax;
-}
-
-void SetupSnapshot::restore(std::vector<int>* changed) const {
-  if (rows_.size() != static_cast<size_t>(confItems.count)) return;
-  for (int i = 0; i < confItems.count; ++i) {
-    ConfItem& item = confItems.rows[i];
-    const Row& saved = rows_[i];
-    bool differs = item.intValue != saved.intValue;
-    item.intValue = saved.intValue;
-    if (item.value && item.type == ConfItemType::String) {
-      char* buffer = static_cast<char*>(item.value);
-      differs = differs || saved.bytes != buffer;
-      std::memcpy(buffer, saved.bytes.c_str(), saved.bytes.size() + 1);
-    } else if (item.value && item.type == ConfItemType::IntArray) {
-      differs = differs || std::memcmp(item.value, saved.bytes.data(), saved.bytes.size()) != 0;
-      std::memcpy(item.value, saved.bytes.data(), saved.bytes.size());
-    }
-    if (differs && changed) changed->push_back(item.id);
-  }
-  std::memcpy(config.touched, touched_.data(), sizeof(int32_t) * touched_.size());
-  if (config.linuxMode != linuxMode_) {
-    config.linuxMode = linuxMode_;
-    setLinuxSyntax(linuxSyntax_);
-  }
-}
-
-void SetupSnapshot::keep(int id) {
-  int index = KNConfig::indexOf(id, true);
-  if (index < 0 || static_cast<size_t>(index) >= rows_.size()) return;
-  rows_[static_cast<size_t>(index)].intValue = confItems.rows[index].intValue;
-  if (id > 0 && static_cast<size_t>(id) < touched_.size()) touched_[static_cast<size_t>(id)] = config.touched[id];
-}
 
 // ---- process-wide -----------------------------------------------------------------------
 
@@ -248,9 +181,7 @@ void View::openSetupPage(int page) {
   netTextReceiver.snapshotConfig();
   (void)setup->run(this);
   int action = setup->resultAction;
-  bool accepted = setup->accepted;
   delete setup;
-  if (!accepted) return;  // Cancel: nothing was kept, nothing is written
   (void)config.saveIfTouched();
   runSetupResult(action);
   // The line-end switch of raw network text takes effect without a restart of the receiver.
@@ -289,7 +220,6 @@ int SetupDialog::run(View* owner) {
   }
   view = owner;
   runningDialog = this;
-  snapshot.take();
   HWND parent = owner ? owner->windowHandle() : nullptr;
   (void)DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(templateId), parent,
                         setupDialogProc, reinterpret_cast<LPARAM>(this));
@@ -443,21 +373,10 @@ INT_PTR SetupDialog::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (!initialised || filling) return TRUE;
   int id = LOWORD(wParam);
   int code = HIWORD(wParam);
-  if (id == IDOK || id == IDCANCEL) {
+  if (id == IDCANCEL) {
+    // the close box, or Escape: every change is kept
     KillTimer(dialog, kKeyProbeTimer);
-    accepted = id == IDOK;
-    if (!accepted) {
-      std::vector<int> changed;
-      snapshot.restore(&changed);
-      bool fonts = false;
-      for (int changedId : changed) {
-        pushEngineSetting(changedId);
-        if (changedId >= kFirstFontItem && changedId <= kLastFontItem) fonts = true;
-      }
-      if (fonts) renewAllFonts();
-      if (!changed.empty()) refreshAllViews(false);
-    }
-    EndDialog(dialog, id);
+    EndDialog(dialog, IDCANCEL);
     return TRUE;
   }
   if (id >= kFirstPageButton && id <= kLastPageButton) {
@@ -473,7 +392,7 @@ INT_PTR SetupDialog::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     GetWindowTextA(control, text, 9910);
     if (item->type == ConfItemType::Int) {
       // A number field edits its int item as a text control edits its string: what the user
-      // typed is kept (and saved with OK) instead of being dropped.
+      // typed is kept (and saved when the dialog ends) instead of being dropped.
       int32_t value = std::atoi(text);
       if (value == item->intValue) return TRUE;
       (void)KNConfig::setInt(id, value);
@@ -503,7 +422,6 @@ INT_PTR SetupDialog::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (resultAction != 0) {
       if (KNConfig::historyMaxSteps() != setupHistorySizeAtOpen)
         clearHistoryOnResize(setupHistorySizeAtOpen);
-      accepted = true;
       KillTimer(dialog, kKeyProbeTimer);
       EndDialog(dialog, IDOK);
     } else {
@@ -606,8 +524,6 @@ bool SetupDialog::onItemChanged(View* owner, HWND window, int id, bool checked) 
       bool exists = false;
       int reloaded = owner->reloadConfigIfChanged(&exists, false);
       if (reloaded == 0) logMessage("[blue] no changes in config file.");
-      // what the file now holds is what Cancel goes back to
-      if (reloaded == 1) snapshot.take();
       return true;
     }
     case 115: {
@@ -661,8 +577,6 @@ bool SetupDialog::onItemChanged(View* owner, HWND window, int id, bool checked) 
         }
       }
       sayPendingError();
-      // The registry was changed at once: Cancel keeps what it now says.
-      for (int box : {128, 130, 131, 132, 133, 134}) snapshot.keep(box);
       return true;
     }
     case 130:
@@ -688,7 +602,6 @@ bool SetupDialog::onItemChanged(View* owner, HWND window, int id, bool checked) 
         sayPendingError();
         (void)showInfo(5000, "rerun Kavrin as Admin to allow changes.");
       }
-      for (int box = 130; box <= 134; ++box) snapshot.keep(box);
       return true;
     }
     case 136: (void)owner->createDesktopIcon(); return true;
@@ -701,7 +614,8 @@ bool SetupDialog::onItemChanged(View* owner, HWND window, int id, bool checked) 
       }
       owner->resetFontsToDefault();
       refreshAllViews(false);
-      return true;  // written with the other settings when the dialog is closed with OK
+      (void)config.save();
+      return true;
     case 144: owner->repaint(0); return false;
     case 151:
       setArchiveLevel(checked ? 1 : 0);

@@ -1,12 +1,11 @@
 // controls/tests/ConfigFileCommandsTest.cpp - creating, reloading and showing the
-// configuration file, and what a cancelled setup dialog gives back.
+// configuration file, and the setup dialog's actions on their items.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
-#include <vector>
 
 #include <windows.h>
 #include <objbase.h>
@@ -22,6 +21,7 @@
 #include "controls/MessageBox.h"
 #include "controls/SetupDialog.h"
 #include "controls/ShellIntegration.h"
+#include "SavedSettings.h"
 #include "TestFiles.h"
 #include "textstore/BusyState.h"
 #include "view/InputState.h"
@@ -109,10 +109,10 @@ protected:
     config.setConfigPath("");
     messageBoxSettings = MessageBoxSettings{};
     configCheckPending = false;
-    before.restore(nullptr);
+    before.restore();
     resetPlatformSeams();
   }
-  SetupSnapshot before;
+  SavedSettings before;
   View* view = nullptr;
   std::string path;
 };
@@ -302,29 +302,6 @@ TEST_F(ConfigFileCommands, DialogShowsWhetherTheFileExists) {
     EXPECT_EQ(config.isTouched(112), 0);
     EXPECT_EQ(config.isTouched(111), 0);
   }
-}
-
-TEST_F(ConfigFileCommands, CancelledSetupGivesEveryValueBack) {
-  config.clearTouched();
-  SetupSnapshot snapshot;
-  snapshot.take();
-  const std::string proxy = KNConfig::getString(ConfId::kWebProxy);
-  const int32_t drag = KNConfig::getInt(ConfId::kDragSpeed);
-  const bool saveOnExit = KNConfig::getBool(264);
-  const int32_t fontHeight = KNConfig::getArrayItem(192, 1);
-  ASSERT_EQ(KNConfig::setString(ConfId::kWebProxy, "proxy.example:8080"), 0);
-  ASSERT_EQ(KNConfig::setInt(ConfId::kDragSpeed, drag + 33), 0);
-  ASSERT_EQ(KNConfig::setInt(264, saveOnExit ? 0 : 1), 0);
-  ASSERT_EQ(KNConfig::setArrayItem(192, 1, fontHeight + 4), 0);
-  std::vector<int> changed;
-  snapshot.restore(&changed);
-  EXPECT_EQ(KNConfig::getString(ConfId::kWebProxy), proxy);
-  EXPECT_EQ(KNConfig::getInt(ConfId::kDragSpeed), drag);
-  EXPECT_EQ(KNConfig::getBool(264), saveOnExit);
-  EXPECT_EQ(KNConfig::getArrayItem(192, 1), fontHeight);
-  EXPECT_EQ(changed, (std::vector<int>{178, 192, 264, 314}));
-  for (int id : changed) EXPECT_EQ(config.isTouched(id), 0) << id;
-  EXPECT_EQ(config.saveIfTouched(), 1) << "nothing is left to save";
 }
 
 TEST_F(ConfigFileCommands, NetworkTextChecksNameTheirRanges) {

@@ -22,6 +22,7 @@
 #include "controls/SetupDialog.h"
 #include "controls/ShellIntegration.h"
 #include "view/View.h"
+#include "SavedSettings.h"
 
 namespace {
 
@@ -309,7 +310,7 @@ TEST(ViewCommands, EditConfigFileStartsNotepadWithTheQuotedPath) {
   platformSeams.startProcess = recordNotepadStart;
   notepadStart = NotepadStart{};
   static View view;
-  SetupSnapshot settings;
+  SavedSettings settings;
   settings.take();
   config.setConfigPath(path.c_str());
   view.onCommand(2201, 0, 0);
@@ -325,7 +326,7 @@ TEST(ViewCommands, EditConfigFileStartsNotepadWithTheQuotedPath) {
 
   RemoveDirectoryA(folder.c_str());
   config.setConfigPath("");
-  settings.restore(nullptr);
+  settings.restore();
   platformSeams.startProcess = savedStart;
 }
 

@@ -17,7 +17,6 @@ OUT = os.path.join(HERE, "..", "SetupDialog.rc.inc")
 WIDTH, HEIGHT = 300, 300        # dialog units
 MARGIN = 6                      # left and right edge of the pages
 PAGE_TOP = 20                   # below the page buttons
-BUTTONS_TOP = 284               # OK and Cancel
 CONTENT_BOTTOM = 280
 INFO_HEIGHT = 40                # the "additional infos" group, at most
 INFO_MIN_HEIGHT = 26
@@ -172,8 +171,6 @@ def render(rows):
                 sys.exit("setup dialog: row %d is not the info area of page %d" % (r["id"], page))
             out.append("  LTEXT \"\", %d, %d, %d, %d, %d" % (
                 r["id"], MARGIN + 4, info_top + 10, INNER, CONTENT_BOTTOM - info_top - 13))
-    out.append('  DEFPUSHBUTTON "OK", 1, %d, %d, 50, 12' % (WIDTH - MARGIN - 104, BUTTONS_TOP))
-    out.append('  PUSHBUTTON "Cancel", 2, %d, %d, 50, 12' % (WIDTH - MARGIN - 50, BUTTONS_TOP))
     out.append("END")
     return "\n".join(out) + "\n"
 

@@ -1,37 +1,14 @@
 // controls/SetupDialog.h - the setup dialog over the configuration item table: nine pages,
-// every control's id is its item's id; the settings are kept with OK and given back with
-// Cancel.
+// every control's id is its item's id and stores its value as it changes; the close box ends
+// the dialog.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include <windows.h>
 
 class View;
-
-// The values of every configuration item and their touched flags, so that a cancelled setup
-// dialog leaves the configuration as it found it.
-class SetupSnapshot {
-public:
-  void take();
-  // Puts every value and touched flag back; the ids whose value differed go to changed.
-  void restore(std::vector<int>* changed) const;
-  // Takes the item's present value and touched flag into the snapshot: a change that is done
-  // at once outside the configuration (the registry) stays as it is after Cancel.
-  void keep(int id);
-
-private:
-  struct Row {
-    int32_t intValue = 0;
-    std::string bytes;  // string text or int array elements
-  };
-  std::vector<Row> rows_;
-  std::vector<int32_t> touched_;
-  uint8_t linuxMode_ = 0;
-  int linuxSyntax_ = 0;
-};
 
 struct SetupDialog {
   static constexpr int kTemplateId = 100;
@@ -51,9 +28,7 @@ struct SetupDialog {
   bool initialised = false;         // the initialisation message was handled
   bool filling = false;             // the controls are being filled: their notices are ours
   int32_t resultAction = 0;         // 0 none, 1 edit, 2 create, 3 overwrite or create, 4 loaded
-  bool accepted = false;            // ended by OK or by a result action: keep the settings
   uint32_t heldButtons = 0;         // mouse buttons seen held by the key probe
-  SetupSnapshot snapshot;           // the settings at opening, for Cancel
 
   // Runs the modal dialog owned by the view's window: 0 ended; 9 one runs already ("Dialog
   // already open, please close first").

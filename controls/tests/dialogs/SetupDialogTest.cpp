@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include "base/SpecialChars.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
 #include "controls/SetupDialog.h"
@@ -17,17 +18,26 @@
 namespace {
 
 constexpr int kRawLineEndBox = 308;  // "netRawAutoLF", page 5
+constexpr int kWebProxyField = 314;  // "webproxy", page 6 (a string item)
+constexpr int kDragSpeedField = 178; // "dragspeed", page 3 (a number item)
+constexpr int kLinuxModeBox = 138;   // "use Linux/Mac mode and defaults", page 1
+constexpr int kConfigPageButton = 101;
 
 struct Drive {
   int ticks = 0;
   bool boxVisible = false;  // the box was on the page the dialog opened on
-  bool clicked = false;
+  bool changed = false;
+  std::string path;         // the configuration file
+  std::string savedAtOnce;  // what it held right after the Linux mode box was ticked
+  bool openAfterReturn = false;  // Return (IDOK) did not end the dialog
 };
 Drive drive;
 
-// Each tick looks for the open dialog: the first one that finds it on the screen clicks the box,
-// the next one closes the dialog with OK (as Return does). A dialog that never shows ends the
-// wait.
+// Each tick looks for the open dialog: the first one that finds it on the screen clicks the box
+// and types into a text and a number field (the fields of other pages exist, hidden), then
+// shows page 1 and ticks the Linux mode box; the next one unticks it and presses Return, which
+// ends nothing, the one after closes the dialog by its close box. A dialog that never shows
+// ends the wait.
 void CALLBACK driveDialog(HWND, UINT, UINT_PTR timer, DWORD) {
   ++drive.ticks;
   HWND dialog = FindWindowA(nullptr, "Kavrin Options Setup");
@@ -35,20 +45,32 @@ void CALLBACK driveDialog(HWND, UINT, UINT_PTR timer, DWORD) {
     if (drive.ticks > 600) KillTimer(nullptr, timer);  // 60 s
     return;
   }
-  HWND box = GetDlgItem(dialog, kRawLineEndBox);
-  if (!drive.clicked) {
+  if (!drive.changed) {
+    HWND box = GetDlgItem(dialog, kRawLineEndBox);
     drive.boxVisible = box && IsWindowVisible(box);
     if (box) SendMessageA(box, BM_CLICK, 0, 0);
-    drive.clicked = true;
+    SetDlgItemTextA(dialog, kWebProxyField, "proxy.example:8080");
+    SetDlgItemTextA(dialog, kDragSpeedField, "150");
+    SendMessageA(GetDlgItem(dialog, kConfigPageButton), BM_CLICK, 0, 0);
+    SendMessageA(GetDlgItem(dialog, kLinuxModeBox), BM_CLICK, 0, 0);
+    drive.savedAtOnce = readFile(drive.path);
+    drive.changed = true;
     return;
   }
+  if (!drive.openAfterReturn) {
+    SendMessageA(GetDlgItem(dialog, kLinuxModeBox), BM_CLICK, 0, 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    drive.openAfterReturn = IsWindow(dialog) && IsWindowVisible(dialog);
+    if (drive.openAfterReturn) return;
+  }
   KillTimer(nullptr, timer);
-  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  SendMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);  // the close box
 }
-
-// Diverse / Receive Network Text opens page 5; ticking "line end after raw network text" and
-// OK reach the running receiver at once (no restart, its lines stay) and the saved file.
-TEST(SetupDialogWindow, RawLineEndSwitchReachesTheReceiverAfterOk) {
+// Diverse / Receive Network Text opens page 5; ticking "line end after raw network text",
+// typing a web proxy and a drag speed, and the close box: the switch reaches the running
+// receiver at once (no restart, its lines stay), and the file holds every change. The Linux
+// mode box writes the file at once, with what was changed before it.
+TEST(SetupDialogWindow, ChangesAreKeptAndSavedWhenTheCloseBoxEndsTheDialog) {
   ASSERT_EQ(KNConfig::init(), 0);
   ASSERT_EQ(KNConfig::resetToDefaults(), 0);
   char folder[MAX_PATH] = {};
@@ -56,7 +78,7 @@ TEST(SetupDialogWindow, RawLineEndSwitchReachesTheReceiverAfterOk) {
   const std::string path = std::string(folder) + "kv-setup-dialog-config.txt";
   FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr);
-  std::fputs("config-version 170\r\nnetRawAutoLF no\r\n", f);
+  std::fputs("config-version 170\r\nnetRawAutoLF no\r\nwebproxy \r\ndragspeed 100\r\n", f);
   std::fclose(f);
   config.setConfigPath(path.c_str());
   ASSERT_EQ(config.load(false), 0);
@@ -65,15 +87,25 @@ TEST(SetupDialogWindow, RawLineEndSwitchReachesTheReceiverAfterOk) {
 
   View view;
   drive = Drive{};
+  drive.path = path;
   ASSERT_NE(SetTimer(nullptr, 0, 100, driveDialog), 0u);
   view.onCommand(2024, 0, 0);  // the menu entry's command
-  EXPECT_TRUE(drive.clicked) << "the dialog did not open";
+  EXPECT_TRUE(drive.changed) << "the dialog did not open";
   EXPECT_TRUE(drive.boxVisible) << "the dialog did not open on page 5";
+  EXPECT_TRUE(drive.openAfterReturn) << "Return ended the dialog: it has no OK button";
   EXPECT_FALSE(isSetupDialogOpen());
   EXPECT_TRUE(KNConfig::getBool(kRawLineEndBox));
   EXPECT_TRUE(netTextReceiver.udp.autoLineEnd.load());
   std::string saved = readFile(path);
-  EXPECT_NE(saved.find("netRawAutoLF yes"), std::string::npos) << saved;
+  EXPECT_STREQ(KNConfig::getString(kWebProxyField), "proxy.example:8080");
+  EXPECT_EQ(KNConfig::getInt(kDragSpeedField), 150);
+  for (const char* line : {"netRawAutoLF yes", "webproxy proxy.example:8080", "dragspeed 150"})
+    EXPECT_NE(saved.find(line), std::string::npos) << line << " missing from:\n" << saved;
+  for (const char* line : {"linux yes", "netRawAutoLF yes", "webproxy proxy.example:8080"})
+    EXPECT_NE(drive.savedAtOnce.find(line), std::string::npos)
+        << line << " missing from the file written by the Linux mode box:\n" << drive.savedAtOnce;
+  EXPECT_EQ(config.linuxMode, 0);
+  setLinuxSyntax(0);
   config.setConfigPath("");
   DeleteFileA(path.c_str());
 }

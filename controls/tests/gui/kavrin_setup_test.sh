@@ -2,10 +2,11 @@
 # controls/tests/gui/kavrin_setup_test.sh KAVRIN_EXE PREFIX WORKDIR - the setup dialog in the
 # real window, driven by keys: it opens from the Settings menu and walks its nine pages; Diverse
 # / Receive Network Text opens it on page 5, Bookmarks / Clear, save to ... on the page shown
-# last; a changed bool, string and int setting are not written with Cancel and are written to
-# kavrin-config.txt with OK; checking the Explorer box and the .zip box writes the folder
-# command, the archive type and the binding into the prefix's registry, Cancel keeps them and
-# the dialog opened again shows them, and unchecking them gives back what was there; "Edit
+# last; the dialog has no OK: Return in a field leaves it open, and a bool, string and int
+# setting changed in it are in kavrin-config.txt once its close box ended it; checking the
+# Explorer box and the .zip box writes the folder command, the archive type and the binding into
+# the prefix's registry, they stay when Escape ends the dialog and the dialog opened again shows
+# them, and unchecking them gives back what was there; "Edit
 # Config File" reads the file changed on disk first and starts notepad.exe with it, and the
 # file changed on disk again is read when the view is activated.
 # shellcheck disable=SC2016,SC2034 # gui_wait_for evaluates its single-quoted commands
@@ -124,41 +125,54 @@ open_setup "network text" 7 Down Down Down Down
 gui_screenshot "$WORK/setup-from-network-text.png" "$dlg"
 differs "$WORK/setup-from-network-text.png" "$WORK/setup-page5.png" &&
   fail "Receive Network Text did not open page 5: $(shown_page "$WORK/setup-from-network-text.png")"
-# 2. Cancel: "save config on exit" (the first box of page 5) changes, Escape gives it back.
-tabs 5 Tab
-press space
-gui_screenshot "$WORK/setup-changed.png" "$dlg"
-gui_key "$dlg" Escape
-gui_wait_for closed "$WAIT" || fail "Escape did not close the setup dialog"
-cmp -s "$CONFIG" "$WORK/config-before.txt" || fail "Cancel wrote the configuration: $(cat "$CONFIG")"
-
-# 3. OK: the dialog opens on page 5 again. The box, the web proxy (page 6, a string) and the
-# drag speed (page 3, an int) change; Return in the field is OK.
-open_setup "second"
-# The program went on past Cancel to open the dialog again: nothing was written after it either.
-cmp -s "$CONFIG" "$WORK/config-before.txt" || fail "the configuration was written after Cancel: $(cat "$CONFIG")"
+# close_box: clicks the close box at the right end of the dialog's caption (wine draws the
+# caption itself: there is no window manager).
+close_box() {
+  local x y w
+  eval "$(xdotool getwindowgeometry --shell "$dlg")"
+  x=$X
+  y=$Y
+  w=$WIDTH
+  xdotool mousemove $((x + w - 12)) $((y + 12)) click 1
+}
+# escape_saves WHAT: Escape ends the dialog, and the program then writes the touched settings to
+# the file (they are touched from step 2 on): waits for both, so that the next step's reading of
+# the file's time follows the program's own write.
+escape_saves() {
+  local before
+  before=$(stat -c %y "$CONFIG")
+  gui_key "$dlg" Escape
+  gui_wait_for closed "$WAIT" || fail "Escape did not close the setup dialog $1"
+  gui_wait_for '[ "$(stat -c %y "$CONFIG")" != "$before" ]' "$WAIT" ||
+    fail "the settings were not written when Escape ended the setup dialog $1"
+}
+# 2. Every control keeps what is changed in it: "save config on exit" (the first box of page 5),
+# the web proxy (page 6, a string) and the drag speed (page 3, an int). Return in a field is no
+# OK: the dialog goes on taking keys. Its close box ends it, and the file holds the changes.
 tabs 5 Tab
 gui_key "$dlg" space                    # save config on exit
 tabs 4 shift+Tab
 press space                             # page button 6
 tabs 4 Tab
 gui_type "$dlg" "proxy.example:8080"     # web proxy
+gui_key "$dlg" Return                   # ends nothing: the keys below still reach the dialog
 tabs 4 shift+Tab                         # page button 3: back over 109, 108, 107, 106 ...
 tabs 3 shift+Tab
 press space
+closed && fail "Return ended the setup dialog"
 tabs 11 Tab
 before=$(gui_window_sum "$dlg")
 gui_type "$dlg" "150"                    # drag speed
 gui_wait_settled "$dlg" "$WAIT" "$before" || fail "the typed drag speed is not shown"
-gui_screenshot "$WORK/setup-ok.png" "$dlg"
-gui_key "$dlg" Return
-gui_wait_for closed "$WAIT" || fail "Return did not close the setup dialog"
+gui_screenshot "$WORK/setup-changed.png" "$dlg"
+close_box
+gui_wait_for closed "$WAIT" || fail "the close box did not end the setup dialog"
 gui_wait_for 'grep -qi "^webproxy proxy.example:8080" "$CONFIG"' "$WAIT" ||
-  fail "OK did not save the web proxy: $(tr -d '\r' <"$CONFIG")"
-grep -qi '^dragspeed 150' "$CONFIG" || fail "OK did not save the drag speed: $(tr -d '\r' <"$CONFIG")"
-grep -qiE '^saveConfigOnExit (yes|on|1)' "$CONFIG" || fail "OK did not save the box: $(tr -d '\r' <"$CONFIG")"
+  fail "the web proxy was not saved after the close box: $(tr -d '\r' <"$CONFIG")"
+grep -qi '^dragspeed 150' "$CONFIG" || fail "the drag speed was not saved: $(tr -d '\r' <"$CONFIG")"
+grep -qiE '^saveConfigOnExit (yes|on|1)' "$CONFIG" || fail "the box was not saved: $(tr -d '\r' <"$CONFIG")"
 
-# 4. Explorer registration on page 1: the box 128, then .zip. The dialog opens from Bookmarks /
+# 3. Explorer registration on page 1: the box 128, then .zip. The dialog opens from Bookmarks /
 # "Clear, save to ..." on the page shown last (3), whose button has the focus.
 open_setup "third" 5 Down Down Down Down Down Down Down Down Down
 tabs 2 shift+Tab
@@ -188,21 +202,19 @@ gui_wait_for 'reg query "HKCR\\.zip" /ve | grep -q TestZip.Archive' "$WAIT" || f
 reg query 'HKCR\.zip' /v KavrinBackupEntry >/dev/null && fail "the backup stayed after release"
 gui_wait_settled "$dlg" "$WAIT" || fail "the setup dialog was not painted after the release"
 gui_screenshot "$WORK/setup-registered.png" "$dlg"
-# Cancel leaves the registration as it is, and the dialog opened again shows it: the box,
-# pressed, takes it away without asking.
-gui_key "$dlg" Escape
-gui_wait_for closed "$WAIT" || fail "Escape did not close the setup dialog"
-reg query 'HKCR\Folder\shell\Kavrin' >/dev/null || fail "Cancel took the folder command away"
+# Escape (the close box's command) leaves the registration as it is, and the dialog opened again
+# shows it: the box, pressed, takes it away without asking.
+escape_saves "after the registration"
+reg query 'HKCR\Folder\shell\Kavrin' >/dev/null || fail "closing the dialog took the folder command away"
 open_setup "fourth"                     # on page 1, the focus on its page button
 tabs 22 Tab
 gui_key "$dlg" space                    # the Explorer box off
 gui_wait_for '! reg query "HKCR\\Folder\\shell\\Kavrin" >/dev/null' "$WAIT" ||
-  fail "the folder command stayed: the box was shown unticked after Cancel ($(xdotool search --onlyvisible --name '^Please Note:$' >/dev/null 2>&1 && echo 'it asked again'))"
+  fail "the folder command stayed: the box was shown unticked on reopening ($(xdotool search --onlyvisible --name '^Please Note:$' >/dev/null 2>&1 && echo 'it asked again'))"
 reg query 'HKCR\KavrinArchive' >/dev/null && fail "the archive type stayed"
-gui_key "$dlg" Escape
-gui_wait_for closed "$WAIT" || fail "Escape did not close the setup dialog"
+escape_saves "after the release"
 
-# 4b. The load-option gauge beside the open button opens the dialog on its page of load settings
+# 4. The load-option gauge beside the open button opens the dialog on its page of load settings
 # (page 2), whichever page was shown last.
 SCREEN=$WORK/setup-log.txt.screen
 screen_value() { awk -F'\t' -v k="$1" '$1 == k { $1 = ""; sub(/^ /, ""); print; exit }' "$SCREEN"; }
@@ -216,8 +228,7 @@ gui_wait_settled "$dlg" "$WAIT" || fail "the setup dialog of the gauge was not p
 gui_screenshot "$WORK/setup-from-gauge.png" "$dlg"
 differs "$WORK/setup-from-gauge.png" "$WORK/setup-page2.png" &&
   fail "the gauge did not open page 2: $(shown_page "$WORK/setup-from-gauge.png")"
-gui_key "$dlg" Escape
-gui_wait_for closed "$WAIT" || fail "Escape did not close the setup dialog of the gauge"
+escape_saves "of the gauge"
 
 # 5. Settings / Edit Config File reads the file changed on disk first, then starts notepad.exe
 # of the prefix with the file. The program knows the file by its time in whole seconds: the
