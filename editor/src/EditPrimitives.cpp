@@ -238,7 +238,7 @@ int TextEditor::ichar(char c, int flags) {
     if (((flags & 1) || shiftHeldNow()) && column < len) column = wanted = len;
     if (KNConfig::getBool(kAutoIndentItem) && !(flags & 2)) {
       const char* t = editBuffer->text + rowOffset(row);
-      while (indent < len && indent < TextEditor::kIndentBytes - 1 && (t[indent] == ' ' || t[indent] == '\t'))
+      while (indent < len && indent < TextEditor::kMostIndent && (t[indent] == ' ' || t[indent] == '\t'))
         ++indent;
       if (indent >= len) indent = 0;  // a row of blanks only keeps nothing
       if (column < indent) indent = column;
@@ -252,7 +252,7 @@ int TextEditor::ichar(char c, int flags) {
   if (rc != 0) return rc;
   if (keepCache) shiftLineOffsets(line, 1);
   if (indent > 0) {
-    char kept[TextEditor::kIndentBytes];
+    char kept[TextEditor::kMostIndent + 1];
     std::memcpy(kept, indentText, static_cast<size_t>(indent) + 1);
     for (int32_t i = 0; i < indent; ++i) ichar(kept[i], 2);
   }

@@ -363,6 +363,8 @@ TEST_F(Editor, TypingRulesForTabsIndentAndDeletes) {
       {"TAB in a text with TABs stays a TAB", "\tab\n", false, 2, 3, "\t", "\tab\t\n"},
       {"auto indent copies the leading blanks", "   abc\n", true, 2, 6, "\nx", "   abc\n   x\n"},
       {"a row of blanks keeps no indent", "   \n", true, 2, 3, "\nx", "   \nx\n"},
+      {"auto indent keeps at most 500 blanks", std::string(600, ' ') + "a\n", true, 2, 601, "\nx",
+       std::string(600, ' ') + "a\n" + std::string(500, ' ') + "x\n"},
       {"backspace at column 0 joins the rows", "ab\ncd\n", false, 3, 0, "<", "abcd\n"},
       {"backspace at the very start does nothing", "ab\n", false, 2, 0, "<", "ab\n"},
       {"delete at the end of a row joins it", "ab\ncd", false, 2, 2, ">", "abcd"},

@@ -26,7 +26,7 @@ public:
   static constexpr int kLineBufferBytes = 4196;
   static constexpr int kDisplayBytes = 4186;     // bytes of a row shown, a blank follows
   static constexpr int kSearchRowBytes = 4096;
-  static constexpr int kIndentBytes = 500;
+  static constexpr int kMostIndent = 500;  // blanks and TABs an auto-indent keeps at most
   static constexpr int kErrorBytes = 100;
 
   TextEditor() = default;
@@ -172,7 +172,7 @@ public:
   char headerLine[200] = {};
   char lineBuffer[kLineBufferBytes] = {};
   char searchRow[kLineBufferBytes] = {};
-  char indentText[kIndentBytes] = {};
+  char indentText[kMostIndent + 1] = {};
   char errorText[kErrorBytes] = {};
   LineOffsetCache cache;
 
