@@ -21,22 +21,9 @@
 #include "view/View.h"
 #include "view/ViewFilter.h"
 #include "view/ViewList.h"
+#include "SystemClipboard.h"
 
 namespace {
-
-// The clipboard text as another program reads it.
-std::string systemClipboardText() {
-  std::string text;
-  if (!OpenClipboard(nullptr)) return "(cannot open)";
-  if (HANDLE data = GetClipboardData(CF_TEXT)) {
-    if (const char* p = static_cast<const char*>(GlobalLock(data))) text = p;
-    GlobalUnlock(data);
-  } else {
-    text = "(no text)";
-  }
-  CloseClipboard();
-  return text;
-}
 
 // Puts a file drop of the names on the clipboard as another program would.
 void offerFileDrop(const std::vector<std::string>& names) {

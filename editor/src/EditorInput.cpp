@@ -102,16 +102,14 @@ void trackShiftSelection(TextEditor& e, int flags) {
   v.trackSelection(e.cursorLine(), e.column, 0, flags);
 }
 
-// The editor's selection as a new text the caller frees, or none.
-char* selectedText(TextEditor& e) {
+// The editor's selection within one line as a new text the caller frees, or none.
+char* selectedPiece(TextEditor& e) {
   View::Selection& s = e.view->selection;
-  if (s.startLine == -1 || s.startColumn < 0 || s.endColumn < 0) return nullptr;
-  const int64_t first = e.firstLine();
-  int32_t r1 = static_cast<int32_t>(s.startLine - first);
-  int32_t r2 = static_cast<int32_t>((s.endLine == -1 ? s.startLine : s.endLine) - first);
-  if (r1 < 2 || r2 < r1 || r2 > e.lineCount() - 2) return nullptr;
-  int32_t from = e.rowOffset(r1) + s.startColumn;
-  int32_t to = e.rowOffset(r2) + s.endColumn + (s.endExclusive ? 0 : 1);
+  if (s.startLine == -1 || s.endLine != -1 || s.startColumn < 0 || s.endColumn < 0) return nullptr;
+  const int32_t r = static_cast<int32_t>(s.startLine - e.firstLine());
+  if (r < 2 || r > e.lineCount() - 2) return nullptr;
+  int32_t from = e.rowOffset(r) + s.startColumn;
+  int32_t to = e.rowOffset(r) + s.endColumn + (s.endExclusive ? 0 : 1);
   if (to > e.editBuffer->length) to = e.editBuffer->length;
   if (to <= from) return nullptr;
   char* text = static_cast<char*>(std::malloc(static_cast<size_t>(to - from) + 1));
@@ -121,13 +119,21 @@ char* selectedText(TextEditor& e) {
   return text;
 }
 
-// Copies the editor's selection to the clipboard: true when something was copied.
-bool copySelection(TextEditor& e) {
-  char* text = selectedText(e);
+// Copies the editor's selection to the clipboard; the selection stays. Several lines are
+// copied as the view copies them (each line with CR LF behind it, the last one only when it
+// was cut; with flag 0x20 joined into paragraphs). A part of one line goes as its bytes: the
+// view's copy of a line shows its TABs as blanks and keeps at most 500 characters, which would
+// change or shorten the text a cut takes away. True when a text went to the clipboard.
+bool copySelection(TextEditor& e, char letter = 'e', int flags = 0) {
+  if (!e.hasSelection()) return false;
+  if (e.view->selection.endLine != -1)
+    return e.view->applySelection(false, false, letter, flags) == 0 && clip.lastCopyLength() > 0;
+  char* text = selectedPiece(e);
   if (!text) return false;
-  int rc = clip.setText(text, 0);
+  bool copied = clip.setText(text, 0) == 0;
   std::free(text);
-  return rc == 0;
+  if (copied) e.view->showClipInfo();
+  return copied;
 }
 
 void selectRows(TextEditor& e, int32_t fromRow, int32_t fromColumn, int32_t toRow, int32_t toColumn) {
@@ -233,7 +239,7 @@ LRESULT TextEditor::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM l
             typeChar('\t');
           break;
         case VK_INSERT:
-          if (ctrl) copySelection(*this);
+          if (ctrl) (void)copySelection(*this);
           else if (shift) pasteClip(false);
           else overwrite = !overwrite;
           break;
@@ -242,10 +248,8 @@ LRESULT TextEditor::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM l
             onCommand(2175);
           } else if (hasSelection()) {
             if (ctrl) onCommand(2166);
-            else {
-              if (shift) copySelection(*this);
-              dblock(1);
-            }
+            else if (shift) onCommand(2154);
+            else dblock(1);
           } else {
             dchar('d');
           }
@@ -307,17 +311,17 @@ LRESULT TextEditor::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM l
           case 1: onCommand(2178); break;              // Ctrl+A
           case 3:                                      // Ctrl+C
             if (shift) onCommand(2161);
-            else copySelection(*this);
+            else (void)copySelection(*this);
             break;
           case 22: pasteClip(shift); break;            // Ctrl+V
           case 23:                                     // Ctrl+W
+            // The lines are copied as paragraphs (a line joins the next one unless it ends one)
+            // and, without Shift, pasted back over the selection re-wrapped to the view width.
             if (v.selection.startLine == -1 || v.selection.endLine == -1) {
               status("select multi line text first.");
-            } else if (char* text = selectedText(*this)) {
-              clip.setText(text, 0);
+            } else if (copySelection(*this, 'W', 0x24)) {
               v.selection.mode = 'W';
-              if (!shift) pasteText(text, true);
-              std::free(text);
+              if (!shift) pasteClip(true);
             }
             break;
           case 18: {                                   // Ctrl+R
@@ -427,9 +431,10 @@ bool TextEditor::onCommand(int commandId) {
     case 2054: repeatEdit(false, true, true); break;
     case 2153: undo(); break;
     case 2154:
-      if (hasSelection() && copySelection(*this)) dblock(1);
+      // Cut: the selection goes only once the clipboard holds it.
+      if (copySelection(*this)) dblock(1);
       break;
-    case 2155: copySelection(*this); break;
+    case 2155: (void)copySelection(*this); break;
     case 2156: pasteClip(false); break;
     case 2157: case 2162: case 2163: break;
     case 2159:
@@ -451,22 +456,17 @@ bool TextEditor::onCommand(int commandId) {
     case 2166: {
       handled = false;
       redraw = 0;
-      View* nearby = nullptr;
-      for (View* candidate : {rview(view), lview(view)})
-        if (!nearby && candidate && candidate->editor && candidate->editor->buffer()) nearby = candidate;
-      if (!nearby) {
+      View* nearby = v.nearbyEditor();
+      if (!nearby || !nearby->editor) {
         status("no nearby editor found.");
         break;
       }
-      char* text = selectedText(*this);
-      if (!text) {
+      if (!copySelection(*this, 'e', 6)) {
         status("no text selected.");
         break;
       }
-      clip.setText(text, 0);
       dblock(1);
-      nearby->editor->pasteText(text, false);
-      std::free(text);
+      nearby->editor->pasteClip(false);
       nearby->refresh(0);
       break;
     }

@@ -29,6 +29,7 @@
 #include "view/View.h"
 #include "view/ViewList.h"
 #include "HeldKeys.h"
+#include "SystemClipboard.h"
 
 namespace {
 
@@ -1193,6 +1194,69 @@ TEST_F(Editor, ShiftCursorKeysSelectThePassedCharacters) {
     view->onMessage(nullptr, WM_KEYDOWN, VK_DELETE, 0);
     resetInputState();
     EXPECT_EQ(bufferText(e), c.after);
+    e.setModified(false);
+    ASSERT_EQ(view->toggleEdit(0, nullptr, 0), 0);
+  }
+}
+
+// Copies and cuts of the editor's selection as the keys reach the view window: the clipboard
+// holds what another program reads (several lines with CR LF, the last one only when the
+// selection took its line end; a part of one line as its bytes, TABs kept), a cut pasted back
+// gives the text as it was, and Ctrl+W joins the lines into a paragraph and puts it back
+// re-wrapped.
+TEST_F(Editor, CopiesAndCutsGiveTheClipboardTheSelectedText) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int32_t row, column;
+    std::vector<int> shiftKeys;  // cursor keys with Shift held: the selection
+    int copy;                    // WM_CHAR with Ctrl held (3 Ctrl+C, 23 Ctrl+W), or a key:
+                                 // -VK_INSERT Ctrl+Insert, -VK_DELETE Shift+Delete
+    const char* clipboard;
+    const char* after;           // the text after the copy (after the paste back for a cut)
+    const char* cut = nullptr;   // the text after a cut
+  } cases[] = {
+      {"ctrl+c of a part of one line", "a\tbc\n", 2, 0, {VK_RIGHT, VK_RIGHT}, 3, "a\t", "a\tbc\n"},
+      {"ctrl+c of a whole row", "alpha\nbeta\ngamma\n", 2, 0, {VK_DOWN}, 3, "alpha\r\n",
+       "alpha\nbeta\ngamma\n"},
+      {"ctrl+c ending inside a row", "alpha\nbeta\ngamma\n", 2, 1, {VK_DOWN, VK_RIGHT}, 3,
+       "lpha\r\nbe", "alpha\nbeta\ngamma\n"},
+      {"ctrl+insert of two rows", "alpha\nbeta\ngamma\n", 2, 0, {VK_DOWN, VK_DOWN}, -VK_INSERT,
+       "alpha\r\nbeta\r\n", "alpha\nbeta\ngamma\n"},
+      {"shift+delete cuts, ctrl+v puts it back", "alpha\nbeta\ngamma\n", 2, 2, {VK_DOWN, VK_RIGHT},
+       -VK_DELETE, "pha\r\nbet", "alpha\nbeta\ngamma\n", "ala\ngamma\n"},
+      {"ctrl+w makes one paragraph of the rows", "aaaa bbbb\ncccc dddd\neeee ffff\nend\n", 2, 0,
+       {VK_DOWN, VK_DOWN, VK_DOWN}, 23, "aaaa bbbb cccc dddd eeee ffff\r\n",
+       "aaaa bbbb cccc dddd eeee ffff\nend\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextEditor& e = edit(c.text);
+    view->resetSelection(0);  // the last case's
+    e.placeCursor(c.row, c.column, false, false);
+    {
+      HeldKeys shift({VK_SHIFT, VK_LSHIFT});
+      for (int key : c.shiftKeys) view->onMessage(nullptr, WM_KEYDOWN, static_cast<WPARAM>(key), 0);
+    }
+    if (c.copy == -VK_DELETE) {
+      HeldKeys shift({VK_SHIFT, VK_LSHIFT});
+      view->onMessage(nullptr, WM_KEYDOWN, VK_DELETE, 0);
+    } else {
+      HeldKeys ctrl({VK_CONTROL, VK_LCONTROL});
+      if (c.copy < 0)
+        view->onMessage(nullptr, WM_KEYDOWN, static_cast<WPARAM>(-c.copy), 0);
+      else
+        view->onMessage(nullptr, WM_CHAR, static_cast<WPARAM>(c.copy), 0);
+    }
+    EXPECT_EQ(systemClipboardText(), c.clipboard);
+    if (c.cut) {
+      EXPECT_EQ(bufferText(e), c.cut);
+      HeldKeys ctrl({VK_CONTROL, VK_LCONTROL});
+      view->onMessage(nullptr, WM_CHAR, 22, 0);  // Ctrl+V
+    }
+    resetInputState();
+    EXPECT_EQ(bufferText(e), c.after);
+    EXPECT_EQ(e.checkIntegrity("test", 2), 0);
     e.setModified(false);
     ASSERT_EQ(view->toggleEdit(0, nullptr, 0), 0);
   }

@@ -129,8 +129,10 @@ void View::pixelToTextPos(int32_t textX, int32_t textY, int* row, int* column) c
 // Tracking.
 
 void View::trackSelection(int64_t line, int column, int mode, int flags) {
-  if (line < 0 || line >= lineCount(2)) return;
-  selection.editor = (mode & 1) == 0 && isEditing() && mode != 6 ? 1 : 0;
+  // An editor selection may reach the lines the editor added behind the stored ones.
+  const bool inEditor = (mode & 1) == 0 && isEditing() && mode != 6;
+  if (line < 0 || line >= lineCount(inEditor ? 4 : 2)) return;
+  selection.editor = inEditor ? 1 : 0;
   if ((flags & 4) && (ctrlHeld || shiftHeld || altHeld)) {
     selection.editor = 0;
     selection.modifier = 1;
@@ -245,7 +247,7 @@ int View::applySelection(bool search, bool bookmark, char letter, int flags) {
     resetSelection(0);
   };
   if (selection.endLine < 0) {
-    if (selection.startLine >= lineCount(2)) {
+    if (selection.startLine >= lineCount(selection.editor && editor ? 4 : 2)) {
       resetSelection(0);
       return 2;
     }
@@ -320,12 +322,15 @@ int View::applySelection(bool search, bool bookmark, char letter, int flags) {
     return 0;
   }
 
-  // Several lines.
-  int64_t count = lineCount(2);
+  // Several lines. An editor selection reads the lines of its editor, which may differ from
+  // the stored text; the editor gives each line in one buffer of its own, so a line is used up
+  // before the next one is read.
+  const int lineFlags = selection.editor && editor ? 4 : 0;
+  int64_t count = lineCount(lineFlags ? 4 : 2);
   int64_t last = selection.endLine < count ? selection.endLine : count - 1;
   int64_t total = 0;
   for (int64_t line = selection.startLine; line <= last; ++line)
-    total += trimmedLength(displayLine(line, 0)) + 2;
+    total += trimmedLength(displayLine(line, lineFlags)) + 2;
   char* buffer = static_cast<char*>(std::malloc(static_cast<size_t>(total + 1000)));
   if (!buffer) {
     resetSelection(0);
@@ -336,14 +341,19 @@ int View::applySelection(bool search, bool bookmark, char letter, int flags) {
   int longest = 0;
   if (reflow)
     for (int64_t line = selection.startLine + 1; line <= last + 1 && line < count; ++line) {
-      int n = trimmedLength(displayLine(line, 0));
+      int n = trimmedLength(displayLine(line, lineFlags));
       if (n > longest) longest = n;
     }
   char* out = buffer;
   for (int64_t line = selection.startLine; line <= last; ++line) {
-    const char* text = displayLine(line, 0);
+    const char* text = displayLine(line, lineFlags);
     int length = trimmedLength(text);
+    const int ownLength = trimmedLength(text[0] == ' ' ? text + 1 : text);
+    // A line's text is followed by the blank every stored line ends in.
+    const int textLength = static_cast<int>(std::strlen(text)) - 1;
     int from = 0;
+    // An editor selection whose end lies past its last line's text takes that line's end along:
+    // the line is cut off at its end and its line break follows.
     bool cut = false;
     if (selection.editor) {
       if (line == selection.startLine && selection.startColumn > 0) {
@@ -352,10 +362,8 @@ int View::applySelection(bool search, bool bookmark, char letter, int flags) {
       if (line == selection.endLine && selection.endColumn >= 0) {
         if (selection.endColumn == 0 && line != selection.startLine) break;
         int end = selection.endColumn + (selection.endExclusive ? 0 : 1);
-        if (end < length) {
-          length = end;
-          cut = true;
-        }
+        if (end > textLength) cut = true;
+        if (end < length) length = end;
       }
     }
     if (length > from) {
@@ -369,12 +377,9 @@ int View::applySelection(bool search, bool bookmark, char letter, int flags) {
     bool mayJoin = line + 1 < count && line + 1 != selection.endLine &&
                    !(line == selection.endLine && selection.editor && selection.endColumn > 0);
     if (reflow && length > 0 && mayJoin) {
-      const char* next = displayLine(line + 1, 0);
+      const char* next = displayLine(line + 1, lineFlags);
       unsigned char first = static_cast<unsigned char>(next[0]);
-      const char* own = text[0] == ' ' ? text + 1 : text;
-      int ownLength = trimmedLength(own);
-      join = next[0] && first != ' ' && first != '\t' && first != 0xA0 &&
-             ownLength * 3 >= longest * 2;
+      join = next[0] && first != ' ' && first != '\t' && first != 0xA0 && ownLength * 3 >= longest * 2;
     }
     if (join) {
       *out++ = ' ';

@@ -18,23 +18,11 @@
 #include "view/MasterFrame.h"
 #include "view/ViewFilter.h"
 #include "view/ViewToggles.h"
+#include "SystemClipboard.h"
 
 namespace {
 
 constexpr int kScrollAllItem = 267;
-
-std::string clipboardText() {
-  std::string text;
-  if (!OpenClipboard(nullptr)) return "(cannot open)";
-  if (HANDLE data = GetClipboardData(CF_TEXT)) {
-    if (const char* p = static_cast<const char*>(GlobalLock(data))) text = p;
-    GlobalUnlock(data);
-  } else {
-    text = "(no text)";
-  }
-  CloseClipboard();
-  return text;
-}
 
 class Clicks : public SearchViewFixture {
 protected:
@@ -137,7 +125,7 @@ TEST_F(Clicks, MaskRowClicks) {
   copyString(v.state.pathMask, "*.txt", sizeof v.state.pathMask);
   // Ctrl+click on the find mask row copies the find mask.
   clickAt(MAKELPARAM(10 + 8 * 9, 8 + 16 * (v.rows - 2) + 8), 100000, MK_CONTROL);
-  EXPECT_EQ(clipboardText(), "alpha");
+  EXPECT_EQ(systemClipboardText(), "alpha");
   // A click in the text of the find mask puts the cursor there and gives it the focus.
   v.state.maskFocus = 1;
   clickAt(MAKELPARAM(10 + 8 * 9 + 2, 8 + 16 * (v.rows - 2) + 8), 200000);
@@ -236,7 +224,7 @@ TEST_F(Clicks, CtrlDragOverAPhraseCopiesItOnRelease) {
   send(WM_LBUTTONUP, MK_CONTROL, at(v, 4, 9));
   ctrlHeld = true;
   v.onControlUp();
-  EXPECT_EQ(clipboardText(), "hello line");
+  EXPECT_EQ(systemClipboardText(), "hello line");
   EXPECT_EQ(v.selection.startLine, -1);
 }
 
@@ -321,7 +309,7 @@ TEST_F(Clicks, RightAndMiddleButtons) {
   // flash marks the line.
   send0(WM_RBUTTONDOWN, MK_RBUTTON | MK_CONTROL | MK_SHIFT, at(v, 3, 3));
   send0(WM_RBUTTONUP, MK_CONTROL | MK_SHIFT, at(v, 3, 3));
-  EXPECT_EQ(clipboardText(), "a hello line");
+  EXPECT_EQ(systemClipboardText(), "a hello line");
   EXPECT_STREQ(v.state.clipText, "a hello line\n");
   EXPECT_EQ(v.flashLine, 13);
   resetInputState();
@@ -451,11 +439,11 @@ TEST_F(Clicks, CtrlOnTheFirstRowSelectsInTheTitleOrCopiesTheRow) {
     if (c.title) {
       EXPECT_EQ(v.selection.startLine, c.topLine);
       EXPECT_EQ(v.selection.mode, 0);
-      EXPECT_EQ(clipboardText(), "before");
+      EXPECT_EQ(systemClipboardText(), "before");
       ctrlHeld = true;
       v.onControlUp();
     }
-    EXPECT_EQ(clipboardText(), c.copied);
+    EXPECT_EQ(systemClipboardText(), c.copied);
     EXPECT_EQ(v.selection.startLine, -1);
   }
 }

@@ -18,6 +18,7 @@
 #include "controls/Clipboard.h"
 #include "view/InputState.h"
 #include "view/TestScreen.h"
+#include "SystemClipboard.h"
 
 namespace {
 
@@ -27,19 +28,6 @@ constexpr int kTrimKeepFirstItem = 292;
 const std::vector<TestText> kTexts = {
     {"one.txt", {"alpha_beta9 gamma delta", "   ", "second line  ", "third\tline", "last one"}},
 };
-
-std::string clipboardText() {
-  std::string text;
-  if (!OpenClipboard(nullptr)) return "(cannot open)";
-  if (HANDLE data = GetClipboardData(CF_TEXT)) {
-    if (const char* p = static_cast<const char*>(GlobalLock(data))) text = p;
-    GlobalUnlock(data);
-  } else {
-    text = "(no text)";
-  }
-  CloseClipboard();
-  return text;
-}
 
 void emptyClipboard() {
   if (!OpenClipboard(nullptr)) return;
@@ -177,7 +165,7 @@ TEST_F(Selecting, TheActionLettersReachTheirOperations) {
     ASSERT_EQ(span(v), "12..16");
     v.selection.mode = c.mode;
     EXPECT_EQ(v.applySelection(c.search, c.bookmark, c.letter, 0), c.result);
-    EXPECT_EQ(clipboardText(), c.clipboard ? c.clipboard : "(no text)");
+    EXPECT_EQ(systemClipboardText(), c.clipboard ? c.clipboard : "(no text)");
     if (c.findMask) { EXPECT_STREQ(v.state.findQuery.maskText, c.findMask); }
     EXPECT_STREQ(right.state.findQuery.maskText, c.rightMask ? c.rightMask : "");
     if (c.message) { EXPECT_STREQ(v.messageLine, c.message); }
@@ -210,7 +198,7 @@ TEST_F(Selecting, SeveralLinesAreCopiedTrimmedAndJoined) {
     v.trackSelection(lineOf("alpha_beta9 gamma delta") + 1, 0, 0, 2);  // the blank line
     v.trackSelection(lineOf("third\tline"), 0, 0, 2);
     EXPECT_EQ(v.applySelection(false, false, 'c', 0), 0);
-    EXPECT_EQ(clipboardText(), c.text);
+    EXPECT_EQ(systemClipboardText(), c.text);
   }
 }
 
@@ -221,7 +209,7 @@ TEST_F(Selecting, ReflowJoinsLinesButNotTheOneBeforeTheEnd) {
   v.trackSelection(lineOf("alpha_beta9 gamma delta"), 0, 0, 2);
   v.trackSelection(lineOf("third\tline"), 0, 0, 2);
   EXPECT_EQ(v.applySelection(false, false, 'c', 0x20), 0);
-  EXPECT_EQ(clipboardText(), "alpha_beta9 gamma delta\r\n\r\nsecond line\r\nthird\tline ");
+  EXPECT_EQ(systemClipboardText(), "alpha_beta9 gamma delta\r\n\r\nsecond line\r\nthird\tline ");
 }
 
 TEST_F(Selecting, TrimmedLengthFollowsTheSettings) {
@@ -260,7 +248,7 @@ TEST_F(Selecting, ASelectionNeverReadsBeyondTheStore) {
   v.trackSelection(lineOf("last one"), 0, 0, 2);
   load({{"short.txt", {"x", "y"}}});
   EXPECT_EQ(v.applySelection(false, false, 'c', 0), 0);
-  EXPECT_FALSE(clipboardText().empty());
+  EXPECT_FALSE(systemClipboardText().empty());
   // Columns far beyond a row end extract nothing.
   v.selection = View::Selection{};
   v.selection.startLine = 0;
@@ -276,7 +264,7 @@ TEST_F(Selecting, ModifierReleasesApplyTheSelection) {
   // Ctrl released over a mode 0 selection copies it.
   v.trackSelection(line, 18, 0, 2);
   v.onControlUp();
-  EXPECT_EQ(clipboardText(), "delta");
+  EXPECT_EQ(systemClipboardText(), "delta");
   EXPECT_EQ(v.selection.startLine, -1);
   // Shift released searches it in this view.
   v.trackSelection(line, 18, 0, 2);
