@@ -273,23 +273,22 @@ const char* TextEditor::findText() const {
   return findReplace.hasSearch() ? findReplace.searchText : nullptr;
 }
 
-int TextEditor::findPrevNext(bool backward, bool useSearchText) {
-  (void)useSearchText;
+int TextEditor::findPrevNext(bool backward, int messageMode) {
   if (!editBuffer || !view) return 1;
   const char* direction = backward ? "prev" : "next";
   if (!hasSelection()) {
     if (!findReplace.hasSearch()) {
       logMessage("[blue] %s %s ...", direction, view->state.findQuery.maskText);
-      return nextFindHit(backward, 1) ? 0 : 1;
+      return nextFindHit(backward, messageMode) ? 0 : 1;
     }
     logMessage("[blue] %s %s / %s ...", direction, findReplace.searchText, findReplace.replaceText);
-    return nextRecentSource(findReplace.searchText, backward, 1) ? 0 : 1;
+    return nextRecentSource(findReplace.searchText, backward, messageMode) ? 0 : 1;
   }
   // The selection is searched as a phrase, and a phrase lies within one row: a selection over
   // several rows has none (selectionText refuses it) and finds nothing.
   char phrase[501];
   if (!selectionText(phrase, sizeof phrase)) return 1;
-  return nextRecentSource(phrase, backward, 1) ? 0 : 1;
+  return nextRecentSource(phrase, backward, messageMode) ? 0 : 1;
 }
 
 int TextEditor::repeatEdit(bool backward, bool oneStep, bool adaptCase) {

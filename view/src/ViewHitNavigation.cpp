@@ -118,7 +118,7 @@ void stepEditor(View& view, bool backward) {
   const char* text = view.editor ? view.editor->findText() : nullptr;
   if (!text) text = view.state.findQuery.maskText;
   logMessage(backward ? "[blue] skip to prev %s" : "[blue] skip to next %s", text ? text : "");
-  if (view.editor) (void)view.editor->findPrevNext(backward, true);
+  if (view.editor) (void)view.editor->findPrevNext(backward, 1);
   view.recompose(0);
   view.repaint(0);
 }

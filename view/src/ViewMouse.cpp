@@ -201,9 +201,7 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             refresh(0);
             break;
           default:
-            // Without a placed thumb the press maps straight to a line.
-            press.scrollbarDrag = 1;
-            dragScroll(s.x, s.y);
+            // Beside the thumb's column, or no thumb placed: the press is taken, nothing moves.
             break;
         }
         return 1;
@@ -677,8 +675,7 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
           contextLine >= 0 && within(press.middle, s.x, s.y, 10)) {
         if (View* left = lview(this)) {
           left->closeFilter(true);
-          left->state.topline = static_cast<int32_t>(left->clampLine(contextLine - headers - 3));
-          left->refresh(0);
+          left->gotoLine(contextLine - headers - 3);
         }
         resetSelection(0);
         refresh(0);

@@ -166,6 +166,11 @@ TEST_F(Clicks, ScrollbarPressesPageAndDragTheThumb) {
   int32_t before = v.state.topline;
   clickAt(MAKELPARAM(705, 200), 200000);  // below it
   EXPECT_EQ(v.state.topline, before + page);
+  // Beside the thumb's column (still in the scrollbar's) a press moves nothing and drags nothing.
+  before = v.state.topline;
+  clickAt(MAKELPARAM(718, 200), 250000);
+  EXPECT_EQ(v.state.topline, before);
+  EXPECT_EQ(v.press.scrollbarDrag, 0);
   // A press on the thumb and a drag to the middle of the column show the middle of the text.
   ScriptedClock::set(300000);
   send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(705, 110));

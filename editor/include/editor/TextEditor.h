@@ -152,7 +152,7 @@ public:
   bool prevFindHit(int mode);
   bool nextRecentSource(const char* phrase, bool backward, int mode);
   bool prevRecentSource(const char* phrase, int mode);
-  int findPrevNext(bool backward, bool useSearchText);
+  int findPrevNext(bool backward, int messageMode);
   int repeatEdit(bool backward, bool oneStep, bool adaptCase);
   const char* findText() const;
 
