@@ -65,6 +65,9 @@ protected:
   void SetUp() override {
     ViewListFixture::SetUp();
     codePage.select(1252);
+    // Every test starts from the default settings, not from what the tests before it left.
+    ASSERT_EQ(KNConfig::init(), 0);
+    ASSERT_EQ(KNConfig::resetToDefaults(), 0);
     resetGlobals();
     platformSeams.now = ScriptedClock::now;
     platformSeams.inputPending = ScriptedInput::pending;
