@@ -116,7 +116,7 @@ int View::trackTextUnderMouse(int32_t pointerX, int32_t pointerY, TextBlock** fo
   if (row > kMaxRow || column > kMaxColumn) return 0;
   column += state.horizontalOffset;
   int64_t line = state.topline + static_cast<int64_t>(row);
-  if (line >= lineCount(2)) return 0;
+  if (line >= lineCount(editor && editor->buffer() ? 4 : 2)) return 0;
   TextBlock* text = nullptr;
   if (filterMode(false) != 0) {
     const char* address = rawLineText(line, nullptr, false);
@@ -128,13 +128,14 @@ int View::trackTextUnderMouse(int32_t pointerX, int32_t pointerY, TextBlock** fo
     uint8_t textIndex = 0;
     text = textOfLine(line, nullptr, &textIndex, 0);
   }
-  if (!text || !text->name) return 0;
+  if (!text) return 0;
   int64_t storeLine = filterMode(false) != 0 ? text->globalLineOf(rawLineText(line, nullptr, false))
                                               : line;
   int64_t lineInText = storeLine - text->firstLine;
   if (lineInText < 0 || lineInText >= text->lineCount) return 0;
   int result = 0;
-  if (!shiftHeld) {
+  // A text without a name (the stream header in front of the first record) names nothing.
+  if (!shiftHeld && text->name) {
     if (std::strlen(text->name) <= kFileNameChars) {
       if (found) *found = text;
       if (std::strcmp(text->name, currentFileName) != 0) {

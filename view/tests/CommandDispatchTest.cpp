@@ -802,6 +802,11 @@ TEST_F(CommandDispatch, TextUnderThePointerNamesTheWindowTitle) {
                             MAKELPARAM(view(0).mouseX, view(0).textTop + otherRow * view(0).lineHeight + 3));
   EXPECT_STRNE(view(0).currentFileName, "");
   EXPECT_STRNE(view(0).currentFileName, "C:\\proj\\src\\a.c");
+  // The stream header in front of the first record belongs to a text without a name: the
+  // position is remembered there, the file name stays.
+  std::string named = view(0).currentFileName;
+  EXPECT_EQ(view(0).trackTextUnderMouse(view(0).mouseX, view(0).textTop + 3, nullptr), 1);
+  EXPECT_EQ(view(0).currentFileName, named);
 }
 
 }  // namespace
