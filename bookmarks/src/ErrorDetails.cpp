@@ -2,12 +2,14 @@
 #include "bookmarks/ErrorDetails.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "base/MessageLog.h"
+#include "base/OutOfMemory.h"
 #include "base/StringTable.h"
 #include "controls/MessageBox.h"
 
@@ -25,7 +27,7 @@ int addFormatted(bool logged, const char* format, va_list args) {
   if (!details) {
     details = new (std::nothrow) StringTable();
     if (!details) {
-      logError(0, "no memory for the error details");
+      reportOutOfMemory(2110901, static_cast<int32_t>(sizeof(StringTable)), 0);
       return 9;
     }
   }
