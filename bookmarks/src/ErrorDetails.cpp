@@ -76,6 +76,7 @@ const char* errorDetailsText() {
 
 void showErrorDetails() { (void)messageBox(nullptr, errorDetailsText(), "last error details", MB_OK); }
 
+// The empty first message the start-up puts in is no message.
 bool hasErrorDetails() {
   for (int i = 0; i < errorDetailCount(); ++i) {
     if (errorDetailAt(i)[0]) return true;
