@@ -363,9 +363,17 @@ LRESULT TextEditor::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM l
         if (!v.modifierClick) {
           if (ctrl) v.saveSelection();
           if (config.wordShowTime > 0 && v.selection.startLine >= 0) {
-            v.reselection.line = v.selection.startLine;
-            v.reselection.startColumn = v.selection.startColumn;
-            v.reselection.endColumn = v.selection.endColumn;
+            // The record is painted by screen columns; the editor's selection counts characters.
+            const View::Selection& s = v.selection;
+            int32_t from = s.startColumn, to = s.endColumn;
+            if (s.editor && from >= 0 && to >= 0) {
+              const int64_t endLine = s.endLine == -1 ? s.startLine : s.endLine;
+              to = columnOfIndex(endLine, s.endExclusive ? to : to + 1) - 1;
+              from = columnOfIndex(s.startLine, from);
+            }
+            v.reselection.line = s.startLine;
+            v.reselection.startColumn = from;
+            v.reselection.endColumn = to;
             v.armTimer(kReselectionTimer, config.wordShowTime);
           }
           v.resetSelection(0);

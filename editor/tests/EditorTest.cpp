@@ -807,8 +807,12 @@ TEST_F(Editor, ClickAndDragSelect) {
 
 // A Ctrl click while editing goes to the view; the first one keeps the selection shown for
 // "wordshowtime" and saves it, later ones leave that alone until Ctrl is released.
+// A Ctrl click keeps the editor's selection shown for "wordshowtime": the record holds the
+// screen columns the selection covers (a TAB before it counts its width), and the click goes on
+// to the view's own selection handling; the keys and the clicks go through the view's window
+// messages.
 TEST_F(Editor, ModifierClickKeepsTheSelectionForAWhile) {
-  TextEditor& e = edit("alpha\nbeta\ngamma\n");
+  TextEditor& e = edit("alpha\n\tbeta\ngamma\n");
   KNConfig::setInt(266, 0);
   view->charWidth = 8;
   view->lineHeight = 16;
@@ -818,32 +822,48 @@ TEST_F(Editor, ModifierClickKeepsTheSelectionForAWhile) {
   };
   int32_t savedShowTime = config.wordShowTime;
   config.wordShowTime = 700;
-  View::Selection& s = view->selection;
-  s.startLine = e.firstLine() + 2;
-  s.startColumn = 1;
-  s.endLine = -1;
-  s.endColumn = 3;
-  ctrlHeld = true;
-  int flags = -1;
-  e.onMessage(nullptr, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, at(3, 2), &flags);
-  EXPECT_EQ(flags, 0) << "the view handles the click";
-  EXPECT_EQ(view->reselection.line, e.firstLine() + 2);
-  EXPECT_EQ(view->reselection.startColumn, 1);
-  EXPECT_EQ(view->reselection.endColumn, 3);
-  EXPECT_EQ(view->armedTimers[9], 700);
-  EXPECT_EQ(s.startLine, -1) << "the selection is reset";
-  EXPECT_EQ(view->modifierClick, 1);
-  // A second Ctrl click keeps what the first one kept.
+  view->resetSelection(0);
+  e.placeCursor(3, 1, false, false);  // on the "b" behind the TAB
+  {
+    HeldKeys shift({VK_SHIFT, VK_LSHIFT});
+    for (int i = 0; i < 3; ++i) view->onMessage(nullptr, WM_KEYDOWN, VK_RIGHT, 0);  // "bet"
+  }
+  const int64_t line = e.firstLine() + 3;
+  const int32_t first = e.columnOfIndex(line, 1);
+  ASSERT_GT(first, 1) << "the TAB is wider than one column";
+  {
+    HeldKeys ctrl({VK_CONTROL, VK_LCONTROL});
+    view->onMessage(nullptr, WM_KEYDOWN, VK_CONTROL, 0);
+    view->onMessage(nullptr, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, at(4, 2));
+    EXPECT_EQ(view->reselection.line, line);
+    EXPECT_EQ(view->reselection.startColumn, first);
+    EXPECT_EQ(view->reselection.endColumn, first + 2);
+    EXPECT_EQ(view->armedTimers[9], 700);
+    // The editor's selection is gone; the view's own selection handling took the click.
+    EXPECT_EQ(view->selection.editor, 0);
+    EXPECT_EQ(view->modifierClick, 1);
+    view->onMessage(nullptr, WM_LBUTTONUP, MK_CONTROL, at(4, 2));
+  }
+  // A second Ctrl click before Ctrl is released keeps what the first one kept.
   view->reselection.line = -1;
-  s.startLine = e.firstLine() + 1;
-  e.onMessage(nullptr, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, at(3, 2), &flags);
-  EXPECT_EQ(view->reselection.line, -1);
-  ctrlHeld = false;
-  s.startLine = -1;
-  view->onControlUp();
+  {
+    HeldKeys both({VK_CONTROL, VK_LCONTROL, VK_SHIFT, VK_LSHIFT});
+    view->onMessage(nullptr, WM_KEYDOWN, VK_RIGHT, 0);
+  }
+  ASSERT_NE(view->selection.startLine, -1);
+  {
+    HeldKeys ctrl({VK_CONTROL, VK_LCONTROL});
+    view->onMessage(nullptr, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, at(3, 2));
+    EXPECT_EQ(view->reselection.line, -1);
+    view->onMessage(nullptr, WM_LBUTTONUP, MK_CONTROL, at(3, 2));
+  }
+  view->onMessage(nullptr, WM_KEYUP, VK_CONTROL, 0);
   EXPECT_EQ(view->modifierClick, 0);
+  resetInputState();
   config.wordShowTime = savedShowTime;
+  view->resetSelection(0);
   e.setModified(false);
+  ASSERT_EQ(view->toggleEdit(0, nullptr, 0), 0);
 }
 
 // Cursor follow keeps the cursor 4 rows inside the view.
