@@ -36,8 +36,10 @@ SCREEN=$WORK/buttons-log.txt.screen
 # Seconds a step may take on a busy machine before it counts as failed.
 WAIT=60
 
-printf 'alpha one\nalpha two\n' >"$WORK/data/alpha/a.txt"
-printf 'beta one\nbeta two\n' >"$WORK/data/beta/b.txt"
+# Words no folder name holds: a search also looks at the name line of each text, and the
+# folders lie wherever the build does.
+printf 'alpha zyxone\nalpha zyxtwo\n' >"$WORK/data/alpha/a.txt"
+printf 'beta zyxone\nbeta zyxtwo\n' >"$WORK/data/beta/b.txt"
 printf 'config-version 170\r\n<KNControls>\r\ncontrol type=scope;views=;script=;title=only alpha;parms=alpha\r\n</KNControls>\r\n' \
   >"$WORK/run/kavrin-config.txt"
 
@@ -71,7 +73,7 @@ cd "$WORK/run"
 gui_start_app "$PREFIX" "$EXE" "$(winpath "$WORK/data")" || fail "cannot start"
 cd "$OLDPWD"
 wid=$(gui_wait_window 'Kavrin|data' 90) || fail "no kavrin window"
-gui_wait_for 'grep -q "^[0-9]*	beta two" "$SCREEN" 2>/dev/null' "$WAIT" || fail "the texts are not shown"
+gui_wait_for 'grep -q "^[0-9]*	beta zyxtwo" "$SCREEN" 2>/dev/null' "$WAIT" || fail "the texts are not shown"
 
 # screen_value KEY: the rest of the first line "KEY<TAB>..." of the screen file.
 screen_value() { awk -F'\t' -v k="$1" '$1 == k { $1 = ""; sub(/^ /, ""); print; exit }' "$SCREEN"; }
@@ -106,11 +108,11 @@ gui_wait_for "ran_after $watched" "$WAIT" ||
   fail "the clicked scope button never showed its ran picture: $(grep -F "sprite	$scope	" "$WORK/screens.txt" | sort | uniq -c)"
 gui_wait_for '[ "$(sprite_of "$scope")" = "133 295" ]' "$WAIT" || fail "the ran picture stays after the click"
 gui_screenshot "$WORK/buttons-scope.png"
-# The path mask it set narrows a search: "one" has one hit, in alpha (the status rows say so).
+# The path mask it set narrows a search: "zyxone" has one hit, in alpha (the status rows say so).
 status() { grep -E '^[0-9]+	(find|path): ' "$SCREEN" | cut -f2 | tr '\n' '|'; }
 gui_wait_for 'grep -qE "^[0-9]+	path: >alpha<" "$SCREEN"' "$WAIT" || fail "the scope button set no path mask: $(status)"
-gui_type "$wid" "one"
-gui_wait_for 'grep -qE "^[0-9]+	find: >one< - 1 hits" "$SCREEN"' "$WAIT" ||
+gui_type "$wid" "zyxone"
+gui_wait_for 'grep -qE "^[0-9]+	find: >zyxone< - 1 hits" "$SCREEN"' "$WAIT" ||
   fail "the search was not narrowed to alpha: $(status)"
 
 # 2. "Create another view": a second view right of the first with the same masks, and it takes
@@ -130,7 +132,7 @@ seen() {
     END { done(); print n + 0 }' "$WORK/screens.txt"
 }
 click_button newviewbutton
-gui_wait_for '[ "$(seen 2 ">one<" ">alpha<")" -gt 0 ]' "$WAIT" ||
+gui_wait_for '[ "$(seen 2 ">zyxone<" ">alpha<")" -gt 0 ]' "$WAIT" ||
   fail "no second view with the first one's masks: $(grep '^view' "$SCREEN") $(status)"
 gui_wait_settled "$wid" "$WAIT" || fail "the views were not painted after the clone"
 # The keys go to the view that has the focus: the pointer rests on the frame's caption, over
@@ -141,10 +143,10 @@ gui_wait_for '[[ "$(xdotool getmouselocation 2>/dev/null)" == "x:$((X + 300)) y:
   fail "the pointer did not move onto the caption"
 mark=$(grep -c '^== screen' "$WORK/screens.txt" || true)
 gui_key "$wid" Insert
-gui_type "$wid" "two"
-gui_wait_for '[ "$(seen 2 ">two< - 1 hits" ">alpha<")" -gt 0 ]' "$WAIT" ||
+gui_type "$wid" "zyxtwo"
+gui_wait_for '[ "$(seen 2 ">zyxtwo< - 1 hits" ">alpha<")" -gt 0 ]' "$WAIT" ||
   fail "the typed word was not looked for in the new view: $(grep '^view' "$SCREEN") $(status)"
-[ "$(seen 1 ">two<" "")" = 0 ] || fail "the first view took the typed word as well"
+[ "$(seen 1 ">zyxtwo<" "")" = 0 ] || fail "the first view took the typed word as well"
 # The new view is the active one: only its frame is drawn in the active colour (#7070D0), the
 # first view's in the inactive one. The row through the middle of the frame window is read.
 gui_wait_settled "$wid" "$WAIT" || fail "the views were not painted after the typing"
