@@ -54,7 +54,8 @@ void View::rememberSpot(ViewState* target) {
   TextStore* s = store ? store : &textStore;
   bool failed = false;
   int index = s->blockIndexForLine(state.spotline, &failed);
-  if (failed || index <= 0) return;
+  // The stream header in front of the first record is a text too: its lines keep their place.
+  if (failed) return;
   TextBlock* block = s->blockAt(index);
   int32_t inText = state.spotline - block->firstLine;
   int32_t count = static_cast<int32_t>(block->lineCount);

@@ -129,6 +129,23 @@ TEST_F(History, BackRestoresMasksAndPlaceAndForwardReturns) {
   EXPECT_STREQ(view->state.findQuery.maskText, "second");
 }
 
+TEST_F(History, StepsOnTheStreamHeaderKeepTheirLine) {
+  // Lines in front of the first record belong to the header text; a step there returns there.
+  store.clear();
+  std::string stream = std::string(kDefaultSnapHeader) + "\n";
+  for (int i = 0; i < 40; ++i) stream += "preamble-" + std::to_string(i) + "\n";
+  stream += ":file:\nC:\\d\\a.txt\n";
+  for (const std::string& line : numbered("a", 300)) stream += line + "\n";
+  ASSERT_EQ(store.addSnapText(stream.c_str()), 0);
+  ASSERT_EQ(store.finishLoad(), 0);
+  ASSERT_GT(store.blockAt(0)->lineCount, 20);
+  view->state.topline = 12;
+  undoSet(view.get(), "test");
+  view->state.topline = 200;
+  EXPECT_EQ(undoUse(view.get(), false), 1);
+  EXPECT_EQ(view->state.topline, 12);
+}
+
 TEST_F(History, SmallRingKeepsTwoSteps) {
   (void)KNConfig::setString(kHistoryItem, "1");
   load({{"C:\\d\\a.txt", numbered("a", 300)}, {"C:\\d\\b.txt", numbered("b", 5)}});
