@@ -197,6 +197,16 @@ int quickMeasure(const FillJob* job, FillSegment& s, char* buffer) {
   return 1;
 }
 
+// Writes one byte into every page of an area that is about to be written: the first write to
+// a page of fresh memory costs far more while the same loop also writes the text and both line
+// arrays in turn (a load took about two fifths longer) than in a run of its own, page after page.
+void touchPages(char* from, int64_t bytes) {
+  constexpr int64_t kPage = 4096;
+  volatile char* p = from;
+  for (int64_t i = 0; i < bytes; i += kPage) p[i] = 0;
+  if (bytes > 0) p[bytes - 1] = 0;
+}
+
 // Cuts one segment, measuring it or writing it: true when it got to its end.
 bool cutSegment(SegmentRun& run, FillSegment& s, char* buffer) {
   FillJob* job = run.job;
@@ -211,6 +221,12 @@ bool cutSegment(SegmentRun& run, FillSegment& s, char* buffer) {
     s.written = std::make_unique<PlainTextFill>(job->block, job->name.c_str(), wanted);
     fill = s.written.get();
     fill->writeSegment(s.textAt, s.textAt + s.textBytes, s.lineAt, s.linesBefore);
+    // Only the segment's own bytes and slots: the pages behind the text stay untouched, so
+    // that giving them back when the text closes is cheap.
+    TextBlock& b = *job->block;
+    touchPages(b.data + s.textAt, s.textBytes);
+    touchPages(reinterpret_cast<char*>(b.lineOffsets + s.lineAt), s.lines * 4);
+    touchPages(reinterpret_cast<char*>(b.lineAttrs + s.lineAt), s.lines * 4);
   } else {
     measured.measureSegment();
   }
