@@ -100,7 +100,27 @@ protected:
     viewList[0] = nullptr;
     viewCount = 0;
     masterFrame = MasterFrame{};
+    if (!controlsFile.empty()) {
+      // The controls go with the file they were read from.
+      DeleteFileA(controlsFile.c_str());
+      controlsFile.clear();
+      (void)config.replaceLists();
+    }
   }
+  // Reads a configuration file that holds these control lines, as the program reads its own.
+  void readControls(const std::string& lines) {
+    char folder[MAX_PATH];
+    ASSERT_GT(GetTempPathA(MAX_PATH, folder), 0u);
+    controlsFile = std::string(folder) + "kavrin-chrome-controls.txt";
+    FILE* f = std::fopen(controlsFile.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::string text = "config-version 170\r\n<KNControls>\r\n" + lines + "</KNControls>\r\n";
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+    config.setConfigPath(controlsFile.c_str());
+    ASSERT_EQ(config.load(false), 0);
+  }
+  std::string controlsFile;
   // What a bookmark panel test set up goes: its font, the entries, the open set and the path.
   static void endBookmarkPanel(const std::string& savedPath) {
     DeleteObject(fontSet.smallfont);
@@ -182,32 +202,27 @@ TEST_F(ChromeLayout, NarrowFreeWidthDropsTheOptionBar) {
 }
 
 TEST_F(ChromeLayout, ActionButtonsShowInTheViewsTheyName) {
-  if (!config.variables) { ASSERT_EQ(config.replaceLists(), 0); }
-  auto control = [](int slot, const char* type, const char* views, const char* title) {
-    (void)config.setvar(UserControl::varId(slot, UserControl::kType), type);
-    (void)config.setvar(UserControl::varId(slot, UserControl::kViews), views);
-    (void)config.setvar(UserControl::varId(slot, UserControl::kTitle), title);
-  };
-  control(3, "1", "2+3", "two and three");
-  control(4, "2", "", "scope, everywhere");
-  control(5, "1", "1", "");  // no title: never shown
+  ASSERT_NO_FATAL_FAILURE(readControls(
+      "control type=action;parms=;views=2+3;script=1;title=two and three\r\n"
+      "control type=scope;parms=;views=;script=2;title=scope, everywhere\r\n"
+      "control type=action;parms=;views=1;script=3;title=\r\n"));  // no title: never shown
+  ASSERT_STREQ(config.getvar(UserControl::varId(0, UserControl::kTitle)), "two and three");
   std::vector<std::string> shown;
   // Over a single text (no file-list icon) no control button shows; over several texts the
   // controls show in the views they name.
   view->setStoreInfo(false, false);
   layout(1000, 1000, 700);
   EXPECT_LT(view->editHotkeysButton.left, 0);
-  EXPECT_LT(view->controlButtons[4].left, 0);
+  EXPECT_LT(view->controlButtons[1].left, 0);
   view->setStoreInfo(true, false);
   for (int number = 1; number <= 4; ++number) {
     view->index = number - 1;
     layout(1000, 1000, 700);
     std::string s;
-    for (int slot : {3, 4, 5}) s += view->controlButtons[slot].left >= 0 ? "x" : "-";
+    for (int slot : {0, 1, 2}) s += view->controlButtons[slot].left >= 0 ? "x" : "-";
     shown.push_back(s);
   }
   EXPECT_EQ(shown, (std::vector<std::string>{"-x-", "xx-", "xx-", "-x-"}));
-  for (int slot : {3, 4, 5}) control(slot, "", "", "");
   view->index = 0;
 }
 
@@ -321,10 +336,11 @@ TEST_F(ChromeLayout, SetSelectorHidesSetsWithoutAFile) {
 TEST_F(ChromeLayout, HotkeyButtonsOnlyWhileTheScriptDialogSwitchIsOn) {
   const char* const keys[11] = {"f1", "f2", "f3", "f4", "f5", "f6",
                                 "f7", "f8", "f9", "f10", "ctrl+f11"};
-  for (int slot = 0; slot < 11; ++slot) {
-    (void)KNConfig::setvar(UserControl::varId(slot, UserControl::kType), "3");
-    (void)KNConfig::setvar(UserControl::varId(slot, UserControl::kTitle), keys[slot]);
-  }
+  std::string lines;
+  for (int slot = 0; slot < 11; ++slot)
+    lines += "control type=hotkey;parms=;views=;script=" + std::to_string(slot + 1) + ";title=" + keys[slot] + "\r\n";
+  ASSERT_NO_FATAL_FAILURE(readControls(lines));
+  ASSERT_STREQ(config.getvar(UserControl::varId(10, UserControl::kTitle)), "ctrl+f11");
   masterFrame.width = 1000;
   view->width = view->clientWidth = 1000;
   view->height = view->clientHeight = 700;
@@ -356,10 +372,6 @@ TEST_F(ChromeLayout, HotkeyButtonsOnlyWhileTheScriptDialogSwitchIsOn) {
       EXPECT_EQ(view->controlButtons[slot].left, x - 25 - (placed % 4) * 25);
       EXPECT_EQ(view->controlButtons[slot].top, row - (placed / 4) * 20);
     }
-  }
-  for (int slot = 0; slot < 11; ++slot) {
-    (void)KNConfig::setvar(UserControl::varId(slot, UserControl::kType), "");
-    (void)KNConfig::setvar(UserControl::varId(slot, UserControl::kTitle), "");
   }
   view->scriptDialogFlag = 0;
 }
