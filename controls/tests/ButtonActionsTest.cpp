@@ -36,6 +36,10 @@ protected:
     platformSeams.now = fakeClock;
     resetInputState();
     clearMessageLog();
+    // The settings a first start has, whichever test ran before: a view takes its search
+    // switches from them.
+    ASSERT_EQ(KNConfig::init(), 0);
+    ASSERT_EQ(KNConfig::resetToDefaults(), 0);
     view = std::make_unique<View>();
     // Activated as its window is: the hover help counts only in the active view.
     (void)view->onMessage(nullptr, WM_ACTIVATE, WA_ACTIVE, 0);
@@ -100,24 +104,32 @@ TEST_F(ButtonActions, CaseButtonLeftRightAndModifiers) {
   view->caseButton.set(50, 50, 40, 15);
   struct Case {
     const char* name;
-    bool right, shift, ctrl;
+    bool shift, ctrl;
     const char* message;
   } cases[] = {
-      {"left flips case search", false, false, false, "case sensitive search."},
-      {"left again", false, false, false, "ignoring case on search."},
-      {"shift flips punctuation", false, true, false, "punctuation sensitive search."},
-      {"ctrl flips accents", false, false, true, "accent sensitive search."},
+      {"left flips case search", false, false, "case sensitive search."},
+      {"left again", false, false, "ignoring case on search."},
+      // A first start has "accentsearch yes" and "punctsearch yes".
+      {"shift flips punctuation", true, false, "ignoring some punctuation on search."},
+      {"shift again", true, false, "punctuation sensitive search."},
+      {"ctrl flips accents", false, true, "ignoring accents and umlauts on search."},
+      {"ctrl again", false, true, "accent sensitive search."},
+  };
+  // Clicks as the window delivers them, the modifiers in the button messages, a second apart.
+  auto click = [&](UINT down, UINT up, WPARAM button, WPARAM modifiers) {
+    fakeNow += 1000;
+    view->onMessage(nullptr, down, button | modifiers, MAKELPARAM(60, 55));
+    fakeNow += 50;
+    view->onMessage(nullptr, up, modifiers, MAKELPARAM(60, 55));
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    shiftHeld = c.shift;
-    ctrlHeld = c.ctrl;
-    EXPECT_EQ(view->onButtonClick(60, 55, c.right), 1);
+    WPARAM modifiers = (c.shift ? MK_SHIFT : 0) | (c.ctrl ? MK_CONTROL : 0);
+    click(WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, modifiers);
     EXPECT_STREQ(view->messageLine, c.message);
   }
-  shiftHeld = ctrlHeld = false;
   uint8_t markCase = view->markCase;
-  EXPECT_EQ(view->onButtonClick(60, 55, true), 1);
+  click(WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON, 0);
   EXPECT_NE(view->markCase, markCase);
 }
 
