@@ -6,6 +6,7 @@
 #include <string>
 
 #include "StoreTestSupport.h"
+#include "config/KNConfig.h"
 #include "textstore/ClipText.h"
 #include "textstore/TextStore.h"
 
@@ -17,6 +18,9 @@ const std::string kPrefixLine = std::string(":file:") + std::string(74, ' ');
 class ClipTextTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    // The settings of a first start, whichever test ran before: UTF-8 decoding is on.
+    ASSERT_EQ(KNConfig::init(), 0);
+    ASSERT_EQ(KNConfig::resetToDefaults(), 0);
     clearMessageLog();
     store.clear();
     ASSERT_EQ(feedLines(store, std::string(kDefaultSnapHeader) + "\n:file:\na.txt\nalpha\n\n"), 0);

@@ -105,6 +105,9 @@ TEST_F(LoaderWorkerTest, AppendKeepsTheTextsAndAddsTheNewOnesBehind) {
 // UTF-16 texts are read reduced with "loadwchar" on; otherwise (and without a mark always)
 // they are binary, and the summary says why they were left out.
 TEST_F(LoaderWorkerTest, Utf16TextsLoadWithLoadwcharOrTheSummarySaysWhyNot) {
+  // The summary counts the UTF-16 files met since the last summary: a load of the folder
+  // without them ends what other tests of this process met.
+  ASSERT_EQ(loadFolder(), 0);
   const std::string marked = std::string("\xFF\xFE", 2) + std::string("h\0i\0\r\0\n\0", 8);
   write("wide.txt", marked);
   write("bare.txt", std::string("n\0o\0 \0m\0a\0r\0k\0\n\0", 16));
