@@ -17,6 +17,7 @@
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
 #include "base/ToolOptions.h"
+#include "config/NetOptions.h"
 #include "vfs/Coi.h"
 #include "vfs/DiskCache.h"
 #include "vfs/FileCache.h"
@@ -40,6 +41,8 @@ protected:
     resetEnginePrintState();
     currentToolOptions.reset();
     globalToolOptions.reset();
+    // A proxy set by an earlier test would send every request to a host that is not there.
+    clearProxy();
     stopRequest = 0;
     MessageCallback = record;
     fileCache.clear("test");
@@ -57,6 +60,7 @@ protected:
     MessageCallback = nullptr;
     currentToolOptions.reset();
     globalToolOptions.reset();
+    clearProxy();
     diskCache.reset();
     setFileCacheLimit(314572800);
     std::error_code ignored;
