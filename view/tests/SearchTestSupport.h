@@ -11,6 +11,7 @@
 #include "ViewTestViews.h"
 #include "base/EngineGlobals.h"
 #include "base/PlatformSeams.h"
+#include "bookmarks/BookmarkTable.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
 #include "textstore/CodePage.h"
@@ -96,6 +97,9 @@ protected:
     KNConfig::setInt(kItemMouseBookDelay, 0);
     KNConfig::setInt(kItemAssist, 0);
     config.mouseBookDelay = 5000;
+    // No bookmark set open and no bookmarks, as before the first set is opened.
+    clearBookmarkEntries();
+    bookmarkTable.openSet = 0;
   }
   // One new view (the only one) over the store.
   View& freshView() {
