@@ -21,7 +21,9 @@ windows() { "$KAVRIN_WINE_RUN" "$PREFIX" "$WINLIST" 2>/dev/null | tr -d '\r'; }
 
 # start ARGS...: starts kavrin in $WORK/run with its log going to $WORK/log.txt.
 start() {
-  rm -f "$WORK/log.txt" "$WORK"/log.txt.screen[0-9]*
+  # The last instance's screen files go too: a wait on the screen would otherwise be met by
+  # what the program before painted.
+  rm -f "$WORK/log.txt" "$WORK/log.txt.screen" "$WORK/log.txt.screen.new" "$WORK"/log.txt.screen[0-9]*
   export KAVRIN_TEST_LOG="Z:${WORK//\//\\}\\log.txt"
   # The program's current folder is $WORK/run, where its configuration file lies.
   cd "$WORK/run"
