@@ -343,20 +343,29 @@ bool visibleNonBlanks(const char* text, int offset, int* first, int* last) {
 
 namespace {
 
-// Composes one text row: line into screen row target.
-void composeTextRow(View& v, const RowPass& pass, RowCarry& carry, int target, int64_t line) {
-  TextStore& store = *pass.store;
-  const SearchQuery& query = v.state.findQuery;
-  const bool busy = busyKind != 0;
-  const int offset = v.state.horizontalOffset;
-  char codes[kRowCells + 1];
-  codes[kRowCells] = 0;
+// One text row while its passes run: the line, the row's colour codes and the text they mark.
+struct TextRow {
+  int64_t line = 0;
+  int offset = 0;                    // the view's horizontal offset
+  bool busy = false;                 // while busy the row keeps no text
+  char* codes = nullptr;             // kRowCells colour codes, terminated
+  TextBlock* owner = nullptr;        // the text that holds the line
+  TextBlock* block = nullptr;        // the text the colouring looked up
+  bool nameRow = false;              // the name line after a header line
+  bool maskSet = false;              // the find query has a mask
+  const char* text = "";             // the line; marked up, then expanded
+  int length = 0;                    // length of the expanded text
   int rowKind = 0;
+  int padColumn = 0;
+};
 
-  // The text that holds the line, looked up whatever the colouring, so that marks meant for
-  // the line after a header stay inside that header's text.
+// The text that holds the line, looked up whatever the colouring, so that marks meant for
+// the line after a header stay inside that header's text.
+void findOwnerText(View& v, const RowPass& pass, RowCarry& carry, TextRow& row) {
+  TextStore& store = *pass.store;
+  const int64_t line = row.line;
   TextBlock* owner = nullptr;
-  if (!busy && line >= 0 && line < pass.lineCount) {
+  if (!row.busy && line >= 0 && line < pass.lineCount) {
     if (pass.mode != 0) {
       owner = store.blockOfAddress(v.lineText(line, 0), carry.ownerHint);
     } else if (pass.editing) {
@@ -370,15 +379,19 @@ void composeTextRow(View& v, const RowPass& pass, RowCarry& carry, int target, i
     }
     if (owner) carry.ownerHint = owner;
   }
-  bool nameRow = carry.headerNameRow && (pass.mode != 0 || line < carry.nameRowEnd);
+  row.owner = owner;
+}
 
-  // Pass 1: block, language and selected state.
-  if (!busy && pass.syntax && line < pass.lineCount) {
+// Pass 1: block, language and selected state.
+void takeBlockAndLanguage(View& v, const RowPass& pass, RowCarry& carry, TextRow& row) {
+  const int64_t line = row.line;
+  if (!row.busy && pass.syntax && line < pass.lineCount) {
     if (pass.mode != 0 || pass.editing) {
-      carry.block = owner;
+      carry.block = row.owner;
     } else {
       uint8_t index = TextStore::kNoBlock;
-      TextBlock* block = store.blockForLine(static_cast<int32_t>(line), carry.block, &index, 0);
+      TextBlock* block =
+          pass.store->blockForLine(static_cast<int32_t>(line), carry.block, &index, 0);
       carry.block = index == TextStore::kNoBlock ? nullptr : block;
       int textIndex = index == TextStore::kNoBlock ? -1 : index;
       bool mapValid = v.filter && v.filter->selectionMapValid;
@@ -388,160 +401,147 @@ void composeTextRow(View& v, const RowPass& pass, RowCarry& carry, int target, i
     if (carry.block && carry.block->name && config.languages)
       carry.language = config.languages->forText(carry.block->name, &carry.block->languageIndex);
   }
-  TextBlock* block = carry.block;
+  row.block = carry.block;
+}
 
-  // Pass 2: no such line.
-  if (line < 0 || line >= pass.lineCount) {
-    v.setScreenLine(target, "", false, 0, 0);
-    v.setScreenColors(target, "", 0);
-    return;
+// Pass 4: the text with its own colours and markup.
+void takeOwnText(View& v, const RowPass& pass, TextRow& row) {
+  if (row.busy) return;
+  const int64_t line = row.line;
+  const bool nameRow = row.nameRow;
+  TextBlock* block = row.block;
+  char* codes = row.codes;
+  const char* text = v.lineText(line, pass.editing ? 4 : 0);
+  uint32_t attr = lineAttributeOf(v, *pass.store, line, text, row.owner) & 0xFF;
+  size_t titleLength = std::strlen(v.titleText);
+  if (nameRow && v.textUnderMouse && titleLength > 0 &&
+      std::strncmp(text, v.titleText, titleLength) == 0 &&
+      std::strspn(text + titleLength, " ") == std::strlen(text + titleLength))
+    std::memset(codes, ColorCode::kNameUnderMouse, kRowCells);
+  if (block && block->colourBuffer) {
+    if (const char* own = block->colorsAt(text)) copyOwnColours(v, text, own, codes);
   }
-
-  // Pass 3: base fill.
-  char base = carry.selected ? ColorCode::kPlain : ColorCode::kExcluded;
-  if (nameRow || pass.fileList) base = ColorCode::kFileHeader;
-  std::memset(codes, base, kRowCells);
-
-  // Pass 4: the text with its own colours and markup.
-  const char* text = "";
-  uint32_t attr = 0;
-  if (!busy) {
-    text = v.lineText(line, pass.editing ? 4 : 0);
-    attr = lineAttributeOf(v, store, line, text, owner) & 0xFF;
-    size_t titleLength = std::strlen(v.titleText);
-    if (nameRow && v.textUnderMouse && titleLength > 0 &&
-        std::strncmp(text, v.titleText, titleLength) == 0 &&
-        std::strspn(text + titleLength, " ") == std::strlen(text + titleLength))
-      std::memset(codes, ColorCode::kNameUnderMouse, kRowCells);
-    if (block && block->colourBuffer) {
-      if (const char* own = block->colorsAt(text)) copyOwnColours(v, text, own, codes);
-    }
-    if (block && block->interleavedColour && !nameRow && !pass.fileList && !pass.editing &&
-        block->data) {
-      size_t length = std::strlen(text);
-      const char* own = text + length + 1;
-      if (own >= block->data && own + length <= block->data + block->used)
-        copyOwnColours(v, text, own, codes);
-    }
-    if (attr & kMarkupBit) {
-      if (v.applyLineMarkup(line, text, v.displayLineBuffer, sizeof v.displayLineBuffer, codes,
-                            kRowCells, 0, nullptr))
-        text = v.displayLineBuffer;
-    }
+  if (block && block->interleavedColour && !nameRow && !pass.fileList && !pass.editing &&
+      block->data) {
+    size_t length = std::strlen(text);
+    const char* own = text + length + 1;
+    if (own >= block->data && own + length <= block->data + block->used)
+      copyOwnColours(v, text, own, codes);
   }
-
-  // Pass 5: hits of a query that keeps TABs, found in the unexpanded text.
-  const bool maskSet = query.maskText[0] != 0;
-  if (query.tabUsed && maskSet) {
-    int length = static_cast<int>(std::strlen(text));
-    if (length > kScratchChars - 1) length = kScratchChars - 1;
-    for (int i = 0; i < length; ++i) v.markerLine[i] = text[i] == '\t' ? '\t' : ' ';
-    v.markerLine[length] = 0;
-    if (std::memchr(text, '\t', static_cast<size_t>(length))) {
-      forEachHit(v, text, length, "bail (1)", [&](int32_t hitStart, int32_t hitLength) {
-        for (int i = hitStart; i < hitStart + hitLength && i < length; ++i)
-          if (i >= 0 && v.markerLine[i] != '\t') v.markerLine[i] = ColorCode::kHit;
-      });
-      int expanded = v.expandTabs(v.markerLine, v.codeScratch, kScratchChars, 0, nullptr, 0);
-      for (int k = 0; k < kRowCells && offset + k < expanded; ++k)
-        if (v.codeScratch[offset + k] == ColorCode::kHit) codes[k] = ColorCode::kHit;
-    }
+  if (attr & kMarkupBit) {
+    if (v.applyLineMarkup(line, text, v.displayLineBuffer, sizeof v.displayLineBuffer, codes,
+                          kRowCells, 0, nullptr))
+      text = v.displayLineBuffer;
   }
+  row.text = text;
+}
 
-  // Pass 6: TAB expansion; from here on the text is the expanded line.
-  int flags = (v.showTabs ? 1 : 0) | (query.tabUsed ? 2 : 0);
-  int length = v.expandTabs(text, v.tabScratch, kScratchChars, flags, codes, kRowCells);
-  text = v.tabScratch;
+// Pass 5: hits of a query that keeps TABs, found in the unexpanded text.
+void markKeptTabHits(View& v, TextRow& row) {
+  const SearchQuery& query = v.state.findQuery;
+  row.maskSet = query.maskText[0] != 0;
+  if (!(query.tabUsed && row.maskSet)) return;
+  const char* text = row.text;
+  char* codes = row.codes;
+  const int offset = row.offset;
+  int length = static_cast<int>(std::strlen(text));
+  if (length > kScratchChars - 1) length = kScratchChars - 1;
+  for (int i = 0; i < length; ++i) v.markerLine[i] = text[i] == '\t' ? '\t' : ' ';
+  v.markerLine[length] = 0;
+  if (std::memchr(text, '\t', static_cast<size_t>(length))) {
+    forEachHit(v, text, length, "bail (1)", [&](int32_t hitStart, int32_t hitLength) {
+      for (int i = hitStart; i < hitStart + hitLength && i < length; ++i)
+        if (i >= 0 && v.markerLine[i] != '\t') v.markerLine[i] = ColorCode::kHit;
+    });
+    int expanded = v.expandTabs(v.markerLine, v.codeScratch, kScratchChars, 0, nullptr, 0);
+    for (int k = 0; k < kRowCells && offset + k < expanded; ++k)
+      if (v.codeScratch[offset + k] == ColorCode::kHit) codes[k] = ColorCode::kHit;
+  }
+}
 
-  // Pass 7: syntax.
-  if (pass.syntax && !nameRow) colorSyntax(&v, line, text, codes, kRowCells, carry.language);
-
-  // Pass 8: line match.
-  if (lineMatchOn && !nameRow && (v.index == lineMatchLeft || v.index == lineMatchRight)) {
+// Pass 8: line match.
+void markLineMatch(View& v, TextRow& row) {
+  if (lineMatchOn && !row.nameRow && (v.index == lineMatchLeft || v.index == lineMatchRight)) {
     View* partner = v.index == lineMatchLeft ? v.rviewOrFirst() : lview(&v);
     char code = ColorCode::kNoPartner;
     int64_t distance = 0;
-    if (partner && !partner->matchNearbyLine(line, &code, &distance)) {
+    if (partner && !partner->matchNearbyLine(row.line, &code, &distance)) {
       int start = 0, spanLength = 0;
-      if (v.visibleSpan(text, &start, &spanLength) > 0)
-        fillColorCodes(codes, start, code, spanLength);
+      if (v.visibleSpan(row.text, &start, &spanLength) > 0)
+        fillColorCodes(row.codes, start, code, spanLength);
     }
   }
+}
 
-  // Pass 9: header line.
+// Pass 9: header line.
+void markHeaderLine(const RowPass& pass, RowCarry& carry, TextRow& row) {
   carry.headerNameRow = false;
   if (carry.selected && pass.prefixOn && pass.prefixLength > 0 &&
-      std::strncmp(text, pass.prefix, static_cast<size_t>(pass.prefixLength)) == 0) {
-    std::memset(codes, ColorCode::kFileHeader, kRowCells);
+      std::strncmp(row.text, pass.prefix, static_cast<size_t>(pass.prefixLength)) == 0) {
+    std::memset(row.codes, ColorCode::kFileHeader, kRowCells);
     if (!pass.nameOnPrefix) {
       carry.headerNameRow = true;
-      carry.nameRowEnd = owner ? owner->endLine : line + 2;
+      carry.nameRowEnd = row.owner ? row.owner->endLine : row.line + 2;
     }
   }
+}
 
-  // Pass 10: spot line, else marked line.
+// Pass 10: spot line, else marked line.
+void markSpotOrMarkedLine(View& v, TextRow& row) {
   int first = 0, last = 0;
-  if (openBookmarkSetNumber() > 0 && v.spotMarked && line == v.state.spotline) {
-    if (visibleNonBlanks(text, offset, &first, &last)) {
+  if (openBookmarkSetNumber() > 0 && v.spotMarked && row.line == v.state.spotline) {
+    if (visibleNonBlanks(row.text, row.offset, &first, &last)) {
       if (last > kRowCells - 2) last = kRowCells - 2;
-      if (last >= first) fillColorCodes(codes, first, ColorCode::kMarked, last - first + 1);
+      if (last >= first) fillColorCodes(row.codes, first, ColorCode::kMarked, last - first + 1);
     }
-  } else if (v.markedLine >= 0 && v.markedLine == line) {
-    if (visibleNonBlanks(text, offset, &first, &last))
-      markShifted(codes, 0, first, last - first + 1, ColorCode::kHit, false);
+  } else if (v.markedLine >= 0 && v.markedLine == row.line) {
+    if (visibleNonBlanks(row.text, row.offset, &first, &last))
+      markShifted(row.codes, 0, first, last - first + 1, ColorCode::kHit, false);
   }
+}
 
-  // Pass 11: the line selected from another view.
-  if (!pass.editing && v.selectedLine >= 0 && v.selectedLine == line)
-    std::memset(codes, ColorCode::kMarked, kRowCells);
-
-  // Pass 12: flash line of the result focus.
-  if (v.focusMarkLine > 0 && v.focusMarkLine == line) {
+// Pass 12: flash line of the result focus.
+void markFocusFlash(View& v, const RowPass& pass, TextRow& row) {
+  if (v.focusMarkLine > 0 && v.focusMarkLine == row.line) {
     if (pass.passTime <= v.focusMarkUntil)
-      std::memset(codes, ColorCode::kFlash, kRowCells);
+      std::memset(row.codes, ColorCode::kFlash, kRowCells);
     else
       v.focusMarkLine = -1;
   }
+}
 
-  // Pass 13: hits.
-  if (pass.hits && maskSet) {
-    forEachHit(v, text, length, "bail (2)", [&](int32_t hitStart, int32_t hitLength) {
-      markShifted(codes, offset, hitStart, hitLength, ColorCode::kHit, true);
-    });
-  }
-
-  // Pass 14: clipboard word group.
-  if (v.clipWordGroup && length > offset) v.markClipWords(text + offset, codes, kRowCells);
-
-  // Pass 15: the Alt-over word, once its delay has passed.
-  if (config.wordShowDelay > 0 && altOverWord[0] && wordDisplayActive)
-    markWord(text, altOverWord, v.markCase != 0, offset, codes, ColorCode::kWord, "bail (3)");
-
-  // Pass 16: word highlights.
-  if (StringTable* list = v.highlightList()) {
-    int uncoloured = 0;
-    for (int i = 0; i < list->numberOfEntries(); ++i) {
-      const char* entry = list->getEntry(i, 2116001);
-      if (!entry) continue;
-      char kind[kKindChars + 1] = "any";
-      const char* word = entry;
-      if (const char* blank = std::strchr(entry, ' ')) {
-        int kindLength = static_cast<int>(blank - entry);
-        if (kindLength > kKindChars) kindLength = kKindChars;
-        std::memcpy(kind, entry, static_cast<size_t>(kindLength));
-        kind[kindLength] = 0;
-        word = blank + 1;
-        if (!*word) continue;
-      } else {
-        logMessage("wcf %s", entry);
-      }
-      int code = colorCodeOfName(kind);
-      if (code == 0) code = ColorCode::kRotatingFirst + uncoloured++ % ColorCode::kRotatingColours;
-      markWord(text, word, v.markCase != 0, offset, codes, static_cast<char>(code), "bail (4)");
+// Pass 16: word highlights.
+void markHighlightWords(View& v, TextRow& row) {
+  StringTable* list = v.highlightList();
+  if (!list) return;
+  int uncoloured = 0;
+  for (int i = 0; i < list->numberOfEntries(); ++i) {
+    const char* entry = list->getEntry(i, 2116001);
+    if (!entry) continue;
+    char kind[kKindChars + 1] = "any";
+    const char* word = entry;
+    if (const char* blank = std::strchr(entry, ' ')) {
+      int kindLength = static_cast<int>(blank - entry);
+      if (kindLength > kKindChars) kindLength = kKindChars;
+      std::memcpy(kind, entry, static_cast<size_t>(kindLength));
+      kind[kindLength] = 0;
+      word = blank + 1;
+      if (!*word) continue;
+    } else {
+      logMessage("wcf %s", entry);
     }
+    int code = colorCodeOfName(kind);
+    if (code == 0) code = ColorCode::kRotatingFirst + uncoloured++ % ColorCode::kRotatingColours;
+    markWord(row.text, word, v.markCase != 0, row.offset, row.codes, static_cast<char>(code),
+             "bail (4)");
   }
+}
 
-  // Pass 17: selection.
+// Pass 17: selection.
+void markSelection(View& v, TextRow& row) {
+  const int64_t line = row.line;
+  const int offset = row.offset;
+  char* codes = row.codes;
   const View::Selection& sel = v.selection;
   int extra = sel.endExclusive ? 0 : 1;
   // An editor selection holds character indexes while the view edits.
@@ -578,40 +578,116 @@ void composeTextRow(View& v, const RowPass& pass, RowCarry& carry, int target, i
       fillColorCodes(codes, from, ColorCode::kSelection, width);
     }
   }
+}
 
-  // Pass 18: reselected word.
+// Pass 18: reselected word.
+void markReselection(View& v, TextRow& row) {
   const View::Reselection& re = v.reselection;
-  if (re.line >= 0 && re.line == line && re.startColumn >= 0 && re.endColumn >= 0) {
-    int from = re.startColumn - offset;
-    int to = re.endColumn - offset;
+  if (re.line >= 0 && re.line == row.line && re.startColumn >= 0 && re.endColumn >= 0) {
+    int from = re.startColumn - row.offset;
+    int to = re.endColumn - row.offset;
     if (from < 0) from = 0;
     if (from < kRowCells && to > 0 && to < kRowCells && from <= to)
-      fillColorCodes(codes, from, ColorCode::kWord, to - from + 1);
+      fillColorCodes(row.codes, from, ColorCode::kWord, to - from + 1);
   }
+}
 
-  // Pass 19: copy flash line.
-  if (v.flashLine >= 0 && v.flashLine == line) {
-    if (visibleNonBlanks(text, offset, &first, &last))
-      fillColorCodes(codes, first, ColorCode::kWord, last - first + 1);
-    rowKind = 1;
+// Pass 19: copy flash line.
+void markCopyFlash(View& v, TextRow& row) {
+  if (v.flashLine >= 0 && v.flashLine == row.line) {
+    int first = 0, last = 0;
+    if (visibleNonBlanks(row.text, row.offset, &first, &last))
+      fillColorCodes(row.codes, first, ColorCode::kWord, last - first + 1);
+    row.rowKind = 1;
   }
+}
 
-  // Pass 20: editor cursor.
-  int padColumn = 0;
-  if (pass.cursorLine >= 0 && pass.cursorLine == line && pass.cursorColumn >= 0 &&
+// Pass 20: editor cursor.
+void markEditorCursor(const RowPass& pass, TextRow& row) {
+  if (pass.cursorLine >= 0 && pass.cursorLine == row.line && pass.cursorColumn >= 0 &&
       pass.cursorColumn < kRowCells) {
-    char& cell = codes[pass.cursorColumn];
+    char& cell = row.codes[pass.cursorColumn];
     cell = cell == ColorCode::kSelection ? 'E' : 'e';
-    rowKind = 1;
-    padColumn = pass.cursorColumn;
+    row.rowKind = 1;
+    row.padColumn = pass.cursorColumn;
   }
+}
+
+// Composes one text row: line into screen row target.
+void composeTextRow(View& v, const RowPass& pass, RowCarry& carry, int target, int64_t line) {
+  char codes[kRowCells + 1];
+  codes[kRowCells] = 0;
+  TextRow row;
+  row.line = line;
+  row.offset = v.state.horizontalOffset;
+  row.busy = busyKind != 0;
+  row.codes = codes;
+
+  findOwnerText(v, pass, carry, row);
+  row.nameRow = carry.headerNameRow && (pass.mode != 0 || line < carry.nameRowEnd);
+  takeBlockAndLanguage(v, pass, carry, row);
+
+  // Pass 2: no such line.
+  if (line < 0 || line >= pass.lineCount) {
+    v.setScreenLine(target, "", false, 0, 0);
+    v.setScreenColors(target, "", 0);
+    return;
+  }
+
+  // Pass 3: base fill.
+  char base = carry.selected ? ColorCode::kPlain : ColorCode::kExcluded;
+  if (row.nameRow || pass.fileList) base = ColorCode::kFileHeader;
+  std::memset(codes, base, kRowCells);
+
+  takeOwnText(v, pass, row);
+  markKeptTabHits(v, row);
+
+  // Pass 6: TAB expansion; from here on the text is the expanded line.
+  int flags = (v.showTabs ? 1 : 0) | (v.state.findQuery.tabUsed ? 2 : 0);
+  row.length = v.expandTabs(row.text, v.tabScratch, kScratchChars, flags, codes, kRowCells);
+  row.text = v.tabScratch;
+  const char* text = row.text;
+  const int offset = row.offset;
+
+  // Pass 7: syntax.
+  if (pass.syntax && !row.nameRow) colorSyntax(&v, line, text, codes, kRowCells, carry.language);
+
+  markLineMatch(v, row);
+  markHeaderLine(pass, carry, row);
+  markSpotOrMarkedLine(v, row);
+
+  // Pass 11: the line selected from another view.
+  if (!pass.editing && v.selectedLine >= 0 && v.selectedLine == line)
+    std::memset(codes, ColorCode::kMarked, kRowCells);
+
+  markFocusFlash(v, pass, row);
+
+  // Pass 13: hits.
+  if (pass.hits && row.maskSet) {
+    forEachHit(v, text, row.length, "bail (2)", [&](int32_t hitStart, int32_t hitLength) {
+      markShifted(codes, offset, hitStart, hitLength, ColorCode::kHit, true);
+    });
+  }
+
+  // Pass 14: clipboard word group.
+  if (v.clipWordGroup && row.length > offset) v.markClipWords(text + offset, codes, kRowCells);
+
+  // Pass 15: the Alt-over word, once its delay has passed.
+  if (config.wordShowDelay > 0 && altOverWord[0] && wordDisplayActive)
+    markWord(text, altOverWord, v.markCase != 0, offset, codes, ColorCode::kWord, "bail (3)");
+
+  markHighlightWords(v, row);
+  markSelection(v, row);
+  markReselection(v, row);
+  markCopyFlash(v, row);
+  markEditorCursor(pass, row);
 
   // Pass 21: store the row.
-  if (length > offset)
-    v.setScreenLine(target, text + offset, false, 0, padColumn);
+  if (row.length > offset)
+    v.setScreenLine(target, text + offset, false, 0, row.padColumn);
   else
     v.setScreenLine(target, "", false, 0, 0);
-  v.setScreenColors(target, codes, rowKind);
+  v.setScreenColors(target, codes, row.rowKind);
 }
 
 }  // namespace
