@@ -692,50 +692,43 @@ void composeTextRow(View& v, const RowPass& pass, RowCarry& carry, int target, i
 
 }  // namespace
 
-void View::recompose(int traceNumber) {
-  (void)traceNumber;
-  ++recomposeCount;
-  const int64_t passTime = getTickMs();
-  const int64_t started = perfCounter();
-  TextStore& texts = store ? *store : textStore;
-  const bool assist = assistOn();
-  const bool busy = busyKind != 0;
-  const bool intro = introOnly();
-  const int mode = filterMode(false);
-  const int headers = headerRowCount();
+namespace {
 
-  pictureCount = 0;
-  // The text under a known mouse position also names the title.
-  textUnderMouse = nullptr;
-  if (mouseX > 0 && mouseY > 0) (void)trackTextUnderMouse(mouseX, mouseY, &textUnderMouse);
-  prepareQueries(false);
-  editedHeader = EditedHeader{};
+// What one composition reads once at its start.
+struct ComposeFrame {
+  TextStore* texts = nullptr;
+  int64_t passTime = 0;
+  bool assist = false;
+  bool busy = false;
+  bool intro = false;
+  int mode = 0;                      // filter mode
+  int headers = 0;                   // header rows
+  int32_t top = 0;                   // the view's top line
+  bool prefixOn = false;             // the texts have header lines
+  bool nameOnPrefix = false;
+};
 
-  // Header rows.
-  int r = 0;
-  if (assist)
-    for (; r < headers; ++r) setScreenLine(r, "", false, 0, 0);
-
-  // Title.
-  titleRowShown = 0;
+// What the view's mode, text and position give the title row; nullptr leaves the row out.
+const char* chooseTitle(const ComposeFrame& f, char* titleFill) {
+  TextStore& texts = *f.texts;
+  const int mode = f.mode;
+  const bool prefixOn = f.prefixOn;
+  const bool assist = f.assist;
+  const int32_t top = f.top;
   const char* title = nullptr;
-  char titleFill = ColorCode::kPlain;
-  bool prefixOn = false, nameOnPrefix = false;
-  texts.linePrefix(&prefixOn, &nameOnPrefix);
-  const int32_t top = state.topline;
-  if (!busy && !intro) {
+  if (!f.busy && !f.intro) {
     if (mode != 0) {
       title = mode == 2 ? FilterView::kFileListTitle : FilterView::kFilteredTitle;
-      titleFill = ColorCode::kTitle;
+      *titleFill = ColorCode::kTitle;
     } else if (prefixOn) {
       uint8_t index = TextStore::kNoBlock;
-      int32_t line = top + headers;
+      int32_t line = top + f.headers;
       TextBlock* block = texts.blockForLine(line, nullptr, &index, 0);
       if (index != TextStore::kNoBlock && line != block->firstLine && block->name)
         title = block->name;
     } else if (workspacePath()[0]) {
       title = workspacePath();
-      titleFill = ColorCode::kTitle;
+      *titleFill = ColorCode::kTitle;
     }
   }
   if (mode == 0) {
@@ -750,102 +743,166 @@ void View::recompose(int traceNumber) {
       title = nullptr;
     }
   }
+  return title;
+}
 
-  // Block context.
-  contextText[0] = 0;
-  contextLine = -1;
-  contextSearchMs = 0;
-  contextRowShown = 0;
-  if (blockContextDisplay && KNConfig::getBool(ConfId::kUseContext) && !busy && !intro &&
-      mode == 0) {
+// Block context: clears the last one, then searches it when the display and setting want it.
+void findTopContext(View& v, const ComposeFrame& f) {
+  const int32_t top = f.top;
+  v.contextText[0] = 0;
+  v.contextLine = -1;
+  v.contextSearchMs = 0;
+  v.contextRowShown = 0;
+  if (blockContextDisplay && KNConfig::getBool(ConfId::kUseContext) && !f.busy && !f.intro &&
+      f.mode == 0) {
     int minIndent = -1;
     bool stop = false;
     uint8_t index = TextStore::kNoBlock;
-    TextBlock* block = texts.blockForLine(top, nullptr, &index, 0);
+    TextBlock* block = f.texts->blockForLine(top, nullptr, &index, 0);
     int64_t end = index == TextStore::kNoBlock ? top : block->endLine;
     for (int64_t line = top; line <= top + kContextIndentLines && line < end; ++line) {
-      expandTabs(lineText(line, 0), tabScratch, kScratchChars, 0, nullptr, 0);
-      contextIndent(tabScratch, &minIndent, true, &stop, line);
+      v.expandTabs(v.lineText(line, 0), v.tabScratch, kScratchChars, 0, nullptr, 0);
+      v.contextIndent(v.tabScratch, &minIndent, true, &stop, line);
     }
-    blockRadar(minIndent);
+    v.blockRadar(minIndent);
   }
+}
 
-  // Title row, showing the title's tail when it is wider than the row.
+// Title row, showing the title's tail when it is wider than the row; returns the next row.
+int composeTitleRow(View& v, const ComposeFrame& f, const char* title, char titleFill, int r) {
   if (title) {
     int columns;
-    if (charWidth > 0) {
-      int right = assist || titleRowRight <= 0 ? clientWidth : titleRowRight;
-      columns = (right - textLeft) / charWidth;
+    if (v.charWidth > 0) {
+      int right = f.assist || v.titleRowRight <= 0 ? v.clientWidth : v.titleRowRight;
+      columns = (right - v.textLeft) / v.charWidth;
     } else {
-      columns = clientWidth;
+      columns = v.clientWidth;
     }
     if (columns < 0) columns = 0;
-    if (columns > kRowChars) columns = kRowChars;
-    copyString(titleText, title, sizeof titleText);
+    if (columns > View::kRowChars) columns = View::kRowChars;
+    copyString(v.titleText, title, sizeof v.titleText);
     size_t length = std::strlen(title);
     const char* shown = length > static_cast<size_t>(columns) ? title + length - columns : title;
-    setScreenLine(r, shown, true, 0, 0);
-    titleRowShown = 1;
-    char codes[kRowChars + 1];
-    std::memset(codes, titleFill, kRowChars);
-    codes[kRowChars] = 0;
-    setScreenColors(r, codes, 1);
+    v.setScreenLine(r, shown, true, 0, 0);
+    v.titleRowShown = 1;
+    char codes[View::kRowChars + 1];
+    std::memset(codes, titleFill, View::kRowChars);
+    codes[View::kRowChars] = 0;
+    v.setScreenColors(r, codes, 1);
     ++r;
   }
-  if (!title) titleText[0] = 0;
-  int titleRow = r - 1;
+  if (!title) v.titleText[0] = 0;
+  return r;
+}
 
-  // Block-context row.
-  if (contextText[0]) {
-    contextRowShown = 1;
-    setScreenLine(r, contextText, true, 0, 0);
-    char codes[kRowChars + 1];
-    std::memset(codes, ColorCode::kContext, kRowChars);
-    codes[kRowChars] = 0;
-    setScreenColors(r, codes, 0);
+// Block-context row when a context was found; returns the next row.
+int composeContextRow(View& v, int r) {
+  if (v.contextText[0]) {
+    v.contextRowShown = 1;
+    v.setScreenLine(r, v.contextText, true, 0, 0);
+    char codes[View::kRowChars + 1];
+    std::memset(codes, ColorCode::kContext, View::kRowChars);
+    codes[View::kRowChars] = 0;
+    v.setScreenColors(r, codes, 0);
     ++r;
   }
+  return r;
+}
 
-  // A selection within the title or block-context row, columns as they are.
-  const Selection& sel = selection;
+// A selection within the title or block-context row, columns as they are.
+void markTitleSelection(View& v, const ComposeFrame& f, int titleRow) {
+  const int32_t top = f.top;
+  const int headers = f.headers;
+  const View::Selection& sel = v.selection;
   if (sel.endLine == -1 && sel.startColumn >= 0 && sel.endColumn >= 0) {
     auto markRow = [&](int row) {
-      if (row < 0 || row >= kScreenRows) return;
+      if (row < 0 || row >= View::kScreenRows) return;
       int from = sel.startColumn > 0 ? sel.startColumn : 0;
       int to = sel.endColumn;
-      if (from >= kRowChars || to <= 0 || to >= kRowChars || from > to) return;
+      if (from >= View::kRowChars || to <= 0 || to >= View::kRowChars || from > to) return;
       int width = to - from + (sel.endExclusive ? 0 : 1);
-      if (from + width >= kRowChars) return;
-      std::memset(colorRows[row] + from, ColorCode::kSelection, static_cast<size_t>(width));
+      if (from + width >= View::kRowChars) return;
+      std::memset(v.colorRows[row] + from, ColorCode::kSelection, static_cast<size_t>(width));
     };
-    if (titleRowShown && sel.startLine == top) markRow(titleRow);
-    if (contextRowShown && sel.startLine == top + headers + 1) markRow(headers + 1);
+    if (v.titleRowShown && sel.startLine == top) markRow(titleRow);
+    if (v.contextRowShown && sel.startLine == top + headers + 1) markRow(headers + 1);
   }
+}
 
-  // Text rows.
+// What the text rows of this composition read: the store, the mode, the prefix and the cursor.
+RowPass textRowPass(View& v, const ComposeFrame& f) {
+  TextStore& texts = *f.texts;
+  const int mode = f.mode;
+  const bool prefixOn = f.prefixOn;
   RowPass pass;
   pass.store = &texts;
-  pass.lineCount = lineCount(0);
-  pass.passTime = passTime;
+  pass.lineCount = v.lineCount(0);
+  pass.passTime = f.passTime;
   pass.mode = mode;
   pass.fileList = mode == 2;
-  pass.editing = editor != nullptr;
-  if (pass.editing && editor->buffer()) pass.lineCount = lineCount(4);
-  pass.hits = mode != 0 ? hitsInFilter != 0 : true;
-  if (pass.editing) pass.hits = KNConfig::getBool(kHighlightEditHitsItem) && !assist;
+  pass.editing = v.editor != nullptr;
+  if (pass.editing && v.editor->buffer()) pass.lineCount = v.lineCount(4);
+  pass.hits = mode != 0 ? v.hitsInFilter != 0 : true;
+  if (pass.editing) pass.hits = KNConfig::getBool(kHighlightEditHitsItem) && !f.assist;
   pass.syntax = startSwitches.syntaxHighlighting != 0;
   pass.prefixOn = prefixOn;
-  pass.nameOnPrefix = nameOnPrefix;
+  pass.nameOnPrefix = f.nameOnPrefix;
   pass.prefix = prefixOn ? texts.prefixText() : "";
   pass.prefixLength = prefixOn ? texts.prefixChars() : 0;
-  if (editor && editor->buffer()) {
-    pass.cursorLine = editor->cursorLine();
-    pass.cursorColumn = editor->cursorScreenColumn(true);
+  if (v.editor && v.editor->buffer()) {
+    pass.cursorLine = v.editor->cursorLine();
+    pass.cursorColumn = v.editor->cursorScreenColumn(true);
   }
+  return pass;
+}
+
+}  // namespace
+
+void View::recompose(int traceNumber) {
+  (void)traceNumber;
+  ++recomposeCount;
+  ComposeFrame f;
+  f.passTime = getTickMs();
+  const int64_t started = perfCounter();
+  TextStore& texts = store ? *store : textStore;
+  f.texts = &texts;
+  f.assist = assistOn();
+  f.busy = busyKind != 0;
+  f.intro = introOnly();
+  f.mode = filterMode(false);
+  f.headers = headerRowCount();
+
+  pictureCount = 0;
+  // The text under a known mouse position also names the title.
+  textUnderMouse = nullptr;
+  if (mouseX > 0 && mouseY > 0) (void)trackTextUnderMouse(mouseX, mouseY, &textUnderMouse);
+  prepareQueries(false);
+  editedHeader = EditedHeader{};
+
+  // Header rows.
+  int r = 0;
+  if (f.assist)
+    for (; r < f.headers; ++r) setScreenLine(r, "", false, 0, 0);
+
+  // Title.
+  titleRowShown = 0;
+  char titleFill = ColorCode::kPlain;
+  texts.linePrefix(&f.prefixOn, &f.nameOnPrefix);
+  f.top = state.topline;
+  const char* title = chooseTitle(f, &titleFill);
+
+  findTopContext(*this, f);
+  r = composeTitleRow(*this, f, title, titleFill, r);
+  int titleRow = r - 1;
+  r = composeContextRow(*this, r);
+  markTitleSelection(*this, f, titleRow);
+
+  // Text rows.
+  RowPass pass = textRowPass(*this, f);
   allBlankRows = 1;
   allBlankRowsShown = 1;
   const int lastRow = rows - 2;
-  if (intro) {
+  if (f.intro) {
     for (; r <= lastRow; ++r) {
       setScreenLine(r, "", false, 0, 0);
       setScreenColors(r, "", 0);
@@ -854,7 +911,8 @@ void View::recompose(int traceNumber) {
     RowCarry carry;
     // The rows copy the network text's lines under the receiver's lock.
     RingReadScope ringRead(netTextReceiver.block());
-    for (; r <= lastRow; ++r) composeTextRow(*this, pass, carry, r == lastRow ? rows : r, top + r);
+    for (; r <= lastRow; ++r)
+      composeTextRow(*this, pass, carry, r == lastRow ? rows : r, f.top + r);
   }
 
   allBlankRowsShown = allBlankRows;
