@@ -114,23 +114,27 @@ int drawHistoryIcons(View* view, HDC dc, int x, int y) {
   return x;
 }
 
-// The top button bar: window buttons and named buttons from the right edge leftwards.
-void drawTopBar(View* view, HDC dc, int w) {
-  bool wide = view->isTwoThirdsWide();
-  bool assist = assistMode();
-  bool stacked = masterFrame.stacked != 0;
-  int x = wide ? w - 39 : w - 25;
-  int y = assist && view->headerRowCount() == 2 ? 13 : 7;
-  bool narrow = false;
-  int shrink = 0;
-  if (!assist) {
-    if (w < 450) shrink = 5;
-  } else {
-    if (w < 400) narrow = true;
-    if (w < 320) shrink = 5;
-  }
-  if (narrow) y = 7;
-  int step = 26 - shrink;
+// The top bar while it is drawn: its layout and the pen position moving leftwards.
+struct TopBar {
+  View* view = nullptr;
+  HDC dc = nullptr;
+  int w = 0;                         // width of the view
+  bool assist = false;
+  bool stacked = false;              // the frame stacks its views
+  int x = 0;
+  int y = 0;
+  int step = 0;                      // distance of the window buttons
+};
+
+// The window buttons from the right edge: close, minimize, full screen, tiling, new view,
+// frame mode and the view cycle.
+void drawWindowButtons(TopBar& bar) {
+  View* view = bar.view;
+  HDC dc = bar.dc;
+  int& x = bar.x;
+  const int y = bar.y;
+  const int step = bar.step;
+  const bool stacked = bar.stacked;
   auto windowButton = [&](int sheetX, int height, ButtonRect* slot, int recordWidth) {
     drawSprite(dc, sheetX, 509, recordWidth > 16 ? 15 : 16, height, x, y);
     slot->set(x, y, recordWidth, height);
@@ -157,8 +161,15 @@ void drawTopBar(View* view, HDC dc, int w) {
     drawSprite(dc, stacked ? 278 : 252, 509, 15, 14, x, y);
     view->cycleButton.set(x, y, 23, 14);
   }
-  view->buttonBarLeft = x;
+}
 
+// The setup, bookmark list, help, network-text and clipboard buttons; returns the help
+// button's x, or -1 when it was not drawn.
+int drawUpperButtons(TopBar& bar) {
+  View* view = bar.view;
+  HDC dc = bar.dc;
+  int& x = bar.x;
+  const int y = bar.y;
   bool halfWide = view->isHalfWide(false);
   bool bookmarkSet = bookmarkTable.openSet >= 1 || bookmarkTable.loading;
   bool clipOn = config.clip.anyActive();
@@ -169,7 +180,7 @@ void drawTopBar(View* view, HDC dc, int w) {
   }
   bool showbm = false;
   if (halfWide && bookmarkSet &&
-      !(!stacked && !view->isWide() && view->gridColumn() == 0)) {
+      !(!bar.stacked && !view->isWide() && view->gridColumn() == 0)) {
     x -= 48;
     drawButton(view, "showbm", view->showsBookmarkList(), dc, x, y, &view->bookmarksButton, 40);
     showbm = true;
@@ -180,7 +191,7 @@ void drawTopBar(View* view, HDC dc, int w) {
   }
   int helpX = -1;
   if (halfWide) {
-    if (view->isWide() || w >= 640 || !showbm) {
+    if (view->isWide() || bar.w >= 640 || !showbm) {
       x -= showbm ? 44 : 48;
       drawButton(view, "help", false, dc, x, y, &view->helpButton, 40);
       helpX = x;
@@ -196,66 +207,117 @@ void drawTopBar(View* view, HDC dc, int w) {
       drawButton(view, "clip", clipOn, dc, x, y, &view->clipButton, 40);
     }
   }
-  int upperLeft = x;
-  auto reloadMark = [&](int at) {
-    if (view->reloadSkipped) {
-      drawButton(view, "breload", false, dc, at, y, &view->postponedReloadButton, 40);
-      return true;
+  return helpX;
+}
+
+// The postponed or large reload mark at x = at when there is one; true when drawn.
+bool drawReloadMark(TopBar& bar, int at) {
+  View* view = bar.view;
+  if (view->reloadSkipped) {
+    drawButton(view, "breload", false, bar.dc, at, bar.y, &view->postponedReloadButton, 40);
+    return true;
+  }
+  if (view->skippedReloads > 0) {
+    drawButton(view, "lreload", false, bar.dc, at, bar.y, &view->largeReloadButton, 40);
+    return true;
+  }
+  return false;
+}
+
+// The lower buttons of a view that is not wide: open, the reload mark (in the help button's
+// place when there is one) and the history icons.
+void drawNarrowViewButtons(TopBar& bar, int helpX) {
+  View* view = bar.view;
+  int& x = bar.x;
+  x -= 44;
+  drawButton(view, "open", false, bar.dc, x, bar.y, &view->openButton, 40);
+  if (helpX >= 0 && (view->reloadSkipped || view->skippedReloads > 0)) {
+    view->helpButton.hide();
+    drawReloadMark(bar, helpX);
+  } else {
+    int at = x - 44;
+    if (drawReloadMark(bar, at)) x = at;
+  }
+  if (!bar.assist && !KNConfig::getBool(kShowSidebarId) && KNConfig::historyEnabled())
+    x = drawHistoryIcons(view, bar.dc, x, bar.y + 1) - 5;
+}
+
+// The lower buttons of a wide view: assist, reload, the load filter gauge, open, the filter
+// icon and the history icons.
+void drawWideViewButtons(TopBar& bar) {
+  View* view = bar.view;
+  HDC dc = bar.dc;
+  int& x = bar.x;
+  const int y = bar.y;
+  const bool assist = bar.assist;
+  x -= 44;
+  drawButton(view, "assist", assist, dc, x, y, &view->assistButton, 40);
+  x -= 44;
+  bool autoReload = KNConfig::getBool(ConfId::kAutoReload);
+  drawButton(view, autoReload ? "areload" : "reload", false, dc, x, y, &view->reloadButton, 40);
+  if (drawReloadMark(bar, x - 44)) x -= 44;
+  int n = (KNConfig::getBool(ConfId::kLoadOffice) ? 1 : 0) +
+          2 * (KNConfig::getBool(ConfId::kLoadPlainText) ? 1 : 0) +
+          4 * (KNConfig::getBool(ConfId::kLoadSub) ? 1 : 0) +
+          8 * (KNConfig::getBool(ConfId::kUseFileMask) && KNConfig::getString(ConfId::kFileMask)[0]
+                   ? 1
+                   : 0);
+  x -= 34;
+  drawSprite(dc, 69, loadGaugeRow(n), 30, 15, x, y);
+  view->loadFilterButton.set(x, y, 30, 15);
+  x -= 42;
+  drawButton(view, "open", false, dc, x, y, &view->openButton, 40);
+  if (!assist) {
+    int filterIcon = 62 + (view->filterMode(true) == 1 ? 1 : 0) + (view->autoFilter ? 2 : 0);
+    if (const SkinRect* icon = skinIcon(filterIcon)) {
+      x -= icon->width + 5;
+      drawIcon(dc, x, y, filterIcon, &view->filterButton, scaledIconHeight(filterIcon, 130, 200));
     }
-    if (view->skippedReloads > 0) {
-      drawButton(view, "lreload", false, dc, at, y, &view->largeReloadButton, 40);
-      return true;
-    }
-    return false;
-  };
+    if (!KNConfig::getBool(kShowSidebarId) && KNConfig::historyEnabled())
+      x = drawHistoryIcons(view, dc, x, y);
+    x -= 5;
+  }
+}
+
+// The top button bar: window buttons and named buttons from the right edge leftwards.
+void drawTopBar(View* view, HDC dc, int w) {
+  TopBar bar;
+  bar.view = view;
+  bar.dc = dc;
+  bar.w = w;
+  bool wide = view->isTwoThirdsWide();
+  bool assist = assistMode();
+  bar.assist = assist;
+  bar.stacked = masterFrame.stacked != 0;
+  bar.x = wide ? w - 39 : w - 25;
+  bar.y = assist && view->headerRowCount() == 2 ? 13 : 7;
+  bool narrow = false;
+  int shrink = 0;
+  if (!assist) {
+    if (w < 450) shrink = 5;
+  } else {
+    if (w < 400) narrow = true;
+    if (w < 320) shrink = 5;
+  }
+  if (narrow) bar.y = 7;
+  bar.step = 26 - shrink;
+  drawWindowButtons(bar);
+  view->buttonBarLeft = bar.x;
+
+  int helpX = drawUpperButtons(bar);
+  int upperLeft = bar.x;
   bool restarted = false;
   if (!view->isWide()) {
     if (narrow) {
-      x = w - 7;
-      y += 16;
+      bar.x = w - 7;
+      bar.y += 16;
       restarted = true;
     }
-    x -= 44;
-    drawButton(view, "open", false, dc, x, y, &view->openButton, 40);
-    if (helpX >= 0 && (view->reloadSkipped || view->skippedReloads > 0)) {
-      view->helpButton.hide();
-      reloadMark(helpX);
-    } else {
-      int at = x - 44;
-      if (reloadMark(at)) x = at;
-    }
-    if (!assist && !KNConfig::getBool(kShowSidebarId) && KNConfig::historyEnabled())
-      x = drawHistoryIcons(view, dc, x, y + 1) - 5;
+    drawNarrowViewButtons(bar, helpX);
   } else {
-    x -= 44;
-    drawButton(view, "assist", assist, dc, x, y, &view->assistButton, 40);
-    x -= 44;
-    bool autoReload = KNConfig::getBool(ConfId::kAutoReload);
-    drawButton(view, autoReload ? "areload" : "reload", false, dc, x, y, &view->reloadButton, 40);
-    if (reloadMark(x - 44)) x -= 44;
-    int n = (KNConfig::getBool(ConfId::kLoadOffice) ? 1 : 0) +
-            2 * (KNConfig::getBool(ConfId::kLoadPlainText) ? 1 : 0) +
-            4 * (KNConfig::getBool(ConfId::kLoadSub) ? 1 : 0) +
-            8 * (KNConfig::getBool(ConfId::kUseFileMask) && KNConfig::getString(ConfId::kFileMask)[0]
-                     ? 1
-                     : 0);
-    x -= 34;
-    drawSprite(dc, 69, loadGaugeRow(n), 30, 15, x, y);
-    view->loadFilterButton.set(x, y, 30, 15);
-    x -= 42;
-    drawButton(view, "open", false, dc, x, y, &view->openButton, 40);
-    if (!assist) {
-      int filterIcon = 62 + (view->filterMode(true) == 1 ? 1 : 0) + (view->autoFilter ? 2 : 0);
-      if (const SkinRect* icon = skinIcon(filterIcon)) {
-        x -= icon->width + 5;
-        drawIcon(dc, x, y, filterIcon, &view->filterButton, scaledIconHeight(filterIcon, 130, 200));
-      }
-      if (!KNConfig::getBool(kShowSidebarId) && KNConfig::historyEnabled())
-        x = drawHistoryIcons(view, dc, x, y);
-      x -= 5;
-    }
+    drawWideViewButtons(bar);
   }
-  view->buttonBarLeft = restarted ? upperLeft : x;
+  view->buttonBarLeft = restarted ? upperLeft : bar.x;
 }
 
 // The option bar beside the status lines, then the file and filter icons left of it.
