@@ -31,6 +31,81 @@ struct Run {
   int code = -1;  // attribute of its first cell; -1 none yet
 };
 
+
+// One row while it is drawn: its place, the cell size and the run being collected.
+struct RowPaint {
+  HDC dc = nullptr;
+  int x = 0;
+  int y = 0;
+  int charW = 0;
+  int lineH = 0;
+  int fillOffset = 0;                // blank pixels above the text of a negative spacing
+  int drawnEnd = 0;                  // right end of the last drawn run
+  Run run;
+};
+
+// The text mode of the main font's spacing: a negative spacing leaves that many blank pixels
+// above the text (the fill offset) and, without a background picture, draws text transparent.
+int spacingTextMode(RowPaint& p) {
+  int textMode = OPAQUE;
+  int32_t spacing = KNConfig::getInt(fontSwitches.mainFont2Selected && fontSet.mainfont2
+                                         ? kMainFont2SpacingId
+                                         : kMainFontSpacingId);
+  if (spacing < 0) {
+    p.fillOffset = -spacing;
+    if (!config.backgroundPicture) textMode = TRANSPARENT;
+  }
+  return textMode;
+}
+
+// Draws the collected run up to currentColumn: its background below the spacing, its text,
+// a link's underline and, for the last run of a block-context row, the header rule.
+void finishRun(View& v, RowPaint& p, int currentColumn, bool last) {
+  const Run& run = p.run;
+  if (run.length == 0) return;
+  HDC dc = p.dc;
+  const int x = p.x, y = p.y, charW = p.charW, lineH = p.lineH;
+  int runX = x + run.start * charW;
+  int runEnd = runX + run.length * charW;
+  bool cursorRun = run.code == 'e' || run.code == 'E';
+  if (run.mode == OPAQUE && !cursorRun && p.fillOffset > 0 && p.fillOffset < lineH)
+    v.fillRect(dc, runX, y + p.fillOffset, runEnd, y + lineH, run.background);
+  RECT r = {runX, y, x + (currentColumn + 2) * charW, y + 2 * lineH};
+  v.drawTextCodepage(dc, v.runBuffer, run.length, &r, DT_SINGLELINE | DT_NOPREFIX);
+  if (run.code == 'l' || run.code == 'L')
+    v.fillRect(dc, runX, y + lineH - 1, runEnd, y + lineH, kLinkLine);
+  if (last && run.code == 'H' && runX < v.buttonBarLeft &&
+      v.selection.startLine != v.state.topline + 1)
+    v.fillRect(dc, runX, y + lineH - 1, v.buttonBarLeft, y + lineH, kHeaderRule);
+  p.drawnEnd = runEnd;
+}
+
+// The cursor of cell code a ('e', or 'E' on a selection): the editor's cursor in a text row,
+// else the mask cursor of a status line over the cell's background.
+void drawCursorCell(View& v, const RowPaint& p, unsigned char a, int cellX, int kind,
+                    bool outside, COLORREF previousBackground) {
+  HDC dc = p.dc;
+  const int y = p.y, charW = p.charW, lineH = p.lineH;
+  int bottom = y + lineH;
+  if (v.editor != nullptr && kind < 3) {
+    int width = charW;
+    if (a == 'E') {
+      v.fillRect(dc, cellX, y, cellX + charW, bottom, kEditCell);
+      width = charW / 2;
+    }
+    // The cursor blinks with the editor's last activity; overwrite mode draws a block.
+    bool overwrite = v.editor->isOverwrite();
+    if (v.editor->cursorVisible())
+      v.fillRect(dc, cellX, y, cellX + (overwrite ? width : 2), bottom, kCursor);
+  } else {
+    if (!outside) v.fillRect(dc, cellX, y, cellX + charW, bottom - 2, previousBackground);
+    if (v.press.maskInsertMode)
+      v.fillRect(dc, cellX, bottom - lineH, cellX + 2, bottom, kCursor);
+    else
+      v.fillRect(dc, cellX, bottom - 2, cellX + charW, bottom, kCursor);
+  }
+}
+
 }  // namespace
 
 int View::drawTextCodepage(HDC dc, const char* text, int length, RECT* rect, UINT format) {
@@ -64,26 +139,23 @@ int View::drawLineChars(HDC dc, int x, int y, int columns, int* clip, const char
     logError(2, "int. #2191101");
     return 9;
   }
-  const int charW = charWidth;
-  const int lineH = lineHeight;
-  int textMode = OPAQUE;
-  int fillOffset = 0;
-  int32_t spacing = KNConfig::getInt(fontSwitches.mainFont2Selected && fontSet.mainfont2
-                                         ? kMainFont2SpacingId
-                                         : kMainFontSpacingId);
-  if (spacing < 0) {
-    fillOffset = -spacing;
-    if (!config.backgroundPicture) textMode = TRANSPARENT;
-  }
-  Run run;
+  RowPaint p;
+  p.dc = dc;
+  p.x = x;
+  p.y = y;
+  p.charW = charWidth;
+  p.lineH = lineHeight;
+  const int charW = p.charW;
+  int textMode = spacingTextMode(p);
+  const int fillOffset = p.fillOffset;
+  Run& run = p.run;
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, run.text);
   SetBkColor(dc, run.background);
   bool inBlankRun = true;
   COLORREF previousBackground = kWhite;
   int clipLimit = clip ? *clip : 0;
-  int drawnEnd = x;
-  bool editing = editor != nullptr;
+  p.drawnEnd = x;
   bool statusRow = kind == 3 || kind == 4;
   int rangeStart = -1;
   int rangeEnd = -1;
@@ -92,23 +164,6 @@ int View::drawLineChars(HDC dc, int x, int y, int columns, int* clip, const char
     rangeStart = maskColumns[kind - 3][0];
     rangeEnd = maskColumns[kind - 3][1];
   }
-
-  auto finishRun = [&](int currentColumn, bool last) {
-    if (run.length == 0) return;
-    int runX = x + run.start * charW;
-    int runEnd = runX + run.length * charW;
-    bool cursorRun = run.code == 'e' || run.code == 'E';
-    if (run.mode == OPAQUE && !cursorRun && fillOffset > 0 && fillOffset < lineH)
-      fillRect(dc, runX, y + fillOffset, runEnd, y + lineH, run.background);
-    RECT r = {runX, y, x + (currentColumn + 2) * charW, y + 2 * lineH};
-    drawTextCodepage(dc, runBuffer, run.length, &r, DT_SINGLELINE | DT_NOPREFIX);
-    if (run.code == 'l' || run.code == 'L')
-      fillRect(dc, runX, y + lineH - 1, runEnd, y + lineH, kLinkLine);
-    if (last && run.code == 'H' && runX < buttonBarLeft &&
-        selection.startLine != state.topline + 1)
-      fillRect(dc, runX, y + lineH - 1, buttonBarLeft, y + lineH, kHeaderRule);
-    drawnEnd = runEnd;
-  };
 
   int j = 0;
   for (; j < columns; ++j) {
@@ -138,26 +193,8 @@ int View::drawLineChars(HDC dc, int x, int y, int columns, int* clip, const char
       mode = textMode;
     }
 
-    if (a == 'e' || a == 'E') {
-      int bottom = y + lineH;
-      if (editing && kind < 3) {
-        int width = charW;
-        if (a == 'E') {
-          fillRect(dc, cellX, y, cellX + charW, bottom, kEditCell);
-          width = charW / 2;
-        }
-        // The cursor blinks with the editor's last activity; overwrite mode draws a block.
-        bool overwrite = editor->isOverwrite();
-        if (editor->cursorVisible())
-          fillRect(dc, cellX, y, cellX + (overwrite ? width : 2), bottom, kCursor);
-      } else {
-        if (!outside) fillRect(dc, cellX, y, cellX + charW, bottom - 2, previousBackground);
-        if (press.maskInsertMode)
-          fillRect(dc, cellX, bottom - lineH, cellX + 2, bottom, kCursor);
-        else
-          fillRect(dc, cellX, bottom - 2, cellX + charW, bottom, kCursor);
-      }
-    }
+    if (a == 'e' || a == 'E')
+      drawCursorCell(*this, p, a, cellX, kind, outside, previousBackground);
 
     CellColours colours = attributeColours(a);
     COLORREF textColour = colours.text;
@@ -176,7 +213,7 @@ int View::drawLineChars(HDC dc, int x, int y, int columns, int* clip, const char
 
     if (mode != run.mode || textColour != run.text || background != run.background ||
         run.length >= kRunLimit) {
-      finishRun(j, false);
+      finishRun(*this, p, j, false);
       run.start = j;
       run.length = 0;
       run.code = a;
@@ -193,8 +230,8 @@ int View::drawLineChars(HDC dc, int x, int y, int columns, int* clip, const char
     runBuffer[run.length++] = c;
     previousBackground = background;
   }
-  finishRun(j < columns ? j : columns, true);
-  if (clip && drawnEnd >= x) *clip = drawnEnd - x;
+  finishRun(*this, p, j < columns ? j : columns, true);
+  if (clip && p.drawnEnd >= x) *clip = p.drawnEnd - x;
   SetBkColor(dc, kWhite);
   return 0;
 }

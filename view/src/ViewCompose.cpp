@@ -343,20 +343,29 @@ bool visibleNonBlanks(const char* text, int offset, int* first, int* last) {
 
 namespace {
 
-// Composes one text row: line into screen row target.
-void composeTextRow(View& v, const RowPass& pass, RowCarry& carry, int target, int64_t line) {
-  TextStore& store = *pass.store;
-  const SearchQuery& query = v.state.findQuery;
-  const bool busy = busyKind != 0;
-  const int offset = v.state.horizontalOffset;
-  char codes[kRowCells + 1];
-  codes[kRowCells] = 0;
+// One text row while its passes run: the line, the row's colour codes and the text they mark.
+struct TextRow {
+  int64_t line = 0;
+  int offset = 0;                    // the view's horizontal offset
+  bool busy = false;                 // while busy the row keeps no text
+  char* codes = nullptr;             // kRowCells colour codes, terminated
+  TextBlock* owner = nullptr;        // the text that holds the line
+  TextBlock* block = nullptr;        // the text the colouring looked up
+  bool nameRow = false;              // the name line after a header line
+  bool maskSet = false;              // the find query has a mask
+  const char* text = "";             // the line; marked up, then expanded
+  int length = 0;                    // length of the expanded text
   int rowKind = 0;
+  int padColumn = 0;
+};
 
-  // The text that holds the line, looked up whatever the colouring, so that marks meant for
-  // the line after a header stay inside that header's text.
+// The text that holds the line, looked up whatever the colouring, so that marks meant for
+// the line after a header stay inside that header's text.
+void findOwnerText(View& v, const RowPass& pass, RowCarry& carry, TextRow& row) {
+  TextStore& store = *pass.store;
+  const int64_t line = row.line;
   TextBlock* owner = nullptr;
-  if (!busy && line >= 0 && line < pass.lineCount) {
+  if (!row.busy && line >= 0 && line < pass.lineCount) {
     if (pass.mode != 0) {
       owner = store.blockOfAddress(v.lineText(line, 0), carry.ownerHint);
     } else if (pass.editing) {
@@ -370,15 +379,19 @@ void composeTextRow(View& v, const RowPass& pass, RowCarry& carry, int target, i
     }
     if (owner) carry.ownerHint = owner;
   }
-  bool nameRow = carry.headerNameRow && (pass.mode != 0 || line < carry.nameRowEnd);
+  row.owner = owner;
+}
 
-  // Pass 1: block, language and selected state.
-  if (!busy && pass.syntax && line < pass.lineCount) {
+// Pass 1: block, language and selected state.
+void takeBlockAndLanguage(View& v, const RowPass& pass, RowCarry& carry, TextRow& row) {
+  const int64_t line = row.line;
+  if (!row.busy && pass.syntax && line < pass.lineCount) {
     if (pass.mode != 0 || pass.editing) {
-      carry.block = owner;
+      carry.block = row.owner;
     } else {
       uint8_t index = TextStore::kNoBlock;
-      TextBlock* block = store.blockForLine(static_cast<int32_t>(line), carry.block, &index, 0);
+      TextBlock* block =
+          pass.store->blockForLine(static_cast<int32_t>(line), carry.block, &index, 0);
       carry.block = index == TextStore::kNoBlock ? nullptr : block;
       int textIndex = index == TextStore::kNoBlock ? -1 : index;
       bool mapValid = v.filter && v.filter->selectionMapValid;
@@ -388,160 +401,147 @@ void composeTextRow(View& v, const RowPass& pass, RowCarry& carry, int target, i
     if (carry.block && carry.block->name && config.languages)
       carry.language = config.languages->forText(carry.block->name, &carry.block->languageIndex);
   }
-  TextBlock* block = carry.block;
+  row.block = carry.block;
+}
 
-  // Pass 2: no such line.
-  if (line < 0 || line >= pass.lineCount) {
-    v.setScreenLine(target, "", false, 0, 0);
-    v.setScreenColors(target, "", 0);
-    return;
+// Pass 4: the text with its own colours and markup.
+void takeOwnText(View& v, const RowPass& pass, TextRow& row) {
+  if (row.busy) return;
+  const int64_t line = row.line;
+  const bool nameRow = row.nameRow;
+  TextBlock* block = row.block;
+  char* codes = row.codes;
+  const char* text = v.lineText(line, pass.editing ? 4 : 0);
+  uint32_t attr = lineAttributeOf(v, *pass.store, line, text, row.owner) & 0xFF;
+  size_t titleLength = std::strlen(v.titleText);
+  if (nameRow && v.textUnderMouse && titleLength > 0 &&
+      std::strncmp(text, v.titleText, titleLength) == 0 &&
+      std::strspn(text + titleLength, " ") == std::strlen(text + titleLength))
+    std::memset(codes, ColorCode::kNameUnderMouse, kRowCells);
+  if (block && block->colourBuffer) {
+    if (const char* own = block->colorsAt(text)) copyOwnColours(v, text, own, codes);
   }
-
-  // Pass 3: base fill.
-  char base = carry.selected ? ColorCode::kPlain : ColorCode::kExcluded;
-  if (nameRow || pass.fileList) base = ColorCode::kFileHeader;
-  std::memset(codes, base, kRowCells);
-
-  // Pass 4: the text with its own colours and markup.
-  const char* text = "";
-  uint32_t attr = 0;
-  if (!busy) {
-    text = v.lineText(line, pass.editing ? 4 : 0);
-    attr = lineAttributeOf(v, store, line, text, owner) & 0xFF;
-    size_t titleLength = std::strlen(v.titleText);
-    if (nameRow && v.textUnderMouse && titleLength > 0 &&
-        std::strncmp(text, v.titleText, titleLength) == 0 &&
-        std::strspn(text + titleLength, " ") == std::strlen(text + titleLength))
-      std::memset(codes, ColorCode::kNameUnderMouse, kRowCells);
-    if (block && block->colourBuffer) {
-      if (const char* own = block->colorsAt(text)) copyOwnColours(v, text, own, codes);
-    }
-    if (block && block->interleavedColour && !nameRow && !pass.fileList && !pass.editing &&
-        block->data) {
-      size_t length = std::strlen(text);
-      const char* own = text + length + 1;
-      if (own >= block->data && own + length <= block->data + block->used)
-        copyOwnColours(v, text, own, codes);
-    }
-    if (attr & kMarkupBit) {
-      if (v.applyLineMarkup(line, text, v.displayLineBuffer, sizeof v.displayLineBuffer, codes,
-                            kRowCells, 0, nullptr))
-        text = v.displayLineBuffer;
-    }
+  if (block && block->interleavedColour && !nameRow && !pass.fileList && !pass.editing &&
+      block->data) {
+    size_t length = std::strlen(text);
+    const char* own = text + length + 1;
+    if (own >= block->data && own + length <= block->data + block->used)
+      copyOwnColours(v, text, own, codes);
   }
-
-  // Pass 5: hits of a query that keeps TABs, found in the unexpanded text.
-  const bool maskSet = query.maskText[0] != 0;
-  if (query.tabUsed && maskSet) {
-    int length = static_cast<int>(std::strlen(text));
-    if (length > kScratchChars - 1) length = kScratchChars - 1;
-    for (int i = 0; i < length; ++i) v.markerLine[i] = text[i] == '\t' ? '\t' : ' ';
-    v.markerLine[length] = 0;
-    if (std::memchr(text, '\t', static_cast<size_t>(length))) {
-      forEachHit(v, text, length, "bail (1)", [&](int32_t hitStart, int32_t hitLength) {
-        for (int i = hitStart; i < hitStart + hitLength && i < length; ++i)
-          if (i >= 0 && v.markerLine[i] != '\t') v.markerLine[i] = ColorCode::kHit;
-      });
-      int expanded = v.expandTabs(v.markerLine, v.codeScratch, kScratchChars, 0, nullptr, 0);
-      for (int k = 0; k < kRowCells && offset + k < expanded; ++k)
-        if (v.codeScratch[offset + k] == ColorCode::kHit) codes[k] = ColorCode::kHit;
-    }
+  if (attr & kMarkupBit) {
+    if (v.applyLineMarkup(line, text, v.displayLineBuffer, sizeof v.displayLineBuffer, codes,
+                          kRowCells, 0, nullptr))
+      text = v.displayLineBuffer;
   }
+  row.text = text;
+}
 
-  // Pass 6: TAB expansion; from here on the text is the expanded line.
-  int flags = (v.showTabs ? 1 : 0) | (query.tabUsed ? 2 : 0);
-  int length = v.expandTabs(text, v.tabScratch, kScratchChars, flags, codes, kRowCells);
-  text = v.tabScratch;
+// Pass 5: hits of a query that keeps TABs, found in the unexpanded text.
+void markKeptTabHits(View& v, TextRow& row) {
+  const SearchQuery& query = v.state.findQuery;
+  row.maskSet = query.maskText[0] != 0;
+  if (!(query.tabUsed && row.maskSet)) return;
+  const char* text = row.text;
+  char* codes = row.codes;
+  const int offset = row.offset;
+  int length = static_cast<int>(std::strlen(text));
+  if (length > kScratchChars - 1) length = kScratchChars - 1;
+  for (int i = 0; i < length; ++i) v.markerLine[i] = text[i] == '\t' ? '\t' : ' ';
+  v.markerLine[length] = 0;
+  if (std::memchr(text, '\t', static_cast<size_t>(length))) {
+    forEachHit(v, text, length, "bail (1)", [&](int32_t hitStart, int32_t hitLength) {
+      for (int i = hitStart; i < hitStart + hitLength && i < length; ++i)
+        if (i >= 0 && v.markerLine[i] != '\t') v.markerLine[i] = ColorCode::kHit;
+    });
+    int expanded = v.expandTabs(v.markerLine, v.codeScratch, kScratchChars, 0, nullptr, 0);
+    for (int k = 0; k < kRowCells && offset + k < expanded; ++k)
+      if (v.codeScratch[offset + k] == ColorCode::kHit) codes[k] = ColorCode::kHit;
+  }
+}
 
-  // Pass 7: syntax.
-  if (pass.syntax && !nameRow) colorSyntax(&v, line, text, codes, kRowCells, carry.language);
-
-  // Pass 8: line match.
-  if (lineMatchOn && !nameRow && (v.index == lineMatchLeft || v.index == lineMatchRight)) {
+// Pass 8: line match.
+void markLineMatch(View& v, TextRow& row) {
+  if (lineMatchOn && !row.nameRow && (v.index == lineMatchLeft || v.index == lineMatchRight)) {
     View* partner = v.index == lineMatchLeft ? v.rviewOrFirst() : lview(&v);
     char code = ColorCode::kNoPartner;
     int64_t distance = 0;
-    if (partner && !partner->matchNearbyLine(line, &code, &distance)) {
+    if (partner && !partner->matchNearbyLine(row.line, &code, &distance)) {
       int start = 0, spanLength = 0;
-      if (v.visibleSpan(text, &start, &spanLength) > 0)
-        fillColorCodes(codes, start, code, spanLength);
+      if (v.visibleSpan(row.text, &start, &spanLength) > 0)
+        fillColorCodes(row.codes, start, code, spanLength);
     }
   }
+}
 
-  // Pass 9: header line.
+// Pass 9: header line.
+void markHeaderLine(const RowPass& pass, RowCarry& carry, TextRow& row) {
   carry.headerNameRow = false;
   if (carry.selected && pass.prefixOn && pass.prefixLength > 0 &&
-      std::strncmp(text, pass.prefix, static_cast<size_t>(pass.prefixLength)) == 0) {
-    std::memset(codes, ColorCode::kFileHeader, kRowCells);
+      std::strncmp(row.text, pass.prefix, static_cast<size_t>(pass.prefixLength)) == 0) {
+    std::memset(row.codes, ColorCode::kFileHeader, kRowCells);
     if (!pass.nameOnPrefix) {
       carry.headerNameRow = true;
-      carry.nameRowEnd = owner ? owner->endLine : line + 2;
+      carry.nameRowEnd = row.owner ? row.owner->endLine : row.line + 2;
     }
   }
+}
 
-  // Pass 10: spot line, else marked line.
+// Pass 10: spot line, else marked line.
+void markSpotOrMarkedLine(View& v, TextRow& row) {
   int first = 0, last = 0;
-  if (openBookmarkSetNumber() > 0 && v.spotMarked && line == v.state.spotline) {
-    if (visibleNonBlanks(text, offset, &first, &last)) {
+  if (openBookmarkSetNumber() > 0 && v.spotMarked && row.line == v.state.spotline) {
+    if (visibleNonBlanks(row.text, row.offset, &first, &last)) {
       if (last > kRowCells - 2) last = kRowCells - 2;
-      if (last >= first) fillColorCodes(codes, first, ColorCode::kMarked, last - first + 1);
+      if (last >= first) fillColorCodes(row.codes, first, ColorCode::kMarked, last - first + 1);
     }
-  } else if (v.markedLine >= 0 && v.markedLine == line) {
-    if (visibleNonBlanks(text, offset, &first, &last))
-      markShifted(codes, 0, first, last - first + 1, ColorCode::kHit, false);
+  } else if (v.markedLine >= 0 && v.markedLine == row.line) {
+    if (visibleNonBlanks(row.text, row.offset, &first, &last))
+      markShifted(row.codes, 0, first, last - first + 1, ColorCode::kHit, false);
   }
+}
 
-  // Pass 11: the line selected from another view.
-  if (!pass.editing && v.selectedLine >= 0 && v.selectedLine == line)
-    std::memset(codes, ColorCode::kMarked, kRowCells);
-
-  // Pass 12: flash line of the result focus.
-  if (v.focusMarkLine > 0 && v.focusMarkLine == line) {
+// Pass 12: flash line of the result focus.
+void markFocusFlash(View& v, const RowPass& pass, TextRow& row) {
+  if (v.focusMarkLine > 0 && v.focusMarkLine == row.line) {
     if (pass.passTime <= v.focusMarkUntil)
-      std::memset(codes, ColorCode::kFlash, kRowCells);
+      std::memset(row.codes, ColorCode::kFlash, kRowCells);
     else
       v.focusMarkLine = -1;
   }
+}
 
-  // Pass 13: hits.
-  if (pass.hits && maskSet) {
-    forEachHit(v, text, length, "bail (2)", [&](int32_t hitStart, int32_t hitLength) {
-      markShifted(codes, offset, hitStart, hitLength, ColorCode::kHit, true);
-    });
-  }
-
-  // Pass 14: clipboard word group.
-  if (v.clipWordGroup && length > offset) v.markClipWords(text + offset, codes, kRowCells);
-
-  // Pass 15: the Alt-over word, once its delay has passed.
-  if (config.wordShowDelay > 0 && altOverWord[0] && wordDisplayActive)
-    markWord(text, altOverWord, v.markCase != 0, offset, codes, ColorCode::kWord, "bail (3)");
-
-  // Pass 16: word highlights.
-  if (StringTable* list = v.highlightList()) {
-    int uncoloured = 0;
-    for (int i = 0; i < list->numberOfEntries(); ++i) {
-      const char* entry = list->getEntry(i, 2116001);
-      if (!entry) continue;
-      char kind[kKindChars + 1] = "any";
-      const char* word = entry;
-      if (const char* blank = std::strchr(entry, ' ')) {
-        int kindLength = static_cast<int>(blank - entry);
-        if (kindLength > kKindChars) kindLength = kKindChars;
-        std::memcpy(kind, entry, static_cast<size_t>(kindLength));
-        kind[kindLength] = 0;
-        word = blank + 1;
-        if (!*word) continue;
-      } else {
-        logMessage("wcf %s", entry);
-      }
-      int code = colorCodeOfName(kind);
-      if (code == 0) code = ColorCode::kRotatingFirst + uncoloured++ % ColorCode::kRotatingColours;
-      markWord(text, word, v.markCase != 0, offset, codes, static_cast<char>(code), "bail (4)");
+// Pass 16: word highlights.
+void markHighlightWords(View& v, TextRow& row) {
+  StringTable* list = v.highlightList();
+  if (!list) return;
+  int uncoloured = 0;
+  for (int i = 0; i < list->numberOfEntries(); ++i) {
+    const char* entry = list->getEntry(i, 2116001);
+    if (!entry) continue;
+    char kind[kKindChars + 1] = "any";
+    const char* word = entry;
+    if (const char* blank = std::strchr(entry, ' ')) {
+      int kindLength = static_cast<int>(blank - entry);
+      if (kindLength > kKindChars) kindLength = kKindChars;
+      std::memcpy(kind, entry, static_cast<size_t>(kindLength));
+      kind[kindLength] = 0;
+      word = blank + 1;
+      if (!*word) continue;
+    } else {
+      logMessage("wcf %s", entry);
     }
+    int code = colorCodeOfName(kind);
+    if (code == 0) code = ColorCode::kRotatingFirst + uncoloured++ % ColorCode::kRotatingColours;
+    markWord(row.text, word, v.markCase != 0, row.offset, row.codes, static_cast<char>(code),
+             "bail (4)");
   }
+}
 
-  // Pass 17: selection.
+// Pass 17: selection.
+void markSelection(View& v, TextRow& row) {
+  const int64_t line = row.line;
+  const int offset = row.offset;
+  char* codes = row.codes;
   const View::Selection& sel = v.selection;
   int extra = sel.endExclusive ? 0 : 1;
   // An editor selection holds character indexes while the view edits.
@@ -578,88 +578,157 @@ void composeTextRow(View& v, const RowPass& pass, RowCarry& carry, int target, i
       fillColorCodes(codes, from, ColorCode::kSelection, width);
     }
   }
+}
 
-  // Pass 18: reselected word.
+// Pass 18: reselected word.
+void markReselection(View& v, TextRow& row) {
   const View::Reselection& re = v.reselection;
-  if (re.line >= 0 && re.line == line && re.startColumn >= 0 && re.endColumn >= 0) {
-    int from = re.startColumn - offset;
-    int to = re.endColumn - offset;
+  if (re.line >= 0 && re.line == row.line && re.startColumn >= 0 && re.endColumn >= 0) {
+    int from = re.startColumn - row.offset;
+    int to = re.endColumn - row.offset;
     if (from < 0) from = 0;
     if (from < kRowCells && to > 0 && to < kRowCells && from <= to)
-      fillColorCodes(codes, from, ColorCode::kWord, to - from + 1);
+      fillColorCodes(row.codes, from, ColorCode::kWord, to - from + 1);
   }
+}
 
-  // Pass 19: copy flash line.
-  if (v.flashLine >= 0 && v.flashLine == line) {
-    if (visibleNonBlanks(text, offset, &first, &last))
-      fillColorCodes(codes, first, ColorCode::kWord, last - first + 1);
-    rowKind = 1;
+// Pass 19: copy flash line.
+void markCopyFlash(View& v, TextRow& row) {
+  if (v.flashLine >= 0 && v.flashLine == row.line) {
+    int first = 0, last = 0;
+    if (visibleNonBlanks(row.text, row.offset, &first, &last))
+      fillColorCodes(row.codes, first, ColorCode::kWord, last - first + 1);
+    row.rowKind = 1;
   }
+}
 
-  // Pass 20: editor cursor.
-  int padColumn = 0;
-  if (pass.cursorLine >= 0 && pass.cursorLine == line && pass.cursorColumn >= 0 &&
+// Pass 20: editor cursor.
+void markEditorCursor(const RowPass& pass, TextRow& row) {
+  if (pass.cursorLine >= 0 && pass.cursorLine == row.line && pass.cursorColumn >= 0 &&
       pass.cursorColumn < kRowCells) {
-    char& cell = codes[pass.cursorColumn];
+    char& cell = row.codes[pass.cursorColumn];
     cell = cell == ColorCode::kSelection ? 'E' : 'e';
-    rowKind = 1;
-    padColumn = pass.cursorColumn;
+    row.rowKind = 1;
+    row.padColumn = pass.cursorColumn;
   }
+}
+
+// Composes one text row: line into screen row target.
+void composeTextRow(View& v, const RowPass& pass, RowCarry& carry, int target, int64_t line) {
+  char codes[kRowCells + 1];
+  codes[kRowCells] = 0;
+  TextRow row;
+  row.line = line;
+  row.offset = v.state.horizontalOffset;
+  row.busy = busyKind != 0;
+  row.codes = codes;
+
+  findOwnerText(v, pass, carry, row);
+  row.nameRow = carry.headerNameRow && (pass.mode != 0 || line < carry.nameRowEnd);
+  takeBlockAndLanguage(v, pass, carry, row);
+
+  // Pass 2: no such line.
+  if (line < 0 || line >= pass.lineCount) {
+    v.setScreenLine(target, "", false, 0, 0);
+    v.setScreenColors(target, "", 0);
+    return;
+  }
+
+  // Pass 3: base fill.
+  char base = carry.selected ? ColorCode::kPlain : ColorCode::kExcluded;
+  if (row.nameRow || pass.fileList) base = ColorCode::kFileHeader;
+  std::memset(codes, base, kRowCells);
+
+  takeOwnText(v, pass, row);
+  markKeptTabHits(v, row);
+
+  // Pass 6: TAB expansion; from here on the text is the expanded line.
+  int flags = (v.showTabs ? 1 : 0) | (v.state.findQuery.tabUsed ? 2 : 0);
+  row.length = v.expandTabs(row.text, v.tabScratch, kScratchChars, flags, codes, kRowCells);
+  row.text = v.tabScratch;
+  const char* text = row.text;
+  const int offset = row.offset;
+
+  // Pass 7: syntax.
+  if (pass.syntax && !row.nameRow) colorSyntax(&v, line, text, codes, kRowCells, carry.language);
+
+  markLineMatch(v, row);
+  markHeaderLine(pass, carry, row);
+  markSpotOrMarkedLine(v, row);
+
+  // Pass 11: the line selected from another view.
+  if (!pass.editing && v.selectedLine >= 0 && v.selectedLine == line)
+    std::memset(codes, ColorCode::kMarked, kRowCells);
+
+  markFocusFlash(v, pass, row);
+
+  // Pass 13: hits.
+  if (pass.hits && row.maskSet) {
+    forEachHit(v, text, row.length, "bail (2)", [&](int32_t hitStart, int32_t hitLength) {
+      markShifted(codes, offset, hitStart, hitLength, ColorCode::kHit, true);
+    });
+  }
+
+  // Pass 14: clipboard word group.
+  if (v.clipWordGroup && row.length > offset) v.markClipWords(text + offset, codes, kRowCells);
+
+  // Pass 15: the Alt-over word, once its delay has passed.
+  if (config.wordShowDelay > 0 && altOverWord[0] && wordDisplayActive)
+    markWord(text, altOverWord, v.markCase != 0, offset, codes, ColorCode::kWord, "bail (3)");
+
+  markHighlightWords(v, row);
+  markSelection(v, row);
+  markReselection(v, row);
+  markCopyFlash(v, row);
+  markEditorCursor(pass, row);
 
   // Pass 21: store the row.
-  if (length > offset)
-    v.setScreenLine(target, text + offset, false, 0, padColumn);
+  if (row.length > offset)
+    v.setScreenLine(target, text + offset, false, 0, row.padColumn);
   else
     v.setScreenLine(target, "", false, 0, 0);
-  v.setScreenColors(target, codes, rowKind);
+  v.setScreenColors(target, codes, row.rowKind);
 }
 
 }  // namespace
 
-void View::recompose(int traceNumber) {
-  (void)traceNumber;
-  ++recomposeCount;
-  const int64_t passTime = getTickMs();
-  const int64_t started = perfCounter();
-  TextStore& texts = store ? *store : textStore;
-  const bool assist = assistOn();
-  const bool busy = busyKind != 0;
-  const bool intro = introOnly();
-  const int mode = filterMode(false);
-  const int headers = headerRowCount();
+namespace {
 
-  pictureCount = 0;
-  // The text under a known mouse position also names the title.
-  textUnderMouse = nullptr;
-  if (mouseX > 0 && mouseY > 0) (void)trackTextUnderMouse(mouseX, mouseY, &textUnderMouse);
-  prepareQueries(false);
-  editedHeader = EditedHeader{};
+// What one composition reads once at its start.
+struct ComposeFrame {
+  TextStore* texts = nullptr;
+  int64_t passTime = 0;
+  bool assist = false;
+  bool busy = false;
+  bool intro = false;
+  int mode = 0;                      // filter mode
+  int headers = 0;                   // header rows
+  int32_t top = 0;                   // the view's top line
+  bool prefixOn = false;             // the texts have header lines
+  bool nameOnPrefix = false;
+};
 
-  // Header rows.
-  int r = 0;
-  if (assist)
-    for (; r < headers; ++r) setScreenLine(r, "", false, 0, 0);
-
-  // Title.
-  titleRowShown = 0;
+// What the view's mode, text and position give the title row; nullptr leaves the row out.
+const char* chooseTitle(const ComposeFrame& f, char* titleFill) {
+  TextStore& texts = *f.texts;
+  const int mode = f.mode;
+  const bool prefixOn = f.prefixOn;
+  const bool assist = f.assist;
+  const int32_t top = f.top;
   const char* title = nullptr;
-  char titleFill = ColorCode::kPlain;
-  bool prefixOn = false, nameOnPrefix = false;
-  texts.linePrefix(&prefixOn, &nameOnPrefix);
-  const int32_t top = state.topline;
-  if (!busy && !intro) {
+  if (!f.busy && !f.intro) {
     if (mode != 0) {
       title = mode == 2 ? FilterView::kFileListTitle : FilterView::kFilteredTitle;
-      titleFill = ColorCode::kTitle;
+      *titleFill = ColorCode::kTitle;
     } else if (prefixOn) {
       uint8_t index = TextStore::kNoBlock;
-      int32_t line = top + headers;
+      int32_t line = top + f.headers;
       TextBlock* block = texts.blockForLine(line, nullptr, &index, 0);
       if (index != TextStore::kNoBlock && line != block->firstLine && block->name)
         title = block->name;
     } else if (workspacePath()[0]) {
       title = workspacePath();
-      titleFill = ColorCode::kTitle;
+      *titleFill = ColorCode::kTitle;
     }
   }
   if (mode == 0) {
@@ -674,102 +743,166 @@ void View::recompose(int traceNumber) {
       title = nullptr;
     }
   }
+  return title;
+}
 
-  // Block context.
-  contextText[0] = 0;
-  contextLine = -1;
-  contextSearchMs = 0;
-  contextRowShown = 0;
-  if (blockContextDisplay && KNConfig::getBool(ConfId::kUseContext) && !busy && !intro &&
-      mode == 0) {
+// Block context: clears the last one, then searches it when the display and setting want it.
+void findTopContext(View& v, const ComposeFrame& f) {
+  const int32_t top = f.top;
+  v.contextText[0] = 0;
+  v.contextLine = -1;
+  v.contextSearchMs = 0;
+  v.contextRowShown = 0;
+  if (blockContextDisplay && KNConfig::getBool(ConfId::kUseContext) && !f.busy && !f.intro &&
+      f.mode == 0) {
     int minIndent = -1;
     bool stop = false;
     uint8_t index = TextStore::kNoBlock;
-    TextBlock* block = texts.blockForLine(top, nullptr, &index, 0);
+    TextBlock* block = f.texts->blockForLine(top, nullptr, &index, 0);
     int64_t end = index == TextStore::kNoBlock ? top : block->endLine;
     for (int64_t line = top; line <= top + kContextIndentLines && line < end; ++line) {
-      expandTabs(lineText(line, 0), tabScratch, kScratchChars, 0, nullptr, 0);
-      contextIndent(tabScratch, &minIndent, true, &stop, line);
+      v.expandTabs(v.lineText(line, 0), v.tabScratch, kScratchChars, 0, nullptr, 0);
+      v.contextIndent(v.tabScratch, &minIndent, true, &stop, line);
     }
-    blockRadar(minIndent);
+    v.blockRadar(minIndent);
   }
+}
 
-  // Title row, showing the title's tail when it is wider than the row.
+// Title row, showing the title's tail when it is wider than the row; returns the next row.
+int composeTitleRow(View& v, const ComposeFrame& f, const char* title, char titleFill, int r) {
   if (title) {
     int columns;
-    if (charWidth > 0) {
-      int right = assist || titleRowRight <= 0 ? clientWidth : titleRowRight;
-      columns = (right - textLeft) / charWidth;
+    if (v.charWidth > 0) {
+      int right = f.assist || v.titleRowRight <= 0 ? v.clientWidth : v.titleRowRight;
+      columns = (right - v.textLeft) / v.charWidth;
     } else {
-      columns = clientWidth;
+      columns = v.clientWidth;
     }
     if (columns < 0) columns = 0;
-    if (columns > kRowChars) columns = kRowChars;
-    copyString(titleText, title, sizeof titleText);
+    if (columns > View::kRowChars) columns = View::kRowChars;
+    copyString(v.titleText, title, sizeof v.titleText);
     size_t length = std::strlen(title);
     const char* shown = length > static_cast<size_t>(columns) ? title + length - columns : title;
-    setScreenLine(r, shown, true, 0, 0);
-    titleRowShown = 1;
-    char codes[kRowChars + 1];
-    std::memset(codes, titleFill, kRowChars);
-    codes[kRowChars] = 0;
-    setScreenColors(r, codes, 1);
+    v.setScreenLine(r, shown, true, 0, 0);
+    v.titleRowShown = 1;
+    char codes[View::kRowChars + 1];
+    std::memset(codes, titleFill, View::kRowChars);
+    codes[View::kRowChars] = 0;
+    v.setScreenColors(r, codes, 1);
     ++r;
   }
-  if (!title) titleText[0] = 0;
-  int titleRow = r - 1;
+  if (!title) v.titleText[0] = 0;
+  return r;
+}
 
-  // Block-context row.
-  if (contextText[0]) {
-    contextRowShown = 1;
-    setScreenLine(r, contextText, true, 0, 0);
-    char codes[kRowChars + 1];
-    std::memset(codes, ColorCode::kContext, kRowChars);
-    codes[kRowChars] = 0;
-    setScreenColors(r, codes, 0);
+// Block-context row when a context was found; returns the next row.
+int composeContextRow(View& v, int r) {
+  if (v.contextText[0]) {
+    v.contextRowShown = 1;
+    v.setScreenLine(r, v.contextText, true, 0, 0);
+    char codes[View::kRowChars + 1];
+    std::memset(codes, ColorCode::kContext, View::kRowChars);
+    codes[View::kRowChars] = 0;
+    v.setScreenColors(r, codes, 0);
     ++r;
   }
+  return r;
+}
 
-  // A selection within the title or block-context row, columns as they are.
-  const Selection& sel = selection;
+// A selection within the title or block-context row, columns as they are.
+void markTitleSelection(View& v, const ComposeFrame& f, int titleRow) {
+  const int32_t top = f.top;
+  const int headers = f.headers;
+  const View::Selection& sel = v.selection;
   if (sel.endLine == -1 && sel.startColumn >= 0 && sel.endColumn >= 0) {
     auto markRow = [&](int row) {
-      if (row < 0 || row >= kScreenRows) return;
+      if (row < 0 || row >= View::kScreenRows) return;
       int from = sel.startColumn > 0 ? sel.startColumn : 0;
       int to = sel.endColumn;
-      if (from >= kRowChars || to <= 0 || to >= kRowChars || from > to) return;
+      if (from >= View::kRowChars || to <= 0 || to >= View::kRowChars || from > to) return;
       int width = to - from + (sel.endExclusive ? 0 : 1);
-      if (from + width >= kRowChars) return;
-      std::memset(colorRows[row] + from, ColorCode::kSelection, static_cast<size_t>(width));
+      if (from + width >= View::kRowChars) return;
+      std::memset(v.colorRows[row] + from, ColorCode::kSelection, static_cast<size_t>(width));
     };
-    if (titleRowShown && sel.startLine == top) markRow(titleRow);
-    if (contextRowShown && sel.startLine == top + headers + 1) markRow(headers + 1);
+    if (v.titleRowShown && sel.startLine == top) markRow(titleRow);
+    if (v.contextRowShown && sel.startLine == top + headers + 1) markRow(headers + 1);
   }
+}
 
-  // Text rows.
+// What the text rows of this composition read: the store, the mode, the prefix and the cursor.
+RowPass textRowPass(View& v, const ComposeFrame& f) {
+  TextStore& texts = *f.texts;
+  const int mode = f.mode;
+  const bool prefixOn = f.prefixOn;
   RowPass pass;
   pass.store = &texts;
-  pass.lineCount = lineCount(0);
-  pass.passTime = passTime;
+  pass.lineCount = v.lineCount(0);
+  pass.passTime = f.passTime;
   pass.mode = mode;
   pass.fileList = mode == 2;
-  pass.editing = editor != nullptr;
-  if (pass.editing && editor->buffer()) pass.lineCount = lineCount(4);
-  pass.hits = mode != 0 ? hitsInFilter != 0 : true;
-  if (pass.editing) pass.hits = KNConfig::getBool(kHighlightEditHitsItem) && !assist;
+  pass.editing = v.editor != nullptr;
+  if (pass.editing && v.editor->buffer()) pass.lineCount = v.lineCount(4);
+  pass.hits = mode != 0 ? v.hitsInFilter != 0 : true;
+  if (pass.editing) pass.hits = KNConfig::getBool(kHighlightEditHitsItem) && !f.assist;
   pass.syntax = startSwitches.syntaxHighlighting != 0;
   pass.prefixOn = prefixOn;
-  pass.nameOnPrefix = nameOnPrefix;
+  pass.nameOnPrefix = f.nameOnPrefix;
   pass.prefix = prefixOn ? texts.prefixText() : "";
   pass.prefixLength = prefixOn ? texts.prefixChars() : 0;
-  if (editor && editor->buffer()) {
-    pass.cursorLine = editor->cursorLine();
-    pass.cursorColumn = editor->cursorScreenColumn(true);
+  if (v.editor && v.editor->buffer()) {
+    pass.cursorLine = v.editor->cursorLine();
+    pass.cursorColumn = v.editor->cursorScreenColumn(true);
   }
+  return pass;
+}
+
+}  // namespace
+
+void View::recompose(int traceNumber) {
+  (void)traceNumber;
+  ++recomposeCount;
+  ComposeFrame f;
+  f.passTime = getTickMs();
+  const int64_t started = perfCounter();
+  TextStore& texts = store ? *store : textStore;
+  f.texts = &texts;
+  f.assist = assistOn();
+  f.busy = busyKind != 0;
+  f.intro = introOnly();
+  f.mode = filterMode(false);
+  f.headers = headerRowCount();
+
+  pictureCount = 0;
+  // The text under a known mouse position also names the title.
+  textUnderMouse = nullptr;
+  if (mouseX > 0 && mouseY > 0) (void)trackTextUnderMouse(mouseX, mouseY, &textUnderMouse);
+  prepareQueries(false);
+  editedHeader = EditedHeader{};
+
+  // Header rows.
+  int r = 0;
+  if (f.assist)
+    for (; r < f.headers; ++r) setScreenLine(r, "", false, 0, 0);
+
+  // Title.
+  titleRowShown = 0;
+  char titleFill = ColorCode::kPlain;
+  texts.linePrefix(&f.prefixOn, &f.nameOnPrefix);
+  f.top = state.topline;
+  const char* title = chooseTitle(f, &titleFill);
+
+  findTopContext(*this, f);
+  r = composeTitleRow(*this, f, title, titleFill, r);
+  int titleRow = r - 1;
+  r = composeContextRow(*this, r);
+  markTitleSelection(*this, f, titleRow);
+
+  // Text rows.
+  RowPass pass = textRowPass(*this, f);
   allBlankRows = 1;
   allBlankRowsShown = 1;
   const int lastRow = rows - 2;
-  if (intro) {
+  if (f.intro) {
     for (; r <= lastRow; ++r) {
       setScreenLine(r, "", false, 0, 0);
       setScreenColors(r, "", 0);
@@ -778,7 +911,8 @@ void View::recompose(int traceNumber) {
     RowCarry carry;
     // The rows copy the network text's lines under the receiver's lock.
     RingReadScope ringRead(netTextReceiver.block());
-    for (; r <= lastRow; ++r) composeTextRow(*this, pass, carry, r == lastRow ? rows : r, top + r);
+    for (; r <= lastRow; ++r)
+      composeTextRow(*this, pass, carry, r == lastRow ? rows : r, f.top + r);
   }
 
   allBlankRowsShown = allBlankRows;

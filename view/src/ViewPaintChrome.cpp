@@ -114,23 +114,27 @@ int drawHistoryIcons(View* view, HDC dc, int x, int y) {
   return x;
 }
 
-// The top button bar: window buttons and named buttons from the right edge leftwards.
-void drawTopBar(View* view, HDC dc, int w) {
-  bool wide = view->isTwoThirdsWide();
-  bool assist = assistMode();
-  bool stacked = masterFrame.stacked != 0;
-  int x = wide ? w - 39 : w - 25;
-  int y = assist && view->headerRowCount() == 2 ? 13 : 7;
-  bool narrow = false;
-  int shrink = 0;
-  if (!assist) {
-    if (w < 450) shrink = 5;
-  } else {
-    if (w < 400) narrow = true;
-    if (w < 320) shrink = 5;
-  }
-  if (narrow) y = 7;
-  int step = 26 - shrink;
+// The top bar while it is drawn: its layout and the pen position moving leftwards.
+struct TopBar {
+  View* view = nullptr;
+  HDC dc = nullptr;
+  int w = 0;                         // width of the view
+  bool assist = false;
+  bool stacked = false;              // the frame stacks its views
+  int x = 0;
+  int y = 0;
+  int step = 0;                      // distance of the window buttons
+};
+
+// The window buttons from the right edge: close, minimize, full screen, tiling, new view,
+// frame mode and the view cycle.
+void drawWindowButtons(TopBar& bar) {
+  View* view = bar.view;
+  HDC dc = bar.dc;
+  int& x = bar.x;
+  const int y = bar.y;
+  const int step = bar.step;
+  const bool stacked = bar.stacked;
   auto windowButton = [&](int sheetX, int height, ButtonRect* slot, int recordWidth) {
     drawSprite(dc, sheetX, 509, recordWidth > 16 ? 15 : 16, height, x, y);
     slot->set(x, y, recordWidth, height);
@@ -157,8 +161,15 @@ void drawTopBar(View* view, HDC dc, int w) {
     drawSprite(dc, stacked ? 278 : 252, 509, 15, 14, x, y);
     view->cycleButton.set(x, y, 23, 14);
   }
-  view->buttonBarLeft = x;
+}
 
+// The setup, bookmark list, help, network-text and clipboard buttons; returns the help
+// button's x, or -1 when it was not drawn.
+int drawUpperButtons(TopBar& bar) {
+  View* view = bar.view;
+  HDC dc = bar.dc;
+  int& x = bar.x;
+  const int y = bar.y;
   bool halfWide = view->isHalfWide(false);
   bool bookmarkSet = bookmarkTable.openSet >= 1 || bookmarkTable.loading;
   bool clipOn = config.clip.anyActive();
@@ -169,7 +180,7 @@ void drawTopBar(View* view, HDC dc, int w) {
   }
   bool showbm = false;
   if (halfWide && bookmarkSet &&
-      !(!stacked && !view->isWide() && view->gridColumn() == 0)) {
+      !(!bar.stacked && !view->isWide() && view->gridColumn() == 0)) {
     x -= 48;
     drawButton(view, "showbm", view->showsBookmarkList(), dc, x, y, &view->bookmarksButton, 40);
     showbm = true;
@@ -180,7 +191,7 @@ void drawTopBar(View* view, HDC dc, int w) {
   }
   int helpX = -1;
   if (halfWide) {
-    if (view->isWide() || w >= 640 || !showbm) {
+    if (view->isWide() || bar.w >= 640 || !showbm) {
       x -= showbm ? 44 : 48;
       drawButton(view, "help", false, dc, x, y, &view->helpButton, 40);
       helpX = x;
@@ -196,66 +207,117 @@ void drawTopBar(View* view, HDC dc, int w) {
       drawButton(view, "clip", clipOn, dc, x, y, &view->clipButton, 40);
     }
   }
-  int upperLeft = x;
-  auto reloadMark = [&](int at) {
-    if (view->reloadSkipped) {
-      drawButton(view, "breload", false, dc, at, y, &view->postponedReloadButton, 40);
-      return true;
+  return helpX;
+}
+
+// The postponed or large reload mark at x = at when there is one; true when drawn.
+bool drawReloadMark(TopBar& bar, int at) {
+  View* view = bar.view;
+  if (view->reloadSkipped) {
+    drawButton(view, "breload", false, bar.dc, at, bar.y, &view->postponedReloadButton, 40);
+    return true;
+  }
+  if (view->skippedReloads > 0) {
+    drawButton(view, "lreload", false, bar.dc, at, bar.y, &view->largeReloadButton, 40);
+    return true;
+  }
+  return false;
+}
+
+// The lower buttons of a view that is not wide: open, the reload mark (in the help button's
+// place when there is one) and the history icons.
+void drawNarrowViewButtons(TopBar& bar, int helpX) {
+  View* view = bar.view;
+  int& x = bar.x;
+  x -= 44;
+  drawButton(view, "open", false, bar.dc, x, bar.y, &view->openButton, 40);
+  if (helpX >= 0 && (view->reloadSkipped || view->skippedReloads > 0)) {
+    view->helpButton.hide();
+    drawReloadMark(bar, helpX);
+  } else {
+    int at = x - 44;
+    if (drawReloadMark(bar, at)) x = at;
+  }
+  if (!bar.assist && !KNConfig::getBool(kShowSidebarId) && KNConfig::historyEnabled())
+    x = drawHistoryIcons(view, bar.dc, x, bar.y + 1) - 5;
+}
+
+// The lower buttons of a wide view: assist, reload, the load filter gauge, open, the filter
+// icon and the history icons.
+void drawWideViewButtons(TopBar& bar) {
+  View* view = bar.view;
+  HDC dc = bar.dc;
+  int& x = bar.x;
+  const int y = bar.y;
+  const bool assist = bar.assist;
+  x -= 44;
+  drawButton(view, "assist", assist, dc, x, y, &view->assistButton, 40);
+  x -= 44;
+  bool autoReload = KNConfig::getBool(ConfId::kAutoReload);
+  drawButton(view, autoReload ? "areload" : "reload", false, dc, x, y, &view->reloadButton, 40);
+  if (drawReloadMark(bar, x - 44)) x -= 44;
+  int n = (KNConfig::getBool(ConfId::kLoadOffice) ? 1 : 0) +
+          2 * (KNConfig::getBool(ConfId::kLoadPlainText) ? 1 : 0) +
+          4 * (KNConfig::getBool(ConfId::kLoadSub) ? 1 : 0) +
+          8 * (KNConfig::getBool(ConfId::kUseFileMask) && KNConfig::getString(ConfId::kFileMask)[0]
+                   ? 1
+                   : 0);
+  x -= 34;
+  drawSprite(dc, 69, loadGaugeRow(n), 30, 15, x, y);
+  view->loadFilterButton.set(x, y, 30, 15);
+  x -= 42;
+  drawButton(view, "open", false, dc, x, y, &view->openButton, 40);
+  if (!assist) {
+    int filterIcon = 62 + (view->filterMode(true) == 1 ? 1 : 0) + (view->autoFilter ? 2 : 0);
+    if (const SkinRect* icon = skinIcon(filterIcon)) {
+      x -= icon->width + 5;
+      drawIcon(dc, x, y, filterIcon, &view->filterButton, scaledIconHeight(filterIcon, 130, 200));
     }
-    if (view->skippedReloads > 0) {
-      drawButton(view, "lreload", false, dc, at, y, &view->largeReloadButton, 40);
-      return true;
-    }
-    return false;
-  };
+    if (!KNConfig::getBool(kShowSidebarId) && KNConfig::historyEnabled())
+      x = drawHistoryIcons(view, dc, x, y);
+    x -= 5;
+  }
+}
+
+// The top button bar: window buttons and named buttons from the right edge leftwards.
+void drawTopBar(View* view, HDC dc, int w) {
+  TopBar bar;
+  bar.view = view;
+  bar.dc = dc;
+  bar.w = w;
+  bool wide = view->isTwoThirdsWide();
+  bool assist = assistMode();
+  bar.assist = assist;
+  bar.stacked = masterFrame.stacked != 0;
+  bar.x = wide ? w - 39 : w - 25;
+  bar.y = assist && view->headerRowCount() == 2 ? 13 : 7;
+  bool narrow = false;
+  int shrink = 0;
+  if (!assist) {
+    if (w < 450) shrink = 5;
+  } else {
+    if (w < 400) narrow = true;
+    if (w < 320) shrink = 5;
+  }
+  if (narrow) bar.y = 7;
+  bar.step = 26 - shrink;
+  drawWindowButtons(bar);
+  view->buttonBarLeft = bar.x;
+
+  int helpX = drawUpperButtons(bar);
+  int upperLeft = bar.x;
   bool restarted = false;
   if (!view->isWide()) {
     if (narrow) {
-      x = w - 7;
-      y += 16;
+      bar.x = w - 7;
+      bar.y += 16;
       restarted = true;
     }
-    x -= 44;
-    drawButton(view, "open", false, dc, x, y, &view->openButton, 40);
-    if (helpX >= 0 && (view->reloadSkipped || view->skippedReloads > 0)) {
-      view->helpButton.hide();
-      reloadMark(helpX);
-    } else {
-      int at = x - 44;
-      if (reloadMark(at)) x = at;
-    }
-    if (!assist && !KNConfig::getBool(kShowSidebarId) && KNConfig::historyEnabled())
-      x = drawHistoryIcons(view, dc, x, y + 1) - 5;
+    drawNarrowViewButtons(bar, helpX);
   } else {
-    x -= 44;
-    drawButton(view, "assist", assist, dc, x, y, &view->assistButton, 40);
-    x -= 44;
-    bool autoReload = KNConfig::getBool(ConfId::kAutoReload);
-    drawButton(view, autoReload ? "areload" : "reload", false, dc, x, y, &view->reloadButton, 40);
-    if (reloadMark(x - 44)) x -= 44;
-    int n = (KNConfig::getBool(ConfId::kLoadOffice) ? 1 : 0) +
-            2 * (KNConfig::getBool(ConfId::kLoadPlainText) ? 1 : 0) +
-            4 * (KNConfig::getBool(ConfId::kLoadSub) ? 1 : 0) +
-            8 * (KNConfig::getBool(ConfId::kUseFileMask) && KNConfig::getString(ConfId::kFileMask)[0]
-                     ? 1
-                     : 0);
-    x -= 34;
-    drawSprite(dc, 69, loadGaugeRow(n), 30, 15, x, y);
-    view->loadFilterButton.set(x, y, 30, 15);
-    x -= 42;
-    drawButton(view, "open", false, dc, x, y, &view->openButton, 40);
-    if (!assist) {
-      int filterIcon = 62 + (view->filterMode(true) == 1 ? 1 : 0) + (view->autoFilter ? 2 : 0);
-      if (const SkinRect* icon = skinIcon(filterIcon)) {
-        x -= icon->width + 5;
-        drawIcon(dc, x, y, filterIcon, &view->filterButton, scaledIconHeight(filterIcon, 130, 200));
-      }
-      if (!KNConfig::getBool(kShowSidebarId) && KNConfig::historyEnabled())
-        x = drawHistoryIcons(view, dc, x, y);
-      x -= 5;
-    }
+    drawWideViewButtons(bar);
   }
-  view->buttonBarLeft = restarted ? upperLeft : x;
+  view->buttonBarLeft = restarted ? upperLeft : bar.x;
 }
 
 // The option bar beside the status lines, then the file and filter icons left of it.
@@ -520,179 +582,261 @@ int drawButton(View* view, const char* name, bool on, HDC dc, int x, int y, Butt
   return 0;
 }
 
+namespace {
+
+// The bookmark panel while it is drawn: its columns, the next top and the list toggle.
+struct Panel {
+  View* view = nullptr;
+  HDC dc = nullptr;
+  int height = 0;                    // height of the view
+  bool wide = false;
+  bool assist = false;
+  int bx = 0;                        // right edge of the list text
+  int textX = 0;                     // left edge of the list text
+  int top = 0;                       // top of what comes next
+  const SkinRect* toggle = nullptr;  // the list toggle's sprite
+  bool toggleDrawn = false;
+  bool toggleAllowed = false;
+};
+
+// What every bookmark row of one pass is compared and shown with.
+struct RowLook {
+  bool findActive = false;           // the find mask is long enough to mark rows
+  bool pathActive = false;           // the path mask is, and no load is running
+  COLORREF plain = kBlack;
+};
+
+// The row of set boxes with the list toggle and the empty-sets button, above the list.
+void drawSetSelector(Panel& p) {
+  View* view = p.view;
+  HDC dc = p.dc;
+  int bx = p.bx;
+  int top = p.top;
+  if (p.toggleAllowed) {
+    drawRecorded(dc, *p.toggle, bx + 24, top - 2, &view->bookmarkScrollButton);
+    p.toggleDrawn = true;
+  }
+  drawRecorded(dc, kSkinEmptySets, bx + 4, top, &view->emptySetsButton);
+  int x = bx - 21;
+  uint32_t shown = shownSetsMask();
+  int boxes = 0;
+  for (int n = 9; n >= 1; --n) {
+    int s = n - 1;
+    if (!((shown >> s) & 1)) continue;
+    bool open = bookmarkTable.openSet == n;
+    skinBitmap.blendTo(dc, x, top, 21, 12, 318 + s * 182 / 9, open ? 490 : 478, 21, 12, 0);
+    x -= 21;
+    ++boxes;
+  }
+  int left = x + 21;
+  view->setSelectorButton.set(left, top, 21 * boxes, 12);
+  view->bookmarkBar.tabsLeft = left;
+  view->bookmarkBar.tabsTop = top;
+  view->bookmarkBar.shownSets = shown;
+}
+
+// The colours of one bookmark row: lost, selected or just clicked, matching the find mask
+// (its remark or its line) or the path mask (its text's name).
+void bookmarkRowColours(View* view, const ViewState& b, int entry, const RowLook& look,
+                        COLORREF* foreground, COLORREF* background) {
+  bool findMatch = false;
+  if (look.findActive) {
+    findMatch = view->matchLine(b.clipText, 0, &view->state.findQuery, &view->foldTables[0],
+                                nullptr, nullptr, 0);
+    if (!findMatch && !b.rem) {
+      int length = 0;
+      const char* line = view->rawLineText(b.spotline, &length, true);
+      findMatch = view->matchLine(line, 0, &view->state.findQuery, &view->foldTables[0],
+                                  nullptr, nullptr, 0);
+    }
+  }
+  bool pathMatch = false;
+  if (look.pathActive && !b.rem) {
+    int32_t header = 0;
+    const char* name = getbmsub(view, const_cast<ViewState*>(&b), &header);
+    pathMatch = name && view->matchLine(name, 0, &view->pathQuery, &view->foldTables[1],
+                                        nullptr, nullptr, 0);
+  }
+  COLORREF fore = look.plain;
+  COLORREF back = kWhite;
+  if (b.lost) {
+    fore = RGB(0xFF, 0x50, 0x50);
+  } else if (entry == bookmarkTable.selected || entry == bookmarkTable.lastClicked) {
+    fore = findMatch ? RGB(0x00, 0x00, 0xFF) : RGB(0x60, 0x60, 0x90);
+    back = RGB(0xE0, 0xF0, 0xFF);
+  } else if (findMatch) {
+    fore = RGB(0x00, 0x00, 0xFF);
+    back = RGB(0xEE, 0xEE, 0xEE);
+  } else if (pathMatch) {
+    fore = RGB(0xDD, 0x00, 0xDD);
+    back = RGB(0xF5, 0xF5, 0xF5);
+  }
+  *foreground = fore;
+  *background = back;
+}
+
+// One bookmark row at rowTop: its text unless it is a blank remark, and in a wide view its
+// context mark and handle.
+void drawBookmarkRow(const Panel& p, const ViewState& b, int rowTop, int rowH, COLORREF fore,
+                     COLORREF back) {
+  HDC dc = p.dc;
+  int bx = p.bx;
+  char text[64];
+  std::snprintf(text, sizeof text, "%-50.50s", b.clipText);
+  bool blankRemark = b.rem && std::strspn(b.clipText, " ") == std::strlen(b.clipText);
+  if (!blankRemark) {
+    SetBkMode(dc, OPAQUE);
+    SetBkColor(dc, back);
+    SetTextColor(dc, fore);
+    RECT row = {p.textX, rowTop, bx, rowTop + 2 * rowH};
+    DrawTextA(dc, text, -1, &row, DT_SINGLELINE | DT_NOPREFIX);
+  }
+  if (p.wide) {
+    if (isControlEntry(b))
+      drawSprite(dc, kSkinBookmarkUserControl, bx + 6, rowTop + 3);
+    else
+      drawSprite(dc, b.hasActiveSearch() ? kSkinBookmarkContext : kSkinBookmarkNoContext,
+                 bx + 4, rowTop + 3);
+    drawSprite(dc, kSkinBookmarkHandle, bx + 22, rowTop + 3);
+  }
+}
+
+// The script-call and remark adders below the drawn rows (or at firstTop); the panel then
+// ends below them.
+void drawBookmarkAdders(const Panel& p, int firstTop, int drawn, int bottom) {
+  View* view = p.view;
+  int bx = p.bx;
+  int y = drawn > 0 ? bottom + 3 : firstTop;
+  int x = bx - 4;
+  if (!p.wide) x = view->hasScrollbar() ? bx - 23 - 17 : bx - 23;
+  drawRecorded(p.dc, kSkinAddScriptCall, x, y, &view->addScriptCallButton);
+  // The remark adder keeps a 19 pixel gap: placed only 19 pixels left of the script-call
+  // adder it would cover most of that 27 pixel sprite and take its clicks.
+  drawRecorded(p.dc, kSkinAddRemark, x - 19 - kSkinAddRemark.width, y, &view->addRemarkButton);
+  // The panel ends below the two buttons.
+  bottom = y + 19;
+  view->bookmarkBar.lowerLimit = bottom;
+  view->bookmarkListRect.bottom = bottom;
+}
+
+// The list of bookmarks from the view's scroll position down to the panel's limit, with the
+// toggle above it when not drawn yet and the adders below it.
+void drawBookmarkList(Panel& p, PanelPass& pass, HFONT font, int rowH) {
+  View* view = p.view;
+  HDC dc = p.dc;
+  const bool wide = p.wide;
+  const int bx = p.bx;
+  const int textX = p.textX;
+  int lineH = view->lineHeight;
+  int firstTop = p.top;
+  int bottom = p.top;
+  int drawn = 0;
+  bool reachedEnd = false;
+  if (!p.toggleDrawn && p.toggleAllowed) {
+    drawRecorded(dc, *p.toggle, bx - 14, p.assist ? p.top - 16 : p.top - 8,
+                 &view->bookmarkScrollButton);
+    p.toggleDrawn = true;
+    p.top += 8;
+    firstTop = bottom = p.top;
+  }
+  view->bookmarkBar.left = textX;
+  view->bookmarkBar.right = bx;
+  view->bookmarkBar.top = firstTop;
+  view->bookmarkBar.rowHeight = rowH;
+  view->bookmarkBar.firstShown = view->bookmarkScroll;
+  HGDIOBJ previous = SelectObject(dc, font);
+  int limit = p.height - 3 * lineH - 28 - rowH;
+  int entry = view->bookmarkScroll < 0 ? 0 : view->bookmarkScroll;
+  int lastTop = firstTop;
+  int64_t now = getTickMs();
+  if (bookmarkTable.lastClicked >= 0 && now - bookmarkTable.lastClickTick >= kBookmarkFlashMs)
+    bookmarkTable.lastClicked = -1;
+  RowLook look;
+  look.findActive = std::strlen(view->state.findQuery.maskText) > 2;
+  look.pathActive = busyKind == 0 && std::strlen(view->state.pathMask) > 2;
+  look.plain = (fontSwitches.bookFontSize & 1) ? RGB(0x90, 0x90, 0x90) : kBlack;
+  for (; entry < BookmarkTable::kListed; ++entry) {
+    const ViewState& b = bookmarkTable.entries[entry];
+    if (!b.valid) {
+      reachedEnd = true;
+      break;
+    }
+    int rowTop = firstTop + (entry - view->bookmarkScroll) * rowH;
+    if (rowTop > limit) break;
+    COLORREF fore = look.plain;
+    COLORREF back = kWhite;
+    bookmarkRowColours(view, b, entry, look, &fore, &back);
+    drawBookmarkRow(p, b, rowTop, rowH, fore, back);
+    bottom = rowTop + rowH;
+    lastTop = rowTop;
+    ++drawn;
+  }
+  // All entries in use and drawn: the list reached its end as well.
+  if (entry >= BookmarkTable::kListed) reachedEnd = true;
+  SelectObject(dc, previous);
+  pass.rowsDrawn = drawn;
+  if (wide && drawn > 0) {
+    view->bookmarkContextButton.set(bx, firstTop, 18, lastTop + 11 - firstTop);
+    view->scriptCallButton.set(textX, firstTop, bx - textX, lastTop + 11 - firstTop);
+  }
+  view->bookmarkBar.lowerLimit = bottom;
+  view->bookmarkListRect = {textX, firstTop, bx, bottom};
+  int entries = listedBookmarkCount();
+  if ((reachedEnd && drawn > 0) || (entries < 4 && view->index == 0))
+    drawBookmarkAdders(p, firstTop, drawn, bottom);
+}
+
+// Not drawn with the selector row or the rows: it comes after the text rows, unless the user
+// hid the list.
+void deferBookmarkToggle(const Panel& p, PanelPass& pass) {
+  View* view = p.view;
+  if (!p.toggleDrawn && p.toggleAllowed && view->bookmarkListMode() != 0 &&
+      bookmarkListVisibility.hidden != 1) {
+    pass.togglePending = true;
+    if (!p.wide || view->bookmarkScroll != 0) {
+      pass.toggleX = p.bx - 14;
+      pass.toggleY = p.assist ? p.top - 16 : p.top - 8;
+    } else {
+      pass.toggleX = p.bx + 24;
+      pass.toggleY = p.assist ? p.top - 16 : p.top - 2;
+    }
+  }
+}
+
+}  // namespace
+
 void drawBookmarkPanel(View* view, HDC dc, int width, int height) {
   PanelPass& pass = panelPass(view);
   pass = PanelPass{};
   if (!KNConfig::getString(kBookmarkPathId)[0]) return;
+  Panel p;
+  p.view = view;
+  p.dc = dc;
+  p.height = height;
   bool wide = view->isTwoThirdsWide();
   bool assist = assistMode();
   bool stacked = masterFrame.stacked != 0;
   bool listShown = view->showsBookmarkList();
-  int bx = wide ? width - 78 : width - 18;
+  p.wide = wide;
+  p.assist = assist;
+  p.bx = wide ? width - 78 : width - 18;
   int panelWidth = wide ? bookmarkColumnWide : bookmarkColumnNarrow;
-  int textX = bx - panelWidth;
-  int top = assist ? 40 : 34;
+  p.textX = p.bx - panelWidth;
+  p.top = assist ? 40 : 34;
   bool assistCounts = assist && !(stacked && listShown);
-  const SkinRect& toggle =
-      KNConfig::getBool(kScrollNoBookId) ? kSkinBookmarkScrollHide : kSkinBookmarkScroll;
-  bool toggleDrawn = false;
-  bool toggleAllowed = !(stacked && view->index != 0);
+  p.toggle = KNConfig::getBool(kScrollNoBookId) ? &kSkinBookmarkScrollHide : &kSkinBookmarkScroll;
+  p.toggleAllowed = !(stacked && view->index != 0);
   view->bookmarkBar.tabsLeft = view->bookmarkBar.tabsTop = 0;
   if (wide && view->bookmarkScroll == 0 && (listShown || bookmarkTable.loading)) {
-    if (toggleAllowed) {
-      drawRecorded(dc, toggle, bx + 24, top - 2, &view->bookmarkScrollButton);
-      toggleDrawn = true;
-    }
-    drawRecorded(dc, kSkinEmptySets, bx + 4, top, &view->emptySetsButton);
-    int x = bx - 21;
-    uint32_t shown = shownSetsMask();
-    int boxes = 0;
-    for (int n = 9; n >= 1; --n) {
-      int s = n - 1;
-      if (!((shown >> s) & 1)) continue;
-      bool open = bookmarkTable.openSet == n;
-      skinBitmap.blendTo(dc, x, top, 21, 12, 318 + s * 182 / 9, open ? 490 : 478, 21, 12, 0);
-      x -= 21;
-      ++boxes;
-    }
-    int left = x + 21;
-    view->setSelectorButton.set(left, top, 21 * boxes, 12);
-    view->bookmarkBar.tabsLeft = left;
-    view->bookmarkBar.tabsTop = top;
-    view->bookmarkBar.shownSets = shown;
-    top += 14;
+    drawSetSelector(p);
+    p.top += 14;
   } else if (assistCounts) {
-    top += 14;
+    p.top += 14;
   }
   HFONT font = activeBookFont();
   int rowH = view->bookFontMetrics[0].height;
-  int lineH = view->lineHeight;
-  int firstTop = top;
-  int bottom = top;
-  int drawn = 0;
-  bool reachedEnd = false;
-  if (listShown && font && rowH > 0) {
-    if (!toggleDrawn && toggleAllowed) {
-      drawRecorded(dc, toggle, bx - 14, assist ? top - 16 : top - 8, &view->bookmarkScrollButton);
-      toggleDrawn = true;
-      top += 8;
-      firstTop = bottom = top;
-    }
-    view->bookmarkBar.left = textX;
-    view->bookmarkBar.right = bx;
-    view->bookmarkBar.top = firstTop;
-    view->bookmarkBar.rowHeight = rowH;
-    view->bookmarkBar.firstShown = view->bookmarkScroll;
-    HGDIOBJ previous = SelectObject(dc, font);
-    int limit = height - 3 * lineH - 28 - rowH;
-    int entry = view->bookmarkScroll < 0 ? 0 : view->bookmarkScroll;
-    int lastTop = firstTop;
-    int64_t now = getTickMs();
-    if (bookmarkTable.lastClicked >= 0 && now - bookmarkTable.lastClickTick >= kBookmarkFlashMs)
-      bookmarkTable.lastClicked = -1;
-    bool findActive = std::strlen(view->state.findQuery.maskText) > 2;
-    bool pathActive = busyKind == 0 && std::strlen(view->state.pathMask) > 2;
-    COLORREF plain = (fontSwitches.bookFontSize & 1) ? RGB(0x90, 0x90, 0x90) : kBlack;
-    for (; entry < BookmarkTable::kListed; ++entry) {
-      const ViewState& b = bookmarkTable.entries[entry];
-      if (!b.valid) {
-        reachedEnd = true;
-        break;
-      }
-      int rowTop = firstTop + (entry - view->bookmarkScroll) * rowH;
-      if (rowTop > limit) break;
-      char text[64];
-      std::snprintf(text, sizeof text, "%-50.50s", b.clipText);
-      bool blankRemark = b.rem && std::strspn(b.clipText, " ") == std::strlen(b.clipText);
-      bool findMatch = false;
-      if (findActive) {
-        findMatch = view->matchLine(b.clipText, 0, &view->state.findQuery, &view->foldTables[0],
-                                    nullptr, nullptr, 0);
-        if (!findMatch && !b.rem) {
-          int length = 0;
-          const char* line = view->rawLineText(b.spotline, &length, true);
-          findMatch = view->matchLine(line, 0, &view->state.findQuery, &view->foldTables[0],
-                                      nullptr, nullptr, 0);
-        }
-      }
-      bool pathMatch = false;
-      if (pathActive && !b.rem) {
-        int32_t header = 0;
-        const char* name = getbmsub(view, const_cast<ViewState*>(&b), &header);
-        pathMatch = name && view->matchLine(name, 0, &view->pathQuery, &view->foldTables[1],
-                                            nullptr, nullptr, 0);
-      }
-      COLORREF fore = plain;
-      COLORREF back = kWhite;
-      if (b.lost) {
-        fore = RGB(0xFF, 0x50, 0x50);
-      } else if (entry == bookmarkTable.selected || entry == bookmarkTable.lastClicked) {
-        fore = findMatch ? RGB(0x00, 0x00, 0xFF) : RGB(0x60, 0x60, 0x90);
-        back = RGB(0xE0, 0xF0, 0xFF);
-      } else if (findMatch) {
-        fore = RGB(0x00, 0x00, 0xFF);
-        back = RGB(0xEE, 0xEE, 0xEE);
-      } else if (pathMatch) {
-        fore = RGB(0xDD, 0x00, 0xDD);
-        back = RGB(0xF5, 0xF5, 0xF5);
-      }
-      if (!blankRemark) {
-        SetBkMode(dc, OPAQUE);
-        SetBkColor(dc, back);
-        SetTextColor(dc, fore);
-        RECT row = {textX, rowTop, bx, rowTop + 2 * rowH};
-        DrawTextA(dc, text, -1, &row, DT_SINGLELINE | DT_NOPREFIX);
-      }
-      if (wide) {
-        if (isControlEntry(b))
-          drawSprite(dc, kSkinBookmarkUserControl, bx + 6, rowTop + 3);
-        else
-          drawSprite(dc, b.hasActiveSearch() ? kSkinBookmarkContext : kSkinBookmarkNoContext,
-                     bx + 4, rowTop + 3);
-        drawSprite(dc, kSkinBookmarkHandle, bx + 22, rowTop + 3);
-      }
-      bottom = rowTop + rowH;
-      lastTop = rowTop;
-      ++drawn;
-    }
-    // All entries in use and drawn: the list reached its end as well.
-    if (entry >= BookmarkTable::kListed) reachedEnd = true;
-    SelectObject(dc, previous);
-    pass.rowsDrawn = drawn;
-    if (wide && drawn > 0) {
-      view->bookmarkContextButton.set(bx, firstTop, 18, lastTop + 11 - firstTop);
-      view->scriptCallButton.set(textX, firstTop, bx - textX, lastTop + 11 - firstTop);
-    }
-    view->bookmarkBar.lowerLimit = bottom;
-    view->bookmarkListRect = {textX, firstTop, bx, bottom};
-    int entries = listedBookmarkCount();
-    if ((reachedEnd && drawn > 0) || (entries < 4 && view->index == 0)) {
-      int y = drawn > 0 ? bottom + 3 : firstTop;
-      int x = bx - 4;
-      if (!wide) x = view->hasScrollbar() ? bx - 23 - 17 : bx - 23;
-      drawRecorded(dc, kSkinAddScriptCall, x, y, &view->addScriptCallButton);
-      // The remark adder keeps a 19 pixel gap: placed only 19 pixels left of the script-call
-      // adder it would cover most of that 27 pixel sprite and take its clicks.
-      drawRecorded(dc, kSkinAddRemark, x - 19 - kSkinAddRemark.width, y, &view->addRemarkButton);
-      // The panel ends below the two buttons.
-      bottom = y + 19;
-      view->bookmarkBar.lowerLimit = bottom;
-      view->bookmarkListRect.bottom = bottom;
-    }
-  }
-  // Not drawn with the selector row or the rows: it comes after the text rows, unless the user
-  // hid the list.
-  if (!toggleDrawn && toggleAllowed && view->bookmarkListMode() != 0 &&
-      bookmarkListVisibility.hidden != 1) {
-    pass.togglePending = true;
-    if (!wide || view->bookmarkScroll != 0) {
-      pass.toggleX = bx - 14;
-      pass.toggleY = assist ? top - 16 : top - 8;
-    } else {
-      pass.toggleX = bx + 24;
-      pass.toggleY = assist ? top - 16 : top - 2;
-    }
-  }
+  if (listShown && font && rowH > 0) drawBookmarkList(p, pass, font, rowH);
+  deferBookmarkToggle(p, pass);
 }
 
 void drawDeferredBookmarkToggle(View* view, HDC dc) {

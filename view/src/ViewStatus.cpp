@@ -166,144 +166,162 @@ int View::scrollMasks() {
   return 0;
 }
 
-void View::composeStatusLines() {
-  ++statusComposeCount;
-  if (rows < 2) return;
-  expiredMessageShown = false;
-  TextStore& texts = store ? *store : textStore;
-  const bool editing = editor != nullptr;
-  const bool intro = introOnly();
-  const bool assist = KNConfig::getBool(ConfId::kAssist);
-  const bool areaKnown = charWidth > 0 && textAreaWidth > 0;
-  const int cols = charWidth > 0 ? (clientWidth - textLeft) / charWidth : kRowCells;
-  const int w = clampInt(cols - 9, 0, kMaxShownMask);
-  const int statusWidth = charWidth > 0 ? (textAreaWidth > 0 ? textAreaWidth : clientWidth) / charWidth : clientWidth;
-  int right = areaKnown ? textAreaWidth / charWidth : cols;
-  char* line = statusBuffer;
-  char codes[kRowCells + 1];
-  codes[kRowCells] = 0;
+namespace {
 
-  struct Shown {
-    const char* text;
-    int length;  // limited to the shown width
-    int cursorCell;
-  };
-  auto shownMask = [&](const char* mask, int scroll, int cursor) {
-    int length = lineLength(mask);
-    int start = clampInt(scroll, 0, length);
-    int shownLength = length - start < w ? length - start : w;
-    return Shown{mask + start, shownLength, cursor - clampInt(scroll, 0, 792) + kMaskColumn};
-  };
-  const Shown find = shownMask(state.findQuery.maskText, state.findScroll, state.findCursor);
-  const Shown path = shownMask(state.pathMask, state.pathScroll, state.pathCursor);
-  auto storeMaskLine = [&](int row, const Shown& shown, bool focus, int which) {
-    int length = shown.length < 793 ? shown.length : 793;
-    if (std::strncmp(line, which == 0 ? "find: >" : "path: >", kMaskColumn) == 0) {
-      colorMaskOperators(line + kMaskColumn, codes + kMaskColumn, length);
-      maskColumns[which][0] = kMaskColumn;
-      maskColumns[which][1] = kMaskColumn + length;
-    }
-    if (focus && !editing && shown.cursorCell >= 0 && shown.cursorCell < kRowCells)
-      codes[shown.cursorCell] = 'e';
-    setScreenLine(row, line, false, 0, 0);
-    setScreenColors(row, codes, 0);
-  };
+// A mask as the status line shows it from its scroll position.
+struct Shown {
+  const char* text;
+  int length;  // limited to the shown width
+  int cursorCell;
+};
 
-  // Path line.
-  line[0] = 0;
-  if (multiTextSeen) {
-    std::memset(codes, ' ', kRowCells);
-    bool narrow = !areaKnown || path.length + 40 >= statusWidth;
-    bool tooNarrow = !areaKnown || path.length + 50 >= statusWidth;
-    int count = state.matchedFileCount == 255 ? -1 : state.matchedFileCount;
-    int64_t total = state.matchedLineTotal;
-    int64_t passLines = state.linesSearched;
-    if (count == -1) {
-      bool prefixOn = false, nameOnPrefix = false;
-      texts.linePrefix(&prefixOn, &nameOnPrefix);
-      count = texts.blockCount();
-      if (count > 0 && prefixOn) --count;
-      total = texts.lineCount();
-      passLines = 0;
-      narrow = true;
-    }
-    if (intro) {
-      std::snprintf(line, kLineChars + 1, "path: >%.*s<", w, path.text);
-    } else if (count == 0) {
-      std::snprintf(line, kLineChars + 1, "path: >%.*s< - %s.", w, path.text,
-                    narrow ? "no match" : "no matching files");
-    } else {
-      std::snprintf(line, kLineChars + 1, "path: >%.*s< - %lu files%s.", w, path.text,
-                    static_cast<unsigned long>(count), narrow ? "" : " selected");
-      int64_t figure = passLines > 0 ? passLines : (total > 0 ? total : 0);
-      if (figure > 0 && !tooNarrow) {
-        int from = lineLength(line);
-        unsigned long lines = static_cast<unsigned long>(figure);
-        if (isTwoThirdsWide()) {
-          double km = 0, miles = 0;
-          linesToDistance(figure, &km, &miles);
-          if (km < 0.1)
-            appendStatusText(line, kLineChars + 1, " %lu lines, %.0f m", lines, km * 1000);
-          else if (KNConfig::getBool(ConfId::kShowMiles))
-            appendStatusText(line, kLineChars + 1, " %lu lines, %.1f miles", lines, miles);
-          else
-            appendStatusText(line, kLineChars + 1, " %lu lines, %.1f km", lines, km);
-        } else {
-          appendStatusText(line, kLineChars + 1, " %lu lines", lines);
-        }
-        colourCells(codes, from, lineLength(line) - from, 'g');
-      }
-    }
-    if (editing) colourCells(codes, 0, 5, 'g');
-    if (areaKnown && isTwoThirdsWide()) {
-      char* info = statusInfo;
-      info[0] = 0;
-      if (positionHighlight && pointerLineInText >= 0 && pointerColumn > 0) {
-        std::snprintf(info, sizeof statusInfo, "%03ld:%03ld",
-                      static_cast<long>(pointerLineInText - 1), static_cast<long>(pointerColumn));
-      } else if (editing && editor->buffer()) {
-        std::snprintf(info, sizeof statusInfo, "%lu lines",
-                      static_cast<unsigned long>(editor->textLineCount()));
-      } else if (!intro) {
-        int files = texts.lastBlockIndex();
-        std::snprintf(info, sizeof statusInfo, "%lu file%s", static_cast<unsigned long>(files),
-                      files == 1 ? "" : "s");
-      }
-      int pad = kInfoWidth - 6 - lineLength(info) - (state.tabSize >= 10 ? 1 : 0);
-      if (pad > 0) {
-        int used = lineLength(info);
-        for (int i = 0; i < pad && used < static_cast<int>(sizeof statusInfo) - 1; ++i) info[used++] = ' ';
-        info[used] = 0;
-        appendStatusText(info, sizeof statusInfo, " Tab=%lu", static_cast<unsigned long>(state.tabSize));
-      }
-      int infoLength = lineLength(info);
-      int at = right - (infoLength > kInfoWidth ? infoLength : kInfoWidth) - 3;
-      if (lineLength(line) < at && at + infoLength < kRowCells) {
-        placeAt(line, at, info);
-        colourCells(codes, at, infoLength, 'g');
-      }
-    }
-  } else {
-    std::memset(codes, 'g', kRowCells);
-    std::snprintf(line, kLineChars + 1, "global search.");
+// What both status lines read, and the line and colour codes being built.
+struct StatusPass {
+  View& v;
+  TextStore& texts;
+  bool editing;
+  bool intro;
+  bool assist;
+  bool areaKnown;                    // the character and text area widths are known
+  int w;                             // shown mask width
+  int statusWidth;                   // status line width in characters
+  int right;                         // right edge of the text area in characters
+  char* line;
+  char* codes;
+};
+
+// The part of a mask shown from its scroll position, and the cell of its cursor.
+Shown shownMask(const char* mask, int scroll, int cursor, int w) {
+  int length = lineLength(mask);
+  int start = clampInt(scroll, 0, length);
+  int shownLength = length - start < w ? length - start : w;
+  return Shown{mask + start, shownLength, cursor - clampInt(scroll, 0, 792) + kMaskColumn};
+}
+
+// Stores the built line as a mask line: operator colours, mask columns and the cursor cell.
+void storeMaskLine(StatusPass& s, int row, const Shown& shown, bool focus, int which) {
+  View& v = s.v;
+  int length = shown.length < 793 ? shown.length : 793;
+  if (std::strncmp(s.line, which == 0 ? "find: >" : "path: >", kMaskColumn) == 0) {
+    v.colorMaskOperators(s.line + kMaskColumn, s.codes + kMaskColumn, length);
+    v.maskColumns[which][0] = kMaskColumn;
+    v.maskColumns[which][1] = kMaskColumn + length;
   }
-  storeMaskLine(rows - 1, path, state.maskFocus == 1, 1);
+  if (focus && !s.editing && shown.cursorCell >= 0 && shown.cursorCell < kRowCells)
+    s.codes[shown.cursorCell] = 'e';
+  v.setScreenLine(row, s.line, false, 0, 0);
+  v.setScreenColors(row, s.codes, 0);
+}
 
-  // Find line.
-  std::memset(codes, ' ', kRowCells);
-  std::snprintf(line, kLineChars + 1, "find: >%.*s<", w, find.text);
-  if (editing) colourCells(codes, 0, 5, 'g');
-  if (findMaskExpired) colourCells(codes, kMaskColumn, find.length, 'g');
+// The path mask with the matched files and their lines.
+void writePathFigures(StatusPass& s, const Shown& path) {
+  View& v = s.v;
+  char* line = s.line;
+  const int w = s.w;
+  bool narrow = !s.areaKnown || path.length + 40 >= s.statusWidth;
+  bool tooNarrow = !s.areaKnown || path.length + 50 >= s.statusWidth;
+  int count = v.state.matchedFileCount == 255 ? -1 : v.state.matchedFileCount;
+  int64_t total = v.state.matchedLineTotal;
+  int64_t passLines = v.state.linesSearched;
+  if (count == -1) {
+    bool prefixOn = false, nameOnPrefix = false;
+    s.texts.linePrefix(&prefixOn, &nameOnPrefix);
+    count = s.texts.blockCount();
+    if (count > 0 && prefixOn) --count;
+    total = s.texts.lineCount();
+    passLines = 0;
+    narrow = true;
+  }
+  if (s.intro) {
+    std::snprintf(line, kLineChars + 1, "path: >%.*s<", w, path.text);
+  } else if (count == 0) {
+    std::snprintf(line, kLineChars + 1, "path: >%.*s< - %s.", w, path.text,
+                  narrow ? "no match" : "no matching files");
+  } else {
+    std::snprintf(line, kLineChars + 1, "path: >%.*s< - %lu files%s.", w, path.text,
+                  static_cast<unsigned long>(count), narrow ? "" : " selected");
+    int64_t figure = passLines > 0 ? passLines : (total > 0 ? total : 0);
+    if (figure > 0 && !tooNarrow) {
+      int from = lineLength(line);
+      unsigned long lines = static_cast<unsigned long>(figure);
+      if (v.isTwoThirdsWide()) {
+        double km = 0, miles = 0;
+        linesToDistance(figure, &km, &miles);
+        if (km < 0.1)
+          appendStatusText(line, kLineChars + 1, " %lu lines, %.0f m", lines, km * 1000);
+        else if (KNConfig::getBool(ConfId::kShowMiles))
+          appendStatusText(line, kLineChars + 1, " %lu lines, %.1f miles", lines, miles);
+        else
+          appendStatusText(line, kLineChars + 1, " %lu lines, %.1f km", lines, km);
+      } else {
+        appendStatusText(line, kLineChars + 1, " %lu lines", lines);
+      }
+      colourCells(s.codes, from, lineLength(line) - from, 'g');
+    }
+  }
+}
+
+// The pointer position, the editor's or the store's figures and the TAB size at the right.
+void placePathInfo(StatusPass& s) {
+  View& v = s.v;
+  char* info = v.statusInfo;
+  info[0] = 0;
+  if (v.positionHighlight && v.pointerLineInText >= 0 && v.pointerColumn > 0) {
+    std::snprintf(info, sizeof v.statusInfo, "%03ld:%03ld",
+                  static_cast<long>(v.pointerLineInText - 1), static_cast<long>(v.pointerColumn));
+  } else if (s.editing && v.editor->buffer()) {
+    std::snprintf(info, sizeof v.statusInfo, "%lu lines",
+                  static_cast<unsigned long>(v.editor->textLineCount()));
+  } else if (!s.intro) {
+    int files = s.texts.lastBlockIndex();
+    std::snprintf(info, sizeof v.statusInfo, "%lu file%s", static_cast<unsigned long>(files),
+                  files == 1 ? "" : "s");
+  }
+  int pad = kInfoWidth - 6 - lineLength(info) - (v.state.tabSize >= 10 ? 1 : 0);
+  if (pad > 0) {
+    int used = lineLength(info);
+    for (int i = 0; i < pad && used < static_cast<int>(sizeof v.statusInfo) - 1; ++i) info[used++] = ' ';
+    info[used] = 0;
+    appendStatusText(info, sizeof v.statusInfo, " Tab=%lu", static_cast<unsigned long>(v.state.tabSize));
+  }
+  int infoLength = lineLength(info);
+  int at = s.right - (infoLength > kInfoWidth ? infoLength : kInfoWidth) - 3;
+  if (lineLength(s.line) < at && at + infoLength < kRowCells) {
+    placeAt(s.line, at, info);
+    colourCells(s.codes, at, infoLength, 'g');
+  }
+}
+
+// Path line.
+void composePathLine(StatusPass& s, const Shown& path) {
+  View& v = s.v;
+  s.line[0] = 0;
+  if (v.multiTextSeen) {
+    std::memset(s.codes, ' ', kRowCells);
+    writePathFigures(s, path);
+    if (s.editing) colourCells(s.codes, 0, 5, 'g');
+    if (s.areaKnown && v.isTwoThirdsWide()) placePathInfo(s);
+  } else {
+    std::memset(s.codes, 'g', kRowCells);
+    std::snprintf(s.line, kLineChars + 1, "global search.");
+  }
+  storeMaskLine(s, v.rows - 1, path, v.state.maskFocus == 1, 1);
+}
+
+// What the user is doing or the message; true when the message was shown.
+bool appendActivity(StatusPass& s) {
+  View& v = s.v;
+  char* line = s.line;
   bool messageShown = false;
-  const Selection& sel = selection;
+  const View::Selection& sel = v.selection;
   bool selecting = sel.startLine >= 0 && sel.startColumn >= 0 && sel.startColumn != sel.endColumn;
   if (userCommandsRunning > 0) {
     appendStatusText(line, kLineChars + 1, " - waiting for user command. ");
   } else if (busyKind != 0) {
-  } else if (selecting && !editing) {
+  } else if (selecting && !s.editing) {
     bool shift = shiftHeld, ctrl = ctrlHeld, alt = altHeld;
     bool rightHeld = rightButtonHeld, middleHeld = middleButtonHeld;
-    const char* verb = assist ? "" : "search";
+    const char* verb = s.assist ? "" : "search";
     const char* place = "";
     if (shift) {
       verb = "search";
@@ -318,108 +336,163 @@ void View::composeStatusLines() {
     }
     if (sel.mode == 2) verb = "";
     if (verb[0]) appendStatusText(line, kLineChars + 1, " - select for %s%s", verb, place);
-  } else if (messageLine[0] == '#') {
-    appendStatusText(line, kLineChars + 1, " - %s", messageLine + 1);
+  } else if (v.messageLine[0] == '#') {
+    appendStatusText(line, kLineChars + 1, " - %s", v.messageLine + 1);
     messageShown = true;
-  } else if (messageLine[0]) {
-    appendStatusText(line, kLineChars + 1, " - %s", messageLine);
+  } else if (v.messageLine[0]) {
+    appendStatusText(line, kLineChars + 1, " - %s", v.messageLine);
     messageShown = true;
   }
-  const bool caseSignificant = state.findQuery.caseSensitive != 0;
-  if (!messageShown && !intro) {
-    if (state.hitCount > 0) {
-      appendStatusText(line, kLineChars + 1, " - %lu hits", static_cast<unsigned long>(state.hitCount));
-      if (caseSignificant) {
-        int at = lineLength(line) + 2;
-        appendStatusText(line, kLineChars + 1, ", case");
-        colourCells(codes, at, 4, '1');
-      }
-      appendStatusText(line, kLineChars + 1, ".");
-      int64_t now = getTickMs();
-      if (assist && firstMaskKeystroke > 0 && now - firstMaskKeystroke < kAssistHintMs &&
-          kLineChars + 1 - lineLength(line) > 10)
-        appendStatusText(line, kLineChars + 1, " Press INSERT to type another word.");
-    } else {
-      appendStatusText(line, kLineChars + 1, " - ");
-      bool noHit = false;
-      if (searchState == 1) {
-        appendStatusText(line, kLineChars + 1, "-");
-      } else if (searchState == 2) {
-        appendStatusText(line, kLineChars + 1, "*");
-      } else if (!editing && !isFileList() && !stateRestored &&
-                 state.findQuery.maskText[0] && maskOriginKind != 2) {
-        noHit = true;
-        int64_t now = getTickMs();
-        if (assist && (firstNoHitShown == 0 || now - firstNoHitShown < kAssistHintMs)) {
-          if (firstNoHitShown == 0) firstNoHitShown = now;
-          appendStatusText(line, kLineChars + 1, "no hit. Press INSERT to type another word");
-        } else {
-          appendStatusText(line, kLineChars + 1, "no hit");
-        }
-      }
-      stateRestored = 0;
-      if (caseSignificant) {
-        if (noHit) appendStatusText(line, kLineChars + 1, ", ");
-        int at = lineLength(line);
-        appendStatusText(line, kLineChars + 1, "case");
-        colourCells(codes, at, 4, '1');
-      } else if (noHit) {
-        appendStatusText(line, kLineChars + 1, ".");
-      }
-    }
-  }
-  if (messageLine[0]) {
-    if (!messageShown) {
-      appendStatusText(line, kLineChars + 1, " ");
-      appendStatusText(line, kLineChars + 1, "%s", messageLine);
-    }
-    if (messageExpiry == 0 || getTickMs() >= messageExpiry) {
-      expiredMessageShown = messageExpiry != 0;
-      messageExpiry = 0;
-      messageLine[0] = 0;
-    }
-  }
+  return messageShown;
+}
 
-  // Timings, speed and the trace additions, greyed.
+// The hit count, or the search state and "no hit", and whether case counts.
+void appendSearchResult(StatusPass& s) {
+  View& v = s.v;
+  char* line = s.line;
+  const bool caseSignificant = v.state.findQuery.caseSensitive != 0;
+  if (v.state.hitCount > 0) {
+    appendStatusText(line, kLineChars + 1, " - %lu hits", static_cast<unsigned long>(v.state.hitCount));
+    if (caseSignificant) {
+      int at = lineLength(line) + 2;
+      appendStatusText(line, kLineChars + 1, ", case");
+      colourCells(s.codes, at, 4, '1');
+    }
+    appendStatusText(line, kLineChars + 1, ".");
+    int64_t now = getTickMs();
+    if (s.assist && firstMaskKeystroke > 0 && now - firstMaskKeystroke < kAssistHintMs &&
+        kLineChars + 1 - lineLength(line) > 10)
+      appendStatusText(line, kLineChars + 1, " Press INSERT to type another word.");
+  } else {
+    appendStatusText(line, kLineChars + 1, " - ");
+    bool noHit = false;
+    if (v.searchState == 1) {
+      appendStatusText(line, kLineChars + 1, "-");
+    } else if (v.searchState == 2) {
+      appendStatusText(line, kLineChars + 1, "*");
+    } else if (!s.editing && !v.isFileList() && !v.stateRestored &&
+               v.state.findQuery.maskText[0] && v.maskOriginKind != 2) {
+      noHit = true;
+      int64_t now = getTickMs();
+      if (s.assist && (firstNoHitShown == 0 || now - firstNoHitShown < kAssistHintMs)) {
+        if (firstNoHitShown == 0) firstNoHitShown = now;
+        appendStatusText(line, kLineChars + 1, "no hit. Press INSERT to type another word");
+      } else {
+        appendStatusText(line, kLineChars + 1, "no hit");
+      }
+    }
+    v.stateRestored = 0;
+    if (caseSignificant) {
+      if (noHit) appendStatusText(line, kLineChars + 1, ", ");
+      int at = lineLength(line);
+      appendStatusText(line, kLineChars + 1, "case");
+      colourCells(s.codes, at, 4, '1');
+    } else if (noHit) {
+      appendStatusText(line, kLineChars + 1, ".");
+    }
+  }
+}
+
+// The message when not shown yet, then its end once its time is over.
+void appendMessage(StatusPass& s, bool messageShown) {
+  View& v = s.v;
+  if (v.messageLine[0]) {
+    if (!messageShown) {
+      appendStatusText(s.line, kLineChars + 1, " ");
+      appendStatusText(s.line, kLineChars + 1, "%s", v.messageLine);
+    }
+    if (v.messageExpiry == 0 || getTickMs() >= v.messageExpiry) {
+      v.expiredMessageShown = v.messageExpiry != 0;
+      v.messageExpiry = 0;
+      v.messageLine[0] = 0;
+    }
+  }
+}
+
+// Timings, speed and the trace additions, greyed.
+void appendTimings(StatusPass& s) {
+  View& v = s.v;
+  char* line = s.line;
+  const int statusWidth = s.statusWidth;
   int timingsFrom = lineLength(line);
-  if (timingsFrom < 924 && areaKnown) {
-    if (lineLength(line) + 12 <= statusWidth && state.findQuery.maskText[0]) {
+  if (timingsFrom < 924 && s.areaKnown) {
+    if (lineLength(line) + 12 <= statusWidth && v.state.findQuery.maskText[0]) {
       if (traceMode)
         appendStatusText(line, kLineChars + 1, " %lu/%lu msec",
-                         static_cast<unsigned long>(state.searchClockMs),
-                         static_cast<unsigned long>(state.searchTimeMs));
+                         static_cast<unsigned long>(v.state.searchClockMs),
+                         static_cast<unsigned long>(v.state.searchTimeMs));
       else
-        appendStatusText(line, kLineChars + 1, " %lu msec", static_cast<unsigned long>(state.searchTimeMs));
+        appendStatusText(line, kLineChars + 1, " %lu msec", static_cast<unsigned long>(v.state.searchTimeMs));
     }
-    int maskLength = lineLength(state.findQuery.maskText);
-    if (KNConfig::getBool(ConfId::kShowSpeed) && isWide() && maskLength + 23 < statusWidth &&
-        state.linesSearched > 1000 && state.searchTimeMs >= 30) {
+    int maskLength = lineLength(v.state.findQuery.maskText);
+    if (KNConfig::getBool(ConfId::kShowSpeed) && v.isWide() && maskLength + 23 < statusWidth &&
+        v.state.linesSearched > 1000 && v.state.searchTimeMs >= 30) {
       double km, kmh, miles, mph, mach;
-      loadSpeedStats(state.linesSearched, state.searchTimeMs, &km, &kmh, &miles, &mph, &mach);
+      loadSpeedStats(v.state.linesSearched, v.state.searchTimeMs, &km, &kmh, &miles, &mph, &mach);
       appendStatusText(line, kLineChars + 1, mach >= 1 ? ", mach %.0f" : ", mach %.1f", mach);
     }
     if (traceMode) {
       if (lineLength(line) + 8 < statusWidth)
-        appendStatusText(line, kLineChars + 1, ", %ld upd", static_cast<long>(composeMs));
+        appendStatusText(line, kLineChars + 1, ", %ld upd", static_cast<long>(v.composeMs));
       bool shift = shiftHeld, ctrl = ctrlHeld, alt = altHeld;
       if ((shift || ctrl || alt) && lineLength(line) + 4 < statusWidth)
         appendStatusText(line, kLineChars + 1, " %s%s%s%s", shift ? "S" : "", ctrl ? "C" : "",
                          alt ? "A" : "", "");
     }
-    colourCells(codes, timingsFrom, lineLength(line) - timingsFrom, 'g');
+    colourCells(s.codes, timingsFrom, lineLength(line) - timingsFrom, 'g');
   }
+}
 
-  // Product title.
+// Product title.
+void placeProductTitle(StatusPass& s) {
+  View& v = s.v;
   int titleAt = -1;
-  if (areaKnown && isTwoThirdsWide()) {
-    int edge = right;
-    if (!multiTextSeen && edge > 2) edge -= 2;
+  if (s.areaKnown && v.isTwoThirdsWide()) {
+    int edge = s.right;
+    if (!v.multiTextSeen && edge > 2) edge -= 2;
     int at = edge - kInfoWidth - 3;
-    if (lineLength(line) < at) {
-      placeAt(line, at, kProductTitle);
+    if (lineLength(s.line) < at) {
+      placeAt(s.line, at, kProductTitle);
       titleAt = at;
     }
   }
-  colourCells(codes, titleAt >= 0 ? titleAt : lineLength(line), kInfoWidth, 'g');
-  storeMaskLine(rows - 2, find, state.maskFocus == 0, 0);
+  colourCells(s.codes, titleAt >= 0 ? titleAt : lineLength(s.line), kInfoWidth, 'g');
+}
+
+// Find line.
+void composeFindLine(StatusPass& s, const Shown& find) {
+  View& v = s.v;
+  std::memset(s.codes, ' ', kRowCells);
+  std::snprintf(s.line, kLineChars + 1, "find: >%.*s<", s.w, find.text);
+  if (s.editing) colourCells(s.codes, 0, 5, 'g');
+  if (v.findMaskExpired) colourCells(s.codes, kMaskColumn, find.length, 'g');
+  bool messageShown = appendActivity(s);
+  if (!messageShown && !s.intro) appendSearchResult(s);
+  appendMessage(s, messageShown);
+  appendTimings(s);
+  placeProductTitle(s);
+  storeMaskLine(s, v.rows - 2, find, v.state.maskFocus == 0, 0);
+}
+
+}  // namespace
+
+void View::composeStatusLines() {
+  ++statusComposeCount;
+  if (rows < 2) return;
+  expiredMessageShown = false;
+  TextStore& texts = store ? *store : textStore;
+  const bool areaKnown = charWidth > 0 && textAreaWidth > 0;
+  const int cols = charWidth > 0 ? (clientWidth - textLeft) / charWidth : kRowCells;
+  const int w = clampInt(cols - 9, 0, kMaxShownMask);
+  const int statusWidth = charWidth > 0 ? (textAreaWidth > 0 ? textAreaWidth : clientWidth) / charWidth : clientWidth;
+  int right = areaKnown ? textAreaWidth / charWidth : cols;
+  char codes[kRowCells + 1];
+  codes[kRowCells] = 0;
+  StatusPass s{*this, texts, editor != nullptr, introOnly(), KNConfig::getBool(ConfId::kAssist),
+               areaKnown, w, statusWidth, right, statusBuffer, codes};
+
+  const Shown find = shownMask(state.findQuery.maskText, state.findScroll, state.findCursor, w);
+  const Shown path = shownMask(state.pathMask, state.pathScroll, state.pathCursor, w);
+  composePathLine(s, path);
+  composeFindLine(s, find);
 }
