@@ -215,7 +215,7 @@ int loadStartupFolderText(const LoadViewSink& view, const char* folderText, bool
     load.view = view;
     installLoadHooks(&load, &textStore, false);
     logMessage(" ");
-    int rc = runDirWalkThreaded(load.view, 2, nullptr, nullptr, nullptr);
+    int rc = runDirWalkThreaded(load, 2, nullptr);
     removeLoadHooks(&load);
     if (rc != 0 && !stopRequest.load()) {
       engineNotifications.messageBox(lastErrorText(), "error while loading", MB_OK);

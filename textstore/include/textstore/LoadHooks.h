@@ -170,7 +170,8 @@ extern std::mutex progressLock;
 
 // One load into a store or a single text: the targets and switches the hooks work with and the
 // walk sink that calls them with the load as context. It lives with the loader that runs the
-// load (on its stack); the walk reaches it only through the installed sink.
+// load (on its stack) and is handed to the workers that walk for it; a walk reaches it only as
+// the context of the sink in its WalkRun.
 struct StoreLoad {
   TextStore* loadTarget = nullptr;   // the store that receives the stream, or none
   TextBlock* reloadTarget = nullptr; // the block a single-text reload fills, or none
@@ -213,9 +214,10 @@ int onPlainText(void* context, Coi* file, const char* header, const char* name, 
 // into a store outside fast-load mode (whose content hook fills the store itself): false when
 // it does not run (no load, or none into a store), and the lines go to the store directly.
 bool startStoreIntake(StoreLoad* load);
-// Hands over the waiting lines and waits until the store has taken them: 0; 19 when the store
-// became full (the load is stopped as by a full store: stopRequest and loadStopped set); 9 when
-// a line could not be stored. 0 when the intake does not run.
+// Hands over the waiting lines and waits until the store has taken them and the load's fills
+// have ended: 0; 19 when the store became full (the load is stopped as by a full store:
+// stopRequest and loadStopped set); 9 when a line could not be stored. 0 when the intake does
+// not run.
 int drainStoreIntake();
 // Drains and ends the intake; its result is drainStoreIntake's.
 int stopStoreIntake();
@@ -241,15 +243,13 @@ extern uint32_t loadedFileCount;
 // ("miles" and "mph" with "showmiles"), or "..., mach %.1f" from Mach 1 on.
 void loadSpeedRow(char* out, int size, int indent, uint32_t lines, int64_t elapsedMs);
 
-// Makes the load one into the store (no reload target; snapHeaderState stays) and installs its
+// Makes the load one into the store (no reload target; snapHeaderState stays) and fills its
 // sink: snap output, raw lines, progress, the content hook in fast-load mode, the accept hook
 // for appends; clears the stop request and the walk's refusal, re-arms the timers and resets
 // the counters with mode 0.
 void installLoadHooks(StoreLoad* load, TextStore* store, bool append);
-// Takes the load's sink out of the walk and clears its targets.
+// Clears the load's targets: its sink stores nothing more.
 void removeLoadHooks(StoreLoad* load);
-// The load whose sink the walk holds, or none.
-StoreLoad* installedStoreLoad();
 
 // Hands every row the hooks wrote since the last call to put (row, text, colour codes), under
 // progressLock, and marks them taken.
