@@ -24,6 +24,21 @@ constexpr int kLoadStopped = 19;
 constexpr int kProgressRows = 600;
 constexpr int kProgressRowChars = 800;
 
+// The figures of a loader that reads without the walk's progress rows, for the view to turn
+// into rows of its own.
+namespace loadfigures {
+constexpr int32_t kText = 1;      // the text read line by line at start-up
+constexpr int32_t kSnapfile = 2;  // a raw snapfile read text by text
+}  // namespace loadfigures
+struct LoadFigures {
+  int32_t kind = 0;          // loadfigures value: which loader reports
+  int32_t files = 0;         // texts in the store (kText) or texts read (kSnapfile)
+  uint32_t lines = 0;        // lines read (kText)
+  uint32_t megabytes = 0;    // megabytes read
+  int64_t elapsedMs = 0;     // since the load started (kText)
+  bool newSecond = false;    // a new second of the load has begun since the last figures (kText)
+};
+
 // What the view must see of a load, given by the view that starts it. Every function runs on the
 // user-interface thread only (the hooks call them only while no worker runs); an empty one is
 // not called, so a load without a view (the probe, the tests) needs none.
@@ -36,10 +51,9 @@ struct LoadViewSink {
   void (*showProgress)(void* context, int traceNumber) = nullptr;
   // Dispatches the window messages that wait.
   void (*dispatchMessages)(void* context) = nullptr;
-  // Puts the text into screen row row of the view (with colour codes, or none to keep them)
-  // and, with a trace number above 0, repaints it: the progress of the loaders that write
-  // their rows themselves.
-  void (*showRow)(void* context, int row, const char* text, const char* colors, int traceNumber) = nullptr;
+  // Shows the figures of a loader that reads without the walk (the start-up text, a raw
+  // snapfile) in the view's progress rows and repaints it.
+  void (*showFigures)(void* context, const LoadFigures& figures) = nullptr;
   // The file loader's worker has ended; the view waits while the key that stopped it is held.
   void (*workerEnded)(void* context) = nullptr;
 };
