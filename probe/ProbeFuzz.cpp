@@ -453,7 +453,7 @@ std::string runOffice(const std::string& input, const FuzzOptions&) {
                                        "book.xlsx\\xl\\worksheets\\sheet1.xml"};
   int64_t length = -1;
   char* text = officeXmlToText(xml.c_str(), static_cast<int64_t>(xml.size()), &length,
-                               kind == 1 ? &shared[0] : nullptr, kParts[kind]);
+                               kind == 1 ? &shared[0] : nullptr, kParts[kind], nullptr);
   if (!text) return {};
   std::string problem;
   if (length < 0) problem = fault("text length %" PRId64, length);

@@ -180,7 +180,7 @@ int runProbeAppend(const LoadViewSink& sink, const char* path, void (*observer)(
     load.view = sink;
     installLoadHooks(&load, store, true);
     load.observer = observer;
-    rc = runFileLoaderThreaded(load.view, path, nullptr, true);
+    rc = runFileLoaderThreaded(load, path, nullptr, true);
     rc = endStoreLoad(&load, store, rc, true);
   }
   if (loadBroughtNoText(*store, blocksBefore, false)) {

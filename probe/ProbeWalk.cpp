@@ -12,6 +12,7 @@
 #include "fileset/FolderParams.h"
 #include "base/ToolOptions.h"
 #include "fileset/TreeWalk.h"
+#include "fileset/WalkRun.h"
 #include "fileset/WalkSink.h"
 #include "fileset/WalkState.h"
 #include "textstore/TextStore.h"
@@ -60,12 +61,8 @@ int runSnap(int argc, char** argv) {
   WalkSink sink;
   sink.snapOutput = writePiece;
   sink.progress = noProgress;
-  int32_t files = 0, folders = 0;
-  int64_t bytes = 0;
-  {
-    WalkSinkScope scope(sink);
-    rc = walkFileSet(2, &files, &folders, &bytes);
-  }
+  WalkRun run(sink);
+  rc = walkFileSet(run, 2);
   std::fflush(stdout);
   std::fprintf(stderr, "hidden: %d files, %d folders\n", currentToolOptions.hiddenFilesSkipped,
                currentToolOptions.hiddenDirsSkipped);

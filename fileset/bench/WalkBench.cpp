@@ -15,6 +15,7 @@
 #include "fileset/FolderParams.h"
 #include "base/ToolOptions.h"
 #include "fileset/TreeWalk.h"
+#include "fileset/WalkRun.h"
 #include "fileset/WalkSink.h"
 #include "fileset/WalkState.h"
 
@@ -58,11 +59,10 @@ int main(int argc, char** argv) {
   WalkSink sink;
   sink.snapOutput = countPiece;
   sink.progress = quietProgress;
-  WalkSinkScope scope(sink);
+  WalkRun run(sink);
   int64_t start = perfCounter();
-  int32_t files = 0, folders = 0;
-  int64_t bytes = 0;
-  int rc = walkFileSet(2, &files, &folders, &bytes);
+  int rc = walkFileSet(run, 2);
+  int32_t folders = run.counters.folders;
   int64_t ms = perfElapsedMs(start);
   double seconds = static_cast<double>(ms) / 1000.0;
   std::printf("walk: rc=%d files=%d folders=%d lines=%d stream=%" PRId64 " bytes pieces=%" PRId64

@@ -14,6 +14,7 @@
 #include "fileset/FolderParams.h"
 #include "fileset/SnapProducer.h"
 #include "base/ToolOptions.h"
+#include "fileset/WalkRun.h"
 #include "fileset/WalkSink.h"
 #include "vfs/Coi.h"
 
@@ -34,16 +35,15 @@ bool isBreakChar(unsigned char c) {
   return c == ' ' || c == '\t' || (extra && c && std::strchr(extra, c));
 }
 
-void reportProgress(Coi* file) {
+void reportProgress(const WalkSink& sink, Coi* file) {
   const ToolOptions& o = currentToolOptions;
-  const WalkSink& sink = walkSink();
   (void)sink.progress(sink.context, file, static_cast<uint32_t>(scanStat.numberOfFiles()),
                       static_cast<uint32_t>(o.snapLines), static_cast<uint32_t>(o.bytesDone / 1000000),
                       static_cast<uint32_t>(scanStat.numberOfSkipped()), scanStat.skippedExtensions());
 }
 }  // namespace
 
-BinTextReader::BinTextReader(Coi* file) : file_(file) {
+BinTextReader::BinTextReader(Coi* file, WalkRun* walk) : file_(file), walk_(walk) {
   line_[0] = '\0';
   previous_[0] = '\0';
 }
@@ -174,11 +174,11 @@ int BinTextReader::emitLine(const char* line, int mode, int newlines, int flags)
   if (mode == bintext::kSnap) {
     if (!line[0] || line[0] == '\n') return 0;
     int length = static_cast<int>(std::strlen(line));
-    int rc = snapWrite(line, length, true);
+    int rc = snapWrite(*walk_, line, length, true);
     o.bytesDone += length;
     ++o.snapLines;
     if (rc != 0) return rc;
-    if (walkSink().progress && isScanReportDue()) reportProgress(file_);
+    if (walk_->sink.progress && isScanReportDue()) reportProgress(walk_->sink, file_);
     return 0;
   }
   if (mode == bintext::kPrint) {

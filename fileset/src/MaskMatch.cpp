@@ -135,15 +135,15 @@ constexpr MaskKind kDirMasks{false, "dir-exclude", "dir-wmatch ", "dir-keep   "}
 
 // The wrapped name against the current layer's masks of the kind: 0 when a negative mask
 // matches or too few positive ones do; otherwise the grade (1 for folder masks).
-int matchLayerMasks(const char* name, const MaskKind& kind, bool positiveNeeded, int origin) {
-  const int layer = fileSet.layerIndex();
-  const int count = kind.files ? fileSet.fileMaskCount(layer) : fileSet.dirMaskCount(layer);
+int matchLayerMasks(FileSet& set, const char* name, const MaskKind& kind, bool positiveNeeded, int origin) {
+  const int layer = set.layerIndex();
+  const int count = kind.files ? set.fileMaskCount(layer) : set.dirMaskCount(layer);
   const bool traced = masksTraced();
   const int verbose = currentToolOptions.verbose;
   int grade = maskgrade::kIncluded;
   int positives = 0, hits = 0, negatives = 0;
   for (int i = 0; i < count; ++i) {
-    const char* mask = kind.files ? fileSet.fileMask(layer, i) : fileSet.dirMask(layer, i);
+    const char* mask = kind.files ? set.fileMask(layer, i) : set.dirMask(layer, i);
     if (!mask) continue;
     if (isNotChar(static_cast<unsigned char>(mask[0]))) {
       ++negatives;
@@ -176,14 +176,14 @@ int matchLayerMasks(const char* name, const MaskKind& kind, bool positiveNeeded,
 }
 }  // namespace
 
-int matchFileMasks(const char* fileName, const char* fullName, int origin) {
+int matchFileMasks(FileSet& set, const char* fileName, const char* fullName, int origin) {
   (void)fullName;
   WrappedName wrapped(fileName);
-  return matchLayerMasks(wrapped.text(), kFileMasks, true, origin);
+  return matchLayerMasks(set, wrapped.text(), kFileMasks, true, origin);
 }
 
-int matchDirMasks(const char* path, bool isFolder, bool positiveNeeded, int origin) {
-  if (fileSet.dirMaskCount(fileSet.layerIndex()) == 0) return 1;
+int matchDirMasks(FileSet& set, const char* path, bool isFolder, bool positiveNeeded, int origin) {
+  if (set.dirMaskCount(set.layerIndex()) == 0) return 1;
   size_t length = std::strlen(path);
   if (!isFolder) {
     const char* cut = nullptr;
@@ -193,7 +193,7 @@ int matchDirMasks(const char* path, bool isFolder, bool positiveNeeded, int orig
     length = cut ? static_cast<size_t>(cut - path) : 0;
   }
   WrappedName wrapped(path, length);
-  return matchLayerMasks(wrapped.text(), kDirMasks, positiveNeeded, origin) ? 1 : 0;
+  return matchLayerMasks(set, wrapped.text(), kDirMasks, positiveNeeded, origin) ? 1 : 0;
 }
 
 void padWithChar(char* text, int size, char c, int column) {

@@ -18,6 +18,7 @@
 #include "fileset/GeneralOptions.h"
 #include "fileset/MaskMatch.h"
 #include "base/ToolOptions.h"
+#include "fileset/WalkRun.h"
 #include "fileset/WalkSink.h"
 #include "vfs/Coi.h"
 #include "vfs/CoiData.h"
@@ -45,10 +46,10 @@ private:
 };
 
 // A progress report when one is due: the hook's answer, else the console status and 0.
-int reportProgress(Coi* file, const char* action) {
+int reportProgress(WalkRun& run, Coi* file, const char* action) {
   const ToolOptions& o = currentToolOptions;
   uint32_t megabytes = static_cast<uint32_t>(o.bytesDone / 1000000);
-  const WalkSink& sink = walkSink();
+  const WalkSink& sink = run.sink;
   if (sink.progress) {
     return sink.progress(sink.context, file, static_cast<uint32_t>(scanStat.numberOfFiles()),
                          static_cast<uint32_t>(o.snapLines), megabytes,
@@ -98,15 +99,15 @@ void buildHeader(Coi* file, char* header, int64_t containerTime, int64_t contain
   formatSnapHeader(header, kSnapHeaderSize, kRecordPrefix, joined);
 }
 
-int writeRecordStart(const char* header, const char* name) {
-  int rc = snapWrite(header, 0, true);
-  return rc ? rc : snapWrite(name, 0, true);
+int writeRecordStart(WalkRun& run, const char* header, const char* name) {
+  int rc = snapWrite(run, header, 0, true);
+  return rc ? rc : snapWrite(run, name, 0, true);
 }
 
 // Raw copy of the file after its header and name lines.
-int rawCopy(Coi* file, const char* header, const char* name) {
+int rawCopy(WalkRun& run, Coi* file, const char* header, const char* name) {
   ToolOptions& o = currentToolOptions;
-  int rc = writeRecordStart(header, name);
+  int rc = writeRecordStart(run, header, name);
   if (rc) return rc;
   if (file->open("rb") != 0) return printWarning("cannot read: %s%s\n", name, file->lastErrorText()) + 0;
   char* block = static_cast<char*>(std::malloc(kRawBlock));
@@ -121,7 +122,7 @@ int rawCopy(Coi* file, const char* header, const char* name) {
       if (block[i] == '\n') ++o.snapLines;
       if (o.snapRaw == 1 && (block[i] == '\0' || block[i] == 0x1A)) block[i] = '.';
     }
-    const WalkSink& sink = walkSink();
+    const WalkSink& sink = run.sink;
     if (sink.snapOutput) {
       rc = sink.snapOutput(sink.context, block, static_cast<int>(got), false);
     } else if (snapOutputFile &&
@@ -130,45 +131,46 @@ int rawCopy(Coi* file, const char* header, const char* name) {
     }
     o.bytesDone += got;
     if (rc) break;
-    if (isScanReportDue()) (void)reportProgress(file, "snap");
+    if (isScanReportDue()) (void)reportProgress(run, file, "snap");
   }
   std::free(block);
   file->close();
-  return rc ? rc : snapWrite("", 0, true);
+  return rc ? rc : snapWrite(run, "", 0, true);
 }
 
 // A binary file (or any file under "-rewrap") as extracted text; skipped unless wanted.
-int snapExtracted(Coi* file, bool binary, const char* header, const char* name, bool* skipped) {
+int snapExtracted(WalkRun& run, Coi* file, bool binary, const char* header, const char* name,
+                  bool* skipped) {
   const ToolOptions& o = currentToolOptions;
   bool wanted = o.includeAllBinaries || o.includeBinary || (!binary && o.rewrap);
   if (!wanted) {
-    int grade = matchFileMasks(file->fileName(), name, 3);
+    int grade = matchFileMasks(*run.fileSet, file->fileName(), name, 3);
     wanted = grade >= (o.binaryMaskLevel2 ? maskgrade::kNamed : maskgrade::kExtension);
   }
-  const WalkSink& sink = walkSink();
+  const WalkSink& sink = run.sink;
   if (wanted && sink.accept && sink.accept(sink.context, name) != 0) {
     *skipped = true;
     return 0;
   }
   if (!wanted) {
     *skipped = true;
-    return scanStat.countSkipped(name) ? reportProgress(file, "skip") : 0;
+    return scanStat.countSkipped(name) ? reportProgress(run, file, "skip") : 0;
   }
   if (file->open("rb") != 0) {
     *skipped = true;
     return printWarning("cannot read: %s%s\n", name, file->lastErrorText());
   }
-  int rc = writeRecordStart(header, name);
+  int rc = writeRecordStart(run, header, name);
   if (rc == 0) {
-    BinTextReader reader(file);
+    BinTextReader reader(file, &run);
     rc = reader.run(bintext::kSnap);
   }
   file->close();
-  return rc ? rc : snapWrite("", 0, true);
+  return rc ? rc : snapWrite(run, "", 0, true);
 }
 
 // Writes the line, cut into pieces of at most width characters at the last blank, TAB or comma.
-int writeWrapped(const char* line, int length, int width) {
+int writeWrapped(WalkRun& run, const char* line, int length, int width) {
   bool hasLineFeed = length > 0 && line[length - 1] == '\n';
   int content = hasLineFeed ? length - 1 : length;
   int start = 0;
@@ -190,8 +192,8 @@ int writeWrapped(const char* line, int length, int width) {
       start = end;
       continue;
     }
-    int rc = last ? snapWrite(line + start, pieceLength + (hasLineFeed ? 1 : 0), !hasLineFeed)
-                  : snapWrite(line + start, pieceLength, true);
+    int rc = last ? snapWrite(run, line + start, pieceLength + (hasLineFeed ? 1 : 0), !hasLineFeed)
+                  : snapWrite(run, line + start, pieceLength, true);
     if (rc) return rc;
     start = end;
   }
@@ -199,9 +201,9 @@ int writeWrapped(const char* line, int length, int width) {
 }
 
 // A text file line by line.
-int snapText(Coi* file, const char* header, const char* name, bool* skipped) {
+int snapText(WalkRun& run, Coi* file, const char* header, const char* name, bool* skipped) {
   ToolOptions& o = currentToolOptions;
-  const WalkSink& sink = walkSink();
+  const WalkSink& sink = run.sink;
   if (sink.accept && sink.accept(sink.context, name) != 0) {
     *skipped = true;
     return 1;
@@ -244,21 +246,21 @@ int snapText(Coi* file, const char* header, const char* name, bool* skipped) {
       *--text = '\'';
       ++length;
     }
-    if (k == 1 && (rc = writeRecordStart(header, name)) != 0) break;
+    if (k == 1 && (rc = writeRecordStart(run, header, name)) != 0) break;
     int content = length > 0 && text[length - 1] == '\n' ? length - 1 : length;
     if (o.wrapWidth > 0 && content > o.wrapWidth) {
-      rc = writeWrapped(text, length, o.wrapWidth);
+      rc = writeWrapped(run, text, length, o.wrapWidth);
     } else {
       bool lineFeed = length > 0 && text[length - 1] == '\n';
-      rc = snapWrite(text, length, !lineFeed);
+      rc = snapWrite(run, text, length, !lineFeed);
     }
     o.bytesDone += length;
-    if (rc == 0 && isScanReportDue()) rc = reportProgress(file, "snap");
+    if (rc == 0 && isScanReportDue()) rc = reportProgress(run, file, "snap");
     if (rc || atEnd) break;
   }
   file->close();
   if (rc) return rc;
-  return snapWrite("", 0, true);
+  return snapWrite(run, "", 0, true);
 }
 }  // namespace
 
@@ -276,8 +278,8 @@ void formatSnapHeader(char* header, int size, const char* prefix, const char* at
                 attributes);
 }
 
-int snapWrite(const char* text, int length, bool addLineEnd) {
-  const WalkSink& sink = walkSink();
+int snapWrite(WalkRun& run, const char* text, int length, bool addLineEnd) {
+  const WalkSink& sink = run.sink;
   if (sink.snapOutput) return sink.snapOutput(sink.context, text, length > 0 ? length : 0, addLineEnd);
   if (!snapOutputFile) return 0;
   size_t count = length > 0 ? static_cast<size_t>(length) : std::strlen(text);
@@ -286,14 +288,15 @@ int snapWrite(const char* text, int length, bool addLineEnd) {
   return 0;
 }
 
-int execSnapTo(Coi* file) {
+int execSnapTo(WalkRun& run, Coi* file) {
   ToolOptions& o = currentToolOptions;
   ContentRelease release(file);
+  RawLineScope rawLines(run, file);
   bool binary = file->isBinaryFile();
   const char* name = skipDotBackslash(file->name());
-  const WalkSink& sink = walkSink();
+  const WalkSink& sink = run.sink;
   if (file->isSnapfile()) {
-    if (sink.copySnapfiles) return copySnapfile(file);
+    if (sink.copySnapfiles) return copySnapfile(run, file);
     printNote("skipping snap file: %s\n", name);
     return 0;
   }
@@ -316,22 +319,22 @@ int execSnapTo(Coi* file) {
   char header[kSnapHeaderSize];
   buildHeader(file, header, containerTime, containerSize);
 
-  if (o.snapRaw) return rawCopy(file, header, name);
+  if (o.snapRaw) return rawCopy(run, file, header, name);
   bool skipped = false;
   int rc;
   if (binary || o.rewrap) {
-    rc = snapExtracted(file, binary, header, name, &skipped);
+    rc = snapExtracted(run, file, binary, header, name, &skipped);
   } else {
-    rc = snapText(file, header, name, &skipped);
+    rc = snapText(run, file, header, name, &skipped);
   }
   if (!skipped && rc < o.stopLevel && scanStat.countFile()) {
-    int report = reportProgress(file, "snap");
+    int report = reportProgress(run, file, "snap");
     if (rc == 0) rc = report;
   }
   return rc;
 }
 
-int copySnapfile(Coi* file) {
+int copySnapfile(WalkRun& run, Coi* file) {
   ToolOptions& o = currentToolOptions;
   const char* name = skipDotBackslash(file->name());
   if (file->open("rb") != 0) return printWarning("cannot read: %s%s\n", name, file->lastErrorText());
@@ -355,8 +358,8 @@ int copySnapfile(Coi* file) {
       *--text = '\'';
       ++length;
     }
-    if (record && scanStat.countFile() && (rc = reportProgress(file, "snap")) != 0) break;
-    rc = snapWrite(text, length, text[length - 1] != '\n');
+    if (record && scanStat.countFile() && (rc = reportProgress(run, file, "snap")) != 0) break;
+    rc = snapWrite(run, text, length, text[length - 1] != '\n');
     o.bytesDone += length;
     if (rc) break;
   }

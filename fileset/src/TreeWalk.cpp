@@ -32,6 +32,7 @@
 #include "fileset/SnapProducer.h"
 #include "fileset/SortedFileList.h"
 #include "base/ToolOptions.h"
+#include "fileset/WalkRun.h"
 #include "fileset/WalkSink.h"
 #include "fileset/WalkState.h"
 #include "vfs/Coi.h"
@@ -42,7 +43,9 @@
 namespace {
 constexpr int kReferencePathSize = 4106;
 
-bool interrupted() { return userInterrupted(currentToolOptions.quiet != 0, false); }
+bool interrupted(const WalkRun& run) {
+  return run.stopRequest->load() || userInterrupted(currentToolOptions.quiet != 0, false);
+}
 
 bool selectionTraced() { return (selectionTrace & seltrace::kSelection) != 0; }
 
@@ -223,15 +226,15 @@ int renderOutputTarget(Coi* file, char* target) {
   return 0;
 }
 
-int dispatchFile(Coi* file, const char* target, int level, WalkCounters& counters) {
+int dispatchFile(WalkRun& run, Coi* file, const char* target, int level, WalkCounters& counters) {
   switch (commandType) {
-    case walkcmd::kSnapshot: return execSnapTo(file);
-    case walkcmd::kFileHook: return execFileHook(file);
+    case walkcmd::kSnapshot: return execSnapTo(run, file);
+    case walkcmd::kFileHook: return execFileHook(run, file);
     case walkcmd::kSnapTargets: return snapTargetLine(file->name());
     default: break;
   }
   if (commandType <= 0 || commandType >= kWalkCommandTypes) return 0;
-  const WalkSink& sink = walkSink();
+  const WalkSink& sink = run.sink;
   return sink.fileCommand ? sink.fileCommand(sink.context, file, target, level, counters) : 0;
 }
 
@@ -259,13 +262,13 @@ int skip() {
 }
 }  // namespace
 
-int execFileHook(Coi* file) {
-  const WalkSink& sink = walkSink();
+int execFileHook(WalkRun& run, Coi* file) {
+  const WalkSink& sink = run.sink;
   return sink.file ? sink.file(sink.context, file) : 9;
 }
 
-bool isWalkRoot(const char* path) {
-  const char* root = fileSet.currentRoot(true);
+bool isWalkRoot(FileSet& set, const char* path) {
+  const char* root = set.currentRoot(true);
   if (!root) {
     printError("internal 812064\n");
     return false;
@@ -295,22 +298,24 @@ int noteItemResult(int result) {
   return result;
 }
 
-int selectAndRunFile(Coi* file, int level, WalkCounters& counters);
+int selectAndRunFile(WalkRun& run, Coi* file, int level, WalkCounters& counters);
 }  // namespace
 
-int execSingleFile(Coi* file, int level, WalkCounters& counters) {
+int execSingleFile(WalkRun& run, Coi* file, int level, WalkCounters& counters) {
   walkTrace("execSingleFile: %s\n", hideUrlSecrets(file->name()));
   setCurrentFile(file);
-  if (interrupted()) {
+  if (interrupted(run)) {
     // The stop itself, not a result of this file.
     clearCurrentFile();
     return 9;
   }
-  return noteItemResult(selectAndRunFile(file, level, counters));
+  // An office part converted while it is selected or snapped shows its pieces to the run's sink.
+  RawLineScope rawLines(run, file);
+  return noteItemResult(selectAndRunFile(run, file, level, counters));
 }
 
 namespace {
-int selectAndRunFile(Coi* file, int level, WalkCounters& counters) {
+int selectAndRunFile(WalkRun& run, Coi* file, int level, WalkCounters& counters) {
   ToolOptions& o = currentToolOptions;
   if (o.crcFilter) {
     if (!o.archiveLevel) {
@@ -410,29 +415,30 @@ int selectAndRunFile(Coi* file, int level, WalkCounters& counters) {
     }
     target = output;
   }
-  int rc = dispatchFile(file, target, level, counters);
+  int rc = dispatchFile(run, file, target, level, counters);
   clearCurrentFile();
   return rc;
 }
 
-int runFolderItem(Coi* folder, int level, WalkCounters& counters, SortedFileList* list);
+int runFolderItem(WalkRun& run, Coi* folder, int level, WalkCounters& counters, SortedFileList* list);
 }  // namespace
 
-int execSingleDirItem(Coi* folder, int level, WalkCounters& counters, SortedFileList* list) {
+int execSingleDirItem(WalkRun& run, Coi* folder, int level, WalkCounters& counters,
+                      SortedFileList* list) {
   walkTrace("]  esdir: %s files=%d\n", hideUrlSecrets(folder->name()), counters.files);
-  if (interrupted()) return 9;
-  return noteItemResult(runFolderItem(folder, level, counters, list));
+  if (interrupted(run)) return 9;
+  return noteItemResult(runFolderItem(run, folder, level, counters, list));
 }
 
 namespace {
-int runFolderItem(Coi* folder, int level, WalkCounters& counters, SortedFileList* list) {
+int runFolderItem(WalkRun& run, Coi* folder, int level, WalkCounters& counters, SortedFileList* list) {
   ToolOptions& o = currentToolOptions;
   if (o.withDirs || o.justDirs) {
-    if (!matchDirMasks(folder->name(), true, true, 102)) {
+    if (!matchDirMasks(*run.fileSet, folder->name(), true, true, 102)) {
       walkTrace("]  esdir: path mask mismatch\n");
       return 0;
     }
-    if (fileSet.hasFileFilter()) {
+    if (run.fileSet->hasFileFilter()) {
       walkTrace("]  esdir: using file masks\n");
       if (counters.files == 0) return 0;
       if (o.justDirs) counters.files = 0;
@@ -462,7 +468,7 @@ int runFolderItem(Coi* folder, int level, WalkCounters& counters, SortedFileList
   }
   switch (commandType) {
     case walkcmd::kFileHook:
-      return execFileHook(folder);
+      return execFileHook(run, folder);
     case walkcmd::kFind:
       ++o.scanDirs;
       if (o.recursive && engine.consolePresent) {
@@ -481,14 +487,15 @@ int runFolderItem(Coi* folder, int level, WalkCounters& counters, SortedFileList
       if (commandType < kSinkOwnTypes || commandType >= kWalkCommandTypes) return 0;
       break;
   }
-  const WalkSink& sink = walkSink();
+  const WalkSink& sink = run.sink;
   return sink.folderCommand ? sink.folderCommand(sink.context, folder, level, counters, list) : 0;
 }
 }  // namespace
 
-int execSingleDir(Coi* folder, int level, WalkCounters& counters, SortedFileList* list) {
+int execSingleDir(WalkRun& run, Coi* folder, int level, WalkCounters& counters, SortedFileList* list) {
   ToolOptions& o = currentToolOptions;
-  if (stopRequest.load()) return 0;
+  FileSet& set = *run.fileSet;
+  if (run.stopRequest->load()) return 0;
   if (o.probeArchives) folder->isBinary();
   bool listed = folder->isDirectory(false);
   Coi* first = nullptr;
@@ -532,17 +539,17 @@ int execSingleDir(Coi* folder, int level, WalkCounters& counters, SortedFileList
         break;
       }
       if (o.officeOnly && !isFolder && !entry->isOfficeContainer(2401, false) && !entry->isOfficeEntry() &&
-          matchFileMasks(entry->fileName(), entry->name(), 10) != maskgrade::kExtension) {
+          matchFileMasks(set, entry->fileName(), entry->name(), 10) != maskgrade::kExtension) {
         if (selectionTrace & seltrace::kMasks) printMessage("file-exclud: %s (not office)\n", entry->name());
         break;
       }
       if (o.archiveLevel && entry->isOfficeContainer(2402, false) &&
-          matchFileMasks(entry->fileName(), entry->name(), 11) == maskgrade::kExcluded) {
+          matchFileMasks(set, entry->fileName(), entry->name(), 11) == maskgrade::kExcluded) {
         break;
       }
       if (isFolder || entry->isFtpDir()) {
         if (o.noSubDirs) break;
-        if (!matchDirMasks(entry->name(), true, false, 100)) break;
+        if (!matchDirMasks(set, entry->name(), true, false, 100)) break;
         bool descend = !entry->isNet() && o.recursive && (!entry->isLink() || !o.noFollowLinks);
         if (descend && entry->isLink() && linkClosesCycle(entry)) {
           printNote("folder link leads back into the walked path, not entered: %s\n", entry->name());
@@ -551,18 +558,18 @@ int execSingleDir(Coi* folder, int level, WalkCounters& counters, SortedFileList
         WalkCounters sub;
         if (o.dirItemsFirst) {
           walkTrace("] esd: %d %s files=%d ts=%d sd=%d\n", level, entry->name(), sub.files, 0, 0);
-          rc = execSingleDirItem(entry, level + 1, sub, list);
+          rc = execSingleDirItem(run, entry, level + 1, sub, list);
           if (o.checkStop(rc)) {
             stop = true;
             break;
           }
         }
-        if (descend) rc = execSingleDir(entry, level + 1, sub, list);
+        if (descend) rc = execSingleDir(run, entry, level + 1, sub, list);
         ++counters.folders;
         bool stopped = o.checkStop(rc);
         if (!o.dirItemsFirst && !stopped) {
           walkTrace("] esd: %d %s files=%d ts=%d sd=%d\n", level, entry->name(), sub.files, 0, 0);
-          rc = execSingleDirItem(entry, level + 1, sub, list);
+          rc = execSingleDirItem(run, entry, level + 1, sub, list);
           stopped = o.checkStop(rc);
         }
         raiseNewest(counters, sub.newestTime);
@@ -570,14 +577,14 @@ int execSingleDir(Coi* folder, int level, WalkCounters& counters, SortedFileList
         if (stopped || o.checkStop(rc)) stop = true;
         break;
       }
-      if (level == 0 && skipRootFiles && isWalkRoot(folder->name())) break;
-      bool dirsPass = o.broadDirMasks ? matchDirMasks(entry->name(), true, true, 101)
-                                      : matchDirMasks(entry->name(), false, true, 101);
+      if (level == 0 && skipRootFiles && isWalkRoot(set, folder->name())) break;
+      bool dirsPass = o.broadDirMasks ? matchDirMasks(set, entry->name(), true, true, 101)
+                                      : matchDirMasks(set, entry->name(), false, true, 101);
       if (!dirsPass) break;
       int grade = o.archiveLevel && entry->isOfficeEntry() ? maskgrade::kIncluded
-                                                           : matchFileMasks(entry->fileName(), entry->name(), 2);
+                                                           : matchFileMasks(set, entry->fileName(), entry->name(), 2);
       if (grade <= 0) break;
-      if (!o.justDirs) rc = execSingleFile(entry, level + 1, counters);
+      if (!o.justDirs) rc = execSingleFile(run, entry, level + 1, counters);
       if (o.checkStop(rc)) {
         stop = true;
         break;
@@ -585,26 +592,26 @@ int execSingleDir(Coi* folder, int level, WalkCounters& counters, SortedFileList
       if (rc == 0) {
         ++counters.files;
         if (!o.noSortedList && list &&
-            list->add(entry->name(), fileSet.currentRoot(false), entry->getTime(), entry->getSize(), 0) != 0) {
+            list->add(entry->name(), set.currentRoot(false), entry->getTime(), entry->getSize(), 0) != 0) {
           rc = 9;
           stop = true;
         }
       }
     } while (false);
-    if (stop || entry == folder || interrupted()) break;
+    if (stop || entry == folder || interrupted(run)) break;
     entry = folder->nextEntry();
   }
   return rc;
 }
 
-int walkFileList(CoiTable& list, int32_t type, WalkCounters& counters) {
+int walkFileList(WalkRun& run, CoiTable& list, int32_t type, WalkCounters& counters) {
   (void)type;
   if (walkRefused) return 9;
   ToolOptions& o = currentToolOptions;
   setIncludeBinary(true);
   int rc = 0;
   int32_t files = 0;
-  for (int i = 0; i < list.numberOfEntries() && !interrupted(); ++i) {
+  for (int i = 0; i < list.numberOfEntries() && !interrupted(run); ++i) {
     Coi* listed = list.getEntry(i, 1);
     if (!listed) continue;
     Coi* coi = fileCache.get(listed->name());
@@ -616,11 +623,11 @@ int walkFileList(CoiTable& list, int32_t type, WalkCounters& counters) {
               coi->root(true) ? coi->root() : "[no root]",
               coi->refName(true) ? coi->refName() : "[no ref]", coi->isDirectory(false) ? 1 : 0);
     if (o.archiveLevel && coi->isOfficeContainer(2403, false)) {
-      rc = execSingleDir(coi, 0, counters, nullptr);
+      rc = execSingleDir(run, coi, 0, counters, nullptr);
     } else if (o.withDirs && coi->isDirectory(false)) {
-      rc = execSingleDirItem(coi, 0, counters, nullptr);
+      rc = execSingleDirItem(run, coi, 0, counters, nullptr);
     } else {
-      rc = execSingleFile(coi, 0, counters);
+      rc = execSingleFile(run, coi, 0, counters);
       if (rc == 0) ++files;
     }
     // The table's own copy stays; a cached object goes back to the cache.
@@ -632,10 +639,11 @@ int walkFileList(CoiTable& list, int32_t type, WalkCounters& counters) {
   return rc;
 }
 
-int walkAllTrees(int32_t type, int32_t* files, int32_t* folders, int64_t* bytes) {
+int walkAllTrees(WalkRun& run, int32_t type) {
   if (walkRefused) return 9;
   commandType = type;
   ToolOptions& o = currentToolOptions;
+  FileSet& set = *run.fileSet;
   WalkCounters total;
   int rc = 0;
   if (commandChain.hasFiles) {
@@ -643,38 +651,38 @@ int walkAllTrees(int32_t type, int32_t* files, int32_t* folders, int64_t* bytes)
       if (o.keepChain || spareToolOptions.keepChain) return 0;
       return printError("no filenames to process. command chaining stopped.\n") + 9;
     }
-    rc = walkFileList(*commandChain.filesIn, type, total);
+    rc = walkFileList(run, *commandChain.filesIn, type, total);
   }
   auto giveCounters = [&]() {
-    if (files) *files += total.files;
-    if (folders) *folders += total.folders;
-    if (bytes) *bytes += total.bytes;
+    run.counters.files += total.files;
+    run.counters.folders += total.folders;
+    run.counters.bytes += total.bytes;
   };
   if (fileList.numberOfEntries() > 0) {
-    rc = walkFileList(fileList, type, total);
+    rc = walkFileList(run, fileList, type, total);
     if (o.checkStop(rc)) {
       giveCounters();
       return rc;
     }
     rc = 0;
   }
-  for (int i = 0; fileSet.hasRoot(i) && !interrupted(); ++i) {
+  for (int i = 0; set.hasRoot(i) && !interrupted(run); ++i) {
     SortedFileList list;
     WalkCounters tree;
-    fileSet.selectRoot(i);
-    const char* rootName = fileSet.rootDir();
+    set.selectRoot(i);
+    const char* rootName = set.rootDir();
     walkTrace("] wat: tree %s\n", hideUrlSecrets(rootName));
     Coi* root = fileCache.get(rootName);
     if (!root) {
-      root = new Coi(rootName, fileSet.currentRoot(true));
+      root = new Coi(rootName, set.currentRoot(true));
       root->incRef();
     }
     CoiAutoRelease release(root, true);
     if (o.dirItemsFirst) {
       walkTrace("] wat: edir %s\n", hideUrlSecrets(rootName));
-      rc = execSingleDirItem(root, 0, tree, &list);
+      rc = execSingleDirItem(run, root, 0, tree, &list);
     }
-    rc = execSingleDir(root, 0, tree, &list);
+    rc = execSingleDir(run, root, 0, tree, &list);
     int userStop = 0;
     if (o.checkStop(rc, &userStop)) {
       addCounters(total, tree);
@@ -685,7 +693,7 @@ int walkAllTrees(int32_t type, int32_t* files, int32_t* folders, int64_t* bytes)
     }
     if (!o.dirItemsFirst && o.dirItemsAfterFiles) {
       walkTrace("] wat: edir %s\n", hideUrlSecrets(rootName));
-      rc = execSingleDirItem(root, 0, tree, &list);
+      rc = execSingleDirItem(run, root, 0, tree, &list);
     }
     ++tree.folders;
     addCounters(total, tree);
@@ -695,14 +703,14 @@ int walkAllTrees(int32_t type, int32_t* files, int32_t* folders, int64_t* bytes)
       walkRefused = 1;
       return 9;
     }
-    if (stopRequest.load()) break;
+    if (run.stopRequest->load()) break;
   }
   giveCounters();
   return 0;
 }
 
-void reportWalkProgress() {
-  const WalkSink& sink = walkSink();
+void reportWalkProgress(WalkRun& run) {
+  const WalkSink& sink = run.sink;
   if (!sink.progress) return;
   const ToolOptions& o = currentToolOptions;
   (void)sink.progress(sink.context, nullptr, static_cast<uint32_t>(scanStat.numberOfFiles()),
@@ -710,9 +718,9 @@ void reportWalkProgress() {
                       static_cast<uint32_t>(scanStat.numberOfSkipped()), scanStat.skippedExtensions());
 }
 
-int walkFileSet(int32_t type, int32_t* files, int32_t* folders, int64_t* bytes) {
-  int rc = walkAllTrees(type, files, folders, bytes);
-  if (type == walkcmd::kSnapshot && walkSink().progress) reportWalkProgress();
+int walkFileSet(WalkRun& run, int32_t type) {
+  int rc = walkAllTrees(run, type);
+  if (type == walkcmd::kSnapshot && run.sink.progress) reportWalkProgress(run);
   return rc;
 }
 

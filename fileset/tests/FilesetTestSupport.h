@@ -24,6 +24,7 @@
 #include "fileset/SnapProducer.h"
 #include "base/ToolOptions.h"
 #include "fileset/TreeWalk.h"
+#include "fileset/WalkRun.h"
 #include "fileset/WalkSink.h"
 #include "fileset/WalkState.h"
 #include "vfs/FileCache.h"
@@ -69,7 +70,6 @@ protected:
     binaryExtensions.resetRows();
     deleteParameterTokens();
     sink() = WalkSink{};
-    (void)installWalkSink(&sink());
     commandChain.reset();
     clearSnapTargets();
     resetScanStat();
@@ -102,10 +102,10 @@ protected:
     static std::string stream;
     return stream;
   }
-  // The sink every walk of a test hands its output to; emptied by resetEngineState.
+  // The sink every walk and direct snap of a test hands its output to; emptied by resetEngineState.
   static WalkSink& sink() {
-    static WalkSink installed;
-    return installed;
+    static WalkSink shared;
+    return shared;
   }
   static int collect(void*, const char* text, int length, bool addLineEnd) {
     snap().append(text, length > 0 ? static_cast<size_t>(length) : std::strlen(text));
@@ -121,9 +121,20 @@ protected:
     if (rc != 0) return rc;
     sink().snapOutput = collect;
     sink().progress = noProgress;
-    int32_t files = 0, folders = 0;
-    int64_t bytes = 0;
-    return walkFileSet(walkcmd::kSnapshot, &files, &folders, &bytes);
+    return walk(walkcmd::kSnapshot);
+  }
+  // execSnapTo of the file with the test's sink.
+  static int snapDirect(Coi& file) {
+    WalkRun run(sink());
+    return execSnapTo(run, &file);
+  }
+  // walkFileSet of the command type with the test's sink over the parsed file set; the run's
+  // counters go to counters (none allowed).
+  static int walk(int32_t type, WalkCounters* counters = nullptr) {
+    WalkRun run(sink());
+    int rc = walkFileSet(run, type);
+    if (counters) *counters = run.counters;
+    return rc;
   }
 
   // The names of the records in the captured stream, joined by "|".

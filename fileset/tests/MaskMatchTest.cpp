@@ -64,15 +64,15 @@ TEST_F(MaskMatch, FileMasksGradeTheirAnswer) {
     resetEngineState();
     ASSERT_EQ(fileSet.newLayer(false), 0);
     for (const char* mask : c.masks) ASSERT_EQ(fileSet.addFileMask(mask), 0);
-    EXPECT_EQ(matchFileMasks(c.file, c.file, 2), c.grade);
+    EXPECT_EQ(matchFileMasks(fileSet, c.file, c.file, 2), c.grade);
   }
   resetEngineState();
   ASSERT_EQ(fileSet.newLayer(false), 0);
   ASSERT_EQ(fileSet.addFileMask(".txt"), 0);
   ASSERT_EQ(fileSet.addFileMask("read*"), 0);
   currentToolOptions.allFileMasks = 1;
-  EXPECT_EQ(matchFileMasks("b.txt", "b.txt", 2), 0);
-  EXPECT_EQ(matchFileMasks("readme.txt", "readme.txt", 2), 3);
+  EXPECT_EQ(matchFileMasks(fileSet, "b.txt", "b.txt", 2), 0);
+  EXPECT_EQ(matchFileMasks(fileSet, "readme.txt", "readme.txt", 2), 3);
 }
 
 TEST_F(MaskMatch, FolderMasks) {
@@ -96,7 +96,7 @@ TEST_F(MaskMatch, FolderMasks) {
     resetEngineState();
     ASSERT_EQ(fileSet.newLayer(false), 0);
     for (const char* mask : c.masks) ASSERT_EQ(fileSet.addDirMask(mask), 0);
-    EXPECT_EQ(matchDirMasks(c.path, c.isFolder, c.positiveNeeded, 100), c.answer);
+    EXPECT_EQ(matchDirMasks(fileSet, c.path, c.isFolder, c.positiveNeeded, 100), c.answer);
   }
 }
 

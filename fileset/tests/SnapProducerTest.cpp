@@ -22,7 +22,7 @@ protected:
     writeFile(name, content);
     snap().clear();
     Coi file(name.c_str());
-    int rc = execSnapTo(&file);
+    int rc = snapDirect(file);
     if (answer) *answer = rc;
     return snap();
   }
@@ -66,7 +66,7 @@ TEST_F(SnapProducer, HeaderAttributes) {
   ASSERT_EQ(setFileTime(path("h.txt").c_str(), 1000), 0);
   setSnapHeaderFlags(3);
   Coi file("h.txt");
-  ASSERT_EQ(execSnapTo(&file), 0);
+  ASSERT_EQ(snapDirect(file), 0);
   std::string header = snap().substr(0, snap().find('\n'));
   EXPECT_EQ(header, ":file:" + std::string(51, ' ') + " mtime=1000 size=1234");
   EXPECT_EQ(header.size(), 78u);
@@ -110,12 +110,12 @@ TEST_F(SnapProducer, BinaryFileWithLinesKeepsItsRuns) {
 TEST_F(SnapProducer, ExistingSnapfiles) {
   writeFile("s.txt", ":snapfile zmt,1.0.7\n:file:\nx.txt\nx content\n\n:file:\ny.txt\ny\n\n");
   Coi file("s.txt");
-  EXPECT_EQ(execSnapTo(&file), 0);
+  EXPECT_EQ(snapDirect(file), 0);
   EXPECT_EQ(snap(), "");
   EXPECT_EQ(takeMessages(), "note: skipping snap file: s.txt");
   sink().copySnapfiles = true;
   Coi again("s.txt");
-  EXPECT_EQ(execSnapTo(&again), 0);
+  EXPECT_EQ(snapDirect(again), 0);
   EXPECT_EQ(snap(), ":file:\nx.txt\nx content\n\n:file:\ny.txt\ny\n\n");
   EXPECT_EQ(scanStat.numberOfFiles(), 2);
 }
@@ -148,7 +148,7 @@ TEST_F(SnapProducer, HooksEndOrRefuseAFile) {
 TEST_F(SnapProducer, OverlongNamesAreRefusedNotCut) {
   std::string name = std::string(600, 'n') + ".txt";
   Coi file(name.c_str());
-  EXPECT_EQ(execSnapTo(&file), 0);
+  EXPECT_EQ(snapDirect(file), 0);
   EXPECT_EQ(snap(), "");
   EXPECT_EQ(takeMessages().rfind("warn: name too long for a snap record (at most 511 characters): nnn", 0), 0u);
 }
@@ -180,7 +180,8 @@ TEST_F(SnapProducer, TextOfBinaryRuns) {
     writeFile("b.bin", c.bytes);
     Coi file("b.bin");
     ASSERT_EQ(file.open("rb"), 0);
-    BinTextReader reader(&file);
+    WalkRun run(sink());
+    BinTextReader reader(&file, &run);
     EXPECT_EQ(reader.run(bintext::kSnap), 0);
     file.close();
     EXPECT_EQ(snap(), c.lines);

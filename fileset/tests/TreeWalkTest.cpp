@@ -124,15 +124,15 @@ TEST_F(TreeWalk, AResultAtTheStopLevelRefusesLaterWalks) {
   calls = 0;
   sink().file = [](void*, Coi*) { return ++calls == 1 ? 25 : 0; };
   ASSERT_EQ(processFlatDirParms(nullptr, "-dir .", 1), 0);
-  EXPECT_EQ(walkFileSet(walkcmd::kFileHook, nullptr, nullptr, nullptr), 9);
+  EXPECT_EQ(walk(walkcmd::kFileHook), 9);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(walkRefused, 1);
   EXPECT_EQ(worstResult, 9);
-  EXPECT_EQ(walkFileSet(walkcmd::kFileHook, nullptr, nullptr, nullptr), 9);
+  EXPECT_EQ(walk(walkcmd::kFileHook), 9);
   EXPECT_EQ(calls, 1);
   walkRefused = 0;
   // Both files, then the root's folder step.
-  EXPECT_EQ(walkFileSet(walkcmd::kFileHook, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(walk(walkcmd::kFileHook), 0);
   EXPECT_EQ(calls, 4);
 }
 
@@ -141,12 +141,12 @@ TEST_F(TreeWalk, LowerResultsOnlyRaiseTheWorstResult) {
   writeFile("b.txt", "b\n");
   sink().file = [](void*, Coi*) { return 9; };
   ASSERT_EQ(processFlatDirParms(nullptr, "-dir .", 1), 0);
-  EXPECT_EQ(walkFileSet(walkcmd::kFileHook, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(walk(walkcmd::kFileHook), 0);
   EXPECT_EQ(worstResult, 0);
   resetEngineState();
   sink().file = [](void*, Coi*) { return 9; };
   ASSERT_EQ(processFlatDirParms(nullptr, "-dir . -stoponerr", 1), 0);
-  EXPECT_EQ(walkFileSet(walkcmd::kFileHook, nullptr, nullptr, nullptr), 9);
+  EXPECT_EQ(walk(walkcmd::kFileHook), 9);
   EXPECT_EQ(worstResult, 9);
 }
 
@@ -165,7 +165,7 @@ TEST_F(TreeWalk, ToolCommandStepsReachTheSinkWithItsContext) {
     return 0;
   };
   // A command type of the tool commands with a folder step.
-  EXPECT_EQ(walkFileSet(8, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(walk(8), 0);
   std::sort(steps.begin(), steps.end());
   std::string all;
   for (const std::string& step : steps) all += step + "|";
@@ -177,11 +177,10 @@ TEST_F(TreeWalk, CountersAndTheStopRequest) {
   writeFile("sub/b.txt", "b\n");
   ASSERT_EQ(processFlatDirParms(nullptr, "-dir .", 1), 0);
   sink().snapOutput = collect;
-  int32_t files = 0, folders = 0;
-  int64_t bytes = 0;
-  EXPECT_EQ(walkFileSet(walkcmd::kSnapshot, &files, &folders, &bytes), 0);
-  EXPECT_EQ(files, 2);
-  EXPECT_EQ(folders, 2);
+  WalkCounters counters;
+  EXPECT_EQ(walk(walkcmd::kSnapshot, &counters), 0);
+  EXPECT_EQ(counters.files, 2);
+  EXPECT_EQ(counters.folders, 2);
   static int reports;
   reports = 0;
   sink().progress = [](void*, Coi* file, uint32_t, uint32_t, uint32_t, uint32_t, const char*) {
@@ -190,7 +189,7 @@ TEST_F(TreeWalk, CountersAndTheStopRequest) {
   };
   snap().clear();
   stopRequest = 1;
-  EXPECT_EQ(walkFileSet(walkcmd::kSnapshot, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(walk(walkcmd::kSnapshot), 0);
   EXPECT_EQ(snap(), "");
   EXPECT_EQ(reports, 1);
 }

@@ -240,6 +240,7 @@ struct StoreIntake {
   bool running = false;          // written by the loader worker only
   int blockBytes = kIntakeBlockBytes;  // bytes a block is handed over at
   TextStore* store = nullptr;
+  StoreLoad* load = nullptr;     // the load the intake serves, its fills taken over at the end
   HANDLE thread = nullptr;
   IntakeBlock blocks[kIntakeBlocks];
   IntakeBlock* filling = nullptr;  // the block the walk writes into
@@ -999,7 +1000,6 @@ void installLoadHooks(StoreLoad* load, TextStore* store, bool append) {
   sink.progress = onLoadProgress;
   sink.content = fastLoadOn() ? onLoadFile : onPlainText;
   sink.copySnapfiles = false;
-  (void)installWalkSink(&sink);
   stopRequest.store(0);
   walkRefused = 0;
   resetLoadTimers();
@@ -1009,12 +1009,6 @@ void installLoadHooks(StoreLoad* load, TextStore* store, bool append) {
 void removeLoadHooks(StoreLoad* load) {
   load->loadTarget = nullptr;
   load->reloadTarget = nullptr;
-  if (&walkSink() == &load->sink) (void)installWalkSink(nullptr);
-}
-
-StoreLoad* installedStoreLoad() {
-  const WalkSink& sink = walkSink();
-  return sink.snapOutput == onSnapLine ? static_cast<StoreLoad*>(sink.context) : nullptr;
 }
 
 // Progress rows.
@@ -1064,6 +1058,7 @@ bool startStoreIntake(StoreLoad* load) {
     block.used = 0;
   }
   intake.store = loadTarget;
+  intake.load = load;
   intake.filling = &intake.blocks[0];
   intake.freeCount = 0;
   for (int i = 1; i < kIntakeBlocks; ++i) intake.freeBlocks[intake.freeCount++] = &intake.blocks[i];
@@ -1088,7 +1083,7 @@ int drainStoreIntake() {
   if (!intake.running) return 0;
   int rc = handOverIntakeBlock(true);
   // The load ends only when every fill has ended; the counts are then those of the stream.
-  if (takeOverFills(installedStoreLoad(), true) && !intake.fullReported) {
+  if (takeOverFills(intake.load, true) && !intake.fullReported) {
     loadCounters.files = static_cast<uint32_t>(scanStat.numberOfFiles());
     loadCounters.lines = static_cast<uint32_t>(currentToolOptions.snapLines);
   }
@@ -1109,6 +1104,7 @@ int stopStoreIntake() {
   intake.thread = nullptr;
   intake.running = false;
   intake.store = nullptr;
+  intake.load = nullptr;
   for (IntakeBlock& block : intake.blocks) {
     std::free(block.bytes);
     block.bytes = nullptr;

@@ -107,9 +107,13 @@ int fastLoadRawSnapfile(TextStore* s, const char* path, const LoadViewSink& view
     int64_t now = getTickMs();
     if (now - lastProgress >= 500) {
       lastProgress = now;
-      char row[100];
-      std::snprintf(row, sizeof row, "   %ld files, %lu mb", files, static_cast<unsigned long>(bytes / 1000000));
-      if (view.showRow) view.showRow(view.context, 7, row, nullptr, 2105);
+      if (view.showFigures) {
+        LoadFigures figures;
+        figures.kind = loadfigures::kSnapfile;
+        figures.files = static_cast<int32_t>(files);
+        figures.megabytes = static_cast<uint32_t>(bytes / 1000000);
+        view.showFigures(view.context, figures);
+      }
     }
   }
   std::fclose(file);

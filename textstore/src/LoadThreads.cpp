@@ -21,7 +21,7 @@
 #include "fileset/FolderParams.h"
 #include "fileset/SnapProducer.h"
 #include "fileset/TreeWalk.h"
-#include "fileset/WalkSink.h"
+#include "fileset/WalkRun.h"
 #include "fileset/WalkState.h"
 #include "textstore/LoadHooks.h"
 #include "textstore/TextBlock.h"
@@ -71,7 +71,7 @@ void preloadNetCoi(Coi* coi, const char* path) {
 
 // A folder path of the file loader: the file set from the configured masks or the path alone,
 // then the snapshot walk.
-int loadFolder(const char* path, bool fresh) {
+int loadFolder(StoreLoad& load, const char* path, bool fresh) {
   resetWalkInput();
   int rc;
   if (KNConfig::fileMaskActive() || KNConfig::dirMaskActive()) {
@@ -93,9 +93,8 @@ int loadFolder(const char* path, bool fresh) {
   if (rc != 0) return rc;
   if (!fileSet.hasRoot(0)) return logError(0, "missing directory") + 9;
   if (fresh) copyString(loaderWorker.workspaceRoot, fileSet.selectRoot(0), sizeof loaderWorker.workspaceRoot);
-  int32_t files = 0, folders = 0;
-  int64_t bytes = 0;
-  rc = walkFileSet(walkcmd::kSnapshot, &files, &folders, &bytes);
+  WalkRun run(load.sink);
+  rc = walkFileSet(run, walkcmd::kSnapshot);
   int stored = drainStoreIntake();
   if (rc == 0) rc = stored;
   if (rc != 0) {
@@ -113,37 +112,49 @@ int loadFolder(const char* path, bool fresh) {
 }
 
 // A file path of the file loader: one snap record.
-int loadFile(const char* path, bool fresh, bool first, bool single) {
+int loadFile(StoreLoad& load, const char* path, bool fresh, bool first, bool single) {
   if (fresh && first) copyString(loaderWorker.workspaceRoot, path, sizeof loaderWorker.workspaceRoot);
-  StoreLoad* load = installedStoreLoad();
   if (single) {
     setIncludeBinary(true);
-    if (load) load->sink.copySnapfiles = true;
+    load.sink.copySnapfiles = true;
   }
   Coi* coi = takeCoi(path);
-  int rc = coi ? execSnapTo(coi) : 9;
-  if (coi) releaseCoi(coi);
+  int rc = 9;
+  if (coi) {
+    WalkRun run(load.sink);
+    rc = execSnapTo(run, coi);
+    releaseCoi(coi);
+  }
   int stored = drainStoreIntake();
   if (rc == 0) rc = stored;
   setIncludeBinary(false);
-  if (load) load->sink.copySnapfiles = false;
+  load.sink.copySnapfiles = false;
   return rc;
 }
 
-DWORD WINAPI fileLoaderThreadProc(LPVOID) {
-  startStoreIntake(installedStoreLoad());
-  int rc = fileLoaderWork();
+// The worker's parameter is the load it runs.
+DWORD WINAPI fileLoaderThreadProc(LPVOID parameter) {
+  StoreLoad& load = *static_cast<StoreLoad*>(parameter);
+  startStoreIntake(&load);
+  int rc = fileLoaderWork(load);
   (void)stopStoreIntake();
   loaderWorker.fileLoaderResult = rc;
   loaderWorker.fileLoaderRunning.store(false, std::memory_order_release);
   return 0;
 }
 
-DWORD WINAPI dirWalkThreadProc(LPVOID) {
-  int32_t files = 0, folders = 0;
-  int64_t bytes = 0;
-  startStoreIntake(installedStoreLoad());
-  int rc = walkFileSet(loaderWorker.dirWalkType, &files, &folders, &bytes);
+// The walk of the start-up load: the result and what it counted.
+int runDirWalk(StoreLoad& load, int32_t type) {
+  WalkRun run(load.sink);
+  int rc = walkFileSet(run, type);
+  loaderWorker.dirWalkCounters = run.counters;
+  return rc;
+}
+
+DWORD WINAPI dirWalkThreadProc(LPVOID parameter) {
+  StoreLoad& load = *static_cast<StoreLoad*>(parameter);
+  startStoreIntake(&load);
+  int rc = runDirWalk(load, loaderWorker.dirWalkType);
   int stored = stopStoreIntake();
   loaderWorker.dirWalkResult = rc != 0 ? rc : stored;
   loaderWorker.dirWalkRunning.store(false, std::memory_order_release);
@@ -168,9 +179,10 @@ void waitForWorker(const LoadViewSink& view, HANDLE thread, const std::atomic<bo
   if (view.showProgress) view.showProgress(view.context, 0);
 }
 
-// Starts the procedure on a new thread with the flag set; none when no thread can be made
-// (the flag is cleared again).
-HANDLE startWorker(LPTHREAD_START_ROUTINE proc, std::atomic<bool>& running, const LoadViewSink& view) {
+// Starts the procedure on a new thread with the flag set and the parameter; none when no thread
+// can be made (the flag is cleared again).
+HANDLE startWorker(LPTHREAD_START_ROUTINE proc, void* parameter, std::atomic<bool>& running,
+                   const LoadViewSink& view) {
   noteUserInterfaceThread();
   if (view.layoutProgress) {
     view.layoutProgress(view.context);
@@ -178,7 +190,7 @@ HANDLE startWorker(LPTHREAD_START_ROUTINE proc, std::atomic<bool>& running, cons
     setProgressGeometry(nullptr);
   }
   running.store(true, std::memory_order_release);
-  HANDLE thread = CreateThread(nullptr, 0, proc, nullptr, 0, nullptr);
+  HANDLE thread = CreateThread(nullptr, 0, proc, parameter, 0, nullptr);
   if (!thread) {
     running.store(false);
     logMessage("[note] failed to create loader thread.");
@@ -189,9 +201,9 @@ HANDLE startWorker(LPTHREAD_START_ROUTINE proc, std::atomic<bool>& running, cons
 // Runs the procedure on a new thread and waits for it like startWorker and waitForWorker; when
 // no thread can be made, the work given runs here instead.
 template <class Here>
-void runWorker(LPTHREAD_START_ROUTINE proc, std::atomic<bool>& running, const LoadViewSink& view,
-               Here here) {
-  HANDLE thread = startWorker(proc, running, view);
+void runWorker(LPTHREAD_START_ROUTINE proc, void* parameter, std::atomic<bool>& running,
+               const LoadViewSink& view, Here here) {
+  HANDLE thread = startWorker(proc, parameter, running, view);
   if (thread)
     waitForWorker(view, thread, running);
   else
@@ -205,7 +217,7 @@ bool loaderThreadActive() {
          loaderWorker.dirWalkRunning.load(std::memory_order_acquire);
 }
 
-int fileLoaderWork() {
+int fileLoaderWork(StoreLoad& load) {
   LoaderWorker& w = loaderWorker;
   int n = w.fileLoaderList ? w.fileLoaderList->numberOfEntries() : 1;
   bool single = n == 1;
@@ -222,7 +234,7 @@ int fileLoaderWork() {
     preloadNetCoi(coi, path);
     bool folder = coi->isDirectory(true);
     releaseCoi(coi);
-    rc = folder ? loadFolder(path, fresh) : loadFile(path, fresh, i == 0, single);
+    rc = folder ? loadFolder(load, path, fresh) : loadFile(load, path, fresh, i == 0, single);
     if (stopRequest.load()) {
       // The load limit and a full store end the load quietly; other stops are said.
       if (!loadCounters.loadStopped) logMessage("[note] file collection aborted");
@@ -233,11 +245,11 @@ int fileLoaderWork() {
     if (rc != 0) break;
   }
   // The final counts only: no progress rows and no second load-limit question.
-  StoreLoad* load = installedStoreLoad();
-  bool quiet = load && load->quietProgress;
-  if (load) load->quietProgress = true;
-  reportWalkProgress();
-  if (load) load->quietProgress = quiet;
+  bool quiet = load.quietProgress;
+  load.quietProgress = true;
+  WalkRun run(load.sink);
+  reportWalkProgress(run);
+  load.quietProgress = quiet;
   return rc;
 }
 
@@ -301,7 +313,7 @@ DWORD WINAPI startupProbeThreadProc(LPVOID) {
 void runStartupProbeThreaded(const LoadViewSink& view, void (*work)(void* context), void* context) {
   startupProbeWork = work;
   startupProbeContext = context;
-  runWorker(startupProbeThreadProc, loaderWorker.dirWalkRunning, view, [&] { work(context); });
+  runWorker(startupProbeThreadProc, nullptr, loaderWorker.dirWalkRunning, view, [&] { work(context); });
   startupProbeWork = nullptr;
   startupProbeContext = nullptr;
 }
@@ -318,7 +330,7 @@ int checkLoadSources(const LoadViewSink& view, const char* path, StringTable* li
   bool net = false;
   forEachSource(w, [&](const char* source) { return !(net = isNetName(source)); });
   if (net)
-    runWorker(sourceCheckThreadProc, w.fileLoaderRunning, view, checkSources);
+    runWorker(sourceCheckThreadProc, nullptr, w.fileLoaderRunning, view, checkSources);
   else
     checkSources();
   w.fileLoaderList = nullptr;
@@ -329,33 +341,33 @@ int checkLoadSources(const LoadViewSink& view, const char* path, StringTable* li
   return 9;
 }
 
-int runFileLoaderThreaded(const LoadViewSink& view, const char* path, StringTable* list, bool append) {
+int runFileLoaderThreaded(StoreLoad& load, const char* path, StringTable* list, bool append) {
   LoaderWorker& w = loaderWorker;
+  const LoadViewSink& view = load.view;
   if (traceMode) logMessage("[blue] threaded file core begin");
   copyString(w.fileLoaderPath, path ? path : "", sizeof w.fileLoaderPath);
   w.fileLoaderList = list;
   w.fileLoaderAppend = append;
   w.fileLoaderResult = 0;
   w.workspaceRoot[0] = 0;
-  runWorker(fileLoaderThreadProc, w.fileLoaderRunning, view, [&w] { w.fileLoaderResult = fileLoaderWork(); });
+  runWorker(fileLoaderThreadProc, &load, w.fileLoaderRunning, view,
+            [&] { w.fileLoaderResult = fileLoaderWork(load); });
   if (view.workerEnded) view.workerEnded(view.context);
   if (traceMode) logMessage("[blue] threaded file core done, rc=%ld", static_cast<long>(w.fileLoaderResult));
   w.fileLoaderList = nullptr;
   return w.fileLoaderResult;
 }
 
-int runDirWalkThreaded(const LoadViewSink& view, int32_t type, int32_t* files, int32_t* folders,
-                       int64_t* bytes) {
+int runDirWalkThreaded(StoreLoad& load, int32_t type, WalkCounters* counters) {
   LoaderWorker& w = loaderWorker;
   if (traceMode) logMessage("threaded dir load begin");
   w.dirWalkType = type;
   w.dirWalkResult = 0;
-  runWorker(dirWalkThreadProc, w.dirWalkRunning, view, [&] {
-    int32_t f = 0, d = 0;
-    int64_t b = 0;
-    w.dirWalkResult = walkFileSet(type, files ? files : &f, folders ? folders : &d, bytes ? bytes : &b);
-  });
+  w.dirWalkCounters = WalkCounters{};
+  runWorker(dirWalkThreadProc, &load, w.dirWalkRunning, load.view,
+            [&] { w.dirWalkResult = runDirWalk(load, type); });
   if (traceMode) logMessage("threaded dir load done, rc=%ld", static_cast<long>(w.dirWalkResult));
+  if (counters) *counters = w.dirWalkCounters;
   return w.dirWalkResult;
 }
 

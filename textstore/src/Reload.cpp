@@ -17,7 +17,7 @@
 #include "config/Config.h"
 #include "config/KNConfig.h"
 #include "fileset/SnapProducer.h"
-#include "fileset/WalkSink.h"
+#include "fileset/WalkRun.h"
 #include "textstore/LoadHooks.h"
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
@@ -51,18 +51,15 @@ int readInto(TextBlock* fresh, Coi* coi, const char* name) {
   load.sink.progress = onLoadProgress;
   load.sink.content = fast ? onLoadFile : nullptr;
   load.sink.copySnapfiles = false;
-  int rc;
-  {
-    WalkSinkScope hooks(load.sink);
-    bool rewrap = false;
-    int width = getWrapSettings(&rewrap);
-    bool binary = currentToolOptions.includeBinary;
-    setWrapSettings(0, false);
-    setIncludeBinary(true);
-    rc = execSnapTo(coi);
-    setWrapSettings(width, rewrap);
-    setIncludeBinary(binary);
-  }
+  bool rewrap = false;
+  int width = getWrapSettings(&rewrap);
+  bool binary = currentToolOptions.includeBinary;
+  setWrapSettings(0, false);
+  setIncludeBinary(true);
+  WalkRun run(load.sink);
+  int rc = execSnapTo(run, coi);
+  setWrapSettings(width, rewrap);
+  setIncludeBinary(binary);
   // A read that brought no record (the file vanished or could not be read) is no reload.
   bool whole = fresh->lineCount >= 2;
   if (!fast) {

@@ -41,30 +41,18 @@ void unquote(char* text) {
   if (length > 1 && text[length - 2] == '"') text[length - 2] = 0;
 }
 
-// The progress rows of the single-text reader.
-void showTextProgress(const LoadViewSink& view, int64_t bytes, int32_t* secondShown) {
-  char row[kProgressRowChars + 1];
-  char colors[kProgressRowChars + 1];
-  int countsRow = 7;
-  if (KNConfig::getBool(ConfId::kShowSpeed)) {
-    countsRow = 9;
-    int64_t elapsed = getTickMs() - static_cast<int64_t>(loadCounters.startTick);
-    int32_t second = static_cast<int32_t>(elapsed / 1000);
-    if (second != *secondShown) {
-      *secondShown = second;
-      loadSpeedRow(row, sizeof row, 3, loadCounters.lines, elapsed);
-      std::memset(colors, 'g', 200);
-      colors[200] = 0;
-      view.showRow(view.context, 7, row, colors, 0);
-    }
-  }
-  char lines[32];
-  std::snprintf(lines, sizeof lines, "%lu", static_cast<unsigned long>(loadCounters.lines));
-  std::snprintf(row, sizeof row, "   %ld files, %s lines, %lu mb", static_cast<long>(textStore.blockCount()),
-                lines, static_cast<unsigned long>(bytes / 1000000));
-  std::memset(colors, '2', 70);
-  colors[70] = 0;
-  view.showRow(view.context, countsRow, row, colors, 7101);
+// The figures of the single-text reader for the view's progress rows.
+void reportTextProgress(const LoadViewSink& view, int64_t bytes, int32_t* secondShown) {
+  LoadFigures figures;
+  figures.kind = loadfigures::kText;
+  figures.files = textStore.blockCount();
+  figures.lines = loadCounters.lines;
+  figures.megabytes = static_cast<uint32_t>(bytes / 1000000);
+  figures.elapsedMs = getTickMs() - static_cast<int64_t>(loadCounters.startTick);
+  int32_t second = static_cast<int32_t>(figures.elapsedMs / 1000);
+  figures.newSecond = second != *secondShown;
+  *secondShown = second;
+  view.showFigures(view.context, figures);
 }
 
 // Parses the folder text with the configured masks; false when the filters do not apply or
@@ -149,7 +137,7 @@ int readStartupText(const LoadViewSink& view, Coi* coi, const char* name, bool* 
       if (now - lastUpdate > 500) {
         lastUpdate = now;
         if (view.dispatchMessages) view.dispatchMessages(view.context);
-        if (view.showRow) showTextProgress(view, bytes, &secondShown);
+        if (view.showFigures) reportTextProgress(view, bytes, &secondShown);
       }
     }
     if (stopRequest.load()) break;
@@ -215,7 +203,7 @@ int loadStartupFolderText(const LoadViewSink& view, const char* folderText, bool
     load.view = view;
     installLoadHooks(&load, &textStore, false);
     logMessage(" ");
-    int rc = runDirWalkThreaded(load.view, 2, nullptr, nullptr, nullptr);
+    int rc = runDirWalkThreaded(load, 2, nullptr);
     removeLoadHooks(&load);
     if (rc != 0 && !stopRequest.load()) {
       engineNotifications.messageBox(lastErrorText(), "error while loading", MB_OK);

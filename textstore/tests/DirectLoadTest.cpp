@@ -131,7 +131,7 @@ protected:
     tabGuess = TabGuess();
     std::string path = (inside.empty() ? folder_ : folder_ / inside).string();
     currentToolOptions.snapLines = 0;
-    int rc = runFileLoaderThreaded(LoadViewSink{}, path.c_str(), nullptr, false);
+    int rc = runFileLoaderThreaded(run, path.c_str(), nullptr, false);
     rc = endStoreLoad(&run, &store, rc, false);
     std::string out = "rc=" + std::to_string(rc) + " lines=" + std::to_string(currentToolOptions.snapLines) +
                       " counted=" + std::to_string(loadCounters.lines) + " files=" +
@@ -318,7 +318,7 @@ TEST_F(DirectLoadTest, LoadLimitStopLeavesClosedTexts) {
     StoreLoad run;
     beginStoreLoad(&run, &store, true, false);
     installLoadHooks(&run, &store, false);
-    (void)runFileLoaderThreaded(LoadViewSink{}, folder_.string().c_str(), nullptr, false);
+    (void)runFileLoaderThreaded(run, folder_.string().c_str(), nullptr, false);
     (void)endStoreLoad(&run, &store, 0, false);
     ASSERT_GE(store.blockCount(), 2);
     EXPECT_LT(store.blockCount(), static_cast<int>(fixtures().size()) + 1) << "the load went on after NO";

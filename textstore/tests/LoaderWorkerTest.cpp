@@ -69,7 +69,7 @@ protected:
     beginStoreLoad(&load, &store, !append, append);
     installLoadHooks(&load, &store, append);
     std::string path = (inside ? folder_ / inside : folder_).string();
-    int rc = runFileLoaderThreaded(LoadViewSink{}, path.c_str(), nullptr, append);
+    int rc = runFileLoaderThreaded(load, path.c_str(), nullptr, append);
     return endStoreLoad(&load, &store, rc, true);
   }
   // The file names of the store's texts, joined by "|".
@@ -90,6 +90,28 @@ TEST_F(LoaderWorkerTest, FolderIsWalkedIntoTheStore) {
   EXPECT_EQ(loadFolder(), 0);
   EXPECT_EQ(names(), "a.txt|b.txt");
   EXPECT_EQ(boxes, 0);
+  EXPECT_FALSE(loaderThreadActive());
+}
+
+// The start-up walk runs on its worker thread; what it counted there reaches the caller.
+TEST_F(LoaderWorkerTest, TheStartupWalkGivesWhatItCountedOnItsWorker) {
+  resetWalkInput();
+  std::string text = "-dir \"" + folder_.string() + "\"";
+  ASSERT_EQ(processFlatDirParms(nullptr, text.c_str(), 1), 0);
+  store.clear();
+  store.loadBegin();
+  StoreLoad load;
+  load.snapHeaderState = 1;
+  installLoadHooks(&load, &store, false);
+  WalkCounters counters;
+  counters.files = 99;  // filled, not added to
+  EXPECT_EQ(runDirWalkThreaded(load, 2, &counters), 0);
+  removeLoadHooks(&load);
+  (void)store.finishLoad();
+  resetWalkInput();
+  EXPECT_EQ(names(), "a.txt|b.txt");
+  EXPECT_EQ(counters.files, 2);
+  EXPECT_EQ(counters.folders, 2);
   EXPECT_FALSE(loaderThreadActive());
 }
 

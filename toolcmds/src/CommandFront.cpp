@@ -20,6 +20,7 @@
 #include "fileset/CommandChain.h"
 #include "fileset/FolderParams.h"
 #include "fileset/TreeWalk.h"
+#include "fileset/WalkRun.h"
 #include "fileset/WalkSink.h"
 #include "fileset/WalkState.h"
 #include "toolcmds/CommandSettings.h"
@@ -591,16 +592,13 @@ int runOneCommand(int count, char** args, bool chainToken = false) {
     rc = openZipArchive(zipArchivePath);
     if (rc != 0) return rc;
   }
-  int32_t files = 0, folders = 0;
-  int64_t bytes = 0;
   {
-    WalkSinkScope scope(toolCommandSink());
-    rc = walkFileSet(type, &files, &folders, &bytes);
+    WalkRun run(toolCommandSink());
+    rc = walkFileSet(run, type);
     if (type == 17 && rc == 0) {
       // refs: the same files are the sources; each is scanned, then the tree is printed.
-      files = folders = 0;
-      bytes = 0;
-      rc = walkFileSet(16, &files, &folders, &bytes);
+      run.counters = WalkCounters{};
+      rc = walkFileSet(run, 16);
       int count = static_cast<int>(refScan.sources.size());
       for (int i = 0; rc == 0 && i < count; ++i) {
         rc = scanRefSource(refScan.sources[i].c_str(), "", i, count);

@@ -70,7 +70,7 @@ int execFind(Coi* file) {
     if (file->open("rb") != 0) return 0;
     ++commandCounters.filesChecked;
     ++o.scanFiles;
-    BinTextReader reader(file);
+    BinTextReader reader(file, nullptr);
     (void)reader.run(bintext::kPattern);
     file->close();
     return 0;

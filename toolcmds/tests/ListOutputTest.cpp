@@ -125,11 +125,9 @@ TEST(ListFolders, EachFolderCountsOnce) {
     currentToolOptions.quiet = 1;
     resetWalkInput();
     if (processFlatDirParms(nullptr, "-dir lf", 1) != 0) return -1;
-    int32_t files = 0, folders = 0;
-    int64_t bytes = 0;
-    WalkSinkScope scope(toolCommandSink());
-    if (walkFileSet(type, &files, &folders, &bytes) != 0) return -1;
-    return static_cast<int>(folders);
+    WalkRun run(toolCommandSink());
+    if (walkFileSet(run, type) != 0) return -1;
+    return static_cast<int>(run.counters.folders);
   };
   int byStat = foldersOf(9);
   int byList = foldersOf(8);

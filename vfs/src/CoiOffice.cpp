@@ -142,7 +142,7 @@ int Coi::openOfficeEntry(const char*) {
     char* table = sheet ? (sharedStrings ? sharedStrings : noSharedStrings) : nullptr;
     noSharedStrings[0] = '\0';
     int64_t time = data_->contentTime;
-    char* text = officeXmlToText(data_->content, data_->contentSize, &length, table, name());
+    char* text = officeXmlToText(data_->content, data_->contentSize, &length, table, name(), rawLines_);
     if (text && length > 0) {
       setContent(text, length, time);
     } else {

@@ -12,8 +12,6 @@
 #include "base/Utf8Reader.h"
 #include "base/ToolOptions.h"
 
-RawLineSink officeRawLineSink;
-
 namespace {
 constexpr int kTagMax = 290;           // longer tags are ignored
 constexpr int kWrapColumn = 60;        // a blank at or after this column ends the line
@@ -110,8 +108,8 @@ enum class CellState { kNone, kSharedCell, kValueIsIndex };
 class OfficeXmlState {
 public:
   OfficeXmlState(const char* xml, int64_t length, const SharedStrings* shared, char* out,
-                 int64_t limit)
-      : xml_(xml), length_(length), shared_(shared), out_(out), limit_(limit) {}
+                 int64_t limit, const RawLineSink* rawLines)
+      : xml_(xml), length_(length), shared_(shared), out_(out), limit_(limit), rawLines_(rawLines) {}
 
   // The bytes the pass produced.
   int64_t run();
@@ -129,6 +127,7 @@ private:
   const SharedStrings* shared_;  // none outside spreadsheets
   char* out_;                    // none while measuring
   int64_t limit_;                // bytes the writing pass may produce
+  const RawLineSink* rawLines_;  // where pieces of the pass are shown, or none
   int64_t written_ = 0;          // bytes produced
   bool overflow_ = false;        // the writing pass went past limit_
   bool inTag_ = false;
@@ -289,12 +288,12 @@ void OfficeXmlState::reportProgress(int64_t xmlPos) {
   if (xmlPos - xmlMark_ <= kProgressSlice) return;
   ++slices_;
   int every = out_ ? 8 : 64;
-  const RawLineSink& sink = officeRawLineSink;
-  if (sink.line && slices_ % every == 0) {
+  const RawLineSink* sink = rawLines_;
+  if (sink && sink->line && slices_ % every == 0) {
     if (out_) {
-      sink.line(sink.context, out_ + outMark_, static_cast<int>(written_ - outMark_));
+      sink->line(sink->context, out_ + outMark_, static_cast<int>(written_ - outMark_));
     } else {
-      sink.line(sink.context, xml_ + xmlMark_, static_cast<int>(xmlPos - xmlMark_));
+      sink->line(sink->context, xml_ + xmlMark_, static_cast<int>(xmlPos - xmlMark_));
     }
   }
   xmlMark_ = xmlPos;
@@ -322,19 +321,19 @@ unsigned char mapOfficeChar(uint32_t code) {
 }
 
 char* officeXmlToText(const char* xml, int64_t length, int64_t* outLength, char* sharedStrings,
-                      const char* name) {
+                      const char* name, const RawLineSink* rawLines) {
   *outLength = 0;
   if (!xml || length <= 0) return nullptr;
   SharedStrings shared;
   if (sharedStrings && !readSharedStrings(sharedStrings, &shared, name ? name : "")) return nullptr;
   const SharedStrings* table = sharedStrings ? &shared : nullptr;
-  int64_t measured = OfficeXmlState(xml, length, table, nullptr, 0).run();
+  int64_t measured = OfficeXmlState(xml, length, table, nullptr, 0, rawLines).run();
   char* text = static_cast<char*>(std::malloc(static_cast<size_t>(measured) + 100));
   if (!text) {
     printError("out of memory: %s", name ? name : "");
     return nullptr;
   }
-  int64_t written = OfficeXmlState(xml, length, table, text, measured).run();
+  int64_t written = OfficeXmlState(xml, length, table, text, measured, rawLines).run();
   text[written] = '\0';
   *outLength = written;
   return text;

@@ -11,12 +11,13 @@
 namespace {
 class OfficeText : public VfsTest {
 protected:
-  // The converted text, or "<none>".
-  static std::string convert(const std::string& xml, const char* sharedStrings = nullptr) {
+  // The converted text, or "<none>"; the raw pieces go to rawLines (none: nowhere).
+  static std::string convert(const std::string& xml, const char* sharedStrings = nullptr,
+                             const RawLineSink* rawLines = nullptr) {
     std::string table = sharedStrings ? sharedStrings : "";
     int64_t length = 0;
     char* text = officeXmlToText(xml.data(), static_cast<int64_t>(xml.size()), &length,
-                                 sharedStrings ? &table[0] : nullptr, "part.xml");
+                                 sharedStrings ? &table[0] : nullptr, "part.xml", rawLines);
     if (!text) return "<none>";
     std::string result(text, static_cast<size_t>(length));
     std::free(text);
@@ -64,13 +65,12 @@ TEST_F(OfficeText, LongConversionShowsRawPiecesToItsSinkWithTheContext) {
   std::string xml;
   for (int i = 0; i < 3000; ++i) xml += wordParagraph("paragraph " + std::to_string(i));
   std::string pieces;
-  officeRawLineSink = {[](void* context, const char* text, int length) {
-                         static_cast<std::string*>(context)->append(text, static_cast<size_t>(length));
-                         return 0;
-                       },
-                       &pieces};
-  std::string text = convert(xml);
-  officeRawLineSink = {};
+  const RawLineSink rawLines = {[](void* context, const char* text, int length) {
+                                   static_cast<std::string*>(context)->append(text, static_cast<size_t>(length));
+                                   return 0;
+                                 },
+                                 &pieces};
+  std::string text = convert(xml, nullptr, &rawLines);
   EXPECT_EQ(text.substr(0, 13), "paragraph 0\n\n");
   // The measuring pass shows XML, the writing pass the text it wrote.
   EXPECT_NE(pieces.find("<w:p>"), std::string::npos);

@@ -8,6 +8,7 @@
 #include "VfsTestSupport.h"
 #include "vfs/Coi.h"
 #include "vfs/FileCache.h"
+#include "vfs/OfficeText.h"
 #include "vfs/ZipReader.h"
 
 namespace {
@@ -102,6 +103,31 @@ TEST_F(ZipReader, SheetsReadWithTheirWorkbooksSharedStrings) {
     std::string xlsx = writeZip(c.withStrings ? "with.xlsx" : "without.xlsx", entries);
     EXPECT_EQ(partText(xlsx, "xl\\worksheets\\sheet1.xml"), c.text);
   }
+  EXPECT_EQ(takeMessages(), "");
+}
+
+// The conversion of a part shows its pieces to the receiver its object was given, and an object
+// without one shows them nowhere.
+TEST_F(ZipReader, APartShowsItsConversionToItsObjectsReceiver) {
+  std::string xml;
+  for (int i = 0; i < 3000; ++i) xml += "<w:p><w:r><w:t>paragraph " + std::to_string(i) + "</w:t></w:r></w:p>";
+  std::string docx = writeZip("long.docx", {entry("word/document.xml", xml)});
+  std::string pieces;
+  const RawLineSink rawLines = {[](void* context, const char* text, int length) {
+                                   static_cast<std::string*>(context)->append(text, static_cast<size_t>(length));
+                                   return 0;
+                                 },
+                                 &pieces};
+  Coi shown((docx + "\\\\word\\document.xml").c_str());
+  shown.setRawLineSink(&rawLines);
+  ASSERT_EQ(shown.open("rb"), 0);
+  shown.close();
+  EXPECT_NE(pieces.find("\n\nparagraph "), std::string::npos);
+  pieces.clear();
+  Coi quiet((docx + "\\\\word\\document.xml").c_str());
+  ASSERT_EQ(quiet.open("rb"), 0);
+  quiet.close();
+  EXPECT_EQ(pieces, "");
   EXPECT_EQ(takeMessages(), "");
 }
 

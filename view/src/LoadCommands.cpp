@@ -263,7 +263,7 @@ int View::loadPath(const char* path, int flags, StringTable* list) {
       }
       bookmarkTable.selected = -1;
     } else if (!prepareOnly) {
-      rc = runFileLoaderThreaded(load.view, path, list, append);
+      rc = runFileLoaderThreaded(load, path, list, append);
     }
 
     rc = endStoreLoad(&load, s, rc, !noLoad);

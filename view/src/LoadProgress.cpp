@@ -3,6 +3,10 @@
 
 #include <windows.h>
 
+#include <cstdio>
+#include <cstring>
+
+#include "config/KNConfig.h"
 #include "view/BusyScope.h"
 #include "view/HandlerNesting.h"
 #include "view/MasterFrame.h"
@@ -38,12 +42,44 @@ void show(void* context, int traceNumber) {
 
 void dispatch(void*) { dispatchPendingMessages(); }
 
-void showRow(void* context, int row, const char* text, const char* colors, int traceNumber) {
-  View* view = progressView(context);
-  if (!view) return;
+// One progress row of a loader's figures, with its colour codes (none keeps them).
+void putFigureRow(View* view, int row, const char* text, const char* colors) {
   view->setScreenLine(row, text, false, 0, 0);
   if (colors) view->setScreenColors(row, colors, 0);
-  if (traceNumber > 0) view->repaint(traceNumber);
+}
+
+// The start-up text's figures: the counts in row 7, or with "showspeed" in row 9 below the speed
+// row (written when a new second began); a raw snapfile's counts in row 7.
+void showFigures(void* context, const LoadFigures& figures) {
+  View* view = progressView(context);
+  if (!view) return;
+  char row[View::kRowChars + 1];
+  if (figures.kind == loadfigures::kSnapfile) {
+    std::snprintf(row, sizeof row, "   %ld files, %lu mb", static_cast<long>(figures.files),
+                  static_cast<unsigned long>(figures.megabytes));
+    putFigureRow(view, 7, row, nullptr);
+    view->repaint(2105);
+    return;
+  }
+  char colors[View::kRowChars + 1];
+  int countsRow = 7;
+  if (KNConfig::getBool(ConfId::kShowSpeed)) {
+    countsRow = 9;
+    if (figures.newSecond) {
+      loadSpeedRow(row, sizeof row, 3, figures.lines, figures.elapsedMs);
+      std::memset(colors, 'g', 200);
+      colors[200] = 0;
+      putFigureRow(view, 7, row, colors);
+    }
+  }
+  char lines[32];
+  std::snprintf(lines, sizeof lines, "%lu", static_cast<unsigned long>(figures.lines));
+  std::snprintf(row, sizeof row, "   %ld files, %s lines, %lu mb", static_cast<long>(figures.files), lines,
+                static_cast<unsigned long>(figures.megabytes));
+  std::memset(colors, '2', 70);
+  colors[70] = 0;
+  putFigureRow(view, countsRow, row, colors);
+  view->repaint(7101);
 }
 
 void waitForEscapeRelease(void* context) {
@@ -66,7 +102,7 @@ LoadViewSink viewLoadSink(View* view) {
   sink.layoutProgress = layout;
   sink.showProgress = show;
   sink.dispatchMessages = dispatch;
-  sink.showRow = showRow;
+  sink.showFigures = showFigures;
   sink.workerEnded = waitForEscapeRelease;
   return sink;
 }

@@ -31,7 +31,7 @@ int loadStartupText(View* view, Coi* coi, const char* name) {
     view->setScreenLine(5, row, false, 0, 0);
   }
   LoadViewSink sink = viewLoadSink(view);
-  if (!view) sink.showRow = nullptr;
+  if (!view) sink.showFigures = nullptr;
   bool autoReload = false;
   int rc = readStartupText(sink, coi, name, &autoReload);
   if (rc == kStartupExit + 0) {

@@ -14,6 +14,7 @@
 #include "config/KNConfig.h"
 #include "textstore/LoadHooks.h"
 #include "view/LoadCommands.h"
+#include "view/LoadProgress.h"
 #include "view/StartupLoad.h"
 
 namespace {
@@ -51,6 +52,44 @@ protected:
   }
   static constexpr const char* kFile = "startup-load-test.snap";
 };
+
+// The figures the loaders without progress rows of their own report become the view's rows:
+// the counts in row 7, or in row 9 below the speed row with "showspeed", and a raw snapfile's
+// counts in row 7 with its colours kept.
+TEST_F(StartupLoadTest, LoaderFiguresBecomeProgressRows) {
+  char speed[View::kRowChars + 1];
+  loadSpeedRow(speed, sizeof speed, 3, 12345, 2000);
+  struct Case {
+    const char* name;
+    bool showSpeed;
+    LoadFigures figures;
+    std::string row7, colors7, row9;
+  } cases[] = {
+      {"text", false, {loadfigures::kText, 2, 12345, 3, 2000, true},
+       "   2 files, 12345 lines, 3 mb", std::string(70, '2'), "before"},
+      {"text with speed, a new second", true, {loadfigures::kText, 2, 12345, 3, 2000, true},
+       speed, std::string(200, 'g'), "   2 files, 12345 lines, 3 mb"},
+      {"text with speed, the same second", true, {loadfigures::kText, 2, 12345, 3, 2000, false},
+       "before", "x", "   2 files, 12345 lines, 3 mb"},
+      {"raw snapfile", true, {loadfigures::kSnapfile, 4, 0, 5, 0, false}, "   4 files, 5 mb", "x", "before"},
+  };
+  const LoadViewSink sink = viewLoadSink(&view(0));
+  ASSERT_TRUE(sink.showFigures);
+  int32_t savedSpeed = KNConfig::getInt(ConfId::kShowSpeed);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int row : {7, 9}) {
+      view(0).setScreenLine(row, "before", false, 0, 0);
+      view(0).setScreenColors(row, "x", 0);
+    }
+    KNConfig::setInt(ConfId::kShowSpeed, c.showSpeed ? 1 : 0);
+    sink.showFigures(sink.context, c.figures);
+    EXPECT_EQ(std::string(view(0).screenRows[7] + 1), c.row7);
+    EXPECT_EQ(std::string(view(0).colorRows[7]), c.colors7);
+    EXPECT_EQ(std::string(view(0).screenRows[9] + 1), c.row9);
+  }
+  KNConfig::setInt(ConfId::kShowSpeed, savedSpeed);
+}
 
 TEST_F(StartupLoadTest, SnapfileIsReadLineByLine) {
   FILE* f = std::fopen(kFile, "wb");

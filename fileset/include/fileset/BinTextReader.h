@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class Coi;
+struct WalkRun;
 
 // Extraction modes.
 namespace bintext {
@@ -19,7 +20,8 @@ public:
   static constexpr int kLineMax = 3090;    // characters of one output line
   static constexpr int kBreakWord = 20;    // a word this long may end at a blank
 
-  explicit BinTextReader(Coi* file);
+  // The walk is the one whose snap stream the snap mode writes into (none for the other modes).
+  BinTextReader(Coi* file, WalkRun* walk);
   ~BinTextReader() = default;
   BinTextReader(const BinTextReader&) = delete;
   BinTextReader& operator=(const BinTextReader&) = delete;
@@ -36,6 +38,7 @@ private:
   int flushLine(int mode);
 
   Coi* file_;                   // the file being read
+  WalkRun* walk_;               // the walk of the snap mode, or none
   char line_[kLineMax + 2];     // the output line
   int lineLength_ = 0;
   char previous_[kLineMax + 2]; // the line before, for the pattern mode

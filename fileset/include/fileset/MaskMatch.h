@@ -2,6 +2,8 @@
 // names wrapped in backslashes.
 #pragma once
 
+class FileSet;
+
 // Grades of matchFileMasks.
 namespace maskgrade {
 constexpr int kExcluded = 0;   // a negative mask matched, or no positive one did
@@ -17,14 +19,14 @@ constexpr int kMaskPartMax = 498;  // a longer part of a mask never matches
 // negation character inverts the answer; a '.' part that ends the mask and follows no leading
 // wildcard is an extension test at the name's end. 1 match, 0 no match.
 int matchMask(const char* text, const char* mask);
-// The file name against the current layer's file masks: a matching negative mask excludes; one
-// matching positive mask (all of them with allFileMasks) includes. maskgrade values; fullName and
-// origin only show in traces.
-int matchFileMasks(const char* fileName, const char* fullName, int origin);
-// The folder part of the path (the whole path when isFolder) against the current layer's folder
-// masks: a matching negative mask excludes; with positiveNeeded one positive mask must match
-// (all with allDirMasks) when there are any. 1 keep, 0 exclude.
-int matchDirMasks(const char* path, bool isFolder, bool positiveNeeded, int origin);
+// The file name against the file set's current layer's file masks: a matching negative mask
+// excludes; one matching positive mask (all of them with allFileMasks) includes. maskgrade
+// values; fullName and origin only show in traces.
+int matchFileMasks(FileSet& set, const char* fileName, const char* fullName, int origin);
+// The folder part of the path (the whole path when isFolder) against the file set's current
+// layer's folder masks: a matching negative mask excludes; with positiveNeeded one positive mask
+// must match (all with allDirMasks) when there are any. 1 keep, 0 exclude.
+int matchDirMasks(FileSet& set, const char* path, bool isFolder, bool positiveNeeded, int origin);
 // Pads the text with the character up to the column, when it is shorter and the column lies
 // below the buffer size, and terminates it.
 void padWithChar(char* text, int size, char c, int column);

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 class Coi;
+struct WalkRun;
 
 constexpr const char* kRecordPrefix = ":file:";  // the record prefix; nothing changes it
 constexpr int kSnapHeaderColumn = 78;            // the header's attributes end at this column
@@ -14,7 +15,7 @@ constexpr int kSnapNameMax = 511;                // characters of a record's nam
 constexpr int kSnapLineSize = 4096;              // line buffer; a stored line holds 4,086
 constexpr int kSnapTargetMax = 990;              // names of the snapfile target list
 
-// The engine's own snap output file, written when the walk sink has no snap output; none in this
+// The engine's own snap output file, written when the walk's sink has no snap output; none in this
 // program.
 extern FILE* snapOutputFile;
 
@@ -22,14 +23,15 @@ extern FILE* snapOutputFile;
 // header or with the prefix gets a "'" in front; longer lines come in pieces with a warning;
 // "-wrap=" cuts at the last blank, TAB or comma), wanted binary files as extracted text, an
 // existing snapfile skipped or copied. 0; the sink's or a hook's non-zero answer; 1 when the
-// accept hook refused a text file. A file that cannot be opened is a warning and 0.
-[[nodiscard]] int execSnapTo(Coi* file);
-// Copies the records of an existing snapfile into the stream (its header dropped). 0 or the
-// sink's answer.
-[[nodiscard]] int copySnapfile(Coi* file);
-// One piece to the snap output hook (its answer), else to the snap output file (0). A length
-// of 0 or less means up to the NUL; addLineEnd appends the record line end.
-int snapWrite(const char* text, int length, bool addLineEnd);
+// accept hook refused a text file. A file that cannot be opened is a warning and 0. The pieces
+// and progress go to the run's sink.
+[[nodiscard]] int execSnapTo(WalkRun& run, Coi* file);
+// Copies the records of an existing snapfile into the run's stream (its header dropped). 0 or
+// the sink's answer.
+[[nodiscard]] int copySnapfile(WalkRun& run, Coi* file);
+// One piece to the run sink's snap output hook (its answer), else to the snap output file (0).
+// A length of 0 or less means up to the NUL; addLineEnd appends the record line end.
+int snapWrite(WalkRun& run, const char* text, int length, bool addLineEnd);
 // Command type 6: prints ":# %s" and keeps the name; 9 once kSnapTargetMax names are kept.
 [[nodiscard]] int snapTargetLine(const char* name);
 // Forgets the kept target names.

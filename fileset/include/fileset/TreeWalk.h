@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "fileset/WalkRun.h"
+
 class Coi;
 class CoiTable;
 class SortedFileList;
@@ -17,38 +19,34 @@ constexpr int32_t kFind = 11;        // the find command's folder count
 constexpr int32_t kRun = 13;         // the run command
 }  // namespace walkcmd
 
-// The counters passed down the recursion.
-struct WalkCounters {
-  int32_t files = 0;       // files processed
-  int32_t folders = 0;     // folders walked
-  int64_t bytes = 0;       // bytes processed
-  int64_t spare = 0;       // a spare value for the commands
-  int64_t newestTime = 0;  // newest time seen below
-};
-
-// walkAllTrees, then for the snapshot command with a progress hook one final report. The
-// counters are in-out (none counts nothing). 0, or 9 when refused or stopped by a result.
-[[nodiscard]] int walkFileSet(int32_t type, int32_t* files, int32_t* folders, int64_t* bytes);
-// One report to the progress hook (after direct walks).
-void reportWalkProgress();
-// The list of single files, then every root of the file set. 0; 9 when walkRefused is set or a
-// per-file result reached the stop level (which then sets walkRefused).
-[[nodiscard]] int walkAllTrees(int32_t type, int32_t* files, int32_t* folders, int64_t* bytes);
+// Every step gets the run it belongs to: its file set, its sink, its stop request.
+// walkAllTrees, then for the snapshot command with a progress hook one final report. The walk's
+// files, folders and bytes are added to the run's counters. 0, or 9 when refused or stopped by a
+// result.
+[[nodiscard]] int walkFileSet(WalkRun& run, int32_t type);
+// One report to the run's progress hook (after direct walks).
+void reportWalkProgress(WalkRun& run);
+// The list of single files, then every root of the run's file set; the counts are added to the
+// run's counters. 0; 9 when walkRefused is set or a per-file result reached the stop level
+// (which then sets walkRefused).
+[[nodiscard]] int walkAllTrees(WalkRun& run, int32_t type);
 // Walks single files and folders of a list; explicitly named binary files are snapped.
-[[nodiscard]] int walkFileList(CoiTable& list, int32_t type, WalkCounters& counters);
+[[nodiscard]] int walkFileList(WalkRun& run, CoiTable& list, int32_t type, WalkCounters& counters);
 // Walks one folder (or a single file given as root) in listing order. 0 or the stopping result.
-[[nodiscard]] int execSingleDir(Coi* folder, int level, WalkCounters& counters, SortedFileList* list);
+[[nodiscard]] int execSingleDir(WalkRun& run, Coi* folder, int level, WalkCounters& counters,
+                                SortedFileList* list);
 // Selects the file and runs the command of commandType on it: its result; 0 when not selected.
-[[nodiscard]] int execSingleFile(Coi* file, int level, WalkCounters& counters);
+[[nodiscard]] int execSingleFile(WalkRun& run, Coi* file, int level, WalkCounters& counters);
 // The folder step of the command type. 0 or its result.
-[[nodiscard]] int execSingleDirItem(Coi* folder, int level, WalkCounters& counters,
+[[nodiscard]] int execSingleDirItem(WalkRun& run, Coi* folder, int level, WalkCounters& counters,
                                     SortedFileList* list);
-// The path equals the current root, ignoring case ("internal 812064" without a root text).
-bool isWalkRoot(const char* path);
+// The path equals the file set's current root, ignoring case ("internal 812064" without a root
+// text).
+bool isWalkRoot(const FileSet& set, const char* path);
 // The folder lists nothing but "." and ".." (also when it cannot be listed).
 bool isEmptyDir(const char* path);
-// Command type 3: the file hook's answer, 9 without one.
-int execFileHook(Coi* file);
+// Command type 3: the run's file hook's answer, 9 without one.
+int execFileHook(WalkRun& run, Coi* file);
 
 constexpr int kExpressionValueSize = 790;  // the buffer of fileExpressionValue
 

@@ -1,6 +1,6 @@
 // fileset/WalkSink.h - where a walk hands its snap stream, its progress, the converter's raw
 // pieces, whole files in fast-load mode and the steps of a tool command: one record of functions
-// and the context they are called with, installed for the walks that follow.
+// and the context they are called with, given to a walk in its WalkRun.
 #pragma once
 
 #include <cstdint>
@@ -51,22 +51,4 @@ struct WalkSink {
   int (*folderCommand)(void* context, Coi* folder, int level, WalkCounters& counters,
                        SortedFileList* list) = nullptr;
   bool copySnapfiles = false;  // an existing snapfile is copied into the stream instead of skipped
-};
-
-// The sink of the walks from now on (none: the empty sink); the one installed before. The sink
-// must outlive its installation; the thread that walks owns it meanwhile.
-const WalkSink* installWalkSink(const WalkSink* sink);
-// The installed sink, the empty one when none is.
-const WalkSink& walkSink();
-
-// Installs a sink for the lifetime of the scope and puts the one before back afterwards.
-class WalkSinkScope {
-public:
-  explicit WalkSinkScope(const WalkSink& sink) : previous_(installWalkSink(&sink)) {}
-  ~WalkSinkScope() { (void)installWalkSink(previous_); }
-  WalkSinkScope(const WalkSinkScope&) = delete;
-  WalkSinkScope& operator=(const WalkSinkScope&) = delete;
-
-private:
-  const WalkSink* previous_;
 };

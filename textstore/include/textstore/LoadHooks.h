@@ -24,6 +24,21 @@ constexpr int kLoadStopped = 19;
 constexpr int kProgressRows = 600;
 constexpr int kProgressRowChars = 800;
 
+// The figures of a loader that reads without the walk's progress rows, for the view to turn
+// into rows of its own.
+namespace loadfigures {
+constexpr int32_t kText = 1;      // the text read line by line at start-up
+constexpr int32_t kSnapfile = 2;  // a raw snapfile read text by text
+}  // namespace loadfigures
+struct LoadFigures {
+  int32_t kind = 0;          // loadfigures value: which loader reports
+  int32_t files = 0;         // texts in the store (kText) or texts read (kSnapfile)
+  uint32_t lines = 0;        // lines read (kText)
+  uint32_t megabytes = 0;    // megabytes read
+  int64_t elapsedMs = 0;     // since the load started (kText)
+  bool newSecond = false;    // a new second of the load has begun since the last figures (kText)
+};
+
 // What the view must see of a load, given by the view that starts it. Every function runs on the
 // user-interface thread only (the hooks call them only while no worker runs); an empty one is
 // not called, so a load without a view (the probe, the tests) needs none.
@@ -36,10 +51,9 @@ struct LoadViewSink {
   void (*showProgress)(void* context, int traceNumber) = nullptr;
   // Dispatches the window messages that wait.
   void (*dispatchMessages)(void* context) = nullptr;
-  // Puts the text into screen row row of the view (with colour codes, or none to keep them)
-  // and, with a trace number above 0, repaints it: the progress of the loaders that write
-  // their rows themselves.
-  void (*showRow)(void* context, int row, const char* text, const char* colors, int traceNumber) = nullptr;
+  // Shows the figures of a loader that reads without the walk (the start-up text, a raw
+  // snapfile) in the view's progress rows and repaints it.
+  void (*showFigures)(void* context, const LoadFigures& figures) = nullptr;
   // The file loader's worker has ended; the view waits while the key that stopped it is held.
   void (*workerEnded)(void* context) = nullptr;
 };
@@ -170,7 +184,8 @@ extern std::mutex progressLock;
 
 // One load into a store or a single text: the targets and switches the hooks work with and the
 // walk sink that calls them with the load as context. It lives with the loader that runs the
-// load (on its stack); the walk reaches it only through the installed sink.
+// load (on its stack) and is handed to the workers that walk for it; a walk reaches it only as
+// the context of the sink in its WalkRun.
 struct StoreLoad {
   TextStore* loadTarget = nullptr;   // the store that receives the stream, or none
   TextBlock* reloadTarget = nullptr; // the block a single-text reload fills, or none
@@ -213,9 +228,10 @@ int onPlainText(void* context, Coi* file, const char* header, const char* name, 
 // into a store outside fast-load mode (whose content hook fills the store itself): false when
 // it does not run (no load, or none into a store), and the lines go to the store directly.
 bool startStoreIntake(StoreLoad* load);
-// Hands over the waiting lines and waits until the store has taken them: 0; 19 when the store
-// became full (the load is stopped as by a full store: stopRequest and loadStopped set); 9 when
-// a line could not be stored. 0 when the intake does not run.
+// Hands over the waiting lines and waits until the store has taken them and the load's fills
+// have ended: 0; 19 when the store became full (the load is stopped as by a full store:
+// stopRequest and loadStopped set); 9 when a line could not be stored. 0 when the intake does
+// not run.
 int drainStoreIntake();
 // Drains and ends the intake; its result is drainStoreIntake's.
 int stopStoreIntake();
@@ -241,15 +257,13 @@ extern uint32_t loadedFileCount;
 // ("miles" and "mph" with "showmiles"), or "..., mach %.1f" from Mach 1 on.
 void loadSpeedRow(char* out, int size, int indent, uint32_t lines, int64_t elapsedMs);
 
-// Makes the load one into the store (no reload target; snapHeaderState stays) and installs its
+// Makes the load one into the store (no reload target; snapHeaderState stays) and fills its
 // sink: snap output, raw lines, progress, the content hook in fast-load mode, the accept hook
 // for appends; clears the stop request and the walk's refusal, re-arms the timers and resets
 // the counters with mode 0.
 void installLoadHooks(StoreLoad* load, TextStore* store, bool append);
-// Takes the load's sink out of the walk and clears its targets.
+// Clears the load's targets: its sink stores nothing more.
 void removeLoadHooks(StoreLoad* load);
-// The load whose sink the walk holds, or none.
-StoreLoad* installedStoreLoad();
 
 // Hands every row the hooks wrote since the last call to put (row, text, colour codes), under
 // progressLock, and marks them taken.

@@ -6,13 +6,15 @@
 #include <atomic>
 #include <cstdint>
 
+#include "fileset/WalkRun.h"
+
 class StringTable;
 class TextStore;
 struct LoadViewSink;
 struct StoreLoad;
 
 // Parameters and results of the workers; one load at a time. A worker owns the text store, the
-// file set, the engine caches and the walk sink while its running flag is set; it writes its
+// file set, the engine caches and the load it is given while its running flag is set; it writes its
 // result before it clears the flag (release), the user-interface thread reads the result only
 // after it has seen the flag clear (acquire).
 struct LoaderWorker {
@@ -26,6 +28,7 @@ struct LoaderWorker {
   std::atomic<bool> dirWalkRunning{false};   // the start-up walk runs
   int32_t dirWalkType = 2;                   // command type given to walkFileSet
   int32_t dirWalkResult = 0;                 // the walk's result
+  WalkCounters dirWalkCounters;              // what the walk counted: files, folders, bytes
   std::atomic<int32_t> spinnerTick{0};       // counted up by every repaint of the wait loop
   // The folder root or first file of a fresh load: the user-interface thread makes it the
   // workspace path and bookmark base after the worker has ended (the worker writes no
@@ -69,20 +72,19 @@ void logNoTextLoaded(const char* path);
 // in missing ("cannot load: ..." logged), and nothing is loaded.
 int checkLoadSources(const LoadViewSink& view, const char* path, StringTable* list, char* missing,
                      int missingSize);
-// Runs the file loader on a new thread and waits for it (the view dispatches messages every
-// 500 ms and repaints every 250 ms; the load-limit question is answered here); afterwards the
-// view is told that the worker ended. Without a thread the work runs here. Returns the worker's
-// result.
-int runFileLoaderThreaded(const LoadViewSink& view, const char* path, StringTable* list, bool append);
-// The file loader: every path of the list (or the single path), a folder walked through the
-// file set, a file snapped. 0; 1 stopped ("[note] file collection aborted"); 9 or the failing
-// path's result.
-int fileLoaderWork();
-// Runs walkFileSet with the command type on a new thread and waits like runFileLoaderThreaded
-// (without the Escape wait). The out values (any may be none) are filled only when the walk
-// runs here. Returns the walk's result.
-int runDirWalkThreaded(const LoadViewSink& view, int32_t type, int32_t* files, int32_t* folders,
-                       int64_t* bytes);
+// Runs the file loader for the load (its sink receives the stream) on a new thread and waits
+// for it (the load's view dispatches messages every 500 ms and repaints every 250 ms; the
+// load-limit question is answered here); afterwards the view is told that the worker ended.
+// Without a thread the work runs here. Returns the worker's result.
+int runFileLoaderThreaded(StoreLoad& load, const char* path, StringTable* list, bool append);
+// The file loader for the load: every path of the list (or the single path), a folder walked
+// through the file set, a file snapped. 0; 1 stopped ("[note] file collection aborted"); 9 or
+// the failing path's result.
+int fileLoaderWork(StoreLoad& load);
+// Runs walkFileSet with the command type and the load's sink on a new thread and waits like
+// runFileLoaderThreaded (without the Escape wait). What the walk counted goes to counters (none
+// allowed). Returns the walk's result.
+int runDirWalkThreaded(StoreLoad& load, int32_t type, WalkCounters* counters);
 
 // Runs work(context) on a new thread and waits like runDirWalkThreaded: the start-up's first
 // look at a network argument reads it from its server, and the view stays alive meanwhile, so

@@ -7,6 +7,7 @@
 
 struct CoiData;
 struct ListNode;
+struct RawLineSink;
 class StringMap;
 
 // Constant texts of names.
@@ -193,6 +194,10 @@ public:
   Coi* nextZipEntry();
   void closeZipDir();
   int openOfficeEntry(const char* traceTag);  // puts the part's text into the content
+  // Where the conversion of an office part shows pieces of its text while it runs (none:
+  // nowhere); set by the one who reads the object for the length of the read, not copied.
+  void setRawLineSink(const RawLineSink* sink) { rawLines_ = sink; }
+  const RawLineSink* rawLineSink() const { return rawLines_; }
 
   // The network side.
   bool isFtp() const;
@@ -277,6 +282,7 @@ private:
   CoiData* data_ = nullptr;   // state block, made on first use
   uint8_t cached_ = 0;        // held by the file cache
   int64_t cacheCharge_ = 0;   // bytes the file cache charges for this object
+  const RawLineSink* rawLines_ = nullptr; // receiver of the office conversion's pieces, not owned
   ListNode* cacheNode_ = nullptr; // the file cache's order node of this object
 };
 

@@ -6,12 +6,11 @@
 
 // Where the converter shows pieces of the text it measures and writes, for a loading display:
 // a function and the context it is called with; none when line is empty. Its result is not
-// used here. The walk sets it for as long as its own sink is installed.
+// used here.
 struct RawLineSink {
   int (*line)(void* context, const char* text, int length) = nullptr;
   void* context = nullptr;  // not owned
 };
-extern RawLineSink officeRawLineSink;
 
 // The entry path is one of the parts to take for the container's extension.
 bool selectOfficeParts(const char* containerName, const char* entryPath);
@@ -27,8 +26,8 @@ unsigned char mapOfficeChar(uint32_t codePoint);
 // lines of TAB-separated cells, spreadsheet cells show their shared strings (sharedStrings, which
 // is rewritten in place; none for other parts; a formatted item shows with its run markup), the
 // formulas of a part given a table (an empty one will do) are left out, long lines wrap after
-// 60 characters at a blank. A new malloc'ed terminated buffer with its length, or none (a
-// shared-string count that differs from its uniqueCount warns "unknown xls content (%d/%d):
-// %s").
+// 60 characters at a blank. Pieces of what it measures and writes go to rawLines now and then
+// (none: nowhere). A new malloc'ed terminated buffer with its length, or none (a shared-string
+// count that differs from its uniqueCount warns "unknown xls content (%d/%d): %s").
 char* officeXmlToText(const char* xml, int64_t length, int64_t* outLength, char* sharedStrings,
-                      const char* name);
+                      const char* name, const RawLineSink* rawLines);

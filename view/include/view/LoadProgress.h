@@ -7,8 +7,9 @@
 class View;
 
 // The sink of a load the view starts (none: the view that shows the busy state, else the first
-// view): it lays the progress rows out for the view, takes them and repaints it, dispatches
-// waiting messages, and after the file loader waits while Escape is held ("release ESCAPE to
+// view): it lays the progress rows out for the view, takes them and repaints it, turns the
+// figures of the start-up text and raw snapfile loaders into progress rows, dispatches waiting
+// messages, and after the file loader waits while Escape is held ("release ESCAPE to
 // continue"), so that the Escape that stopped the load does not act on the view as well.
 LoadViewSink viewLoadSink(View* view);
 // The rows the hooks wrote since the last call go into the view's screen rows. The painter calls

@@ -1,0 +1,52 @@
+// fileset/WalkRun.h - one walk and what it carries from its start to its end: the file set it
+// walks, the sink that receives what it finds (whose context is the walk's target: a store load,
+// a tool command), the counters it adds up and the stop request it polls.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "base/EngineGlobals.h"
+#include "fileset/FileSet.h"
+#include "fileset/WalkSink.h"
+#include "vfs/OfficeText.h"
+
+class Coi;
+
+// The counters passed down the recursion.
+struct WalkCounters {
+  int32_t files = 0;       // files processed
+  int32_t folders = 0;     // folders walked
+  int64_t bytes = 0;       // bytes processed
+  int64_t spare = 0;       // a spare value for the commands
+  int64_t newestTime = 0;  // newest time seen below
+};
+
+// Made by the caller of a walk for the length of the call and handed to every step of it; the
+// thread that walks owns it meanwhile. The sink must outlive the run.
+struct WalkRun {
+  explicit WalkRun(const WalkSink& walkSink) : sink(walkSink) {}
+  WalkRun(const WalkRun&) = delete;
+  WalkRun& operator=(const WalkRun&) = delete;
+
+  const WalkSink& sink;                                  // where the walk hands its results
+  FileSet* fileSet = &::fileSet;                         // the roots and masks walked, not owned
+  const std::atomic<uint8_t>* stopRequest = &::stopRequest; // polled between files and folders
+  WalkCounters counters;                                 // files, folders and bytes walked, added up
+};
+
+// For the length of the scope the office conversion of the file's content shows its pieces to
+// the run sink's raw-line function (nowhere without one); the file's receiver before comes back
+// afterwards.
+class RawLineScope {
+public:
+  RawLineScope(const WalkRun& run, Coi* file);
+  ~RawLineScope();
+  RawLineScope(const RawLineScope&) = delete;
+  RawLineScope& operator=(const RawLineScope&) = delete;
+
+private:
+  Coi* file_;
+  RawLineSink sink_;                // the run sink's raw-line function and context
+  const RawLineSink* previous_;     // the file's receiver before the scope
+};
