@@ -83,7 +83,7 @@ int View::drawLineChars(HDC dc, int x, int y, int columns, int* clip, const char
   COLORREF previousBackground = kWhite;
   int clipLimit = clip ? *clip : 0;
   int drawnEnd = x;
-  bool editing = editor != nullptr;
+  bool editing = editSession.editor != nullptr;
   bool statusRow = kind == 3 || kind == 4;
   int rangeStart = -1;
   int rangeEnd = -1;
@@ -104,9 +104,9 @@ int View::drawLineChars(HDC dc, int x, int y, int columns, int* clip, const char
     drawTextCodepage(dc, runBuffer, run.length, &r, DT_SINGLELINE | DT_NOPREFIX);
     if (run.code == 'l' || run.code == 'L')
       fillRect(dc, runX, y + lineH - 1, runEnd, y + lineH, kLinkLine);
-    if (last && run.code == 'H' && runX < buttonBarLeft &&
+    if (last && run.code == 'H' && runX < chrome.buttonBarLeft &&
         selection.startLine != state.topline + 1)
-      fillRect(dc, runX, y + lineH - 1, buttonBarLeft, y + lineH, kHeaderRule);
+      fillRect(dc, runX, y + lineH - 1, chrome.buttonBarLeft, y + lineH, kHeaderRule);
     drawnEnd = runEnd;
   };
 
@@ -147,8 +147,8 @@ int View::drawLineChars(HDC dc, int x, int y, int columns, int* clip, const char
           width = charW / 2;
         }
         // The cursor blinks with the editor's last activity; overwrite mode draws a block.
-        bool overwrite = editor->isOverwrite();
-        if (editor->cursorVisible())
+        bool overwrite = editSession.editor->isOverwrite();
+        if (editSession.editor->cursorVisible())
           fillRect(dc, cellX, y, cellX + (overwrite ? width : 2), bottom, kCursor);
       } else {
         if (!outside) fillRect(dc, cellX, y, cellX + charW, bottom - 2, previousBackground);

@@ -481,7 +481,7 @@ void composeTextRow(View& v, const RowPass& pass, RowCarry& carry, int target, i
 
   // Pass 10: spot line, else marked line.
   int first = 0, last = 0;
-  if (openBookmarkSetNumber() > 0 && v.spotMarked && line == v.state.spotline) {
+  if (openBookmarkSetNumber() > 0 && v.bookmarkSession.spotMarked && line == v.state.spotline) {
     if (visibleNonBlanks(text, offset, &first, &last)) {
       if (last > kRowCells - 2) last = kRowCells - 2;
       if (last >= first) fillColorCodes(codes, first, ColorCode::kMarked, last - first + 1);
@@ -546,7 +546,7 @@ void composeTextRow(View& v, const RowPass& pass, RowCarry& carry, int target, i
   int extra = sel.endExclusive ? 0 : 1;
   // An editor selection holds character indexes while the view edits.
   auto screenColumn = [&](int64_t atLine, int32_t column) {
-    return v.editor && sel.editor ? v.editor->columnOfIndex(atLine, column) : column;
+    return v.editSession.editor && sel.editor ? v.editSession.editor->columnOfIndex(atLine, column) : column;
   };
   if (sel.endLine == -1 && sel.startColumn >= 0 && sel.endColumn >= 0 && sel.startLine == line) {
     int from = screenColumn(line, sel.startColumn) - offset;
@@ -633,7 +633,7 @@ void View::recompose(int traceNumber) {
   textUnderMouse = nullptr;
   if (mouseX > 0 && mouseY > 0) (void)trackTextUnderMouse(mouseX, mouseY, &textUnderMouse);
   prepareQueries(false);
-  editedHeader = EditedHeader{};
+  editSession.editedHeader = EditorSession::EditedHeader{};
 
   // Header rows.
   int r = 0;
@@ -753,8 +753,8 @@ void View::recompose(int traceNumber) {
   pass.passTime = passTime;
   pass.mode = mode;
   pass.fileList = mode == 2;
-  pass.editing = editor != nullptr;
-  if (pass.editing && editor->buffer()) pass.lineCount = lineCount(4);
+  pass.editing = editSession.editor != nullptr;
+  if (pass.editing && editSession.editor->buffer()) pass.lineCount = lineCount(4);
   pass.hits = mode != 0 ? hitsInFilter != 0 : true;
   if (pass.editing) pass.hits = KNConfig::getBool(kHighlightEditHitsItem) && !assist;
   pass.syntax = startSwitches.syntaxHighlighting != 0;
@@ -762,9 +762,9 @@ void View::recompose(int traceNumber) {
   pass.nameOnPrefix = nameOnPrefix;
   pass.prefix = prefixOn ? texts.prefixText() : "";
   pass.prefixLength = prefixOn ? texts.prefixChars() : 0;
-  if (editor && editor->buffer()) {
-    pass.cursorLine = editor->cursorLine();
-    pass.cursorColumn = editor->cursorScreenColumn(true);
+  if (editSession.editor && editSession.editor->buffer()) {
+    pass.cursorLine = editSession.editor->cursorLine();
+    pass.cursorColumn = editSession.editor->cursorScreenColumn(true);
   }
   allBlankRows = 1;
   allBlankRowsShown = 1;

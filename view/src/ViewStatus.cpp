@@ -171,7 +171,7 @@ void View::composeStatusLines() {
   if (rows < 2) return;
   expiredMessageShown = false;
   TextStore& texts = store ? *store : textStore;
-  const bool editing = editor != nullptr;
+  const bool editing = editSession.editor != nullptr;
   const bool intro = introOnly();
   const bool assist = KNConfig::getBool(ConfId::kAssist);
   const bool areaKnown = charWidth > 0 && textAreaWidth > 0;
@@ -261,9 +261,9 @@ void View::composeStatusLines() {
       if (positionHighlight && pointerLineInText >= 0 && pointerColumn > 0) {
         std::snprintf(info, sizeof statusInfo, "%03ld:%03ld",
                       static_cast<long>(pointerLineInText - 1), static_cast<long>(pointerColumn));
-      } else if (editing && editor->buffer()) {
+      } else if (editing && editSession.editor->buffer()) {
         std::snprintf(info, sizeof statusInfo, "%lu lines",
-                      static_cast<unsigned long>(editor->textLineCount()));
+                      static_cast<unsigned long>(editSession.editor->textLineCount()));
       } else if (!intro) {
         int files = texts.lastBlockIndex();
         std::snprintf(info, sizeof statusInfo, "%lu file%s", static_cast<unsigned long>(files),
@@ -346,8 +346,8 @@ void View::composeStatusLines() {
         appendStatusText(line, kLineChars + 1, "-");
       } else if (searchState == 2) {
         appendStatusText(line, kLineChars + 1, "*");
-      } else if (!editing && !isFileList() && !stateRestored &&
-                 state.findQuery.maskText[0] && maskOriginKind != 2) {
+      } else if (!editing && !isFileList() && !bookmarkSession.stateRestored &&
+                 state.findQuery.maskText[0] && bookmarkSession.maskOriginKind != 2) {
         noHit = true;
         int64_t now = getTickMs();
         if (assist && (firstNoHitShown == 0 || now - firstNoHitShown < kAssistHintMs)) {
@@ -357,7 +357,7 @@ void View::composeStatusLines() {
           appendStatusText(line, kLineChars + 1, "no hit");
         }
       }
-      stateRestored = 0;
+      bookmarkSession.stateRestored = 0;
       if (caseSignificant) {
         if (noHit) appendStatusText(line, kLineChars + 1, ", ");
         int at = lineLength(line);
