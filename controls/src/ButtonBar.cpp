@@ -215,7 +215,8 @@ bool View::hoverHelpFor(ButtonRect& button, int32_t x, int32_t y, const char* te
     if (elapsed <= kHoverDelayMs || elapsed >= lifetime) return true;
     if (!text) text = "";
     setAssistText(text[0] == '!' ? text + 1 : text);
-    if (chrome.balloon && &button == &chrome.statsButton) chrome.balloon->lifetimeMs = static_cast<int32_t>(kStatsLifetimeMs);
+    if (chrome.balloon && &button == &chrome.statsButton)
+      chrome.balloon->lifetimeMs = static_cast<int32_t>(kStatsLifetimeMs);
     if (button.shown) return false;
     button.shown = 1;
     if (!notLogged) logHoverText(text[0] == '!' ? text + 1 : text);
@@ -253,7 +254,9 @@ bool View::pickHoverHelp(int32_t x, int32_t y) {
       // neither stays nor stands over the next button.
       repaint(0);
     }
-    if (chrome.balloon->state == 4 && platformSeams.now() - chrome.balloon->leaveTime > kFixedBalloonMs) chrome.balloon->clear();
+    if (chrome.balloon->state == 4 &&
+        platformSeams.now() - chrome.balloon->leaveTime > kFixedBalloonMs)
+      chrome.balloon->clear();
   }
   if (chrome.hoverBar && chrome.hoverBar->mode != 0) return false;
   if (chrome.loadMenu && chrome.loadMenu->visible) {
@@ -262,7 +265,8 @@ bool View::pickHoverHelp(int32_t x, int32_t y) {
   }
   if (chrome.clipUrlMenu && chrome.clipUrlMenu->visible) {
     for (int i = 0; i < ClipUrlMenu::kEntries; ++i)
-      if (hoverHelpFor(chrome.clipUrlMenu->entries[i].rect, x, y, clipUrlMenuHelp[i], true)) return true;
+      if (hoverHelpFor(chrome.clipUrlMenu->entries[i].rect, x, y, clipUrlMenuHelp[i], true))
+        return true;
   }
   if (chrome.switchPanel && chrome.switchPanel->open) {
     for (int i = 0; i < SwitchPanel::kSwitches; ++i) {
@@ -282,7 +286,8 @@ bool View::pickHoverHelp(int32_t x, int32_t y) {
                   static_cast<long>(skippedReloads), static_cast<long>(skippedReloadMb));
     if (h(chrome.largeReloadButton, scratch)) return true;
   }
-  if (h(chrome.closeButton, "Close current view. Add SHIFT to close all. (ESC) @(closeview)")) return true;
+  if (h(chrome.closeButton, "Close current view. Add SHIFT to close all. (ESC) @(closeview)"))
+    return true;
   if (h(chrome.minimizeButton, "Minimize all windows (F12)")) return true;
   if (h(chrome.fullscreenButton, "Toggle fullscreen size (F1) @(fullscr)")) return true;
   if (h(chrome.tilingButton, stacked() ? "Select vertical tiling (F2) @(htile)"
@@ -297,11 +302,14 @@ bool View::pickHoverHelp(int32_t x, int32_t y) {
   if (h(chrome.caseButton, "Toggle case sensitive search (F7) @(fcase)")) return true;
   if (h(chrome.bookmarksButton, "Hide or show bookmarks (CTRL+Q) @(bm)")) return true;
   if (h(chrome.helpButton, "Display help text")) return true;
-  if (h(chrome.optionsButton, "Open options dialog.\nRight click to edit\nthe config file.")) return true;
+  if (h(chrome.optionsButton, "Open options dialog.\nRight click to edit\nthe config file."))
+    return true;
   if (h(chrome.openButton, "Open directory or file (CTRL+O) @(open)")) return true;
   if (h(chrome.openButton2, "Open directory or file (CTRL+O) @(open)")) return true;
-  if (h(chrome.officeButton, "Load text from office files like .docx .xlsx .odt .ods ...")) return true;
-  if (h(chrome.plainTextButton, "Load text from plain text files like .txt, readme, .cpp, .hpp ..."))
+  if (h(chrome.officeButton, "Load text from office files like .docx .xlsx .odt .ods ..."))
+    return true;
+  if (h(chrome.plainTextButton,
+        "Load text from plain text files like .txt, readme, .cpp, .hpp ..."))
     return true;
   if (h(chrome.clipButton, "Load clipboard contents @(lclip)")) return true;
   if (h(chrome.clipButton2, "Load clipboard contents @(lclip)")) return true;
@@ -323,7 +331,8 @@ bool View::pickHoverHelp(int32_t x, int32_t y) {
   if (h(chrome.eventLogButton,
         eventLogDisplay.shown ? "Hide event log. @(mlog)" : "Show event log. @(mlog)", true))
     return true;
-  if (h(chrome.operatorsButton, "Disable AND OR NOT * search operators (CTRL+F4). @(ops)")) return true;
+  if (h(chrome.operatorsButton, "Disable AND OR NOT * search operators (CTRL+F4). @(ops)"))
+    return true;
   if (h(chrome.filterToggleButton, "Toggle filtered view\n(F4 or CTRL+A). @(fview)")) return true;
   if (h(chrome.tabsButton, "Show TABs and Spaces (CTRL+T). @(showtab)")) return true;
   if (h(chrome.resultLineButton, "Highlight full search result line (Ctrl+Shift+H).")) return true;
@@ -331,30 +340,36 @@ bool View::pickHoverHelp(int32_t x, int32_t y) {
   if (h(chrome.focusButton, "Toggle search result focus location (SHIFT+F2).")) return true;
   if (h(chrome.clearFindButton, "Clear find mask (INSERT key)\n(or click on \": >\") @(clrfind)"))
     return true;
-  if (h(chrome.clearPathButton, "Clear path mask (CTRL+M)\n(or click on \": >\") @(clrpath)")) return true;
+  if (h(chrome.clearPathButton, "Clear path mask (CTRL+M)\n(or click on \": >\") @(clrpath)"))
+    return true;
   if (h(chrome.pathUpButton, "Step path mask one directory up (CTRL+U). @(pup)")) return true;
   if (h(chrome.setPathButton, "Set path mask to current file (CTRL+N). @(pnarrow)")) return true;
   if (h(chrome.everywhereButton, "Search everywhere (CTRL+M). @(clrpath)")) return true;
   if (h(chrome.upButton, "Search next higher directory (CTRL+U for up). @(pup)")) return true;
-  if (h(chrome.narrowButton, "Search current file only (CTRL+N for narrow). @(pnarrow)")) return true;
+  if (h(chrome.narrowButton, "Search current file only (CTRL+N for narrow). @(pnarrow)"))
+    return true;
   if (h(chrome.fileTopButton, "top of (previous) file\n(CONTROL+Pos1) @(surfkeys)")) return true;
   if (h(chrome.fileEndButton, "bottom of file, next file\n(CONTROL+End) @(surfkeys)")) return true;
   if (h(chrome.lineEndButton, "change line end format\n(CRLF or just LF) @(lend)")) return true;
-  if (h(chrome.autoResetButton, "Toggle auto reset of find mask (PAUSE key). @(areset)")) return true;
+  if (h(chrome.autoResetButton, "Toggle auto reset of find mask (PAUSE key). @(areset)"))
+    return true;
   for (int i = 0; i < 50; ++i)
     if (h(chrome.controlButtons[i], "CTRL+click to edit")) return true;
   if (h(chrome.editHotkeysButton, "Edit Hotkeys @(hotkey)")) return true;
   if (h(chrome.addHotkeyButton, "Add Hotkey @(hotkey)")) return true;
-  if (h(chrome.importOnKeyButton, "Import old 'on key' definitions\nfrom config as hotkeys @(onkey)"))
+  if (h(chrome.importOnKeyButton,
+        "Import old 'on key' definitions\nfrom config as hotkeys @(onkey)"))
     return true;
   if (h(chrome.addActionButton, "Create action button @(abtn)")) return true;
   if (h(chrome.addScopeButton, "Create scope button from path mask @(scobtn)")) return true;
   int row = -1;
   if (inside(chrome.scriptCallButton, x, y) && bookmarkBarHit(x, y, false, 0, &row) &&
       bookmarkControl(row, nullptr)) {
-    if (h(chrome.scriptCallButton, "Script call. Click small button to edit\nor CTRL+double click here."))
+    if (h(chrome.scriptCallButton,
+          "Script call. Click small button to edit\nor CTRL+double click here."))
       return true;
-  } else if (chrome.bookmarkContextButton.left >= 0 && x >= chrome.bookmarkContextButton.left + 30 &&
+  } else if (chrome.bookmarkContextButton.left >= 0 &&
+             x >= chrome.bookmarkContextButton.left + 30 &&
              bookmarkBarHit(x - 30, y, false, 0, &row) && bookmarkControl(row, nullptr)) {
     if (h(chrome.bookmarkContextButton, "Edit script call.\n(Ctrl+double click)")) return true;
   } else if (h(chrome.bookmarkContextButton,
@@ -367,10 +382,12 @@ bool View::pickHoverHelp(int32_t x, int32_t y) {
   if (h(chrome.findDialogButton, config.filterOnCtrlF ? "Find Dialog (CONTROL+SHIFT+F)."
                                                : "Optional Find Dialog (CONTROL+F)."))
     return true;
-  if (h(chrome.bookmarkHelpButton, config.linuxMode ? "Hold CTRL, RIGHT click on word(s) to bookmark."
-                                             : "Hold ALT, then click on word(s) to bookmark."))
+  if (h(chrome.bookmarkHelpButton, config.linuxMode
+                                       ? "Hold CTRL, RIGHT click on word(s) to bookmark."
+                                       : "Hold ALT, then click on word(s) to bookmark."))
     return true;
-  if (h(chrome.copyHelpButton, "CONTROL and LEFT BUTTON selects text to COPY. @(qcopy)")) return true;
+  if (h(chrome.copyHelpButton, "CONTROL and LEFT BUTTON selects text to COPY. @(qcopy)"))
+    return true;
   if (h(chrome.nextButton, "Next search result (F3) @(fnext)", true)) return true;
   if (h(chrome.prevButton, "Previous search result (SHIFT+F3) @(fnext)", true)) return true;
   if (h(chrome.nextButton2, "Next search result (F3) @(fnext)", true)) return true;
@@ -393,8 +410,9 @@ bool View::pickHoverHelp(int32_t x, int32_t y) {
       "Save current file",         "Revert current file",       "Save all changed files",
       "Drop changes in all files", "Reedit first changed file", "Reedit next changed file",
       "Stop editing",              "Stop horizontal shift\n(press ENTER key)"};
-  ButtonRect* const edits[8] = {&chrome.saveButton,        &chrome.revertButton,     &chrome.saveAllButton,
-                                &chrome.dropAllButton,     &chrome.reeditFirstButton, &chrome.reeditNextButton,
+  ButtonRect* const edits[8] = {&chrome.saveButton,        &chrome.revertButton,
+                                &chrome.saveAllButton,     &chrome.dropAllButton,
+                                &chrome.reeditFirstButton, &chrome.reeditNextButton,
                                 &chrome.stopEditButton,    &chrome.stopShiftButton};
   for (int i = 0; i < 8; ++i)
     if (h(*edits[i], kEditHelp[i], true)) return true;
@@ -532,7 +550,8 @@ int View::onButtonMouse(int32_t x, int32_t y, bool right) {
     repaint(0);
     return 1;
   }
-  if (buttonHit(chrome.loadFilterButton, x, y, false) || buttonHit(chrome.loadSettingsButton, x, y, false)) {
+  if (buttonHit(chrome.loadFilterButton, x, y, false) ||
+      buttonHit(chrome.loadSettingsButton, x, y, false)) {
     openLoadingSetup();
     repaint(0);
     return 1;
@@ -648,9 +667,10 @@ void filterClick(View* view, bool right, bool onFilterButton, int32_t x, int32_t
   if (right) {
     view->toggleAutoFilter();
     if (onFilterButton && view->chrome.balloon) {
-      view->chrome.balloon->show(view->autoFilter ? "!every search will now\nbe filtered immediately."
-                                           : "!automatic result lists\nare now disabled.",
-                          x - 30, y + 10);
+      view->chrome.balloon->show(view->autoFilter
+                                     ? "!every search will now\nbe filtered immediately."
+                                     : "!automatic result lists\nare now disabled.",
+                                 x - 30, y + 10);
       view->chrome.balloon->lifetimeMs = 5000;
     }
     view->repaint(0);
@@ -780,8 +800,10 @@ int View::onButtonClick(int32_t x, int32_t y, bool right) {
   struct CommandButton {
     ButtonRect* button;
     int command;
-  } const commands[] = {{&chrome.saveAllButton, kSaveAllEndEdit}, {&chrome.dropAllButton, kDropAllEndEdit},
-                        {&chrome.reeditFirstButton, kReeditFirst}, {&chrome.reeditNextButton, kReeditNext}};
+  } const commands[] = {{&chrome.saveAllButton, kSaveAllEndEdit},
+                        {&chrome.dropAllButton, kDropAllEndEdit},
+                        {&chrome.reeditFirstButton, kReeditFirst},
+                        {&chrome.reeditNextButton, kReeditNext}};
   for (const CommandButton& c : commands) {
     if (buttonHit(*c.button, x, y, false)) {
       onCommand(c.command, 0, 0);
@@ -909,7 +931,8 @@ int View::onButtonClick(int32_t x, int32_t y, bool right) {
     setFindMask("", false);
     return 1;
   }
-  if (buttonHit(chrome.clearPathButton, x, y, false) || buttonHit(chrome.everywhereButton, x, y, false)) {
+  if (buttonHit(chrome.clearPathButton, x, y, false) ||
+      buttonHit(chrome.everywhereButton, x, y, false)) {
     setPathMask("", false);
     return 1;
   }
@@ -929,11 +952,13 @@ int View::onButtonClick(int32_t x, int32_t y, bool right) {
     cycleFindMaskAutoReset(right);
     return 1;
   }
-  if (buttonHit(chrome.filterToggleButton, x, y, false) || buttonHit(chrome.filterButton, x, y, false)) {
+  if (buttonHit(chrome.filterToggleButton, x, y, false) ||
+      buttonHit(chrome.filterButton, x, y, false)) {
     filterClick(this, right, inside(chrome.filterButton, x, y), x, y);
     return 1;
   }
-  if (buttonHit(chrome.fileListButton2, x, y, false) || buttonHit(chrome.fileListButton, x, y, false)) {
+  if (buttonHit(chrome.fileListButton2, x, y, false) ||
+      buttonHit(chrome.fileListButton, x, y, false)) {
     toggleFileList();
     return 1;
   }
@@ -959,7 +984,8 @@ int View::onButtonClick(int32_t x, int32_t y, bool right) {
     // The topic is copied: closing the box clears it.
     char topic[sizeof chrome.infoBox.topic];
     topic[0] = 0;
-    if (chrome.infoBox.topic[0] && y >= chrome.infoRect.bottom - 30) copyString(topic, chrome.infoBox.topic, sizeof topic);
+    if (chrome.infoBox.topic[0] && y >= chrome.infoRect.bottom - 30)
+      copyString(topic, chrome.infoBox.topic, sizeof topic);
     setHoverInfo(nullptr, 0);
     if (topic[0]) showHelp(topic);
     return 1;
@@ -969,8 +995,10 @@ int View::onButtonClick(int32_t x, int32_t y, bool right) {
     refresh(0);
     return 1;
   }
-  if (buttonHit(chrome.editHotkeysButton, x, y, false) || buttonHit(chrome.addHotkeyButton, x, y, false) ||
-      buttonHit(chrome.importOnKeyButton, x, y, false) || buttonHit(chrome.addActionButton, x, y, false)) {
+  if (buttonHit(chrome.editHotkeysButton, x, y, false) ||
+      buttonHit(chrome.addHotkeyButton, x, y, false) ||
+      buttonHit(chrome.importOnKeyButton, x, y, false) ||
+      buttonHit(chrome.addActionButton, x, y, false)) {
     if (inside(chrome.editHotkeysButton, x, y))
       toggleScriptDialog();
     else if (inside(chrome.addHotkeyButton, x, y))
@@ -1006,16 +1034,17 @@ int View::onButtonClick(int32_t x, int32_t y, bool right) {
 }
 
 bool View::isOnBarButton(int32_t x, int32_t y) {
-  ButtonRect* const group[] = {&chrome.saveButton,      &chrome.revertButton,      &chrome.saveAllButton,
-                               &chrome.dropAllButton,   &chrome.reeditFirstButton, &chrome.reeditNextButton,
-                               &chrome.stopEditButton,  &chrome.stopShiftButton,   &chrome.stopMonitorButton,
-                               &chrome.netTextButton,   &chrome.filterButton,      &chrome.prevButton,
-                               &chrome.nextButton,      &chrome.backButton,        &chrome.forwardButton,
-                               &chrome.fileListButton,  &chrome.narrowButton,      &chrome.upButton,
-                               &chrome.everywhereButton, &chrome.fileTopButton,    &chrome.fileEndButton,
-                               &chrome.editHotkeysButton, &chrome.addHotkeyButton, &chrome.importOnKeyButton,
-                               &chrome.addActionButton, &chrome.addScopeButton,    &chrome.panelRects[0],
-                               &chrome.panelRects[1]};
+  ButtonRect* const group[] = {
+      &chrome.saveButton,        &chrome.revertButton,      &chrome.saveAllButton,
+      &chrome.dropAllButton,     &chrome.reeditFirstButton, &chrome.reeditNextButton,
+      &chrome.stopEditButton,    &chrome.stopShiftButton,   &chrome.stopMonitorButton,
+      &chrome.netTextButton,     &chrome.filterButton,      &chrome.prevButton,
+      &chrome.nextButton,        &chrome.backButton,        &chrome.forwardButton,
+      &chrome.fileListButton,    &chrome.narrowButton,      &chrome.upButton,
+      &chrome.everywhereButton,  &chrome.fileTopButton,     &chrome.fileEndButton,
+      &chrome.editHotkeysButton, &chrome.addHotkeyButton,   &chrome.importOnKeyButton,
+      &chrome.addActionButton,   &chrome.addScopeButton,    &chrome.panelRects[0],
+      &chrome.panelRects[1]};
   for (ButtonRect* button : group)
     if (inside(*button, x, y)) return true;
   for (int i = 0; i < 50; ++i)
@@ -1024,12 +1053,13 @@ bool View::isOnBarButton(int32_t x, int32_t y) {
 }
 
 bool View::isOnPanelButton(int32_t x, int32_t y) {
-  ButtonRect* const group[] = {&chrome.operatorsButton, &chrome.sequenceButton,   &chrome.searchSettingsButton,
-                               &chrome.caseButton,      &chrome.autoResetButton,  &chrome.tabsButton,
-                               &chrome.copyHelpButton,  &chrome.resultLineButton, &chrome.userKeysButton,
-                               &chrome.setPathButton,   &chrome.findDialogButton, &chrome.bookmarkHelpButton,
-                               &chrome.focusButton,     &chrome.statsButton,      &chrome.nextButton2,
-                               &chrome.prevButton2,     &chrome.filterToggleButton, &chrome.fileListButton2};
+  ButtonRect* const group[] = {
+      &chrome.operatorsButton, &chrome.sequenceButton,     &chrome.searchSettingsButton,
+      &chrome.caseButton,      &chrome.autoResetButton,    &chrome.tabsButton,
+      &chrome.copyHelpButton,  &chrome.resultLineButton,   &chrome.userKeysButton,
+      &chrome.setPathButton,   &chrome.findDialogButton,   &chrome.bookmarkHelpButton,
+      &chrome.focusButton,     &chrome.statsButton,        &chrome.nextButton2,
+      &chrome.prevButton2,     &chrome.filterToggleButton, &chrome.fileListButton2};
   for (ButtonRect* button : group)
     if (inside(*button, x, y)) return true;
   return false;
@@ -1064,7 +1094,8 @@ void View::setHoverInfo(const char* text, int kind) {
       chrome.infoBox.topic[length] = 0;
       link[1] = 0;
       if (std::strlen(chrome.infoBox.text) < 750)
-        copyString(link + 1, "[more]", kInfoTextChars - static_cast<int>(link + 1 - chrome.infoBox.text));
+        copyString(link + 1, "[more]",
+                   kInfoTextChars - static_cast<int>(link + 1 - chrome.infoBox.text));
     }
   }
   repaint(0);
@@ -1173,7 +1204,8 @@ bool View::closeChromeOverlaysIfLeft(int32_t x, int32_t y) {
   }
   if (chrome.switchPanel && chrome.switchPanel->open && chrome.searchSettingsButton.left >= 0) {
     open = true;
-    closed = chrome.switchPanel->closeIfLeft(x, y, chrome.searchSettingsButton.top, chrome.searchSettingsButton.bottom) ||
+    closed = chrome.switchPanel->closeIfLeft(x, y, chrome.searchSettingsButton.top,
+                                             chrome.searchSettingsButton.bottom) ||
              closed;
   }
   if (!open) return false;

@@ -413,7 +413,8 @@ void View::onHoverBarClick(int clickCode, int barCode) {
       break;
     case 302: {
       int32_t row = 0;
-      if (chrome.hoverBar && lineHeight > 0) row = (chrome.hoverBar->anchorY - textTop) / lineHeight;
+      if (chrome.hoverBar && lineHeight > 0)
+        row = (chrome.hoverBar->anchorY - textTop) / lineHeight;
       if (barCode == 300)
         (void)openFilteredRow(row, 0, true);
       else
@@ -423,7 +424,8 @@ void View::onHoverBarClick(int clickCode, int barCode) {
     case 303:
     case 304: {
       int32_t row = 0;
-      if (chrome.hoverBar && lineHeight > 0) row = (chrome.hoverBar->anchorY - textTop) / lineHeight;
+      if (chrome.hoverBar && lineHeight > 0)
+        row = (chrome.hoverBar->anchorY - textTop) / lineHeight;
       openFilteredRowIn(row, 0, clickCode == 303 ? ' ' : 'm', true);
       break;
     }

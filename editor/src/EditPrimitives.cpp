@@ -633,7 +633,9 @@ int TextEditor::indentBlock(bool unindent) {
 void TextEditor::rememberOtherCursors() {
   for (int i = 0; i < viewCount; ++i) {
     View* v = viewList[i];
-    if (!v || v == view || !v->editSession.editor || v->editSession.editor->editBuffer != editBuffer) continue;
+    if (!v || v == view || !v->editSession.editor ||
+        v->editSession.editor->editBuffer != editBuffer)
+      continue;
     v->editSession.editor->rememberCursor();
   }
 }
@@ -646,7 +648,9 @@ void TextEditor::rememberCursor() {
 void TextEditor::shiftOtherEditors(int kind, int32_t offset, int32_t length) {
   for (int i = 0; i < viewCount; ++i) {
     View* v = viewList[i];
-    if (!v || v == view || !v->editSession.editor || v->editSession.editor->editBuffer != editBuffer) continue;
+    if (!v || v == view || !v->editSession.editor ||
+        v->editSession.editor->editBuffer != editBuffer)
+      continue;
     v->editSession.editor->shiftCursorForEdit(kind, offset, length);
     v->editSession.editor->clearLineCache();
   }
@@ -674,7 +678,9 @@ bool TextEditor::shiftCursorForEdit(int kind, int32_t offset, int32_t length) {
 void TextEditor::invalidateOtherViews() {
   for (int i = 0; i < viewCount; ++i) {
     View* v = viewList[i];
-    if (!v || v == view || !v->editSession.editor || v->editSession.editor->editBuffer != editBuffer) continue;
+    if (!v || v == view || !v->editSession.editor ||
+        v->editSession.editor->editBuffer != editBuffer)
+      continue;
     v->editSession.editor->clearLineCache();
   }
 }
@@ -695,7 +701,9 @@ void TextEditor::keepOtherEditorsInside() {
 void TextEditor::refreshOtherViews() {
   for (int i = 0; i < viewCount; ++i) {
     View* v = viewList[i];
-    if (!v || v == view || !v->editSession.editor || v->editSession.editor->editBuffer != editBuffer) continue;
+    if (!v || v == view || !v->editSession.editor ||
+        v->editSession.editor->editBuffer != editBuffer)
+      continue;
     v->editSession.editor->clearLineCache();
     v->refresh(0);
   }

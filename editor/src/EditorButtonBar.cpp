@@ -232,7 +232,8 @@ int View::taskLogSums() {
   if (editSession.editor) {
     // The first pass moved the cursor to the durations it wrote: back to the new entry.
     int32_t r = append ? entryRow : (lastNonBlank >= 2 ? lastNonBlank : 2);
-    editSession.editor->placeCursor(r, append ? entryColumn : editSession.editor->rowLength(r), false, false);
+    editSession.editor->placeCursor(r, append ? entryColumn : editSession.editor->rowLength(r),
+                                    false, false);
     efc(this, false);
     refresh(0);
   }

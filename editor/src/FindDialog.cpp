@@ -185,7 +185,8 @@ void onCommand(HWND dialog, View& v, int id, int code) {
     case FIND_REPLACE:
       if (!editing) return;
       storeTexts(dialog, v);
-      v.editSession.editor->repeatEdit(findReplace.dialogBackward != 0, shiftHeld || (GetKeyState(VK_SHIFT) < 0), false);
+      v.editSession.editor->repeatEdit(findReplace.dialogBackward != 0,
+                                       shiftHeld || (GetKeyState(VK_SHIFT) < 0), false);
       efc(&v, true);
       v.refresh(0);
       return;

@@ -195,7 +195,8 @@ int View::writeBackEdits() {
     b->editBuffer->lineCountAtStart = lines;
     for (int k = 0; k < viewCount; ++k) {
       View* v = viewList[k];
-      for (TextEditor* e : {v ? v->editSession.editor : nullptr, v ? v->editSession.pausedEditor : nullptr})
+      for (TextEditor* e :
+           {v ? v->editSession.editor : nullptr, v ? v->editSession.pausedEditor : nullptr})
         if (e && e->buffer() == b->editBuffer) e->clearLineCache();
     }
   }
@@ -276,8 +277,10 @@ int View::dropTextEditors(TextBlock* block) {
   for (int i = 0; i < viewCount; ++i) {
     View* v = viewList[i];
     if (!v) continue;
-    if (v->editSession.pausedEditor && v->editSession.pausedEditor->buffer() == buffer) destroyEditor(v->editSession.pausedEditor);
-    if (v->editSession.editor && v->editSession.editor->buffer() == buffer) destroyEditor(v->editSession.editor);
+    if (v->editSession.pausedEditor && v->editSession.pausedEditor->buffer() == buffer)
+      destroyEditor(v->editSession.pausedEditor);
+    if (v->editSession.editor && v->editSession.editor->buffer() == buffer)
+      destroyEditor(v->editSession.editor);
   }
   block->detachEditBuffer(buffer);
   return 0;
@@ -327,7 +330,8 @@ int View::saveOrRevertEdits(int mode, bool closeEditors, TextBlock* only) {
           buffer->clearUndo();
           for (int k = 0; k < viewCount; ++k) {
             View* v = viewList[k];
-            for (TextEditor* e : {v ? v->editSession.editor : nullptr, v ? v->editSession.pausedEditor : nullptr})
+            for (TextEditor* e :
+                 {v ? v->editSession.editor : nullptr, v ? v->editSession.pausedEditor : nullptr})
               if (e && e->buffer() == buffer) {
                 e->clearLineCache();
                 e->placeCursor(e->cursorRow(), e->cursorColumn(), false, false);

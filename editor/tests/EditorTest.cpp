@@ -1154,7 +1154,8 @@ TEST_F(Editor, CommitParksOnlyThisViewAndRefusalsGiveTheReason) {
   EXPECT_STREQ(store.lineText(store.blockAt(2)->firstLine + 2), "Bsecond");
   // The other view goes on editing on the rewritten store.
   other->editSession.editor->typeChar('C');
-  EXPECT_STREQ(other->editSession.editor->displayLine(other->editSession.editor->firstLine() + 2), "BCsecond ");
+  EXPECT_STREQ(other->editSession.editor->displayLine(other->editSession.editor->firstLine() + 2),
+               "BCsecond ");
 
   ASSERT_EQ(other->toggleEdit(0, nullptr, 0), 0);
   EXPECT_EQ(view->continueEdit(), 0);

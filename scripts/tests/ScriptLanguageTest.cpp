@@ -151,9 +151,12 @@ TEST_F(ScriptFixture, MasksParametersAndKeys) {
   copyString(view->state.findQuery.maskText, "$pathmask", sizeof view->state.findQuery.maskText);
   copyString(view->state.pathMask, "src", sizeof view->state.pathMask);
   view->scriptSession.scriptParamCount = 2;
-  copyString(view->scriptSession.scriptParams[0], "one", sizeof view->scriptSession.scriptParams[0]);
-  copyString(view->scriptSession.scriptParams[1], "two", sizeof view->scriptSession.scriptParams[1]);
-  copyString(view->scriptSession.scriptParamText, "one two", sizeof view->scriptSession.scriptParamText);
+  copyString(view->scriptSession.scriptParams[0], "one",
+             sizeof view->scriptSession.scriptParams[0]);
+  copyString(view->scriptSession.scriptParams[1], "two",
+             sizeof view->scriptSession.scriptParams[1]);
+  copyString(view->scriptSession.scriptParamText, "one two",
+             sizeof view->scriptSession.scriptParamText);
   ctrlHeld = true;
   struct Case {
     const char* text;

@@ -122,8 +122,10 @@ void View::onClipboardChange() {
   }
   if (c.fileNameMonitoring && chrome.clipUrlMenu && looksLikeNames(text)) {
     long lines = countLines(text);
-    std::snprintf(chrome.clipUrlMenu->texts[0], ClipUrlMenu::kTextChars + 1, "open %ld clip URLs", lines);
-    std::snprintf(chrome.clipUrlMenu->texts[1], ClipUrlMenu::kTextChars + 1, "append %ld clip URLs", lines);
+    std::snprintf(chrome.clipUrlMenu->texts[0], ClipUrlMenu::kTextChars + 1, "open %ld clip URLs",
+                  lines);
+    std::snprintf(chrome.clipUrlMenu->texts[1], ClipUrlMenu::kTextChars + 1, "append %ld clip URLs",
+                  lines);
     chrome.clipUrlMenu->visible = true;
     repaint(0);
   }

@@ -137,7 +137,8 @@ void writeChromeScreenLines(FILE* file, View* view) {
       const ButtonRect& r = view->chrome.switchPanel->boxes[i].rect;
       std::fprintf(file, "switch\t%d\t%d\t%d\t%d\t%d\t%s\t%s\n", i, static_cast<int>(r.left),
                    static_cast<int>(r.top), static_cast<int>(r.right - r.left),
-                   static_cast<int>(r.bottom - r.top), view->chrome.switchPanel->state(i) ? "on" : "off",
+                   static_cast<int>(r.bottom - r.top),
+                   view->chrome.switchPanel->state(i) ? "on" : "off",
                    view->chrome.switchPanel->labels[i].text);
     }
   }

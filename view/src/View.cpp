@@ -152,13 +152,15 @@ void View::setStoreInfo(bool moreThanOneText, bool namesOnPrefixLine) {
 // While a filter is open the view's lines are its rows (flag 1 asks for the store's lines).
 
 int64_t View::lineCount(int flags) {
-  if ((flags & 4) && editSession.editor && editSession.editor->buffer()) return (store ? store->lineCount() : 0) + editSession.editor->lineDelta();
+  if ((flags & 4) && editSession.editor && editSession.editor->buffer())
+    return (store ? store->lineCount() : 0) + editSession.editor->lineDelta();
   if ((flags & 1) == 0 && filterMode(false) != 0) return filter->rowCount;
   return store ? store->lineCount() : 0;
 }
 
 const char* View::lineText(int64_t line, int flags) {
-  if ((flags & 4) && editSession.editor && editSession.editor->buffer()) return editSession.editor->displayLine(line);
+  if ((flags & 4) && editSession.editor && editSession.editor->buffer())
+    return editSession.editor->displayLine(line);
   if ((flags & 1) == 0 && filterMode(false) != 0) {
     if (line < 0 || line >= filter->rowCount) return "[null5]";
     return filter->rows[line];
@@ -180,7 +182,8 @@ const char* View::rawLineText(int64_t line, int* length, bool raw) {
 }
 
 const uint16_t* View::lineFlags(int64_t line, int flags) {
-  if ((flags & 4) && editSession.editor && editSession.editor->buffer()) return editSession.editor->lineFlags(line);
+  if ((flags & 4) && editSession.editor && editSession.editor->buffer())
+    return editSession.editor->lineFlags(line);
   // The attribute word's low half is the line's flag word (little-endian words).
   uint16_t* spare = reinterpret_cast<uint16_t*>(&spareFlags[0]);
   if ((flags & 1) == 0 && filterMode(false) != 0) {
@@ -193,7 +196,8 @@ const uint16_t* View::lineFlags(int64_t line, int flags) {
 }
 
 const char* View::displayLine(int64_t line, int flags) {
-  if ((flags & 4) && editSession.editor && editSession.editor->buffer()) return editSession.editor->displayLine(line);
+  if ((flags & 4) && editSession.editor && editSession.editor->buffer())
+    return editSession.editor->displayLine(line);
   const char* text = lineText(line, flags & 1);
   // Lines with markup are drawn as their markup gives them.
   if (!(*lineFlags(line, flags & 1) & kMarkupBit)) return text;

@@ -546,7 +546,8 @@ void composeTextRow(View& v, const RowPass& pass, RowCarry& carry, int target, i
   int extra = sel.endExclusive ? 0 : 1;
   // An editor selection holds character indexes while the view edits.
   auto screenColumn = [&](int64_t atLine, int32_t column) {
-    return v.editSession.editor && sel.editor ? v.editSession.editor->columnOfIndex(atLine, column) : column;
+    return v.editSession.editor && sel.editor ? v.editSession.editor->columnOfIndex(atLine, column)
+                                              : column;
   };
   if (sel.endLine == -1 && sel.startColumn >= 0 && sel.endColumn >= 0 && sel.startLine == line) {
     int from = screenColumn(line, sel.startColumn) - offset;

@@ -121,10 +121,12 @@ void View::hideBookmarksWhileMoving(bool force) {
   BookmarkListVisibility& list = bookmarkListVisibility;
   if (openBookmarkSetNumber() <= 0 || bookmarkListMode() <= 0) return;
   if (!KNConfig::getBool(kScrollNoBookItem) || list.hidden != 0) return;
-  if (bookmarkSession.bookmarkListRect.left <= 0 || bookmarkSession.bookmarkListRect.bottom <= 0) return;
+  if (bookmarkSession.bookmarkListRect.left <= 0 || bookmarkSession.bookmarkListRect.bottom <= 0)
+    return;
   bool moving = mouseSurf.state != 0 || flyOver.speed != 0 || flyOver.stepsLeft > 0;
   if (!force && !moving) return;
-  bool overList = mouseX > bookmarkSession.bookmarkListRect.left && mouseY < bookmarkSession.bookmarkListRect.bottom + 30;
+  bool overList = mouseX > bookmarkSession.bookmarkListRect.left &&
+                  mouseY < bookmarkSession.bookmarkListRect.bottom + 30;
   if (overList) return;
   list.hidden = 2;
   list.keptWidth = clientWidth - bookmarkSession.bookmarkListRect.left + 50;
@@ -138,7 +140,8 @@ void View::reshowBookmarksAtMouse(POINT point) {
   if (list.keptWidth <= 0 || list.keptBottom <= 0) return;
   if (point.x < clientWidth - list.keptWidth) return;
   if (!bookmarkSession.bookmarkListAtBottom && bookmarkSession.bookmarkListRect.top > 0) {
-    if (point.y < bookmarkSession.bookmarkListRect.top + 10 || point.y > list.keptBottom + 20) return;
+    if (point.y < bookmarkSession.bookmarkListRect.top + 10 || point.y > list.keptBottom + 20)
+      return;
     if (bookmarkSession.bookmarkListRect.top >= list.keptBottom) return;
   } else if (bookmarkSession.bookmarkListAtBottom && point.y > list.keptBottom) {
     return;
@@ -158,10 +161,12 @@ void View::followColumn(int column, int64_t line) {
   int usable = clientWidth / charWidth - kFollowMargin;
   int64_t bandTop = (line - state.topline) * lineHeight;
   int64_t bandBottom = bandTop + lineHeight;
-  if (showsBookmarkList() && bandTop < bookmarkSession.bookmarkListRect.bottom) usable = bookmarkSession.bookmarkListRect.left / charWidth;
-  const ButtonRect* limits[] = {&chrome.saveButton,     &chrome.revertButton,      &chrome.saveAllButton,
-                                &chrome.dropAllButton,  &chrome.reeditFirstButton, &chrome.reeditNextButton,
-                                &chrome.stopEditButton, &chrome.stopMonitorButton};
+  if (showsBookmarkList() && bandTop < bookmarkSession.bookmarkListRect.bottom)
+    usable = bookmarkSession.bookmarkListRect.left / charWidth;
+  const ButtonRect* limits[] = {&chrome.saveButton,        &chrome.revertButton,
+                                &chrome.saveAllButton,     &chrome.dropAllButton,
+                                &chrome.reeditFirstButton, &chrome.reeditNextButton,
+                                &chrome.stopEditButton,    &chrome.stopMonitorButton};
   for (const ButtonRect* button : limits) {
     if (button->left <= kMinButtonLeft) continue;
     if (bandTop < button->top - lineHeight || bandBottom > button->bottom) continue;
@@ -193,7 +198,8 @@ int View::countTextsNamed(const char* wordList) {
 bool View::onlyIntroLoaded() { return startupDone && introOnly(); }
 
 void View::rememberEditedFile(const char* name, int64_t value) {
-  copyString(editSession.lastEditedFile.name, name ? name : "", sizeof editSession.lastEditedFile.name);
+  copyString(editSession.lastEditedFile.name, name ? name : "",
+             sizeof editSession.lastEditedFile.name);
   editSession.lastEditedFile.value = value;
 }
 

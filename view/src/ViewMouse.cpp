@@ -346,7 +346,8 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         mouseSurf.reset();
         return 1;
       }
-      bool onBarButton = chrome.hoverBar && chrome.hoverBar->mode != 0 && chrome.hoverBar->hitTest(s.x, s.y, true) != 0;
+      bool onBarButton = chrome.hoverBar && chrome.hoverBar->mode != 0 &&
+                         chrome.hoverBar->hitTest(s.x, s.y, true) != 0;
       bool click = within(press.left, s.x, s.y, kTolerance) && press.leftTime > 0 &&
                    press.leftTopLine >= 0 && std::abs(state.topline - press.leftTopLine) < 2 &&
                    now - press.leftTime < kClickMs;
@@ -482,7 +483,8 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       }
       if (s.row == headerRowCount() + 1 && KNConfig::getBool(ConfId::kUseContext) &&
           contextLine >= 0 && !filtered && !ctrlHeld && !shiftHeld && !altHeld &&
-          !(showsBookmarkList() && s.x >= bookmarkSession.bookmarkListRect.left && s.x < bookmarkSession.bookmarkListRect.right)) {
+          !(showsBookmarkList() && s.x >= bookmarkSession.bookmarkListRect.left &&
+            s.x < bookmarkSession.bookmarkListRect.right)) {
         undoSet(this, "goto context");
         state.topline = static_cast<int32_t>(clampLine(contextLine - headerRowCount() - 3));
         closeHoverBar(0, false);
@@ -721,7 +723,8 @@ LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
   }
   int level = 1;
   // Off the end-of-file button its alternation starts over: the next click goes to an end again.
-  if (chrome.fileEndMarked && !buttonHit(chrome.fileEndButton, x, y, true)) chrome.fileEndMarked = 0;
+  if (chrome.fileEndMarked && !buttonHit(chrome.fileEndButton, x, y, true))
+    chrome.fileEndMarked = 0;
   if (chrome.hoverBar && chrome.hoverBar->mode != 0) chrome.hoverBar->onMouseMove(x, y);
   if (press.editorMove) {
     press.editorMove = 0;
@@ -739,7 +742,8 @@ LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
     bool surfInstead = leftButtonHeld && !rightButtonHeld && !middleButtonHeld &&
                        std::abs(x - press.left.x) <= kTolerance &&
                        std::abs(y - press.left.y) > kTolerance + 1;
-    if (!surfInstead && !(chrome.hoverBar && chrome.hoverBar->mode != 0 && !chrome.hoverBar->keepOpen)) {
+    if (!surfInstead &&
+        !(chrome.hoverBar && chrome.hoverBar->mode != 0 && !chrome.hoverBar->keepOpen)) {
       trackSelection(selection.startLine, column, selection.mode, 4);
       if (selection.nonBlanks > 0) return 1;
     }
@@ -826,7 +830,8 @@ LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
         if (bookmarkSession.bookmarkTextMode != 1) level = 2;
         bookmarkSession.bookmarkTextMode = 1;
       } else if (bookmarkSession.bookmarkTextMode == 1) {
-        if (x < bookmarkSession.bookmarkListRect.left || x > bookmarkSession.bookmarkListRect.right) {
+        if (x < bookmarkSession.bookmarkListRect.left ||
+            x > bookmarkSession.bookmarkListRect.right) {
           bookmarkSession.bookmarkTextMode = 2;
         } else {
           bookmarkSession.bookmarkTextMode = 0;

@@ -156,7 +156,8 @@ void drawHeaderBand(View& view, HDC dc, int w, bool findActive) {
   if (drawIcon(dc, x, y0, findActive ? 59 : 47, &view.chrome.prevButton, iconHeight))
     x = view.chrome.prevButton.right + 1 + gap;
   if (view.hasFilePrefix())
-    drawIcon(dc, x + gap + 1, y0, view.isFileList() ? 68 : 67, &view.chrome.fileListButton, iconHeight);
+    drawIcon(dc, x + gap + 1, y0, view.isFileList() ? 68 : 67, &view.chrome.fileListButton,
+             iconHeight);
 }
 
 // The newest log lines at the bottom right, fading by age.
@@ -507,7 +508,8 @@ int View::paint(HWND window, int originX, int originY) {
   hideBookmarksWhileMoving(false);
   messageTop = messageLeft = 0;
   sideIconsBottom = 0;
-  bookmarkSession.bookmarkBar.left = bookmarkSession.bookmarkBar.top = bookmarkSession.bookmarkBar.rowHeight = bookmarkSession.bookmarkBar.lowerLimit = 0;
+  bookmarkSession.bookmarkBar.left = bookmarkSession.bookmarkBar.top =
+      bookmarkSession.bookmarkBar.rowHeight = bookmarkSession.bookmarkBar.lowerLimit = 0;
   bookmarkSession.bookmarkScroll = 0;
   paintFlags = 0;
   fillRect(dc, 0, 0, w, h, kWhite);

@@ -107,7 +107,8 @@ int drawHistoryIcons(View* view, HDC dc, int x, int y) {
   if (!forward || !back) return x;
   int forwardIcon = historyCanGoForward(view) ? 51 : 45;
   x -= forward->width + 5;
-  drawIcon(dc, x, y, forwardIcon, &view->chrome.forwardButton, scaledIconHeight(forwardIcon, 115, 200));
+  drawIcon(dc, x, y, forwardIcon, &view->chrome.forwardButton,
+           scaledIconHeight(forwardIcon, 115, 200));
   int backIcon = historyCanGoBack(view) ? 50 : 44;
   x -= back->width + 5;
   drawIcon(dc, x, y, backIcon, &view->chrome.backButton, scaledIconHeight(backIcon, 115, 200));
@@ -171,7 +172,8 @@ void drawTopBar(View* view, HDC dc, int w) {
   if (halfWide && bookmarkSet &&
       !(!stacked && !view->isWide() && view->gridColumn() == 0)) {
     x -= 48;
-    drawButton(view, "showbm", view->showsBookmarkList(), dc, x, y, &view->chrome.bookmarksButton, 40);
+    drawButton(view, "showbm", view->showsBookmarkList(), dc, x, y, &view->chrome.bookmarksButton,
+               40);
     showbm = true;
   }
   if (!halfWide && view->clientWidth >= 600) {
@@ -231,7 +233,8 @@ void drawTopBar(View* view, HDC dc, int w) {
     drawButton(view, "assist", assist, dc, x, y, &view->chrome.assistButton, 40);
     x -= 44;
     bool autoReload = KNConfig::getBool(ConfId::kAutoReload);
-    drawButton(view, autoReload ? "areload" : "reload", false, dc, x, y, &view->chrome.reloadButton, 40);
+    drawButton(view, autoReload ? "areload" : "reload", false, dc, x, y, &view->chrome.reloadButton,
+               40);
     if (reloadMark(x - 44)) x -= 44;
     int n = (KNConfig::getBool(ConfId::kLoadOffice) ? 1 : 0) +
             2 * (KNConfig::getBool(ConfId::kLoadPlainText) ? 1 : 0) +
@@ -248,7 +251,8 @@ void drawTopBar(View* view, HDC dc, int w) {
       int filterIcon = 62 + (view->filterMode(true) == 1 ? 1 : 0) + (view->autoFilter ? 2 : 0);
       if (const SkinRect* icon = skinIcon(filterIcon)) {
         x -= icon->width + 5;
-        drawIcon(dc, x, y, filterIcon, &view->chrome.filterButton, scaledIconHeight(filterIcon, 130, 200));
+        drawIcon(dc, x, y, filterIcon, &view->chrome.filterButton,
+                 scaledIconHeight(filterIcon, 130, 200));
       }
       if (!KNConfig::getBool(kShowSidebarId) && KNConfig::historyEnabled())
         x = drawHistoryIcons(view, dc, x, y);
@@ -279,7 +283,8 @@ void drawOptionBar(View* view, HDC dc, int w) {
     int x = w - 54;
     bool place1 = false;
     if (maskHasSequence(mask)) {
-      drawButton(view, "noseq", view->searchSeq == 0, dc, x, firstY, &view->chrome.sequenceButton, 40);
+      drawButton(view, "noseq", view->searchSeq == 0, dc, x, firstY, &view->chrome.sequenceButton,
+                 40);
       place1 = true;
     } else if (operatorPlaceReserved) {
       place1 = true;
@@ -307,7 +312,8 @@ void drawOptionBar(View* view, HDC dc, int w) {
     int px = w - 76;
     if (operatorPlaceReserved) {
       if (maskHasOperators(mask))
-        drawButton(view, "noops", view->allowOps == 0, dc, px, secondY, &view->chrome.operatorsButton, 40);
+        drawButton(view, "noops", view->allowOps == 0, dc, px, secondY,
+                   &view->chrome.operatorsButton, 40);
       px = w - 120;
     }
     if (view->searchHadHits)
@@ -320,14 +326,16 @@ void drawOptionBar(View* view, HDC dc, int w) {
     drawButton(view, "local", false, dc, px, secondY, &view->chrome.setPathButton, 40);
     if (wide || cols >= 80) {
       px -= 44;
-      drawButton(view, "ukeys", config.userKeys != 0, dc, px, secondY, &view->chrome.userKeysButton, 40);
+      drawButton(view, "ukeys", config.userKeys != 0, dc, px, secondY, &view->chrome.userKeysButton,
+                 40);
     }
     iconX = view->chrome.optionBarLeft - 11;
     iconR = firstY + 4;
   } else if (freeWidth >= 110 && cols > 39) {
     int x = w - 6 - 35;
     bool caseOn = view->state.findQuery.caseSensitive != 0;
-    drawRecorded(dc, caseOn ? kSkinCompactCaseOn : kSkinCompactCase, x, firstY, &view->chrome.caseButton);
+    drawRecorded(dc, caseOn ? kSkinCompactCaseOn : kSkinCompactCase, x, firstY,
+                 &view->chrome.caseButton);
     x -= 35;
     drawRecorded(dc, view->oneClickSearch ? kSkinCompactOneClickOn : kSkinCompactOneClick, x,
                  firstY, &view->chrome.searchSettingsButton);
@@ -354,7 +362,8 @@ void drawOptionBar(View* view, HDC dc, int w) {
   view->chrome.optionBarLeft = x - 5;
   x -= 62;
   drawIcon(dc, x, r - 2, view->state.findQuery.maskText[0] ? 58 : 46, &view->chrome.nextButton2, 0);
-  drawIcon(dc, x + 23, r - 2, view->state.findQuery.maskText[0] ? 59 : 47, &view->chrome.prevButton2, 0);
+  drawIcon(dc, x + 23, r - 2, view->state.findQuery.maskText[0] ? 59 : 47,
+           &view->chrome.prevButton2, 0);
   x -= 14;
   const char* digits = "--";
   int length = static_cast<int>(std::strlen(digits));
@@ -371,7 +380,8 @@ void drawOptionBar(View* view, HDC dc, int w) {
 
 // The view edits a text with unsaved changes: its own edit buffer is marked modified.
 bool editsModifiedText(const View* view) {
-  const EditBuffer* buffer = view->editSession.editor ? view->editSession.editor->buffer() : nullptr;
+  const EditBuffer* buffer =
+      view->editSession.editor ? view->editSession.editor->buffer() : nullptr;
   return buffer && buffer->modified;
 }
 
@@ -387,7 +397,8 @@ int drawEditButtons(View* view, HDC dc, int sx, int y) {
     drawRecorded(dc, kSkinRevert, sx + 40, y, &view->chrome.revertButton);
   } else if (view->active && edited > 0) {
     drawRecorded(dc, edited == 1 ? kSkinSave : kSkinSaveAll, sx, y, &view->chrome.saveAllButton);
-    drawRecorded(dc, edited == 1 ? kSkinRevert : kSkinDropAll, sx + 40, y, &view->chrome.dropAllButton);
+    drawRecorded(dc, edited == 1 ? kSkinRevert : kSkinDropAll, sx + 40, y,
+                 &view->chrome.dropAllButton);
   }
   editButtonsCaption(view, caption, sizeof caption);
   if (caption[0]) {
@@ -428,7 +439,8 @@ int drawEditButtons(View* view, HDC dc, int sx, int y) {
 // The network-text gauge of the first view when the top bar has no network-text button, below
 // the edit buttons: it fades out over the 2 s after the last network text came in.
 void drawNetTextGauge(View* view, HDC dc, int sx, int y) {
-  if (view->index != 0 || view->chrome.netTextButton.left >= 0 || !netTextReceiver.enabled()) return;
+  if (view->index != 0 || view->chrome.netTextButton.left >= 0 || !netTextReceiver.enabled())
+    return;
   const NetlogFollow& follow = netTextReceiver.followState;
   const SkinRect& gauge = follow.paused      ? kSkinNetGaugePaused
                           : follow.following ? kSkinNetGaugeFollow
@@ -573,7 +585,8 @@ void drawBookmarkPanel(View* view, HDC dc, int width, int height) {
   bool reachedEnd = false;
   if (listShown && font && rowH > 0) {
     if (!toggleDrawn && toggleAllowed) {
-      drawRecorded(dc, toggle, bx - 14, assist ? top - 16 : top - 8, &view->chrome.bookmarkScrollButton);
+      drawRecorded(dc, toggle, bx - 14, assist ? top - 16 : top - 8,
+                   &view->chrome.bookmarkScrollButton);
       toggleDrawn = true;
       top += 8;
       firstTop = bottom = top;
@@ -673,7 +686,8 @@ void drawBookmarkPanel(View* view, HDC dc, int width, int height) {
       drawRecorded(dc, kSkinAddScriptCall, x, y, &view->chrome.addScriptCallButton);
       // The remark adder keeps a 19 pixel gap: placed only 19 pixels left of the script-call
       // adder it would cover most of that 27 pixel sprite and take its clicks.
-      drawRecorded(dc, kSkinAddRemark, x - 19 - kSkinAddRemark.width, y, &view->chrome.addRemarkButton);
+      drawRecorded(dc, kSkinAddRemark, x - 19 - kSkinAddRemark.width, y,
+                   &view->chrome.addRemarkButton);
       // The panel ends below the two buttons.
       bottom = y + 19;
       view->bookmarkSession.bookmarkBar.lowerLimit = bottom;
@@ -762,11 +776,14 @@ void drawSideBar(View* view, HDC dc, int width, int height) {
     view->bookmarkSession.sidebarBesideBookmarks = 1;
   } else if (view->showsBookmarkList() && view->bookmarkSession.bookmarkBar.rowHeight > 0) {
     if (entries < 4) {
-      top = view->bookmarkSession.bookmarkBar.top + 38 + entries * view->bookmarkSession.bookmarkBar.rowHeight;
+      top = view->bookmarkSession.bookmarkBar.top + 38 +
+            entries * view->bookmarkSession.bookmarkBar.rowHeight;
       view->bookmarkSession.sidebarBesideBookmarks = 1;
     } else if (panelPass(view).rowsDrawn > 0) {
       int p = view->bookmarkSession.bookmarkBar.left;
-      if (view->bookmarkSession.bookmarkBar.tabsLeft > 0 && view->bookmarkSession.bookmarkBar.tabsLeft < p) p = view->bookmarkSession.bookmarkBar.tabsLeft;
+      if (view->bookmarkSession.bookmarkBar.tabsLeft > 0 &&
+          view->bookmarkSession.bookmarkBar.tabsLeft < p)
+        p = view->bookmarkSession.bookmarkBar.tabsLeft;
       if (p < sx + 10) sx = p - 10;
     }
   }

@@ -219,21 +219,25 @@ void drawUserControlButtons(View* view, HDC dc, int width) {
 void drawOverlays(View* view, HDC dc, int width, int height) {
   HFONT menuFont = fontSet.menufont;
   auto middle = [](const ButtonRect& r) { return (r.left + r.right) / 2; };
-  if (menuFont && view->chrome.loadMenu && view->chrome.loadMenu->visible && view->chrome.openButton.left >= 0) {
+  if (menuFont && view->chrome.loadMenu && view->chrome.loadMenu->visible &&
+      view->chrome.openButton.left >= 0) {
     bool longTexts = view->isWide();
-    view->chrome.loadMenu->layout(middle(view->chrome.openButton), view->chrome.openButton.bottom + 4, longTexts, dc,
-                           menuFont);
+    view->chrome.loadMenu->layout(middle(view->chrome.openButton),
+                                  view->chrome.openButton.bottom + 4, longTexts, dc, menuFont);
     view->chrome.loadMenu->draw(dc, menuFont, longTexts);
   }
-  const ButtonRect& clipAnchor = view->chrome.clipButton.left >= 0 ? view->chrome.clipButton : view->chrome.clipButton2;
-  if (menuFont && view->chrome.clipUrlMenu && view->chrome.clipUrlMenu->visible && clipAnchor.left >= 0) {
+  const ButtonRect& clipAnchor =
+      view->chrome.clipButton.left >= 0 ? view->chrome.clipButton : view->chrome.clipButton2;
+  if (menuFont && view->chrome.clipUrlMenu && view->chrome.clipUrlMenu->visible &&
+      clipAnchor.left >= 0) {
     view->chrome.clipUrlMenu->layout(middle(clipAnchor), clipAnchor.bottom + 4, dc, menuFont);
     view->chrome.clipUrlMenu->draw(dc, menuFont);
   }
   const ButtonRect& settings = view->chrome.searchSettingsButton;
-  if (menuFont && view->chrome.switchPanel && view->chrome.switchPanel->open && settings.left >= 0) {
-    view->chrome.switchPanel->layout(middle(settings), settings.top - 4, width - 2 * view->textLeft - 4,
-                              view->isWide(), dc, menuFont);
+  if (menuFont && view->chrome.switchPanel && view->chrome.switchPanel->open &&
+      settings.left >= 0) {
+    view->chrome.switchPanel->layout(middle(settings), settings.top - 4,
+                                     width - 2 * view->textLeft - 4, view->isWide(), dc, menuFont);
     view->chrome.switchPanel->draw(dc, menuFont);
   }
   if (view->chrome.hoverBar && view->chrome.hoverBar->mode != 0) view->chrome.hoverBar->draw(dc);

@@ -259,7 +259,8 @@ int View::applySelection(bool search, bool bookmark, char letter, int flags) {
     int to = selection.endColumn;
     if (selection.editor && editSession.editor && from >= 0 && to >= from) {
       // The editor keeps character indexes; the composed line has its TABs expanded.
-      int endColumn = editSession.editor->columnOfIndex(selection.startLine, selection.endExclusive ? to : to + 1);
+      int endColumn = editSession.editor->columnOfIndex(selection.startLine,
+                                                        selection.endExclusive ? to : to + 1);
       from = editSession.editor->columnOfIndex(selection.startLine, from);
       to = selection.endExclusive ? endColumn : endColumn - 1;
     }
@@ -445,10 +446,12 @@ void View::onControlUp() {
       // indexes, which a TAB before them sets apart.
       bool indexes = editSession.editor && selection.editor;
       reselection.line = selection.startLine;
-      reselection.startColumn = indexes ? editSession.editor->columnOfIndex(selection.startLine, selection.startColumn)
-                                        : selection.startColumn;
-      reselection.endColumn = indexes ? editSession.editor->columnOfIndex(selection.startLine, selection.endColumn)
-                                      : selection.endColumn;
+      reselection.startColumn =
+          indexes ? editSession.editor->columnOfIndex(selection.startLine, selection.startColumn)
+                  : selection.startColumn;
+      reselection.endColumn =
+          indexes ? editSession.editor->columnOfIndex(selection.startLine, selection.endColumn)
+                  : selection.endColumn;
       // The record's text too: a later double click takes the word from it.
       if (applySelection(false, false, 'x', 4) == 3)
         copyString(reselection.text, selectedWord, sizeof reselection.text);
@@ -460,7 +463,8 @@ void View::onControlUp() {
     saveSelection();
     applySelection(false, false, 'E', 0);
     restoreSelection();
-    if (editSession.editor && KNConfig::getBool(kAutoInsertItem)) (void)editSession.editor->pasteClip(false);
+    if (editSession.editor && KNConfig::getBool(kAutoInsertItem))
+      (void)editSession.editor->pasteClip(false);
   } else if (selection.mode == 0 && !(isEditing() && !selection.modifier)) {
     applySelection(false, false, 'c', 0);
   }
@@ -750,7 +754,8 @@ int View::reselectSaved() {
   if (editSession.editor) {
     selection.startColumn =
         editSession.editor->indexOfColumn(reselection.line, reselection.startColumn, nullptr);
-    selection.endColumn = editSession.editor->indexOfColumn(reselection.line, reselection.endColumn, nullptr);
+    selection.endColumn =
+        editSession.editor->indexOfColumn(reselection.line, reselection.endColumn, nullptr);
   }
   selection.editor = 1;
   selection.mode = 0;

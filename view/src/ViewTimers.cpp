@@ -79,7 +79,8 @@ void View::onTimer(UINT_PTR id) {
           if (chrome.balloon) chrome.balloon->clear();
         }
       }
-      if (hoverBarOpen() && mouseX != 0 && mouseY != 0) chrome.hoverBar->onMouseMove(mouseX, mouseY);
+      if (hoverBarOpen() && mouseX != 0 && mouseY != 0)
+        chrome.hoverBar->onMouseMove(mouseX, mouseY);
       // A message whose time is over leaves the status line now, not at the next key. The
       // first composition at or after the expiry still shows it (a search that ends then shows
       // it too); the next one, once a paint showed the message for its least time, shows the

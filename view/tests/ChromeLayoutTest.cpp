@@ -273,7 +273,8 @@ TEST_F(ChromeLayout, BookmarkPanelListsTheOpenSet) {
   drawBookmarkPanel(view.get(), dc, 1000, 700);
   drawSideBar(view.get(), dc, 1000, 700);
   DeleteDC(dc);
-  EXPECT_EQ(view->bookmarkSession.sidebarBesideBookmarks, 1) << "fewer than four entries: the side bar moves below";
+  EXPECT_EQ(view->bookmarkSession.sidebarBesideBookmarks, 1)
+      << "fewer than four entries: the side bar moves below";
   EXPECT_GE(view->chrome.everywhereButton.top, 40 + 14 + 38 + 3 * 12);
   int bx = 1000 - 78;
   EXPECT_EQ(view->chrome.setSelectorButton.left, bx - 9 * 21);
@@ -462,7 +463,8 @@ TEST_F(ChromeLayout, TopBarIconsKeepTheirWidthAtAShorterHeight) {
     EXPECT_EQ(view->chrome.filterButton.left >= 0, c.filterIcon);
     if (c.filterIcon) {
       EXPECT_EQ(view->chrome.filterButton.right - view->chrome.filterButton.left, filter->width);
-      EXPECT_EQ(view->chrome.filterButton.bottom - view->chrome.filterButton.top, filter->height * 130 / 200);
+      EXPECT_EQ(view->chrome.filterButton.bottom - view->chrome.filterButton.top,
+                filter->height * 130 / 200);
       EXPECT_EQ(view->chrome.filterButton.left - f.right, 5);
       EXPECT_EQ(view->chrome.openButton.left - view->chrome.filterButton.right, 5);
     } else {
@@ -528,7 +530,8 @@ TEST_F(ChromeLayout, AddButtonsFollowAListThatReachedItsEnd) {
     EXPECT_EQ(view->chrome.addScriptCallButton.left >= 0, c.adders);
     EXPECT_EQ(view->chrome.addRemarkButton.left >= 0, c.adders);
     if (c.adders) {
-      EXPECT_EQ(view->chrome.addScriptCallButton.top, view->bookmarkSession.bookmarkListRect.bottom - 19);
+      EXPECT_EQ(view->chrome.addScriptCallButton.top,
+                view->bookmarkSession.bookmarkListRect.bottom - 19);
       EXPECT_LE(view->chrome.addRemarkButton.right, view->chrome.addScriptCallButton.left);
     }
   }
@@ -562,7 +565,8 @@ TEST_F(ChromeLayout, SideBarKeepsLeftOfALongListOnlyWhenItDrewRows) {
     DeleteDC(dc);
     ASSERT_GE(view->chrome.everywhereButton.left, 0);
     EXPECT_EQ(view->bookmarkSession.sidebarBesideBookmarks, 0);
-    EXPECT_EQ(view->chrome.everywhereButton.right <= textX, c.leftOfList) << view->chrome.everywhereButton.right;
+    EXPECT_EQ(view->chrome.everywhereButton.right <= textX, c.leftOfList)
+        << view->chrome.everywhereButton.right;
   }
   endBookmarkPanel(savedPath);
 }
@@ -776,7 +780,8 @@ TEST_F(ChromeLayout, BookmarkRowColours) {
     view->resetButtonRects();
     drawBookmarkPanel(view.get(), dc, 1000, 700);
     GdiFlush();
-    int rowTop = view->bookmarkSession.bookmarkBar.top + view->bookmarkSession.bookmarkBar.rowHeight;
+    int rowTop =
+        view->bookmarkSession.bookmarkBar.top + view->bookmarkSession.bookmarkBar.rowHeight;
     EXPECT_EQ(GetPixel(dc, bx - 80, rowTop + 2), c.back);
     bool foreSeen = false;
     for (int y = rowTop; y < rowTop + 14 && !foreSeen; ++y) {

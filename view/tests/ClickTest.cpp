@@ -376,7 +376,8 @@ TEST_F(Clicks, AClickOnAWordOpensTheWordBar) {
     EXPECT_EQ(v.selection.mode, 1);
     // The seven word actions: search here, right, left; highlight, copy, bookmark, edit.
     std::vector<int> icons;
-    for (int i = 0; i < v.chrome.hoverBar->buttonCount; ++i) icons.push_back(v.chrome.hoverBar->buttons[i].icon);
+    for (int i = 0; i < v.chrome.hoverBar->buttonCount; ++i)
+      icons.push_back(v.chrome.hoverBar->buttons[i].icon);
     EXPECT_EQ(icons, (std::vector<int>{0, 2, 1, 9, 8, 10, 34}));
     // The bar lies around the press: its search button above, the copy button below it.
     EXPECT_LT(v.chrome.hoverBar->buttons[0].y, static_cast<int16_t>(HIWORD(where)));

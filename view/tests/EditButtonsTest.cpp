@@ -66,10 +66,11 @@ protected:
     struct Named {
       const ButtonRect& rect;
       const char* name;
-    } buttons[] = {{v.chrome.saveButton, "save"},          {v.chrome.revertButton, "revert"},
-                   {v.chrome.saveAllButton, "saveall"},    {v.chrome.dropAllButton, "dropall"},
-                   {v.chrome.reeditFirstButton, "reedit"}, {v.chrome.reeditNextButton, "reeditnext"},
-                   {v.chrome.stopEditButton, "stop"}};
+    } buttons[] = {
+        {v.chrome.saveButton, "save"},          {v.chrome.revertButton, "revert"},
+        {v.chrome.saveAllButton, "saveall"},    {v.chrome.dropAllButton, "dropall"},
+        {v.chrome.reeditFirstButton, "reedit"}, {v.chrome.reeditNextButton, "reeditnext"},
+        {v.chrome.stopEditButton, "stop"}};
     for (const Named& b : buttons)
       if (b.rect.left >= 0) out += std::string(b.name) + " ";
     char caption[64];
@@ -107,7 +108,8 @@ TEST_F(EditButtons, NetTextGaugeStandsBelowTheEditButtons) {
   EXPECT_EQ(gauge.top, view(0).chrome.stopEditButton.bottom + 6) << "editing";
   ASSERT_EQ(view(0).commitEdit(1), 0);
   (void)drawn();
-  EXPECT_EQ(gauge.top, view(0).chrome.reeditFirstButton.bottom + 6) << "a changed text, not editing";
+  EXPECT_EQ(gauge.top, view(0).chrome.reeditFirstButton.bottom + 6)
+      << "a changed text, not editing";
 }
 
 }  // namespace

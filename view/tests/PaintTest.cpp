@@ -506,8 +506,9 @@ TEST(PaintHelpers, ResetButtonRectsHidesEverySlot) {
   view->chrome.controlButtons[49].set(1, 2, 3, 4);
   view->chrome.infoRect.set(1, 2, 3, 4);
   view->resetButtonRects();
-  for (const ButtonRect* r : {&view->chrome.closeButton, &view->chrome.lineEndButton, &view->chrome.stopShiftButton,
-                              &view->chrome.controlButtons[49], &view->chrome.infoRect}) {
+  for (const ButtonRect* r :
+       {&view->chrome.closeButton, &view->chrome.lineEndButton, &view->chrome.stopShiftButton,
+        &view->chrome.controlButtons[49], &view->chrome.infoRect}) {
     EXPECT_EQ(r->left, -1);
     EXPECT_EQ(r->bottom, -1);
   }

@@ -150,7 +150,8 @@ TEST_F(ViewList, CommandsReachEveryView) {
 TEST_F(ViewList, AnyViewEditingLooksAtTheActiveEditors) {
   makeViews(2);
   EXPECT_FALSE(anyViewEditing());
-  view(1).editSession.pausedEditor = new TextEditor;  // editors without a text, deleted with the view
+  view(1).editSession.pausedEditor =
+      new TextEditor;  // editors without a text, deleted with the view
   EXPECT_FALSE(anyViewEditing());
   view(1).editSession.editor = new TextEditor;
   EXPECT_TRUE(anyViewEditing());

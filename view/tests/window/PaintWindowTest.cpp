@@ -507,7 +507,8 @@ TEST_F(PaintWindow, InfoBoxIsFramedAndRecorded) {
   repaint();
   ASSERT_GE(view->chrome.infoRect.left, 0);
   EXPECT_EQ(pixel(view->chrome.infoRect.left + 3, view->chrome.infoRect.bottom - 3), 0xFFFFC8u);
-  EXPECT_EQ(pixel(view->chrome.infoRect.left - 4, view->chrome.infoRect.top + 5), 0x000000u) << "frame";
+  EXPECT_EQ(pixel(view->chrome.infoRect.left - 4, view->chrome.infoRect.top + 5), 0x000000u)
+      << "frame";
   view->chrome.infoBox.text[0] = 0;
 }
 
@@ -579,8 +580,8 @@ TEST_F(PaintWindow, ChromeOverTheTextRowsStaysWhole) {
     SkinRect sprite;
   } cases[] = {
       // A bookmark location but no set open: the toggle of the list waits for the rows.
-      {"list toggle", [] { (void)KNConfig::setString(119, "Z:\\bm"); }, view->chrome.bookmarkScrollButton,
-       kSkinBookmarkScroll},
+      {"list toggle", [] { (void)KNConfig::setString(119, "Z:\\bm"); },
+       view->chrome.bookmarkScrollButton, kSkinBookmarkScroll},
       {"message icon while the event log shows", [] { eventLogDisplay.mode = 1; },
        view->chrome.eventLogButton, kSkinEventLogShown},
       {"hotkey editor of a store of several texts", [&] { view->setStoreInfo(true, false); },
