@@ -42,7 +42,7 @@ uint32_t shownSetsMask() {
 }
 
 bool View::bookmarkBarHit(int32_t x, int32_t y, bool deleteClick, int dragMode, int* rowOut) {
-  BookmarkBar& bar = bookmarkBar;
+  BookmarkSession::BookmarkBar& bar = bookmarkSession.bookmarkBar;
   if (bar.left == 0 || x < bar.left || x > bar.right + 50 || y < bar.top || bar.rowHeight <= 0) return false;
   bool wide = isTwoThirdsWide();
   bool deleteZone = wide && x > bar.right + 22;
@@ -120,7 +120,7 @@ bool View::bookmarkBarHit(int32_t x, int32_t y, bool deleteClick, int dragMode, 
 }
 
 bool View::clickSetTab(int32_t x, int32_t y, int* setOut) {
-  BookmarkBar& bar = bookmarkBar;
+  BookmarkSession::BookmarkBar& bar = bookmarkSession.bookmarkBar;
   if (bar.tabsLeft == 0 || x < bar.tabsLeft || y < bar.tabsTop || y > bar.tabsTop + kTabHeight) return false;
   int slot = (x - bar.tabsLeft) * 10 / 213;
   if (slot > 8) return false;
@@ -147,8 +147,8 @@ bool View::clickSetTab(int32_t x, int32_t y, int* setOut) {
 }
 
 void View::onBookmarkPressTimer() {
-  int pressed = bookmarkBar.pressedEntry;
-  bookmarkBar.pressedEntry = -1;
+  int pressed = bookmarkSession.bookmarkBar.pressedEntry;
+  bookmarkSession.bookmarkBar.pressedEntry = -1;
   if (!leftButtonHeld || pressed < 0 || !hwnd) return;
   POINT p;
   if (!GetCursorPos(&p) || !ScreenToClient(hwnd, &p)) return;
@@ -158,11 +158,11 @@ void View::onBookmarkPressTimer() {
 }
 
 void View::startBarDrag(int32_t x, int32_t y) {
-  bookmarkBar.dragging = 1;
+  bookmarkSession.bookmarkBar.dragging = 1;
   setCursorTo(programCursors.hand);
-  bookmarkBar.dragX = x;
-  bookmarkBar.dragY = y;
-  bookmarkBar.dragSteps = 0;
+  bookmarkSession.bookmarkBar.dragX = x;
+  bookmarkSession.bookmarkBar.dragY = y;
+  bookmarkSession.bookmarkBar.dragSteps = 0;
 }
 
 void View::dragOverBar(int32_t x, int32_t y) {
@@ -172,31 +172,31 @@ void View::dragOverBar(int32_t x, int32_t y) {
     return;
   }
   setCursorTo(programCursors.hand);
-  int32_t previousX = bookmarkBar.dragX;
-  bookmarkBar.dragX = x;
-  bookmarkBar.dragY = y;
+  int32_t previousX = bookmarkSession.bookmarkBar.dragX;
+  bookmarkSession.bookmarkBar.dragX = x;
+  bookmarkSession.bookmarkBar.dragY = y;
   int sel = bookmarkTable.selected;
   if (row != sel) {
-    bookmarkBar.dragSteps = 0;
+    bookmarkSession.bookmarkBar.dragSteps = 0;
     moveBookmark(row < sel ? 'u' : 'd', false);
     return;
   }
-  if (x > previousX) ++bookmarkBar.dragSteps;
-  else if (x < previousX) --bookmarkBar.dragSteps;
-  if (bookmarkBar.dragSteps > 5) {
+  if (x > previousX) ++bookmarkSession.bookmarkBar.dragSteps;
+  else if (x < previousX) --bookmarkSession.bookmarkBar.dragSteps;
+  if (bookmarkSession.bookmarkBar.dragSteps > 5) {
     moveBookmark('r', false);
-    bookmarkBar.dragSteps = 0;
-  } else if (bookmarkBar.dragSteps < -5) {
+    bookmarkSession.bookmarkBar.dragSteps = 0;
+  } else if (bookmarkSession.bookmarkBar.dragSteps < -5) {
     moveBookmark('l', false);
-    bookmarkBar.dragSteps = 0;
+    bookmarkSession.bookmarkBar.dragSteps = 0;
   }
 }
 
 void View::cancelBarDrag() {
-  bookmarkBar.dragging = 0;
+  bookmarkSession.bookmarkBar.dragging = 0;
   setBarCursor(2161);
-  bookmarkBar.dragX = bookmarkBar.dragY = 0;
-  bookmarkBar.dragSteps = 0;
+  bookmarkSession.bookmarkBar.dragX = bookmarkSession.bookmarkBar.dragY = 0;
+  bookmarkSession.bookmarkBar.dragSteps = 0;
 }
 
 bool View::dragTargetView(int32_t startX, int32_t x) {

@@ -46,11 +46,11 @@ bool controlRanRecently(int slot) {
 int splitScriptParameters(View* view, const char* text) {
   char all[191];
   copyString(all, text ? text : "", sizeof all);
-  copyString(view->scriptParamText, all, sizeof view->scriptParamText);
-  view->scriptParamCount = 0;
-  for (auto& p : view->scriptParams) p[0] = 0;
+  copyString(view->scriptSession.scriptParamText, all, sizeof view->scriptSession.scriptParamText);
+  view->scriptSession.scriptParamCount = 0;
+  for (auto& p : view->scriptSession.scriptParams) p[0] = 0;
   const char* p = all;
-  while (*p && view->scriptParamCount < 10) {
+  while (*p && view->scriptSession.scriptParamCount < 10) {
     while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
     if (!*p) break;
     const char* start = p;
@@ -69,7 +69,7 @@ int splitScriptParameters(View* view, const char* text) {
     }
     size_t n = static_cast<size_t>(end - start);
     if (n > 190) n = 190;
-    char* target = view->scriptParams[view->scriptParamCount++];
+    char* target = view->scriptSession.scriptParams[view->scriptSession.scriptParamCount++];
     std::memcpy(target, start, n);
     target[n] = 0;
   }

@@ -17,16 +17,16 @@ int ringSize() { return KNConfig::historyMaxSteps(); }
 }  // namespace
 
 HistoryRing* historyRingOf(View* view) {
-  if (!view->history) {
-    view->history = new (std::nothrow) HistoryRing();
-    if (!view->history) logError(0, "no memory for the view history");
+  if (!view->bookmarkSession.history) {
+    view->bookmarkSession.history = new (std::nothrow) HistoryRing();
+    if (!view->bookmarkSession.history) logError(0, "no memory for the view history");
   }
-  return view->history;
+  return view->bookmarkSession.history;
 }
 
 void freeHistoryRing(View* view) {
-  delete view->history;
-  view->history = nullptr;
+  delete view->bookmarkSession.history;
+  view->bookmarkSession.history = nullptr;
 }
 
 int View::historySlot(int i) const {
@@ -143,9 +143,9 @@ bool View::canStepBack() { return undoUse(this, true) != 0; }
 bool View::canStepForward() { return stepForward(true) != 0; }
 
 void clearHistory(View* view) {
-  if (!view->history) return;
-  for (ViewState& slot : view->history->slots) slot.valid = 0;
-  view->history->current = 0;
+  if (!view->bookmarkSession.history) return;
+  for (ViewState& slot : view->bookmarkSession.history->slots) slot.valid = 0;
+  view->bookmarkSession.history->current = 0;
 }
 
 void clearHistoryOnResize(int oldSize) {

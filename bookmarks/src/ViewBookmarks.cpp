@@ -323,9 +323,9 @@ const char* View::bookmarkTitle(const ViewState* entry, int skip) {
   return titleBuffer;
 }
 
-void View::setMaskOrigin(int32_t origin) { maskOriginKind = origin; }
+void View::setMaskOrigin(int32_t origin) { bookmarkSession.maskOriginKind = origin; }
 
-int32_t View::maskOrigin() const { return maskOriginKind; }
+int32_t View::maskOrigin() const { return bookmarkSession.maskOriginKind; }
 
 int View::applyState(int index, bool restrictPath, bool storeStep) {
   int32_t tabBefore = state.tabSize;
@@ -441,7 +441,7 @@ int View::applyState(int index, bool restrictPath, bool storeStep) {
   // A state read from a file carries its masks as text: the parsed queries follow them.
   prepareQueries(false);
   state.noHitSuppressed = 1;
-  stateRestored = 1;
+  bookmarkSession.stateRestored = 1;
   setMaskOrigin(2);
   recompose(2125);
   repaint(2125);

@@ -49,10 +49,10 @@ protected:
         view->dropTextEditors(b);
       }
     }
-    delete view->editor;
-    view->editor = nullptr;
-    delete view->pausedEditor;
-    view->pausedEditor = nullptr;
+    delete view->editSession.editor;
+    view->editSession.editor = nullptr;
+    delete view->editSession.pausedEditor;
+    view->editSession.pausedEditor = nullptr;
     textStore.clear();
     std::error_code ignored;
     fs::remove_all(kFolder, ignored);
@@ -133,9 +133,9 @@ TEST_F(BookmarkReload, BookmarkLeftBehindTheTextsIsFoundAgainInItsText) {
   TextBlock* z = textStore.blockAt(2);
   addPlace(at("zed-18"), "eighteen");
   ASSERT_EQ(view->toggleEdit(4, z, 0), 0);
-  ASSERT_NE(view->editor, nullptr);
-  view->editor->placeCursor(2, 0, false, false);
-  for (int i = 0; i < 10; ++i) view->editor->onCommand(kDeleteRowCommand);
+  ASSERT_NE(view->editSession.editor, nullptr);
+  view->editSession.editor->placeCursor(2, 0, false, false);
+  for (int i = 0; i < 10; ++i) view->editSession.editor->onCommand(kDeleteRowCommand);
   ASSERT_EQ(view->commitEdit(1), 0);
   ASSERT_EQ(at("zed-9"), -1) << "the first ten rows are gone";
   ASSERT_GE(bookmarkTable.entries[0].spotline, textStore.lineCount());

@@ -120,44 +120,44 @@ void logHoverText(const char* text) {
 // The hint lines logged after a button's hover help was shown.
 void logHintLines(View* view, const ButtonRect* button) {
   auto line = [](const char* text) { logMessage("%s", text); };
-  if (button == &view->filterToggleButton) {
+  if (button == &view->chrome.filterToggleButton) {
     if (view->autoFilter) line("Left click to toggle current filter.");
     line("!CTRL click to toggle details (CTRL+D).");
     if (!view->autoFilter) line("!Right click for autofilter (CTRL+SHIFT+A).");
-  } else if (button == &view->autoResetButton) {
+  } else if (button == &view->chrome.autoResetButton) {
     line("!INSERT or SHIFT+BACKSPACE clears the find mask.");
-  } else if (button == &view->reloadButton) {
+  } else if (button == &view->chrome.reloadButton) {
     line("!Right click for autoreload (CTRL+SHIFT+L).");
     line("!CTRL+F5 to reload selected file only.");
-  } else if (button == &view->optionsButton) {
+  } else if (button == &view->chrome.optionsButton) {
     line("!Right click to edit config file instantly.");
     line("!SHIFT click to reload config file changes.");
-  } else if (button == &view->resultLineButton) {
+  } else if (button == &view->chrome.resultLineButton) {
     line("!in filter view: toggles highlight of all word hits.");
     line("!or press CTRL twice on a word to set it highlighted.");
-  } else if (button == &view->caseButton) {
+  } else if (button == &view->chrome.caseButton) {
     line("!Right click to toggle word highlight case sensitivity.");
     line(view->punctSearch ? "!SHIFT click to ignore punctuation on search."
                            : "![blue] Punctuation is ignored. SHIFT click to toggle.");
     line(view->accentSearch ? "!CTRL click to ignore accents on search."
                             : "![blue] Accents are ignored. CTRL click to toggle.");
-  } else if (button == &view->searchSettingsButton) {
+  } else if (button == &view->chrome.searchSettingsButton) {
     line(view->markExcluded ? "!Right click to show excluded text normal."
                             : "!Right click to gray out excluded text.");
-  } else if (button == &view->findDialogButton) {
+  } else if (button == &view->chrome.findDialogButton) {
     line("!To search without dialog, just type a word.");
     line("!Or hold SHIFT, then click on word(s) to search.");
-  } else if (button == &view->openButton) {
+  } else if (button == &view->chrome.openButton) {
     line("!Right click for extended Open dialog.");
     line("!SHIFT click to use the file selection dialog.");
-  } else if (button == &view->postponedReloadButton) {
+  } else if (button == &view->chrome.postponedReloadButton) {
     line("!reload files using the autoreload filter.");
-  } else if (button == &view->frameModeButton) {
+  } else if (button == &view->chrome.frameModeButton) {
     line("!SHIFT or RIGHT click to toggle overscan mode.");
-  } else if (button == &view->saveButton) {
+  } else if (button == &view->chrome.saveButton) {
     line("!SHIFT click to save then reedit next changed.");
     line("!CONTROL click to save all changed files.");
-  } else if (button == &view->revertButton) {
+  } else if (button == &view->chrome.revertButton) {
     line("!SHIFT to revert then reedit next changed.");
     line("!CONTROL click to revert all changed files.");
   }
@@ -184,16 +184,16 @@ bool View::buttonHit(ButtonRect& button, int32_t x, int32_t y, bool probe) {
 
 bool View::hoverHelpFor(ButtonRect& button, int32_t x, int32_t y, const char* text,
                         bool notLogged) {
-  bool eventLog = &button == &eventLogButton;
-  bool counts = active || &button == &bookmarkScrollButton;
+  bool eventLog = &button == &chrome.eventLogButton;
+  bool counts = active || &button == &chrome.bookmarkScrollButton;
   if (counts && !leftButtonHeld && !rightButtonHeld && buttonHit(button, x, y, true)) {
     int64_t now = platformSeams.now();
     if (button.hoverStamp == 0) {
       // The list shown while the pointer is over it stays shown once the pointer reaches its
       // scroll toggle. The toggle's help waits for the next move, which comes as a first moment
       // again and arms the delay.
-      if (&button == &bookmarkScrollButton && bookmarkTextMode == 1) {
-        bookmarkTextMode = 2;
+      if (&button == &chrome.bookmarkScrollButton && bookmarkSession.bookmarkTextMode == 1) {
+        bookmarkSession.bookmarkTextMode = 2;
         refresh(0);
         if (masterFrame.stacked) repaintOtherViews();
         return true;
@@ -211,11 +211,12 @@ bool View::hoverHelpFor(ButtonRect& button, int32_t x, int32_t y, const char* te
       return true;
     }
     int64_t elapsed = now - button.hoverStamp;
-    int64_t lifetime = &button == &statsButton ? kStatsLifetimeMs : kHoverLifetimeMs;
+    int64_t lifetime = &button == &chrome.statsButton ? kStatsLifetimeMs : kHoverLifetimeMs;
     if (elapsed <= kHoverDelayMs || elapsed >= lifetime) return true;
     if (!text) text = "";
     setAssistText(text[0] == '!' ? text + 1 : text);
-    if (balloon && &button == &statsButton) balloon->lifetimeMs = static_cast<int32_t>(kStatsLifetimeMs);
+    if (chrome.balloon && &button == &chrome.statsButton)
+      chrome.balloon->lifetimeMs = static_cast<int32_t>(kStatsLifetimeMs);
     if (button.shown) return false;
     button.shown = 1;
     if (!notLogged) logHoverText(text[0] == '!' ? text + 1 : text);
@@ -245,173 +246,190 @@ void View::addNetTextMarker() {
 }
 
 bool View::pickHoverHelp(int32_t x, int32_t y) {
-  if (balloon) {
-    if (balloon->requestedOrShown()) {
-      balloon->trackMouse(x, y);
-      if (balloon->requestedOrShown()) return true;
+  if (chrome.balloon) {
+    if (chrome.balloon->requestedOrShown()) {
+      chrome.balloon->trackMouse(x, y);
+      if (chrome.balloon->requestedOrShown()) return true;
       // The balloon left: take it off the screen now, not at some later paint, so that it
       // neither stays nor stands over the next button.
       repaint(0);
     }
-    if (balloon->state == 4 && platformSeams.now() - balloon->leaveTime > kFixedBalloonMs) balloon->clear();
+    if (chrome.balloon->state == 4 &&
+        platformSeams.now() - chrome.balloon->leaveTime > kFixedBalloonMs)
+      chrome.balloon->clear();
   }
-  if (hoverBar && hoverBar->mode != 0) return false;
-  if (loadMenu && loadMenu->visible) {
+  if (chrome.hoverBar && chrome.hoverBar->mode != 0) return false;
+  if (chrome.loadMenu && chrome.loadMenu->visible) {
     for (int i = 0; i < LoadMenu::kEntries; ++i)
-      if (hoverHelpFor(loadMenu->entries[i].rect, x, y, loadMenuHelp[i], true)) return true;
+      if (hoverHelpFor(chrome.loadMenu->entries[i].rect, x, y, loadMenuHelp[i], true)) return true;
   }
-  if (clipUrlMenu && clipUrlMenu->visible) {
+  if (chrome.clipUrlMenu && chrome.clipUrlMenu->visible) {
     for (int i = 0; i < ClipUrlMenu::kEntries; ++i)
-      if (hoverHelpFor(clipUrlMenu->entries[i].rect, x, y, clipUrlMenuHelp[i], true)) return true;
+      if (hoverHelpFor(chrome.clipUrlMenu->entries[i].rect, x, y, clipUrlMenuHelp[i], true))
+        return true;
   }
-  if (switchPanel && switchPanel->open) {
+  if (chrome.switchPanel && chrome.switchPanel->open) {
     for (int i = 0; i < SwitchPanel::kSwitches; ++i) {
       const char* help = expandCodeText(switchPanelHelp[i]);
-      if (hoverHelpFor(switchPanel->labels[i].rect, x, y, help, true)) return true;
-      if (hoverHelpFor(switchPanel->boxes[i].rect, x, y, help, true)) return true;
+      if (hoverHelpFor(chrome.switchPanel->labels[i].rect, x, y, help, true)) return true;
+      if (hoverHelpFor(chrome.switchPanel->boxes[i].rect, x, y, help, true)) return true;
     }
   }
   char* scratch = formatBuffer;
   auto h = [&](ButtonRect& button, const char* text, bool notLogged = false) {
     return hoverHelpFor(button, x, y, text, notLogged);
   };
-  if (h(reloadButton, "Reload changed files (F5) @(reload)")) return true;
-  if (h(postponedReloadButton, "Run postponed autoreload @(dreload)")) return true;
-  if (largeReloadButton.left >= 0) {
+  if (h(chrome.reloadButton, "Reload changed files (F5) @(reload)")) return true;
+  if (h(chrome.postponedReloadButton, "Run postponed autoreload @(dreload)")) return true;
+  if (chrome.largeReloadButton.left >= 0) {
     std::snprintf(scratch, kMessageSize, "Reload %ld skipped large files (%ld mb) @(dreload)",
                   static_cast<long>(skippedReloads), static_cast<long>(skippedReloadMb));
-    if (h(largeReloadButton, scratch)) return true;
+    if (h(chrome.largeReloadButton, scratch)) return true;
   }
-  if (h(closeButton, "Close current view. Add SHIFT to close all. (ESC) @(closeview)")) return true;
-  if (h(minimizeButton, "Minimize all windows (F12)")) return true;
-  if (h(fullscreenButton, "Toggle fullscreen size (F1) @(fullscr)")) return true;
-  if (h(tilingButton, stacked() ? "Select vertical tiling (F2) @(htile)"
+  if (h(chrome.closeButton, "Close current view. Add SHIFT to close all. (ESC) @(closeview)"))
+    return true;
+  if (h(chrome.minimizeButton, "Minimize all windows (F12)")) return true;
+  if (h(chrome.fullscreenButton, "Toggle fullscreen size (F1) @(fullscr)")) return true;
+  if (h(chrome.tilingButton, stacked() ? "Select vertical tiling (F2) @(htile)"
                                 : "Select horizontal tiling (F2) @(htile)"))
     return true;
-  if (h(newViewButton, "Create another view @(mkview)")) return true;
-  if (h(frameModeButton,
+  if (h(chrome.newViewButton, "Create another view @(mkview)")) return true;
+  if (h(chrome.frameModeButton,
         "Toggle window frame mode\nRight click for fixed size\noverscan mode\nShift click for "
         "gaps @(wfm)"))
     return true;
-  if (h(cycleButton, stacked() ? "Cycle views up" : "Cycle views left")) return true;
-  if (h(caseButton, "Toggle case sensitive search (F7) @(fcase)")) return true;
-  if (h(bookmarksButton, "Hide or show bookmarks (CTRL+Q) @(bm)")) return true;
-  if (h(helpButton, "Display help text")) return true;
-  if (h(optionsButton, "Open options dialog.\nRight click to edit\nthe config file.")) return true;
-  if (h(openButton, "Open directory or file (CTRL+O) @(open)")) return true;
-  if (h(openButton2, "Open directory or file (CTRL+O) @(open)")) return true;
-  if (h(officeButton, "Load text from office files like .docx .xlsx .odt .ods ...")) return true;
-  if (h(plainTextButton, "Load text from plain text files like .txt, readme, .cpp, .hpp ..."))
+  if (h(chrome.cycleButton, stacked() ? "Cycle views up" : "Cycle views left")) return true;
+  if (h(chrome.caseButton, "Toggle case sensitive search (F7) @(fcase)")) return true;
+  if (h(chrome.bookmarksButton, "Hide or show bookmarks (CTRL+Q) @(bm)")) return true;
+  if (h(chrome.helpButton, "Display help text")) return true;
+  if (h(chrome.optionsButton, "Open options dialog.\nRight click to edit\nthe config file."))
     return true;
-  if (h(clipButton, "Load clipboard contents @(lclip)")) return true;
-  if (h(clipButton2, "Load clipboard contents @(lclip)")) return true;
-  if (netTextButton.left >= 0) {
+  if (h(chrome.openButton, "Open directory or file (CTRL+O) @(open)")) return true;
+  if (h(chrome.openButton2, "Open directory or file (CTRL+O) @(open)")) return true;
+  if (h(chrome.officeButton, "Load text from office files like .docx .xlsx .odt .ods ..."))
+    return true;
+  if (h(chrome.plainTextButton,
+        "Load text from plain text files like .txt, readme, .cpp, .hpp ..."))
+    return true;
+  if (h(chrome.clipButton, "Load clipboard contents @(lclip)")) return true;
+  if (h(chrome.clipButton2, "Load clipboard contents @(lclip)")) return true;
+  if (chrome.netTextButton.left >= 0) {
     std::snprintf(scratch, kMessageSize,
                   "Show or pause network text.\nRight click to toggle follow.\nSHIFT+click to "
                   "clear.\nCTRL+click adds marker.\nCurrent port is %d. @(netlog)\n",
                   netTextReceiver.isReady() ? netTextReceiver.port()
                                             : static_cast<int>(KNConfig::getInt(ConfId::kNetTextReceivePort)));
-    if (h(netTextButton, scratch)) {
+    if (h(chrome.netTextButton, scratch)) {
       netTextReceiver.lastInputTick = getTickMs();  // the gauge shows itself while pointed at
       return true;
     }
   }
-  if (h(assistButton, "Toggle assistance mode\n(popup menus on text selection) @(assist)"))
+  if (h(chrome.assistButton, "Toggle assistance mode\n(popup menus on text selection) @(assist)"))
     return true;
-  if (h(loadFilterButton, "File Loading Filter @(flf)")) return true;
-  if (h(loadSettingsButton, "Edit all File Loading Filter settings @(flf)")) return true;
-  if (h(eventLogButton,
+  if (h(chrome.loadFilterButton, "File Loading Filter @(flf)")) return true;
+  if (h(chrome.loadSettingsButton, "Edit all File Loading Filter settings @(flf)")) return true;
+  if (h(chrome.eventLogButton,
         eventLogDisplay.shown ? "Hide event log. @(mlog)" : "Show event log. @(mlog)", true))
     return true;
-  if (h(operatorsButton, "Disable AND OR NOT * search operators (CTRL+F4). @(ops)")) return true;
-  if (h(filterToggleButton, "Toggle filtered view\n(F4 or CTRL+A). @(fview)")) return true;
-  if (h(tabsButton, "Show TABs and Spaces (CTRL+T). @(showtab)")) return true;
-  if (h(resultLineButton, "Highlight full search result line (Ctrl+Shift+H).")) return true;
-  if (h(sequenceButton, "Ignore word sequence on search (SHIFT+F4). @(fseq)")) return true;
-  if (h(focusButton, "Toggle search result focus location (SHIFT+F2).")) return true;
-  if (h(clearFindButton, "Clear find mask (INSERT key)\n(or click on \": >\") @(clrfind)"))
+  if (h(chrome.operatorsButton, "Disable AND OR NOT * search operators (CTRL+F4). @(ops)"))
     return true;
-  if (h(clearPathButton, "Clear path mask (CTRL+M)\n(or click on \": >\") @(clrpath)")) return true;
-  if (h(pathUpButton, "Step path mask one directory up (CTRL+U). @(pup)")) return true;
-  if (h(setPathButton, "Set path mask to current file (CTRL+N). @(pnarrow)")) return true;
-  if (h(everywhereButton, "Search everywhere (CTRL+M). @(clrpath)")) return true;
-  if (h(upButton, "Search next higher directory (CTRL+U for up). @(pup)")) return true;
-  if (h(narrowButton, "Search current file only (CTRL+N for narrow). @(pnarrow)")) return true;
-  if (h(fileTopButton, "top of (previous) file\n(CONTROL+Pos1) @(surfkeys)")) return true;
-  if (h(fileEndButton, "bottom of file, next file\n(CONTROL+End) @(surfkeys)")) return true;
-  if (h(lineEndButton, "change line end format\n(CRLF or just LF) @(lend)")) return true;
-  if (h(autoResetButton, "Toggle auto reset of find mask (PAUSE key). @(areset)")) return true;
+  if (h(chrome.filterToggleButton, "Toggle filtered view\n(F4 or CTRL+A). @(fview)")) return true;
+  if (h(chrome.tabsButton, "Show TABs and Spaces (CTRL+T). @(showtab)")) return true;
+  if (h(chrome.resultLineButton, "Highlight full search result line (Ctrl+Shift+H).")) return true;
+  if (h(chrome.sequenceButton, "Ignore word sequence on search (SHIFT+F4). @(fseq)")) return true;
+  if (h(chrome.focusButton, "Toggle search result focus location (SHIFT+F2).")) return true;
+  if (h(chrome.clearFindButton, "Clear find mask (INSERT key)\n(or click on \": >\") @(clrfind)"))
+    return true;
+  if (h(chrome.clearPathButton, "Clear path mask (CTRL+M)\n(or click on \": >\") @(clrpath)"))
+    return true;
+  if (h(chrome.pathUpButton, "Step path mask one directory up (CTRL+U). @(pup)")) return true;
+  if (h(chrome.setPathButton, "Set path mask to current file (CTRL+N). @(pnarrow)")) return true;
+  if (h(chrome.everywhereButton, "Search everywhere (CTRL+M). @(clrpath)")) return true;
+  if (h(chrome.upButton, "Search next higher directory (CTRL+U for up). @(pup)")) return true;
+  if (h(chrome.narrowButton, "Search current file only (CTRL+N for narrow). @(pnarrow)"))
+    return true;
+  if (h(chrome.fileTopButton, "top of (previous) file\n(CONTROL+Pos1) @(surfkeys)")) return true;
+  if (h(chrome.fileEndButton, "bottom of file, next file\n(CONTROL+End) @(surfkeys)")) return true;
+  if (h(chrome.lineEndButton, "change line end format\n(CRLF or just LF) @(lend)")) return true;
+  if (h(chrome.autoResetButton, "Toggle auto reset of find mask (PAUSE key). @(areset)"))
+    return true;
   for (int i = 0; i < 50; ++i)
-    if (h(controlButtons[i], "CTRL+click to edit")) return true;
-  if (h(editHotkeysButton, "Edit Hotkeys @(hotkey)")) return true;
-  if (h(addHotkeyButton, "Add Hotkey @(hotkey)")) return true;
-  if (h(importOnKeyButton, "Import old 'on key' definitions\nfrom config as hotkeys @(onkey)"))
+    if (h(chrome.controlButtons[i], "CTRL+click to edit")) return true;
+  if (h(chrome.editHotkeysButton, "Edit Hotkeys @(hotkey)")) return true;
+  if (h(chrome.addHotkeyButton, "Add Hotkey @(hotkey)")) return true;
+  if (h(chrome.importOnKeyButton,
+        "Import old 'on key' definitions\nfrom config as hotkeys @(onkey)"))
     return true;
-  if (h(addActionButton, "Create action button @(abtn)")) return true;
-  if (h(addScopeButton, "Create scope button from path mask @(scobtn)")) return true;
+  if (h(chrome.addActionButton, "Create action button @(abtn)")) return true;
+  if (h(chrome.addScopeButton, "Create scope button from path mask @(scobtn)")) return true;
   int row = -1;
-  if (inside(scriptCallButton, x, y) && bookmarkBarHit(x, y, false, 0, &row) &&
+  if (inside(chrome.scriptCallButton, x, y) && bookmarkBarHit(x, y, false, 0, &row) &&
       bookmarkControl(row, nullptr)) {
-    if (h(scriptCallButton, "Script call. Click small button to edit\nor CTRL+double click here."))
+    if (h(chrome.scriptCallButton,
+          "Script call. Click small button to edit\nor CTRL+double click here."))
       return true;
-  } else if (bookmarkContextButton.left >= 0 && x >= bookmarkContextButton.left + 30 &&
+  } else if (chrome.bookmarkContextButton.left >= 0 &&
+             x >= chrome.bookmarkContextButton.left + 30 &&
              bookmarkBarHit(x - 30, y, false, 0, &row) && bookmarkControl(row, nullptr)) {
-    if (h(bookmarkContextButton, "Edit script call.\n(Ctrl+double click)")) return true;
-  } else if (h(bookmarkContextButton,
+    if (h(chrome.bookmarkContextButton, "Edit script call.\n(Ctrl+double click)")) return true;
+  } else if (h(chrome.bookmarkContextButton,
                "If bookmark has non-empty\nfind or path mask, use it. @(bmcontext)")) {
     return true;
   }
-  if (h(addScriptCallButton, "Add script call @(bms)")) return true;
-  if (h(addRemarkButton, "Add remark line (CTRL+R)\nUse CTRL+SHIFT+R for empty line @(rem)"))
+  if (h(chrome.addScriptCallButton, "Add script call @(bms)")) return true;
+  if (h(chrome.addRemarkButton, "Add remark line (CTRL+R)\nUse CTRL+SHIFT+R for empty line @(rem)"))
     return true;
-  if (h(findDialogButton, config.filterOnCtrlF ? "Find Dialog (CONTROL+SHIFT+F)."
+  if (h(chrome.findDialogButton, config.filterOnCtrlF ? "Find Dialog (CONTROL+SHIFT+F)."
                                                : "Optional Find Dialog (CONTROL+F)."))
     return true;
-  if (h(bookmarkHelpButton, config.linuxMode ? "Hold CTRL, RIGHT click on word(s) to bookmark."
-                                             : "Hold ALT, then click on word(s) to bookmark."))
+  if (h(chrome.bookmarkHelpButton, config.linuxMode
+                                       ? "Hold CTRL, RIGHT click on word(s) to bookmark."
+                                       : "Hold ALT, then click on word(s) to bookmark."))
     return true;
-  if (h(copyHelpButton, "CONTROL and LEFT BUTTON selects text to COPY. @(qcopy)")) return true;
-  if (h(nextButton, "Next search result (F3) @(fnext)", true)) return true;
-  if (h(prevButton, "Previous search result (SHIFT+F3) @(fnext)", true)) return true;
-  if (h(nextButton2, "Next search result (F3) @(fnext)", true)) return true;
-  if (h(prevButton2, "Previous search result (SHIFT+F3) @(fnext)", true)) return true;
-  if (h(backButton, "Back to recent text\n(CTRL+Z) @(hist)", true)) return true;
-  if (h(forwardButton, "Forward to recent text\n(CTRL+SHIFT+Z) @(hist)", true)) return true;
-  if (h(setSelectorButton, "Bookmark set selectors. @(bmultiset)")) return true;
-  if (h(emptySetsButton, config.showSetsWithoutFile ? "Hide bookmark sets without file."
+  if (h(chrome.copyHelpButton, "CONTROL and LEFT BUTTON selects text to COPY. @(qcopy)"))
+    return true;
+  if (h(chrome.nextButton, "Next search result (F3) @(fnext)", true)) return true;
+  if (h(chrome.prevButton, "Previous search result (SHIFT+F3) @(fnext)", true)) return true;
+  if (h(chrome.nextButton2, "Next search result (F3) @(fnext)", true)) return true;
+  if (h(chrome.prevButton2, "Previous search result (SHIFT+F3) @(fnext)", true)) return true;
+  if (h(chrome.backButton, "Back to recent text\n(CTRL+Z) @(hist)", true)) return true;
+  if (h(chrome.forwardButton, "Forward to recent text\n(CTRL+SHIFT+Z) @(hist)", true)) return true;
+  if (h(chrome.setSelectorButton, "Bookmark set selectors. @(bmultiset)")) return true;
+  if (h(chrome.emptySetsButton, config.showSetsWithoutFile ? "Hide bookmark sets without file."
                                                     : "Show also bookmark sets without file."))
     return true;
-  if (h(bookmarkScrollButton, KNConfig::getBool(kScrollNoBookId)
+  if (h(chrome.bookmarkScrollButton, KNConfig::getBool(kScrollNoBookId)
                                   ? "Click to show bookmarks\npermanently while scrolling @(btmphide)"
                                   : "Click to hide bookmarks\nwhile scrolling and editing @(btmphide)"))
     return true;
-  if (h(searchSettingsButton, "Change search settings")) return true;
-  if (h(userKeysButton, config.userKeys ? "Disable user defined keys @(ukeys)"
+  if (h(chrome.searchSettingsButton, "Change search settings")) return true;
+  if (h(chrome.userKeysButton, config.userKeys ? "Disable user defined keys @(ukeys)"
                                         : "Enable user defined keys @(ukeys)"))
     return true;
   static const char* const kEditHelp[8] = {
       "Save current file",         "Revert current file",       "Save all changed files",
       "Drop changes in all files", "Reedit first changed file", "Reedit next changed file",
       "Stop editing",              "Stop horizontal shift\n(press ENTER key)"};
-  ButtonRect* const edits[8] = {&saveButton,        &revertButton,     &saveAllButton,
-                                &dropAllButton,     &reeditFirstButton, &reeditNextButton,
-                                &stopEditButton,    &stopShiftButton};
+  ButtonRect* const edits[8] = {&chrome.saveButton,        &chrome.revertButton,
+                                &chrome.saveAllButton,     &chrome.dropAllButton,
+                                &chrome.reeditFirstButton, &chrome.reeditNextButton,
+                                &chrome.stopEditButton,    &chrome.stopShiftButton};
   for (int i = 0; i < 8; ++i)
     if (h(*edits[i], kEditHelp[i], true)) return true;
-  if (h(stopMonitorButton, "Stop file monitor", true)) return true;
-  if (statsButton.left >= 0 && inside(statsButton, x, y)) {
-    if (h(statsButton, statisticsText(true, x, y), true)) return true;
+  if (h(chrome.stopMonitorButton, "Stop file monitor", true)) return true;
+  if (chrome.statsButton.left >= 0 && inside(chrome.statsButton, x, y)) {
+    if (h(chrome.statsButton, statisticsText(true, x, y), true)) return true;
   } else {
-    h(statsButton, "", true);
+    h(chrome.statsButton, "", true);
   }
-  if (h(filterButton, skinIconTooltips[filterButtonIcon(this)])) return true;
-  if (h(fileListButton, "List of files (F6) @(lfiles)", true)) return true;
-  if (h(fileListButton2, "List of files (F6) @(lfiles)", true)) return true;
+  if (h(chrome.filterButton, skinIconTooltips[filterButtonIcon(this)])) return true;
+  if (h(chrome.fileListButton, "List of files (F6) @(lfiles)", true)) return true;
+  if (h(chrome.fileListButton2, "List of files (F6) @(lfiles)", true)) return true;
   return false;
 }
 
 int View::onButtonMouse(int32_t x, int32_t y, bool right) {
-  if (buttonHit(reloadButton, x, y, false)) {
+  if (buttonHit(chrome.reloadButton, x, y, false)) {
     if (ctrlHeld) {
       logMessage("[blue] reload with large files");
       (void)reloadTexts(6, nullptr, nullptr, 0, false);
@@ -429,12 +447,12 @@ int View::onButtonMouse(int32_t x, int32_t y, bool right) {
     }
     return 1;
   }
-  if (buttonHit(emptySetsButton, x, y, false)) {
+  if (buttonHit(chrome.emptySetsButton, x, y, false)) {
     config.showSetsWithoutFile = config.showSetsWithoutFile ? 0 : 1;
     repaint(0);
     return 1;
   }
-  if (buttonHit(bookmarkScrollButton, x, y, false)) {
+  if (buttonHit(chrome.bookmarkScrollButton, x, y, false)) {
     (void)KNConfig::toggle(kScrollNoBookId);
     if (stacked())
       refreshAllViews(false);
@@ -442,24 +460,24 @@ int View::onButtonMouse(int32_t x, int32_t y, bool right) {
       repaint(0);
     return 1;
   }
-  if (buttonHit(stopButton, x, y, false)) {
+  if (buttonHit(chrome.stopButton, x, y, false)) {
     if (busyKind != 0) stopRequest = 1;
     return 1;
   }
-  if (buttonHit(bookmarksButton, x, y, false)) {
+  if (buttonHit(chrome.bookmarksButton, x, y, false)) {
     toggleTextOverBookmarks(right);
     return 1;
   }
-  if (buttonHit(helpButton, x, y, false)) {
+  if (buttonHit(chrome.helpButton, x, y, false)) {
     if (shiftHeld)
       showHelp("search");
     else
       onCommand(kHelp, 0, 0);
     return 1;
   }
-  if (buttonHit(searchSettingsButton, x, y, false)) {
+  if (buttonHit(chrome.searchSettingsButton, x, y, false)) {
     if (!right) {
-      if (switchPanel) switchPanel->toggleOpen();
+      if (chrome.switchPanel) chrome.switchPanel->toggleOpen();
     } else {
       markExcluded = markExcluded ? 0 : 1;
       blueMsg(markExcluded ? "graying out excluded files" : "normal color for excluded files",
@@ -469,7 +487,7 @@ int View::onButtonMouse(int32_t x, int32_t y, bool right) {
     repaint(0);
     return 1;
   }
-  if (buttonHit(userKeysButton, x, y, false)) {
+  if (buttonHit(chrome.userKeysButton, x, y, false)) {
     if (!right) {
       config.userKeys = config.userKeys ? 0 : 1;
       blueMsg(config.userKeys ? "using user defined keys." : "using default keyboard layout.",
@@ -481,7 +499,7 @@ int View::onButtonMouse(int32_t x, int32_t y, bool right) {
     }
     return 1;
   }
-  if (buttonHit(optionsButton, x, y, false)) {
+  if (buttonHit(chrome.optionsButton, x, y, false)) {
     stopAllFileMonitors();
     if (!right && shiftHeld) {
       bool exists = false;
@@ -497,7 +515,7 @@ int View::onButtonMouse(int32_t x, int32_t y, bool right) {
     }
     return 1;
   }
-  if (buttonHit(eventLogButton, x, y, false)) {
+  if (buttonHit(chrome.eventLogButton, x, y, false)) {
     if (right) {
       bool recent = hasMessageLogSnapshot();
       if (!recent) snapshotMessageLog();
@@ -532,12 +550,13 @@ int View::onButtonMouse(int32_t x, int32_t y, bool right) {
     repaint(0);
     return 1;
   }
-  if (buttonHit(loadFilterButton, x, y, false) || buttonHit(loadSettingsButton, x, y, false)) {
+  if (buttonHit(chrome.loadFilterButton, x, y, false) ||
+      buttonHit(chrome.loadSettingsButton, x, y, false)) {
     openLoadingSetup();
     repaint(0);
     return 1;
   }
-  if (buttonHit(clipButton, x, y, false) || buttonHit(clipButton2, x, y, false)) {
+  if (buttonHit(chrome.clipButton, x, y, false) || buttonHit(chrome.clipButton2, x, y, false)) {
     if (!right) {
       if (shiftHeld && ctrlHeld)
         (void)loadClipboard(2, 0);
@@ -553,7 +572,7 @@ int View::onButtonMouse(int32_t x, int32_t y, bool right) {
     }
     return 1;
   }
-  if (buttonHit(assistButton, x, y, false)) {
+  if (buttonHit(chrome.assistButton, x, y, false)) {
     bool now = KNConfig::toggle(ConfId::kAssist) != 0;
     if (now && !KNConfig::getBool(ConfId::kScrollAll)) (void)KNConfig::setInt(ConfId::kScrollAll, 1);
     if (!now && !right) (void)KNConfig::setInt(ConfId::kScrollAll, 0);
@@ -561,19 +580,19 @@ int View::onButtonMouse(int32_t x, int32_t y, bool right) {
     refresh(0);
     return 1;
   }
-  if (buttonHit(tabsButton, x, y, false)) {
+  if (buttonHit(chrome.tabsButton, x, y, false)) {
     toggleTabHighlight();
     return 1;
   }
-  if (buttonHit(resultLineButton, x, y, false)) {
+  if (buttonHit(chrome.resultLineButton, x, y, false)) {
     switchFilterMode();
     return 1;
   }
-  if (buttonHit(focusButton, x, y, false)) {
+  if (buttonHit(chrome.focusButton, x, y, false)) {
     cycleResultFocus();
     return 1;
   }
-  if (buttonHit(findDialogButton, x, y, false)) {
+  if (buttonHit(chrome.findDialogButton, x, y, false)) {
     static const char* const lines[] = {"! ", "!To search for a word:", "!click on it. or type it.",
                                         "! ", "!To search a phrase:", "!press and hold the SHIFT key,",
                                         "!then click on words in the same line."};
@@ -582,7 +601,7 @@ int View::onButtonMouse(int32_t x, int32_t y, bool right) {
     openFindDialog(0);
     return 1;
   }
-  if (buttonHit(copyHelpButton, x, y, false)) {
+  if (buttonHit(chrome.copyHelpButton, x, y, false)) {
     static const char* const lines[] = {" ", "!To copy to clipboard:",
                                         "!press and hold the CONTROL key,",
                                         "!then click on words or lines."};
@@ -590,7 +609,7 @@ int View::onButtonMouse(int32_t x, int32_t y, bool right) {
     repaint(0);
     return 1;
   }
-  if (buttonHit(bookmarkHelpButton, x, y, false)) {
+  if (buttonHit(chrome.bookmarkHelpButton, x, y, false)) {
     logMessage(" ");
     logMessage("[blue] bookmark file path is:");
     logMessage("[blue] \"%s\"", KNConfig::getString(ConfId::kBookmarkDir));
@@ -647,11 +666,12 @@ void caseButtonClick(View* view, bool right) {
 void filterClick(View* view, bool right, bool onFilterButton, int32_t x, int32_t y) {
   if (right) {
     view->toggleAutoFilter();
-    if (onFilterButton && view->balloon) {
-      view->balloon->show(view->autoFilter ? "!every search will now\nbe filtered immediately."
-                                           : "!automatic result lists\nare now disabled.",
-                          x - 30, y + 10);
-      view->balloon->lifetimeMs = 5000;
+    if (onFilterButton && view->chrome.balloon) {
+      view->chrome.balloon->show(view->autoFilter
+                                     ? "!every search will now\nbe filtered immediately."
+                                     : "!automatic result lists\nare now disabled.",
+                                 x - 30, y + 10);
+      view->chrome.balloon->lifetimeMs = 5000;
     }
     view->repaint(0);
     return;
@@ -700,8 +720,8 @@ void runOrEditControl(View* view, int slot) {
 }  // namespace
 
 int View::onButtonClick(int32_t x, int32_t y, bool right) {
-  if (loadMenu && loadMenu->visible) {
-    int entry = loadMenu->hitTest(x, y, true);
+  if (chrome.loadMenu && chrome.loadMenu->visible) {
+    int entry = chrome.loadMenu->hitTest(x, y, true);
     if (entry > 0) {
       repaint(0);
       switch (entry) {
@@ -723,8 +743,8 @@ int View::onButtonClick(int32_t x, int32_t y, bool right) {
       return 1;
     }
   }
-  if (clipUrlMenu && clipUrlMenu->visible) {
-    int entry = clipUrlMenu->hitTest(x, y, true);
+  if (chrome.clipUrlMenu && chrome.clipUrlMenu->visible) {
+    int entry = chrome.clipUrlMenu->hitTest(x, y, true);
     if (entry > 0) {
       repaint(0);
       if (entry == 1) return loadClipboardFileList(false), 1;
@@ -732,15 +752,15 @@ int View::onButtonClick(int32_t x, int32_t y, bool right) {
       if (entry == 4) config.clip.fileNameMonitoring = 0;
     }
   }
-  if (switchPanel && switchPanel->onClick(x, y) != 0) {
+  if (chrome.switchPanel && chrome.switchPanel->onClick(x, y) != 0) {
     repaint(0);
     return 1;
   }
-  if (buttonHit(cycleButton, x, y, false)) {
+  if (buttonHit(chrome.cycleButton, x, y, false)) {
     rotateViews(right ? 1 : -1);
     return 1;
   }
-  if (buttonHit(frameModeButton, x, y, false)) {
+  if (buttonHit(chrome.frameModeButton, x, y, false)) {
     if (shiftHeld) {
       bool before = KNConfig::getBool(kUseGapsId);
       (void)KNConfig::toggle(kUseGapsId);
@@ -756,23 +776,23 @@ int View::onButtonClick(int32_t x, int32_t y, bool right) {
     }
     return 1;
   }
-  if (buttonHit(newViewButton, x, y, false)) {
+  if (buttonHit(chrome.newViewButton, x, y, false)) {
     onCommand(kCloneView, 0, 0);
     return 1;
   }
-  if (buttonHit(tilingButton, x, y, false)) {
+  if (buttonHit(chrome.tilingButton, x, y, false)) {
     masterFrame.toggleLayout();
     return 1;
   }
-  if (buttonHit(fullscreenButton, x, y, false)) {
+  if (buttonHit(chrome.fullscreenButton, x, y, false)) {
     toggleSolo(false);
     return 1;
   }
-  if (buttonHit(minimizeButton, x, y, false)) {
+  if (buttonHit(chrome.minimizeButton, x, y, false)) {
     toggleMinimizeAll();
     return 1;
   }
-  if (buttonHit(closeButton, x, y, false)) {
+  if (buttonHit(chrome.closeButton, x, y, false)) {
     (void)closeOrExit(false);
     return 1;
   }
@@ -780,21 +800,23 @@ int View::onButtonClick(int32_t x, int32_t y, bool right) {
   struct CommandButton {
     ButtonRect* button;
     int command;
-  } const commands[] = {{&saveAllButton, kSaveAllEndEdit}, {&dropAllButton, kDropAllEndEdit},
-                        {&reeditFirstButton, kReeditFirst}, {&reeditNextButton, kReeditNext}};
+  } const commands[] = {{&chrome.saveAllButton, kSaveAllEndEdit},
+                        {&chrome.dropAllButton, kDropAllEndEdit},
+                        {&chrome.reeditFirstButton, kReeditFirst},
+                        {&chrome.reeditNextButton, kReeditNext}};
   for (const CommandButton& c : commands) {
     if (buttonHit(*c.button, x, y, false)) {
       onCommand(c.command, 0, 0);
       return 1;
     }
   }
-  if (buttonHit(stopMonitorButton, x, y, false)) {
+  if (buttonHit(chrome.stopMonitorButton, x, y, false)) {
     onCommand(kStopMonitor, 0, 0);
     repaint(0);
     return 1;
   }
-  if (buttonHit(saveButton, x, y, false) || buttonHit(revertButton, x, y, false)) {
-    bool save = inside(saveButton, x, y);
+  if (buttonHit(chrome.saveButton, x, y, false) || buttonHit(chrome.revertButton, x, y, false)) {
+    bool save = inside(chrome.saveButton, x, y);
     onCommand(save ? kSaveCurrent : kRevertCurrent, 0, 0);
     edited = store ? store->countEdited() : 0;
     if (shiftHeld && edited > 0)
@@ -803,11 +825,11 @@ int View::onButtonClick(int32_t x, int32_t y, bool right) {
       onCommand(save ? kSaveAllEndEdit : kDropAllEndEdit, 0, 0);
     return 1;
   }
-  if (buttonHit(stopEditButton, x, y, false)) {
+  if (buttonHit(chrome.stopEditButton, x, y, false)) {
     (void)commitEdit(0);  // a failure is reported and keeps the editor
     return 1;
   }
-  if (buttonHit(netTextButton, x, y, false)) {
+  if (buttonHit(chrome.netTextButton, x, y, false)) {
     if (right)
       onCommand(kNetToggleFollow, 0, 0);
     else if (shiftHeld) {
@@ -819,39 +841,39 @@ int View::onButtonClick(int32_t x, int32_t y, bool right) {
       onCommand(kNetJumpOrPause, 0, 0);
     return 1;
   }
-  if (buttonHit(stopShiftButton, x, y, false)) {
+  if (buttonHit(chrome.stopShiftButton, x, y, false)) {
     state.horizontalOffset = 0;
     refresh(0);
     return 1;
   }
-  if (buttonHit(postponedReloadButton, x, y, false)) {
+  if (buttonHit(chrome.postponedReloadButton, x, y, false)) {
     reloadSkipped = 0;
     logMessage("[blue] reload using autoreload filter");
     (void)reloadTexts(2, nullptr, nullptr, 0, false);
     return 1;
   }
-  if (buttonHit(largeReloadButton, x, y, false)) {
+  if (buttonHit(chrome.largeReloadButton, x, y, false)) {
     skippedReloads = 0;
     skippedReloadMb = 0;
     logMessage("[blue] reload with large files");
     (void)reloadTexts(6, nullptr, nullptr, 0, false);
     return 1;
   }
-  if (buttonHit(openButton, x, y, false)) {
+  if (buttonHit(chrome.openButton, x, y, false)) {
     if (ctrlHeld)
       (void)loadClipboardFileList(false);
-    else if (!right && loadMenu) {
-      loadMenu->visible = !loadMenu->visible;
+    else if (!right && chrome.loadMenu) {
+      chrome.loadMenu->visible = !chrome.loadMenu->visible;
       repaint(0);
     } else
       (void)loadDialog(0, nullptr);
     return 1;
   }
-  if (buttonHit(openButton2, x, y, false)) {
+  if (buttonHit(chrome.openButton2, x, y, false)) {
     (void)loadDialog(0, nullptr);
     return 1;
   }
-  if (buttonHit(officeButton, x, y, false)) {
+  if (buttonHit(chrome.officeButton, x, y, false)) {
     bool office = KNConfig::toggle(ConfId::kLoadOffice) != 0;
     setArchiveLevel(office ? 1 : 0);
     if (!office && !KNConfig::getBool(ConfId::kLoadPlainText)) {
@@ -861,7 +883,7 @@ int View::onButtonClick(int32_t x, int32_t y, bool right) {
     repaint(0);
     return 1;
   }
-  if (buttonHit(plainTextButton, x, y, false)) {
+  if (buttonHit(chrome.plainTextButton, x, y, false)) {
     if (KNConfig::getBool(ConfId::kLoadPlainText) && !KNConfig::getBool(ConfId::kLoadOffice)) {
       msg("Plain text can be disabled only with office file loading.", true, false);
     } else {
@@ -871,15 +893,15 @@ int View::onButtonClick(int32_t x, int32_t y, bool right) {
     repaint(0);
     return 1;
   }
-  if (buttonHit(nextButton, x, y, false) || buttonHit(nextButton2, x, y, false)) {
+  if (buttonHit(chrome.nextButton, x, y, false) || buttonHit(chrome.nextButton2, x, y, false)) {
     nextResult();
     return 1;
   }
-  if (buttonHit(prevButton, x, y, false) || buttonHit(prevButton2, x, y, false)) {
+  if (buttonHit(chrome.prevButton, x, y, false) || buttonHit(chrome.prevButton2, x, y, false)) {
     previousResult();
     return 1;
   }
-  if (buttonHit(backButton, x, y, false)) {
+  if (buttonHit(chrome.backButton, x, y, false)) {
     if (ctrlHeld) {
       closeFilter(false);
       recompose(0);
@@ -889,115 +911,121 @@ int View::onButtonClick(int32_t x, int32_t y, bool right) {
     }
     return 1;
   }
-  if (buttonHit(forwardButton, x, y, false)) {
+  if (buttonHit(chrome.forwardButton, x, y, false)) {
     (void)stepForward(false);
     return 1;
   }
-  if (buttonHit(caseButton, x, y, false)) {
+  if (buttonHit(chrome.caseButton, x, y, false)) {
     caseButtonClick(this, right);
     return 1;
   }
-  if (buttonHit(operatorsButton, x, y, false)) {
+  if (buttonHit(chrome.operatorsButton, x, y, false)) {
     toggleOperators();
     return 1;
   }
-  if (buttonHit(sequenceButton, x, y, false)) {
+  if (buttonHit(chrome.sequenceButton, x, y, false)) {
     toggleWordSequence();
     return 1;
   }
-  if (buttonHit(clearFindButton, x, y, false)) {
+  if (buttonHit(chrome.clearFindButton, x, y, false)) {
     setFindMask("", false);
     return 1;
   }
-  if (buttonHit(clearPathButton, x, y, false) || buttonHit(everywhereButton, x, y, false)) {
+  if (buttonHit(chrome.clearPathButton, x, y, false) ||
+      buttonHit(chrome.everywhereButton, x, y, false)) {
     setPathMask("", false);
     return 1;
   }
-  if (buttonHit(setPathButton, x, y, false)) {
+  if (buttonHit(chrome.setPathButton, x, y, false)) {
     selectCurrentFile(shiftHeld);
     return 1;
   }
-  if (buttonHit(pathUpButton, x, y, false) || buttonHit(upButton, x, y, false)) {
+  if (buttonHit(chrome.pathUpButton, x, y, false) || buttonHit(chrome.upButton, x, y, false)) {
     pathMaskUp();
     return 1;
   }
-  if (buttonHit(narrowButton, x, y, false)) {
+  if (buttonHit(chrome.narrowButton, x, y, false)) {
     selectFileAt(x, y);
     return 1;
   }
-  if (buttonHit(autoResetButton, x, y, false)) {
+  if (buttonHit(chrome.autoResetButton, x, y, false)) {
     cycleFindMaskAutoReset(right);
     return 1;
   }
-  if (buttonHit(filterToggleButton, x, y, false) || buttonHit(filterButton, x, y, false)) {
-    filterClick(this, right, inside(filterButton, x, y), x, y);
+  if (buttonHit(chrome.filterToggleButton, x, y, false) ||
+      buttonHit(chrome.filterButton, x, y, false)) {
+    filterClick(this, right, inside(chrome.filterButton, x, y), x, y);
     return 1;
   }
-  if (buttonHit(fileListButton2, x, y, false) || buttonHit(fileListButton, x, y, false)) {
+  if (buttonHit(chrome.fileListButton2, x, y, false) ||
+      buttonHit(chrome.fileListButton, x, y, false)) {
     toggleFileList();
     return 1;
   }
-  if (buttonHit(fileTopButton, x, y, false)) {
+  if (buttonHit(chrome.fileTopButton, x, y, false)) {
     toPreviousFile();
     refresh(0);
     return 1;
   }
-  if (buttonHit(fileEndButton, x, y, false)) {
-    if (fileEndMarked)
+  if (buttonHit(chrome.fileEndButton, x, y, false)) {
+    if (chrome.fileEndMarked)
       toNextFile();
     else
       toFileEnd();
-    fileEndMarked = 1;
+    chrome.fileEndMarked = 1;
     refresh(0);
     return 1;
   }
-  if (buttonHit(statsButton, x, y, false)) {
+  if (buttonHit(chrome.statsButton, x, y, false)) {
     clipboardSummary();
     return 1;
   }
-  if (buttonHit(infoRect, x, y, false)) {
+  if (buttonHit(chrome.infoRect, x, y, false)) {
     // The topic is copied: closing the box clears it.
-    char topic[sizeof infoBox.topic];
+    char topic[sizeof chrome.infoBox.topic];
     topic[0] = 0;
-    if (infoBox.topic[0] && y >= infoRect.bottom - 30) copyString(topic, infoBox.topic, sizeof topic);
+    if (chrome.infoBox.topic[0] && y >= chrome.infoRect.bottom - 30)
+      copyString(topic, chrome.infoBox.topic, sizeof topic);
     setHoverInfo(nullptr, 0);
     if (topic[0]) showHelp(topic);
     return 1;
   }
-  if (buttonHit(lineEndButton, x, y, false)) {
-    if (isEditing()) editor->toggleLineEnds();
+  if (buttonHit(chrome.lineEndButton, x, y, false)) {
+    if (isEditing()) editSession.editor->toggleLineEnds();
     refresh(0);
     return 1;
   }
-  if (buttonHit(editHotkeysButton, x, y, false) || buttonHit(addHotkeyButton, x, y, false) ||
-      buttonHit(importOnKeyButton, x, y, false) || buttonHit(addActionButton, x, y, false)) {
-    if (inside(editHotkeysButton, x, y))
+  if (buttonHit(chrome.editHotkeysButton, x, y, false) ||
+      buttonHit(chrome.addHotkeyButton, x, y, false) ||
+      buttonHit(chrome.importOnKeyButton, x, y, false) ||
+      buttonHit(chrome.addActionButton, x, y, false)) {
+    if (inside(chrome.editHotkeysButton, x, y))
       toggleScriptDialog();
-    else if (inside(addHotkeyButton, x, y))
+    else if (inside(chrome.addHotkeyButton, x, y))
       (void)addEmptyControl();
-    else if (inside(importOnKeyButton, x, y))
+    else if (inside(chrome.importOnKeyButton, x, y))
       importOnKeyStatements();
     else
       (void)addControl(false, false);
     return 1;
   }
-  if (buttonHit(addScopeButton, x, y, false)) {
+  if (buttonHit(chrome.addScopeButton, x, y, false)) {
     if (!state.pathMask[0] || std::strspn(state.pathMask, " ") == std::strlen(state.pathMask))
       msg("type something into path first", true, false);
     else if (!scopeButtonExists(state.pathMask))
       (void)addControl(false, true);
     return 1;
   }
-  if (buttonHit(addScriptCallButton, x, y, false)) {
+  if (buttonHit(chrome.addScriptCallButton, x, y, false)) {
     (void)addControl(true, false);
     return 1;
   }
-  if (buttonHit(addRemarkButton, x, y, false)) {
+  if (buttonHit(chrome.addRemarkButton, x, y, false)) {
     onCommand(shiftHeld ? kSpacer : kRemark, 0, 0);
     return 1;
   }
   for (int i = 0; i < 50; ++i) {
-    if (buttonHit(controlButtons[i], x, y, false)) {
+    if (buttonHit(chrome.controlButtons[i], x, y, false)) {
       runOrEditControl(this, i);
       return 0;  // the click counts as not taken: the mouse handling goes on
     }
@@ -1006,65 +1034,68 @@ int View::onButtonClick(int32_t x, int32_t y, bool right) {
 }
 
 bool View::isOnBarButton(int32_t x, int32_t y) {
-  ButtonRect* const group[] = {&saveButton,      &revertButton,      &saveAllButton,
-                               &dropAllButton,   &reeditFirstButton, &reeditNextButton,
-                               &stopEditButton,  &stopShiftButton,   &stopMonitorButton,
-                               &netTextButton,   &filterButton,      &prevButton,
-                               &nextButton,      &backButton,        &forwardButton,
-                               &fileListButton,  &narrowButton,      &upButton,
-                               &everywhereButton, &fileTopButton,    &fileEndButton,
-                               &editHotkeysButton, &addHotkeyButton, &importOnKeyButton,
-                               &addActionButton, &addScopeButton,    &panelRects[0],
-                               &panelRects[1]};
+  ButtonRect* const group[] = {
+      &chrome.saveButton,        &chrome.revertButton,      &chrome.saveAllButton,
+      &chrome.dropAllButton,     &chrome.reeditFirstButton, &chrome.reeditNextButton,
+      &chrome.stopEditButton,    &chrome.stopShiftButton,   &chrome.stopMonitorButton,
+      &chrome.netTextButton,     &chrome.filterButton,      &chrome.prevButton,
+      &chrome.nextButton,        &chrome.backButton,        &chrome.forwardButton,
+      &chrome.fileListButton,    &chrome.narrowButton,      &chrome.upButton,
+      &chrome.everywhereButton,  &chrome.fileTopButton,     &chrome.fileEndButton,
+      &chrome.editHotkeysButton, &chrome.addHotkeyButton,   &chrome.importOnKeyButton,
+      &chrome.addActionButton,   &chrome.addScopeButton,    &chrome.panelRects[0],
+      &chrome.panelRects[1]};
   for (ButtonRect* button : group)
     if (inside(*button, x, y)) return true;
   for (int i = 0; i < 50; ++i)
-    if (inside(controlButtons[i], x, y)) return true;
+    if (inside(chrome.controlButtons[i], x, y)) return true;
   return false;
 }
 
 bool View::isOnPanelButton(int32_t x, int32_t y) {
-  ButtonRect* const group[] = {&operatorsButton, &sequenceButton,   &searchSettingsButton,
-                               &caseButton,      &autoResetButton,  &tabsButton,
-                               &copyHelpButton,  &resultLineButton, &userKeysButton,
-                               &setPathButton,   &findDialogButton, &bookmarkHelpButton,
-                               &focusButton,     &statsButton,      &nextButton2,
-                               &prevButton2,     &filterToggleButton, &fileListButton2};
+  ButtonRect* const group[] = {
+      &chrome.operatorsButton, &chrome.sequenceButton,     &chrome.searchSettingsButton,
+      &chrome.caseButton,      &chrome.autoResetButton,    &chrome.tabsButton,
+      &chrome.copyHelpButton,  &chrome.resultLineButton,   &chrome.userKeysButton,
+      &chrome.setPathButton,   &chrome.findDialogButton,   &chrome.bookmarkHelpButton,
+      &chrome.focusButton,     &chrome.statsButton,        &chrome.nextButton2,
+      &chrome.prevButton2,     &chrome.filterToggleButton, &chrome.fileListButton2};
   for (ButtonRect* button : group)
     if (inside(*button, x, y)) return true;
   return false;
 }
 
 void View::setAssistText(const char* text) {
-  if (!balloon) return;
+  if (!chrome.balloon) return;
   if (!text) {
-    balloon->clear();
+    chrome.balloon->clear();
     return;
   }
-  balloon->show(text[0] == '!' ? text + 1 : text, mouseX, mouseY);
+  chrome.balloon->show(text[0] == '!' ? text + 1 : text, mouseX, mouseY);
 }
 
 void View::setHoverInfo(const char* text, int kind) {
   if (!text) {
-    infoBox = InfoBox{};
-    infoRect.hide();
+    chrome.infoBox = ViewChrome::InfoBox{};
+    chrome.infoRect.hide();
     repaint(0);
     return;
   }
-  copyString(infoBox.text, text, kInfoTextChars);
-  infoBox.setAt = platformSeams.now();
-  infoBox.kind = kind;
-  infoBox.topic[0] = 0;
-  if (char* link = std::strstr(infoBox.text, "\n@(")) {
+  copyString(chrome.infoBox.text, text, kInfoTextChars);
+  chrome.infoBox.setAt = platformSeams.now();
+  chrome.infoBox.kind = kind;
+  chrome.infoBox.topic[0] = 0;
+  if (char* link = std::strstr(chrome.infoBox.text, "\n@(")) {
     const char* start = link + 3;
     if (const char* end = std::strchr(start, ')')) {
       int length = static_cast<int>(end - start);
       if (length > 49) length = 49;
-      std::memcpy(infoBox.topic, start, static_cast<size_t>(length));
-      infoBox.topic[length] = 0;
+      std::memcpy(chrome.infoBox.topic, start, static_cast<size_t>(length));
+      chrome.infoBox.topic[length] = 0;
       link[1] = 0;
-      if (std::strlen(infoBox.text) < 750)
-        copyString(link + 1, "[more]", kInfoTextChars - static_cast<int>(link + 1 - infoBox.text));
+      if (std::strlen(chrome.infoBox.text) < 750)
+        copyString(link + 1, "[more]",
+                   kInfoTextChars - static_cast<int>(link + 1 - chrome.infoBox.text));
     }
   }
   repaint(0);
@@ -1125,37 +1156,37 @@ bool View::scopeButtonExists(const char* path) {
 }
 
 void View::createOverlays() {
-  loadMenu = new LoadMenu();
-  clipUrlMenu = new ClipUrlMenu();
-  switchPanel = new SwitchPanel();
-  switchPanel->init(this);
-  hoverBar = new HoverBar();
-  hoverBar->setOwner(this);
-  balloon = new Balloon();
+  chrome.loadMenu = new LoadMenu();
+  chrome.clipUrlMenu = new ClipUrlMenu();
+  chrome.switchPanel = new SwitchPanel();
+  chrome.switchPanel->init(this);
+  chrome.hoverBar = new HoverBar();
+  chrome.hoverBar->setOwner(this);
+  chrome.balloon = new Balloon();
   if (displayCacheEnabled) drawCache = new DrawCache(this);
 }
 
 void View::closeOverlays() {
-  if (loadMenu) loadMenu->visible = false;
-  if (clipUrlMenu) clipUrlMenu->visible = false;
-  if (switchPanel && switchPanel->open) switchPanel->toggleOpen();
-  if (hoverBar) hoverBar->close();
-  if (balloon) balloon->clear();
+  if (chrome.loadMenu) chrome.loadMenu->visible = false;
+  if (chrome.clipUrlMenu) chrome.clipUrlMenu->visible = false;
+  if (chrome.switchPanel && chrome.switchPanel->open) chrome.switchPanel->toggleOpen();
+  if (chrome.hoverBar) chrome.hoverBar->close();
+  if (chrome.balloon) chrome.balloon->clear();
 }
 
 void View::freeOverlays() {
-  delete loadMenu;
-  delete clipUrlMenu;
-  delete switchPanel;
-  delete hoverBar;
-  delete balloon;
+  delete chrome.loadMenu;
+  delete chrome.clipUrlMenu;
+  delete chrome.switchPanel;
+  delete chrome.hoverBar;
+  delete chrome.balloon;
   delete drawCache;
   drawCache = nullptr;
-  loadMenu = nullptr;
-  clipUrlMenu = nullptr;
-  switchPanel = nullptr;
-  hoverBar = nullptr;
-  balloon = nullptr;
+  chrome.loadMenu = nullptr;
+  chrome.clipUrlMenu = nullptr;
+  chrome.switchPanel = nullptr;
+  chrome.hoverBar = nullptr;
+  chrome.balloon = nullptr;
 }
 
 const char* expandCodeText(const char* text) {
@@ -1167,13 +1198,14 @@ const char* expandCodeText(const char* text) {
 
 bool View::closeChromeOverlaysIfLeft(int32_t x, int32_t y) {
   bool closed = false, open = false;
-  if (loadMenu && loadMenu->visible && openButton.left >= 0) {
+  if (chrome.loadMenu && chrome.loadMenu->visible && chrome.openButton.left >= 0) {
     open = true;
-    closed = loadMenu->closeIfLeft(x, y, openButton.top) || closed;
+    closed = chrome.loadMenu->closeIfLeft(x, y, chrome.openButton.top) || closed;
   }
-  if (switchPanel && switchPanel->open && searchSettingsButton.left >= 0) {
+  if (chrome.switchPanel && chrome.switchPanel->open && chrome.searchSettingsButton.left >= 0) {
     open = true;
-    closed = switchPanel->closeIfLeft(x, y, searchSettingsButton.top, searchSettingsButton.bottom) ||
+    closed = chrome.switchPanel->closeIfLeft(x, y, chrome.searchSettingsButton.top,
+                                             chrome.searchSettingsButton.bottom) ||
              closed;
   }
   if (!open) return false;

@@ -92,9 +92,9 @@ int filterIcon(View* view) {
 bool stackedLayout() { return masterFrame.stacked != 0; }
 
 void showTip(View* view, const char* text, int32_t x, int32_t y) {
-  if (!view->balloon) return;
-  view->balloon->show(text, x, y);  // a leading '!' centres it on the anchor
-  view->balloon->lifetimeMs = kTipLifetimeMs;
+  if (!view->chrome.balloon) return;
+  view->chrome.balloon->show(text, x, y);  // a leading '!' centres it on the anchor
+  view->chrome.balloon->lifetimeMs = kTipLifetimeMs;
 }
 
 }  // namespace
@@ -290,7 +290,7 @@ void HoverBar::onMouseMove(int32_t x, int32_t y) {
       const char* text = skinIconTooltips[button.icon];
       if (button.icon == 34 && KNConfig::getBool(kPopupExtEditorId))
         text = "edit in external\neditor (CTRL+E)";
-      if (owner->balloon) owner->balloon->show(text, x + 10, y + 10);
+      if (owner->chrome.balloon) owner->chrome.balloon->show(text, x + 10, y + 10);
       owner->repaint(0);
     }
   }
@@ -341,13 +341,13 @@ int HoverBar::hitTest(int32_t x, int32_t y, bool keep) {
   return result;
 }
 
-bool View::hoverBarOpen() const { return hoverBar && hoverBar->mode != 0; }
+bool View::hoverBarOpen() const { return chrome.hoverBar && chrome.hoverBar->mode != 0; }
 
 void View::closeHoverBar(int traceNumber, bool onlyMode3) {
   (void)traceNumber;
-  if (!hoverBar || hoverBar->mode == 0) return;
-  if (onlyMode3 && hoverBar->mode != 3) return;
-  hoverBar->close();
+  if (!chrome.hoverBar || chrome.hoverBar->mode == 0) return;
+  if (onlyMode3 && chrome.hoverBar->mode != 3) return;
+  chrome.hoverBar->close();
   repaint(0);
 }
 
@@ -359,7 +359,7 @@ void View::onHoverBarClick(int clickCode, int barCode) {
     case 300: pathMaskUp(); break;
     case 102: toPreviousFile(); break;
     case 103:
-      if (hoverBar && hoverBar->endOfFileClicks++ > 0)
+      if (chrome.hoverBar && chrome.hoverBar->endOfFileClicks++ > 0)
         toNextFile();
       else
         toFileEnd();
@@ -390,7 +390,7 @@ void View::onHoverBarClick(int clickCode, int barCode) {
         msg("path is empty already.", true, false);
       break;
     case 200:
-      if (editor) {
+      if (editSession.editor) {
         (void)applySelection(false, false, 'x', 0);
         setFindMask(selectedWord, true);
         if (commitEdit(0) != 9) startSearch(0);
@@ -404,16 +404,17 @@ void View::onHoverBarClick(int clickCode, int barCode) {
     case 204: (void)applySelection(false, false, 'c', 0); break;
     case 205: (void)applySelection(false, true, 'c', 0); break;
     case 206:
-      if (hoverBar) {
-        mouseX = hoverBar->openX;
-        mouseY = hoverBar->anchorY;
+      if (chrome.hoverBar) {
+        mouseX = chrome.hoverBar->openX;
+        mouseY = chrome.hoverBar->anchorY;
       }
       (void)toggleEdit(0, nullptr, 0);
       clearReselection();
       break;
     case 302: {
       int32_t row = 0;
-      if (hoverBar && lineHeight > 0) row = (hoverBar->anchorY - textTop) / lineHeight;
+      if (chrome.hoverBar && lineHeight > 0)
+        row = (chrome.hoverBar->anchorY - textTop) / lineHeight;
       if (barCode == 300)
         (void)openFilteredRow(row, 0, true);
       else
@@ -423,7 +424,8 @@ void View::onHoverBarClick(int clickCode, int barCode) {
     case 303:
     case 304: {
       int32_t row = 0;
-      if (hoverBar && lineHeight > 0) row = (hoverBar->anchorY - textTop) / lineHeight;
+      if (chrome.hoverBar && lineHeight > 0)
+        row = (chrome.hoverBar->anchorY - textTop) / lineHeight;
       openFilteredRowIn(row, 0, clickCode == 303 ? ' ' : 'm', true);
       break;
     }

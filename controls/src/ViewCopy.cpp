@@ -147,7 +147,7 @@ void View::copyToClipboardCmd(bool shift) {
 
 void View::showClipInfo() {
   msg(clip.lastCopyNote(), false, false);
-  if (infoBox.text[0] && infoBox.kind == 2) clipboardSummary();
+  if (chrome.infoBox.text[0] && chrome.infoBox.kind == 2) clipboardSummary();
   refresh(0);
 }
 

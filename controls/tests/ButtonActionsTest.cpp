@@ -74,18 +74,18 @@ TEST_F(ButtonActions, InfoBoxTakesItsHelpTopic) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     view->setHoverInfo(c.text.c_str(), 0);
-    EXPECT_EQ(view->infoBox.text, c.shown);
-    EXPECT_EQ(view->infoBox.topic, c.topic);
+    EXPECT_EQ(view->chrome.infoBox.text, c.shown);
+    EXPECT_EQ(view->chrome.infoBox.topic, c.topic);
   }
-  view->infoRect.set(10, 10, 100, 100);
+  view->chrome.infoRect.set(10, 10, 100, 100);
   view->setHoverInfo(nullptr, 0);
-  EXPECT_EQ(view->infoBox.text[0], 0);
-  EXPECT_EQ(view->infoRect.left, -1);
+  EXPECT_EQ(view->chrome.infoBox.text[0], 0);
+  EXPECT_EQ(view->chrome.infoRect.left, -1);
 }
 
 TEST_F(ButtonActions, PlainTextCannotBeDroppedWithoutOfficeLoading) {
-  view->plainTextButton.set(10, 10, 58, 31);
-  view->officeButton.set(100, 10, 58, 31);
+  view->chrome.plainTextButton.set(10, 10, 58, 31);
+  view->chrome.officeButton.set(100, 10, 58, 31);
   (void)KNConfig::setInt(ConfId::kLoadOffice, 0);
   (void)KNConfig::setInt(ConfId::kLoadPlainText, 1);
   EXPECT_EQ(view->onButtonClick(20, 20, false), 1);
@@ -101,7 +101,7 @@ TEST_F(ButtonActions, PlainTextCannotBeDroppedWithoutOfficeLoading) {
 }
 
 TEST_F(ButtonActions, CaseButtonLeftRightAndModifiers) {
-  view->caseButton.set(50, 50, 40, 15);
+  view->chrome.caseButton.set(50, 50, 40, 15);
   struct Case {
     const char* name;
     bool shift, ctrl;
@@ -134,61 +134,61 @@ TEST_F(ButtonActions, CaseButtonLeftRightAndModifiers) {
 }
 
 TEST_F(ButtonActions, OpenButtonShowsTheLoadMenuAndAnEntryClosesIt) {
-  view->openButton.set(300, 7, 40, 15);
+  view->chrome.openButton.set(300, 7, 40, 15);
   EXPECT_EQ(view->onButtonClick(310, 10, false), 1);
-  ASSERT_TRUE(view->loadMenu->visible);
-  view->loadMenu->layout(320, 22, false, nullptr, nullptr);
-  const ButtonRect& clipList = view->loadMenu->entries[4].rect;
+  ASSERT_TRUE(view->chrome.loadMenu->visible);
+  view->chrome.loadMenu->layout(320, 22, false, nullptr, nullptr);
+  const ButtonRect& clipList = view->chrome.loadMenu->entries[4].rect;
   EXPECT_EQ(view->onButtonClick(clipList.left + 2, clipList.top + 2, false), 1);
-  EXPECT_FALSE(view->loadMenu->visible);
+  EXPECT_FALSE(view->chrome.loadMenu->visible);
 }
 
 TEST_F(ButtonActions, SearchSettingsPressOpensThePanelRightGraysExcluded) {
-  view->searchSettingsButton.set(400, 600, 40, 15);
+  view->chrome.searchSettingsButton.set(400, 600, 40, 15);
   EXPECT_EQ(view->onButtonMouse(410, 605, false), 1);
-  EXPECT_TRUE(view->switchPanel->open);
+  EXPECT_TRUE(view->chrome.switchPanel->open);
   EXPECT_EQ(view->onButtonMouse(410, 605, false), 1);
-  EXPECT_FALSE(view->switchPanel->open);
+  EXPECT_FALSE(view->chrome.switchPanel->open);
   uint8_t excluded = view->markExcluded;
   EXPECT_EQ(view->onButtonMouse(410, 605, true), 1);
   EXPECT_NE(view->markExcluded, excluded);
-  EXPECT_FALSE(view->switchPanel->open);
+  EXPECT_FALSE(view->chrome.switchPanel->open);
 }
 
 TEST_F(ButtonActions, EndOfFileButtonMovesOnAfterTheFirstClick) {
-  view->fileEndButton.set(10, 100, 21, 12);
-  EXPECT_EQ(view->fileEndMarked, 0);
+  view->chrome.fileEndButton.set(10, 100, 21, 12);
+  EXPECT_EQ(view->chrome.fileEndMarked, 0);
   EXPECT_EQ(view->onButtonClick(15, 105, false), 1);
-  EXPECT_EQ(view->fileEndMarked, 1);
+  EXPECT_EQ(view->chrome.fileEndMarked, 1);
   // On the button the mark stays; a pointer move off it starts the alternation over.
   view->onMouseMove(view->hwnd, 0, MAKELPARAM(16, 106));
-  EXPECT_EQ(view->fileEndMarked, 1);
+  EXPECT_EQ(view->chrome.fileEndMarked, 1);
   view->onMouseMove(view->hwnd, 0, MAKELPARAM(200, 300));
-  EXPECT_EQ(view->fileEndMarked, 0);
+  EXPECT_EQ(view->chrome.fileEndMarked, 0);
 }
 
 TEST_F(ButtonActions, HoverHelpShowsInTheBalloonAfterTheDelay) {
-  view->helpButton.set(200, 7, 40, 15);
+  view->chrome.helpButton.set(200, 7, 40, 15);
   EXPECT_TRUE(view->pickHoverHelp(210, 10));
-  EXPECT_EQ(view->balloon->state, 0);
+  EXPECT_EQ(view->chrome.balloon->state, 0);
   fakeNow += 600;
   EXPECT_TRUE(view->pickHoverHelp(210, 10));
-  EXPECT_EQ(view->balloon->state, 0) << "nothing at 600 ms";
+  EXPECT_EQ(view->chrome.balloon->state, 0) << "nothing at 600 ms";
   fakeNow += 200;
   EXPECT_TRUE(view->pickHoverHelp(210, 10));
-  EXPECT_EQ(view->balloon->state, 1);
-  EXPECT_STREQ(view->balloon->text, "Display help text");
+  EXPECT_EQ(view->chrome.balloon->state, 1);
+  EXPECT_STREQ(view->chrome.balloon->text, "Display help text");
   EXPECT_STREQ(messageLogLine(0), "Display help text");
   // a click makes the help count as expired at once
-  view->balloon->clear();
+  view->chrome.balloon->clear();
   EXPECT_EQ(view->onButtonMouse(210, 10, false), 1);
   fakeNow += 100;
   EXPECT_TRUE(view->pickHoverHelp(210, 10));
-  EXPECT_EQ(view->balloon->state, 0);
+  EXPECT_EQ(view->chrome.balloon->state, 0);
 }
 
 TEST_F(ButtonActions, ClipButtonClearsTheClipboardChangeGuard) {
-  view->clipButton.set(300, 7, 40, 15);
+  view->chrome.clipButton.set(300, 7, 40, 15);
   clipChangeGuard = true;
   EXPECT_EQ(view->onButtonMouse(310, 10, false), 1);
   EXPECT_FALSE(clipChangeGuard);
@@ -197,9 +197,9 @@ TEST_F(ButtonActions, ClipButtonClearsTheClipboardChangeGuard) {
 TEST_F(ButtonActions, DeactivationClearsTheAssistanceText) {
   view->setActive(true);
   view->setAssistText("tip");
-  EXPECT_EQ(view->balloon->state, 1);
+  EXPECT_EQ(view->chrome.balloon->state, 1);
   view->onActivate(false, false);
-  EXPECT_EQ(view->balloon->state, 0);
+  EXPECT_EQ(view->chrome.balloon->state, 0);
 }
 
 TEST_F(ButtonActions, StatisticsTexts) {
@@ -215,22 +215,22 @@ TEST_F(ButtonActions, StatisticsTexts) {
   EXPECT_NE(hover.find("\ncopied to clipboard:\n"), std::string::npos);
   EXPECT_EQ(hover.substr(hover.size() - 2), " \n");
   view->clipboardSummary();
-  EXPECT_STREQ(view->infoBox.text, expected);
-  EXPECT_EQ(view->infoBox.kind, 2);
+  EXPECT_STREQ(view->chrome.infoBox.text, expected);
+  EXPECT_EQ(view->chrome.infoBox.kind, 2);
 }
 
 TEST_F(ButtonActions, OverlaysCloseWhenTheWindowGoes) {
-  view->loadMenu->visible = true;
-  view->clipUrlMenu->visible = true;
-  view->switchPanel->toggleOpen();
-  view->hoverBar->open(100, 100, 100, false, 0);
-  view->balloon->show("tip", 1, 1);
+  view->chrome.loadMenu->visible = true;
+  view->chrome.clipUrlMenu->visible = true;
+  view->chrome.switchPanel->toggleOpen();
+  view->chrome.hoverBar->open(100, 100, 100, false, 0);
+  view->chrome.balloon->show("tip", 1, 1);
   view->destroyWindow();
-  EXPECT_FALSE(view->loadMenu->visible);
-  EXPECT_FALSE(view->clipUrlMenu->visible);
-  EXPECT_FALSE(view->switchPanel->open);
+  EXPECT_FALSE(view->chrome.loadMenu->visible);
+  EXPECT_FALSE(view->chrome.clipUrlMenu->visible);
+  EXPECT_FALSE(view->chrome.switchPanel->open);
   EXPECT_FALSE(view->hoverBarOpen());
-  EXPECT_EQ(view->balloon->state, 0);
+  EXPECT_EQ(view->chrome.balloon->state, 0);
 }
 
 // Sets the type, parameters, script id and title of control slot.
@@ -264,7 +264,7 @@ TEST_F(ButtonActions, UserControlClicksGoOnToTheMouseHandling) {
       {"an action button without script", "1", "", "act", "", true},
       {"an invalid hotkey does not run", "3", "", "ctrl+nokey", "", false},
   };
-  view->controlButtons[0].set(200, 10, 56, 18);
+  view->chrome.controlButtons[0].set(200, 10, 56, 18);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     clearMessageLog();
@@ -281,7 +281,7 @@ TEST_F(ButtonActions, CtrlClickOnAUserControlOpensItsEditorInsteadOfRunningIt) {
   ASSERT_EQ(KNConfig::init(), 0);
   ASSERT_EQ(KNConfig::resetToDefaults(), 0);
   ASSERT_EQ(config.replaceLists(), 0);
-  view->controlButtons[0].set(200, 10, 56, 18);
+  view->chrome.controlButtons[0].set(200, 10, 56, 18);
   setControl(0, "2", "src\\", "", "sources");
   clearMessageLog();
   ctrlHeld = true;
@@ -298,7 +298,7 @@ TEST_F(ButtonActions, ScopeButtonFromThePathMask) {
   ASSERT_EQ(KNConfig::init(), 0);
   ASSERT_EQ(KNConfig::resetToDefaults(), 0);
   ASSERT_EQ(config.replaceLists(), 0);
-  view->addScopeButton.set(300, 300, 26, 21);
+  view->chrome.addScopeButton.set(300, 300, 26, 21);
   setControl(0, "2", "src", "", "Src");
   struct Case {
     const char* name;
@@ -324,7 +324,7 @@ TEST_F(ButtonActions, ScopeButtonFromThePathMask) {
 }
 
 TEST_F(ButtonActions, EmptySetsButtonFlipsTheSwitchAndItsHoverText) {
-  view->emptySetsButton.set(400, 40, 18, 12);
+  view->chrome.emptySetsButton.set(400, 40, 18, 12);
   config.showSetsWithoutFile = 1;
   struct Case {
     uint8_t after;
@@ -334,19 +334,19 @@ TEST_F(ButtonActions, EmptySetsButtonFlipsTheSwitchAndItsHoverText) {
     SCOPED_TRACE(c.hover);
     EXPECT_EQ(view->onButtonMouse(405, 45, false), 1);
     EXPECT_EQ(config.showSetsWithoutFile, c.after);
-    view->balloon->clear();
+    view->chrome.balloon->clear();
     (void)view->pickHoverHelp(900, 900);  // the mouse leaves and comes back
     fakeNow += 5000;
     EXPECT_TRUE(view->pickHoverHelp(405, 45));
     fakeNow += 900;
     EXPECT_TRUE(view->pickHoverHelp(405, 45));
-    EXPECT_STREQ(view->balloon->text, c.hover);
+    EXPECT_STREQ(view->chrome.balloon->text, c.hover);
   }
   config.showSetsWithoutFile = 1;
 }
 
 TEST_F(ButtonActions, FindDialogHoverTextFollowsTheFilterSetting) {
-  view->findDialogButton.set(500, 40, 20, 20);
+  view->chrome.findDialogButton.set(500, 40, 20, 20);
   uint8_t saved = config.filterOnCtrlF;
   struct Case {
     uint8_t filterOnCtrlF;
@@ -355,13 +355,13 @@ TEST_F(ButtonActions, FindDialogHoverTextFollowsTheFilterSetting) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hover);
     config.filterOnCtrlF = c.filterOnCtrlF;
-    view->balloon->clear();
+    view->chrome.balloon->clear();
     (void)view->pickHoverHelp(900, 900);
     fakeNow += 5000;
     EXPECT_TRUE(view->pickHoverHelp(505, 45));
     fakeNow += 900;
     EXPECT_TRUE(view->pickHoverHelp(505, 45));
-    EXPECT_STREQ(view->balloon->text, c.hover);
+    EXPECT_STREQ(view->chrome.balloon->text, c.hover);
   }
   config.filterOnCtrlF = saved;
 }
@@ -376,11 +376,11 @@ TEST_F(ButtonActions, ScriptCallHoverTextOnlyOverABookmarkWithAScript) {
   entry.valid = 1;
   entry.rem = 1;
   std::strcpy(entry.clipText, "call it");
-  view->bookmarkBar.left = 100;
-  view->bookmarkBar.right = 300;
-  view->bookmarkBar.top = 50;
-  view->bookmarkBar.rowHeight = 12;
-  view->scriptCallButton.set(100, 50, 200, 11);
+  view->bookmarkSession.bookmarkBar.left = 100;
+  view->bookmarkSession.bookmarkBar.right = 300;
+  view->bookmarkSession.bookmarkBar.top = 50;
+  view->bookmarkSession.bookmarkBar.rowHeight = 12;
+  view->chrome.scriptCallButton.set(100, 50, 200, 11);
   struct Case {
     const char* name;
     const char* pathMask;
@@ -392,14 +392,14 @@ TEST_F(ButtonActions, ScriptCallHoverTextOnlyOverABookmarkWithAScript) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::strcpy(entry.pathMask, c.pathMask);
-    view->balloon->clear();
+    view->chrome.balloon->clear();
     (void)view->pickHoverHelp(900, 900);
     fakeNow += 5000;
     (void)view->pickHoverHelp(150, 55);
     fakeNow += 900;
     EXPECT_EQ(view->pickHoverHelp(150, 55), c.shown);
     if (c.shown) {
-      EXPECT_STREQ(view->balloon->text,
+      EXPECT_STREQ(view->chrome.balloon->text,
                    "Script call. Click small button to edit\nor CTRL+double click here.");
     }
   }
@@ -413,8 +413,8 @@ TEST_F(ButtonActions, HistoryButtonsStepThroughTheRing) {
   std::string savedSteps = KNConfig::getString(ConfId::kHistoryMaxSteps);
   (void)KNConfig::setString(ConfId::kHistoryMaxSteps, "10");
   ASSERT_TRUE(KNConfig::historyEnabled());
-  view->backButton.set(10, 200, 20, 20);
-  view->forwardButton.set(40, 200, 20, 20);
+  view->chrome.backButton.set(10, 200, 20, 20);
+  view->chrome.forwardButton.set(40, 200, 20, 20);
   EXPECT_EQ(view->onButtonClick(15, 205, false), 1);
   EXPECT_STREQ(view->messageLine, "no further history steps.");
   view->messageLine[0] = 0;
@@ -444,9 +444,9 @@ TEST(ExpandCodeText, MarkedTextsGetTheCodePageNote) {
 }
 
 TEST_F(ButtonActions, BarAndPanelGroups) {
-  view->saveButton.set(10, 10, 28, 29);
-  view->caseButton.set(100, 10, 40, 15);
-  view->controlButtons[49].set(200, 10, 56, 18);
+  view->chrome.saveButton.set(10, 10, 28, 29);
+  view->chrome.caseButton.set(100, 10, 40, 15);
+  view->chrome.controlButtons[49].set(200, 10, 56, 18);
   EXPECT_TRUE(view->isOnBarButton(15, 15));
   EXPECT_FALSE(view->isOnPanelButton(15, 15));
   EXPECT_TRUE(view->isOnPanelButton(105, 15));

@@ -22,7 +22,7 @@ protected:
     clearMessageLog();
     view = std::make_unique<View>();
     view->active = 1;
-    view->eventLogButton.set(100, 200, 17, 17);
+    view->chrome.eventLogButton.set(100, 200, 17, 17);
   }
   void TearDown() override {
     eventLogDisplay = EventLogDisplay{};
@@ -56,8 +56,8 @@ TEST_F(EventLogIcon, HoverShowsTheLogAndAClickKeepsIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     eventLogDisplay = EventLogDisplay{};
-    view->eventLogButton.shown = 0;
-    view->eventLogButton.hoverStamp = 0;
+    view->chrome.eventLogButton.shown = 0;
+    view->chrome.eventLogButton.hoverStamp = 0;
     for (Step step : c.steps) {
       shiftHeld = step == kShiftPress;
       switch (step) {
@@ -67,7 +67,7 @@ TEST_F(EventLogIcon, HoverShowsTheLogAndAClickKeepsIt) {
         case kShiftPress: EXPECT_EQ(view->onButtonMouse(110, 210, false), 1); break;
         case kPaint:
           view->resetButtonRects();
-          view->eventLogButton.set(100, 200, 17, 17);
+          view->chrome.eventLogButton.set(100, 200, 17, 17);
           break;
       }
     }
@@ -89,7 +89,7 @@ TEST_F(EventLogIcon, OnlyTheActiveViewWithoutAHeldButtonShowsIt) {
 TEST_F(EventLogIcon, PressesBesideTheIconAreNotTaken) {
   EXPECT_EQ(view->onButtonMouse(99, 205, false), 0);
   EXPECT_EQ(view->onButtonMouse(117, 205, false), 0);
-  view->eventLogButton.hide();
+  view->chrome.eventLogButton.hide();
   EXPECT_EQ(view->onButtonMouse(105, 205, false), 0);
   EXPECT_EQ(display(), "0/hidden");
 }
@@ -122,14 +122,14 @@ TEST_F(EventLogIcon, CtrlClickSwitchesTraceModeAndTheEngineTraceLines) {
 
 TEST(ButtonRects, PaintingHidesThemButKeepsTheirHoverState) {
   auto view = std::make_unique<View>();
-  view->eventLogButton.set(1, 2, 3, 4);
-  view->eventLogButton.hoverStamp = 77;
-  view->eventLogButton.shown = 1;
+  view->chrome.eventLogButton.set(1, 2, 3, 4);
+  view->chrome.eventLogButton.hoverStamp = 77;
+  view->chrome.eventLogButton.shown = 1;
   view->resetButtonRects();
-  EXPECT_EQ(view->eventLogButton.left, -1);
-  EXPECT_EQ(view->eventLogButton.bottom, -1);
-  EXPECT_EQ(view->eventLogButton.hoverStamp, 77);
-  EXPECT_EQ(view->eventLogButton.shown, 1);
+  EXPECT_EQ(view->chrome.eventLogButton.left, -1);
+  EXPECT_EQ(view->chrome.eventLogButton.bottom, -1);
+  EXPECT_EQ(view->chrome.eventLogButton.hoverStamp, 77);
+  EXPECT_EQ(view->chrome.eventLogButton.shown, 1);
 }
 
 }  // namespace

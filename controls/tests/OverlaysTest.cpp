@@ -183,7 +183,7 @@ protected:
   void SetUp() override {
     clearMessageLog();
     view = std::make_unique<View>();
-    view->switchPanel->init(view.get());
+    view->chrome.switchPanel->init(view.get());
     savedDelay = config.wordShowDelay;
   }
   void TearDown() override { config.wordShowDelay = savedDelay; }
@@ -192,7 +192,7 @@ protected:
 };
 
 TEST_F(SwitchPanelTest, OneClickEditAndSearchExcludeEachOther) {
-  SwitchPanel& p = *view->switchPanel;
+  SwitchPanel& p = *view->chrome.switchPanel;
   (void)KNConfig::setInt(ConfId::kOneClickEdit, 0);
   view->oneClickSearch = 1;
   p.toggle(2);
@@ -204,7 +204,7 @@ TEST_F(SwitchPanelTest, OneClickEditAndSearchExcludeEachOther) {
 }
 
 TEST_F(SwitchPanelTest, AltOverKeepsTheDelayForNextTime) {
-  SwitchPanel& p = *view->switchPanel;
+  SwitchPanel& p = *view->chrome.switchPanel;
   config.wordShowDelay = 0;
   std::vector<int> seen;
   for (int i = 0; i < 3; ++i) {
@@ -215,7 +215,7 @@ TEST_F(SwitchPanelTest, AltOverKeepsTheDelayForNextTime) {
 }
 
 TEST_F(SwitchPanelTest, InvertedSwitchesShowTheSensitivityOff) {
-  SwitchPanel& p = *view->switchPanel;
+  SwitchPanel& p = *view->chrome.switchPanel;
   view->punctSearch = 1;
   EXPECT_FALSE(p.state(12));
   p.toggle(12);
@@ -226,7 +226,7 @@ TEST_F(SwitchPanelTest, InvertedSwitchesShowTheSensitivityOff) {
 }
 
 TEST_F(SwitchPanelTest, BoxKeepsItOpenLabelClosesWithMessage) {
-  SwitchPanel& p = *view->switchPanel;
+  SwitchPanel& p = *view->chrome.switchPanel;
   p.toggleOpen();
   p.layout(400, 400, 800, false, nullptr, nullptr);
   const ButtonRect box = p.boxes[7].rect;
@@ -244,7 +244,7 @@ TEST_F(SwitchPanelTest, BoxKeepsItOpenLabelClosesWithMessage) {
 }
 
 TEST_F(SwitchPanelTest, StaysOpenOnTheWayUpFromTheButton) {
-  SwitchPanel& p = *view->switchPanel;
+  SwitchPanel& p = *view->chrome.switchPanel;
   p.toggleOpen();
   p.layout(400, 400, 800, false, nullptr, nullptr);
   int buttonTop = 400;
@@ -271,7 +271,7 @@ protected:
 };
 
 TEST_F(HoverBarTest, FindMaskBarHasTenButtonsAndClosesWhenLeft) {
-  HoverBar& bar = *view->hoverBar;
+  HoverBar& bar = *view->chrome.hoverBar;
   bar.open(300, 200, 200, false, 0);
   ASSERT_EQ(bar.mode, 1);
   EXPECT_EQ(bar.buttonCount, 10);
@@ -286,7 +286,7 @@ TEST_F(HoverBarTest, FindMaskBarHasTenButtonsAndClosesWhenLeft) {
 }
 
 TEST_F(HoverBarTest, WordBarNearTheLeftEdgeDropsTheSpacing) {
-  HoverBar& bar = *view->hoverBar;
+  HoverBar& bar = *view->chrome.hoverBar;
   view->selection.startLine = 5;
   view->selection.startColumn = 0;
   view->selection.endColumn = 2;
@@ -304,23 +304,23 @@ TEST_F(HoverBarTest, WordBarNearTheLeftEdgeDropsTheSpacing) {
 }
 
 TEST_F(HoverBarTest, TooltipAfterTheDelayOnlyOnce) {
-  HoverBar& bar = *view->hoverBar;
+  HoverBar& bar = *view->chrome.hoverBar;
   bar.open(300, 200, 200, false, 0);
   const IconButton& b = bar.buttons[9];
   int x = b.x + 2, y = b.y + 2;
   bar.onMouseMove(x, y);
   fakeNow += 600;
   bar.onMouseMove(x, y);
-  EXPECT_EQ(view->balloon->state, 0);
+  EXPECT_EQ(view->chrome.balloon->state, 0);
   fakeNow += 1;
   bar.onMouseMove(x, y);
-  EXPECT_EQ(view->balloon->state, 1);
-  EXPECT_STREQ(view->balloon->text, "global search in all files\n(CONTROL+M)");
+  EXPECT_EQ(view->chrome.balloon->state, 1);
+  EXPECT_STREQ(view->chrome.balloon->text, "global search in all files\n(CONTROL+M)");
   EXPECT_EQ(bar.buttons[9].hoverStart, -1);
 }
 
 TEST_F(HoverBarTest, BottomOfFileCountsItsClicks) {
-  HoverBar& bar = *view->hoverBar;
+  HoverBar& bar = *view->chrome.hoverBar;
   bar.open(300, 200, 200, true, 0);
   EXPECT_EQ(bar.endOfFileClicks, 0);
   view->onHoverBarClick(103, bar.code());

@@ -633,8 +633,10 @@ int TextEditor::indentBlock(bool unindent) {
 void TextEditor::rememberOtherCursors() {
   for (int i = 0; i < viewCount; ++i) {
     View* v = viewList[i];
-    if (!v || v == view || !v->editor || v->editor->editBuffer != editBuffer) continue;
-    v->editor->rememberCursor();
+    if (!v || v == view || !v->editSession.editor ||
+        v->editSession.editor->editBuffer != editBuffer)
+      continue;
+    v->editSession.editor->rememberCursor();
   }
 }
 
@@ -646,9 +648,11 @@ void TextEditor::rememberCursor() {
 void TextEditor::shiftOtherEditors(int kind, int32_t offset, int32_t length) {
   for (int i = 0; i < viewCount; ++i) {
     View* v = viewList[i];
-    if (!v || v == view || !v->editor || v->editor->editBuffer != editBuffer) continue;
-    v->editor->shiftCursorForEdit(kind, offset, length);
-    v->editor->clearLineCache();
+    if (!v || v == view || !v->editSession.editor ||
+        v->editSession.editor->editBuffer != editBuffer)
+      continue;
+    v->editSession.editor->shiftCursorForEdit(kind, offset, length);
+    v->editSession.editor->clearLineCache();
   }
 }
 
@@ -674,8 +678,10 @@ bool TextEditor::shiftCursorForEdit(int kind, int32_t offset, int32_t length) {
 void TextEditor::invalidateOtherViews() {
   for (int i = 0; i < viewCount; ++i) {
     View* v = viewList[i];
-    if (!v || v == view || !v->editor || v->editor->editBuffer != editBuffer) continue;
-    v->editor->clearLineCache();
+    if (!v || v == view || !v->editSession.editor ||
+        v->editSession.editor->editBuffer != editBuffer)
+      continue;
+    v->editSession.editor->clearLineCache();
   }
 }
 
@@ -683,7 +689,7 @@ void TextEditor::keepOtherEditorsInside() {
   for (int i = 0; i < viewCount; ++i) {
     View* v = viewList[i];
     if (!v) continue;
-    for (TextEditor* e : {v->editor, v->pausedEditor}) {
+    for (TextEditor* e : {v->editSession.editor, v->editSession.pausedEditor}) {
       if (!e || e == this || e->editBuffer != editBuffer) continue;
       const int32_t lastRow = editBuffer->lineCount - 2;
       if (e->row > lastRow || e->row < 2 || e->column > e->rowLength(e->row))
@@ -695,8 +701,10 @@ void TextEditor::keepOtherEditorsInside() {
 void TextEditor::refreshOtherViews() {
   for (int i = 0; i < viewCount; ++i) {
     View* v = viewList[i];
-    if (!v || v == view || !v->editor || v->editor->editBuffer != editBuffer) continue;
-    v->editor->clearLineCache();
+    if (!v || v == view || !v->editSession.editor ||
+        v->editSession.editor->editBuffer != editBuffer)
+      continue;
+    v->editSession.editor->clearLineCache();
     v->refresh(0);
   }
   cache.lastCursorLine = cursorLine();

@@ -41,7 +41,7 @@ bool freeCursor() { return KNConfig::getBool(kFreeCursorItem); }
 }  // namespace
 
 int efc(View* view, bool largerMargins) {
-  TextEditor* e = view ? view->editor : nullptr;
+  TextEditor* e = view ? view->editSession.editor : nullptr;
   if (!e) return 0;
   const int64_t y = e->cursorLine();
   const int32_t rows = view->rows > 0 ? view->rows : 1;
@@ -327,7 +327,7 @@ LRESULT TextEditor::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM l
           case 18: {                                   // Ctrl+R
             // A press of Ctrl+R that reaches the view itself within this time (no editor left
             // after the search went on) says there are no more hits.
-            v.repeatEditBlockUntil = getTickMs() + kRepeatEditBlockMs;
+            v.editSession.repeatEditBlockUntil = getTickMs() + kRepeatEditBlockMs;
             int rc = repeatEdit(false, shift, true);
             if (rc == 100) {
               *flags = kNextHitFlag;
@@ -465,7 +465,7 @@ bool TextEditor::onCommand(int commandId) {
       handled = false;
       redraw = 0;
       View* nearby = v.nearbyEditor();
-      if (!nearby || !nearby->editor) {
+      if (!nearby || !nearby->editSession.editor) {
         status("no nearby editor found.");
         break;
       }
@@ -474,7 +474,7 @@ bool TextEditor::onCommand(int commandId) {
         break;
       }
       dblock(1);
-      nearby->editor->pasteClip(false);
+      nearby->editSession.editor->pasteClip(false);
       nearby->refresh(0);
       break;
     }

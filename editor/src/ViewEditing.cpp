@@ -49,7 +49,7 @@ void destroyEditor(TextEditor*& slot) {
 
 }  // namespace
 
-bool View::isEditing() const { return editor != nullptr; }
+bool View::isEditing() const { return editSession.editor != nullptr; }
 
 int View::checkEditLocks(int callerNumber) {
   if (!store) return 0;
@@ -63,8 +63,8 @@ int View::checkEditLocks(int callerNumber) {
   }
   for (int i = 0; i < viewCount; ++i) {
     if (!viewList[i]) continue;
-    active += viewList[i]->editor ? 1 : 0;
-    paused += viewList[i]->pausedEditor ? 1 : 0;
+    active += viewList[i]->editSession.editor ? 1 : 0;
+    paused += viewList[i]->editSession.pausedEditor ? 1 : 0;
   }
   if (locks != texts + active + paused)
     logError(0, "int. #215301218: l=%d/%d t=%d a=%d p=%d f=%d", locks, texts + active + paused,
@@ -74,8 +74,8 @@ int View::checkEditLocks(int callerNumber) {
 
 int View::toggleEdit(int flags, TextBlock* given, int callerNumber) {
   (void)callerNumber;
-  if (editor) {
-    TextEditor* e = editor;
+  if (editSession.editor) {
+    TextEditor* e = editSession.editor;
     TextBlock* block = e->block();
     if (block && block->name) rememberEditedFile(block->name, e->cursorLine());
     int saved = e->save();
@@ -83,7 +83,7 @@ int View::toggleEdit(int flags, TextBlock* given, int callerNumber) {
     EditBuffer* buffer = e->buffer();
     bool everModified = buffer && buffer->everModified;
     bool keepBuffer = buffer && buffer->modified;  // a failed save keeps the changes
-    editor = nullptr;
+    editSession.editor = nullptr;
     delete e;
     if (block && block->editBuffer && block->editBuffer->lockCount == 1 && !keepBuffer)
       block->detachEditBuffer(block->editBuffer);
@@ -127,7 +127,7 @@ int View::toggleEdit(int flags, TextBlock* given, int callerNumber) {
     if (buffer && block->editBuffer == buffer && buffer->lockCount == 1) block->detachEditBuffer(buffer);
     return 1;
   }
-  editor = e;
+  editSession.editor = e;
   if (flags & 2) {
     state.topline = static_cast<int32_t>(clampLine(e->cursorLine() - focusOffset()));
     if (traceMode) logMessage("[blue] edit.settop %d cury=%d", state.topline, e->cursorRow());
@@ -148,15 +148,15 @@ int View::toggleEdit(int flags, TextBlock* given, int callerNumber) {
 }
 
 int View::pauseEditor() {
-  if (!editor) return 0;
-  if (pausedEditor == editor) {
+  if (!editSession.editor) return 0;
+  if (editSession.pausedEditor == editSession.editor) {
     logError(0, "int. #215301505");
     return 9;
   }
-  editor->storeCursor();
-  destroyEditor(pausedEditor);
-  pausedEditor = editor;
-  editor = nullptr;
+  editSession.editor->storeCursor();
+  destroyEditor(editSession.pausedEditor);
+  editSession.pausedEditor = editSession.editor;
+  editSession.editor = nullptr;
   return 0;
 }
 
@@ -195,7 +195,8 @@ int View::writeBackEdits() {
     b->editBuffer->lineCountAtStart = lines;
     for (int k = 0; k < viewCount; ++k) {
       View* v = viewList[k];
-      for (TextEditor* e : {v ? v->editor : nullptr, v ? v->pausedEditor : nullptr})
+      for (TextEditor* e :
+           {v ? v->editSession.editor : nullptr, v ? v->editSession.pausedEditor : nullptr})
         if (e && e->buffer() == b->editBuffer) e->clearLineCache();
     }
   }
@@ -211,7 +212,7 @@ int View::writeBackEdits() {
 
 int View::commitEdit(int traceNumber) {
   (void)traceNumber;
-  if (!editor && !anyViewEditing()) return 1;
+  if (!editSession.editor && !anyViewEditing()) return 1;
   // Every buffer goes into the store, but only this view's editor is parked: the other views
   // go on editing on the rewritten store.
   if (writeBackEdits() != 0) {
@@ -236,21 +237,21 @@ int View::commitAllEdits(int traceNumber) {
     return 9;
   }
   for (int i = 0; i < viewCount; ++i)
-    if (viewList[i] && viewList[i]->editor) viewList[i]->pauseEditor();
+    if (viewList[i] && viewList[i]->editSession.editor) viewList[i]->pauseEditor();
   checkEditLocks(3);
   refresh(0);
   return 0;
 }
 
 int View::continueEdit() {
-  if (editor) return 10;
-  if (!pausedEditor) return 9;
-  TextEditor* e = pausedEditor;
+  if (editSession.editor) return 10;
+  if (!editSession.pausedEditor) return 9;
+  TextEditor* e = editSession.pausedEditor;
   if (!e->buffer() || !e->block()) return 11;
   logMessage("continue edit");
   if (filterMode(false) != 0) closeFilter(true);
-  editor = e;
-  pausedEditor = nullptr;
+  editSession.editor = e;
+  editSession.pausedEditor = nullptr;
   state.topline = static_cast<int32_t>(clampLine(e->cursorLine() - focusOffset()));
   checkEditLocks(4);
   refresh(0);
@@ -258,9 +259,9 @@ int View::continueEdit() {
 }
 
 int View::dropPausedEditor() {
-  if (!pausedEditor) return 5;
-  if (pausedEditor->isModified()) return 9;
-  EditBuffer* buffer = pausedEditor->buffer();
+  if (!editSession.pausedEditor) return 5;
+  if (editSession.pausedEditor->isModified()) return 9;
+  EditBuffer* buffer = editSession.pausedEditor->buffer();
   if (!buffer) return 11;
   TextBlock* block = buffer->owner;
   if (!block) return 12;
@@ -276,16 +277,18 @@ int View::dropTextEditors(TextBlock* block) {
   for (int i = 0; i < viewCount; ++i) {
     View* v = viewList[i];
     if (!v) continue;
-    if (v->pausedEditor && v->pausedEditor->buffer() == buffer) destroyEditor(v->pausedEditor);
-    if (v->editor && v->editor->buffer() == buffer) destroyEditor(v->editor);
+    if (v->editSession.pausedEditor && v->editSession.pausedEditor->buffer() == buffer)
+      destroyEditor(v->editSession.pausedEditor);
+    if (v->editSession.editor && v->editSession.editor->buffer() == buffer)
+      destroyEditor(v->editSession.editor);
   }
   block->detachEditBuffer(buffer);
   return 0;
 }
 
 int View::saveOrRevertEdits(int mode, bool closeEditors, TextBlock* only) {
-  if (editor && isUntitled(editor->block())) {
-    TextBlock* b = editor->block();
+  if (editSession.editor && isUntitled(editSession.editor->block())) {
+    TextBlock* b = editSession.editor->block();
     const char* chosen = chooseSaveFile("Save As", b->name + 3);
     if (!chosen) return 1;
     if (b->setName(chosen) != 0) return 9;
@@ -327,7 +330,8 @@ int View::saveOrRevertEdits(int mode, bool closeEditors, TextBlock* only) {
           buffer->clearUndo();
           for (int k = 0; k < viewCount; ++k) {
             View* v = viewList[k];
-            for (TextEditor* e : {v ? v->editor : nullptr, v ? v->pausedEditor : nullptr})
+            for (TextEditor* e :
+                 {v ? v->editSession.editor : nullptr, v ? v->editSession.pausedEditor : nullptr})
               if (e && e->buffer() == buffer) {
                 e->clearLineCache();
                 e->placeCursor(e->cursorRow(), e->cursorColumn(), false, false);
@@ -355,8 +359,8 @@ int View::saveOrRevertEdits(int mode, bool closeEditors, TextBlock* only) {
       // Closing every edit leaves no editor and no buffer behind.
       for (int k = 0; k < viewCount; ++k) {
         if (!viewList[k]) continue;
-        if (viewList[k]->pausedEditor) logError(0, "int. #21612106");
-        if (viewList[k]->editor) logError(0, "int. #21612107");
+        if (viewList[k]->editSession.pausedEditor) logError(0, "int. #21612106");
+        if (viewList[k]->editSession.editor) logError(0, "int. #21612107");
       }
       for (int i = 0; i < store->blockCount(); ++i)
         if (store->blockAt(i) && store->blockAt(i)->editBuffer) logError(0, "int. #21612108");
@@ -391,19 +395,19 @@ int View::saveOrRevertEdits(int mode, bool closeEditors, TextBlock* only) {
 }
 
 int View::saveTextAs() {
-  if (!editor) {
+  if (!editSession.editor) {
     messageBox(hwnd, "Save Text As can only be used\nfrom within text edit mode.\n",
                "No active editor open", MB_OK);
     return 1;
   }
-  TextBlock* b = editor->block();
+  TextBlock* b = editSession.editor->block();
   if (!b) return logError(0, "int. #21620758"), 9;
   if (!b->name) return logError(0, "int. #21620759"), 9;
-  if (!editor->buffer()) return logError(0, "int. #21620760"), 9;
+  if (!editSession.editor->buffer()) return logError(0, "int. #21620760"), 9;
   const char* chosen = chooseSaveFile("Save As", isUntitled(b) ? "untitled.txt" : b->name);
   if (!chosen) return 1;
   if (b->setName(chosen) != 0) return 9;
-  if (editor->buffer()->save() != 0) return 2;
+  if (editSession.editor->buffer()->save() != 0) return 2;
   refresh(0);
   return 0;
 }
@@ -476,7 +480,7 @@ int View::newUntitledText() {
 }
 
 int View::editFirstChangedText() {
-  if (editor) {
+  if (editSession.editor) {
     msg("Please close current editor first.", true, false);
     return 1;
   }
@@ -490,7 +494,7 @@ int View::editFirstChangedText() {
 
 int View::editNextChangedText() {
   if (!store) return 1;
-  TextBlock* start = editor ? editor->block() : nullptr;
+  TextBlock* start = editSession.editor ? editSession.editor->block() : nullptr;
   if (!start) {
     uint8_t index = 0;
     start = store->blockForLine(state.topline, nullptr, &index, 0);
@@ -512,7 +516,7 @@ int View::editNextChangedText() {
 }
 
 int View::endEdit() {
-  if (!editor) {
+  if (!editSession.editor) {
     msg("no active editor open.", true, false);
     return 1;
   }
@@ -520,11 +524,11 @@ int View::endEdit() {
 }
 
 int View::revertEdit() {
-  if (!editor) {
+  if (!editSession.editor) {
     msg("no active editor open.", true, false);
     return 1;
   }
-  editor->revert();
+  editSession.editor->revert();
   return toggleEdit(0, nullptr, 2015);
 }
 
@@ -536,14 +540,14 @@ bool View::nextHitText(const char* findText, int32_t currentIndex) {
     return false;
   }
   if (findText) setFindMask(findText, true);
-  nextHitTextIndex = next;
+  editSession.nextHitTextIndex = next;
   return true;
 }
 
 void View::editNextHit(bool jumpOnly) {
   if (commitEdit(2100) == 9) return;
   if (!store) return;
-  TextBlock* block = store->blockAt(nextHitTextIndex);
+  TextBlock* block = store->blockAt(editSession.nextHitTextIndex);
   if (!block) {
     logError(0, "int. #21921");
     return;
@@ -566,9 +570,9 @@ void View::editNextHit(bool jumpOnly) {
       continue;
     }
     dropPausedEditor();
-    if (toggleEdit(4 | 2, hitBlock, 2100) != 0 || !editor) return;
-    editor->placeCursor(line - hitBlock->firstLine, 0, false, false);
-    editor->onCommand(2053);
+    if (toggleEdit(4 | 2, hitBlock, 2100) != 0 || !editSession.editor) return;
+    editSession.editor->placeCursor(line - hitBlock->firstLine, 0, false, false);
+    editSession.editor->onCommand(2053);
     return;
   }
 }

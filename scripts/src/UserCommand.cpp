@@ -43,8 +43,8 @@ constexpr int kColourChars = 17;
 // dropped; slashes in linux mode. False (and an empty name) when the edited text has no name.
 bool currentFile(View* view, char* out, int size) {
   const char* name = view->currentFileName;
-  if (view->editor) {
-    const TextBlock* edited = view->editor->block();
+  if (view->editSession.editor) {
+    const TextBlock* edited = view->editSession.editor->block();
     name = edited ? edited->name : nullptr;
     if (!name) {
       out[0] = 0;
@@ -255,7 +255,7 @@ int Expansion::variable(const char* at, size_t* consumed, bool* overflow, int* s
   int64_t currentLine = view_->state.spotline ? view_->state.spotline : view_->state.topline;
   // While the view edits, the editor's cursor: its row (the text's first line is row 2) and
   // its column on the screen and in the text.
-  const TextEditor* editor = view_->editor;
+  const TextEditor* editor = view_->editSession.editor;
   if (is("$linenum")) {
     int64_t line = currentLine - 1;
     if (editor) line = editor->cursorRow() - 1 < 1 ? 1 : editor->cursorRow() - 1;
@@ -319,7 +319,7 @@ int Expansion::variable(const char* at, size_t* consumed, bool* overflow, int* s
     clipboardLine(work, sizeof work);
     return value(work);
   }
-  if (is("$all")) return value(view_->scriptParamText);
+  if (is("$all")) return value(view_->scriptSession.scriptParamText);
   if (at[0] == '$' && std::isdigit(static_cast<unsigned char>(at[1]))) {
     size_t n = 1;
     long index = 0;
@@ -330,8 +330,8 @@ int Expansion::variable(const char* at, size_t* consumed, bool* overflow, int* s
       *stop = 9;
       return 9;
     }
-    if (index < 1 || index > view_->scriptParamCount) return 0;
-    return value(view_->scriptParams[index - 1]);
+    if (index < 1 || index > view_->scriptSession.scriptParamCount) return 0;
+    return value(view_->scriptSession.scriptParams[index - 1]);
   }
   bool shift = is("$shift"), ctrl = !shift && is("$ctrl"), alt = !shift && !ctrl && is("$alt");
   if (shift || ctrl || alt) {

@@ -179,9 +179,9 @@ int findHotkeyControl(const char* event) {
 }
 
 bool View::runHotkey(const char* keyName, const char* eventName) {
-  scriptParamCount = 0;
-  for (auto& p : scriptParams) p[0] = 0;
-  scriptParamText[0] = 0;
+  scriptSession.scriptParamCount = 0;
+  for (auto& p : scriptSession.scriptParams) p[0] = 0;
+  scriptSession.scriptParamText[0] = 0;
   if (ctrlHeld) {
     selection = Selection();
   }

@@ -150,10 +150,13 @@ TEST_F(ScriptFixture, FileNameVariables) {
 TEST_F(ScriptFixture, MasksParametersAndKeys) {
   copyString(view->state.findQuery.maskText, "$pathmask", sizeof view->state.findQuery.maskText);
   copyString(view->state.pathMask, "src", sizeof view->state.pathMask);
-  view->scriptParamCount = 2;
-  copyString(view->scriptParams[0], "one", sizeof view->scriptParams[0]);
-  copyString(view->scriptParams[1], "two", sizeof view->scriptParams[1]);
-  copyString(view->scriptParamText, "one two", sizeof view->scriptParamText);
+  view->scriptSession.scriptParamCount = 2;
+  copyString(view->scriptSession.scriptParams[0], "one",
+             sizeof view->scriptSession.scriptParams[0]);
+  copyString(view->scriptSession.scriptParams[1], "two",
+             sizeof view->scriptSession.scriptParams[1]);
+  copyString(view->scriptSession.scriptParamText, "one two",
+             sizeof view->scriptSession.scriptParamText);
   ctrlHeld = true;
   struct Case {
     const char* text;
@@ -652,7 +655,7 @@ TEST_F(ScriptFixture, ScriptDialogRenamesForEveryCallerAndKeepsBookmarkEntries) 
   // control, which keeps to the control's own entry. The list as a paint placed it: text from
   // x 500 to 700, rows of 10 pixels from y 100.
   view->width = 900;
-  View::BookmarkBar& bar = view->bookmarkBar;
+  BookmarkSession::BookmarkBar& bar = view->bookmarkSession.bookmarkBar;
   bar.left = 500;
   bar.right = 700;
   bar.top = 100;
@@ -778,10 +781,10 @@ TEST_F(ScriptFixture, RunRecentRunsTheLastHotkeyAgain) {
   copyString(entry.clipText, "entry", sizeof entry.clipText);
   copyString(entry.pathMask, "// control 1", sizeof entry.pathMask);
   view->width = 900;
-  view->bookmarkBar.left = 500;
-  view->bookmarkBar.right = 700;
-  view->bookmarkBar.top = 100;
-  view->bookmarkBar.rowHeight = 10;
+  view->bookmarkSession.bookmarkBar.left = 500;
+  view->bookmarkSession.bookmarkBar.right = 700;
+  view->bookmarkSession.bookmarkBar.top = 100;
+  view->bookmarkSession.bookmarkBar.rowHeight = 10;
   EXPECT_EQ(view->onMessage(nullptr, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(510, 105)), 1);
   view->onMessage(nullptr, WM_LBUTTONUP, 0, MAKELPARAM(510, 105));
   EXPECT_STREQ(view->messageLine, "entry ran");

@@ -120,11 +120,13 @@ void View::onClipboardChange() {
     if (traceMode) logMessage("[blue] clipboard %s", c.autoAppend ? "appended" : "reloaded");
     repaint(0);
   }
-  if (c.fileNameMonitoring && clipUrlMenu && looksLikeNames(text)) {
+  if (c.fileNameMonitoring && chrome.clipUrlMenu && looksLikeNames(text)) {
     long lines = countLines(text);
-    std::snprintf(clipUrlMenu->texts[0], ClipUrlMenu::kTextChars + 1, "open %ld clip URLs", lines);
-    std::snprintf(clipUrlMenu->texts[1], ClipUrlMenu::kTextChars + 1, "append %ld clip URLs", lines);
-    clipUrlMenu->visible = true;
+    std::snprintf(chrome.clipUrlMenu->texts[0], ClipUrlMenu::kTextChars + 1, "open %ld clip URLs",
+                  lines);
+    std::snprintf(chrome.clipUrlMenu->texts[1], ClipUrlMenu::kTextChars + 1, "append %ld clip URLs",
+                  lines);
+    chrome.clipUrlMenu->visible = true;
     repaint(0);
   }
   for (int i = 0; i < 3; ++i) {

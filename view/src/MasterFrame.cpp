@@ -646,7 +646,7 @@ constexpr int32_t kNarrowestColumn = 66;
 
 // The point lies beside the left edge of the shown bookmark list, within its rows.
 bool onColumnEdge(const View& view, POINT point, bool edgeOnly) {
-  const RECT& list = view.bookmarkListRect;
+  const RECT& list = view.bookmarkSession.bookmarkListRect;
   if (!view.showsBookmarkList() || list.bottom <= 0) return false;
   if (point.y < list.top || point.y > list.bottom) return false;
   return !edgeOnly || (point.x >= list.left - 10 && point.x <= list.left + 5);
@@ -660,14 +660,14 @@ void showSizingCursor() {
 bool View::startColumnResize(POINT point) {
   if (!onColumnEdge(*this, point, true)) return false;
   showSizingCursor();
-  columnDrag = 1;
+  bookmarkSession.columnDrag = 1;
   return true;
 }
 
 void View::trackColumnResize(POINT point) {
   if (!onColumnEdge(*this, point, false)) return;
   showSizingCursor();
-  int32_t d = bookmarkListRect.left - point.x;
+  int32_t d = bookmarkSession.bookmarkListRect.left - point.x;
   int32_t& width = isTwoThirdsWide() ? bookmarkColumnWide : bookmarkColumnNarrow;
   int32_t widest = masterFrame.widthThird;
   int32_t before = width;
@@ -683,5 +683,5 @@ void View::trackColumnResize(POINT point) {
 
 void View::endColumnResize() {
   setBarCursor(0);
-  columnDrag = 0;
+  bookmarkSession.columnDrag = 0;
 }

@@ -216,7 +216,7 @@ int MouseSurf::onMouseMove(int32_t x, int32_t y, int32_t previousX, int32_t prev
       press.leftTime = -1;
       press.leftTopLine = -1;
     }
-    if (v->hoverBar) v->closeHoverBar(0, false);
+    if (v->chrome.hoverBar) v->closeHoverBar(0, false);
   }
   if (state == 1 && verticalDirection < 0 && verticalSpeed > 0.1)
     v->stopNetTextFollow("mouse surf up");

@@ -74,9 +74,9 @@ void finishRun(View& v, RowPaint& p, int currentColumn, bool last) {
   v.drawTextCodepage(dc, v.runBuffer, run.length, &r, DT_SINGLELINE | DT_NOPREFIX);
   if (run.code == 'l' || run.code == 'L')
     v.fillRect(dc, runX, y + lineH - 1, runEnd, y + lineH, kLinkLine);
-  if (last && run.code == 'H' && runX < v.buttonBarLeft &&
+  if (last && run.code == 'H' && runX < v.chrome.buttonBarLeft &&
       v.selection.startLine != v.state.topline + 1)
-    v.fillRect(dc, runX, y + lineH - 1, v.buttonBarLeft, y + lineH, kHeaderRule);
+    v.fillRect(dc, runX, y + lineH - 1, v.chrome.buttonBarLeft, y + lineH, kHeaderRule);
   p.drawnEnd = runEnd;
 }
 
@@ -87,15 +87,15 @@ void drawCursorCell(View& v, const RowPaint& p, unsigned char a, int cellX, int 
   HDC dc = p.dc;
   const int y = p.y, charW = p.charW, lineH = p.lineH;
   int bottom = y + lineH;
-  if (v.editor != nullptr && kind < 3) {
+  if (v.editSession.editor != nullptr && kind < 3) {
     int width = charW;
     if (a == 'E') {
       v.fillRect(dc, cellX, y, cellX + charW, bottom, kEditCell);
       width = charW / 2;
     }
     // The cursor blinks with the editor's last activity; overwrite mode draws a block.
-    bool overwrite = v.editor->isOverwrite();
-    if (v.editor->cursorVisible())
+    bool overwrite = v.editSession.editor->isOverwrite();
+    if (v.editSession.editor->cursorVisible())
       v.fillRect(dc, cellX, y, cellX + (overwrite ? width : 2), bottom, kCursor);
   } else {
     if (!outside) v.fillRect(dc, cellX, y, cellX + charW, bottom - 2, previousBackground);

@@ -60,7 +60,7 @@ void writeMouseLines(FILE* file, View* view) {
   std::fputs("\n", file);
   // Whether the text may stand over the side bookmarks (0), they show while the pointer is over
   // them (1), or they are kept shown (2).
-  std::fprintf(file, "booktext\t%d\n", static_cast<int>(view->bookmarkTextMode));
+  std::fprintf(file, "booktext\t%d\n", static_cast<int>(view->bookmarkSession.bookmarkTextMode));
   // The cells painted as the temporary word: "row:column+count" for each run.
   std::fputs("wordmarks\t", file);
   const char* separator = "";
@@ -88,7 +88,7 @@ void writeCommandLines(FILE* file, View* view) {
   std::fprintf(file, "text\t%ld %ld %d %d\n", static_cast<long>(origin.x),
                static_cast<long>(origin.y), view->charWidth, view->lineHeight);
   std::fprintf(file, "marked\t%ld\n", static_cast<long>(view->markedLine));
-  std::fprintf(file, "info\t%s\n", view->infoBox.topic);
+  std::fprintf(file, "info\t%s\n", view->chrome.infoBox.topic);
   // The text under the pointer, the focus row, and how often each view was composed: a check
   // sees which views a step recomposed.
   std::fprintf(file, "current\t%s\n", view->currentFileName);

@@ -15,12 +15,13 @@
 
 namespace {
 
+// A button of the view's chrome; no slot names the view's own scrollbar thumb.
 struct NamedButton {
-  ButtonRect View::*slot;
+  ButtonRect ViewChrome::*slot;
   const char* name;
 };
 
-#define KV_BUTTON(member) {&View::member, #member}
+#define KV_BUTTON(member) {&ViewChrome::member, #member}
 const NamedButton kButtons[] = {
     KV_BUTTON(closeButton), KV_BUTTON(stopButton), KV_BUTTON(minimizeButton),
     KV_BUTTON(fullscreenButton), KV_BUTTON(tilingButton), KV_BUTTON(frameModeButton),
@@ -48,7 +49,7 @@ const NamedButton kButtons[] = {
     KV_BUTTON(stopEditButton), KV_BUTTON(stopShiftButton), KV_BUTTON(stopMonitorButton),
     KV_BUTTON(netTextButton), KV_BUTTON(editHotkeysButton), KV_BUTTON(addHotkeyButton),
     KV_BUTTON(importOnKeyButton), KV_BUTTON(addActionButton), KV_BUTTON(addScopeButton),
-    KV_BUTTON(lineEndButton), KV_BUTTON(scrollbarThumb), KV_BUTTON(infoRect),
+    KV_BUTTON(lineEndButton), {nullptr, "scrollbarThumb"}, KV_BUTTON(infoRect),
 };
 #undef KV_BUTTON
 
@@ -71,7 +72,7 @@ void writeFlat(FILE* file, const char* text) {
 
 void writeChromeScreenLines(FILE* file, View* view) {
   for (const NamedButton& b : kButtons) {
-    const ButtonRect& r = view->*b.slot;
+    const ButtonRect& r = b.slot ? view->chrome.*b.slot : view->scrollbarThumb;
     if (r.left < 0) continue;
     std::fputs("button\t", file);
     writeName(file, b.name);
@@ -83,7 +84,7 @@ void writeChromeScreenLines(FILE* file, View* view) {
     std::fprintf(file, "\t%d\t%d\n", static_cast<int>(r.spriteX), static_cast<int>(r.spriteY));
   }
   for (int i = 0; i < 50; ++i) {
-    const ButtonRect& r = view->controlButtons[i];
+    const ButtonRect& r = view->chrome.controlButtons[i];
     if (r.left < 0) continue;
     std::fprintf(file, "button\tcontrolbuttons-%d\t%d\t%d\t%d\t%d\n", i, static_cast<int>(r.left),
                  static_cast<int>(r.top), static_cast<int>(r.right - r.left),
@@ -105,13 +106,13 @@ void writeChromeScreenLines(FILE* file, View* view) {
     std::fputc('\n', file);
   }
   // The caption under the edit buttons, when they were drawn.
-  if (view->saveButton.left >= 0 || view->saveAllButton.left >= 0) {
+  if (view->chrome.saveButton.left >= 0 || view->chrome.saveAllButton.left >= 0) {
     char caption[64];
     editButtonsCaption(view, caption, sizeof caption);
     std::fprintf(file, "editcaption\t%s\n", caption);
   }
   // The side bookmark list as the paint placed it, its add buttons included.
-  const RECT& list = view->bookmarkListRect;
+  const RECT& list = view->bookmarkSession.bookmarkListRect;
   if (view->showsBookmarkList() && list.bottom > 0)
     std::fprintf(file, "bookmarklist\t%ld\t%ld\t%ld\t%ld\n", static_cast<long>(list.left),
                  static_cast<long>(list.top), static_cast<long>(list.right),
@@ -119,37 +120,38 @@ void writeChromeScreenLines(FILE* file, View* view) {
   auto panel = [&](const char* name, bool open) {
     std::fprintf(file, "panel\t%s\t%s\n", name, open ? "open" : "closed");
   };
-  panel("switches", view->switchPanel && view->switchPanel->open);
-  panel("hover", view->hoverBar && view->hoverBar->mode != 0);
-  bool balloonShown = view->balloon && view->balloon->state == 2;
+  panel("switches", view->chrome.switchPanel && view->chrome.switchPanel->open);
+  panel("hover", view->chrome.hoverBar && view->chrome.hoverBar->mode != 0);
+  bool balloonShown = view->chrome.balloon && view->chrome.balloon->state == 2;
   panel("balloon", balloonShown);
-  panel("loadmenu", view->loadMenu && view->loadMenu->visible);
-  panel("clipmenu", view->clipUrlMenu && view->clipUrlMenu->visible);
-  panel("info", view->infoBox.text[0] != 0);
+  panel("loadmenu", view->chrome.loadMenu && view->chrome.loadMenu->visible);
+  panel("clipmenu", view->chrome.clipUrlMenu && view->chrome.clipUrlMenu->visible);
+  panel("info", view->chrome.infoBox.text[0] != 0);
   if (balloonShown) {
     std::fputs("balloon\t", file);
-    writeFlat(file, view->balloon->text);
+    writeFlat(file, view->chrome.balloon->text);
     std::fputc('\n', file);
   }
-  if (view->switchPanel && view->switchPanel->open) {
+  if (view->chrome.switchPanel && view->chrome.switchPanel->open) {
     for (int i = 0; i < SwitchPanel::kSwitches; ++i) {
-      const ButtonRect& r = view->switchPanel->boxes[i].rect;
+      const ButtonRect& r = view->chrome.switchPanel->boxes[i].rect;
       std::fprintf(file, "switch\t%d\t%d\t%d\t%d\t%d\t%s\t%s\n", i, static_cast<int>(r.left),
                    static_cast<int>(r.top), static_cast<int>(r.right - r.left),
-                   static_cast<int>(r.bottom - r.top), view->switchPanel->state(i) ? "on" : "off",
-                   view->switchPanel->labels[i].text);
+                   static_cast<int>(r.bottom - r.top),
+                   view->chrome.switchPanel->state(i) ? "on" : "off",
+                   view->chrome.switchPanel->labels[i].text);
     }
   }
-  if (view->loadMenu && view->loadMenu->visible) {
+  if (view->chrome.loadMenu && view->chrome.loadMenu->visible) {
     for (int i = 0; i < LoadMenu::kEntries; ++i) {
-      const MenuEntry& e = view->loadMenu->entries[i];
+      const MenuEntry& e = view->chrome.loadMenu->entries[i];
       std::fprintf(file, "menuentry\t%d\t%d\t%d\t%s\n", i + 1, static_cast<int>(e.rect.left),
                    static_cast<int>(e.rect.top), e.text ? e.text : "");
     }
   }
-  if (view->hoverBar && view->hoverBar->mode != 0) {
-    for (int i = 0; i < view->hoverBar->buttonCount; ++i)
-      std::fprintf(file, "hovericon\t%d\t%d\n", view->hoverBar->code() / 100 * 100 + i,
-                   static_cast<int>(view->hoverBar->buttons[i].icon));
+  if (view->chrome.hoverBar && view->chrome.hoverBar->mode != 0) {
+    for (int i = 0; i < view->chrome.hoverBar->buttonCount; ++i)
+      std::fprintf(file, "hovericon\t%d\t%d\n", view->chrome.hoverBar->code() / 100 * 100 + i,
+                   static_cast<int>(view->chrome.hoverBar->buttons[i].icon));
   }
 }

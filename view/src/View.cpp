@@ -67,18 +67,18 @@ View::View() {
   oneClickSearch = configSwitch(ConfId::kOneClickSearch, oneClickSearch);
   highResultLine = configSwitch(kHighResultLineId, highResultLine);
   markExcluded = configSwitch(kMarkExcludedId, markExcluded);
-  bookmarkTextMode = configSwitch(kTextOverBookId, 0) ? 0 : 2;
+  bookmarkSession.bookmarkTextMode = configSwitch(kTextOverBookId, 0) ? 0 : 2;
   state.tabSize = initialTabSize();
 }
 
 View::~View() {
   if (viewUnderMouse == this) viewUnderMouse = nullptr;
   if (filter && filter->mode != 0) closeFilter(true);
-  if (editor) logError(0, "forced close of editor");
-  delete editor;
-  delete pausedEditor;
-  editor = nullptr;
-  pausedEditor = nullptr;
+  if (editSession.editor) logError(0, "forced close of editor");
+  delete editSession.editor;
+  delete editSession.pausedEditor;
+  editSession.editor = nullptr;
+  editSession.pausedEditor = nullptr;
   destroyWindow();
   freeOverlays();
   delete filter;
@@ -152,13 +152,15 @@ void View::setStoreInfo(bool moreThanOneText, bool namesOnPrefixLine) {
 // While a filter is open the view's lines are its rows (flag 1 asks for the store's lines).
 
 int64_t View::lineCount(int flags) {
-  if ((flags & 4) && editor && editor->buffer()) return (store ? store->lineCount() : 0) + editor->lineDelta();
+  if ((flags & 4) && editSession.editor && editSession.editor->buffer())
+    return (store ? store->lineCount() : 0) + editSession.editor->lineDelta();
   if ((flags & 1) == 0 && filterMode(false) != 0) return filter->rowCount;
   return store ? store->lineCount() : 0;
 }
 
 const char* View::lineText(int64_t line, int flags) {
-  if ((flags & 4) && editor && editor->buffer()) return editor->displayLine(line);
+  if ((flags & 4) && editSession.editor && editSession.editor->buffer())
+    return editSession.editor->displayLine(line);
   if ((flags & 1) == 0 && filterMode(false) != 0) {
     if (line < 0 || line >= filter->rowCount) return "[null5]";
     return filter->rows[line];
@@ -180,7 +182,8 @@ const char* View::rawLineText(int64_t line, int* length, bool raw) {
 }
 
 const uint16_t* View::lineFlags(int64_t line, int flags) {
-  if ((flags & 4) && editor && editor->buffer()) return editor->lineFlags(line);
+  if ((flags & 4) && editSession.editor && editSession.editor->buffer())
+    return editSession.editor->lineFlags(line);
   // The attribute word's low half is the line's flag word (little-endian words).
   uint16_t* spare = reinterpret_cast<uint16_t*>(&spareFlags[0]);
   if ((flags & 1) == 0 && filterMode(false) != 0) {
@@ -193,7 +196,8 @@ const uint16_t* View::lineFlags(int64_t line, int flags) {
 }
 
 const char* View::displayLine(int64_t line, int flags) {
-  if ((flags & 4) && editor && editor->buffer()) return editor->displayLine(line);
+  if ((flags & 4) && editSession.editor && editSession.editor->buffer())
+    return editSession.editor->displayLine(line);
   const char* text = lineText(line, flags & 1);
   // Lines with markup are drawn as their markup gives them.
   if (!(*lineFlags(line, flags & 1) & kMarkupBit)) return text;
@@ -216,11 +220,11 @@ uint32_t* View::lineSignature(int64_t line, bool raw) {
 }
 
 TextBlock* View::textOfLine(int64_t line, TextBlock* hint, uint8_t* index, int traceNumber) {
-  if (editor && editor->buffer() && store) {
+  if (editSession.editor && editSession.editor->buffer() && store) {
     bool inEdit = false;
-    TextBlock* block = editor->textOfLine(line, &inEdit);
+    TextBlock* block = editSession.editor->textOfLine(line, &inEdit);
     if (block) {
-      if (index) *index = static_cast<uint8_t>(editor->textIndexOfLine(line));
+      if (index) *index = static_cast<uint8_t>(editSession.editor->textIndexOfLine(line));
       return block;
     }
   }
@@ -355,7 +359,7 @@ void View::startFileMonitor(const char* path, int interval) {
 void View::stopFileMonitor() {
   stopTimer(kFileMonitorTimer);
   fileMonitor.name[0] = 0;
-  if (stopMonitorButton.left != -1) repaint(0);
+  if (chrome.stopMonitorButton.left != -1) repaint(0);
 }
 
 // Timers and overlays.

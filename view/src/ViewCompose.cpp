@@ -489,7 +489,7 @@ void markHeaderLine(const RowPass& pass, RowCarry& carry, TextRow& row) {
 // Pass 10: spot line, else marked line.
 void markSpotOrMarkedLine(View& v, TextRow& row) {
   int first = 0, last = 0;
-  if (openBookmarkSetNumber() > 0 && v.spotMarked && row.line == v.state.spotline) {
+  if (openBookmarkSetNumber() > 0 && v.bookmarkSession.spotMarked && row.line == v.state.spotline) {
     if (visibleNonBlanks(row.text, row.offset, &first, &last)) {
       if (last > kRowCells - 2) last = kRowCells - 2;
       if (last >= first) fillColorCodes(row.codes, first, ColorCode::kMarked, last - first + 1);
@@ -546,7 +546,8 @@ void markSelection(View& v, TextRow& row) {
   int extra = sel.endExclusive ? 0 : 1;
   // An editor selection holds character indexes while the view edits.
   auto screenColumn = [&](int64_t atLine, int32_t column) {
-    return v.editor && sel.editor ? v.editor->columnOfIndex(atLine, column) : column;
+    return v.editSession.editor && sel.editor ? v.editSession.editor->columnOfIndex(atLine, column)
+                                              : column;
   };
   if (sel.endLine == -1 && sel.startColumn >= 0 && sel.endColumn >= 0 && sel.startLine == line) {
     int from = screenColumn(line, sel.startColumn) - offset;
@@ -840,8 +841,8 @@ RowPass textRowPass(View& v, const ComposeFrame& f) {
   pass.passTime = f.passTime;
   pass.mode = mode;
   pass.fileList = mode == 2;
-  pass.editing = v.editor != nullptr;
-  if (pass.editing && v.editor->buffer()) pass.lineCount = v.lineCount(4);
+  pass.editing = v.editSession.editor != nullptr;
+  if (pass.editing && v.editSession.editor->buffer()) pass.lineCount = v.lineCount(4);
   pass.hits = mode != 0 ? v.hitsInFilter != 0 : true;
   if (pass.editing) pass.hits = KNConfig::getBool(kHighlightEditHitsItem) && !f.assist;
   pass.syntax = startSwitches.syntaxHighlighting != 0;
@@ -849,9 +850,9 @@ RowPass textRowPass(View& v, const ComposeFrame& f) {
   pass.nameOnPrefix = f.nameOnPrefix;
   pass.prefix = prefixOn ? texts.prefixText() : "";
   pass.prefixLength = prefixOn ? texts.prefixChars() : 0;
-  if (v.editor && v.editor->buffer()) {
-    pass.cursorLine = v.editor->cursorLine();
-    pass.cursorColumn = v.editor->cursorScreenColumn(true);
+  if (v.editSession.editor && v.editSession.editor->buffer()) {
+    pass.cursorLine = v.editSession.editor->cursorLine();
+    pass.cursorColumn = v.editSession.editor->cursorScreenColumn(true);
   }
   return pass;
 }
@@ -877,7 +878,7 @@ void View::recompose(int traceNumber) {
   textUnderMouse = nullptr;
   if (mouseX > 0 && mouseY > 0) (void)trackTextUnderMouse(mouseX, mouseY, &textUnderMouse);
   prepareQueries(false);
-  editedHeader = EditedHeader{};
+  editSession.editedHeader = EditorSession::EditedHeader{};
 
   // Header rows.
   int r = 0;

@@ -121,14 +121,16 @@ void View::hideBookmarksWhileMoving(bool force) {
   BookmarkListVisibility& list = bookmarkListVisibility;
   if (openBookmarkSetNumber() <= 0 || bookmarkListMode() <= 0) return;
   if (!KNConfig::getBool(kScrollNoBookItem) || list.hidden != 0) return;
-  if (bookmarkListRect.left <= 0 || bookmarkListRect.bottom <= 0) return;
+  if (bookmarkSession.bookmarkListRect.left <= 0 || bookmarkSession.bookmarkListRect.bottom <= 0)
+    return;
   bool moving = mouseSurf.state != 0 || flyOver.speed != 0 || flyOver.stepsLeft > 0;
   if (!force && !moving) return;
-  bool overList = mouseX > bookmarkListRect.left && mouseY < bookmarkListRect.bottom + 30;
+  bool overList = mouseX > bookmarkSession.bookmarkListRect.left &&
+                  mouseY < bookmarkSession.bookmarkListRect.bottom + 30;
   if (overList) return;
   list.hidden = 2;
-  list.keptWidth = clientWidth - bookmarkListRect.left + 50;
-  list.keptBottom = bookmarkListRect.bottom;
+  list.keptWidth = clientWidth - bookmarkSession.bookmarkListRect.left + 50;
+  list.keptBottom = bookmarkSession.bookmarkListRect.bottom;
   repaintAllWhenStacked();
 }
 
@@ -137,10 +139,11 @@ void View::reshowBookmarksAtMouse(POINT point) {
   if (bookmarkListMode() <= 0 || list.hidden != 2) return;
   if (list.keptWidth <= 0 || list.keptBottom <= 0) return;
   if (point.x < clientWidth - list.keptWidth) return;
-  if (!bookmarkListAtBottom && bookmarkListRect.top > 0) {
-    if (point.y < bookmarkListRect.top + 10 || point.y > list.keptBottom + 20) return;
-    if (bookmarkListRect.top >= list.keptBottom) return;
-  } else if (bookmarkListAtBottom && point.y > list.keptBottom) {
+  if (!bookmarkSession.bookmarkListAtBottom && bookmarkSession.bookmarkListRect.top > 0) {
+    if (point.y < bookmarkSession.bookmarkListRect.top + 10 || point.y > list.keptBottom + 20)
+      return;
+    if (bookmarkSession.bookmarkListRect.top >= list.keptBottom) return;
+  } else if (bookmarkSession.bookmarkListAtBottom && point.y > list.keptBottom) {
     return;
   }
   list.hidden = 0;
@@ -158,10 +161,12 @@ void View::followColumn(int column, int64_t line) {
   int usable = clientWidth / charWidth - kFollowMargin;
   int64_t bandTop = (line - state.topline) * lineHeight;
   int64_t bandBottom = bandTop + lineHeight;
-  if (showsBookmarkList() && bandTop < bookmarkListRect.bottom) usable = bookmarkListRect.left / charWidth;
-  const ButtonRect* limits[] = {&saveButton,     &revertButton,      &saveAllButton,
-                                &dropAllButton,  &reeditFirstButton, &reeditNextButton,
-                                &stopEditButton, &stopMonitorButton};
+  if (showsBookmarkList() && bandTop < bookmarkSession.bookmarkListRect.bottom)
+    usable = bookmarkSession.bookmarkListRect.left / charWidth;
+  const ButtonRect* limits[] = {&chrome.saveButton,        &chrome.revertButton,
+                                &chrome.saveAllButton,     &chrome.dropAllButton,
+                                &chrome.reeditFirstButton, &chrome.reeditNextButton,
+                                &chrome.stopEditButton,    &chrome.stopMonitorButton};
   for (const ButtonRect* button : limits) {
     if (button->left <= kMinButtonLeft) continue;
     if (bandTop < button->top - lineHeight || bandBottom > button->bottom) continue;
@@ -193,11 +198,12 @@ int View::countTextsNamed(const char* wordList) {
 bool View::onlyIntroLoaded() { return startupDone && introOnly(); }
 
 void View::rememberEditedFile(const char* name, int64_t value) {
-  copyString(lastEditedFile.name, name ? name : "", sizeof lastEditedFile.name);
-  lastEditedFile.value = value;
+  copyString(editSession.lastEditedFile.name, name ? name : "",
+             sizeof editSession.lastEditedFile.name);
+  editSession.lastEditedFile.value = value;
 }
 
-void View::clearEditedFile() { lastEditedFile = EditedFile{}; }
+void View::clearEditedFile() { editSession.lastEditedFile = EditorSession::EditedFile{}; }
 
 void retitleAllViews() {
   for (int i = 0; i < viewCount; ++i)

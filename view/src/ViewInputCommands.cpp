@@ -48,7 +48,7 @@ int View::closeOrExit(bool force) {
   if (!shiftHeld) {
     if (closeFindDialog()) return 0;
     if (closeScriptDialog()) return 0;
-    if (infoBox.text[0]) {
+    if (chrome.infoBox.text[0]) {
       setHoverInfo(nullptr, 0);
       return 0;
     }
@@ -144,7 +144,7 @@ void View::toggleOperators() {
                : "[blue] AND OR NOT * treated as search text.",
       true, false);
   setMessageExpiry(1500);
-  if (!editor) startSearch(0);
+  if (!editSession.editor) startSearch(0);
 }
 
 void View::toggleTabHighlight() {

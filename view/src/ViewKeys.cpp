@@ -263,7 +263,7 @@ LRESULT View::onKeyDown(HWND window, WPARAM key, LPARAM lParam) {
       }
       break;
     case VK_DELETE:
-      if (!editor) {
+      if (!editSession.editor) {
         noteKeystroke(static_cast<int>(key));
         editMask(static_cast<int>(key) + kDeleteCode);
       }
@@ -307,7 +307,7 @@ LRESULT View::onKeyDown(HWND window, WPARAM key, LPARAM lParam) {
         refresh(0);
       } else {
         state.findQuery.caseSensitive = state.findQuery.caseSensitive ? 0 : 1;
-        if (editor)
+        if (editSession.editor)
           refresh(0);
         else
           startSearch(0);
@@ -331,7 +331,7 @@ LRESULT View::onKeyDown(HWND window, WPARAM key, LPARAM lParam) {
       if (key != '0') {
         // A list hidden automatically while the view moved shows again.
         if (bookmarkListVisibility.hidden == 2) bookmarkListVisibility.hidden = 0;
-        bookmarkTextMode = 2;
+        bookmarkSession.bookmarkTextMode = 2;
         openBookmarkSet(static_cast<int32_t>(key - '0'));
       }
       return 0;
@@ -348,7 +348,7 @@ LRESULT View::onKeyUp(HWND window, WPARAM key, LPARAM lParam) {
   (void)lParam;
   if (offerKeyHotkey(this, window, key, false)) return 1;
   // The location actions in their three-button form keep their tip.
-  if (!(hoverBar && hoverBar->code() == 303)) setAssistText(nullptr);
+  if (!(chrome.hoverBar && chrome.hoverBar->code() == 303)) setAssistText(nullptr);
   if (key == VK_SHIFT) onShiftUp();
   if (key == VK_CONTROL) onControlUp();
   if (key == VK_MENU) onAltUp();
@@ -456,12 +456,12 @@ LRESULT View::onChar(HWND window, WPARAM character, LPARAM lParam) {
           toggleFilenameDisplay();
         break;
       case 5:
-        if (editor) {
+        if (editSession.editor) {
           if (saveOrRevertEdits(0, true, nullptr) == 0)
             expireFindMask();
         } else {
           (void)dropPausedEditor();
-          if (pausedEditor) continueEdit();
+          if (editSession.pausedEditor) continueEdit();
         }
         break;
       case 6:
@@ -483,7 +483,7 @@ LRESULT View::onChar(HWND window, WPARAM character, LPARAM lParam) {
           addHighlightDialog();
         break;
       case 9:
-        if (shift && editor) {
+        if (shift && editSession.editor) {
           int32_t on = KNConfig::toggle(kAutoIndentItem);
           msgf("auto indent %s", on ? "on" : "off");
         } else {
@@ -535,19 +535,19 @@ LRESULT View::onChar(HWND window, WPARAM character, LPARAM lParam) {
         break;
       case 18: {
         int64_t now = getTickMs();
-        if (repeatEditBlockUntil != 0) {
-          if (repeatEditBlockUntil > now) {
+        if (editSession.repeatEditBlockUntil != 0) {
+          if (editSession.repeatEditBlockUntil > now) {
             blueMsg("No more hits on repeat edit.", true, false);
-            repeatEditBlockUntil = now + kRepeatEditBlockMs;
+            editSession.repeatEditBlockUntil = now + kRepeatEditBlockMs;
             break;
           }
-          repeatEditBlockUntil = 0;
+          editSession.repeatEditBlockUntil = 0;
         }
         command(this, shift ? 2061 : 2060);
         break;
       }
       case 19:
-        if (editor) {
+        if (editSession.editor) {
           saveOrRevertEdits(0, false, nullptr);
           recompose(0);
           repaint(0);
@@ -571,7 +571,7 @@ LRESULT View::onChar(HWND window, WPARAM character, LPARAM lParam) {
         pasteOrImportBookmarks(0);
         break;
       case 23:
-        if (editor) {
+        if (editSession.editor) {
           blueMsg("cannot wrap while editing.", true, false);
         } else {
           (void)reloadCurrentFile(shift);
@@ -610,7 +610,7 @@ LRESULT View::onChar(HWND window, WPARAM character, LPARAM lParam) {
       recompose(0);
       repaint(0);
     }
-  } else if (!editor && c != '\t') {
+  } else if (!editSession.editor && c != '\t') {
     editMask(c);
   }
   return 0;

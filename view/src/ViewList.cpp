@@ -89,7 +89,7 @@ void reopenFilters(int value) {
 
 bool anyViewEditing() {
   for (int i = 0; i < viewCount && viewList[i]; ++i)
-    if (viewList[i]->editor) return true;
+    if (viewList[i]->editSession.editor) return true;
   return false;
 }
 

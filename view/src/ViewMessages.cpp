@@ -91,7 +91,7 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
       case WM_LBUTTONDOWN: {
         int32_t px = static_cast<int16_t>(LOWORD(lParam));
         int32_t py = static_cast<int16_t>(HIWORD(lParam));
-        if (buttonHit(stopButton, px, py, false)) stopRequest = 1;
+        if (buttonHit(chrome.stopButton, px, py, false)) stopRequest = 1;
         break;
       }
       case WM_ACTIVATE: {
@@ -111,7 +111,7 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
   }
 
   HandlerScope handler(this);
-  if (editor && !hoverBarOpen()) {
+  if (editSession.editor && !hoverBarOpen()) {
     int flags = 0;
     switch (message) {
       case WM_MOUSEMOVE: {
@@ -121,20 +121,20 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         reshowBookmarksAtMouse(at);
         if (isOnBarButton(at.x, at.y)) {
           press.editorMove = 1;
-        } else if (!ctrlHeld && !shiftHeld && !altHeld && !columnDrag) {
-          editor->onMessage(window, message, wParam, lParam, &flags);
+        } else if (!ctrlHeld && !shiftHeld && !altHeld && !bookmarkSession.columnDrag) {
+          editSession.editor->onMessage(window, message, wParam, lParam, &flags);
           if (!(flags & 1)) press.editorMove = 1;
         }
         break;
       }
       case WM_SYSKEYDOWN:
-        editor->onMessage(window, message, wParam, lParam, &flags);
+        editSession.editor->onMessage(window, message, wParam, lParam, &flags);
         break;
       case WM_KEYDOWN:
       case WM_KEYUP:
         if (message == WM_KEYDOWN) lastKeyDown = static_cast<int32_t>(wParam);
         if (!keyStaysWithView(wParam)) {
-          LRESULT result = editor->onMessage(window, message, wParam, lParam, &flags);
+          LRESULT result = editSession.editor->onMessage(window, message, wParam, lParam, &flags);
           if (flags == kEditorContinueSearch && commitEdit(0) != 9) {
             undoSet(this, "search continue");
             editNextHit(true);
@@ -145,7 +145,7 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
       case WM_CHAR:
         press.ctrlDownTime = 0;
         if (wParam >= 32 || isControlCharacterForEditor(wParam)) {
-          LRESULT result = editor->onMessage(window, message, wParam, lParam, &flags);
+          LRESULT result = editSession.editor->onMessage(window, message, wParam, lParam, &flags);
           if (wParam < 32 && flags == kEditorNextHit) editNextHit(false);
           return result;
         }
@@ -155,13 +155,13 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         int32_t px = static_cast<int16_t>(LOWORD(lParam));
         int32_t py = static_cast<int16_t>(HIWORD(lParam));
         if (isOnBarButton(px, py)) break;
-        if (switchPanel && switchPanel->open) {
-          if (switchPanel->closeIfLeft(px, py, searchSettingsButton.top,
-                                       searchSettingsButton.bottom))
+        if (chrome.switchPanel && chrome.switchPanel->open) {
+          if (chrome.switchPanel->closeIfLeft(px, py, chrome.searchSettingsButton.top,
+                                       chrome.searchSettingsButton.bottom))
             repaint(0);
           break;
         }
-        (void)editor->onMessage(window, message, wParam, lParam, &flags);
+        (void)editSession.editor->onMessage(window, message, wParam, lParam, &flags);
         if (flags & 2) {
           // The editor placed its cursor; the press still counts for the click and the double
           // click that its release makes.

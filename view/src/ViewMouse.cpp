@@ -153,7 +153,7 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       Spot s = spotOf(*this, lParam, false);
       flyOver.speed = 0;
       stopTimer(kFlyTimer);
-      if (balloon && balloon->hitTest(s.x, s.y)) {
+      if (chrome.balloon && chrome.balloon->hitTest(s.x, s.y)) {
         recordLeftPress(wParam, lParam, false);
         return 1;
       }
@@ -166,22 +166,22 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         closeHoverBar(0, false);
         return 1;
       }
-      if (switchPanel && switchPanel->open) {
-        if (switchPanel->closeIfLeft(s.x, s.y, searchSettingsButton.top,
-                                     searchSettingsButton.bottom))
+      if (chrome.switchPanel && chrome.switchPanel->open) {
+        if (chrome.switchPanel->closeIfLeft(s.x, s.y, chrome.searchSettingsButton.top,
+                                     chrome.searchSettingsButton.bottom))
           repaint(0);
         return 1;
       }
       // The load menu takes its click on button-up.
-      if (loadMenu && loadMenu->visible) return 1;
-      if (hoverBar && hoverBar->mode != 0) {
-        if (hoverBar->hitTest(s.x, s.y, true) != 0) return 1;
+      if (chrome.loadMenu && chrome.loadMenu->visible) return 1;
+      if (chrome.hoverBar && chrome.hoverBar->mode != 0) {
+        if (chrome.hoverBar->hitTest(s.x, s.y, true) != 0) return 1;
         closeHoverBar(0, false);
         resetSelection(0);
         refresh(0);
         return 1;
       }
-      if (buttonHit(infoRect, s.x, s.y, true)) return 1;
+      if (buttonHit(chrome.infoRect, s.x, s.y, true)) return 1;
       if (inScrollbar(point)) {
         switch (scrollbarPart(point)) {
           case 1:
@@ -274,9 +274,9 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
           int anchorY = s.row * lineHeight + textTop - lineHeight / 2;
           if (pickMouseText(false, false) != 0) {
             if (filtered) {
-              if (s.row < kScreenRows && hoverBar) {
+              if (s.row < kScreenRows && chrome.hoverBar) {
                 bool empty = screenRows[s.row][1] == 0;
-                hoverBar->open(s.x, anchorY, s.y, false, empty ? 5 : 0);
+                chrome.hoverBar->open(s.x, anchorY, s.y, false, empty ? 5 : 0);
                 repaint(0);
               }
               return 0;
@@ -286,7 +286,7 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             if (filtered || s.x > clientWidth - 25) return 0;
             trackSelection(line, s.column, 1, 0);
             // Kept open: the held button drags the word bar along and it stays after the click.
-            if (hoverBar) hoverBar->open(s.x, anchorY, s.y, true, 0);
+            if (chrome.hoverBar) chrome.hoverBar->open(s.x, anchorY, s.y, true, 0);
             repaint(0);
             return 0;
           }
@@ -340,13 +340,14 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       }
       leftButtonHeld = false;
       press.leftDownHere = 0;
-      if (balloon && balloon->hitTest(s.x, s.y)) {
-        if (balloon->topic[0]) showHelp(balloon->topic);
-        balloon->clear();
+      if (chrome.balloon && chrome.balloon->hitTest(s.x, s.y)) {
+        if (chrome.balloon->topic[0]) showHelp(chrome.balloon->topic);
+        chrome.balloon->clear();
         mouseSurf.reset();
         return 1;
       }
-      bool onBarButton = hoverBar && hoverBar->mode != 0 && hoverBar->hitTest(s.x, s.y, true) != 0;
+      bool onBarButton = chrome.hoverBar && chrome.hoverBar->mode != 0 &&
+                         chrome.hoverBar->hitTest(s.x, s.y, true) != 0;
       bool click = within(press.left, s.x, s.y, kTolerance) && press.leftTime > 0 &&
                    press.leftTopLine >= 0 && std::abs(state.topline - press.leftTopLine) < 2 &&
                    now - press.leftTime < kClickMs;
@@ -368,28 +369,28 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         logMessage("lbtu x=%d y=%d k=%x r=%d", s.x, s.y, static_cast<unsigned>(wParam),
                    rightButtonHeld ? 1 : 0);
       setBarCursor(0);
-      if (bookmarkBar.dragging) cancelBarDrag();
-      if (columnDrag) endColumnResize();
+      if (bookmarkSession.bookmarkBar.dragging) cancelBarDrag();
+      if (bookmarkSession.columnDrag) endColumnResize();
 
       bool surfed = mouseSurf.state == 1 || mouseSurf.state == 2;
       mouseSurf.reset();
       if (!rightButtonHeld && !click && surfed)
         return DefWindowProcA(window, message, wParam, lParam);
 
-      if (hoverBar && hoverBar->mode != 0) {
+      if (chrome.hoverBar && chrome.hoverBar->mode != 0) {
         if (doubleClick) {
           closeHoverBar(0, false);
         } else if (!click) {
           press.leftTime = -1;
-          hoverBar->keepOpen = 0;
+          chrome.hoverBar->keepOpen = 0;
           return 1;
         } else {
-          int barCode = hoverBar->code();
+          int barCode = chrome.hoverBar->code();
           // The bar closes below unless it is kept or the hit keeps it, so that the release of
           // the press that opened a kept bar leaves it open.
-          int hit = hoverBar->hitTest(s.x, s.y, true);
-          if (hoverBar->keepOpen && (hit == 0 || hit == 300)) {
-            hoverBar->keepOpen = 0;
+          int hit = chrome.hoverBar->hitTest(s.x, s.y, true);
+          if (chrome.hoverBar->keepOpen && (hit == 0 || hit == 300)) {
+            chrome.hoverBar->keepOpen = 0;
             return 1;
           }
           if (hit != 0) onHoverBarClick(hit, barCode);
@@ -482,7 +483,8 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       }
       if (s.row == headerRowCount() + 1 && KNConfig::getBool(ConfId::kUseContext) &&
           contextLine >= 0 && !filtered && !ctrlHeld && !shiftHeld && !altHeld &&
-          !(showsBookmarkList() && s.x >= bookmarkListRect.left && s.x < bookmarkListRect.right)) {
+          !(showsBookmarkList() && s.x >= bookmarkSession.bookmarkListRect.left &&
+            s.x < bookmarkSession.bookmarkListRect.right)) {
         undoSet(this, "goto context");
         state.topline = static_cast<int32_t>(clampLine(contextLine - headerRowCount() - 3));
         closeHoverBar(0, false);
@@ -499,7 +501,7 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       Spot s = spotOf(*this, lParam, false);
       press.right = POINT{s.x, s.y};
       const int64_t line = static_cast<int64_t>(state.topline) + s.row;
-      if (hoverBar && hoverBar->mode != 0) {
+      if (chrome.hoverBar && chrome.hoverBar->mode != 0) {
         closeHoverBar(0, false);
         resetSelection(0);
         refresh(0);
@@ -563,9 +565,9 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
               int64_t from = selection.startLine >= 0 ? selection.startLine : line;
               trackSelection(from, s.column, 1, 0);
             }
-          } else if (hoverBar) {
+          } else if (chrome.hoverBar) {
             bool empty = s.row < kScreenRows && screenRows[s.row][1] == 0;
-            hoverBar->open(s.x, s.row * lineHeight + textTop - lineHeight / 2, s.y, false,
+            chrome.hoverBar->open(s.x, s.row * lineHeight + textTop - lineHeight / 2, s.y, false,
                            filtered && empty ? 5 : 0);
             repaint(0);
           }
@@ -602,22 +604,22 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       viewUnderMouse = this;
       press.rightUpTime = now;
       handCursor = 0;
-      if (hoverBar && hoverBar->mode != 0) {
+      if (chrome.hoverBar && chrome.hoverBar->mode != 0) {
         if (!doubleRight) return 1;
         closeHoverBar(0, false);
         refresh(0);
         if (selection.startLine < 0) sendToView("", 'r', 0);
         return 1;
       }
-      if (bookmarkBar.dragToView) {
-        (void)dragTargetView(bookmarkBar.dragStartX, s.x);
+      if (bookmarkSession.bookmarkBar.dragToView) {
+        (void)dragTargetView(bookmarkSession.bookmarkBar.dragStartX, s.x);
         View* target = viewByNumber(bookmarkDragViewIndex + 1);
-        if (bookmarkDragViewIndex >= 0 && target && bookmarkBar.draggedEntry >= 0) {
+        if (bookmarkDragViewIndex >= 0 && target && bookmarkSession.bookmarkBar.draggedEntry >= 0) {
           target->activate(false);
-          (void)target->applyState(bookmarkBar.draggedEntry, shiftHeld, true);
+          (void)target->applyState(bookmarkSession.bookmarkBar.draggedEntry, shiftHeld, true);
         }
-        bookmarkBar.dragToView = 0;
-        bookmarkBar.draggedEntry = -1;
+        bookmarkSession.bookmarkBar.dragToView = 0;
+        bookmarkSession.bookmarkBar.draggedEntry = -1;
         bookmarkDragViewIndex = -1;
         refreshAllViews(false);
         return 1;
@@ -655,7 +657,7 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       middleButtonHeld = true;
       Spot s = spotOf(*this, lParam, false);
       press.middle = POINT{s.x, s.y};
-      if (hoverBar && hoverBar->mode != 0) {
+      if (chrome.hoverBar && chrome.hoverBar->mode != 0) {
         closeHoverBar(0, false);
         resetSelection(0);
         refresh(0);
@@ -721,15 +723,16 @@ LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
   }
   int level = 1;
   // Off the end-of-file button its alternation starts over: the next click goes to an end again.
-  if (fileEndMarked && !buttonHit(fileEndButton, x, y, true)) fileEndMarked = 0;
-  if (hoverBar && hoverBar->mode != 0) hoverBar->onMouseMove(x, y);
+  if (chrome.fileEndMarked && !buttonHit(chrome.fileEndButton, x, y, true))
+    chrome.fileEndMarked = 0;
+  if (chrome.hoverBar && chrome.hoverBar->mode != 0) chrome.hoverBar->onMouseMove(x, y);
   if (press.editorMove) {
     press.editorMove = 0;
     (void)pickHoverHelp(x, y);
     return 1;
   }
-  if (bookmarkBar.dragToView) {
-    if (dragTargetView(bookmarkBar.dragStartX, x)) refreshAllViews(false);
+  if (bookmarkSession.bookmarkBar.dragToView) {
+    if (dragTargetView(bookmarkSession.bookmarkBar.dragStartX, x)) refreshAllViews(false);
     return 1;
   }
   // The load menu and the switch panel close when the pointer leaves them.
@@ -739,16 +742,17 @@ LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
     bool surfInstead = leftButtonHeld && !rightButtonHeld && !middleButtonHeld &&
                        std::abs(x - press.left.x) <= kTolerance &&
                        std::abs(y - press.left.y) > kTolerance + 1;
-    if (!surfInstead && !(hoverBar && hoverBar->mode != 0 && !hoverBar->keepOpen)) {
+    if (!surfInstead &&
+        !(chrome.hoverBar && chrome.hoverBar->mode != 0 && !chrome.hoverBar->keepOpen)) {
       trackSelection(selection.startLine, column, selection.mode, 4);
       if (selection.nonBlanks > 0) return 1;
     }
   }
 
   if (leftDrag) {
-    if (bookmarkBar.dragging) {
+    if (bookmarkSession.bookmarkBar.dragging) {
       dragOverBar(x, y);
-    } else if (columnDrag) {
+    } else if (bookmarkSession.columnDrag) {
       trackColumnResize(POINT{x, y});
     } else if (altHeld && backgroundImage.enabled) {
       int32_t before = backgroundImage.paleness;
@@ -792,7 +796,7 @@ LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
     {
       const ButtonRect* last = nullptr;
       for (int i = 0; i < 50; ++i)
-        if (controlButtons[i].left >= 0) last = &controlButtons[i];
+        if (chrome.controlButtons[i].left >= 0) last = &chrome.controlButtons[i];
       if (!last || y < last->top - 85 || x < last->left - 55) {
         repaint(0);
         repainted = true;
@@ -806,7 +810,7 @@ LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
     } else {
       bookmarkDragViewIndex = -1;
     }
-    if ((hovered >= 0) != (hoveredItem >= 0)) {
+    if ((hovered >= 0) != (bookmarkSession.hoveredItem >= 0)) {
       if (hovered < 0 && searchTimerArmed) {
         int delay = mouseBookDelay();
         if (delay < 0) {
@@ -820,16 +824,17 @@ LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
       }
       level = 2;
     }
-    hoveredItem = hovered;
+    bookmarkSession.hoveredItem = hovered;
     if (KNConfig::getBool(kTextOverBookItem)) {
       if (hovered >= 0) {
-        if (bookmarkTextMode != 1) level = 2;
-        bookmarkTextMode = 1;
-      } else if (bookmarkTextMode == 1) {
-        if (x < bookmarkListRect.left || x > bookmarkListRect.right) {
-          bookmarkTextMode = 2;
+        if (bookmarkSession.bookmarkTextMode != 1) level = 2;
+        bookmarkSession.bookmarkTextMode = 1;
+      } else if (bookmarkSession.bookmarkTextMode == 1) {
+        if (x < bookmarkSession.bookmarkListRect.left ||
+            x > bookmarkSession.bookmarkListRect.right) {
+          bookmarkSession.bookmarkTextMode = 2;
         } else {
-          bookmarkTextMode = 0;
+          bookmarkSession.bookmarkTextMode = 0;
           level = 2;
         }
       }

@@ -86,16 +86,7 @@ void View::recalcGeometry() {
 }
 
 void View::resetButtonRects() {
-  // The single buttons are declared in one row, closeButton first and lineEndButton last.
-  static_assert(offsetof(View, lineEndButton) - offsetof(View, closeButton) ==
-                78 * sizeof(ButtonRect));
-  ButtonRect* first = &closeButton;
-  ButtonRect* end = &lineEndButton + 1;
-  for (ButtonRect* r = first; r < end; ++r) r->hide();
-  for (ButtonRect& r : spareButtons) r.hide();
-  for (ButtonRect& r : controlButtons) r.hide();
-  for (ButtonRect& r : panelRects) r.hide();
-  infoRect.hide();
+  chrome.hideButtons();
   scrollbarThumb.hide();
 }
 
@@ -153,19 +144,20 @@ void drawHeaderBand(View& view, HDC dc, int w, bool findActive) {
   int filterIcon = 62 + (view.filterMode(true) == 1 ? 1 : 0) + (view.autoFilter ? 2 : 0);
   int x = x0;
   if (KNConfig::historyEnabled()) {
-    if (drawIcon(dc, x, y0, canGoBack ? 50 : 44, &view.backButton, iconHeight))
-      x = view.backButton.right + 2 + gap;
-    if (drawIcon(dc, x, y0, canGoForward ? 51 : 45, &view.forwardButton, iconHeight))
-      x = view.forwardButton.right + gap;
+    if (drawIcon(dc, x, y0, canGoBack ? 50 : 44, &view.chrome.backButton, iconHeight))
+      x = view.chrome.backButton.right + 2 + gap;
+    if (drawIcon(dc, x, y0, canGoForward ? 51 : 45, &view.chrome.forwardButton, iconHeight))
+      x = view.chrome.forwardButton.right + gap;
   }
-  if (drawIcon(dc, x + 1, y0, filterIcon, &view.filterButton, iconHeight))
-    x = view.filterButton.right + gap;
-  if (drawIcon(dc, x, y0, findActive ? 58 : 46, &view.nextButton, iconHeight))
-    x = view.nextButton.right;
-  if (drawIcon(dc, x, y0, findActive ? 59 : 47, &view.prevButton, iconHeight))
-    x = view.prevButton.right + 1 + gap;
+  if (drawIcon(dc, x + 1, y0, filterIcon, &view.chrome.filterButton, iconHeight))
+    x = view.chrome.filterButton.right + gap;
+  if (drawIcon(dc, x, y0, findActive ? 58 : 46, &view.chrome.nextButton, iconHeight))
+    x = view.chrome.nextButton.right;
+  if (drawIcon(dc, x, y0, findActive ? 59 : 47, &view.chrome.prevButton, iconHeight))
+    x = view.chrome.prevButton.right + 1 + gap;
   if (view.hasFilePrefix())
-    drawIcon(dc, x + gap + 1, y0, view.isFileList() ? 68 : 67, &view.fileListButton, iconHeight);
+    drawIcon(dc, x + gap + 1, y0, view.isFileList() ? 68 : 67, &view.chrome.fileListButton,
+             iconHeight);
 }
 
 // The newest log lines at the bottom right, fading by age.
@@ -178,7 +170,7 @@ void drawMessageLines(View& view, HDC dc, int w) {
   bool eventLogShown = eventLogDisplay.shown;
   int defaultLeft = eventLogShown ? (a <= 50 ? a / 2 : 50) : (a <= 400 ? a / 2 : w - 440);
   int y1 = y0 + (view.rows - 3) * view.lineHeight - 15;
-  view.eventLogButton.set(w - 46, y0 + (view.rows - 3) * view.lineHeight, 17, 17);
+  view.chrome.eventLogButton.set(w - 46, y0 + (view.rows - 3) * view.lineHeight, 17, 17);
   HGDIOBJ previous = SelectObject(dc, font);
   SetBkMode(dc, TRANSPARENT);
   SetBkColor(dc, kWhite);
@@ -251,8 +243,8 @@ void drawTextRows(View& view, HDC dc, int w, HFONT font) {
   bool loadShowing = KNConfig::getBool(ConfId::kLoadShow) && busyKind != 0;
   // The side bookmark list as this paint placed it: rows beside it end left of its text unless
   // the text may stand over it.
-  bool listShown = view.showsBookmarkList() && view.bookmarkBar.rowHeight > 0;
-  const RECT& list = view.bookmarkListRect;
+  bool listShown = view.showsBookmarkList() && view.bookmarkSession.bookmarkBar.rowHeight > 0;
+  const RECT& list = view.bookmarkSession.bookmarkListRect;
   for (int r = firstRow; r < n; ++r) {
     int bufferRow = r;
     int kind = r == firstRow ? 1 : 2;
@@ -281,11 +273,11 @@ void drawTextRows(View& view, HDC dc, int w, HFONT font) {
       }
     }
     int limit = (r == 0 || kind >= 3) ? full : narrow;
-    int clipX = (r == 0 && view.buttonBarLeft > 0) ? view.buttonBarLeft : -1;
+    int clipX = (r == 0 && view.chrome.buttonBarLeft > 0) ? view.chrome.buttonBarLeft : -1;
     int flags = view.rowKinds[bufferRow];  // the composition's row flag byte
     if (kind >= 3 || loadShowing) flags = 1;
     bool besideList = listShown && kind < 3 && y < list.bottom + p;
-    if (besideList && view.bookmarkTextMode == 0) {
+    if (besideList && view.bookmarkSession.bookmarkTextMode == 0) {
       flags |= 2;
     } else if (besideList) {
       int listClip = list.left - charW;
@@ -356,7 +348,7 @@ void drawStopButton(View& view, HDC dc, int w, int h, int64_t now) {
   int x = (w - bw) / 2 + view.textLeft;
   int y = h - 140;
   drawSpriteStretched(dc, kSkinStop, x, y, bw, kSkinStop.height);
-  view.stopButton.set(x, y, bw, kSkinStop.height);
+  view.chrome.stopButton.set(x, y, bw, kSkinStop.height);
   HFONT font = activeMainFont();
   if (!font) return;
   HGDIOBJ previous = SelectObject(dc, font);
@@ -372,17 +364,17 @@ void drawStopButton(View& view, HDC dc, int w, int h, int64_t now) {
 // The info box of the button bar.
 void drawInfoBox(View& view, HDC dc, int w) {
   HFONT font = activeBookFont();
-  if (!view.infoBox.text[0] || !font || view.bookFontMetrics[0].height <= 0) return;
+  if (!view.chrome.infoBox.text[0] || !font || view.bookFontMetrics[0].height <= 0) return;
   int x = w - 17;
   int y = view.textTop + (view.rows - 3) * view.lineHeight - 1;
-  if (view.eventLogButton.left >= 0) {
-    x = view.eventLogButton.right - 7;
-    y = view.eventLogButton.top - 2;
+  if (view.chrome.eventLogButton.left >= 0) {
+    x = view.chrome.eventLogButton.right - 7;
+    y = view.chrome.eventLogButton.top - 2;
   }
   HGDIOBJ previous = SelectObject(dc, font);
   SIZE one;
   GetTextExtentPoint32A(dc, "X", 1, &one);
-  int topSpace = view.infoBox.kind == 2 ? 5 : 2 * one.cy;
+  int topSpace = view.chrome.infoBox.kind == 2 ? 5 : 2 * one.cy;
   // Two passes: measure, then draw with the same layout.
   int width = 0;
   int height = topSpace;
@@ -391,7 +383,7 @@ void drawInfoBox(View& view, HDC dc, int w) {
     int indent = 0;
     int step = one.cy + 2;
     int lineY = box.top + 5 + topSpace;
-    const char* line = view.infoBox.text;
+    const char* line = view.chrome.infoBox.text;
     while (*line) {
       const char* end = std::strchr(line, '\n');
       int length = end ? static_cast<int>(end - line) : static_cast<int>(std::strlen(line));
@@ -432,7 +424,7 @@ void drawInfoBox(View& view, HDC dc, int w) {
       if (top < 10) top = 10;
       box = {left, top, left + 10 + width, top + 10 + height};
       framedBox(view, dc, box, RGB(0, 0, 0), RGB(0xFF, 0xFF, 0xC8));
-      view.infoRect.fromRect(box);
+      view.chrome.infoRect.fromRect(box);
       drawSprite(dc, kSkinWindowClose, box.right - 16, box.top + 4);
       SetBkMode(dc, TRANSPARENT);
       SetTextColor(dc, RGB(0, 0, 0));
@@ -516,11 +508,12 @@ int View::paint(HWND window, int originX, int originY) {
   hideBookmarksWhileMoving(false);
   messageTop = messageLeft = 0;
   sideIconsBottom = 0;
-  bookmarkBar.left = bookmarkBar.top = bookmarkBar.rowHeight = bookmarkBar.lowerLimit = 0;
-  bookmarkScroll = 0;
+  bookmarkSession.bookmarkBar.left = bookmarkSession.bookmarkBar.top =
+      bookmarkSession.bookmarkBar.rowHeight = bookmarkSession.bookmarkBar.lowerLimit = 0;
+  bookmarkSession.bookmarkScroll = 0;
   paintFlags = 0;
   fillRect(dc, 0, 0, w, h, kWhite);
-  buttonBarLeft = 0;
+  chrome.buttonBarLeft = 0;
 
   drawHeaderBand(*this, dc, w, findActive);
   if (lineHeight > 0) {
@@ -547,20 +540,20 @@ int View::paint(HWND window, int originX, int originY) {
   drawButtonBars(this, dc, w, h);
   drawTextRows(*this, dc, w, activeMainFont());
   if (drawCache && cacheDC) drawCache->flushDeferred(dc, cacheDC);
-  if (editedHeader.row > 0 && editedHeader.row >= headerRows(*this) &&
-      editedHeader.row < kScreenRows && charWidth > 0) {
-    int ex = textLeft + editedHeader.nameLength * charWidth;
-    int ey = textTop + editedHeader.row * lineHeight - 1;
+  if (editSession.editedHeader.row > 0 && editSession.editedHeader.row >= headerRows(*this) &&
+      editSession.editedHeader.row < kScreenRows && charWidth > 0) {
+    int ex = textLeft + editSession.editedHeader.nameLength * charWidth;
+    int ey = textTop + editSession.editedHeader.row * lineHeight - 1;
     drawSprite(dc, kSkinLineEnd, ex, ey);
-    lineEndButton.set(ex, ey, 14, 12);
-    panelRects[0] = lineEndButton;
+    chrome.lineEndButton.set(ex, ey, 14, 12);
+    chrome.panelRects[0] = chrome.lineEndButton;
   }
   drawDeferredBookmarkToggle(this, dc);
-  if (eventLogButton.left >= 0) {
+  if (chrome.eventLogButton.left >= 0) {
     const SkinRect& icon = hasMessageLogSnapshot()    ? kSkinEventLogSnapshot
                            : eventLogDisplay.mode != 0 ? kSkinEventLogShown
                                                        : kSkinEventLog;
-    drawSprite(dc, icon, eventLogButton.left, eventLogButton.top);
+    drawSprite(dc, icon, chrome.eventLogButton.left, chrome.eventLogButton.top);
   }
   if (lineHeight > 0 && press.scrollbarDrag) drawScrollbar(dc, h);
   drawSideBar(this, dc, w, h);
@@ -575,7 +568,7 @@ int View::paint(HWND window, int originX, int originY) {
     int mx = textLeft + w / 2 - 22;
     int my = textTop + h / 4 - 25;
     drawSprite(dc, kSkinEmptyScreen, mx, my);
-    stopShiftButton.set(mx, my, kSkinEmptyScreen.width, kSkinEmptyScreen.height);
+    chrome.stopShiftButton.set(mx, my, kSkinEmptyScreen.width, kSkinEmptyScreen.height);
   }
 
   BitBlt(windowDc, 0, 0, w, h, dc, 0, 0, SRCCOPY);

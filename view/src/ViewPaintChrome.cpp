@@ -107,10 +107,11 @@ int drawHistoryIcons(View* view, HDC dc, int x, int y) {
   if (!forward || !back) return x;
   int forwardIcon = historyCanGoForward(view) ? 51 : 45;
   x -= forward->width + 5;
-  drawIcon(dc, x, y, forwardIcon, &view->forwardButton, scaledIconHeight(forwardIcon, 115, 200));
+  drawIcon(dc, x, y, forwardIcon, &view->chrome.forwardButton,
+           scaledIconHeight(forwardIcon, 115, 200));
   int backIcon = historyCanGoBack(view) ? 50 : 44;
   x -= back->width + 5;
-  drawIcon(dc, x, y, backIcon, &view->backButton, scaledIconHeight(backIcon, 115, 200));
+  drawIcon(dc, x, y, backIcon, &view->chrome.backButton, scaledIconHeight(backIcon, 115, 200));
   return x;
 }
 
@@ -139,27 +140,27 @@ void drawWindowButtons(TopBar& bar) {
     drawSprite(dc, sheetX, 509, recordWidth > 16 ? 15 : 16, height, x, y);
     slot->set(x, y, recordWidth, height);
   };
-  windowButton(486, 14, &view->closeButton, 16);
+  windowButton(486, 14, &view->chrome.closeButton, 16);
   if (!masterFrame.isMaster()) {
     x -= step + 4;
-    windowButton(459, 14, &view->minimizeButton, 16);
+    windowButton(459, 14, &view->chrome.minimizeButton, 16);
   }
   x -= step;
-  windowButton(stacked ? 355 : 433, 14, &view->fullscreenButton, 16);
+  windowButton(stacked ? 355 : 433, 14, &view->chrome.fullscreenButton, 16);
   if (viewCount == 2 || viewCount == 3) {
     x -= step;
-    windowButton(stacked ? 378 : 404, 14, &view->tilingButton, 16);
+    windowButton(stacked ? 378 : 404, 14, &view->chrome.tilingButton, 16);
   }
   if (viewCount < 3) {
     x -= step;
-    windowButton(332, 14, &view->newViewButton, 16);
+    windowButton(332, 14, &view->chrome.newViewButton, 16);
   }
   x -= step;
-  windowButton(305, 17, &view->frameModeButton, 16);
+  windowButton(305, 17, &view->chrome.frameModeButton, 16);
   if (viewCount > 1) {
     x -= step - 3;
     drawSprite(dc, stacked ? 278 : 252, 509, 15, 14, x, y);
-    view->cycleButton.set(x, y, 23, 14);
+    view->chrome.cycleButton.set(x, y, 23, 14);
   }
 }
 
@@ -175,36 +176,37 @@ int drawUpperButtons(TopBar& bar) {
   bool clipOn = config.clip.anyActive();
   if (view->isWide()) {
     x -= 62;
-    drawButton(view, "setup", false, dc, x, y, &view->optionsButton, 40);
+    drawButton(view, "setup", false, dc, x, y, &view->chrome.optionsButton, 40);
     x -= 2;
   }
   bool showbm = false;
   if (halfWide && bookmarkSet &&
       !(!bar.stacked && !view->isWide() && view->gridColumn() == 0)) {
     x -= 48;
-    drawButton(view, "showbm", view->showsBookmarkList(), dc, x, y, &view->bookmarksButton, 40);
+    drawButton(view, "showbm", view->showsBookmarkList(), dc, x, y, &view->chrome.bookmarksButton,
+               40);
     showbm = true;
   }
   if (!halfWide && view->clientWidth >= 600) {
     x -= 44;
-    drawButton(view, "clip", clipOn, dc, x, y, &view->clipButton, 40);
+    drawButton(view, "clip", clipOn, dc, x, y, &view->chrome.clipButton, 40);
   }
   int helpX = -1;
   if (halfWide) {
     if (view->isWide() || bar.w >= 640 || !showbm) {
       x -= showbm ? 44 : 48;
-      drawButton(view, "help", false, dc, x, y, &view->helpButton, 40);
+      drawButton(view, "help", false, dc, x, y, &view->chrome.helpButton, 40);
       helpX = x;
     }
     if (helpX >= 0 && view->index == 0 && netTextReceiver.enabled()) {
       const NetlogFollow& follow = netTextReceiver.followState;
       const char* net = follow.paused ? "net2" : follow.following ? "net1" : "net0";
       x -= 44;
-      drawButton(view, net, false, dc, x, y, &view->netTextButton, 40);
+      drawButton(view, net, false, dc, x, y, &view->chrome.netTextButton, 40);
     }
     if (view->clientWidth >= 600) {
       x -= 44;
-      drawButton(view, "clip", clipOn, dc, x, y, &view->clipButton, 40);
+      drawButton(view, "clip", clipOn, dc, x, y, &view->chrome.clipButton, 40);
     }
   }
   return helpX;
@@ -214,11 +216,11 @@ int drawUpperButtons(TopBar& bar) {
 bool drawReloadMark(TopBar& bar, int at) {
   View* view = bar.view;
   if (view->reloadSkipped) {
-    drawButton(view, "breload", false, bar.dc, at, bar.y, &view->postponedReloadButton, 40);
+    drawButton(view, "breload", false, bar.dc, at, bar.y, &view->chrome.postponedReloadButton, 40);
     return true;
   }
   if (view->skippedReloads > 0) {
-    drawButton(view, "lreload", false, bar.dc, at, bar.y, &view->largeReloadButton, 40);
+    drawButton(view, "lreload", false, bar.dc, at, bar.y, &view->chrome.largeReloadButton, 40);
     return true;
   }
   return false;
@@ -230,9 +232,9 @@ void drawNarrowViewButtons(TopBar& bar, int helpX) {
   View* view = bar.view;
   int& x = bar.x;
   x -= 44;
-  drawButton(view, "open", false, bar.dc, x, bar.y, &view->openButton, 40);
+  drawButton(view, "open", false, bar.dc, x, bar.y, &view->chrome.openButton, 40);
   if (helpX >= 0 && (view->reloadSkipped || view->skippedReloads > 0)) {
-    view->helpButton.hide();
+    view->chrome.helpButton.hide();
     drawReloadMark(bar, helpX);
   } else {
     int at = x - 44;
@@ -251,10 +253,11 @@ void drawWideViewButtons(TopBar& bar) {
   const int y = bar.y;
   const bool assist = bar.assist;
   x -= 44;
-  drawButton(view, "assist", assist, dc, x, y, &view->assistButton, 40);
+  drawButton(view, "assist", assist, dc, x, y, &view->chrome.assistButton, 40);
   x -= 44;
   bool autoReload = KNConfig::getBool(ConfId::kAutoReload);
-  drawButton(view, autoReload ? "areload" : "reload", false, dc, x, y, &view->reloadButton, 40);
+  drawButton(view, autoReload ? "areload" : "reload", false, dc, x, y, &view->chrome.reloadButton,
+             40);
   if (drawReloadMark(bar, x - 44)) x -= 44;
   int n = (KNConfig::getBool(ConfId::kLoadOffice) ? 1 : 0) +
           2 * (KNConfig::getBool(ConfId::kLoadPlainText) ? 1 : 0) +
@@ -264,14 +267,15 @@ void drawWideViewButtons(TopBar& bar) {
                    : 0);
   x -= 34;
   drawSprite(dc, 69, loadGaugeRow(n), 30, 15, x, y);
-  view->loadFilterButton.set(x, y, 30, 15);
+  view->chrome.loadFilterButton.set(x, y, 30, 15);
   x -= 42;
-  drawButton(view, "open", false, dc, x, y, &view->openButton, 40);
+  drawButton(view, "open", false, dc, x, y, &view->chrome.openButton, 40);
   if (!assist) {
     int filterIcon = 62 + (view->filterMode(true) == 1 ? 1 : 0) + (view->autoFilter ? 2 : 0);
     if (const SkinRect* icon = skinIcon(filterIcon)) {
       x -= icon->width + 5;
-      drawIcon(dc, x, y, filterIcon, &view->filterButton, scaledIconHeight(filterIcon, 130, 200));
+      drawIcon(dc, x, y, filterIcon, &view->chrome.filterButton,
+               scaledIconHeight(filterIcon, 130, 200));
     }
     if (!KNConfig::getBool(kShowSidebarId) && KNConfig::historyEnabled())
       x = drawHistoryIcons(view, dc, x, y);
@@ -302,7 +306,7 @@ void drawTopBar(View* view, HDC dc, int w) {
   if (narrow) bar.y = 7;
   bar.step = 26 - shrink;
   drawWindowButtons(bar);
-  view->buttonBarLeft = bar.x;
+  view->chrome.buttonBarLeft = bar.x;
 
   int helpX = drawUpperButtons(bar);
   int upperLeft = bar.x;
@@ -317,7 +321,7 @@ void drawTopBar(View* view, HDC dc, int w) {
   } else {
     drawWideViewButtons(bar);
   }
-  view->buttonBarLeft = restarted ? upperLeft : bar.x;
+  view->chrome.buttonBarLeft = restarted ? upperLeft : bar.x;
 }
 
 // The option bar beside the status lines, then the file and filter icons left of it.
@@ -341,7 +345,8 @@ void drawOptionBar(View* view, HDC dc, int w) {
     int x = w - 54;
     bool place1 = false;
     if (maskHasSequence(mask)) {
-      drawButton(view, "noseq", view->searchSeq == 0, dc, x, firstY, &view->sequenceButton, 40);
+      drawButton(view, "noseq", view->searchSeq == 0, dc, x, firstY, &view->chrome.sequenceButton,
+                 40);
       place1 = true;
     } else if (operatorPlaceReserved) {
       place1 = true;
@@ -349,74 +354,78 @@ void drawOptionBar(View* view, HDC dc, int w) {
     if (place1) x -= 44;
     bool highOn = view->filterMode(false) == 1 ? view->hitsInFilter != 0 : view->highResultLine != 0;
     if (view->searchHadHits)
-      drawButton(view, "shigh", highOn, dc, x, firstY, &view->resultLineButton, 40);
+      drawButton(view, "shigh", highOn, dc, x, firstY, &view->chrome.resultLineButton, 40);
     x -= 44;
-    drawButton(view, "clear", false, dc, x, firstY, &view->clearFindButton, 40);
+    drawButton(view, "clear", false, dc, x, firstY, &view->chrome.clearFindButton, 40);
     x -= 44;
-    drawButton(view, "showtab", view->showTabs != 0, dc, x, firstY, &view->tabsButton, 40);
+    drawButton(view, "showtab", view->showTabs != 0, dc, x, firstY, &view->chrome.tabsButton, 40);
     x -= 44;
-    drawButton(view, "reset", findMaskAutoReset, dc, x, firstY, &view->autoResetButton, 40);
+    drawButton(view, "reset", findMaskAutoReset, dc, x, firstY, &view->chrome.autoResetButton, 40);
     x -= 44;
     drawButton(view, "case", view->state.findQuery.caseSensitive != 0, dc, x, firstY,
-               &view->caseButton, 40);
+               &view->chrome.caseButton, 40);
     if (wide || cols >= 80) {
       x -= 44;
       drawButton(view, "1click", view->oneClickSearch != 0, dc, x, firstY,
-                 &view->searchSettingsButton, 40);
+                 &view->chrome.searchSettingsButton, 40);
     }
-    view->optionBarLeft = x;
+    view->chrome.optionBarLeft = x;
     int secondY = firstY + 16;
     int px = w - 76;
     if (operatorPlaceReserved) {
       if (maskHasOperators(mask))
-        drawButton(view, "noops", view->allowOps == 0, dc, px, secondY, &view->operatorsButton, 40);
+        drawButton(view, "noops", view->allowOps == 0, dc, px, secondY,
+                   &view->chrome.operatorsButton, 40);
       px = w - 120;
     }
     if (view->searchHadHits)
-      drawButton(view, "rfocus", false, dc, px, secondY, &view->focusButton, 40);
+      drawButton(view, "rfocus", false, dc, px, secondY, &view->chrome.focusButton, 40);
     px -= 44;
-    drawButton(view, "clear", false, dc, px, secondY, &view->clearPathButton, 40);
+    drawButton(view, "clear", false, dc, px, secondY, &view->chrome.clearPathButton, 40);
     px -= 44;
-    drawButton(view, "pathup", false, dc, px, secondY, &view->pathUpButton, 40);
+    drawButton(view, "pathup", false, dc, px, secondY, &view->chrome.pathUpButton, 40);
     px -= 44;
-    drawButton(view, "local", false, dc, px, secondY, &view->setPathButton, 40);
+    drawButton(view, "local", false, dc, px, secondY, &view->chrome.setPathButton, 40);
     if (wide || cols >= 80) {
       px -= 44;
-      drawButton(view, "ukeys", config.userKeys != 0, dc, px, secondY, &view->userKeysButton, 40);
+      drawButton(view, "ukeys", config.userKeys != 0, dc, px, secondY, &view->chrome.userKeysButton,
+                 40);
     }
-    iconX = view->optionBarLeft - 11;
+    iconX = view->chrome.optionBarLeft - 11;
     iconR = firstY + 4;
   } else if (freeWidth >= 110 && cols > 39) {
     int x = w - 6 - 35;
     bool caseOn = view->state.findQuery.caseSensitive != 0;
-    drawRecorded(dc, caseOn ? kSkinCompactCaseOn : kSkinCompactCase, x, firstY, &view->caseButton);
+    drawRecorded(dc, caseOn ? kSkinCompactCaseOn : kSkinCompactCase, x, firstY,
+                 &view->chrome.caseButton);
     x -= 35;
     drawRecorded(dc, view->oneClickSearch ? kSkinCompactOneClickOn : kSkinCompactOneClick, x,
-                 firstY, &view->searchSettingsButton);
+                 firstY, &view->chrome.searchSettingsButton);
     if (maskHasSequence(mask))
       drawRecorded(dc, view->searchSeq ? kSkinCompactSequence : kSkinCompactSequenceOff, w - 57,
-                   firstY + lineH, &view->sequenceButton);
-    view->optionBarLeft = x;
+                   firstY + lineH, &view->chrome.sequenceButton);
+    view->chrome.optionBarLeft = x;
     iconX = x - 5;
     iconR = firstY + 3;
   } else {
-    view->optionBarLeft = 0;
+    view->chrome.optionBarLeft = 0;
   }
   int x = iconX;
   int r = iconR;
   if (view->hasFilePrefix()) {
     x -= 22;
     drawSprite(dc, view->isFileList() ? kSkinFileListShown : kSkinFileList, x, r - 2);
-    view->fileListButton2.set(x, r - 2, 35, 35);
+    view->chrome.fileListButton2.set(x, r - 2, 35, 35);
   }
   x -= 35;
   int k = (view->filterMode(true) != 0 ? 1 : 0) + (view->autoFilter ? 2 : 0);
   drawSprite(dc, 145, 428 + 32 * k, 35, 24, x - 5, r - 1);
-  view->filterToggleButton.set(x - 5, r - 1, 35, 35);
-  view->optionBarLeft = x - 5;
+  view->chrome.filterToggleButton.set(x - 5, r - 1, 35, 35);
+  view->chrome.optionBarLeft = x - 5;
   x -= 62;
-  drawIcon(dc, x, r - 2, view->state.findQuery.maskText[0] ? 58 : 46, &view->nextButton2, 0);
-  drawIcon(dc, x + 23, r - 2, view->state.findQuery.maskText[0] ? 59 : 47, &view->prevButton2, 0);
+  drawIcon(dc, x, r - 2, view->state.findQuery.maskText[0] ? 58 : 46, &view->chrome.nextButton2, 0);
+  drawIcon(dc, x + 23, r - 2, view->state.findQuery.maskText[0] ? 59 : 47,
+           &view->chrome.prevButton2, 0);
   x -= 14;
   const char* digits = "--";
   int length = static_cast<int>(std::strlen(digits));
@@ -427,13 +436,14 @@ void drawOptionBar(View* view, HDC dc, int w) {
     drawSprite(dc, 219 + 12 * d, 172, 8, 14, x, r + 5);
     x -= 9;
   }
-  view->statsButton.set(x, r, 30, 24);
-  view->optionBarLeft = x;
+  view->chrome.statsButton.set(x, r, 30, 24);
+  view->chrome.optionBarLeft = x;
 }
 
 // The view edits a text with unsaved changes: its own edit buffer is marked modified.
 bool editsModifiedText(const View* view) {
-  const EditBuffer* buffer = view->editor ? view->editor->buffer() : nullptr;
+  const EditBuffer* buffer =
+      view->editSession.editor ? view->editSession.editor->buffer() : nullptr;
   return buffer && buffer->modified;
 }
 
@@ -445,11 +455,12 @@ int drawEditButtons(View* view, HDC dc, int sx, int y) {
   bool editing = view->isEditing();
   char caption[64] = {};
   if (editsModifiedText(view)) {
-    drawRecorded(dc, kSkinSave, sx, y, &view->saveButton);
-    drawRecorded(dc, kSkinRevert, sx + 40, y, &view->revertButton);
+    drawRecorded(dc, kSkinSave, sx, y, &view->chrome.saveButton);
+    drawRecorded(dc, kSkinRevert, sx + 40, y, &view->chrome.revertButton);
   } else if (view->active && edited > 0) {
-    drawRecorded(dc, edited == 1 ? kSkinSave : kSkinSaveAll, sx, y, &view->saveAllButton);
-    drawRecorded(dc, edited == 1 ? kSkinRevert : kSkinDropAll, sx + 40, y, &view->dropAllButton);
+    drawRecorded(dc, edited == 1 ? kSkinSave : kSkinSaveAll, sx, y, &view->chrome.saveAllButton);
+    drawRecorded(dc, edited == 1 ? kSkinRevert : kSkinDropAll, sx + 40, y,
+                 &view->chrome.dropAllButton);
   }
   editButtonsCaption(view, caption, sizeof caption);
   if (caption[0]) {
@@ -466,22 +477,22 @@ int drawEditButtons(View* view, HDC dc, int sx, int y) {
   bool reedit = false;
   bool row = false;
   if (!editing && edited > 0) {
-    drawRecorded(dc, kSkinReedit, edited == 1 ? sx + 25 : sx, y, &view->reeditFirstButton);
+    drawRecorded(dc, kSkinReedit, edited == 1 ? sx + 25 : sx, y, &view->chrome.reeditFirstButton);
     reedit = edited != 1;
     row = true;
   } else if (editing && edited > 1) {
-    drawRecorded(dc, kSkinReedit, sx, y, &view->reeditNextButton);
+    drawRecorded(dc, kSkinReedit, sx, y, &view->chrome.reeditNextButton);
     reedit = true;
     row = true;
   }
   if (editing) {
-    drawRecorded(dc, kSkinStopEdit, reedit ? sx + 40 : sx + 25, y, &view->stopEditButton);
+    drawRecorded(dc, kSkinStopEdit, reedit ? sx + 40 : sx + 25, y, &view->chrome.stopEditButton);
     row = true;
   }
   int below = row ? y + kSkinReedit.height : y;
   if (view->isMonitoring()) {
     int monitorY = y + kSkinReedit.height + 4;
-    drawRecorded(dc, kSkinStopMonitor, sx + 20, monitorY, &view->stopMonitorButton);
+    drawRecorded(dc, kSkinStopMonitor, sx + 20, monitorY, &view->chrome.stopMonitorButton);
     below = monitorY + kSkinStopMonitor.height;
   }
   return below;
@@ -490,7 +501,8 @@ int drawEditButtons(View* view, HDC dc, int sx, int y) {
 // The network-text gauge of the first view when the top bar has no network-text button, below
 // the edit buttons: it fades out over the 2 s after the last network text came in.
 void drawNetTextGauge(View* view, HDC dc, int sx, int y) {
-  if (view->index != 0 || view->netTextButton.left >= 0 || !netTextReceiver.enabled()) return;
+  if (view->index != 0 || view->chrome.netTextButton.left >= 0 || !netTextReceiver.enabled())
+    return;
   const NetlogFollow& follow = netTextReceiver.followState;
   const SkinRect& gauge = follow.paused      ? kSkinNetGaugePaused
                           : follow.following ? kSkinNetGaugeFollow
@@ -501,7 +513,7 @@ void drawNetTextGauge(View* view, HDC dc, int sx, int y) {
   int x = sx + 22;
   skinBitmap.blendTo(dc, x, y + 6, gauge.width, gauge.height, gauge.x, gauge.y, gauge.width,
                      gauge.height, static_cast<int>(transparency));
-  view->netTextButton.set(x, y + 6, gauge.width, gauge.height);
+  view->chrome.netTextButton.set(x, y + 6, gauge.width, gauge.height);
 }
 
 }  // namespace
@@ -613,10 +625,10 @@ void drawSetSelector(Panel& p) {
   int bx = p.bx;
   int top = p.top;
   if (p.toggleAllowed) {
-    drawRecorded(dc, *p.toggle, bx + 24, top - 2, &view->bookmarkScrollButton);
+    drawRecorded(dc, *p.toggle, bx + 24, top - 2, &view->chrome.bookmarkScrollButton);
     p.toggleDrawn = true;
   }
-  drawRecorded(dc, kSkinEmptySets, bx + 4, top, &view->emptySetsButton);
+  drawRecorded(dc, kSkinEmptySets, bx + 4, top, &view->chrome.emptySetsButton);
   int x = bx - 21;
   uint32_t shown = shownSetsMask();
   int boxes = 0;
@@ -629,10 +641,10 @@ void drawSetSelector(Panel& p) {
     ++boxes;
   }
   int left = x + 21;
-  view->setSelectorButton.set(left, top, 21 * boxes, 12);
-  view->bookmarkBar.tabsLeft = left;
-  view->bookmarkBar.tabsTop = top;
-  view->bookmarkBar.shownSets = shown;
+  view->chrome.setSelectorButton.set(left, top, 21 * boxes, 12);
+  view->bookmarkSession.bookmarkBar.tabsLeft = left;
+  view->bookmarkSession.bookmarkBar.tabsTop = top;
+  view->bookmarkSession.bookmarkBar.shownSets = shown;
 }
 
 // The colours of one bookmark row: lost, selected or just clicked, matching the find mask
@@ -709,14 +721,15 @@ void drawBookmarkAdders(const Panel& p, int firstTop, int drawn, int bottom) {
   int y = drawn > 0 ? bottom + 3 : firstTop;
   int x = bx - 4;
   if (!p.wide) x = view->hasScrollbar() ? bx - 23 - 17 : bx - 23;
-  drawRecorded(p.dc, kSkinAddScriptCall, x, y, &view->addScriptCallButton);
+  drawRecorded(p.dc, kSkinAddScriptCall, x, y, &view->chrome.addScriptCallButton);
   // The remark adder keeps a 19 pixel gap: placed only 19 pixels left of the script-call
   // adder it would cover most of that 27 pixel sprite and take its clicks.
-  drawRecorded(p.dc, kSkinAddRemark, x - 19 - kSkinAddRemark.width, y, &view->addRemarkButton);
+  drawRecorded(p.dc, kSkinAddRemark, x - 19 - kSkinAddRemark.width, y,
+               &view->chrome.addRemarkButton);
   // The panel ends below the two buttons.
   bottom = y + 19;
-  view->bookmarkBar.lowerLimit = bottom;
-  view->bookmarkListRect.bottom = bottom;
+  view->bookmarkSession.bookmarkBar.lowerLimit = bottom;
+  view->bookmarkSession.bookmarkListRect.bottom = bottom;
 }
 
 // The list of bookmarks from the view's scroll position down to the panel's limit, with the
@@ -734,19 +747,19 @@ void drawBookmarkList(Panel& p, PanelPass& pass, HFONT font, int rowH) {
   bool reachedEnd = false;
   if (!p.toggleDrawn && p.toggleAllowed) {
     drawRecorded(dc, *p.toggle, bx - 14, p.assist ? p.top - 16 : p.top - 8,
-                 &view->bookmarkScrollButton);
+                 &view->chrome.bookmarkScrollButton);
     p.toggleDrawn = true;
     p.top += 8;
     firstTop = bottom = p.top;
   }
-  view->bookmarkBar.left = textX;
-  view->bookmarkBar.right = bx;
-  view->bookmarkBar.top = firstTop;
-  view->bookmarkBar.rowHeight = rowH;
-  view->bookmarkBar.firstShown = view->bookmarkScroll;
+  view->bookmarkSession.bookmarkBar.left = textX;
+  view->bookmarkSession.bookmarkBar.right = bx;
+  view->bookmarkSession.bookmarkBar.top = firstTop;
+  view->bookmarkSession.bookmarkBar.rowHeight = rowH;
+  view->bookmarkSession.bookmarkBar.firstShown = view->bookmarkSession.bookmarkScroll;
   HGDIOBJ previous = SelectObject(dc, font);
   int limit = p.height - 3 * lineH - 28 - rowH;
-  int entry = view->bookmarkScroll < 0 ? 0 : view->bookmarkScroll;
+  int entry = view->bookmarkSession.bookmarkScroll < 0 ? 0 : view->bookmarkSession.bookmarkScroll;
   int lastTop = firstTop;
   int64_t now = getTickMs();
   if (bookmarkTable.lastClicked >= 0 && now - bookmarkTable.lastClickTick >= kBookmarkFlashMs)
@@ -761,7 +774,7 @@ void drawBookmarkList(Panel& p, PanelPass& pass, HFONT font, int rowH) {
       reachedEnd = true;
       break;
     }
-    int rowTop = firstTop + (entry - view->bookmarkScroll) * rowH;
+    int rowTop = firstTop + (entry - view->bookmarkSession.bookmarkScroll) * rowH;
     if (rowTop > limit) break;
     COLORREF fore = look.plain;
     COLORREF back = kWhite;
@@ -776,11 +789,11 @@ void drawBookmarkList(Panel& p, PanelPass& pass, HFONT font, int rowH) {
   SelectObject(dc, previous);
   pass.rowsDrawn = drawn;
   if (wide && drawn > 0) {
-    view->bookmarkContextButton.set(bx, firstTop, 18, lastTop + 11 - firstTop);
-    view->scriptCallButton.set(textX, firstTop, bx - textX, lastTop + 11 - firstTop);
+    view->chrome.bookmarkContextButton.set(bx, firstTop, 18, lastTop + 11 - firstTop);
+    view->chrome.scriptCallButton.set(textX, firstTop, bx - textX, lastTop + 11 - firstTop);
   }
-  view->bookmarkBar.lowerLimit = bottom;
-  view->bookmarkListRect = {textX, firstTop, bx, bottom};
+  view->bookmarkSession.bookmarkBar.lowerLimit = bottom;
+  view->bookmarkSession.bookmarkListRect = {textX, firstTop, bx, bottom};
   int entries = listedBookmarkCount();
   if ((reachedEnd && drawn > 0) || (entries < 4 && view->index == 0))
     drawBookmarkAdders(p, firstTop, drawn, bottom);
@@ -793,7 +806,7 @@ void deferBookmarkToggle(const Panel& p, PanelPass& pass) {
   if (!p.toggleDrawn && p.toggleAllowed && view->bookmarkListMode() != 0 &&
       bookmarkListVisibility.hidden != 1) {
     pass.togglePending = true;
-    if (!p.wide || view->bookmarkScroll != 0) {
+    if (!p.wide || view->bookmarkSession.bookmarkScroll != 0) {
       pass.toggleX = p.bx - 14;
       pass.toggleY = p.assist ? p.top - 16 : p.top - 8;
     } else {
@@ -826,8 +839,8 @@ void drawBookmarkPanel(View* view, HDC dc, int width, int height) {
   bool assistCounts = assist && !(stacked && listShown);
   p.toggle = KNConfig::getBool(kScrollNoBookId) ? &kSkinBookmarkScrollHide : &kSkinBookmarkScroll;
   p.toggleAllowed = !(stacked && view->index != 0);
-  view->bookmarkBar.tabsLeft = view->bookmarkBar.tabsTop = 0;
-  if (wide && view->bookmarkScroll == 0 && (listShown || bookmarkTable.loading)) {
+  view->bookmarkSession.bookmarkBar.tabsLeft = view->bookmarkSession.bookmarkBar.tabsTop = 0;
+  if (wide && view->bookmarkSession.bookmarkScroll == 0 && (listShown || bookmarkTable.loading)) {
     drawSetSelector(p);
     p.top += 14;
   } else if (assistCounts) {
@@ -845,20 +858,20 @@ void drawDeferredBookmarkToggle(View* view, HDC dc) {
   pass.togglePending = false;
   const SkinRect& toggle =
       KNConfig::getBool(kScrollNoBookId) ? kSkinBookmarkScrollHide : kSkinBookmarkScroll;
-  drawRecorded(dc, toggle, pass.toggleX, pass.toggleY, &view->bookmarkScrollButton);
+  drawRecorded(dc, toggle, pass.toggleX, pass.toggleY, &view->chrome.bookmarkScrollButton);
 }
 
 void drawIntroPanel(View* view, HDC dc, int width, int height) {
   int left = width / 2 - 140;
   int top = height / 2 - 85;
-  drawRecorded(dc, kSkinIntroPanel, left, top, &view->openButton2);
+  drawRecorded(dc, kSkinIntroPanel, left, top, &view->chrome.openButton2);
   struct Box {
     const char* label;
     ButtonRect* slot;
     bool ticked;
-  } boxes[3] = {{"docx", &view->officeButton, KNConfig::getBool(ConfId::kLoadOffice)},
-                {"text", &view->plainTextButton, KNConfig::getBool(ConfId::kLoadPlainText)},
-                {"...", &view->loadSettingsButton, false}};
+  } boxes[3] = {{"docx", &view->chrome.officeButton, KNConfig::getBool(ConfId::kLoadOffice)},
+                {"text", &view->chrome.plainTextButton, KNConfig::getBool(ConfId::kLoadPlainText)},
+                {"...", &view->chrome.loadSettingsButton, false}};
   int y = top + 180 + 32;
   for (int i = 0; i < 3; ++i)
     drawRecorded(dc, boxes[i].ticked ? kSkinTickOn : kSkinTickOff, left + 32 + 74 * i, y,
@@ -895,7 +908,7 @@ void drawSideBar(View* view, HDC dc, int width, int height) {
   if (assist && !intro) top += 4;
   int sx = width - 15;
   if (view->hasScrollbar() && view->scrollbarLeft > 0) sx = view->scrollbarLeft - 3;
-  view->sidebarBesideBookmarks = 0;
+  view->bookmarkSession.sidebarBesideBookmarks = 0;
   int entries = listedBookmarkCount();
   if (bookmarkListVisibility.hidden == 2 && entries >= 0 && entries < 4 &&
       view->bookFontMetrics[0].height > 0) {
@@ -903,14 +916,17 @@ void drawSideBar(View* view, HDC dc, int width, int height) {
     // where it stands. Its row top is the panel's without the set selector row, which the 14
     // pixels of assistance mode (or, when that does not count, the 14 added here) stand for.
     top = (assist ? 40 : 34) + 14 + 38 + entries * view->bookFontMetrics[0].height;
-    view->sidebarBesideBookmarks = 1;
-  } else if (view->showsBookmarkList() && view->bookmarkBar.rowHeight > 0) {
+    view->bookmarkSession.sidebarBesideBookmarks = 1;
+  } else if (view->showsBookmarkList() && view->bookmarkSession.bookmarkBar.rowHeight > 0) {
     if (entries < 4) {
-      top = view->bookmarkBar.top + 38 + entries * view->bookmarkBar.rowHeight;
-      view->sidebarBesideBookmarks = 1;
+      top = view->bookmarkSession.bookmarkBar.top + 38 +
+            entries * view->bookmarkSession.bookmarkBar.rowHeight;
+      view->bookmarkSession.sidebarBesideBookmarks = 1;
     } else if (panelPass(view).rowsDrawn > 0) {
-      int p = view->bookmarkBar.left;
-      if (view->bookmarkBar.tabsLeft > 0 && view->bookmarkBar.tabsLeft < p) p = view->bookmarkBar.tabsLeft;
+      int p = view->bookmarkSession.bookmarkBar.left;
+      if (view->bookmarkSession.bookmarkBar.tabsLeft > 0 &&
+          view->bookmarkSession.bookmarkBar.tabsLeft < p)
+        p = view->bookmarkSession.bookmarkBar.tabsLeft;
       if (p < sx + 10) sx = p - 10;
     }
   }
@@ -946,25 +962,25 @@ void drawSideBar(View* view, HDC dc, int width, int height) {
       return sprite->height;
     };
     if (history) {
-      icon(x1 - 4, top + 4, historyCanGoBack(view) ? 56 : 54, &view->backButton);
-      icon(x1 - 4 + 39, top + 4, historyCanGoForward(view) ? 57 : 55, &view->forwardButton);
+      icon(x1 - 4, top + 4, historyCanGoBack(view) ? 56 : 54, &view->chrome.backButton);
+      icon(x1 - 4 + 39, top + 4, historyCanGoForward(view) ? 57 : 55, &view->chrome.forwardButton);
     }
     int y = top + 27;
     int ix = x1 + 75;
     int last = y;
-    if (view->clipButton.left < 0) {
-      int h = icon(ix, y, 71, &view->clipButton2);
+    if (view->chrome.clipButton.left < 0) {
+      int h = icon(ix, y, 71, &view->chrome.clipButton2);
       last = y + h;
       y += h + 10;
     }
     struct SideIcon {
       int index;
       ButtonRect* slot;
-    } icons[] = {{20, &view->everywhereButton},
-                 {19, &view->upButton},
-                 {18, &view->narrowButton},
-                 {21, &view->fileTopButton},
-                 {22, &view->fileEndButton}};
+    } icons[] = {{20, &view->chrome.everywhereButton},
+                 {19, &view->chrome.upButton},
+                 {18, &view->chrome.narrowButton},
+                 {21, &view->chrome.fileTopButton},
+                 {22, &view->chrome.fileEndButton}};
     for (const SideIcon& s : icons) {
       int h = icon(ix, y, s.index, s.slot);
       if (h == 0) break;

@@ -27,7 +27,7 @@ constexpr COLORREF kBalloonFill = RGB(0xFF, 0xFF, 0xA0);
 constexpr COLORREF kLabelBack = RGB(0xFF, 0xFF, 0xFF);
 
 void drawBalloon(View* view, HDC dc, int width, int height) {
-  Balloon* balloon = view->balloon;
+  Balloon* balloon = view->chrome.balloon;
   if (!balloon || balloon->expire() || !balloon->requestedOrShown()) return;
   HFONT font = activeBookFont();
   int lineH = view->bookFontMetrics[0].height;
@@ -108,8 +108,8 @@ void drawActionButtons(View* view, HDC dc, int x, int y) {
       continue;
     const SkinRect& sprite = controlRanRecently(slot) ? kSkinActionRecent : kSkinAction;
     drawSprite(dc, sprite, x, y);
-    view->controlButtons[slot].set(x, y, kSkinAction.width, kSkinAction.height);
-    view->controlButtons[slot].setSprite(sprite.x, sprite.y);
+    view->chrome.controlButtons[slot].set(x, y, kSkinAction.width, kSkinAction.height);
+    view->chrome.controlButtons[slot].setSprite(sprite.x, sprite.y);
     char label[90];
     size_t length = actionButtonLabel(slot, label, sizeof label);
     SetTextColor(dc, config.isDuplicateControl(slot) ? RGB(0xFF, 0, 0) : RGB(0x55, 0x55, 0x55));
@@ -152,7 +152,7 @@ void drawHotkeyButtons(View* view, HDC dc, int x, int y) {
                              : last.used && std::strcmp(last.title, title) == 0 ? kSkinHotkeyLast
                                                                                : kSkinHotkey;
     drawSprite(dc, sprite, bx, by);
-    view->controlButtons[slot].set(bx, by, sprite.width, sprite.height);
+    view->chrome.controlButtons[slot].set(bx, by, sprite.width, sprite.height);
     char label[64];
     int modifiers = 0;
     hotkeyLabel(title, label, sizeof label, &modifiers);
@@ -191,25 +191,25 @@ size_t actionButtonLabel(int slot, char* label, size_t size) {
 
 void drawUserControlButtons(View* view, HDC dc, int width) {
   // They stand beside the file-list icon, which only texts of file records have.
-  if (view->lineHeight <= 0 || view->fileListButton2.left < 0) return;
+  if (view->lineHeight <= 0 || view->chrome.fileListButton2.left < 0) return;
   int x = view->isTwoThirdsWide() ? width - 11 - 300 : width - 51;
-  if (view->isWide()) x = view->fileListButton2.left - 4;
+  if (view->isWide()) x = view->chrome.fileListButton2.left - 4;
   int y = view->textTop - 22 + (view->rows - 2) * view->lineHeight;
   drawSprite(dc, kSkinEditHotkeys, x, y - 2);
-  view->editHotkeysButton.set(x, y - 2, kSkinEditHotkeys.width, kSkinEditHotkeys.height);
+  view->chrome.editHotkeysButton.set(x, y - 2, kSkinEditHotkeys.width, kSkinEditHotkeys.height);
   int ax = x - 25;
   drawSprite(dc, kSkinAddAction, ax, y);
-  view->addActionButton.set(ax, y, kSkinAddAction.width, kSkinAddAction.height);
+  view->chrome.addActionButton.set(ax, y, kSkinAddAction.width, kSkinAddAction.height);
   ax -= 28;
   drawSprite(dc, kSkinAddScope, ax, y);
-  view->addScopeButton.set(ax, y, kSkinAddScope.width, kSkinAddScope.height);
+  view->chrome.addScopeButton.set(ax, y, kSkinAddScope.width, kSkinAddScope.height);
   if (view->scriptDialogFlag) {
     int hy = y - 21;
     drawSprite(dc, kSkinAddHotkey, x, hy);
-    view->addHotkeyButton.set(x, hy, kSkinAddHotkey.width, kSkinAddHotkey.height);
+    view->chrome.addHotkeyButton.set(x, hy, kSkinAddHotkey.width, kSkinAddHotkey.height);
     if (config.onStatements && config.onStatements->numberOfEntries() > 0) {
       drawSprite(dc, kSkinImportOnKey, x, hy - 19);
-      view->importOnKeyButton.set(x, hy - 19, kSkinImportOnKey.width, 21);
+      view->chrome.importOnKeyButton.set(x, hy - 19, kSkinImportOnKey.width, 21);
     }
     drawHotkeyButtons(view, dc, x - 25, hy);
   }
@@ -219,23 +219,27 @@ void drawUserControlButtons(View* view, HDC dc, int width) {
 void drawOverlays(View* view, HDC dc, int width, int height) {
   HFONT menuFont = fontSet.menufont;
   auto middle = [](const ButtonRect& r) { return (r.left + r.right) / 2; };
-  if (menuFont && view->loadMenu && view->loadMenu->visible && view->openButton.left >= 0) {
+  if (menuFont && view->chrome.loadMenu && view->chrome.loadMenu->visible &&
+      view->chrome.openButton.left >= 0) {
     bool longTexts = view->isWide();
-    view->loadMenu->layout(middle(view->openButton), view->openButton.bottom + 4, longTexts, dc,
-                           menuFont);
-    view->loadMenu->draw(dc, menuFont, longTexts);
+    view->chrome.loadMenu->layout(middle(view->chrome.openButton),
+                                  view->chrome.openButton.bottom + 4, longTexts, dc, menuFont);
+    view->chrome.loadMenu->draw(dc, menuFont, longTexts);
   }
-  const ButtonRect& clipAnchor = view->clipButton.left >= 0 ? view->clipButton : view->clipButton2;
-  if (menuFont && view->clipUrlMenu && view->clipUrlMenu->visible && clipAnchor.left >= 0) {
-    view->clipUrlMenu->layout(middle(clipAnchor), clipAnchor.bottom + 4, dc, menuFont);
-    view->clipUrlMenu->draw(dc, menuFont);
+  const ButtonRect& clipAnchor =
+      view->chrome.clipButton.left >= 0 ? view->chrome.clipButton : view->chrome.clipButton2;
+  if (menuFont && view->chrome.clipUrlMenu && view->chrome.clipUrlMenu->visible &&
+      clipAnchor.left >= 0) {
+    view->chrome.clipUrlMenu->layout(middle(clipAnchor), clipAnchor.bottom + 4, dc, menuFont);
+    view->chrome.clipUrlMenu->draw(dc, menuFont);
   }
-  const ButtonRect& settings = view->searchSettingsButton;
-  if (menuFont && view->switchPanel && view->switchPanel->open && settings.left >= 0) {
-    view->switchPanel->layout(middle(settings), settings.top - 4, width - 2 * view->textLeft - 4,
-                              view->isWide(), dc, menuFont);
-    view->switchPanel->draw(dc, menuFont);
+  const ButtonRect& settings = view->chrome.searchSettingsButton;
+  if (menuFont && view->chrome.switchPanel && view->chrome.switchPanel->open &&
+      settings.left >= 0) {
+    view->chrome.switchPanel->layout(middle(settings), settings.top - 4,
+                                     width - 2 * view->textLeft - 4, view->isWide(), dc, menuFont);
+    view->chrome.switchPanel->draw(dc, menuFont);
   }
-  if (view->hoverBar && view->hoverBar->mode != 0) view->hoverBar->draw(dc);
+  if (view->chrome.hoverBar && view->chrome.hoverBar->mode != 0) view->chrome.hoverBar->draw(dc);
   drawBalloon(view, dc, width, height);
 }

@@ -247,7 +247,7 @@ int View::applySelection(bool search, bool bookmark, char letter, int flags) {
     resetSelection(0);
   };
   if (selection.endLine < 0) {
-    if (selection.startLine >= lineCount(selection.editor && editor ? 4 : 2)) {
+    if (selection.startLine >= lineCount(selection.editor && editSession.editor ? 4 : 2)) {
       resetSelection(0);
       return 2;
     }
@@ -257,10 +257,11 @@ int View::applySelection(bool search, bool bookmark, char letter, int flags) {
     selectedWord[0] = 0;
     int from = selection.startColumn;
     int to = selection.endColumn;
-    if (selection.editor && editor && from >= 0 && to >= from) {
+    if (selection.editor && editSession.editor && from >= 0 && to >= from) {
       // The editor keeps character indexes; the composed line has its TABs expanded.
-      int endColumn = editor->columnOfIndex(selection.startLine, selection.endExclusive ? to : to + 1);
-      from = editor->columnOfIndex(selection.startLine, from);
+      int endColumn = editSession.editor->columnOfIndex(selection.startLine,
+                                                        selection.endExclusive ? to : to + 1);
+      from = editSession.editor->columnOfIndex(selection.startLine, from);
       to = selection.endExclusive ? endColumn : endColumn - 1;
     }
     if (from >= 0 && to >= from && to <= kMaxColumn && from < length) {
@@ -325,7 +326,7 @@ int View::applySelection(bool search, bool bookmark, char letter, int flags) {
   // Several lines. An editor selection reads the lines of its editor, which may differ from
   // the stored text; the editor gives each line in one buffer of its own, so a line is used up
   // before the next one is read.
-  const int lineFlags = selection.editor && editor ? 4 : 0;
+  const int lineFlags = selection.editor && editSession.editor ? 4 : 0;
   int64_t count = lineCount(lineFlags ? 4 : 2);
   int64_t last = selection.endLine < count ? selection.endLine : count - 1;
   int64_t total = 0;
@@ -443,12 +444,14 @@ void View::onControlUp() {
     if (config.wordShowTime > 0 && selection.startColumn >= 0) {
       // The reselection is drawn in screen columns; an editor selection holds character
       // indexes, which a TAB before them sets apart.
-      bool indexes = editor && selection.editor;
+      bool indexes = editSession.editor && selection.editor;
       reselection.line = selection.startLine;
-      reselection.startColumn = indexes ? editor->columnOfIndex(selection.startLine, selection.startColumn)
-                                        : selection.startColumn;
-      reselection.endColumn = indexes ? editor->columnOfIndex(selection.startLine, selection.endColumn)
-                                      : selection.endColumn;
+      reselection.startColumn =
+          indexes ? editSession.editor->columnOfIndex(selection.startLine, selection.startColumn)
+                  : selection.startColumn;
+      reselection.endColumn =
+          indexes ? editSession.editor->columnOfIndex(selection.startLine, selection.endColumn)
+                  : selection.endColumn;
       // The record's text too: a later double click takes the word from it.
       if (applySelection(false, false, 'x', 4) == 3)
         copyString(reselection.text, selectedWord, sizeof reselection.text);
@@ -460,7 +463,8 @@ void View::onControlUp() {
     saveSelection();
     applySelection(false, false, 'E', 0);
     restoreSelection();
-    if (editor && KNConfig::getBool(kAutoInsertItem)) (void)editor->pasteClip(false);
+    if (editSession.editor && KNConfig::getBool(kAutoInsertItem))
+      (void)editSession.editor->pasteClip(false);
   } else if (selection.mode == 0 && !(isEditing() && !selection.modifier)) {
     applySelection(false, false, 'c', 0);
   }
@@ -561,7 +565,7 @@ View* selectInTarget(View* source, View* target, const char* phrase, int64_t top
   target->stopNetTextFollow(historyName[0] == 'r' ? "right select" : "select");
   if (target->isEditing()) {
     if (letter == 'y') {
-      if (target->editor) (void)target->editor->insertText(phrase);
+      if (target->editSession.editor) (void)target->editSession.editor->insertText(phrase);
       target->recompose(0);
       if (!(flags & 2)) target->activate(false);
       target->repaint(0);
@@ -747,10 +751,11 @@ int View::reselectSaved() {
   selection.endLine = -1;
   selection.startColumn = reselection.startColumn;
   selection.endColumn = reselection.endColumn;
-  if (editor) {
+  if (editSession.editor) {
     selection.startColumn =
-        editor->indexOfColumn(reselection.line, reselection.startColumn, nullptr);
-    selection.endColumn = editor->indexOfColumn(reselection.line, reselection.endColumn, nullptr);
+        editSession.editor->indexOfColumn(reselection.line, reselection.startColumn, nullptr);
+    selection.endColumn =
+        editSession.editor->indexOfColumn(reselection.line, reselection.endColumn, nullptr);
   }
   selection.editor = 1;
   selection.mode = 0;

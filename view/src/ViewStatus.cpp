@@ -269,9 +269,9 @@ void placePathInfo(StatusPass& s) {
   if (v.positionHighlight && v.pointerLineInText >= 0 && v.pointerColumn > 0) {
     std::snprintf(info, sizeof v.statusInfo, "%03ld:%03ld",
                   static_cast<long>(v.pointerLineInText - 1), static_cast<long>(v.pointerColumn));
-  } else if (s.editing && v.editor->buffer()) {
+  } else if (s.editing && v.editSession.editor->buffer()) {
     std::snprintf(info, sizeof v.statusInfo, "%lu lines",
-                  static_cast<unsigned long>(v.editor->textLineCount()));
+                  static_cast<unsigned long>(v.editSession.editor->textLineCount()));
   } else if (!s.intro) {
     int files = s.texts.lastBlockIndex();
     std::snprintf(info, sizeof v.statusInfo, "%lu file%s", static_cast<unsigned long>(files),
@@ -370,8 +370,8 @@ void appendSearchResult(StatusPass& s) {
       appendStatusText(line, kLineChars + 1, "-");
     } else if (v.searchState == 2) {
       appendStatusText(line, kLineChars + 1, "*");
-    } else if (!s.editing && !v.isFileList() && !v.stateRestored &&
-               v.state.findQuery.maskText[0] && v.maskOriginKind != 2) {
+    } else if (!s.editing && !v.isFileList() && !v.bookmarkSession.stateRestored &&
+               v.state.findQuery.maskText[0] && v.bookmarkSession.maskOriginKind != 2) {
       noHit = true;
       int64_t now = getTickMs();
       if (s.assist && (firstNoHitShown == 0 || now - firstNoHitShown < kAssistHintMs)) {
@@ -381,7 +381,7 @@ void appendSearchResult(StatusPass& s) {
         appendStatusText(line, kLineChars + 1, "no hit");
       }
     }
-    v.stateRestored = 0;
+    v.bookmarkSession.stateRestored = 0;
     if (caseSignificant) {
       if (noHit) appendStatusText(line, kLineChars + 1, ", ");
       int at = lineLength(line);
@@ -488,8 +488,17 @@ void View::composeStatusLines() {
   int right = areaKnown ? textAreaWidth / charWidth : cols;
   char codes[kRowCells + 1];
   codes[kRowCells] = 0;
-  StatusPass s{*this, texts, editor != nullptr, introOnly(), KNConfig::getBool(ConfId::kAssist),
-               areaKnown, w, statusWidth, right, statusBuffer, codes};
+  StatusPass s{*this,
+               texts,
+               editSession.editor != nullptr,
+               introOnly(),
+               KNConfig::getBool(ConfId::kAssist),
+               areaKnown,
+               w,
+               statusWidth,
+               right,
+               statusBuffer,
+               codes};
 
   const Shown find = shownMask(state.findQuery.maskText, state.findScroll, state.findCursor, w);
   const Shown path = shownMask(state.pathMask, state.pathScroll, state.pathCursor, w);

@@ -76,10 +76,11 @@ void View::onTimer(UINT_PTR id) {
         if (hwnd && !cursorInWindow(hwnd)) {
           mouseX = mouseY = 0;
           // No mouse move comes any more to take a balloon away: it goes with the pointer.
-          if (balloon) balloon->clear();
+          if (chrome.balloon) chrome.balloon->clear();
         }
       }
-      if (hoverBarOpen() && mouseX != 0 && mouseY != 0) hoverBar->onMouseMove(mouseX, mouseY);
+      if (hoverBarOpen() && mouseX != 0 && mouseY != 0)
+        chrome.hoverBar->onMouseMove(mouseX, mouseY);
       // A message whose time is over leaves the status line now, not at the next key. The
       // first composition at or after the expiry still shows it (a search that ends then shows
       // it too); the next one, once a paint showed the message for its least time, shows the
@@ -94,7 +95,7 @@ void View::onTimer(UINT_PTR id) {
       if (mouseX > 0 && mouseY > 0) pickHoverHelp(mouseX, mouseY);
       break;
     case kAutoReloadTimer:
-      if (editor) {
+      if (editSession.editor) {
         blueMsg("Editor active, autoreload skipped.", true, false);
         reloadSkipped = 1;
       } else {
@@ -102,7 +103,7 @@ void View::onTimer(UINT_PTR id) {
       }
       break;
     case kConfigCheckTimer:
-      if (!editor && configCheckPending && reloadConfigIfChanged(nullptr, false) >= 9)
+      if (!editSession.editor && configCheckPending && reloadConfigIfChanged(nullptr, false) >= 9)
         configCheckPending = false;
       break;
     case kBookmarkPressTimer:
@@ -125,13 +126,13 @@ void View::onTimer(UINT_PTR id) {
       onClipboardChange();
       break;
     case kDroppedFilesTimer:
-      if (!editor) loadDroppedFiles();
+      if (!editSession.editor) loadDroppedFiles();
       break;
     case kFindMaskResetTimer:
-      if (!editor) expireFindMask();
+      if (!editSession.editor) expireFindMask();
       break;
     case kFileMonitorTimer:
-      if (editor) {
+      if (editSession.editor) {
         stopFileMonitor();
         logMessage("[note] stopping file monitor because in edit mode");
       } else {
@@ -174,11 +175,11 @@ void View::armFadeTimer() {
   if (busyKind != 0 || !hwnd) return;
   // (Painting keeps no animation of its own that would need the timer.)
   // An action button that shows its "ran" sprite goes back to the plain one by itself.
-  if (logFreshness(now) >= 100 && !mouseCheck && !editor && !hoverBarOpen() &&
+  if (logFreshness(now) >= 100 && !mouseCheck && !editSession.editor && !hoverBarOpen() &&
       messageExpiry == 0 && !expiredMessageShown && !controlRanRecently(-1))
     return;
   fadeStamp = now;
-  armTimer(kUpkeepTimer, editor || hoverBarOpen() ? kBlinkPeriodMs : kFadePeriodMs);
+  armTimer(kUpkeepTimer, editSession.editor || hoverBarOpen() ? kBlinkPeriodMs : kFadePeriodMs);
 }
 
 void View::endTyping(bool quiet) {

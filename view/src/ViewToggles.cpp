@@ -184,10 +184,10 @@ void View::toggleTextOverBookmarks(bool sizeSwitch) {
       logMessage("mouse gestures: leave bookmarks to the left");
       logMessage("to keep them permanently visible. leave them");
       logMessage("to the bottom to allow text over bookmarks.");
-      bookmarkTextMode = 0;
+      bookmarkSession.bookmarkTextMode = 0;
     } else {
       msg("text over bookmarks disabled.", true, false);
-      bookmarkTextMode = 2;
+      bookmarkSession.bookmarkTextMode = 2;
     }
   } else if (sizeSwitch) {
     fontSwitches.bookFontSize = (fontSwitches.bookFontSize + 1) % 4;
@@ -202,12 +202,12 @@ void View::toggleTextOverBookmarks(bool sizeSwitch) {
     int32_t& hidden = bookmarkListVisibility.hidden;
     hidden = hidden != 0 ? 0 : 1;
     if (hidden == 0) {
-      bookmarkTextMode = 2;
+      bookmarkSession.bookmarkTextMode = 2;
       // Only the motion: the record stays bound to this view.
       if (KNConfig::getBool(kScrollNoBookItem)) mouseSurf.reset();
     } else {
-      hoveredItem = -1;
-      bookmarkBar.draggedEntry = -1;
+      bookmarkSession.hoveredItem = -1;
+      bookmarkSession.bookmarkBar.draggedEntry = -1;
     }
     bookmarkTable.selected = -1;
     recompose(0);

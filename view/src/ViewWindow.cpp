@@ -155,7 +155,7 @@ void View::setActive(bool on) {
     masterFrame.setActiveView(index);
   } else {
     closeHoverBar(0, false);
-    hoveredItem = -1;
+    bookmarkSession.hoveredItem = -1;
   }
 }
 
@@ -378,7 +378,7 @@ int View::onBorderClick(UINT message, int32_t clickX, int32_t clickY, int row, i
   if (!left) return 0;
   if (column < 2) {
     // While editing the click stays with the editor unless no word lies there.
-    if (editor && wordBounds(row, column) < 2) return 0;
+    if (editSession.editor && wordBounds(row, column) < 2) return 0;
     return adjustWeight(-1) == 0 ? 1 : 0;
   }
   if (column >= visibleColumnCount - 2) return adjustWeight(1) == 0 ? 1 : 0;

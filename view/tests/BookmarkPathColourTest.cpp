@@ -60,8 +60,8 @@ TEST_F(BookmarkPathColour, OnlyAPathMaskOfThreeCharactersMarks) {
     v.resetButtonRects();
     drawBookmarkPanel(&v, dc, 1000, 700);
     GdiFlush();
-    ASSERT_GT(v.bookmarkBar.rowHeight, 0);
-    EXPECT_EQ(GetPixel(dc, bx - 80, v.bookmarkBar.top + 2), c.back);
+    ASSERT_GT(v.bookmarkSession.bookmarkBar.rowHeight, 0);
+    EXPECT_EQ(GetPixel(dc, bx - 80, v.bookmarkSession.bookmarkBar.top + 2), c.back);
   }
   DeleteObject(fontSet.smallfont);
   fontSet.smallfont = nullptr;

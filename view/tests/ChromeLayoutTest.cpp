@@ -196,8 +196,8 @@ TEST_F(ChromeLayout, NarrowFreeWidthDropsTheOptionBar) {
     SCOPED_TRACE(c.freeWidth);
     view->maskFreeWidths[0] = c.freeWidth;
     layout(1000, 1000, 700);
-    EXPECT_EQ(view->clearFindButton.left >= 0, c.fullBar);
-    EXPECT_EQ(view->caseButton.left >= 0, c.compactCase);
+    EXPECT_EQ(view->chrome.clearFindButton.left >= 0, c.fullBar);
+    EXPECT_EQ(view->chrome.caseButton.left >= 0, c.compactCase);
   }
 }
 
@@ -212,14 +212,14 @@ TEST_F(ChromeLayout, ActionButtonsShowInTheViewsTheyName) {
   // controls show in the views they name.
   view->setStoreInfo(false, false);
   layout(1000, 1000, 700);
-  EXPECT_LT(view->editHotkeysButton.left, 0);
-  EXPECT_LT(view->controlButtons[1].left, 0);
+  EXPECT_LT(view->chrome.editHotkeysButton.left, 0);
+  EXPECT_LT(view->chrome.controlButtons[1].left, 0);
   view->setStoreInfo(true, false);
   for (int number = 1; number <= 4; ++number) {
     view->index = number - 1;
     layout(1000, 1000, 700);
     std::string s;
-    for (int slot : {0, 1, 2}) s += view->controlButtons[slot].left >= 0 ? "x" : "-";
+    for (int slot : {0, 1, 2}) s += view->chrome.controlButtons[slot].left >= 0 ? "x" : "-";
     shown.push_back(s);
   }
   EXPECT_EQ(shown, (std::vector<std::string>{"-x-", "xx-", "xx-", "-x-"}));
@@ -236,10 +236,10 @@ TEST_F(ChromeLayout, IntroPanelAndItsThreeBoxes) {
     const ButtonRect& rect;
     int x, y, w, h;
   } cases[] = {
-      {"picture", view->openButton2, 360, 265, 280, 144},
-      {"docx", view->officeButton, 392, 477, 58, 31},
-      {"text", view->plainTextButton, 466, 477, 58, 31},
-      {"settings", view->loadSettingsButton, 540, 477, 58, 31},
+      {"picture", view->chrome.openButton2, 360, 265, 280, 144},
+      {"docx", view->chrome.officeButton, 392, 477, 58, 31},
+      {"text", view->chrome.plainTextButton, 466, 477, 58, 31},
+      {"settings", view->chrome.loadSettingsButton, 540, 477, 58, 31},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -273,22 +273,23 @@ TEST_F(ChromeLayout, BookmarkPanelListsTheOpenSet) {
   drawBookmarkPanel(view.get(), dc, 1000, 700);
   drawSideBar(view.get(), dc, 1000, 700);
   DeleteDC(dc);
-  EXPECT_EQ(view->sidebarBesideBookmarks, 1) << "fewer than four entries: the side bar moves below";
-  EXPECT_GE(view->everywhereButton.top, 40 + 14 + 38 + 3 * 12);
+  EXPECT_EQ(view->bookmarkSession.sidebarBesideBookmarks, 1)
+      << "fewer than four entries: the side bar moves below";
+  EXPECT_GE(view->chrome.everywhereButton.top, 40 + 14 + 38 + 3 * 12);
   int bx = 1000 - 78;
-  EXPECT_EQ(view->setSelectorButton.left, bx - 9 * 21);
-  EXPECT_EQ(view->setSelectorButton.right, bx);
-  EXPECT_EQ(view->bookmarkBar.shownSets, 0x1FFu);
-  EXPECT_EQ(view->emptySetsButton.left, bx + 4);
-  EXPECT_EQ(view->bookmarkScrollButton.left, bx + 24);
+  EXPECT_EQ(view->chrome.setSelectorButton.left, bx - 9 * 21);
+  EXPECT_EQ(view->chrome.setSelectorButton.right, bx);
+  EXPECT_EQ(view->bookmarkSession.bookmarkBar.shownSets, 0x1FFu);
+  EXPECT_EQ(view->chrome.emptySetsButton.left, bx + 4);
+  EXPECT_EQ(view->chrome.bookmarkScrollButton.left, bx + 24);
   // The first row starts at 40 in assistance mode (on in the defaults), 14 below it after
   // the set selector row.
   int firstTop = 40 + 14;
-  EXPECT_EQ(view->scriptCallButton.top, firstTop);
-  EXPECT_EQ(view->scriptCallButton.bottom, firstTop + 2 * 12 + 11);
-  EXPECT_EQ(view->scriptCallButton.left, bx - 180);
-  EXPECT_EQ(view->addScriptCallButton.top, firstTop + 3 * 12 + 3) << "below the last row";
-  EXPECT_LE(view->addRemarkButton.right, view->addScriptCallButton.left);
+  EXPECT_EQ(view->chrome.scriptCallButton.top, firstTop);
+  EXPECT_EQ(view->chrome.scriptCallButton.bottom, firstTop + 2 * 12 + 11);
+  EXPECT_EQ(view->chrome.scriptCallButton.left, bx - 180);
+  EXPECT_EQ(view->chrome.addScriptCallButton.top, firstTop + 3 * 12 + 3) << "below the last row";
+  EXPECT_LE(view->chrome.addRemarkButton.right, view->chrome.addScriptCallButton.left);
   endBookmarkPanel(savedPath);
 }
 
@@ -322,9 +323,9 @@ TEST_F(ChromeLayout, SetSelectorHidesSetsWithoutAFile) {
     HDC dc = CreateCompatibleDC(nullptr);
     drawBookmarkPanel(view.get(), dc, 1000, 700);
     DeleteDC(dc);
-    EXPECT_EQ(view->bookmarkBar.shownSets, c.shown);
-    EXPECT_EQ(view->setSelectorButton.left, bx - c.boxes * 21);
-    EXPECT_EQ(view->setSelectorButton.right, bx);
+    EXPECT_EQ(view->bookmarkSession.bookmarkBar.shownSets, c.shown);
+    EXPECT_EQ(view->chrome.setSelectorButton.left, bx - c.boxes * 21);
+    EXPECT_EQ(view->chrome.setSelectorButton.right, bx);
   }
   config.showSetsWithoutFile = 1;
   bookmarkSetsFound = 0;
@@ -355,22 +356,22 @@ TEST_F(ChromeLayout, HotkeyButtonsOnlyWhileTheScriptDialogSwitchIsOn) {
     drawButtonBars(view.get(), dc, 1000, 700);
     drawUserControlButtons(view.get(), dc, 1000);
     DeleteDC(dc);
-    ASSERT_GE(view->editHotkeysButton.left, 0);
-    int x = view->editHotkeysButton.left;
-    int row = view->editHotkeysButton.top + 2 - 21;
+    ASSERT_GE(view->chrome.editHotkeysButton.left, 0);
+    int x = view->chrome.editHotkeysButton.left;
+    int row = view->chrome.editHotkeysButton.top + 2 - 21;
     if (!flag) {
-      EXPECT_LT(view->addHotkeyButton.left, 0);
-      for (int slot = 0; slot < 11; ++slot) EXPECT_LT(view->controlButtons[slot].left, 0);
+      EXPECT_LT(view->chrome.addHotkeyButton.left, 0);
+      for (int slot = 0; slot < 11; ++slot) EXPECT_LT(view->chrome.controlButtons[slot].left, 0);
       continue;
     }
-    EXPECT_EQ(view->addHotkeyButton.left, x);
-    EXPECT_EQ(view->addHotkeyButton.top, row);
-    EXPECT_LT(view->importOnKeyButton.left, 0) << "no old on key statements";
+    EXPECT_EQ(view->chrome.addHotkeyButton.left, x);
+    EXPECT_EQ(view->chrome.addHotkeyButton.top, row);
+    EXPECT_LT(view->chrome.importOnKeyButton.left, 0) << "no old on key statements";
     // four per row from the last slot, right to left, rows growing upwards
     for (int slot = 10, placed = 0; slot >= 0; --slot, ++placed) {
       SCOPED_TRACE(keys[slot]);
-      EXPECT_EQ(view->controlButtons[slot].left, x - 25 - (placed % 4) * 25);
-      EXPECT_EQ(view->controlButtons[slot].top, row - (placed / 4) * 20);
+      EXPECT_EQ(view->chrome.controlButtons[slot].left, x - 25 - (placed % 4) * 25);
+      EXPECT_EQ(view->chrome.controlButtons[slot].top, row - (placed / 4) * 20);
     }
   }
   view->scriptDialogFlag = 0;
@@ -393,11 +394,11 @@ TEST_F(ChromeLayout, TopBarButtonsFollowTheViewWidth) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     layout(c.frame, c.w, 700);
-    EXPECT_EQ(view->optionsButton.left >= 0, c.setup);
-    EXPECT_EQ(view->clipButton.left >= 0, c.clip);
-    EXPECT_EQ(view->helpButton.left >= 0, c.help);
+    EXPECT_EQ(view->chrome.optionsButton.left >= 0, c.setup);
+    EXPECT_EQ(view->chrome.clipButton.left >= 0, c.clip);
+    EXPECT_EQ(view->chrome.helpButton.left >= 0, c.help);
     // Without the top bar's clip button the side bar offers its own.
-    EXPECT_NE(view->clipButton.left >= 0, view->clipButton2.left >= 0);
+    EXPECT_NE(view->chrome.clipButton.left >= 0, view->chrome.clipButton2.left >= 0);
   }
 }
 
@@ -424,7 +425,7 @@ TEST_F(ChromeLayout, BookmarksButtonFollowsAnOpenOrLoadingSet) {
     bookmarkTable.openSet = c.openSet;
     bookmarkTable.loading = c.loading;
     layout(1200, c.w, 700);
-    EXPECT_EQ(view->bookmarksButton.left >= 0, c.shown);
+    EXPECT_EQ(view->chrome.bookmarksButton.left >= 0, c.shown);
   }
   bookmarkTable.loading = 0;
   endBookmarkPanel(savedPath);
@@ -449,8 +450,8 @@ TEST_F(ChromeLayout, TopBarIconsKeepTheirWidthAtAShorterHeight) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     layout(c.frame, c.w, 700);
-    const ButtonRect& f = view->forwardButton;
-    const ButtonRect& b = view->backButton;
+    const ButtonRect& f = view->chrome.forwardButton;
+    const ButtonRect& b = view->chrome.backButton;
     ASSERT_GE(f.left, 0);
     ASSERT_GE(b.left, 0);
     EXPECT_EQ(f.right - f.left, forward->width);
@@ -458,15 +459,16 @@ TEST_F(ChromeLayout, TopBarIconsKeepTheirWidthAtAShorterHeight) {
     EXPECT_EQ(b.right - b.left, back->width);
     EXPECT_EQ(b.bottom - b.top, back->height * 115 / 200);
     EXPECT_EQ(f.left - b.right, 5);
-    EXPECT_EQ(view->buttonBarLeft, b.left - 5);
-    EXPECT_EQ(view->filterButton.left >= 0, c.filterIcon);
+    EXPECT_EQ(view->chrome.buttonBarLeft, b.left - 5);
+    EXPECT_EQ(view->chrome.filterButton.left >= 0, c.filterIcon);
     if (c.filterIcon) {
-      EXPECT_EQ(view->filterButton.right - view->filterButton.left, filter->width);
-      EXPECT_EQ(view->filterButton.bottom - view->filterButton.top, filter->height * 130 / 200);
-      EXPECT_EQ(view->filterButton.left - f.right, 5);
-      EXPECT_EQ(view->openButton.left - view->filterButton.right, 5);
+      EXPECT_EQ(view->chrome.filterButton.right - view->chrome.filterButton.left, filter->width);
+      EXPECT_EQ(view->chrome.filterButton.bottom - view->chrome.filterButton.top,
+                filter->height * 130 / 200);
+      EXPECT_EQ(view->chrome.filterButton.left - f.right, 5);
+      EXPECT_EQ(view->chrome.openButton.left - view->chrome.filterButton.right, 5);
     } else {
-      EXPECT_EQ(view->openButton.left - f.right, 5);
+      EXPECT_EQ(view->chrome.openButton.left - f.right, 5);
     }
   }
 }
@@ -485,8 +487,8 @@ TEST_F(ChromeLayout, SideBarShowsOnlyInTheActiveViewUnlessPermanent) {
     (void)view->onMessage(nullptr, WM_ACTIVATE, c.active ? WA_ACTIVE : WA_INACTIVE, 0);
     ASSERT_EQ(view->active != 0, c.active);
     layout(1000, 1000, 700);
-    EXPECT_EQ(view->everywhereButton.left >= 0, c.shown);
-    EXPECT_EQ(view->fileEndButton.left >= 0, c.shown);
+    EXPECT_EQ(view->chrome.everywhereButton.left >= 0, c.shown);
+    EXPECT_EQ(view->chrome.fileEndButton.left >= 0, c.shown);
   }
   (void)view->onMessage(nullptr, WM_ACTIVATE, WA_ACTIVE, 0);
 }
@@ -525,11 +527,12 @@ TEST_F(ChromeLayout, AddButtonsFollowAListThatReachedItsEnd) {
     HDC dc = CreateCompatibleDC(nullptr);
     drawBookmarkPanel(view.get(), dc, 1000, c.h);
     DeleteDC(dc);
-    EXPECT_EQ(view->addScriptCallButton.left >= 0, c.adders);
-    EXPECT_EQ(view->addRemarkButton.left >= 0, c.adders);
+    EXPECT_EQ(view->chrome.addScriptCallButton.left >= 0, c.adders);
+    EXPECT_EQ(view->chrome.addRemarkButton.left >= 0, c.adders);
     if (c.adders) {
-      EXPECT_EQ(view->addScriptCallButton.top, view->bookmarkListRect.bottom - 19);
-      EXPECT_LE(view->addRemarkButton.right, view->addScriptCallButton.left);
+      EXPECT_EQ(view->chrome.addScriptCallButton.top,
+                view->bookmarkSession.bookmarkListRect.bottom - 19);
+      EXPECT_LE(view->chrome.addRemarkButton.right, view->chrome.addScriptCallButton.left);
     }
   }
   endBookmarkPanel(savedPath);
@@ -560,9 +563,10 @@ TEST_F(ChromeLayout, SideBarKeepsLeftOfALongListOnlyWhenItDrewRows) {
     view->drawScrollbar(dc, c.h);
     drawSideBar(view.get(), dc, 1000, c.h);
     DeleteDC(dc);
-    ASSERT_GE(view->everywhereButton.left, 0);
-    EXPECT_EQ(view->sidebarBesideBookmarks, 0);
-    EXPECT_EQ(view->everywhereButton.right <= textX, c.leftOfList) << view->everywhereButton.right;
+    ASSERT_GE(view->chrome.everywhereButton.left, 0);
+    EXPECT_EQ(view->bookmarkSession.sidebarBesideBookmarks, 0);
+    EXPECT_EQ(view->chrome.everywhereButton.right <= textX, c.leftOfList)
+        << view->chrome.everywhereButton.right;
   }
   endBookmarkPanel(savedPath);
 }
@@ -577,14 +581,14 @@ TEST_F(ChromeLayout, ListToggleHoverOverTheShownListArmsTheHelpOnTheNextMove) {
   HDC dc = CreateCompatibleDC(nullptr);
   drawBookmarkPanel(view.get(), dc, 1000, 700);
   DeleteDC(dc);
-  const ButtonRect& toggle = view->bookmarkScrollButton;
+  const ButtonRect& toggle = view->chrome.bookmarkScrollButton;
   ASSERT_GE(toggle.left, 0);
   int x = (toggle.left + toggle.right) / 2;
   int y = (toggle.top + toggle.bottom) / 2;
   // The list shows because the pointer came over it; reaching the toggle keeps it shown.
-  view->bookmarkTextMode = 1;
+  view->bookmarkSession.bookmarkTextMode = 1;
   (void)view->onMouseMove(nullptr, 0, MAKELPARAM(x, y));
-  EXPECT_EQ(view->bookmarkTextMode, 2);
+  EXPECT_EQ(view->bookmarkSession.bookmarkTextMode, 2);
   EXPECT_EQ(toggle.hoverStamp, 0) << "the first moment only kept the list";
   (void)view->onMouseMove(nullptr, 0, MAKELPARAM(x + 1, y));
   EXPECT_NE(toggle.hoverStamp, 0) << "the next move starts the help delay";
@@ -776,7 +780,8 @@ TEST_F(ChromeLayout, BookmarkRowColours) {
     view->resetButtonRects();
     drawBookmarkPanel(view.get(), dc, 1000, 700);
     GdiFlush();
-    int rowTop = view->bookmarkBar.top + view->bookmarkBar.rowHeight;
+    int rowTop =
+        view->bookmarkSession.bookmarkBar.top + view->bookmarkSession.bookmarkBar.rowHeight;
     EXPECT_EQ(GetPixel(dc, bx - 80, rowTop + 2), c.back);
     bool foreSeen = false;
     for (int y = rowTop; y < rowTop + 14 && !foreSeen; ++y) {

@@ -369,21 +369,22 @@ TEST_F(Clicks, AClickOnAWordOpensTheWordBar) {
     LPARAM where = at(v, c.row, c.column);
     send(WM_MOUSEMOVE, 0, where);  // the mouse comes over the word first
     clickAt(where, 200000);
-    ASSERT_NE(v.hoverBar, nullptr);
-    EXPECT_EQ(v.hoverBar->mode, c.mode);
+    ASSERT_NE(v.chrome.hoverBar, nullptr);
+    EXPECT_EQ(v.chrome.hoverBar->mode, c.mode);
     if (c.mode != 2) continue;
     EXPECT_EQ(v.selection.startLine, v.state.topline + c.row);
     EXPECT_EQ(v.selection.mode, 1);
     // The seven word actions: search here, right, left; highlight, copy, bookmark, edit.
     std::vector<int> icons;
-    for (int i = 0; i < v.hoverBar->buttonCount; ++i) icons.push_back(v.hoverBar->buttons[i].icon);
+    for (int i = 0; i < v.chrome.hoverBar->buttonCount; ++i)
+      icons.push_back(v.chrome.hoverBar->buttons[i].icon);
     EXPECT_EQ(icons, (std::vector<int>{0, 2, 1, 9, 8, 10, 34}));
     // The bar lies around the press: its search button above, the copy button below it.
-    EXPECT_LT(v.hoverBar->buttons[0].y, static_cast<int16_t>(HIWORD(where)));
-    EXPECT_GT(v.hoverBar->buttons[4].y, static_cast<int16_t>(HIWORD(where)));
+    EXPECT_LT(v.chrome.hoverBar->buttons[0].y, static_cast<int16_t>(HIWORD(where)));
+    EXPECT_GT(v.chrome.hoverBar->buttons[4].y, static_cast<int16_t>(HIWORD(where)));
     // A second click away from its buttons closes it.
     clickAt(at(v, 10, 30), 201000);
-    EXPECT_EQ(v.hoverBar->mode, 0);
+    EXPECT_EQ(v.chrome.hoverBar->mode, 0);
   }
   KNConfig::setInt(ConfId::kAssist, savedAssist);
 }

@@ -214,15 +214,15 @@ TEST_F(ClipLoadTest, NamesOnTheClipboardAreOffered) {
                {"c:relative", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    view(0).clipUrlMenu->visible = false;
+    view(0).chrome.clipUrlMenu->visible = false;
     offerText(c.text);
     view(0).onClipboardChange();
-    EXPECT_EQ(view(0).clipUrlMenu->visible, c.offered);
+    EXPECT_EQ(view(0).chrome.clipUrlMenu->visible, c.offered);
   }
   offerText("c:\\a.txt\r\nc:\\b.txt\r\nd:/c.txt");
   view(0).onClipboardChange();
-  EXPECT_STREQ(view(0).clipUrlMenu->texts[0], "open 3 clip URLs");
-  EXPECT_STREQ(view(0).clipUrlMenu->texts[1], "append 3 clip URLs");
+  EXPECT_STREQ(view(0).chrome.clipUrlMenu->texts[0], "open 3 clip URLs");
+  EXPECT_STREQ(view(0).chrome.clipUrlMenu->texts[1], "append 3 clip URLs");
   view(0).freeOverlays();
 }
 

@@ -147,11 +147,11 @@ TEST_F(CommandDispatch, HowToEntriesShowTheirTextWithTheHelpLink) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
-    view(0).infoBox = View::InfoBox{};
+    view(0).chrome.infoBox = ViewChrome::InfoBox{};
     view(0).onCommand(c.id, 0, 0);
-    std::string text = view(0).infoBox.text;
+    std::string text = view(0).chrome.infoBox.text;
     EXPECT_EQ(text.substr(0, text.find('\n')), c.firstLine);
-    EXPECT_STREQ(view(0).infoBox.topic, c.topic);
+    EXPECT_STREQ(view(0).chrome.infoBox.topic, c.topic);
     EXPECT_EQ(text.substr(text.size() - 7), "\n[more]");
     EXPECT_EQ(text.find("@("), std::string::npos);
     // Short lines, as the info box shows them.
@@ -168,11 +168,11 @@ TEST_F(CommandDispatch, HowToEntriesShowTheirTextWithTheHelpLink) {
 TEST_F(CommandDispatch, IdsWithoutActionDoNothing) {
   for (int id : {2157, 2153, 2110, 2300, 2004}) {
     SCOPED_TRACE(id);
-    view(0).infoBox = View::InfoBox{};
+    view(0).chrome.infoBox = ViewChrome::InfoBox{};
     view(0).messageLine[0] = 0;
     EXPECT_FALSE(view(0).showHowTo(id));
     view(0).onCommand(id, 0, 0);
-    EXPECT_STREQ(view(0).infoBox.text, "");
+    EXPECT_STREQ(view(0).chrome.infoBox.text, "");
     EXPECT_STREQ(view(0).messageLine, "");
   }
 }
@@ -198,7 +198,7 @@ TEST_F(CommandDispatch, CommandsWhileALoadRunsAreRefusedExceptClosing) {
   view(0).onCommand(2010, 0, 0);
   view(0).onCommand(2108, 0, 0);
   EXPECT_EQ(view(0).state.tabSize, 3);
-  EXPECT_STREQ(view(0).infoBox.text, "");
+  EXPECT_STREQ(view(0).chrome.infoBox.text, "");
   EXPECT_EQ(view(0).showTabs, 0);
   view(0).onCommand(2007, 0, 0);
   EXPECT_EQ(stopRequest.load(), 1);
@@ -858,34 +858,34 @@ TEST_F(CommandDispatch, EditCommandsActOnTheChangedTexts) {
   const int64_t firstRow = block->firstLine + 2;
   // Editing as a double click on the text starts it; the letter goes before "one".
   auto typeInto = [&](char letter) {
-    if (!v.editor) { ASSERT_EQ(v.toggleEdit(4, block, 0), 0); }
-    ASSERT_NE(v.editor, nullptr);
-    v.editor->placeCursor(2, 0, false, false);
-    v.editor->typeChar(letter);
+    if (!v.editSession.editor) { ASSERT_EQ(v.toggleEdit(4, block, 0), 0); }
+    ASSERT_NE(v.editSession.editor, nullptr);
+    v.editSession.editor->placeCursor(2, 0, false, false);
+    v.editSession.editor->typeChar(letter);
   };
   messageBoxSettings.answer = IDYES;
 
   typeInto('Z');
   v.commitEdit(1);  // the edit goes into the store, the editor is parked
-  ASSERT_EQ(v.editor, nullptr);
+  ASSERT_EQ(v.editSession.editor, nullptr);
   v.onCommand(2012, 0, 0);  // Edit First Changed Text
-  EXPECT_NE(v.editor, nullptr);
+  EXPECT_NE(v.editSession.editor, nullptr);
 
   v.onCommand(2152, 0, 0);  // Discard All Changes, answered with Yes
-  EXPECT_EQ(v.editor, nullptr);
+  EXPECT_EQ(v.editSession.editor, nullptr);
   EXPECT_EQ(fileText(), "one\ntwo\n");
   EXPECT_EQ(std::string(v.lineText(firstRow, 0)).substr(0, 3), "one");
 
   typeInto('Y');
   v.onCommand(2151, 0, 0);  // Save All Changes
-  EXPECT_EQ(v.editor, nullptr);
+  EXPECT_EQ(v.editSession.editor, nullptr);
   EXPECT_EQ(fileText(), "Yone\ntwo\n");
   EXPECT_EQ(store.countEdited(), 0);
 
   typeInto('X');
   v.onCommand(2003, 0, 0);  // Save: written, still editing
   EXPECT_EQ(fileText(), "XYone\ntwo\n");
-  EXPECT_NE(v.editor, nullptr);
+  EXPECT_NE(v.editSession.editor, nullptr);
 
   messageBoxSettings.answer = 0;
   (void)v.dropTextEditors(block);
@@ -985,10 +985,10 @@ TEST_F(CommandDispatch, CommandsReachTheirSubsystems) {
     if (c.arrange) c.arrange();
     if (c.changed) { EXPECT_FALSE(c.changed()) << "already so before the command"; }
     v.messageLine[0] = 0;
-    v.infoBox = View::InfoBox{};
+    v.chrome.infoBox = ViewChrome::InfoBox{};
     v.onCommand(c.id, 0, 0);
     EXPECT_EQ(message(), c.message ? c.message : "");
-    EXPECT_STREQ(v.infoBox.text, "");
+    EXPECT_STREQ(v.chrome.infoBox.text, "");
     if (c.changed) { EXPECT_TRUE(c.changed()); }
   }
   v.drawCache = nullptr;

@@ -48,11 +48,11 @@ protected:
   }
   void edit(int text, bool type) {
     View& v = view(0);
-    if (!v.editor) { ASSERT_EQ(v.toggleEdit(4, store.blockAt(text), 0), 0); }
-    ASSERT_NE(v.editor, nullptr);
+    if (!v.editSession.editor) { ASSERT_EQ(v.toggleEdit(4, store.blockAt(text), 0), 0); }
+    ASSERT_NE(v.editSession.editor, nullptr);
     if (type) {
-      v.editor->placeCursor(2, 0, false, false);
-      v.editor->typeChar('Z');
+      v.editSession.editor->placeCursor(2, 0, false, false);
+      v.editSession.editor->typeChar('Z');
     }
   }
   // The edit buttons drawn and the caption under them.
@@ -66,10 +66,11 @@ protected:
     struct Named {
       const ButtonRect& rect;
       const char* name;
-    } buttons[] = {{v.saveButton, "save"},          {v.revertButton, "revert"},
-                   {v.saveAllButton, "saveall"},    {v.dropAllButton, "dropall"},
-                   {v.reeditFirstButton, "reedit"}, {v.reeditNextButton, "reeditnext"},
-                   {v.stopEditButton, "stop"}};
+    } buttons[] = {
+        {v.chrome.saveButton, "save"},          {v.chrome.revertButton, "revert"},
+        {v.chrome.saveAllButton, "saveall"},    {v.chrome.dropAllButton, "dropall"},
+        {v.chrome.reeditFirstButton, "reedit"}, {v.chrome.reeditNextButton, "reeditnext"},
+        {v.chrome.stopEditButton, "stop"}};
     for (const Named& b : buttons)
       if (b.rect.left >= 0) out += std::string(b.name) + " ";
     char caption[64];
@@ -100,14 +101,15 @@ TEST_F(EditButtons, SaveAndRevertOnlyForTheViewsOwnModifiedText) {
 
 TEST_F(EditButtons, NetTextGaugeStandsBelowTheEditButtons) {
   ASSERT_EQ(KNConfig::setInt(301, 1), 0);  // network text on
-  const ButtonRect& gauge = view(0).netTextButton;
+  const ButtonRect& gauge = view(0).chrome.netTextButton;
   edit(1, true);
   (void)drawn();
   ASSERT_GE(gauge.left, 0);
-  EXPECT_EQ(gauge.top, view(0).stopEditButton.bottom + 6) << "editing";
+  EXPECT_EQ(gauge.top, view(0).chrome.stopEditButton.bottom + 6) << "editing";
   ASSERT_EQ(view(0).commitEdit(1), 0);
   (void)drawn();
-  EXPECT_EQ(gauge.top, view(0).reeditFirstButton.bottom + 6) << "a changed text, not editing";
+  EXPECT_EQ(gauge.top, view(0).chrome.reeditFirstButton.bottom + 6)
+      << "a changed text, not editing";
 }
 
 }  // namespace

@@ -535,7 +535,7 @@ TEST_F(FilterViewTest, AssistOpensTheHoverBarWhenNothingIsFound) {
     HoverBar bar;
     bar.setOwner(&v);
     bar.anchorX = bar.anchorY = -1;
-    v.hoverBar = &bar;
+    v.chrome.hoverBar = &bar;
     v.width = 300;
     v.height = 200;
     KNConfig::setInt(ConfId::kAssist, c.assist);
@@ -544,7 +544,7 @@ TEST_F(FilterViewTest, AssistOpensTheHoverBarWhenNothingIsFound) {
     EXPECT_EQ(bar.code(), c.code);
     EXPECT_EQ(bar.anchorX, c.x);
     EXPECT_EQ(bar.anchorY, c.y);
-    v.hoverBar = nullptr;
+    v.chrome.hoverBar = nullptr;
   }
 }
 

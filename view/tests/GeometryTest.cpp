@@ -136,7 +136,7 @@ TEST_F(Geometry, BookmarkListHidesWhileMovingAndComesBack) {
   View& v = view(0);
   v.solo = 1;
   v.clientWidth = 800;
-  v.bookmarkListRect = RECT{600, 50, 800, 300};
+  v.bookmarkSession.bookmarkListRect = RECT{600, 50, 800, 300};
   bookmarkTable.openSet = 3;
   KNConfig::setInt(285, 1);  // "scrollnobook"
   v.mouseX = 100, v.mouseY = 100;
@@ -165,7 +165,7 @@ TEST_F(Geometry, BookmarkColumnResizesBetweenItsLimits) {
   bookmarkTable.openSet = 3;
   bookmarkListVisibility.hidden = 0;
   ASSERT_TRUE(v.showsBookmarkList());
-  v.bookmarkListRect = RECT{600, 50, 800, 300};
+  v.bookmarkSession.bookmarkListRect = RECT{600, 50, 800, 300};
   struct Press {
     const char* name;
     POINT point;
@@ -180,9 +180,9 @@ TEST_F(Geometry, BookmarkColumnResizesBetweenItsLimits) {
   };
   for (const Press& p : presses) {
     SCOPED_TRACE(p.name);
-    v.columnDrag = 0;
+    v.bookmarkSession.columnDrag = 0;
     EXPECT_EQ(v.startColumnResize(p.point), p.starts);
-    EXPECT_EQ(v.columnDrag, p.starts ? 1 : 0);
+    EXPECT_EQ(v.bookmarkSession.columnDrag, p.starts ? 1 : 0);
   }
   int32_t savedWide = bookmarkColumnWide;
   int32_t savedNarrow = bookmarkColumnNarrow;
@@ -206,7 +206,7 @@ TEST_F(Geometry, BookmarkColumnResizesBetweenItsLimits) {
     EXPECT_EQ(column, m.width);
   }
   v.endColumnResize();
-  EXPECT_EQ(v.columnDrag, 0);
+  EXPECT_EQ(v.bookmarkSession.columnDrag, 0);
   bookmarkColumnWide = savedWide;
   bookmarkColumnNarrow = savedNarrow;
   bookmarkTable.openSet = 0;
@@ -244,7 +244,7 @@ TEST_F(Geometry, FollowColumnStopsAtAnEditButton) {
   makeViews(1);
   View& v = view(0);
   v.charWidth = 8, v.lineHeight = 16, v.clientWidth = 720;
-  v.saveButton.set(400, 0, 40, 16);  // column 50 on the first row
+  v.chrome.saveButton.set(400, 0, 40, 16);  // column 50 on the first row
   v.followColumn(48, 0);
   EXPECT_EQ(v.state.horizontalOffset, 1);
   v.state.horizontalOffset = 0;

@@ -246,7 +246,7 @@ TEST_F(HitNavigation, ResultStepsWithoutAMaskOrWhileEditing) {
     KNConfig::setInt(kItemAssist, c.assist);
     View& v = navigatingView("", "");
     v.state.resultLine = 5;
-    if (c.editing) v.editor = &editorStandIn;
+    if (c.editing) v.editSession.editor = &editorStandIn;
     if (c.forward)
       v.nextResult();
     else
@@ -254,7 +254,7 @@ TEST_F(HitNavigation, ResultStepsWithoutAMaskOrWhileEditing) {
     EXPECT_STREQ(v.messageLine, c.message);
     EXPECT_EQ(logLine(0), c.log);
     EXPECT_EQ(v.state.resultLine, 5u);
-    v.editor = nullptr;
+    v.editSession.editor = nullptr;
   }
   KNConfig::setInt(kItemAssist, 0);
 }

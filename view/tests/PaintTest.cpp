@@ -500,14 +500,15 @@ TEST_F(ConfiguredPaint, BrushesAreCachedByColour) {
 
 TEST(PaintHelpers, ResetButtonRectsHidesEverySlot) {
   auto view = std::make_unique<View>();
-  view->closeButton.set(1, 2, 3, 4);
-  view->lineEndButton.set(1, 2, 3, 4);
-  view->stopShiftButton.set(1, 2, 3, 4);
-  view->controlButtons[49].set(1, 2, 3, 4);
-  view->infoRect.set(1, 2, 3, 4);
+  view->chrome.closeButton.set(1, 2, 3, 4);
+  view->chrome.lineEndButton.set(1, 2, 3, 4);
+  view->chrome.stopShiftButton.set(1, 2, 3, 4);
+  view->chrome.controlButtons[49].set(1, 2, 3, 4);
+  view->chrome.infoRect.set(1, 2, 3, 4);
   view->resetButtonRects();
-  for (const ButtonRect* r : {&view->closeButton, &view->lineEndButton, &view->stopShiftButton,
-                              &view->controlButtons[49], &view->infoRect}) {
+  for (const ButtonRect* r :
+       {&view->chrome.closeButton, &view->chrome.lineEndButton, &view->chrome.stopShiftButton,
+        &view->chrome.controlButtons[49], &view->chrome.infoRect}) {
     EXPECT_EQ(r->left, -1);
     EXPECT_EQ(r->bottom, -1);
   }

@@ -81,12 +81,12 @@ TEST_F(SearchPass, AdaptiveDelay) {
 
 TEST_F(SearchPass, MouseOverBookmarksGivesItsOwnDelay) {
   View& v = freshView();
-  v.hoveredItem = 0;
+  v.bookmarkSession.hoveredItem = 0;
   config.mouseBookDelay = 3000;
   EXPECT_EQ(v.searchDelay(), 10);  // the switch is off: the keystroke rule applies
   KNConfig::setInt(kItemMouseBookDelay, 1);
   EXPECT_EQ(v.searchDelay(), 3000);
-  v.hoveredItem = -1;
+  v.bookmarkSession.hoveredItem = -1;
   EXPECT_EQ(v.searchDelay(), 10);
 }
 
@@ -252,7 +252,7 @@ TEST_F(SearchPass, DelaySources) {
     View& v = freshView();
     searchDelayOverride = c.override_;
     v.pendingSearch = c.oneShot;
-    v.hoveredItem = c.hovered;
+    v.bookmarkSession.hoveredItem = c.hovered;
     KNConfig::setInt(kItemMouseBookDelay, c.bookDelay != 0);
     config.mouseBookDelay = c.bookDelay;
     v.startSearch(c.typed);
@@ -283,7 +283,7 @@ TEST_F(SearchPass, StartStopsTheArmedTimersAndStampsTheRequest) {
   EXPECT_EQ(v.searchStartMs, 7000);
   EXPECT_EQ(v.state.hitCount, 0u);
   EXPECT_EQ(v.state.linesSearched, 0);
-  EXPECT_EQ(v.maskOriginKind, 1);
+  EXPECT_EQ(v.bookmarkSession.maskOriginKind, 1);
   EXPECT_STREQ(v.state.findQuery.terms[0], "needle");  // the masks were parsed
 }
 
@@ -492,7 +492,7 @@ TEST_F(SearchPass, SearchTimerRunsThePass) {
       {"nothing while editing",
        [](View& v) {
          setFindMask(v, "needle");
-         v.editor = &editorStandIn;
+         v.editSession.editor = &editorStandIn;
        },
        "mask=needle hits=0 top=40 state=1 armed=0 override=0 oneshot=0 reset=0"},
       {"automatic filter, one file: the view goes there",
@@ -530,7 +530,7 @@ TEST_F(SearchPass, SearchTimerRunsThePass) {
                   v.armedTimers[kFindMaskResetTimer]);
     EXPECT_STREQ(got, c.expected);
     EXPECT_EQ(v.searchTimerArmed, 0);
-    v.editor = nullptr;
+    v.editSession.editor = nullptr;
     findMaskAutoReset = false;
   }
 }

@@ -77,7 +77,7 @@ protected:
     freshView();
   }
   void TearDown() override {
-    for (auto& v : views) v->editor = nullptr;
+    for (auto& v : views) v->editSession.editor = nullptr;
     ViewListFixture::TearDown();
     resetGlobals();
     resetPlatformSeams();

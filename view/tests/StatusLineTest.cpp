@@ -136,7 +136,7 @@ TEST_F(StatusLine, RestoredStateLeavesOutNoHitOnce) {
   View& v = view(0);
   setFindMask(v, "foo");
   v.textAreaWidth = 0;
-  v.stateRestored = 1;
+  v.bookmarkSession.stateRestored = 1;
   v.composeStatusLines();
   EXPECT_EQ(findLine(), "find: >foo< -");
   v.composeStatusLines();

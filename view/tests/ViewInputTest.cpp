@@ -272,7 +272,7 @@ TEST_F(ViewInput, BusyStateRefusesOtherViews) {
   // The busy view takes only Escape, painting, the stop button and activation.
   view(0).onMessage(nullptr, WM_KEYDOWN, VK_NEXT, 0);
   EXPECT_EQ(view(0).state.topline, 0);
-  view(0).stopButton.set(10, 10, 20, 20);
+  view(0).chrome.stopButton.set(10, 10, 20, 20);
   view(0).onMessage(nullptr, WM_LBUTTONDOWN, 0, MAKELPARAM(15, 15));
   EXPECT_EQ(stopRequest.load(), 1);
   view(0).onMessage(nullptr, WM_ACTIVATE, WA_ACTIVE, 0);
@@ -513,11 +513,11 @@ TEST_F(ViewInput, FadeTimerArmsWhileLogLinesFade) {
   v.fadeStamp = 0;
   TextEditor standIn;  // an editor without a text
   TextEditor* fakeEditor = &standIn;
-  v.editor = fakeEditor;  // the editor's cursor blinks
+  v.editSession.editor = fakeEditor;  // the editor's cursor blinks
   v.armFadeTimer();
   EXPECT_EQ(v.armedTimers[2], 100);
   v.stopTimer(2);
-  v.editor = nullptr;
+  v.editSession.editor = nullptr;
   v.hwnd = nullptr;
   DestroyWindow(window);
 }
@@ -541,24 +541,24 @@ TEST_F(ViewInput, CtrlDigitsOpenBookmarkSets) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    view(0).bookmarkTextMode = 0;
+    view(0).bookmarkSession.bookmarkTextMode = 0;
     bookmarkListVisibility.hidden = 2;  // hidden while the view moved
     HeldKeys::keys = c.held;
     EXPECT_EQ(send(WM_KEYDOWN, c.key), 0);
-    EXPECT_EQ(view(0).bookmarkTextMode, c.display);
+    EXPECT_EQ(view(0).bookmarkSession.bookmarkTextMode, c.display);
     EXPECT_EQ(bookmarkListVisibility.hidden, c.display == 2 ? 0 : 2) << "a set opened shows the list";
   }
   bookmarkListVisibility.hidden = 0;
   // Alt+1..3 without a hotkey reach the default window procedure.
   HeldKeys::keys = {VK_MENU};
   send(WM_SYSKEYDOWN, '2');
-  EXPECT_EQ(view(0).bookmarkTextMode, 0);
+  EXPECT_EQ(view(0).bookmarkSession.bookmarkTextMode, 0);
 }
 
 TEST_F(ViewInput, EditorGetsTheKeysExceptThoseOfTheView) {
   View& v = view(0);
   TextEditor standIn;  // any editor, here one without a text
-  v.editor = &standIn;
+  v.editSession.editor = &standIn;
   send(WM_KEYDOWN, VK_LEFT);  // the editor's
   send(WM_KEYDOWN, VK_F7);    // the view's
   send(WM_CHAR, 'x');         // typed into the editor
@@ -568,7 +568,7 @@ TEST_F(ViewInput, EditorGetsTheKeysExceptThoseOfTheView) {
   EXPECT_EQ(v.state.findQuery.caseSensitive, 1);
   EXPECT_STREQ(v.state.findQuery.maskText, "");
   EXPECT_EQ(lastKeyDown, VK_F7);
-  v.editor = nullptr;
+  v.editSession.editor = nullptr;
 }
 
 TEST_F(ViewInput, DestroyingAViewWindowEndsTheLoop) {
@@ -611,13 +611,13 @@ TEST_F(ViewInput, F5LeavesTheViewAsItWas) {
 TEST_F(ViewInput, MouseMovesWhileEditingReachTheView) {
   View& v = view(0);
   TextEditor standIn;  // an editor without a text
-  v.editor = &standIn;
+  v.editSession.editor = &standIn;
   send(WM_MOUSEMOVE, 0, MAKELPARAM(20, 30));
   EXPECT_EQ(v.mouseX, 20);
   HeldKeys::keys = {VK_CONTROL};
   send(WM_MOUSEMOVE, MK_CONTROL, MAKELPARAM(21, 30));
   EXPECT_EQ(v.mouseX, 21);
-  v.editor = nullptr;
+  v.editSession.editor = nullptr;
 }
 
 }  // namespace

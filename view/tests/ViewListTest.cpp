@@ -150,16 +150,17 @@ TEST_F(ViewList, CommandsReachEveryView) {
 TEST_F(ViewList, AnyViewEditingLooksAtTheActiveEditors) {
   makeViews(2);
   EXPECT_FALSE(anyViewEditing());
-  view(1).pausedEditor = new TextEditor;  // editors without a text, deleted with the view
+  view(1).editSession.pausedEditor =
+      new TextEditor;  // editors without a text, deleted with the view
   EXPECT_FALSE(anyViewEditing());
-  view(1).editor = new TextEditor;
+  view(1).editSession.editor = new TextEditor;
   EXPECT_TRUE(anyViewEditing());
 }
 
 TEST_F(ViewList, StopAllFileMonitorsStopsOnlyRunningOnes) {
   makeViews(2);
   view(0).startFileMonitor("c:\\log.txt", 100);
-  view(1).stopMonitorButton.set(5, 5, 10, 10);
+  view(1).chrome.stopMonitorButton.set(5, 5, 10, 10);
   stopAllFileMonitors();
   EXPECT_FALSE(view(0).isMonitoring());
   // Only a view that was monitoring repaints.

@@ -246,7 +246,7 @@ TEST_F(ViewRows, FileMonitorInterval) {
   v.startFileMonitor("c:\\b.log", 1200);
   EXPECT_EQ(v.fileMonitor.interval, 1200);
 
-  v.stopMonitorButton.set(1, 1, 20, 20);
+  v.chrome.stopMonitorButton.set(1, 1, 20, 20);
   v.stopFileMonitor();
   EXPECT_FALSE(v.isMonitoring());
   EXPECT_EQ(v.repaintCount, 1);

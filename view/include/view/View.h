@@ -13,23 +13,16 @@
 #include "search/ViewState.h"
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
+#include "bookmarks/BookmarkSession.h"
+#include "controls/ViewChrome.h"
+#include "editor/EditorSession.h"
+#include "scripts/ScriptSession.h"
 #include "view/ButtonRect.h"
 #include "view/MouseSurf.h"
 
-// The load menu type takes the name that windows.h gives to its resource loader; that loader
-// is called as LoadMenuA.
-#ifdef LoadMenu
-#undef LoadMenu
-#endif
-
-// Records of the libraries above this one, held by pointer and created by their owners.
+// Records of the other user-interface folders, held by pointer and created by their owners.
 class TextEditor;   // the editor of a view
 class HistoryRing;  // back and forward steps of a view
-struct LoadMenu;    // popup of the open button
-struct ClipUrlMenu; // popup offered for clipboard file names and URLs
-struct SwitchPanel; // panel of the search switches
-struct HoverBar;    // assistance popup around the mouse
-struct Balloon;     // tooltip balloon
 // Records held by pointer from this library and below.
 class DrawCache;    // cached row bitmaps while the display cache is on
 class StringTable;  // growable table of owned texts (base)
@@ -44,19 +37,12 @@ public:
   static constexpr int kRowBytes = 802;     // a leading byte, the characters and a NUL
   static constexpr int kTitleChars = 200;
   static constexpr int kMessageSize = 4096; // message line and format buffer
-  static constexpr int kFileNameSize = 552; // edited-file record and file monitor
-  static constexpr int kSingleButtons = 100;
-  static constexpr int kControlButtons = 55;
+  static constexpr int kFileNameSize = EditorSession::kFileNameSize; // the file monitor's name
 
   // Font metrics of one bookmark font.
   struct RowMetric {
     int32_t width = 0;
     int32_t height = 0;
-  };
-  // The file last left in the editor.
-  struct EditedFile {
-    char name[kFileNameSize] = {};
-    int64_t value = 0;
   };
   // Top position kept across a relayout.
   struct SavedTop {
@@ -114,26 +100,6 @@ public:
     int32_t picture = 0;
     RECT rect = {};
   };
-  // Geometry of the bookmark bar as the painter last placed it, and its drag state.
-  struct BookmarkBar {
-    int32_t left = 0;
-    int32_t top = 0;
-    int32_t right = 0;          // where the row text ends
-    int32_t rowHeight = 0;
-    int32_t lowerLimit = 0;     // 0: no limit
-    int32_t firstShown = 0;     // entry shown in the top row
-    int32_t tabsLeft = 0;       // set tabs; 0 when none are drawn
-    int32_t tabsTop = 0;
-    uint32_t shownSets = 0;     // bit k - 1 for set k
-    uint8_t dragging = 0;
-    int32_t dragX = 0;          // last mouse position of the drag
-    int32_t dragY = 0;
-    int32_t dragSteps = 0;      // horizontal step counter
-    uint8_t dragToView = 0;     // a bookmark is dragged to another view
-    int32_t draggedEntry = -1;
-    int32_t dragStartX = 0;
-    int32_t pressedEntry = -1;  // row pressed last; timer 6 starts its drag
-  };
   // The fly-over scrolling plan.
   struct FlyOver {
     double speed = 0;               // lines per step; its sign is the direction
@@ -151,19 +117,6 @@ public:
     int32_t interval = 0;          // at least 300 ms
     int64_t startTick = 0;
     uint8_t pollState[20] = {};
-  };
-  // The info box of the button bar.
-  struct InfoBox {
-    char text[791] = {};
-    char topic[51] = {};
-    int64_t setAt = 0;
-    int32_t kind = 0;              // 0 a help text, 2 the statistics of the last copy
-  };
-  // Header row of the edited text on screen; all zero when none.
-  struct EditedHeader {
-    int32_t row = 0;
-    int32_t nameLength = 0;        // name length plus 1
-    int32_t kind = 0;
   };
 
   View();
@@ -1175,9 +1128,6 @@ public:
   char colorRows[kScreenRows][kRowBytes] = {};
   uint8_t rowKinds[kScreenRows] = {};
 
-  // 3. Panel rectangles of the button handling.
-  ButtonRect panelRects[3];
-
   // 4. Font metrics.
   int32_t charWidth = 0;            // pixels
   int32_t lineHeight = 0;
@@ -1206,14 +1156,14 @@ public:
   int64_t focusMarkLine = -1;       // the line marked for 1 s by the result focus
   int64_t focusMarkUntil = 0;
 
-  // 8. Editing.
-  TextEditor* editor = nullptr;     // the active editor
-  TextEditor* pausedEditor = nullptr;
-  EditedFile lastEditedFile;
+  // 8. The state that the subsystems of the view keep in it.
+  EditorSession editSession;        // the editors and what editing left behind
+  BookmarkSession bookmarkSession;  // bookmark bar and list, history
+  ScriptSession scriptSession;      // the running control script's parameters
+  ViewChrome chrome;                // buttons, info box and overlays
 
   // 9. Layout.
   int32_t bottomRows = 3;           // rows kept below the last line at the end
-  int32_t nextHitTextIndex = 0;     // text of the path selection to search next
   int64_t relPos[4] = {};           // x, y, width, height in 1/100,000 of the frame area
   int64_t weight = 1000;            // tiling weight
   uint8_t solo = 0;                 // fills the frame area
@@ -1241,7 +1191,6 @@ public:
   char preparedQueryKey[SearchQuery::kMaskChars * 2 + 16] = {}; // masks and switches last parsed
 
   // 12. Search input.
-  int64_t singleHitLine = -1;
   char pendingFindMask[SearchQuery::kMaskChars] = {}; // applied when the search timer fires
   char parseBuffer[4097] = {};      // the mask cut into terms by the parser
 
@@ -1272,8 +1221,6 @@ public:
   uint8_t contextRowShown = 0;
   int64_t contextSearchMs = 0;
   uint8_t titleRowShown = 0;
-  EditedHeader editedHeader;
-  int32_t maskOriginKind = 0;       // how the masks were last set: 1 search, 2 bookmark or step
   int32_t topLineBlock = 0;         // remembered top line across reloads: block index
   int32_t topLineOffset = 0;        // and offset in the block; both 0 = none
   uint8_t pathSelection = 0;        // the path mask selects texts
@@ -1297,20 +1244,11 @@ public:
   HBITMAP backBitmap = nullptr;
   HBITMAP displayCacheBitmap = nullptr;
   HGDIOBJ displayCacheReplaced = nullptr; // the object the cache bitmap replaced
-  int32_t backWidth = 0;
-  int32_t backHeight = 0;
   HDC pictureDC = nullptr;
-  BookmarkBar bookmarkBar;
-  int32_t buttonBarLeft = 0;        // geometry of the last paint
-  int32_t optionBarLeft = 0;
-  int32_t bookmarkScroll = 0;
   int32_t messageTop = 0;
   int32_t messageLeft = 0;
   int32_t sideIconsBottom = 0;
-  uint8_t sidebarBesideBookmarks = 0;
-  uint8_t lineColShown = 0;
   uint8_t searchHadHits = 0;
-  HistoryRing* history = nullptr;
   ViewState savedState;             // kept while a filtered view is open
 
   // Search pass state.
@@ -1349,27 +1287,16 @@ public:
   uint8_t allBlankRowsShown = 0;    // the same as composition left it for painting
   uint8_t positionHighlight = 0;
   uint8_t positionHighlightShift = 0; // Shift was held when it was switched on
-  // The side bookmarks under the text: 0 text may overlap them (they hide under it), 1 shown
-  // while the pointer is over them, 2 kept shown (text may not overlap).
-  uint8_t bookmarkTextMode = 2;
   int64_t mouseLine = -1;           // text line under the mouse
-  int32_t mouseColumn = -1;
   Reselection reselection;
   int64_t flashLine = -1;
-  char flashText[501] = {};         // copied-line text
 
   // 18. Mouse state.
   PressRecord press;
-  int32_t dragOriginX = -1;
-  int32_t dragOriginY = -1;
-  int32_t dragTargetX = -1;
-  int32_t dragTargetY = -1;
   int32_t mouseX = -1;
   int32_t mouseY = -1;
   int32_t previousMouseX = -1;
   int32_t previousMouseY = -1;
-  int32_t hoveredItem = -1;         // bookmark row under the pointer
-  int64_t lastActivity = 0;
   char* clipWordGroup = nullptr;    // clipboard word group text, or none
   uint8_t findMaskExpired = 0;
   uint8_t reloadSkipped = 0;
@@ -1378,43 +1305,15 @@ public:
   uint8_t buttonsHeld = 0;
   int32_t wheelUnits = 0;           // wheel accumulator
   uint8_t handCursor = 0;
-  uint32_t pointerState = 0;
-  int64_t repeatEditBlockUntil = 0;
-  // Mouse handling (clicks, movement, selection).
+  uint32_t pointerState = 0;        // cleared when the views are placed again
   uint8_t palenessChanged = 0;      // an Alt drag changed the background paleness
-
-  // 19. Hit rectangles of the single buttons, then of the user controls.
-  ButtonRect closeButton, stopButton, minimizeButton, fullscreenButton, tilingButton,
-      frameModeButton, cycleButton, newViewButton, caseButton, bookmarksButton, eventLogButton,
-      openButton, openButton2, officeButton, loadSettingsButton, plainTextButton,
-      loadFilterButton, clipButton, clipButton2, assistButton, sequenceButton, operatorsButton,
-      filterButton, filterToggleButton, fileListButton, fileListButton2, narrowButton, upButton,
-      everywhereButton, fileEndButton, fileTopButton, resultLineButton, tabsButton,
-      reloadButton, postponedReloadButton, largeReloadButton, setPathButton, clearFindButton,
-      clearPathButton, pathUpButton, focusButton, helpButton, findDialogButton,
-      bookmarkHelpButton, copyHelpButton, optionsButton, emptySetsButton, bookmarkScrollButton,
-      setSelectorButton, searchSettingsButton, userKeysButton, statsButton, nextButton,
-      prevButton, prevButton2, nextButton2, backButton, forwardButton, autoResetButton,
-      bookmarkContextButton, scriptCallButton, addScriptCallButton, addRemarkButton, saveButton,
-      revertButton, saveAllButton, dropAllButton, reeditFirstButton, reeditNextButton,
-      stopEditButton, stopShiftButton, stopMonitorButton, netTextButton, editHotkeysButton,
-      addHotkeyButton, importOnKeyButton, addActionButton, addScopeButton, lineEndButton;
-  ButtonRect spareButtons[kSingleButtons - 81];
-  ButtonRect controlButtons[kControlButtons]; // the first 50 are used
 
   // 20. Overlays, timings and the rest.
   int64_t activatedAt = 0;
-  LoadMenu* loadMenu = nullptr;
-  ClipUrlMenu* clipUrlMenu = nullptr;
-  SwitchPanel* switchPanel = nullptr;
-  HoverBar* hoverBar = nullptr;
   StringTable* localHighlights = nullptr; // word highlights with "localhighlight"
   uint8_t markExcluded = 0;
   MouseSurf mouseSurf;
   FlyOver flyOver;
-  Balloon* balloon = nullptr;
-  ButtonRect infoRect;
-  InfoBox infoBox;
   FileMonitor fileMonitor;
   int64_t paintStart = 0;           // performance counter at the last paint
   int64_t msBetweenPaints = 0;
@@ -1430,10 +1329,6 @@ public:
   PicturePlacement pictures[10];
   int64_t repaintedAt = 0;
   char jumpFormat[4186] = {};       // format applied to a path under the mouse
-  int32_t tabClickState = 0;
-  int32_t scriptParamCount = 0;     // parameters of the running control script
-  char scriptParams[10][191] = {};
-  char scriptParamText[191] = {};   // the whole parameter text
 
   // -- Fields of creation, windows and the frame.
 
@@ -1456,12 +1351,6 @@ public:
     int32_t mode = 0;
     uint8_t active = 0;
   };
-  uint8_t columnDrag = 0;           // the side bookmark column is being resized
-
-  // -- Fields of the view chrome.
-  uint8_t fileEndMarked = 0;        // the end-of-file button was clicked; the next goes on
-                                    // to the next file (cleared when the mouse leaves it)
-
 
   // -- Fields of loading.
   uint8_t textChangeBusy = 0;       // a text change of beginTextChange is in progress
@@ -1471,9 +1360,6 @@ public:
   TextBlock* textUnderMouse = nullptr; // as the last composition found it; none
   int32_t titleRowRight = 0;        // right edge of the title row as painting left it; 0 none
   int32_t textAreaWidth = 0;        // pixels of the text rows; 0 before the first layout
-  RECT bookmarkListRect = {-1, -1, -1, -1}; // the side bookmark list as painting placed it
-  uint8_t bookmarkListAtBottom = 0; // the list is anchored at the bottom edge
-  uint8_t spotMarked = 0;           // the bookmark spot line is marked
   // Find and path mask text: first and end column on its row, as the last status composition
   // that showed the mask recorded them; the drawing of the two status rows keeps the cells
   // outside them transparent. -1: none recorded, the whole row counts as inside.
@@ -1482,8 +1368,6 @@ public:
   char codeScratch[4097] = {};      // colour codes of a text before expansion
   char statusBuffer[1024] = {};     // a status line being composed
   char statusInfo[64] = {};         // right-hand info of the path line
-  uint8_t stateRestored = 0;        // a bookmark or history step was applied since the last
-                                    // status composition
 
   // -- Fields of fonts and painting.
   char runBuffer[kRowChars + 1] = {};   // characters of the run being drawn

@@ -256,19 +256,19 @@ TEST_F(PaintWindow, ThousandRepaintsLeakNoGdiObjects) {
 }
 
 TEST_F(PaintWindow, ThousandRepaintsWithEveryOverlayOpenLeakNoGdiObjects) {
-  view->loadMenu->visible = true;
-  view->clipUrlMenu->visible = true;
-  view->switchPanel->toggleOpen();
-  view->hoverBar->open(200, 150, 150, false, 0);
-  view->hoverBar->openTime -= 1000;  // past its fading in
+  view->chrome.loadMenu->visible = true;
+  view->chrome.clipUrlMenu->visible = true;
+  view->chrome.switchPanel->toggleOpen();
+  view->chrome.hoverBar->open(200, 150, 150, false, 0);
+  view->chrome.hoverBar->openTime -= 1000;  // past its fading in
   view->setHoverInfo("Statistics\nof the last copy\n@(stats)", 0);
-  view->balloon->show("balloon text @(topic)", 100, 100);
-  view->balloon->lifetimeMs = 600000;
+  view->chrome.balloon->show("balloon text @(topic)", 100, 100);
+  view->chrome.balloon->lifetimeMs = 600000;
   repaint();
   ASSERT_EQ(paintResult, 0);
-  ASSERT_EQ(view->balloon->state, 2) << "the balloon was drawn";
-  ASSERT_GE(view->switchPanel->labels[0].rect.left, 0) << "the switch panel was laid out";
-  ASSERT_GE(view->loadMenu->entries[0].rect.left, 0) << "the load menu was laid out";
+  ASSERT_EQ(view->chrome.balloon->state, 2) << "the balloon was drawn";
+  ASSERT_GE(view->chrome.switchPanel->labels[0].rect.left, 0) << "the switch panel was laid out";
+  ASSERT_GE(view->chrome.loadMenu->entries[0].rect.left, 0) << "the load menu was laid out";
   int slots = freeGdiSlots();
   for (int i = 0; i < 1000; ++i) {
     view->markedLine = 3 + i % 10;
@@ -340,7 +340,7 @@ TEST_F(PaintWindow, LinuxModeCopiesSpritesPlainAndLegible) {
     repaint();
     ASSERT_EQ(paintResult, 0);
     EXPECT_EQ(PixelBitmap::plainCopy, linuxMode == 1);
-    const ButtonRect& icon = view->filterButton;
+    const ButtonRect& icon = view->chrome.filterButton;
     ASSERT_GE(icon.left, 0) << "the header band shows the filter icon";
     const SkinRect* sprite = skinIcon(62);
     ASSERT_NE(sprite, nullptr);
@@ -361,8 +361,8 @@ TEST_F(PaintWindow, HeaderBandWithoutAssistance) {
   // from the right.
   EXPECT_EQ(pixel(20, y0 + 1), 0xFAFAFFu);
   EXPECT_EQ(pixel(20, y0 + lineH - 2), 0xF0F0FFu) << "the line under it";
-  EXPECT_EQ(view->nextButton.left, -1) << "no header icons";
-  EXPECT_EQ(view->prevButton.left, -1) << "no header icons";
+  EXPECT_EQ(view->chrome.nextButton.left, -1) << "no header icons";
+  EXPECT_EQ(view->chrome.prevButton.left, -1) << "no header icons";
 }
 
 TEST_F(PaintWindow, LoadingBoxShowsTheActivityCopy) {
@@ -502,13 +502,14 @@ TEST_F(PaintWindow, SoftScrollKeepsTheStatusLinesInPlace) {
 }
 
 TEST_F(PaintWindow, InfoBoxIsFramedAndRecorded) {
-  std::snprintf(view->infoBox.text, sizeof view->infoBox.text, "%s",
+  std::snprintf(view->chrome.infoBox.text, sizeof view->chrome.infoBox.text, "%s",
                 "Hover help\n1. first item\n   continued\n- dash item");
   repaint();
-  ASSERT_GE(view->infoRect.left, 0);
-  EXPECT_EQ(pixel(view->infoRect.left + 3, view->infoRect.bottom - 3), 0xFFFFC8u);
-  EXPECT_EQ(pixel(view->infoRect.left - 4, view->infoRect.top + 5), 0x000000u) << "frame";
-  view->infoBox.text[0] = 0;
+  ASSERT_GE(view->chrome.infoRect.left, 0);
+  EXPECT_EQ(pixel(view->chrome.infoRect.left + 3, view->chrome.infoRect.bottom - 3), 0xFFFFC8u);
+  EXPECT_EQ(pixel(view->chrome.infoRect.left - 4, view->chrome.infoRect.top + 5), 0x000000u)
+      << "frame";
+  view->chrome.infoBox.text[0] = 0;
 }
 
 TEST_F(PaintWindow, HiddenViewOnlyAcknowledgesThePaint) {
@@ -551,18 +552,18 @@ TEST_F(PaintWindow, StopButtonAppearsAfterHalfASecondOfBusyness) {
     BusyScope busy(1, view.get(), 0);
     resetLoadCounters(0);  // the load start the 500 ms count from
     repaint();
-    EXPECT_EQ(view->stopButton.left, -1) << "not in the first 500 ms";
+    EXPECT_EQ(view->chrome.stopButton.left, -1) << "not in the first 500 ms";
     Sleep(600);
     repaint();
-    EXPECT_GE(view->stopButton.left, 0);
-    EXPECT_EQ(rectHeight(view->stopButton), 35);
+    EXPECT_GE(view->chrome.stopButton.left, 0);
+    EXPECT_EQ(rectHeight(view->chrome.stopButton), 35);
     stopRequest = 1;
     repaint();
-    EXPECT_EQ(view->stopButton.left, -1) << "not once a stop was requested";
+    EXPECT_EQ(view->chrome.stopButton.left, -1) << "not once a stop was requested";
     stopRequest = 0;
   }
   repaint();
-  EXPECT_EQ(view->stopButton.left, -1);
+  EXPECT_EQ(view->chrome.stopButton.left, -1);
 }
 
 TEST_F(PaintWindow, ChromeOverTheTextRowsStaysWhole) {
@@ -579,14 +580,14 @@ TEST_F(PaintWindow, ChromeOverTheTextRowsStaysWhole) {
     SkinRect sprite;
   } cases[] = {
       // A bookmark location but no set open: the toggle of the list waits for the rows.
-      {"list toggle", [] { (void)KNConfig::setString(119, "Z:\\bm"); }, view->bookmarkScrollButton,
-       kSkinBookmarkScroll},
+      {"list toggle", [] { (void)KNConfig::setString(119, "Z:\\bm"); },
+       view->chrome.bookmarkScrollButton, kSkinBookmarkScroll},
       {"message icon while the event log shows", [] { eventLogDisplay.mode = 1; },
-       view->eventLogButton, kSkinEventLogShown},
+       view->chrome.eventLogButton, kSkinEventLogShown},
       {"hotkey editor of a store of several texts", [&] { view->setStoreInfo(true, false); },
-       view->editHotkeysButton, kSkinEditHotkeys},
+       view->chrome.editHotkeysButton, kSkinEditHotkeys},
       // The scope adder, drawn after the action adder, stands over its edge: the whole of it.
-      {"scope adder", [&] { view->setStoreInfo(true, false); }, view->addScopeButton,
+      {"scope adder", [&] { view->setStoreInfo(true, false); }, view->chrome.addScopeButton,
        kSkinAddScope},
   };
   for (const Case& c : cases) {
@@ -603,7 +604,7 @@ TEST_F(PaintWindow, ChromeOverTheTextRowsStaysWhole) {
   (void)KNConfig::setString(119, "Z:\\bm");
   bookmarkListVisibility.hidden = 1;
   repaint();
-  EXPECT_LT(view->bookmarkScrollButton.left, 0);
+  EXPECT_LT(view->chrome.bookmarkScrollButton.left, 0);
   bookmarkListVisibility.hidden = 0;
   (void)KNConfig::setString(119, savedPath.c_str());
   config.linuxMode = 0;
@@ -616,7 +617,7 @@ TEST_F(PaintWindow, ActionButtonLabelsStandOnWhite) {
   view->setStoreInfo(true, false);  // the buttons stand beside the file-list icon
   config.linuxMode = 1;
   repaint();
-  const ButtonRect& r = view->controlButtons[0];
+  const ButtonRect& r = view->chrome.controlButtons[0];
   ASSERT_GE(r.left, 0);
   int w = 0, h = 0;
   std::vector<uint32_t> pixels = capture(window, &w, &h);
@@ -637,7 +638,7 @@ TEST_F(PaintWindow, ActionButtonLabelsStandOnWhite) {
 TEST_F(PaintWindow, PermanentSideBarIsPalerInInactiveViews) {
   // Summed brightness of the end-of-file icon, or -1 when it was not drawn.
   auto brightness = [&] {
-    const ButtonRect& r = view->fileEndButton;
+    const ButtonRect& r = view->chrome.fileEndButton;
     if (r.left < 0) return int64_t{-1};
     int w = 0, h = 0;
     std::vector<uint32_t> pixels = capture(window, &w, &h);
