@@ -34,7 +34,6 @@
 #include "textstore/NetTextReceiver.h"
 #include "textstore/StatusFigures.h"
 #include "textstore/TextStore.h"
-#include "view/DrawCache.h"
 #include "view/InputState.h"
 #include "view/MasterFrame.h"
 #include "view/View.h"
@@ -231,17 +230,6 @@ bool View::hoverHelpFor(ButtonRect& button, int32_t x, int32_t y, const char* te
   button.shown = 0;
   button.hoverStamp = 0;
   return false;
-}
-
-void View::addNetTextMarker() {
-  // A marker line with the local time, in colour 1, behind the network text; the view shows
-  // the newest line without arming the follow timer.
-  char marker[240];
-  std::snprintf(marker, sizeof marker, "======= %s =======\n",
-                timeAsText(static_cast<int64_t>(std::time(nullptr)), 0, false));
-  std::string colours(std::strlen(marker) - 1, '1');
-  if (netTextReceiver.addLines(marker, colours.c_str(), nullptr) != 0) return;
-  (void)jumpToNetlog(netTextBlock(), true);
 }
 
 namespace {
@@ -935,6 +923,18 @@ void clickStopEdit(View& v, int32_t, int32_t, bool) {
   (void)v.commitEdit(0);  // a failure is reported and keeps the editor
 }
 
+// CTRL and a click on the network-text button: a time marker line behind the network text.
+void addNetTextMarker(View& v) {
+  // A marker line with the local time, in colour 1, behind the network text; the view shows
+  // the newest line without arming the follow timer.
+  char marker[240];
+  std::snprintf(marker, sizeof marker, "======= %s =======\n",
+                timeAsText(static_cast<int64_t>(std::time(nullptr)), 0, false));
+  std::string colours(std::strlen(marker) - 1, '1');
+  if (netTextReceiver.addLines(marker, colours.c_str(), nullptr) != 0) return;
+  (void)v.jumpToNetlog(v.netTextBlock(), true);
+}
+
 // The network text button: follow, clear, marker or jump/pause.
 void clickNetText(View& v, int32_t, int32_t, bool right) {
   if (right)
@@ -943,7 +943,7 @@ void clickNetText(View& v, int32_t, int32_t, bool right) {
     v.onCommand(kNetClear, 0, 0);
     (void)v.jumpToNetlog(v.netTextBlock(), true);
   } else if (ctrlHeld)
-    v.addNetTextMarker();
+    addNetTextMarker(v);
   else
     v.onCommand(kNetJumpOrPause, 0, 0);
 }
@@ -1306,40 +1306,6 @@ bool View::scopeButtonExists(const char* path) {
   return false;
 }
 
-void View::createOverlays() {
-  loadMenu = new LoadMenu();
-  clipUrlMenu = new ClipUrlMenu();
-  switchPanel = new SwitchPanel();
-  switchPanel->init(this);
-  hoverBar = new HoverBar();
-  hoverBar->setOwner(this);
-  balloon = new Balloon();
-  if (displayCacheEnabled) drawCache = new DrawCache(this);
-}
-
-void View::closeOverlays() {
-  if (loadMenu) loadMenu->visible = false;
-  if (clipUrlMenu) clipUrlMenu->visible = false;
-  if (switchPanel && switchPanel->open) switchPanel->toggleOpen();
-  if (hoverBar) hoverBar->close();
-  if (balloon) balloon->clear();
-}
-
-void View::freeOverlays() {
-  delete loadMenu;
-  delete clipUrlMenu;
-  delete switchPanel;
-  delete hoverBar;
-  delete balloon;
-  delete drawCache;
-  drawCache = nullptr;
-  loadMenu = nullptr;
-  clipUrlMenu = nullptr;
-  switchPanel = nullptr;
-  hoverBar = nullptr;
-  balloon = nullptr;
-}
-
 const char* expandCodeText(const char* text) {
   if (!text || std::strncmp(text, ":code:", 6) != 0) return text;
   static char expanded[190];
@@ -1347,22 +1313,3 @@ const char* expandCodeText(const char* text) {
   return expanded;
 }
 
-bool View::closeChromeOverlaysIfLeft(int32_t x, int32_t y) {
-  bool closed = false, open = false;
-  if (loadMenu && loadMenu->visible && openButton.left >= 0) {
-    open = true;
-    closed = loadMenu->closeIfLeft(x, y, openButton.top) || closed;
-  }
-  if (switchPanel && switchPanel->open && searchSettingsButton.left >= 0) {
-    open = true;
-    closed = switchPanel->closeIfLeft(x, y, searchSettingsButton.top, searchSettingsButton.bottom) ||
-             closed;
-  }
-  if (!open) return false;
-  // Over an open popup the move shows the hover help and ends there.
-  if (!pickHoverHelp(x, y)) {
-    if (closed) recompose(0);
-    repaint(0);
-  }
-  return true;
-}

@@ -341,7 +341,7 @@ int HoverBar::hitTest(int32_t x, int32_t y, bool keep) {
   return result;
 }
 
-bool View::hoverBarOpen() const { return hoverBar && hoverBar->mode != 0; }
+bool hoverBarOpen(const View* view) { return view->hoverBar && view->hoverBar->mode != 0; }
 
 void View::closeHoverBar(int traceNumber, bool onlyMode3) {
   (void)traceNumber;

@@ -28,6 +28,7 @@
 #include "config/StartMode.h"
 #include "controls/MessageBox.h"
 #include "controls/ShellIntegration.h"
+#include "controls/ViewConfigFile.h"
 #include "search/ContextMatchers.h"
 #include "textstore/NetTextReceiver.h"
 #include "textstore/TextBlock.h"
@@ -203,7 +204,7 @@ void View::runSetupResult(int action) {
     }
     case 4:
       // "load from ..." read another configuration file
-      applyReadConfig();
+      applyReadConfig(this);
       refresh(0);
       break;
     default:

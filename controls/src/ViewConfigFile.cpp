@@ -1,6 +1,6 @@
 // controls/ViewConfigFile.cpp - the configuration file commands of a view: open it in
 // Notepad, create or reset it from the built-in text, and read it again when it changed.
-#include "view/View.h"
+#include "controls/ViewConfigFile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +24,7 @@
 #include "view/FontSet.h"
 #include "view/InputState.h"
 #include "view/Pictures.h"
+#include "view/View.h"
 #include "view/ViewList.h"
 
 namespace {
@@ -109,9 +110,9 @@ int View::writeDefaultConfig(const char* path) {
   return 0;
 }
 
-void View::applyReadConfig() {
+void applyReadConfig(View* view) {
   (void)compileContextPatterns();
-  (void)startOnTimeStatements(this);
+  (void)startOnTimeStatements(view);
 }
 
 int View::reloadConfigIfChanged(bool* fileExists, bool force) {
@@ -139,7 +140,7 @@ int View::reloadConfigIfChanged(bool* fileExists, bool force) {
   if (config.languages) config.languages->freeAll();
   config.setConfigPath(path.c_str());
   if (config.load(false) != 0) return 9;
-  applyReadConfig();
+  applyReadConfig(this);
 
   logMessage(" ");
   logMessage("config file reloaded.");

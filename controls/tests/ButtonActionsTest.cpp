@@ -229,7 +229,7 @@ TEST_F(ButtonActions, OverlaysCloseWhenTheWindowGoes) {
   EXPECT_FALSE(view->loadMenu->visible);
   EXPECT_FALSE(view->clipUrlMenu->visible);
   EXPECT_FALSE(view->switchPanel->open);
-  EXPECT_FALSE(view->hoverBarOpen());
+  EXPECT_FALSE(hoverBarOpen(view.get()));
   EXPECT_EQ(view->balloon->state, 0);
 }
 

@@ -79,7 +79,7 @@ void View::onTimer(UINT_PTR id) {
           if (balloon) balloon->clear();
         }
       }
-      if (hoverBarOpen() && mouseX != 0 && mouseY != 0) hoverBar->onMouseMove(mouseX, mouseY);
+      if (hoverBarOpen(this) && mouseX != 0 && mouseY != 0) hoverBar->onMouseMove(mouseX, mouseY);
       // A message whose time is over leaves the status line now, not at the next key. The
       // first composition at or after the expiry still shows it (a search that ends then shows
       // it too); the next one, once a paint showed the message for its least time, shows the
@@ -174,11 +174,11 @@ void View::armFadeTimer() {
   if (busyKind != 0 || !hwnd) return;
   // (Painting keeps no animation of its own that would need the timer.)
   // An action button that shows its "ran" sprite goes back to the plain one by itself.
-  if (logFreshness(now) >= 100 && !mouseCheck && !editor && !hoverBarOpen() &&
+  if (logFreshness(now) >= 100 && !mouseCheck && !editor && !hoverBarOpen(this) &&
       messageExpiry == 0 && !expiredMessageShown && !controlRanRecently(-1))
     return;
   fadeStamp = now;
-  armTimer(kUpkeepTimer, editor || hoverBarOpen() ? kBlinkPeriodMs : kFadePeriodMs);
+  armTimer(kUpkeepTimer, editor || hoverBarOpen(this) ? kBlinkPeriodMs : kFadePeriodMs);
 }
 
 void View::endTyping(bool quiet) {

@@ -329,8 +329,6 @@ public:
 
   // Closes the hover bar (onlyMode3: only a location bar) and repaints.
   void closeHoverBar(int traceNumber, bool onlyMode3);
-  // The view's hover bar is open (mode not 0).
-  bool hoverBarOpen() const;
 
   // Search masks and the line matcher (view/src/ViewQueries.cpp over the search engine).
   // Rebuilds both fold tables and both queries from the masks; trace logs the parsed terms.
@@ -438,8 +436,6 @@ public:
   // Hover help and dropped files (controls library). The hover help of what lies under the
   // mouse at x, y (timer 3 and the hover bar): true when it showed something.
   bool pickHoverHelp(int32_t x, int32_t y);
-  // Ctrl and a click on the network-text button: a time marker line behind the network text.
-  void addNetTextMarker();
   // The point lies on the placed button (left <= x < right, top <= y < bottom). Unless probing,
   // a hit makes the button's hover help count as expired and clears the held mouse buttons.
   bool buttonHit(ButtonRect& button, int32_t x, int32_t y, bool probe);
@@ -471,17 +467,8 @@ public:
   void clipboardSummary();
   // A scope button with exactly this path exists; then "button %.20s already has this path".
   bool scopeButtonExists(const char* path);
-  // A mouse move over the view: the load menu and the switch panel close when the mouse left
-  // them (repaint), the hover bar follows the mouse.
-  bool closeChromeOverlaysIfLeft(int32_t x, int32_t y);  // true: a popup was open, the move ends
   // Performs a hover bar button (click code) of the bar with the bar code.
   void onHoverBarClick(int clickCode, int barCode);
-  // Creates the view's popup menus, switch panel, hover bar and balloon (creation); frees them.
-  void createOverlays();
-  void freeOverlays();
-  // Hides the popup menus, closes the switch panel and the hover bar and clears the balloon,
-  // without repainting (the window goes away).
-  void closeOverlays();
   // Loads every non-empty line of the clipboard text as a path (loadPath with the append flag):
   // its result; 1 busy; 2 the edits could not be committed; 0 the clipboard cannot be read.
   int loadClipboardFileList(bool append);
@@ -510,9 +497,6 @@ public:
   // Reads the configuration file again when it changed: 1 reloaded; 0 nothing to do; 9 the
   // reload was refused. fileExists, when given, tells whether the file is there.
   int reloadConfigIfChanged(bool* fileExists, bool force);
-  // What a configuration read while the program runs feeds beyond its items: the block-context
-  // matchers are compiled and the scan of the timed statements starts again.
-  void applyReadConfig();
   // The clipboard automation's handling of one clipboard change (view/src/ClipWatcher.cpp).
   void onClipboardChange();
 
