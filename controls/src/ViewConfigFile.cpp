@@ -68,7 +68,7 @@ int View::editConfigFile() {
     logMessage("[note] no config file exists for editing");
     return 1;
   }
-  if (!openInNotepad(path)) return 1;
+  if (!openInNotepad(this, path)) return 1;
   // The edited file is read again when the user comes back to the view.
   armConfigCheck();
   return 0;
@@ -102,7 +102,7 @@ int View::writeDefaultConfig(const char* path) {
     (void)messageBox(hwnd, "Failed to fully write file, possibly disk full", "Error", MB_OK);
   } else {
     config.setConfigPath(target.c_str());
-    (void)openInNotepad(target.c_str());
+    (void)openInNotepad(this, target.c_str());
     armConfigCheck();
   }
   recompose(0);

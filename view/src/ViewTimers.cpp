@@ -5,6 +5,7 @@
 #include "base/Clock.h"
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
+#include "bookmarks/BookmarkBar.h"
 #include "bookmarks/ControlScripts.h"
 #include "controls/Balloon.h"
 #include "controls/HoverBar.h"
@@ -106,7 +107,7 @@ void View::onTimer(UINT_PTR id) {
         configCheckPending = false;
       break;
     case kBookmarkPressTimer:
-      onBookmarkPressTimer();
+      onBookmarkPressTimer(this);
       break;
     case kOnTimeTimer:
       applyOnTimeStatements();

@@ -570,11 +570,6 @@ public:
   // read; 5 no file; 9 failure; 1 when the last bookmark could not be relocated.
   int loadBookmarkSet(int32_t setNumber, const ViewState* defaults, int* lostCount,
                       const char* prefixText);
-  // Replaces the table with the bookmarks of a file's bytes (loadBookmarkSet without the file).
-  int loadBookmarkBytes(const uint8_t* data, size_t size, const ViewState* defaults,
-                        int* lostCount, const char* prefixText);
-  // The file bytes of the listed bookmarks, as saveBookmarkSet writes them.
-  void encodeBookmarkSet(std::string& out);
   // One bookmark section without its "bme0": the entry's records, with the name of its text
   // (nameSkip characters left out) and its line in that text. An empty line text of a place
   // is filled from its spot line first, in the table too.
@@ -628,8 +623,6 @@ public:
   int bookmarkNameSkip();
   // The list as text: export to the clipboard, import from a text.
   int exportBookmarks();
-  // The list text export puts on the clipboard.
-  void bookmarkListText(std::string& out);
   int importBookmarks(const char* text);
   int parseBookmarkLine(const char* line, ViewState* entry);
   // A debugging dump of the table as a new text "knbm.N.txt" (no command calls it): 0; 9 when
@@ -644,8 +637,6 @@ public:
   void startBarDrag(int32_t x, int32_t y);
   void dragOverBar(int32_t x, int32_t y);
   void cancelBarDrag();
-  // Timer 6: the drag of the pressed row starts when the left button still holds it.
-  void onBookmarkPressTimer();
   bool dragTargetView(int32_t startX, int32_t x);
 
   // Scripts and automation (scripts library).
@@ -695,9 +686,6 @@ public:
   // Positions the view on the first clipboard text (offset -1: its top, or with bottom its end;
   // else that line of it at the focus row): 0; 5 without a clipboard text.
   int jumpToClipText(bool bottom, int64_t offset);
-  // Opens the file in the system folder's Notepad, the path as one quoted argument; a path
-  // holding a double quote is refused (logged). True when Notepad started.
-  bool openInNotepad(const char* path);
   char commandOutput[4196] = {};   // the expanded text of the last user command
   char onTimeValue[191] = {};      // value picked by the last timed-statement scan
   uint8_t scriptDialogFlag = 0;    // the view's script dialog switch
