@@ -160,10 +160,13 @@ struct StepResult {
   int redraw = 0;       // finishKey's redraw
 };
 
+// The message goes on to the default window procedure.
 StepResult passOn() { return StepResult{true, 0, -1, 0}; }
 
+// The message is handled with this result; the key needs no finish.
 StepResult done(LRESULT result) { return StepResult{false, result, -1, 0}; }
 
+// The message is handled (result 0) and the key is finished as finishKey takes it.
 StepResult finished(int follow, int redraw) { return StepResult{false, 0, follow, redraw}; }
 
 // The key's bit in the view's held cursor keys; 0 for other keys.
