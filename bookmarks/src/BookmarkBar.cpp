@@ -1,5 +1,7 @@
 // bookmarks/BookmarkBar.cpp - the bookmark bar of a view: its rows and set tabs as drawn, hit
 // tests, clicks, the search-context mark, dragging within the list and onto another view.
+#include "bookmarks/BookmarkBar.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -146,15 +148,16 @@ bool View::clickSetTab(int32_t x, int32_t y, int* setOut) {
   return true;
 }
 
-void View::onBookmarkPressTimer() {
-  int pressed = bookmarkSession.bookmarkBar.pressedEntry;
-  bookmarkSession.bookmarkBar.pressedEntry = -1;
-  if (!leftButtonHeld || pressed < 0 || !hwnd) return;
+void onBookmarkPressTimer(View* view) {
+  int pressed = view->bookmarkSession.bookmarkBar.pressedEntry;
+  view->bookmarkSession.bookmarkBar.pressedEntry = -1;
+  if (!leftButtonHeld || pressed < 0 || !view->hwnd) return;
   POINT p;
-  if (!GetCursorPos(&p) || !ScreenToClient(hwnd, &p)) return;
-  if (p.x < 0 || p.y < 0 || p.x >= clientWidth || p.y >= clientHeight) return;
+  if (!GetCursorPos(&p) || !ScreenToClient(view->hwnd, &p)) return;
+  if (p.x < 0 || p.y < 0 || p.x >= view->clientWidth || p.y >= view->clientHeight) return;
   int row = -1;
-  if (bookmarkBarHit(p.x, p.y, false, 0, &row) && row == pressed) startBarDrag(p.x, p.y);
+  if (view->bookmarkBarHit(p.x, p.y, false, 0, &row) && row == pressed)
+    view->startBarDrag(p.x, p.y);
 }
 
 void View::startBarDrag(int32_t x, int32_t y) {

@@ -1,5 +1,7 @@
 // bookmarks/BookmarkListText.cpp - the bookmark list as text: export, import and the paste
 // command that tells the two uses of clipboard text apart.
+#include "bookmarks/BookmarkListText.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,14 +28,14 @@ constexpr size_t kLineChars = 4096;  // longest imported line; longer ones are c
 
 }  // namespace
 
-void View::bookmarkListText(std::string& out) {
+void bookmarkListText(View* view, std::string& out) {
   out = kListHeader;
   out += kListVersion;
   out += "\r\n";
-  int skip = bookmarkNameSkip();
+  int skip = view->bookmarkNameSkip();
   int listed = listedBookmarkCount();
   for (int i = 0; i < listed; ++i) {
-    const char* title = bookmarkTitle(&bookmarkTable.entries[i], skip);
+    const char* title = view->bookmarkTitle(&bookmarkTable.entries[i], skip);
     size_t n = std::strlen(title);
     if (out.size() + n > kListLimit) break;
     out += title;
@@ -43,7 +45,7 @@ void View::bookmarkListText(std::string& out) {
 
 int View::exportBookmarks() {
   std::string text;
-  bookmarkListText(text);
+  bookmarkListText(this, text);
   if (clip.setText(text.c_str(), 0) != 0) return 9;
   msg("#Bookmark list copied to clipboard.", true, true);
   setMessageExpiry(3000);

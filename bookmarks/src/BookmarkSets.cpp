@@ -138,7 +138,7 @@ void View::writeBookmark(std::string& out, ViewState* entry, int nameSkip) {
   encodeBookmarkSection(e, name, line, out);
 }
 
-void View::encodeBookmarkSet(std::string& out) {
+void encodeBookmarkSet(View* view, std::string& out) {
   out.assign(kBookmarkMagic, 8);
   writeTagInt(out, "sfs1", baseFileSize());
   int listed = listedBookmarkCount();
@@ -156,11 +156,11 @@ void View::encodeBookmarkSet(std::string& out) {
   writeTagInt(out, "nbm1", places);
   writeTagInt(out, "sbi1", firstControl);
   writeTag(out, "hde0");
-  int skip = bookmarkNameSkip();
+  int skip = view->bookmarkNameSkip();
   for (int i = 0; i < listed; ++i) {
     ViewState& e = bookmarkTable.entries[i];
     if (isControlEntry(e)) continue;
-    writeBookmark(out, &e, skip);
+    view->writeBookmark(out, &e, skip);
     writeTag(out, "bme0");
   }
   writeTag(out, "eod0");
@@ -192,7 +192,7 @@ int View::saveBookmarkSet(int32_t setNumber, int traceNumber, int flag) {
     }
   }
   std::string bytes;
-  encodeBookmarkSet(bytes);
+  encodeBookmarkSet(this, bytes);
   if (writeFileReplacing(name.c_str(), bytes) != 0) {
     // The old set file stays; the table keeps its changes for the next write.
     bookmarkTable.changed = wasChanged;
@@ -242,8 +242,8 @@ int View::readBookmark(const uint8_t* data, size_t size, size_t* pos, ViewState*
   return 1;
 }
 
-int View::loadBookmarkBytes(const uint8_t* data, size_t size, const ViewState* defaults,
-                            int* lostCount, const char* prefixText) {
+int loadBookmarkBytes(View* view, const uint8_t* data, size_t size, const ViewState* defaults,
+                      int* lostCount, const char* prefixText) {
   (void)prefixText;
   int lost = 0;
   if (lostCount) *lostCount = 0;
@@ -285,10 +285,10 @@ int View::loadBookmarkBytes(const uint8_t* data, size_t size, const ViewState* d
     }
     if (getTickMs() - lastProgress >= 1000) {
       lastProgress = getTickMs();
-      msgfNoLog("%ld%% loading bookmarks", static_cast<long>(read * 100 / count));
+      view->msgfNoLog("%ld%% loading bookmarks", static_cast<long>(read * 100 / count));
     }
     ViewState& e = bookmarkTable.entries[index];
-    result = readBookmark(data, size, &pos, &e, *defaults);
+    result = view->readBookmark(data, size, &pos, &e, *defaults);
     if (result > 1) break;
     ++read;
     ++index;
@@ -325,7 +325,7 @@ int View::loadBookmarkSet(int32_t setNumber, const ViewState* defaults, int* los
     msgfNoLog("%sloading set %ld ...", prefixText, static_cast<long>(setNumber));
   else
     msgfNoLog("loading bookmark set %ld ...", static_cast<long>(setNumber));
-  int rc = loadBookmarkBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+  int rc = loadBookmarkBytes(this, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
                              defaults ? defaults : &state, lostCount, prefixText);
   messageLine[0] = 0;
   return rc;

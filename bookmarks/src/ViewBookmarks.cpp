@@ -327,109 +327,141 @@ void View::setMaskOrigin(int32_t origin) { bookmarkSession.maskOriginKind = orig
 
 int32_t View::maskOrigin() const { return bookmarkSession.maskOriginKind; }
 
+namespace {
+
+constexpr int kGoOn = -1;  // a step of applyState leaves the rest to the common end
+
+// The undo position is restored; 1 when there is none.
+int applyUndoSlot(View& v) {
+  HistoryRing* ring = historyRingOf(&v);
+  if (!ring) return 1;
+  ViewState& slot = ring->slots[v.historySlot(ring->current)];
+  if (!slot.valid) {
+    v.msg("no undo position set", true, false);
+    return 1;
+  }
+  if (v.filterMode(false) != 0) v.closeFilter(true);
+  v.restoreSpot(&slot);
+  if (!slot.valid) {
+    v.msg("no undo position", true, false);
+    return 1;
+  }
+  v.state = slot;
+  return kGoOn;
+}
+
+// The view goes to the place of a bookmark that is no remark.
+void moveToEntry(View& v, ViewState& e, bool storeStep) {
+  // The filtered view goes first, so that the step keeps the place in the texts.
+  if (v.filterMode(false) != 0) v.closeFilter(true);
+  if (storeStep) undoSet(&v, "before BM select");
+  if (e.hasActiveSearch()) {
+    v.state = e;
+    v.state.lost = 0;
+  } else {
+    v.state.copyLocation(e);
+  }
+  // The store may have changed since the entry was made: its place stays on the lines.
+  v.state.topline = static_cast<int32_t>(v.clampLine(v.state.topline));
+  v.state.spotline = static_cast<int32_t>(v.clampLine(v.state.spotline));
+  if (masterFrame.stacked && !v.isFullHeight()) {
+    v.state.topline =
+        static_cast<int32_t>(v.clampLine(static_cast<int64_t>(v.state.spotline) - v.focusOffset()));
+  }
+}
+
+// A double click on a remark: the remark (or the control's script) is edited, not shown.
+void editRemarkEntry(View& v, ViewState& e, int index, bool control, int slot) {
+  v.stopTimer(1);
+  if (control) {
+    int found = slot;
+    (void)v.bookmarkControl(index, &found);
+    if (found >= 0) (void)v.openScriptDialog(found, true, false, false);
+  } else {
+    ViewState kept = v.state;
+    int32_t spot = e.spotline >= 0 ? e.spotline : 0;
+    copyString(v.state.findQuery.maskText, e.clipText, sizeof v.state.findQuery.maskText);
+    bookmarkTable.selected = index;
+    if (!v.editRemarkDialog(true)) (void)v.addBookmark(spot, 2);
+    v.state = kept;
+    v.composeStatusLines();
+  }
+  v.refreshOtherViews(3);
+  v.repaint(2125);
+}
+
+// The path mask is narrowed to the bookmark's file.
+void restrictPathToEntry(View& v, ViewState& e) {
+  int32_t header = 0;
+  if (const char* name = getbmsub(&v, &e, &header)) {
+    copyString(v.state.pathMask, name, sizeof v.state.pathMask);
+    v.markFilterDirty();
+    v.state.pathCursor = static_cast<int32_t>(std::strlen(v.state.pathMask));
+    v.state.matchedFileCount = 1;
+    v.state.firstMatchedLine = header;
+    v.state.matchedLineTotal = -1;
+    v.state.maskFocus = 0;
+    v.pathSelection = 1;
+    (void)v.scrollMasks();
+  }
+}
+
+// The bookmark of the index is applied: a control runs its script (unless CTRL is held), a
+// remark is shown or, on a double click, edited, any other entry moves the view to its place.
+int applyBookmarkEntry(View& v, int index, bool restrictPath, bool storeStep) {
+  if (!isListedBookmark(index)) return 1;
+  ViewState& e = entryAt(index);
+  int64_t now = getTickMs();
+  int slot = -1;
+  bool control = isControlEntry(e, &slot);
+  if (control) {
+    bookmarkTable.lastClicked = index;
+    bookmarkTable.lastClickTick = now;
+    v.repaint(2125);
+    if (!ctrlHeld) {
+      usedRunRecent = false;
+      int found = slot;
+      if (v.bookmarkControl(index, &found)) (void)runscript(&v, found, nullptr, nullptr);
+      bookmarkTable.selected = -1;
+      return 0;
+    }
+  }
+  if (!e.rem) moveToEntry(v, e, storeStep);
+  v.state.rem = 0;
+  const char* display = e.clipText;
+  while (*display == ' ') ++display;
+  // The view's last release of the left button, on the clock the message handler keeps it
+  // by (-1 when a button took it, or when the next press must not be a double click's second).
+  bool soonAfterRelease = v.press.leftUpTime >= 0 && platformSeams.now() - v.press.leftUpTime < 400;
+  if (e.rem && bookmarkTable.selected == index && soonAfterRelease) {
+    editRemarkEntry(v, e, index, control, slot);
+  } else if (e.rem) {
+    v.msgfNoLog("%.4056s", display);
+  }
+  if (restrictPath) restrictPathToEntry(v, e);
+  if (bookmarkTable.hintPending) {
+    bookmarkTable.hintPending = 0;
+    if (!e.rem) v.msg("bookmark. ctrl+q to hide list.", true, false);
+  }
+  bookmarkTable.selected = index;
+  return kGoOn;
+}
+
+}  // namespace
+
 int View::applyState(int index, bool restrictPath, bool storeStep) {
   int32_t tabBefore = state.tabSize;
   if (isMonitoring()) stopFileMonitor();
   if (commitEdit(2125) == 9) return 1;  // reported; the view stays where it is
   const char* source = "bookmark";
+  int result = kGoOn;
   if (index == -1) {
-    HistoryRing* ring = historyRingOf(this);
-    if (!ring) return 1;
-    ViewState& slot = ring->slots[historySlot(ring->current)];
-    if (!slot.valid) {
-      msg("no undo position set", true, false);
-      return 1;
-    }
-    if (filterMode(false) != 0) closeFilter(true);
-    restoreSpot(&slot);
-    if (!slot.valid) {
-      msg("no undo position", true, false);
-      return 1;
-    }
-    state = slot;
+    result = applyUndoSlot(*this);
     source = "undo";
   } else {
-    if (!isListedBookmark(index)) return 1;
-    ViewState& e = entryAt(index);
-    int64_t now = getTickMs();
-    int slot = -1;
-    bool control = isControlEntry(e, &slot);
-    if (control) {
-      bookmarkTable.lastClicked = index;
-      bookmarkTable.lastClickTick = now;
-      repaint(2125);
-      if (!ctrlHeld) {
-        usedRunRecent = false;
-        int found = slot;
-        if (bookmarkControl(index, &found)) (void)runscript(this, found, nullptr, nullptr);
-        bookmarkTable.selected = -1;
-        return 0;
-      }
-    }
-    if (!e.rem) {
-      // The filtered view goes first, so that the step keeps the place in the texts.
-      if (filterMode(false) != 0) closeFilter(true);
-      if (storeStep) undoSet(this, "before BM select");
-      if (e.hasActiveSearch()) {
-        state = e;
-        state.lost = 0;
-      } else {
-        state.copyLocation(e);
-      }
-      // The store may have changed since the entry was made: its place stays on the lines.
-      state.topline = static_cast<int32_t>(clampLine(state.topline));
-      state.spotline = static_cast<int32_t>(clampLine(state.spotline));
-      if (masterFrame.stacked && !isFullHeight()) {
-        state.topline = static_cast<int32_t>(clampLine(static_cast<int64_t>(state.spotline) - focusOffset()));
-      }
-    }
-    state.rem = 0;
-    const char* display = e.clipText;
-    while (*display == ' ') ++display;
-    // The view's last release of the left button, on the clock the message handler keeps it
-    // by (-1 when a button took it, or when the next press must not be a double click's second).
-    bool soonAfterRelease = press.leftUpTime >= 0 && platformSeams.now() - press.leftUpTime < 400;
-    if (e.rem && bookmarkTable.selected == index && soonAfterRelease) {
-      // A double click: the remark (or the control's script) is edited, not shown.
-      stopTimer(1);
-      if (control) {
-        int found = slot;
-        (void)bookmarkControl(index, &found);
-        if (found >= 0) (void)openScriptDialog(found, true, false, false);
-      } else {
-        ViewState kept = state;
-        int32_t spot = e.spotline >= 0 ? e.spotline : 0;
-        copyString(state.findQuery.maskText, e.clipText, sizeof state.findQuery.maskText);
-        bookmarkTable.selected = index;
-        if (!editRemarkDialog(true)) (void)addBookmark(spot, 2);
-        state = kept;
-        composeStatusLines();
-      }
-      refreshOtherViews(3);
-      repaint(2125);
-    } else if (e.rem) {
-      msgfNoLog("%.4056s", display);
-    }
-    if (restrictPath) {
-      int32_t header = 0;
-      if (const char* name = getbmsub(this, &e, &header)) {
-        copyString(state.pathMask, name, sizeof state.pathMask);
-        markFilterDirty();
-        state.pathCursor = static_cast<int32_t>(std::strlen(state.pathMask));
-        state.matchedFileCount = 1;
-        state.firstMatchedLine = header;
-        state.matchedLineTotal = -1;
-        state.maskFocus = 0;
-        pathSelection = 1;
-        (void)scrollMasks();
-      }
-    }
-    if (bookmarkTable.hintPending) {
-      bookmarkTable.hintPending = 0;
-      if (!e.rem) msg("bookmark. ctrl+q to hide list.", true, false);
-    }
-    bookmarkTable.selected = index;
+    result = applyBookmarkEntry(*this, index, restrictPath, storeStep);
   }
+  if (result != kGoOn) return result;
   searchState = 0;
   stopTimer(1);
   searchTimerArmed = 0;

@@ -89,7 +89,8 @@ TEST_F(BookmarkFile, TruncatedFileKeepsTheBookmarksBeforeTheCut) {
     SCOPED_TRACE(cut);
     // A copy of exactly the cut length: reading past it is caught by the address checker.
     std::vector<uint8_t> part(bytes.begin(), bytes.begin() + static_cast<long>(cut));
-    int rc = view->loadBookmarkBytes(part.data(), part.size(), &view->state, nullptr, nullptr);
+    int rc =
+        loadBookmarkBytes(view.get(), part.data(), part.size(), &view->state, nullptr, nullptr);
     int complete = 0;
     for (size_t end : sectionEnds) complete += end <= cut ? 1 : 0;
     EXPECT_EQ(listedBookmarkCount(), complete);

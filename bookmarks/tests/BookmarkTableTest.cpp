@@ -3,6 +3,7 @@
 #include "BookmarkTestSupport.h"
 
 #include "base/EngineGlobals.h"
+#include "bookmarks/BookmarkListText.h"
 #include "bookmarks/HistoryRing.h"
 #include "view/StartupSteps.h"
 
@@ -181,7 +182,7 @@ TEST_F(BookmarkList, ExportThenImportGivesTheSameList) {
   std::strcpy(view->state.findQuery.maskText, "Chapter [2]");
   ASSERT_EQ(view->addBookmark(lineOf("a-1"), 1), 0);
   std::string text;
-  view->bookmarkListText(text);
+  bookmarkListText(view.get(), text);
   EXPECT_EQ(text,
             ":kavrin-bookmarks,1.0\r\n"
             "a-12 [ line 13 in a.txt ]\r\n"
@@ -206,7 +207,7 @@ TEST_F(BookmarkList, ExportThenImportGivesTheSameList) {
   EXPECT_STREQ(bookmarkTable.entries[2].clipText, "Chapter [2]");
   EXPECT_TRUE(bookmarkTable.entries[2].rem);
   std::string again;
-  view->bookmarkListText(again);
+  bookmarkListText(view.get(), again);
   EXPECT_EQ(again, text);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/MessageLog.h"
+#include "bookmarks/BookmarkSets.h"
 #include "bookmarks/BookmarkTable.h"
 #include "bookmarks/ErrorDetails.h"
 #include "config/Config.h"
@@ -107,12 +108,12 @@ protected:
   static void copyStringTo(char* target, const char* text) { std::strcpy(target, text); }
   std::string encoded() {
     std::string out;
-    view->encodeBookmarkSet(out);
+    encodeBookmarkSet(view.get(), out);
     return out;
   }
   int read(const std::string& bytes, int* lost = nullptr) {
-    return view->loadBookmarkBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &view->state,
-                                   lost, nullptr);
+    return loadBookmarkBytes(view.get(), reinterpret_cast<const uint8_t*>(bytes.data()),
+                             bytes.size(), &view->state, lost, nullptr);
   }
   // Printable bytes as they are, every other byte as \xNN.
   static std::string shown(const std::string& bytes) {

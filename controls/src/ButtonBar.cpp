@@ -34,7 +34,6 @@
 #include "textstore/NetTextReceiver.h"
 #include "textstore/StatusFigures.h"
 #include "textstore/TextStore.h"
-#include "view/DrawCache.h"
 #include "view/InputState.h"
 #include "view/MasterFrame.h"
 #include "view/View.h"
@@ -234,398 +233,521 @@ bool View::hoverHelpFor(ButtonRect& button, int32_t x, int32_t y, const char* te
   return false;
 }
 
-void View::addNetTextMarker() {
-  // A marker line with the local time, in colour 1, behind the network text; the view shows
-  // the newest line without arming the follow timer.
-  char marker[240];
-  std::snprintf(marker, sizeof marker, "======= %s =======\n",
-                timeAsText(static_cast<int64_t>(std::time(nullptr)), 0, false));
-  std::string colours(std::strlen(marker) - 1, '1');
-  if (netTextReceiver.addLines(marker, colours.c_str(), nullptr) != 0) return;
-  (void)jumpToNetlog(netTextBlock(), true);
+namespace {
+
+// A button and the help its hover shows.
+struct HoverEntry {
+  ButtonRect* button;
+  const char* text;
+  bool notLogged;  // the help is not written to the log
+};
+
+// The hover help of the first entry the pointer is over; true when one is shown or waiting.
+template <size_t n>
+bool firstHoverHelp(View& v, const HoverEntry (&entries)[n], int32_t x, int32_t y) {
+  for (const HoverEntry& entry : entries)
+    if (v.hoverHelpFor(*entry.button, x, y, entry.text, entry.notLogged)) return true;
+  return false;
 }
 
-bool View::pickHoverHelp(int32_t x, int32_t y) {
-  if (chrome.balloon) {
-    if (chrome.balloon->requestedOrShown()) {
-      chrome.balloon->trackMouse(x, y);
-      if (chrome.balloon->requestedOrShown()) return true;
-      // The balloon left: take it off the screen now, not at some later paint, so that it
-      // neither stays nor stands over the next button.
-      repaint(0);
-    }
-    if (chrome.balloon->state == 4 &&
-        platformSeams.now() - chrome.balloon->leaveTime > kFixedBalloonMs)
-      chrome.balloon->clear();
+// The balloon follows the pointer; true while it stays.
+bool followBalloon(View& v, int32_t x, int32_t y) {
+  Balloon* balloon = v.chrome.balloon;
+  if (!balloon) return false;
+  if (balloon->requestedOrShown()) {
+    balloon->trackMouse(x, y);
+    if (balloon->requestedOrShown()) return true;
+    // The balloon left: take it off the screen now, not at some later paint, so that it
+    // neither stays nor stands over the next button.
+    v.repaint(0);
   }
-  if (chrome.hoverBar && chrome.hoverBar->mode != 0) return false;
-  if (chrome.loadMenu && chrome.loadMenu->visible) {
+  if (balloon->state == 4 && platformSeams.now() - balloon->leaveTime > kFixedBalloonMs)
+    balloon->clear();
+  return false;
+}
+
+// The entries of an open load menu, clip url menu or switch panel.
+bool hoverOpenMenus(View& v, int32_t x, int32_t y) {
+  if (v.chrome.loadMenu && v.chrome.loadMenu->visible) {
     for (int i = 0; i < LoadMenu::kEntries; ++i)
-      if (hoverHelpFor(chrome.loadMenu->entries[i].rect, x, y, loadMenuHelp[i], true)) return true;
-  }
-  if (chrome.clipUrlMenu && chrome.clipUrlMenu->visible) {
-    for (int i = 0; i < ClipUrlMenu::kEntries; ++i)
-      if (hoverHelpFor(chrome.clipUrlMenu->entries[i].rect, x, y, clipUrlMenuHelp[i], true))
+      if (v.hoverHelpFor(v.chrome.loadMenu->entries[i].rect, x, y, loadMenuHelp[i], true))
         return true;
   }
-  if (chrome.switchPanel && chrome.switchPanel->open) {
+  if (v.chrome.clipUrlMenu && v.chrome.clipUrlMenu->visible) {
+    for (int i = 0; i < ClipUrlMenu::kEntries; ++i)
+      if (v.hoverHelpFor(v.chrome.clipUrlMenu->entries[i].rect, x, y, clipUrlMenuHelp[i], true))
+        return true;
+  }
+  if (v.chrome.switchPanel && v.chrome.switchPanel->open) {
     for (int i = 0; i < SwitchPanel::kSwitches; ++i) {
       const char* help = expandCodeText(switchPanelHelp[i]);
-      if (hoverHelpFor(chrome.switchPanel->labels[i].rect, x, y, help, true)) return true;
-      if (hoverHelpFor(chrome.switchPanel->boxes[i].rect, x, y, help, true)) return true;
+      if (v.hoverHelpFor(v.chrome.switchPanel->labels[i].rect, x, y, help, true)) return true;
+      if (v.hoverHelpFor(v.chrome.switchPanel->boxes[i].rect, x, y, help, true)) return true;
     }
   }
-  char* scratch = formatBuffer;
-  auto h = [&](ButtonRect& button, const char* text, bool notLogged = false) {
-    return hoverHelpFor(button, x, y, text, notLogged);
+  return false;
+}
+
+// The reload, window and loading buttons of the title bar.
+bool hoverTitleButtons(View& v, int32_t x, int32_t y) {
+  char* scratch = v.formatBuffer;
+  const HoverEntry reloads[] = {
+      {&v.chrome.reloadButton, "Reload changed files (F5) @(reload)", false},
+      {&v.chrome.postponedReloadButton, "Run postponed autoreload @(dreload)", false},
   };
-  if (h(chrome.reloadButton, "Reload changed files (F5) @(reload)")) return true;
-  if (h(chrome.postponedReloadButton, "Run postponed autoreload @(dreload)")) return true;
-  if (chrome.largeReloadButton.left >= 0) {
-    std::snprintf(scratch, kMessageSize, "Reload %ld skipped large files (%ld mb) @(dreload)",
-                  static_cast<long>(skippedReloads), static_cast<long>(skippedReloadMb));
-    if (h(chrome.largeReloadButton, scratch)) return true;
+  if (firstHoverHelp(v, reloads, x, y)) return true;
+  if (v.chrome.largeReloadButton.left >= 0) {
+    std::snprintf(scratch, View::kMessageSize, "Reload %ld skipped large files (%ld mb) @(dreload)",
+                  static_cast<long>(v.skippedReloads), static_cast<long>(v.skippedReloadMb));
+    if (v.hoverHelpFor(v.chrome.largeReloadButton, x, y, scratch, false)) return true;
   }
-  if (h(chrome.closeButton, "Close current view. Add SHIFT to close all. (ESC) @(closeview)"))
-    return true;
-  if (h(chrome.minimizeButton, "Minimize all windows (F12)")) return true;
-  if (h(chrome.fullscreenButton, "Toggle fullscreen size (F1) @(fullscr)")) return true;
-  if (h(chrome.tilingButton, stacked() ? "Select vertical tiling (F2) @(htile)"
-                                : "Select horizontal tiling (F2) @(htile)"))
-    return true;
-  if (h(chrome.newViewButton, "Create another view @(mkview)")) return true;
-  if (h(chrome.frameModeButton,
-        "Toggle window frame mode\nRight click for fixed size\noverscan mode\nShift click for "
-        "gaps @(wfm)"))
-    return true;
-  if (h(chrome.cycleButton, stacked() ? "Cycle views up" : "Cycle views left")) return true;
-  if (h(chrome.caseButton, "Toggle case sensitive search (F7) @(fcase)")) return true;
-  if (h(chrome.bookmarksButton, "Hide or show bookmarks (CTRL+Q) @(bm)")) return true;
-  if (h(chrome.helpButton, "Display help text")) return true;
-  if (h(chrome.optionsButton, "Open options dialog.\nRight click to edit\nthe config file."))
-    return true;
-  if (h(chrome.openButton, "Open directory or file (CTRL+O) @(open)")) return true;
-  if (h(chrome.openButton2, "Open directory or file (CTRL+O) @(open)")) return true;
-  if (h(chrome.officeButton, "Load text from office files like .docx .xlsx .odt .ods ..."))
-    return true;
-  if (h(chrome.plainTextButton,
-        "Load text from plain text files like .txt, readme, .cpp, .hpp ..."))
-    return true;
-  if (h(chrome.clipButton, "Load clipboard contents @(lclip)")) return true;
-  if (h(chrome.clipButton2, "Load clipboard contents @(lclip)")) return true;
-  if (chrome.netTextButton.left >= 0) {
-    std::snprintf(scratch, kMessageSize,
+  const HoverEntry windows[] = {
+      {&v.chrome.closeButton, "Close current view. Add SHIFT to close all. (ESC) @(closeview)",
+       false},
+      {&v.chrome.minimizeButton, "Minimize all windows (F12)", false},
+      {&v.chrome.fullscreenButton, "Toggle fullscreen size (F1) @(fullscr)", false},
+      {&v.chrome.tilingButton,
+       stacked() ? "Select vertical tiling (F2) @(htile)"
+                 : "Select horizontal tiling (F2) @(htile)",
+       false},
+      {&v.chrome.newViewButton, "Create another view @(mkview)", false},
+      {&v.chrome.frameModeButton,
+       "Toggle window frame mode\nRight click for fixed size\noverscan mode\nShift click for "
+       "gaps @(wfm)",
+       false},
+      {&v.chrome.cycleButton, stacked() ? "Cycle views up" : "Cycle views left", false},
+      {&v.chrome.caseButton, "Toggle case sensitive search (F7) @(fcase)", false},
+      {&v.chrome.bookmarksButton, "Hide or show bookmarks (CTRL+Q) @(bm)", false},
+      {&v.chrome.helpButton, "Display help text", false},
+      {&v.chrome.optionsButton, "Open options dialog.\nRight click to edit\nthe config file.",
+       false},
+      {&v.chrome.openButton, "Open directory or file (CTRL+O) @(open)", false},
+      {&v.chrome.openButton2, "Open directory or file (CTRL+O) @(open)", false},
+      {&v.chrome.officeButton, "Load text from office files like .docx .xlsx .odt .ods ...", false},
+      {&v.chrome.plainTextButton,
+       "Load text from plain text files like .txt, readme, .cpp, .hpp ...", false},
+      {&v.chrome.clipButton, "Load clipboard contents @(lclip)", false},
+      {&v.chrome.clipButton2, "Load clipboard contents @(lclip)", false},
+  };
+  if (firstHoverHelp(v, windows, x, y)) return true;
+  if (v.chrome.netTextButton.left >= 0) {
+    std::snprintf(scratch, View::kMessageSize,
                   "Show or pause network text.\nRight click to toggle follow.\nSHIFT+click to "
                   "clear.\nCTRL+click adds marker.\nCurrent port is %d. @(netlog)\n",
                   netTextReceiver.isReady() ? netTextReceiver.port()
                                             : static_cast<int>(KNConfig::getInt(ConfId::kNetTextReceivePort)));
-    if (h(chrome.netTextButton, scratch)) {
+    if (v.hoverHelpFor(v.chrome.netTextButton, x, y, scratch, false)) {
       netTextReceiver.lastInputTick = getTickMs();  // the gauge shows itself while pointed at
       return true;
     }
   }
-  if (h(chrome.assistButton, "Toggle assistance mode\n(popup menus on text selection) @(assist)"))
-    return true;
-  if (h(chrome.loadFilterButton, "File Loading Filter @(flf)")) return true;
-  if (h(chrome.loadSettingsButton, "Edit all File Loading Filter settings @(flf)")) return true;
-  if (h(chrome.eventLogButton,
-        eventLogDisplay.shown ? "Hide event log. @(mlog)" : "Show event log. @(mlog)", true))
-    return true;
-  if (h(chrome.operatorsButton, "Disable AND OR NOT * search operators (CTRL+F4). @(ops)"))
-    return true;
-  if (h(chrome.filterToggleButton, "Toggle filtered view\n(F4 or CTRL+A). @(fview)")) return true;
-  if (h(chrome.tabsButton, "Show TABs and Spaces (CTRL+T). @(showtab)")) return true;
-  if (h(chrome.resultLineButton, "Highlight full search result line (Ctrl+Shift+H).")) return true;
-  if (h(chrome.sequenceButton, "Ignore word sequence on search (SHIFT+F4). @(fseq)")) return true;
-  if (h(chrome.focusButton, "Toggle search result focus location (SHIFT+F2).")) return true;
-  if (h(chrome.clearFindButton, "Clear find mask (INSERT key)\n(or click on \": >\") @(clrfind)"))
-    return true;
-  if (h(chrome.clearPathButton, "Clear path mask (CTRL+M)\n(or click on \": >\") @(clrpath)"))
-    return true;
-  if (h(chrome.pathUpButton, "Step path mask one directory up (CTRL+U). @(pup)")) return true;
-  if (h(chrome.setPathButton, "Set path mask to current file (CTRL+N). @(pnarrow)")) return true;
-  if (h(chrome.everywhereButton, "Search everywhere (CTRL+M). @(clrpath)")) return true;
-  if (h(chrome.upButton, "Search next higher directory (CTRL+U for up). @(pup)")) return true;
-  if (h(chrome.narrowButton, "Search current file only (CTRL+N for narrow). @(pnarrow)"))
-    return true;
-  if (h(chrome.fileTopButton, "top of (previous) file\n(CONTROL+Pos1) @(surfkeys)")) return true;
-  if (h(chrome.fileEndButton, "bottom of file, next file\n(CONTROL+End) @(surfkeys)")) return true;
-  if (h(chrome.lineEndButton, "change line end format\n(CRLF or just LF) @(lend)")) return true;
-  if (h(chrome.autoResetButton, "Toggle auto reset of find mask (PAUSE key). @(areset)"))
-    return true;
-  for (int i = 0; i < 50; ++i)
-    if (h(chrome.controlButtons[i], "CTRL+click to edit")) return true;
-  if (h(chrome.editHotkeysButton, "Edit Hotkeys @(hotkey)")) return true;
-  if (h(chrome.addHotkeyButton, "Add Hotkey @(hotkey)")) return true;
-  if (h(chrome.importOnKeyButton,
-        "Import old 'on key' definitions\nfrom config as hotkeys @(onkey)"))
-    return true;
-  if (h(chrome.addActionButton, "Create action button @(abtn)")) return true;
-  if (h(chrome.addScopeButton, "Create scope button from path mask @(scobtn)")) return true;
-  int row = -1;
-  if (inside(chrome.scriptCallButton, x, y) && bookmarkBarHit(x, y, false, 0, &row) &&
-      bookmarkControl(row, nullptr)) {
-    if (h(chrome.scriptCallButton,
-          "Script call. Click small button to edit\nor CTRL+double click here."))
-      return true;
-  } else if (chrome.bookmarkContextButton.left >= 0 &&
-             x >= chrome.bookmarkContextButton.left + 30 &&
-             bookmarkBarHit(x - 30, y, false, 0, &row) && bookmarkControl(row, nullptr)) {
-    if (h(chrome.bookmarkContextButton, "Edit script call.\n(Ctrl+double click)")) return true;
-  } else if (h(chrome.bookmarkContextButton,
-               "If bookmark has non-empty\nfind or path mask, use it. @(bmcontext)")) {
-    return true;
-  }
-  if (h(chrome.addScriptCallButton, "Add script call @(bms)")) return true;
-  if (h(chrome.addRemarkButton, "Add remark line (CTRL+R)\nUse CTRL+SHIFT+R for empty line @(rem)"))
-    return true;
-  if (h(chrome.findDialogButton, config.filterOnCtrlF ? "Find Dialog (CONTROL+SHIFT+F)."
-                                               : "Optional Find Dialog (CONTROL+F)."))
-    return true;
-  if (h(chrome.bookmarkHelpButton, config.linuxMode
-                                       ? "Hold CTRL, RIGHT click on word(s) to bookmark."
-                                       : "Hold ALT, then click on word(s) to bookmark."))
-    return true;
-  if (h(chrome.copyHelpButton, "CONTROL and LEFT BUTTON selects text to COPY. @(qcopy)"))
-    return true;
-  if (h(chrome.nextButton, "Next search result (F3) @(fnext)", true)) return true;
-  if (h(chrome.prevButton, "Previous search result (SHIFT+F3) @(fnext)", true)) return true;
-  if (h(chrome.nextButton2, "Next search result (F3) @(fnext)", true)) return true;
-  if (h(chrome.prevButton2, "Previous search result (SHIFT+F3) @(fnext)", true)) return true;
-  if (h(chrome.backButton, "Back to recent text\n(CTRL+Z) @(hist)", true)) return true;
-  if (h(chrome.forwardButton, "Forward to recent text\n(CTRL+SHIFT+Z) @(hist)", true)) return true;
-  if (h(chrome.setSelectorButton, "Bookmark set selectors. @(bmultiset)")) return true;
-  if (h(chrome.emptySetsButton, config.showSetsWithoutFile ? "Hide bookmark sets without file."
-                                                    : "Show also bookmark sets without file."))
-    return true;
-  if (h(chrome.bookmarkScrollButton, KNConfig::getBool(kScrollNoBookId)
-                                  ? "Click to show bookmarks\npermanently while scrolling @(btmphide)"
-                                  : "Click to hide bookmarks\nwhile scrolling and editing @(btmphide)"))
-    return true;
-  if (h(chrome.searchSettingsButton, "Change search settings")) return true;
-  if (h(chrome.userKeysButton, config.userKeys ? "Disable user defined keys @(ukeys)"
-                                        : "Enable user defined keys @(ukeys)"))
-    return true;
-  static const char* const kEditHelp[8] = {
-      "Save current file",         "Revert current file",       "Save all changed files",
-      "Drop changes in all files", "Reedit first changed file", "Reedit next changed file",
-      "Stop editing",              "Stop horizontal shift\n(press ENTER key)"};
-  ButtonRect* const edits[8] = {&chrome.saveButton,        &chrome.revertButton,
-                                &chrome.saveAllButton,     &chrome.dropAllButton,
-                                &chrome.reeditFirstButton, &chrome.reeditNextButton,
-                                &chrome.stopEditButton,    &chrome.stopShiftButton};
-  for (int i = 0; i < 8; ++i)
-    if (h(*edits[i], kEditHelp[i], true)) return true;
-  if (h(chrome.stopMonitorButton, "Stop file monitor", true)) return true;
-  if (chrome.statsButton.left >= 0 && inside(chrome.statsButton, x, y)) {
-    if (h(chrome.statsButton, statisticsText(true, x, y), true)) return true;
-  } else {
-    h(chrome.statsButton, "", true);
-  }
-  if (h(chrome.filterButton, skinIconTooltips[filterButtonIcon(this)])) return true;
-  if (h(chrome.fileListButton, "List of files (F6) @(lfiles)", true)) return true;
-  if (h(chrome.fileListButton2, "List of files (F6) @(lfiles)", true)) return true;
   return false;
 }
 
-int View::onButtonMouse(int32_t x, int32_t y, bool right) {
-  if (buttonHit(chrome.reloadButton, x, y, false)) {
-    if (ctrlHeld) {
-      logMessage("[blue] reload with large files");
-      (void)reloadTexts(6, nullptr, nullptr, 0, false);
-    } else if (right || KNConfig::getBool(ConfId::kAutoReload)) {
-      toggleAutoReload(this);
-    } else if (shiftHeld) {
-      if (!textUnderMouse) {
-        logMessage("[error] no file selected for reload.");
-        logMessage("[note] move the mouse over some text.");
-      } else {
-        (void)reloadTexts(1, textUnderMouse->name, textUnderMouse, 0, false);
+// The search switches, the mask buttons and the user controls with their add buttons.
+bool hoverSearchButtons(View& v, int32_t x, int32_t y) {
+  const HoverEntry switches[] = {
+      {&v.chrome.assistButton, "Toggle assistance mode\n(popup menus on text selection) @(assist)",
+       false},
+      {&v.chrome.loadFilterButton, "File Loading Filter @(flf)", false},
+      {&v.chrome.loadSettingsButton, "Edit all File Loading Filter settings @(flf)", false},
+      {&v.chrome.eventLogButton,
+       eventLogDisplay.shown ? "Hide event log. @(mlog)" : "Show event log. @(mlog)", true},
+      {&v.chrome.operatorsButton, "Disable AND OR NOT * search operators (CTRL+F4). @(ops)", false},
+      {&v.chrome.filterToggleButton, "Toggle filtered view\n(F4 or CTRL+A). @(fview)", false},
+      {&v.chrome.tabsButton, "Show TABs and Spaces (CTRL+T). @(showtab)", false},
+      {&v.chrome.resultLineButton, "Highlight full search result line (Ctrl+Shift+H).", false},
+      {&v.chrome.sequenceButton, "Ignore word sequence on search (SHIFT+F4). @(fseq)", false},
+      {&v.chrome.focusButton, "Toggle search result focus location (SHIFT+F2).", false},
+      {&v.chrome.clearFindButton, "Clear find mask (INSERT key)\n(or click on \": >\") @(clrfind)",
+       false},
+      {&v.chrome.clearPathButton, "Clear path mask (CTRL+M)\n(or click on \": >\") @(clrpath)",
+       false},
+      {&v.chrome.pathUpButton, "Step path mask one directory up (CTRL+U). @(pup)", false},
+      {&v.chrome.setPathButton, "Set path mask to current file (CTRL+N). @(pnarrow)", false},
+      {&v.chrome.everywhereButton, "Search everywhere (CTRL+M). @(clrpath)", false},
+      {&v.chrome.upButton, "Search next higher directory (CTRL+U for up). @(pup)", false},
+      {&v.chrome.narrowButton, "Search current file only (CTRL+N for narrow). @(pnarrow)", false},
+      {&v.chrome.fileTopButton, "top of (previous) file\n(CONTROL+Pos1) @(surfkeys)", false},
+      {&v.chrome.fileEndButton, "bottom of file, next file\n(CONTROL+End) @(surfkeys)", false},
+      {&v.chrome.lineEndButton, "change line end format\n(CRLF or just LF) @(lend)", false},
+      {&v.chrome.autoResetButton, "Toggle auto reset of find mask (PAUSE key). @(areset)", false},
+  };
+  if (firstHoverHelp(v, switches, x, y)) return true;
+  for (int i = 0; i < 50; ++i)
+    if (v.hoverHelpFor(v.chrome.controlButtons[i], x, y, "CTRL+click to edit", false)) return true;
+  const HoverEntry adds[] = {
+      {&v.chrome.editHotkeysButton, "Edit Hotkeys @(hotkey)", false},
+      {&v.chrome.addHotkeyButton, "Add Hotkey @(hotkey)", false},
+      {&v.chrome.importOnKeyButton,
+       "Import old 'on key' definitions\nfrom config as hotkeys @(onkey)", false},
+      {&v.chrome.addActionButton, "Create action button @(abtn)", false},
+      {&v.chrome.addScopeButton, "Create scope button from path mask @(scobtn)", false},
+  };
+  return firstHoverHelp(v, adds, x, y);
+}
+
+// The bookmark bar's buttons, the help buttons and the result stepping buttons.
+bool hoverBookmarkButtons(View& v, int32_t x, int32_t y) {
+  int row = -1;
+  if (inside(v.chrome.scriptCallButton, x, y) && v.bookmarkBarHit(x, y, false, 0, &row) &&
+      v.bookmarkControl(row, nullptr)) {
+    if (v.hoverHelpFor(v.chrome.scriptCallButton, x, y,
+                       "Script call. Click small button to edit\nor CTRL+double click here.",
+                       false))
+      return true;
+  } else if (v.chrome.bookmarkContextButton.left >= 0 &&
+             x >= v.chrome.bookmarkContextButton.left + 30 &&
+             v.bookmarkBarHit(x - 30, y, false, 0, &row) && v.bookmarkControl(row, nullptr)) {
+    if (v.hoverHelpFor(v.chrome.bookmarkContextButton, x, y,
+                       "Edit script call.\n(Ctrl+double click)", false))
+      return true;
+  } else if (v.hoverHelpFor(v.chrome.bookmarkContextButton, x, y,
+                            "If bookmark has non-empty\nfind or path mask, use it. @(bmcontext)",
+                            false)) {
+    return true;
+  }
+  const HoverEntry entries[] = {
+      {&v.chrome.addScriptCallButton, "Add script call @(bms)", false},
+      {&v.chrome.addRemarkButton,
+       "Add remark line (CTRL+R)\nUse CTRL+SHIFT+R for empty line @(rem)", false},
+      {&v.chrome.findDialogButton,
+       config.filterOnCtrlF ? "Find Dialog (CONTROL+SHIFT+F)."
+                            : "Optional Find Dialog (CONTROL+F).",
+       false},
+      {&v.chrome.bookmarkHelpButton,
+       config.linuxMode ? "Hold CTRL, RIGHT click on word(s) to bookmark."
+                        : "Hold ALT, then click on word(s) to bookmark.",
+       false},
+      {&v.chrome.copyHelpButton, "CONTROL and LEFT BUTTON selects text to COPY. @(qcopy)", false},
+      {&v.chrome.nextButton, "Next search result (F3) @(fnext)", true},
+      {&v.chrome.prevButton, "Previous search result (SHIFT+F3) @(fnext)", true},
+      {&v.chrome.nextButton2, "Next search result (F3) @(fnext)", true},
+      {&v.chrome.prevButton2, "Previous search result (SHIFT+F3) @(fnext)", true},
+      {&v.chrome.backButton, "Back to recent text\n(CTRL+Z) @(hist)", true},
+      {&v.chrome.forwardButton, "Forward to recent text\n(CTRL+SHIFT+Z) @(hist)", true},
+      {&v.chrome.setSelectorButton, "Bookmark set selectors. @(bmultiset)", false},
+      {&v.chrome.emptySetsButton,
+       config.showSetsWithoutFile ? "Hide bookmark sets without file."
+                                  : "Show also bookmark sets without file.",
+       false},
+      {&v.chrome.bookmarkScrollButton,
+       KNConfig::getBool(kScrollNoBookId)
+           ? "Click to show bookmarks\npermanently while scrolling @(btmphide)"
+           : "Click to hide bookmarks\nwhile scrolling and editing @(btmphide)",
+       false},
+      {&v.chrome.searchSettingsButton, "Change search settings", false},
+      {&v.chrome.userKeysButton,
+       config.userKeys ? "Disable user defined keys @(ukeys)" : "Enable user defined keys @(ukeys)",
+       false},
+  };
+  return firstHoverHelp(v, entries, x, y);
+}
+
+// The edit buttons, the statistics, the filter and the file list buttons.
+bool hoverEditButtons(View& v, int32_t x, int32_t y) {
+  const HoverEntry edits[] = {
+      {&v.chrome.saveButton, "Save current file", true},
+      {&v.chrome.revertButton, "Revert current file", true},
+      {&v.chrome.saveAllButton, "Save all changed files", true},
+      {&v.chrome.dropAllButton, "Drop changes in all files", true},
+      {&v.chrome.reeditFirstButton, "Reedit first changed file", true},
+      {&v.chrome.reeditNextButton, "Reedit next changed file", true},
+      {&v.chrome.stopEditButton, "Stop editing", true},
+      {&v.chrome.stopShiftButton, "Stop horizontal shift\n(press ENTER key)", true},
+      {&v.chrome.stopMonitorButton, "Stop file monitor", true},
+  };
+  if (firstHoverHelp(v, edits, x, y)) return true;
+  if (v.chrome.statsButton.left >= 0 && inside(v.chrome.statsButton, x, y)) {
+    if (v.hoverHelpFor(v.chrome.statsButton, x, y, v.statisticsText(true, x, y), true)) return true;
+  } else {
+    v.hoverHelpFor(v.chrome.statsButton, x, y, "", true);
+  }
+  const HoverEntry lists[] = {
+      {&v.chrome.filterButton, skinIconTooltips[filterButtonIcon(&v)], false},
+      {&v.chrome.fileListButton, "List of files (F6) @(lfiles)", true},
+      {&v.chrome.fileListButton2, "List of files (F6) @(lfiles)", true},
+  };
+  return firstHoverHelp(v, lists, x, y);
+}
+
+}  // namespace
+
+bool View::pickHoverHelp(int32_t x, int32_t y) {
+  if (followBalloon(*this, x, y)) return true;
+  if (chrome.hoverBar && chrome.hoverBar->mode != 0) return false;
+  if (hoverOpenMenus(*this, x, y)) return true;
+  if (hoverTitleButtons(*this, x, y)) return true;
+  if (hoverSearchButtons(*this, x, y)) return true;
+  if (hoverBookmarkButtons(*this, x, y)) return true;
+  return hoverEditButtons(*this, x, y);
+}
+
+namespace {
+
+// What a click on one button does; the click is taken.
+using ClickStep = void (*)(View& v, int32_t x, int32_t y, bool right);
+
+// A button, or a group of buttons sharing one step, and the step a click on it runs.
+struct ClickEntry {
+  ClickStep step;
+  ButtonRect* buttons[4];  // tried in this order; unused places are null
+};
+
+// Runs the step of the first entry whose button the click hits; false when none is hit.
+template <size_t n>
+bool runFirstHit(View& v, const ClickEntry (&entries)[n], int32_t x, int32_t y, bool right) {
+  for (const ClickEntry& entry : entries) {
+    for (ButtonRect* button : entry.buttons) {
+      if (!button) break;
+      if (v.buttonHit(*button, x, y, false)) {
+        entry.step(v, x, y, right);
+        return true;
       }
-    } else {
-      (void)reloadTexts(1, nullptr, nullptr, 0, false);
     }
-    return 1;
   }
-  if (buttonHit(chrome.emptySetsButton, x, y, false)) {
-    config.showSetsWithoutFile = config.showSetsWithoutFile ? 0 : 1;
-    repaint(0);
-    return 1;
-  }
-  if (buttonHit(chrome.bookmarkScrollButton, x, y, false)) {
-    (void)KNConfig::toggle(kScrollNoBookId);
-    if (stacked())
-      refreshAllViews(false);
-    else
-      repaint(0);
-    return 1;
-  }
-  if (buttonHit(chrome.stopButton, x, y, false)) {
-    if (busyKind != 0) stopRequest = 1;
-    return 1;
-  }
-  if (buttonHit(chrome.bookmarksButton, x, y, false)) {
-    toggleTextOverBookmarks(right);
-    return 1;
-  }
-  if (buttonHit(chrome.helpButton, x, y, false)) {
-    if (shiftHeld)
-      showHelp("search");
-    else
-      onCommand(kHelp, 0, 0);
-    return 1;
-  }
-  if (buttonHit(chrome.searchSettingsButton, x, y, false)) {
-    if (!right) {
-      if (chrome.switchPanel) chrome.switchPanel->toggleOpen();
+  return false;
+}
+
+// The reload button: CTRL reloads with large files, right click toggles autoreload, SHIFT
+// reloads the file under the mouse, else the changed files are reloaded.
+void pressReload(View& v, int32_t, int32_t, bool right) {
+  if (ctrlHeld) {
+    logMessage("[blue] reload with large files");
+    (void)v.reloadTexts(6, nullptr, nullptr, 0, false);
+  } else if (right || KNConfig::getBool(ConfId::kAutoReload)) {
+    toggleAutoReload(&v);
+  } else if (shiftHeld) {
+    if (!v.textUnderMouse) {
+      logMessage("[error] no file selected for reload.");
+      logMessage("[note] move the mouse over some text.");
     } else {
-      markExcluded = markExcluded ? 0 : 1;
-      blueMsg(markExcluded ? "graying out excluded files" : "normal color for excluded files",
+      (void)v.reloadTexts(1, v.textUnderMouse->name, v.textUnderMouse, 0, false);
+    }
+  } else {
+    (void)v.reloadTexts(1, nullptr, nullptr, 0, false);
+  }
+}
+
+// The empty sets button shows or hides bookmark sets without a file.
+void pressEmptySets(View& v, int32_t, int32_t, bool) {
+  config.showSetsWithoutFile = config.showSetsWithoutFile ? 0 : 1;
+  v.repaint(0);
+}
+
+// The bookmark scroll button toggles hiding the bookmarks while scrolling.
+void pressBookmarkScroll(View& v, int32_t, int32_t, bool) {
+  (void)KNConfig::toggle(kScrollNoBookId);
+  if (stacked())
+    refreshAllViews(false);
+  else
+    v.repaint(0);
+}
+
+// The stop button asks a running job to stop.
+void pressStop(View&, int32_t, int32_t, bool) {
+  if (busyKind != 0) stopRequest = 1;
+}
+
+// The bookmarks button hides or shows the bookmarks.
+void pressBookmarks(View& v, int32_t, int32_t, bool right) { v.toggleTextOverBookmarks(right); }
+
+// The help button; with SHIFT the search help.
+void pressHelp(View& v, int32_t, int32_t, bool) {
+  if (shiftHeld)
+    v.showHelp("search");
+  else
+    v.onCommand(kHelp, 0, 0);
+}
+
+// The search settings button opens the switch panel; right click grays out excluded text.
+void pressSearchSettings(View& v, int32_t, int32_t, bool right) {
+  if (!right) {
+    if (v.chrome.switchPanel) v.chrome.switchPanel->toggleOpen();
+  } else {
+    v.markExcluded = v.markExcluded ? 0 : 1;
+    v.blueMsg(v.markExcluded ? "graying out excluded files" : "normal color for excluded files",
               false, false);
-      recompose(0);
-    }
-    repaint(0);
-    return 1;
+    v.recompose(0);
   }
-  if (buttonHit(chrome.userKeysButton, x, y, false)) {
-    if (!right) {
-      config.userKeys = config.userKeys ? 0 : 1;
-      blueMsg(config.userKeys ? "using user defined keys." : "using default keyboard layout.",
+  v.repaint(0);
+}
+
+// The user keys button switches user defined keys; right click lists the 'on key' commands.
+void pressUserKeys(View& v, int32_t, int32_t, bool right) {
+  if (!right) {
+    config.userKeys = config.userKeys ? 0 : 1;
+    v.blueMsg(config.userKeys ? "using user defined keys." : "using default keyboard layout.",
               false, false);
-      refreshAllViews(false);
-    } else {
-      config.listOnKeyCommands();
-      repaint(0);
-    }
-    return 1;
+    refreshAllViews(false);
+  } else {
+    config.listOnKeyCommands();
+    v.repaint(0);
   }
-  if (buttonHit(chrome.optionsButton, x, y, false)) {
-    stopAllFileMonitors();
-    if (!right && shiftHeld) {
-      bool exists = false;
-      if (reloadConfigIfChanged(&exists, false) == 0) {
-        logMessage("[blue] no config changes to reload.");
-        repaint(0);
-      }
-    } else if (!right) {
-      onCommand(kSetup, 0, 0);
-    } else {
-      rightButtonHeld = false;
-      editOrOfferConfigFile(this);
+}
+
+// The setup button: SHIFT reloads config changes, a left click opens the setup, a right click
+// the config file.
+void pressOptions(View& v, int32_t, int32_t, bool right) {
+  stopAllFileMonitors();
+  if (!right && shiftHeld) {
+    bool exists = false;
+    if (v.reloadConfigIfChanged(&exists, false) == 0) {
+      logMessage("[blue] no config changes to reload.");
+      v.repaint(0);
     }
-    return 1;
+  } else if (!right) {
+    v.onCommand(kSetup, 0, 0);
+  } else {
+    rightButtonHeld = false;
+    editOrOfferConfigFile(&v);
   }
-  if (buttonHit(chrome.eventLogButton, x, y, false)) {
-    if (right) {
-      bool recent = hasMessageLogSnapshot();
-      if (!recent) snapshotMessageLog();
-      char* snapshot = takeMessageLogSnapshot();
-      if (snapshot) (void)clip.setText(snapshot, 0);
-      std::free(snapshot);
-      blueMsg(recent ? "recent log snapshot copied to clip." : "log copied to clipboard.", true,
+}
+
+// The message icon: right click copies the log, CTRL toggles trace mode, else the event log
+// display is shown, pinned or hidden.
+void pressEventLog(View& v, int32_t, int32_t, bool right) {
+  if (right) {
+    bool recent = hasMessageLogSnapshot();
+    if (!recent) snapshotMessageLog();
+    char* snapshot = takeMessageLogSnapshot();
+    if (snapshot) (void)clip.setText(snapshot, 0);
+    std::free(snapshot);
+    v.blueMsg(recent ? "recent log snapshot copied to clip." : "log copied to clipboard.", true,
               false);
-      recompose(0);
-      repaint(0);
-      return 1;
-    }
-    if (ctrlHeld) {
-      traceMode = !traceMode;
-      // In trace mode the engine's trace texts go to the message log line by line.
-      engine.traceCallback = traceMode ? logLineCallback : nullptr;
-      if (traceMode) (store ? store : &textStore)->refreshHook();
-      msg(traceMode ? "Trace mode on" : "Trace mode off", true, false);
-      return 1;
-    }
-    if (eventLogDisplay.mode == 2 && shiftHeld) {
-      eventLogDisplay.shown = !eventLogDisplay.shown;
-    } else if (eventLogDisplay.mode == 2) {
-      eventLogDisplay.mode = 0;
-      eventLogDisplay.shown = false;
-    } else {
-      eventLogDisplay.mode = 2;
-      eventLogDisplay.shown = true;
-    }
-    messageLine[0] = 0;
-    recompose(0);
-    repaint(0);
-    return 1;
+    v.recompose(0);
+    v.repaint(0);
+    return;
   }
-  if (buttonHit(chrome.loadFilterButton, x, y, false) ||
-      buttonHit(chrome.loadSettingsButton, x, y, false)) {
-    openLoadingSetup();
-    repaint(0);
-    return 1;
+  if (ctrlHeld) {
+    traceMode = !traceMode;
+    // In trace mode the engine's trace texts go to the message log line by line.
+    engine.traceCallback = traceMode ? logLineCallback : nullptr;
+    if (traceMode) (v.store ? v.store : &textStore)->refreshHook();
+    v.msg(traceMode ? "Trace mode on" : "Trace mode off", true, false);
+    return;
   }
-  if (buttonHit(chrome.clipButton, x, y, false) || buttonHit(chrome.clipButton2, x, y, false)) {
-    if (!right) {
-      if (shiftHeld && ctrlHeld)
-        (void)loadClipboard(2, 0);
-      else if (shiftHeld || ctrlHeld)
-        (void)loadClipboard(1, 0);
-      else
-        (void)loadClipboard(0, 0);
-      clipChangeGuard = false;
-    } else if (KNConfig::getBool(kEnableClipAutomationId)) {
-      (void)openClipDialog();
-    } else {
-      (void)loadClipboard(1, 0);
-    }
-    return 1;
+  if (eventLogDisplay.mode == 2 && shiftHeld) {
+    eventLogDisplay.shown = !eventLogDisplay.shown;
+  } else if (eventLogDisplay.mode == 2) {
+    eventLogDisplay.mode = 0;
+    eventLogDisplay.shown = false;
+  } else {
+    eventLogDisplay.mode = 2;
+    eventLogDisplay.shown = true;
   }
-  if (buttonHit(chrome.assistButton, x, y, false)) {
-    bool now = KNConfig::toggle(ConfId::kAssist) != 0;
-    if (now && !KNConfig::getBool(ConfId::kScrollAll)) (void)KNConfig::setInt(ConfId::kScrollAll, 1);
-    if (!now && !right) (void)KNConfig::setInt(ConfId::kScrollAll, 0);
-    (void)masterFrame.updateMenuState();
-    refresh(0);
-    return 1;
+  v.messageLine[0] = 0;
+  v.recompose(0);
+  v.repaint(0);
+}
+
+// The file loading filter buttons open the loading setup.
+void pressLoadFilter(View& v, int32_t, int32_t, bool) {
+  v.openLoadingSetup();
+  v.repaint(0);
+}
+
+// The clipboard buttons load the clipboard; right click opens the clip dialog when enabled.
+void pressClip(View& v, int32_t, int32_t, bool right) {
+  if (!right) {
+    if (shiftHeld && ctrlHeld)
+      (void)v.loadClipboard(2, 0);
+    else if (shiftHeld || ctrlHeld)
+      (void)v.loadClipboard(1, 0);
+    else
+      (void)v.loadClipboard(0, 0);
+    clipChangeGuard = false;
+  } else if (KNConfig::getBool(kEnableClipAutomationId)) {
+    (void)v.openClipDialog();
+  } else {
+    (void)v.loadClipboard(1, 0);
   }
-  if (buttonHit(chrome.tabsButton, x, y, false)) {
-    toggleTabHighlight();
-    return 1;
+}
+
+// The assist button toggles assistance mode, which scrolls all views.
+void pressAssist(View& v, int32_t, int32_t, bool right) {
+  bool now = KNConfig::toggle(ConfId::kAssist) != 0;
+  if (now && !KNConfig::getBool(ConfId::kScrollAll)) (void)KNConfig::setInt(ConfId::kScrollAll, 1);
+  if (!now && !right) (void)KNConfig::setInt(ConfId::kScrollAll, 0);
+  (void)masterFrame.updateMenuState();
+  v.refresh(0);
+}
+
+// The tabs button.
+void pressTabs(View& v, int32_t, int32_t, bool) { v.toggleTabHighlight(); }
+
+// The result line button.
+void pressResultLine(View& v, int32_t, int32_t, bool) { v.switchFilterMode(); }
+
+// The focus button.
+void pressFocus(View& v, int32_t, int32_t, bool) { v.cycleResultFocus(); }
+
+// The find dialog button logs how to search without it and opens it.
+void pressFindDialog(View& v, int32_t, int32_t, bool) {
+  static const char* const lines[] = {"! ",
+                                      "!To search for a word:",
+                                      "!click on it. or type it.",
+                                      "! ",
+                                      "!To search a phrase:",
+                                      "!press and hold the SHIFT key,",
+                                      "!then click on words in the same line."};
+  for (const char* line : lines) logMessage("%s", line);
+  v.repaint(0);
+  v.openFindDialog(0);
+}
+
+// The copy help button logs how to copy.
+void pressCopyHelp(View& v, int32_t, int32_t, bool) {
+  static const char* const lines[] = {" ", "!To copy to clipboard:",
+                                      "!press and hold the CONTROL key,",
+                                      "!then click on words or lines."};
+  for (const char* line : lines) logMessage("%s", line);
+  v.repaint(0);
+}
+
+// The bookmark help button logs the bookmark path and how to create a bookmark.
+void pressBookmarkHelp(View& v, int32_t, int32_t, bool) {
+  logMessage(" ");
+  logMessage("[blue] bookmark file path is:");
+  logMessage("[blue] \"%s\"", KNConfig::getString(ConfId::kBookmarkDir));
+  logMessage(" ");
+  logMessage("!To create a bookmark:");
+  if (config.linuxMode) {
+    logMessage("!press and hold the CONTROL key,");
+    logMessage("!then RIGHT click on words in the same line.");
+  } else {
+    logMessage("!press and hold the ALT key,");
+    logMessage("!then click on words in the same line.");
   }
-  if (buttonHit(chrome.resultLineButton, x, y, false)) {
-    switchFilterMode();
-    return 1;
-  }
-  if (buttonHit(chrome.focusButton, x, y, false)) {
-    cycleResultFocus();
-    return 1;
-  }
-  if (buttonHit(chrome.findDialogButton, x, y, false)) {
-    static const char* const lines[] = {"! ", "!To search for a word:", "!click on it. or type it.",
-                                        "! ", "!To search a phrase:", "!press and hold the SHIFT key,",
-                                        "!then click on words in the same line."};
-    for (const char* line : lines) logMessage("%s", line);
-    repaint(0);
-    openFindDialog(0);
-    return 1;
-  }
-  if (buttonHit(chrome.copyHelpButton, x, y, false)) {
-    static const char* const lines[] = {" ", "!To copy to clipboard:",
-                                        "!press and hold the CONTROL key,",
-                                        "!then click on words or lines."};
-    for (const char* line : lines) logMessage("%s", line);
-    repaint(0);
-    return 1;
-  }
-  if (buttonHit(chrome.bookmarkHelpButton, x, y, false)) {
-    logMessage(" ");
-    logMessage("[blue] bookmark file path is:");
-    logMessage("[blue] \"%s\"", KNConfig::getString(ConfId::kBookmarkDir));
-    logMessage(" ");
-    logMessage("!To create a bookmark:");
-    if (config.linuxMode) {
-      logMessage("!press and hold the CONTROL key,");
-      logMessage("!then RIGHT click on words in the same line.");
-    } else {
-      logMessage("!press and hold the ALT key,");
-      logMessage("!then click on words in the same line.");
-    }
-    repaint(0);
-    return 1;
-  }
-  return 0;
+  v.repaint(0);
+}
+
+}  // namespace
+
+int View::onButtonMouse(int32_t x, int32_t y, bool right) {
+  // In the order the buttons are tried.
+  const ClickEntry entries[] = {
+      {pressReload, {&chrome.reloadButton}},
+      {pressEmptySets, {&chrome.emptySetsButton}},
+      {pressBookmarkScroll, {&chrome.bookmarkScrollButton}},
+      {pressStop, {&chrome.stopButton}},
+      {pressBookmarks, {&chrome.bookmarksButton}},
+      {pressHelp, {&chrome.helpButton}},
+      {pressSearchSettings, {&chrome.searchSettingsButton}},
+      {pressUserKeys, {&chrome.userKeysButton}},
+      {pressOptions, {&chrome.optionsButton}},
+      {pressEventLog, {&chrome.eventLogButton}},
+      {pressLoadFilter, {&chrome.loadFilterButton, &chrome.loadSettingsButton}},
+      {pressClip, {&chrome.clipButton, &chrome.clipButton2}},
+      {pressAssist, {&chrome.assistButton}},
+      {pressTabs, {&chrome.tabsButton}},
+      {pressResultLine, {&chrome.resultLineButton}},
+      {pressFocus, {&chrome.focusButton}},
+      {pressFindDialog, {&chrome.findDialogButton}},
+      {pressCopyHelp, {&chrome.copyHelpButton}},
+      {pressBookmarkHelp, {&chrome.bookmarkHelpButton}},
+  };
+  return runFirstHit(*this, entries, x, y, right) ? 1 : 0;
 }
 
 namespace {
@@ -717,313 +839,365 @@ void runOrEditControl(View* view, int slot) {
   view->repaint(0);
 }
 
-}  // namespace
-
-int View::onButtonClick(int32_t x, int32_t y, bool right) {
-  if (chrome.loadMenu && chrome.loadMenu->visible) {
-    int entry = chrome.loadMenu->hitTest(x, y, true);
+// A click that an open load menu or clip url menu, or the switch panel, takes; 1 when taken.
+int clickOpenMenus(View& v, int32_t x, int32_t y) {
+  if (v.chrome.loadMenu && v.chrome.loadMenu->visible) {
+    int entry = v.chrome.loadMenu->hitTest(x, y, true);
     if (entry > 0) {
-      repaint(0);
+      v.repaint(0);
       switch (entry) {
-        case 1: (void)loadDialog(0, nullptr); break;
-        case 2: (void)loadDialog(8, nullptr); break;
-        case 3: (void)loadDialog(2, nullptr); break;
-        case 4: (void)loadClipboard(0, 0); break;
-        case 5: (void)loadClipboardFileList(false); break;
-        case 6: (void)loadDialog(1, nullptr); break;
-        case 7: (void)loadDialog(9, nullptr); break;
-        case 8: (void)loadDialog(3, nullptr); break;
-        case 9: (void)loadClipboard(1, 0); break;
-        case 10: (void)loadClipboardFileList(true); break;
+        case 1: (void)v.loadDialog(0, nullptr); break;
+        case 2: (void)v.loadDialog(8, nullptr); break;
+        case 3: (void)v.loadDialog(2, nullptr); break;
+        case 4: (void)v.loadClipboard(0, 0); break;
+        case 5: (void)v.loadClipboardFileList(false); break;
+        case 6: (void)v.loadDialog(1, nullptr); break;
+        case 7: (void)v.loadDialog(9, nullptr); break;
+        case 8: (void)v.loadDialog(3, nullptr); break;
+        case 9: (void)v.loadClipboard(1, 0); break;
+        case 10: (void)v.loadClipboardFileList(true); break;
         default:
-          openLoadingSetup();
-          repaint(0);
+          v.openLoadingSetup();
+          v.repaint(0);
           break;
       }
       return 1;
     }
   }
-  if (chrome.clipUrlMenu && chrome.clipUrlMenu->visible) {
-    int entry = chrome.clipUrlMenu->hitTest(x, y, true);
+  if (v.chrome.clipUrlMenu && v.chrome.clipUrlMenu->visible) {
+    int entry = v.chrome.clipUrlMenu->hitTest(x, y, true);
     if (entry > 0) {
-      repaint(0);
-      if (entry == 1) return loadClipboardFileList(false), 1;
-      if (entry == 2) return loadClipboardFileList(true), 1;
+      v.repaint(0);
+      if (entry == 1) return v.loadClipboardFileList(false), 1;
+      if (entry == 2) return v.loadClipboardFileList(true), 1;
       if (entry == 4) config.clip.fileNameMonitoring = 0;
     }
   }
-  if (chrome.switchPanel && chrome.switchPanel->onClick(x, y) != 0) {
-    repaint(0);
+  if (v.chrome.switchPanel && v.chrome.switchPanel->onClick(x, y) != 0) {
+    v.repaint(0);
     return 1;
   }
-  if (buttonHit(chrome.cycleButton, x, y, false)) {
-    rotateViews(right ? 1 : -1);
-    return 1;
+  return 0;
+}
+
+// A button that only runs one command of the dispatcher.
+template <int command>
+void runCommand(View& v, int32_t, int32_t, bool) {
+  v.onCommand(command, 0, 0);
+}
+
+// The cycle button rotates the views.
+void clickCycle(View& v, int32_t, int32_t, bool right) { v.rotateViews(right ? 1 : -1); }
+
+// The frame mode button: SHIFT toggles gaps, right click the overscan mode, else the frame mode.
+void clickFrameMode(View& v, int32_t, int32_t, bool right) {
+  if (shiftHeld) {
+    bool before = KNConfig::getBool(kUseGapsId);
+    (void)KNConfig::toggle(kUseGapsId);
+    bool now = KNConfig::getBool(kUseGapsId);
+    if (masterFrame.isMaster())
+      v.blueMsg(now ? "gaps require isolated frame mode" : "gaps disabled", true, false);
+    if (before != now) (void)masterFrame.placeViews(true);
+  } else if (right) {
+    if (!masterFrame.isMaster() && isolatedWindows) masterFrame.switchFrameMode(false);
+    masterFrame.switchFrameMode(true);
+  } else {
+    masterFrame.switchFrameMode(false);
   }
-  if (buttonHit(chrome.frameModeButton, x, y, false)) {
-    if (shiftHeld) {
-      bool before = KNConfig::getBool(kUseGapsId);
-      (void)KNConfig::toggle(kUseGapsId);
-      bool now = KNConfig::getBool(kUseGapsId);
-      if (masterFrame.isMaster())
-        blueMsg(now ? "gaps require isolated frame mode" : "gaps disabled", true, false);
-      if (before != now) (void)masterFrame.placeViews(true);
-    } else if (right) {
-      if (!masterFrame.isMaster() && isolatedWindows) masterFrame.switchFrameMode(false);
-      masterFrame.switchFrameMode(true);
-    } else {
-      masterFrame.switchFrameMode(false);
-    }
-    return 1;
+}
+
+// The tiling button switches between horizontal and vertical tiling.
+void clickTiling(View&, int32_t, int32_t, bool) { masterFrame.toggleLayout(); }
+
+// The fullscreen button.
+void clickFullscreen(View& v, int32_t, int32_t, bool) { v.toggleSolo(false); }
+
+// The minimize button minimizes all windows.
+void clickMinimize(View& v, int32_t, int32_t, bool) { v.toggleMinimizeAll(); }
+
+// The close button closes the view, or the program with its last view.
+void clickClose(View& v, int32_t, int32_t, bool) { (void)v.closeOrExit(false); }
+
+// The stop monitor button.
+void clickStopMonitor(View& v, int32_t, int32_t, bool) {
+  v.onCommand(kStopMonitor, 0, 0);
+  v.repaint(0);
+}
+
+// Save or revert of the current file; SHIFT then reedits the next changed file, CTRL does the
+// same to all changed files.
+void clickSaveOrRevert(View& v, int32_t x, int32_t y, bool) {
+  bool save = inside(v.chrome.saveButton, x, y);
+  v.onCommand(save ? kSaveCurrent : kRevertCurrent, 0, 0);
+  int edited = v.store ? v.store->countEdited() : 0;
+  if (shiftHeld && edited > 0)
+    v.onCommand(kReeditNext, 0, 0);
+  else if (ctrlHeld && edited > 0)
+    v.onCommand(save ? kSaveAllEndEdit : kDropAllEndEdit, 0, 0);
+}
+
+// The stop edit button commits the edit.
+void clickStopEdit(View& v, int32_t, int32_t, bool) {
+  (void)v.commitEdit(0);  // a failure is reported and keeps the editor
+}
+
+// CTRL and a click on the network-text button: a time marker line behind the network text.
+void addNetTextMarker(View& v) {
+  // A marker line with the local time, in colour 1, behind the network text; the view shows
+  // the newest line without arming the follow timer.
+  char marker[240];
+  std::snprintf(marker, sizeof marker, "======= %s =======\n",
+                timeAsText(static_cast<int64_t>(std::time(nullptr)), 0, false));
+  std::string colours(std::strlen(marker) - 1, '1');
+  if (netTextReceiver.addLines(marker, colours.c_str(), nullptr) != 0) return;
+  (void)v.jumpToNetlog(v.netTextBlock(), true);
+}
+
+// The network text button: follow, clear, marker or jump/pause.
+void clickNetText(View& v, int32_t, int32_t, bool right) {
+  if (right)
+    v.onCommand(kNetToggleFollow, 0, 0);
+  else if (shiftHeld) {
+    v.onCommand(kNetClear, 0, 0);
+    (void)v.jumpToNetlog(v.netTextBlock(), true);
+  } else if (ctrlHeld)
+    addNetTextMarker(v);
+  else
+    v.onCommand(kNetJumpOrPause, 0, 0);
+}
+
+// The stop shift button ends the horizontal shift.
+void clickStopShift(View& v, int32_t, int32_t, bool) {
+  v.state.horizontalOffset = 0;
+  v.refresh(0);
+}
+
+// The postponed reload button reloads through the autoreload filter.
+void clickPostponedReload(View& v, int32_t, int32_t, bool) {
+  v.reloadSkipped = 0;
+  logMessage("[blue] reload using autoreload filter");
+  (void)v.reloadTexts(2, nullptr, nullptr, 0, false);
+}
+
+// The large reload button reloads the skipped large files too.
+void clickLargeReload(View& v, int32_t, int32_t, bool) {
+  v.skippedReloads = 0;
+  v.skippedReloadMb = 0;
+  logMessage("[blue] reload with large files");
+  (void)v.reloadTexts(6, nullptr, nullptr, 0, false);
+}
+
+// The open button: CTRL loads the clipboard's file list, a left click toggles the load menu.
+void clickOpen(View& v, int32_t, int32_t, bool right) {
+  if (ctrlHeld)
+    (void)v.loadClipboardFileList(false);
+  else if (!right && v.chrome.loadMenu) {
+    v.chrome.loadMenu->visible = !v.chrome.loadMenu->visible;
+    v.repaint(0);
+  } else
+    (void)v.loadDialog(0, nullptr);
+}
+
+// The second open button opens the load dialog.
+void clickOpen2(View& v, int32_t, int32_t, bool) { (void)v.loadDialog(0, nullptr); }
+
+// The office button toggles loading of office files; plain text stays on when office goes off.
+void clickOffice(View& v, int32_t, int32_t, bool) {
+  bool office = KNConfig::toggle(ConfId::kLoadOffice) != 0;
+  setArchiveLevel(office ? 1 : 0);
+  if (!office && !KNConfig::getBool(ConfId::kLoadPlainText)) {
+    (void)KNConfig::setInt(ConfId::kLoadPlainText, 1);
+    setOfficeOnly(0);
   }
-  if (buttonHit(chrome.newViewButton, x, y, false)) {
-    onCommand(kCloneView, 0, 0);
-    return 1;
+  v.repaint(0);
+}
+
+// The plain text button toggles loading of plain text files, while office files load.
+void clickPlainText(View& v, int32_t, int32_t, bool) {
+  if (KNConfig::getBool(ConfId::kLoadPlainText) && !KNConfig::getBool(ConfId::kLoadOffice)) {
+    v.msg("Plain text can be disabled only with office file loading.", true, false);
+  } else {
+    bool plain = KNConfig::toggle(ConfId::kLoadPlainText) != 0;
+    setOfficeOnly(plain ? 0 : 1);
   }
-  if (buttonHit(chrome.tilingButton, x, y, false)) {
-    masterFrame.toggleLayout();
-    return 1;
+  v.repaint(0);
+}
+
+// The next result buttons.
+void clickNext(View& v, int32_t, int32_t, bool) { v.nextResult(); }
+
+// The previous result buttons.
+void clickPrevious(View& v, int32_t, int32_t, bool) { v.previousResult(); }
+
+// The back button: CTRL clears the history, else one step back.
+void clickBack(View& v, int32_t, int32_t, bool) {
+  if (ctrlHeld) {
+    v.closeFilter(false);
+    v.recompose(0);
+    v.onCommand(kClearHistory, 0, 0);
+  } else {
+    (void)undoUse(&v, false);
   }
-  if (buttonHit(chrome.fullscreenButton, x, y, false)) {
-    toggleSolo(false);
-    return 1;
-  }
-  if (buttonHit(chrome.minimizeButton, x, y, false)) {
-    toggleMinimizeAll();
-    return 1;
-  }
-  if (buttonHit(chrome.closeButton, x, y, false)) {
-    (void)closeOrExit(false);
-    return 1;
-  }
-  int edited = store ? store->countEdited() : 0;
-  struct CommandButton {
-    ButtonRect* button;
-    int command;
-  } const commands[] = {{&chrome.saveAllButton, kSaveAllEndEdit},
-                        {&chrome.dropAllButton, kDropAllEndEdit},
-                        {&chrome.reeditFirstButton, kReeditFirst},
-                        {&chrome.reeditNextButton, kReeditNext}};
-  for (const CommandButton& c : commands) {
-    if (buttonHit(*c.button, x, y, false)) {
-      onCommand(c.command, 0, 0);
-      return 1;
-    }
-  }
-  if (buttonHit(chrome.stopMonitorButton, x, y, false)) {
-    onCommand(kStopMonitor, 0, 0);
-    repaint(0);
-    return 1;
-  }
-  if (buttonHit(chrome.saveButton, x, y, false) || buttonHit(chrome.revertButton, x, y, false)) {
-    bool save = inside(chrome.saveButton, x, y);
-    onCommand(save ? kSaveCurrent : kRevertCurrent, 0, 0);
-    edited = store ? store->countEdited() : 0;
-    if (shiftHeld && edited > 0)
-      onCommand(kReeditNext, 0, 0);
-    else if (ctrlHeld && edited > 0)
-      onCommand(save ? kSaveAllEndEdit : kDropAllEndEdit, 0, 0);
-    return 1;
-  }
-  if (buttonHit(chrome.stopEditButton, x, y, false)) {
-    (void)commitEdit(0);  // a failure is reported and keeps the editor
-    return 1;
-  }
-  if (buttonHit(chrome.netTextButton, x, y, false)) {
-    if (right)
-      onCommand(kNetToggleFollow, 0, 0);
-    else if (shiftHeld) {
-      onCommand(kNetClear, 0, 0);
-      (void)jumpToNetlog(netTextBlock(), true);
-    } else if (ctrlHeld)
-      addNetTextMarker();
-    else
-      onCommand(kNetJumpOrPause, 0, 0);
-    return 1;
-  }
-  if (buttonHit(chrome.stopShiftButton, x, y, false)) {
-    state.horizontalOffset = 0;
-    refresh(0);
-    return 1;
-  }
-  if (buttonHit(chrome.postponedReloadButton, x, y, false)) {
-    reloadSkipped = 0;
-    logMessage("[blue] reload using autoreload filter");
-    (void)reloadTexts(2, nullptr, nullptr, 0, false);
-    return 1;
-  }
-  if (buttonHit(chrome.largeReloadButton, x, y, false)) {
-    skippedReloads = 0;
-    skippedReloadMb = 0;
-    logMessage("[blue] reload with large files");
-    (void)reloadTexts(6, nullptr, nullptr, 0, false);
-    return 1;
-  }
-  if (buttonHit(chrome.openButton, x, y, false)) {
-    if (ctrlHeld)
-      (void)loadClipboardFileList(false);
-    else if (!right && chrome.loadMenu) {
-      chrome.loadMenu->visible = !chrome.loadMenu->visible;
-      repaint(0);
-    } else
-      (void)loadDialog(0, nullptr);
-    return 1;
-  }
-  if (buttonHit(chrome.openButton2, x, y, false)) {
-    (void)loadDialog(0, nullptr);
-    return 1;
-  }
-  if (buttonHit(chrome.officeButton, x, y, false)) {
-    bool office = KNConfig::toggle(ConfId::kLoadOffice) != 0;
-    setArchiveLevel(office ? 1 : 0);
-    if (!office && !KNConfig::getBool(ConfId::kLoadPlainText)) {
-      (void)KNConfig::setInt(ConfId::kLoadPlainText, 1);
-      setOfficeOnly(0);
-    }
-    repaint(0);
-    return 1;
-  }
-  if (buttonHit(chrome.plainTextButton, x, y, false)) {
-    if (KNConfig::getBool(ConfId::kLoadPlainText) && !KNConfig::getBool(ConfId::kLoadOffice)) {
-      msg("Plain text can be disabled only with office file loading.", true, false);
-    } else {
-      bool plain = KNConfig::toggle(ConfId::kLoadPlainText) != 0;
-      setOfficeOnly(plain ? 0 : 1);
-    }
-    repaint(0);
-    return 1;
-  }
-  if (buttonHit(chrome.nextButton, x, y, false) || buttonHit(chrome.nextButton2, x, y, false)) {
-    nextResult();
-    return 1;
-  }
-  if (buttonHit(chrome.prevButton, x, y, false) || buttonHit(chrome.prevButton2, x, y, false)) {
-    previousResult();
-    return 1;
-  }
-  if (buttonHit(chrome.backButton, x, y, false)) {
-    if (ctrlHeld) {
-      closeFilter(false);
-      recompose(0);
-      onCommand(kClearHistory, 0, 0);
-    } else {
-      (void)undoUse(this, false);
-    }
-    return 1;
-  }
-  if (buttonHit(chrome.forwardButton, x, y, false)) {
-    (void)stepForward(false);
-    return 1;
-  }
-  if (buttonHit(chrome.caseButton, x, y, false)) {
-    caseButtonClick(this, right);
-    return 1;
-  }
-  if (buttonHit(chrome.operatorsButton, x, y, false)) {
-    toggleOperators();
-    return 1;
-  }
-  if (buttonHit(chrome.sequenceButton, x, y, false)) {
-    toggleWordSequence();
-    return 1;
-  }
-  if (buttonHit(chrome.clearFindButton, x, y, false)) {
-    setFindMask("", false);
-    return 1;
-  }
-  if (buttonHit(chrome.clearPathButton, x, y, false) ||
-      buttonHit(chrome.everywhereButton, x, y, false)) {
-    setPathMask("", false);
-    return 1;
-  }
-  if (buttonHit(chrome.setPathButton, x, y, false)) {
-    selectCurrentFile(shiftHeld);
-    return 1;
-  }
-  if (buttonHit(chrome.pathUpButton, x, y, false) || buttonHit(chrome.upButton, x, y, false)) {
-    pathMaskUp();
-    return 1;
-  }
-  if (buttonHit(chrome.narrowButton, x, y, false)) {
-    selectFileAt(x, y);
-    return 1;
-  }
-  if (buttonHit(chrome.autoResetButton, x, y, false)) {
-    cycleFindMaskAutoReset(right);
-    return 1;
-  }
-  if (buttonHit(chrome.filterToggleButton, x, y, false) ||
-      buttonHit(chrome.filterButton, x, y, false)) {
-    filterClick(this, right, inside(chrome.filterButton, x, y), x, y);
-    return 1;
-  }
-  if (buttonHit(chrome.fileListButton2, x, y, false) ||
-      buttonHit(chrome.fileListButton, x, y, false)) {
-    toggleFileList();
-    return 1;
-  }
-  if (buttonHit(chrome.fileTopButton, x, y, false)) {
-    toPreviousFile();
-    refresh(0);
-    return 1;
-  }
-  if (buttonHit(chrome.fileEndButton, x, y, false)) {
-    if (chrome.fileEndMarked)
-      toNextFile();
-    else
-      toFileEnd();
-    chrome.fileEndMarked = 1;
-    refresh(0);
-    return 1;
-  }
-  if (buttonHit(chrome.statsButton, x, y, false)) {
-    clipboardSummary();
-    return 1;
-  }
-  if (buttonHit(chrome.infoRect, x, y, false)) {
-    // The topic is copied: closing the box clears it.
-    char topic[sizeof chrome.infoBox.topic];
-    topic[0] = 0;
-    if (chrome.infoBox.topic[0] && y >= chrome.infoRect.bottom - 30)
-      copyString(topic, chrome.infoBox.topic, sizeof topic);
-    setHoverInfo(nullptr, 0);
-    if (topic[0]) showHelp(topic);
-    return 1;
-  }
-  if (buttonHit(chrome.lineEndButton, x, y, false)) {
-    if (isEditing()) editSession.editor->toggleLineEnds();
-    refresh(0);
-    return 1;
-  }
-  if (buttonHit(chrome.editHotkeysButton, x, y, false) ||
-      buttonHit(chrome.addHotkeyButton, x, y, false) ||
-      buttonHit(chrome.importOnKeyButton, x, y, false) ||
-      buttonHit(chrome.addActionButton, x, y, false)) {
-    if (inside(chrome.editHotkeysButton, x, y))
-      toggleScriptDialog();
-    else if (inside(chrome.addHotkeyButton, x, y))
-      (void)addEmptyControl();
-    else if (inside(chrome.importOnKeyButton, x, y))
-      importOnKeyStatements();
-    else
-      (void)addControl(false, false);
-    return 1;
-  }
-  if (buttonHit(chrome.addScopeButton, x, y, false)) {
-    if (!state.pathMask[0] || std::strspn(state.pathMask, " ") == std::strlen(state.pathMask))
-      msg("type something into path first", true, false);
-    else if (!scopeButtonExists(state.pathMask))
-      (void)addControl(false, true);
-    return 1;
-  }
-  if (buttonHit(chrome.addScriptCallButton, x, y, false)) {
-    (void)addControl(true, false);
-    return 1;
-  }
-  if (buttonHit(chrome.addRemarkButton, x, y, false)) {
-    onCommand(shiftHeld ? kSpacer : kRemark, 0, 0);
-    return 1;
-  }
+}
+
+// The forward button.
+void clickForward(View& v, int32_t, int32_t, bool) { (void)v.stepForward(false); }
+
+// The case button.
+void clickCase(View& v, int32_t, int32_t, bool right) { caseButtonClick(&v, right); }
+
+// The search operators button.
+void clickOperators(View& v, int32_t, int32_t, bool) { v.toggleOperators(); }
+
+// The word sequence button.
+void clickSequence(View& v, int32_t, int32_t, bool) { v.toggleWordSequence(); }
+
+// The clear find button empties the find mask.
+void clickClearFind(View& v, int32_t, int32_t, bool) { v.setFindMask("", false); }
+
+// The clear path and everywhere buttons empty the path mask.
+void clickClearPath(View& v, int32_t, int32_t, bool) { v.setPathMask("", false); }
+
+// The set path button selects the current file.
+void clickSetPath(View& v, int32_t, int32_t, bool) { v.selectCurrentFile(shiftHeld); }
+
+// The path up buttons step the path mask one directory up.
+void clickPathUp(View& v, int32_t, int32_t, bool) { v.pathMaskUp(); }
+
+// The narrow button selects the file under the click.
+void clickNarrow(View& v, int32_t x, int32_t y, bool) { v.selectFileAt(x, y); }
+
+// The auto reset button cycles the find mask's auto reset.
+void clickAutoReset(View& v, int32_t, int32_t, bool right) { v.cycleFindMaskAutoReset(right); }
+
+// The filter buttons.
+void clickFilter(View& v, int32_t x, int32_t y, bool right) {
+  filterClick(&v, right, inside(v.chrome.filterButton, x, y), x, y);
+}
+
+// The file list buttons.
+void clickFileList(View& v, int32_t, int32_t, bool) { v.toggleFileList(); }
+
+// The file top button goes to the top of the (previous) file.
+void clickFileTop(View& v, int32_t, int32_t, bool) {
+  v.toPreviousFile();
+  v.refresh(0);
+}
+
+// The file end button goes to the file's end, once there to the next file.
+void clickFileEnd(View& v, int32_t, int32_t, bool) {
+  if (v.chrome.fileEndMarked)
+    v.toNextFile();
+  else
+    v.toFileEnd();
+  v.chrome.fileEndMarked = 1;
+  v.refresh(0);
+}
+
+// The statistics button shows the clipboard summary.
+void clickStats(View& v, int32_t, int32_t, bool) { v.clipboardSummary(); }
+
+// A click on the info box closes it; on its last line the help of its topic opens.
+void clickInfoBox(View& v, int32_t, int32_t y, bool) {
+  // The topic is copied: closing the box clears it.
+  char topic[sizeof v.chrome.infoBox.topic];
+  topic[0] = 0;
+  if (v.chrome.infoBox.topic[0] && y >= v.chrome.infoRect.bottom - 30)
+    copyString(topic, v.chrome.infoBox.topic, sizeof topic);
+  v.setHoverInfo(nullptr, 0);
+  if (topic[0]) v.showHelp(topic);
+}
+
+// The line end button switches the edited file's line ends.
+void clickLineEnd(View& v, int32_t, int32_t, bool) {
+  if (v.isEditing()) v.editSession.editor->toggleLineEnds();
+  v.refresh(0);
+}
+
+// The hotkey and action buttons: edit hotkeys, add a hotkey, import 'on key', add an action.
+void clickHotkeys(View& v, int32_t x, int32_t y, bool) {
+  if (inside(v.chrome.editHotkeysButton, x, y))
+    v.toggleScriptDialog();
+  else if (inside(v.chrome.addHotkeyButton, x, y))
+    (void)v.addEmptyControl();
+  else if (inside(v.chrome.importOnKeyButton, x, y))
+    v.importOnKeyStatements();
+  else
+    (void)v.addControl(false, false);
+}
+
+// The add scope button makes a scope button from a non-blank path mask not used yet.
+void clickAddScope(View& v, int32_t, int32_t, bool) {
+  if (!v.state.pathMask[0] || std::strspn(v.state.pathMask, " ") == std::strlen(v.state.pathMask))
+    v.msg("type something into path first", true, false);
+  else if (!v.scopeButtonExists(v.state.pathMask))
+    (void)v.addControl(false, true);
+}
+
+// The add script call button.
+void clickAddScriptCall(View& v, int32_t, int32_t, bool) { (void)v.addControl(true, false); }
+
+// The add remark button adds a remark, with SHIFT an empty line.
+void clickAddRemark(View& v, int32_t, int32_t, bool) {
+  v.onCommand(shiftHeld ? kSpacer : kRemark, 0, 0);
+}
+
+}  // namespace
+
+int View::onButtonClick(int32_t x, int32_t y, bool right) {
+  if (clickOpenMenus(*this, x, y)) return 1;
+  // In the order the buttons are tried.
+  const ClickEntry entries[] = {
+      {clickCycle, {&chrome.cycleButton}},
+      {clickFrameMode, {&chrome.frameModeButton}},
+      {runCommand<kCloneView>, {&chrome.newViewButton}},
+      {clickTiling, {&chrome.tilingButton}},
+      {clickFullscreen, {&chrome.fullscreenButton}},
+      {clickMinimize, {&chrome.minimizeButton}},
+      {clickClose, {&chrome.closeButton}},
+      {runCommand<kSaveAllEndEdit>, {&chrome.saveAllButton}},
+      {runCommand<kDropAllEndEdit>, {&chrome.dropAllButton}},
+      {runCommand<kReeditFirst>, {&chrome.reeditFirstButton}},
+      {runCommand<kReeditNext>, {&chrome.reeditNextButton}},
+      {clickStopMonitor, {&chrome.stopMonitorButton}},
+      {clickSaveOrRevert, {&chrome.saveButton, &chrome.revertButton}},
+      {clickStopEdit, {&chrome.stopEditButton}},
+      {clickNetText, {&chrome.netTextButton}},
+      {clickStopShift, {&chrome.stopShiftButton}},
+      {clickPostponedReload, {&chrome.postponedReloadButton}},
+      {clickLargeReload, {&chrome.largeReloadButton}},
+      {clickOpen, {&chrome.openButton}},
+      {clickOpen2, {&chrome.openButton2}},
+      {clickOffice, {&chrome.officeButton}},
+      {clickPlainText, {&chrome.plainTextButton}},
+      {clickNext, {&chrome.nextButton, &chrome.nextButton2}},
+      {clickPrevious, {&chrome.prevButton, &chrome.prevButton2}},
+      {clickBack, {&chrome.backButton}},
+      {clickForward, {&chrome.forwardButton}},
+      {clickCase, {&chrome.caseButton}},
+      {clickOperators, {&chrome.operatorsButton}},
+      {clickSequence, {&chrome.sequenceButton}},
+      {clickClearFind, {&chrome.clearFindButton}},
+      {clickClearPath, {&chrome.clearPathButton, &chrome.everywhereButton}},
+      {clickSetPath, {&chrome.setPathButton}},
+      {clickPathUp, {&chrome.pathUpButton, &chrome.upButton}},
+      {clickNarrow, {&chrome.narrowButton}},
+      {clickAutoReset, {&chrome.autoResetButton}},
+      {clickFilter, {&chrome.filterToggleButton, &chrome.filterButton}},
+      {clickFileList, {&chrome.fileListButton2, &chrome.fileListButton}},
+      {clickFileTop, {&chrome.fileTopButton}},
+      {clickFileEnd, {&chrome.fileEndButton}},
+      {clickStats, {&chrome.statsButton}},
+      {clickInfoBox, {&chrome.infoRect}},
+      {clickLineEnd, {&chrome.lineEndButton}},
+      {clickHotkeys,
+       {&chrome.editHotkeysButton, &chrome.addHotkeyButton, &chrome.importOnKeyButton,
+        &chrome.addActionButton}},
+      {clickAddScope, {&chrome.addScopeButton}},
+      {clickAddScriptCall, {&chrome.addScriptCallButton}},
+      {clickAddRemark, {&chrome.addRemarkButton}},
+  };
+  if (runFirstHit(*this, entries, x, y, right)) return 1;
   for (int i = 0; i < 50; ++i) {
     if (buttonHit(chrome.controlButtons[i], x, y, false)) {
       runOrEditControl(this, i);
@@ -1155,40 +1329,6 @@ bool View::scopeButtonExists(const char* path) {
   return false;
 }
 
-void View::createOverlays() {
-  chrome.loadMenu = new LoadMenu();
-  chrome.clipUrlMenu = new ClipUrlMenu();
-  chrome.switchPanel = new SwitchPanel();
-  chrome.switchPanel->init(this);
-  chrome.hoverBar = new HoverBar();
-  chrome.hoverBar->setOwner(this);
-  chrome.balloon = new Balloon();
-  if (displayCacheEnabled) drawCache = new DrawCache(this);
-}
-
-void View::closeOverlays() {
-  if (chrome.loadMenu) chrome.loadMenu->visible = false;
-  if (chrome.clipUrlMenu) chrome.clipUrlMenu->visible = false;
-  if (chrome.switchPanel && chrome.switchPanel->open) chrome.switchPanel->toggleOpen();
-  if (chrome.hoverBar) chrome.hoverBar->close();
-  if (chrome.balloon) chrome.balloon->clear();
-}
-
-void View::freeOverlays() {
-  delete chrome.loadMenu;
-  delete chrome.clipUrlMenu;
-  delete chrome.switchPanel;
-  delete chrome.hoverBar;
-  delete chrome.balloon;
-  delete drawCache;
-  drawCache = nullptr;
-  chrome.loadMenu = nullptr;
-  chrome.clipUrlMenu = nullptr;
-  chrome.switchPanel = nullptr;
-  chrome.hoverBar = nullptr;
-  chrome.balloon = nullptr;
-}
-
 const char* expandCodeText(const char* text) {
   if (!text || std::strncmp(text, ":code:", 6) != 0) return text;
   static char expanded[190];
@@ -1196,23 +1336,3 @@ const char* expandCodeText(const char* text) {
   return expanded;
 }
 
-bool View::closeChromeOverlaysIfLeft(int32_t x, int32_t y) {
-  bool closed = false, open = false;
-  if (chrome.loadMenu && chrome.loadMenu->visible && chrome.openButton.left >= 0) {
-    open = true;
-    closed = chrome.loadMenu->closeIfLeft(x, y, chrome.openButton.top) || closed;
-  }
-  if (chrome.switchPanel && chrome.switchPanel->open && chrome.searchSettingsButton.left >= 0) {
-    open = true;
-    closed = chrome.switchPanel->closeIfLeft(x, y, chrome.searchSettingsButton.top,
-                                             chrome.searchSettingsButton.bottom) ||
-             closed;
-  }
-  if (!open) return false;
-  // Over an open popup the move shows the hover help and ends there.
-  if (!pickHoverHelp(x, y)) {
-    if (closed) recompose(0);
-    repaint(0);
-  }
-  return true;
-}

@@ -28,6 +28,7 @@
 #include "config/StartMode.h"
 #include "controls/MessageBox.h"
 #include "controls/ShellIntegration.h"
+#include "controls/ViewConfigFile.h"
 #include "search/ContextMatchers.h"
 #include "textstore/NetTextReceiver.h"
 #include "textstore/TextBlock.h"
@@ -203,7 +204,7 @@ void View::runSetupResult(int action) {
     }
     case 4:
       // "load from ..." read another configuration file
-      applyReadConfig();
+      applyReadConfig(this);
       refresh(0);
       break;
     default:
@@ -493,147 +494,252 @@ void SetupDialog::onKeyProbe(UINT message, WPARAM wParam) {
 
 // ---- actions ----------------------------------------------------------------------------
 
+namespace {
+
+// Item 113: the config file opens in the editor, or its path is chosen for the default file.
+bool editOrPlaceConfigFile(SetupDialog& d) {
+  int exists = 0;
+  const char* located = config.locateFile(false, &exists);
+  if (exists) {
+    d.resultAction = 1;
+  } else {
+    // SHIFT or CTRL: the documents folder instead of the suggested place
+    const char* target = located;
+    if ((shiftHeld || ctrlHeld || (GetKeyState(VK_SHIFT) & 0x8000) ||
+         (GetKeyState(VK_CONTROL) & 0x8000))) {
+      char documents[MAX_PATH + 1] = {};
+      if (shellIntegration.specialFolder(CSIDL_PERSONAL, documents, sizeof documents) == 0) {
+        static std::string alternative;
+        alternative = std::string(documents) + "\\kavrin-config.txt";
+        target = alternative.c_str();
+      }
+    }
+    std::snprintf(d.path, sizeof d.path, "%s", target ? target : "");
+    d.resultAction = 2;
+  }
+  resultPath = d.path;
+  return true;
+}
+
+// Item 115: another config file is chosen and loaded.
+bool loadChosenConfig(SetupDialog& d, View* owner) {
+  const char* chosen = owner->chooseFiles("select a kavrin-config.txt file", nullptr);
+  if (!chosen || !chosen[0]) return false;
+  config.setConfigPath(chosen);
+  (void)config.load(false);
+  d.resultAction = 4;
+  return true;
+}
+
+// Item 116: the file the config is saved to is chosen.
+bool chooseConfigTarget(SetupDialog& d, View* owner) {
+  const char* chosen = owner->chooseSaveFile("select config target filename", "kavrin-config.txt");
+  if (!chosen || !chosen[0]) return false;
+  std::snprintf(d.path, sizeof d.path, "%s", chosen);
+  resultPath = d.path;
+  d.resultAction = 3;
+  return true;
+}
+
+// Item 128: the explorer command is registered (after a warning) or removed.
+bool switchExplorerCommand(SetupDialog& d, bool checked) {
+  clearSetupPending();
+  if (checked) {
+    const char* exe = ownExePath();
+    static const char kNote[] =
+        "You are about to create an explorer command\nthat calls your Kavrin executable.\n\n1. "
+        "your kavrin.exe must always be present\non this machine to allow use of that "
+        "command.\n\n2. to remove the explorer command later,\nyou must run kavrin.exe, then "
+        "use Setup again.\n\nDo you really want to continue?";
+    if (!exe || messageBox(d.dialog, kNote, "Please Note:", MB_YESNO) != IDYES) {
+      (void)KNConfig::setInt(128, 0);
+      return true;
+    }
+    if (shellIntegration.registerFolderCommand(exe) != 0) {
+      (void)d.showInfo(5000, "%s", kAdminMessage);
+      (void)KNConfig::setInt(128, 0);
+    } else {
+      for (int box = 130; box <= 134; ++box) KNConfig::enableItem(box);
+      (void)shellIntegration.registerArchiveType();
+    }
+  } else {
+    if (shellIntegration.unregisterFolderCommand() != 0) {
+      (void)d.showInfo(5000, "%s", kAdminMessage);
+    } else {
+      for (int box = 130; box <= 134; ++box) KNConfig::disableItem(box);
+      (void)shellIntegration.unregisterArchiveType();
+    }
+  }
+  sayPendingError();
+  return true;
+}
+
+// Items 130-134: all extension groups, or one of them, are associated with the program.
+bool switchExtensionGroups(SetupDialog& d, int id, bool checked) {
+  clearSetupPending();
+  bool failed = false;
+  if (id == 130) {
+    if (checked) {
+      for (int group = 1; group <= 4 && !failed; ++group) {
+        (void)shellIntegration.setExtensionGroup(group, false);
+        if (shellIntegration.setExtensionGroup(group, true) != 0) failed = true;
+        else (void)KNConfig::setInt(130 + group, 1);
+      }
+    }
+  } else {
+    (void)KNConfig::setInt(130, 0);
+    failed = shellIntegration.setExtensionGroup(id - 130, checked) != 0;
+  }
+  if (failed) {
+    sayPendingError();
+    (void)d.showInfo(5000, "rerun Kavrin as Admin to allow changes.");
+  }
+  return true;
+}
+
+// Item 138: the Linux mode switches; the fonts go back to their defaults.
+bool switchLinuxMode(View* owner, bool checked) {
+  if (checked) {
+    setLinuxSyntax(2);
+    config.linuxMode = 1;
+  } else {
+    config.linuxMode = 0;
+  }
+  owner->resetFontsToDefault();
+  refreshAllViews(false);
+  (void)config.save();
+  return true;
+}
+
+// Item 151: office files load or not; plain text is switched on when it was off.
+bool switchOfficeLoading(SetupDialog& d, View* owner, bool checked) {
+  setArchiveLevel(checked ? 1 : 0);
+  if (!KNConfig::getBool(152)) {
+    (void)KNConfig::setInt(152, 1);
+    d.fillControls();
+  }
+  owner->repaint(0);
+  return false;
+}
+
+// Item 152: plain text files load or not; it stays on while office files do not load.
+bool switchPlainTextLoading(SetupDialog& d, View* owner, bool checked) {
+  if (!KNConfig::getBool(151) && !checked) {
+    (void)KNConfig::setInt(152, 1);
+    checked = true;
+    d.fillControls();
+  }
+  setOfficeOnly(checked ? 0 : 1);
+  owner->repaint(0);
+  return false;
+}
+
+// Items 193, 202, 211, 220, 229: a font is chosen with the font dialog.
+bool chooseFontOfItem(View* owner, int id) {
+  int slot = (id - 193) / 9;
+  bool changed = slot < 4 ? selectFont(slot / 2, slot % 2) : false;
+  (void)owner->chooseFont(slot);
+  if (changed) renewAllFonts();
+  return true;
+}
+
+// Items 195/196 and the same places of the other fonts: the font gets one size smaller or larger.
+bool stepFontSize(int id) {
+  int slot = (id - 195) / 9;
+  int base = 191 + 9 * slot;  // the font's name item
+  int32_t value = KNConfig::getArrayItem(base + 1, 3);
+  bool minus = (id - 195) % 9 == 0;
+  value = minus ? (value > -30 ? value - 1 : -30) : (value < 100 ? value + 1 : 100);
+  (void)KNConfig::setArrayItem(base + 1, 3, value);
+  (void)KNConfig::setInt(base + 3, value);
+  (void)config.touch(base);
+  (void)selectFont(slot / 2, slot % 2);
+  renewAllFonts();
+  return true;
+}
+
+// Item 289: the number of history steps is held within what is supported.
+bool clampHistorySteps(SetupDialog& d) {
+  int32_t steps = leadingNumber(289);
+  int32_t clamped = steps < 0 ? 0 : (steps > 15 ? 15 : steps);
+  if (clamped != steps) {
+    (void)d.showInfo(5000, "up to %d history steps are supported.", 15);
+    (void)KNConfig::setNumberString(289, clamped);
+    return true;
+  }
+  return false;
+}
+
+// Items 302, 304, 306: a problem of the network text settings is shown, or the info cleared.
+bool showNetTextProblem(SetupDialog& d, int id) {
+  std::string problem = netTextSettingProblem(id);
+  if (problem.empty())
+    (void)d.showInfo(100, "%s", "");
+  else
+    (void)d.showInfo(5000, "%s", problem.c_str());
+  return false;
+}
+
+// The items without a case of their own: the display switches of all views (241-250, 252)
+// and the context patterns, which are compiled at once.
+bool onRangeItemChanged(SetupDialog& d, View* owner, int id, bool checked) {
+  if (id >= 241 && id <= 250) {
+    closeAllFilters(false);
+    sendCommandToAllViews(2355, id, checked ? 1 : 0);
+    if (id == 248) (void)KNConfig::setInt(252, checked ? 0 : 1);
+    refreshAllViews(false);
+    return id == 248;
+  }
+  if (id == 252) {
+    (void)KNConfig::setInt(248, checked ? 0 : 1);
+    closeAllFilters(false);
+    sendCommandToAllViews(2355, 248, checked ? 0 : 1);
+    refreshAllViews(false);
+    return true;
+  }
+  if (isContextPatternId(id) && (id - 330) % 2 == 1 && KNConfig::getString(id)[0]) {
+    char report[1200] = {};
+    ContextReport target{report, static_cast<int>(sizeof report)};
+    (void)compileContextPattern((id - 330) / 2, &target);
+    if (report[0]) setupReport(nullptr, &d, "%s", report);
+    owner->refresh(0);
+    return false;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool SetupDialog::onItemChanged(View* owner, HWND window, int id, bool checked) {
   (void)window;
   if (!owner) return false;
   switch (id) {
-    case 113: {
-      int exists = 0;
-      const char* located = config.locateFile(false, &exists);
-      if (exists) {
-        resultAction = 1;
-      } else {
-        // SHIFT or CTRL: the documents folder instead of the suggested place
-        const char* target = located;
-        if ((shiftHeld || ctrlHeld || (GetKeyState(VK_SHIFT) & 0x8000) ||
-             (GetKeyState(VK_CONTROL) & 0x8000))) {
-          char documents[MAX_PATH + 1] = {};
-          if (shellIntegration.specialFolder(CSIDL_PERSONAL, documents, sizeof documents) == 0) {
-            static std::string alternative;
-            alternative = std::string(documents) + "\\kavrin-config.txt";
-            target = alternative.c_str();
-          }
-        }
-        std::snprintf(path, sizeof path, "%s", target ? target : "");
-        resultAction = 2;
-      }
-      resultPath = path;
-      return true;
-    }
+    case 113: return editOrPlaceConfigFile(*this);
     case 114: {
       bool exists = false;
       int reloaded = owner->reloadConfigIfChanged(&exists, false);
       if (reloaded == 0) logMessage("[blue] no changes in config file.");
       return true;
     }
-    case 115: {
-      const char* chosen = owner->chooseFiles("select a kavrin-config.txt file", nullptr);
-      if (!chosen || !chosen[0]) return false;
-      config.setConfigPath(chosen);
-      (void)config.load(false);
-      resultAction = 4;
-      return true;
-    }
-    case 116: {
-      const char* chosen = owner->chooseSaveFile("select config target filename", "kavrin-config.txt");
-      if (!chosen || !chosen[0]) return false;
-      std::snprintf(path, sizeof path, "%s", chosen);
-      resultPath = path;
-      resultAction = 3;
-      return true;
-    }
+    case 115: return loadChosenConfig(*this, owner);
+    case 116: return chooseConfigTarget(*this, owner);
     case 120: return owner->loadBookmarksFrom() == 0;
     case 121: return owner->copyBookmarkSets() == 0;
     case 122: return owner->removeAllBookmarks() == 0;
     case 123: showErrorDetails(); return false;
     case 124: return owner->exportBookmarks() == 0;
     case 125: return owner->pasteOrImportBookmarks(1) == 0;
-    case 128: {
-      clearSetupPending();
-      if (checked) {
-        const char* exe = ownExePath();
-        static const char kNote[] =
-            "You are about to create an explorer command\nthat calls your Kavrin executable.\n\n1. "
-            "your kavrin.exe must always be present\non this machine to allow use of that "
-            "command.\n\n2. to remove the explorer command later,\nyou must run kavrin.exe, then "
-            "use Setup again.\n\nDo you really want to continue?";
-        if (!exe || messageBox(dialog, kNote, "Please Note:", MB_YESNO) != IDYES) {
-          (void)KNConfig::setInt(128, 0);
-          return true;
-        }
-        if (shellIntegration.registerFolderCommand(exe) != 0) {
-          (void)showInfo(5000, "%s", kAdminMessage);
-          (void)KNConfig::setInt(128, 0);
-        } else {
-          for (int box = 130; box <= 134; ++box) KNConfig::enableItem(box);
-          (void)shellIntegration.registerArchiveType();
-        }
-      } else {
-        if (shellIntegration.unregisterFolderCommand() != 0) {
-          (void)showInfo(5000, "%s", kAdminMessage);
-        } else {
-          for (int box = 130; box <= 134; ++box) KNConfig::disableItem(box);
-          (void)shellIntegration.unregisterArchiveType();
-        }
-      }
-      sayPendingError();
-      return true;
-    }
+    case 128: return switchExplorerCommand(*this, checked);
     case 130:
     case 131:
     case 132:
     case 133:
-    case 134: {
-      clearSetupPending();
-      bool failed = false;
-      if (id == 130) {
-        if (checked) {
-          for (int group = 1; group <= 4 && !failed; ++group) {
-            (void)shellIntegration.setExtensionGroup(group, false);
-            if (shellIntegration.setExtensionGroup(group, true) != 0) failed = true;
-            else (void)KNConfig::setInt(130 + group, 1);
-          }
-        }
-      } else {
-        (void)KNConfig::setInt(130, 0);
-        failed = shellIntegration.setExtensionGroup(id - 130, checked) != 0;
-      }
-      if (failed) {
-        sayPendingError();
-        (void)showInfo(5000, "rerun Kavrin as Admin to allow changes.");
-      }
-      return true;
-    }
+    case 134: return switchExtensionGroups(*this, id, checked);
     case 136: (void)owner->createDesktopIcon(); return true;
-    case 138:
-      if (checked) {
-        setLinuxSyntax(2);
-        config.linuxMode = 1;
-      } else {
-        config.linuxMode = 0;
-      }
-      owner->resetFontsToDefault();
-      refreshAllViews(false);
-      (void)config.save();
-      return true;
+    case 138: return switchLinuxMode(owner, checked);
     case 144: owner->repaint(0); return false;
-    case 151:
-      setArchiveLevel(checked ? 1 : 0);
-      if (!KNConfig::getBool(152)) {
-        (void)KNConfig::setInt(152, 1);
-        fillControls();
-      }
-      owner->repaint(0);
-      return false;
-    case 152:
-      if (!KNConfig::getBool(151) && !checked) {
-        (void)KNConfig::setInt(152, 1);
-        checked = true;
-        fillControls();
-      }
-      setOfficeOnly(checked ? 0 : 1);
-      owner->repaint(0);
-      return false;
+    case 151: return switchOfficeLoading(*this, owner, checked);
+    case 152: return switchPlainTextLoading(*this, owner, checked);
     case 153: setRecursion(checked); owner->repaint(0); return false;
     case 154:
       applyZipLoadOptions();
@@ -664,13 +770,7 @@ bool SetupDialog::onItemChanged(View* owner, HWND window, int id, bool checked) 
     case 202:
     case 211:
     case 220:
-    case 229: {
-      int slot = (id - 193) / 9;
-      bool changed = slot < 4 ? selectFont(slot / 2, slot % 2) : false;
-      (void)owner->chooseFont(slot);
-      if (changed) renewAllFonts();
-      return true;
-    }
+    case 229: return chooseFontOfItem(owner, id);
     case 195:
     case 196:
     case 204:
@@ -678,71 +778,21 @@ bool SetupDialog::onItemChanged(View* owner, HWND window, int id, bool checked) 
     case 213:
     case 214:
     case 222:
-    case 223: {
-      int slot = (id - 195) / 9;
-      int base = 191 + 9 * slot;  // the font's name item
-      int32_t value = KNConfig::getArrayItem(base + 1, 3);
-      bool minus = (id - 195) % 9 == 0;
-      value = minus ? (value > -30 ? value - 1 : -30) : (value < 100 ? value + 1 : 100);
-      (void)KNConfig::setArrayItem(base + 1, 3, value);
-      (void)KNConfig::setInt(base + 3, value);
-      (void)config.touch(base);
-      (void)selectFont(slot / 2, slot % 2);
-      renewAllFonts();
-      return true;
-    }
+    case 223: return stepFontSize(id);
     case 236:
       (void)KNConfig::defaultFonts();
       renewAllFonts();
       return true;
     case 254: owner->refresh(0); return false;
-    case 289: {
-      int32_t steps = leadingNumber(289);
-      int32_t clamped = steps < 0 ? 0 : (steps > 15 ? 15 : steps);
-      if (clamped != steps) {
-        (void)showInfo(5000, "up to %d history steps are supported.", 15);
-        (void)KNConfig::setNumberString(289, clamped);
-        return true;
-      }
-      return false;
-    }
+    case 289: return clampHistorySteps(*this);
     case 302:
     case 304:
-    case 306: {
-      std::string problem = netTextSettingProblem(id);
-      if (problem.empty())
-        (void)showInfo(100, "%s", "");
-      else
-        (void)showInfo(5000, "%s", problem.c_str());
-      return false;
-    }
+    case 306: return showNetTextProblem(*this, id);
     case 314: setNetOption(3, KNConfig::getString(314)); return false;
     case 316: setNetOption(1, KNConfig::getString(316)); return false;
     case 318: setNetOption(2, KNConfig::getString(318)); return false;
     default:
       break;
   }
-  if (id >= 241 && id <= 250) {
-    closeAllFilters(false);
-    sendCommandToAllViews(2355, id, checked ? 1 : 0);
-    if (id == 248) (void)KNConfig::setInt(252, checked ? 0 : 1);
-    refreshAllViews(false);
-    return id == 248;
-  }
-  if (id == 252) {
-    (void)KNConfig::setInt(248, checked ? 0 : 1);
-    closeAllFilters(false);
-    sendCommandToAllViews(2355, 248, checked ? 0 : 1);
-    refreshAllViews(false);
-    return true;
-  }
-  if (isContextPatternId(id) && (id - 330) % 2 == 1 && KNConfig::getString(id)[0]) {
-    char report[1200] = {};
-    ContextReport target{report, static_cast<int>(sizeof report)};
-    (void)compileContextPattern((id - 330) / 2, &target);
-    if (report[0]) setupReport(nullptr, this, "%s", report);
-    owner->refresh(0);
-    return false;
-  }
-  return false;
+  return onRangeItemChanged(*this, owner, id, checked);
 }

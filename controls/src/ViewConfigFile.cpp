@@ -1,6 +1,6 @@
 // controls/ViewConfigFile.cpp - the configuration file commands of a view: open it in
 // Notepad, create or reset it from the built-in text, and read it again when it changed.
-#include "view/View.h"
+#include "controls/ViewConfigFile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +24,7 @@
 #include "view/FontSet.h"
 #include "view/InputState.h"
 #include "view/Pictures.h"
+#include "view/View.h"
 #include "view/ViewList.h"
 
 namespace {
@@ -67,7 +68,7 @@ int View::editConfigFile() {
     logMessage("[note] no config file exists for editing");
     return 1;
   }
-  if (!openInNotepad(path)) return 1;
+  if (!openInNotepad(this, path)) return 1;
   // The edited file is read again when the user comes back to the view.
   armConfigCheck();
   return 0;
@@ -101,7 +102,7 @@ int View::writeDefaultConfig(const char* path) {
     (void)messageBox(hwnd, "Failed to fully write file, possibly disk full", "Error", MB_OK);
   } else {
     config.setConfigPath(target.c_str());
-    (void)openInNotepad(target.c_str());
+    (void)openInNotepad(this, target.c_str());
     armConfigCheck();
   }
   recompose(0);
@@ -109,9 +110,9 @@ int View::writeDefaultConfig(const char* path) {
   return 0;
 }
 
-void View::applyReadConfig() {
+void applyReadConfig(View* view) {
   (void)compileContextPatterns();
-  (void)startOnTimeStatements(this);
+  (void)startOnTimeStatements(view);
 }
 
 int View::reloadConfigIfChanged(bool* fileExists, bool force) {
@@ -139,7 +140,7 @@ int View::reloadConfigIfChanged(bool* fileExists, bool force) {
   if (config.languages) config.languages->freeAll();
   config.setConfigPath(path.c_str());
   if (config.load(false) != 0) return 9;
-  applyReadConfig();
+  applyReadConfig(this);
 
   logMessage(" ");
   logMessage("config file reloaded.");

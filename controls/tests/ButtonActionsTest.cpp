@@ -229,7 +229,7 @@ TEST_F(ButtonActions, OverlaysCloseWhenTheWindowGoes) {
   EXPECT_FALSE(view->chrome.loadMenu->visible);
   EXPECT_FALSE(view->chrome.clipUrlMenu->visible);
   EXPECT_FALSE(view->chrome.switchPanel->open);
-  EXPECT_FALSE(view->hoverBarOpen());
+  EXPECT_FALSE(hoverBarOpen(view.get()));
   EXPECT_EQ(view->chrome.balloon->state, 0);
 }
 

@@ -149,282 +149,362 @@ void selectRows(TextEditor& e, int32_t fromRow, int32_t fromColumn, int32_t toRo
 
 }  // namespace
 
+namespace {
+
+// What a message step leaves to the dispatcher: the window's default handling, or a result
+// and the finish of the key as finishKey takes it.
+struct StepResult {
+  bool passOn = false;  // the message goes on to DefWindowProcA
+  LRESULT result = 0;
+  int follow = -1;      // finishKey's follow; -1 when finishKey is not called
+  int redraw = 0;       // finishKey's redraw
+};
+
+// The message goes on to the default window procedure.
+StepResult passOn() { return StepResult{true, 0, -1, 0}; }
+
+// The message is handled with this result; the key needs no finish.
+StepResult done(LRESULT result) { return StepResult{false, result, -1, 0}; }
+
+// The message is handled (result 0) and the key is finished as finishKey takes it.
+StepResult finished(int follow, int redraw) { return StepResult{false, 0, follow, redraw}; }
+
+// The key's bit in the view's held cursor keys; 0 for other keys.
+int cursorKeyBit(int key) {
+  return key == VK_LEFT ? 1 : key == VK_RIGHT ? 2 : (key == VK_UP || key == VK_PRIOR) ? 3
+         : (key == VK_DOWN || key == VK_NEXT) ? 4 : key == VK_HOME ? 5 : key == VK_END ? 6 : 0;
+}
+
+// LEFT: one character back, with CTRL to the start of a word; from a row's start to the end
+// of the row above.
+void cursorLeft(TextEditor& e, bool ctrl) {
+  do {
+    if (e.wanted > e.column) {
+      e.wanted = ctrl ? e.column : e.wanted - 1;
+      if (!ctrl) break;
+    }
+    if (e.column > 0) {
+      --e.column;
+    } else if (e.row > 2) {
+      --e.row;
+      e.column = e.rowLength(e.row);
+      e.wanted = e.column;
+      break;
+    } else {
+      break;
+    }
+    e.wanted = e.column;
+    if (!ctrl) break;
+    const char* t = e.editBuffer->text + e.rowOffset(e.row);
+    if (e.column == 0 || (isWordChar(t[e.column]) && !isWordChar(t[e.column - 1]))) break;
+  } while (true);
+}
+
+// RIGHT: one character on, with CTRL to the next word start; past a row's end to the next
+// row, or with a free cursor beyond the end.
+void cursorRight(TextEditor& e, bool ctrl) {
+  int32_t len = e.rowLength(e.row);
+  if (e.column >= len) {
+    if (ctrl || !freeCursor() || e.hasSelection()) {
+      if (e.row < e.lineCount() - 2) {
+        ++e.row;
+        e.column = e.wanted = 0;
+      }
+    } else {
+      ++e.wanted;
+    }
+    return;
+  }
+  ++e.column;
+  e.wanted = e.column;
+  if (ctrl) {
+    const char* t = e.editBuffer->text + e.rowOffset(e.row);
+    while (e.column < len && !(isWordChar(t[e.column]) && !isWordChar(t[e.column - 1]))) ++e.column;
+    e.wanted = e.column;
+  }
+}
+
+// A cursor key moves the cursor; with SHIFT the selection follows it.
+StepResult onCursorKey(TextEditor& e, int key, bool ctrl, bool shift) {
+  View& v = *e.view;
+  v.keyHeld(cursorKeyBit(key));
+  if (shift && key != VK_LEFT) trackShiftSelection(e, 3);
+  else if (!shift) v.resetSelection(0);
+  switch (key) {
+    case VK_LEFT: cursorLeft(e, ctrl); break;
+    case VK_RIGHT: cursorRight(e, ctrl); break;
+    case VK_UP: moveRows(e, -1); break;
+    case VK_DOWN: moveRows(e, 1); break;
+    case VK_PRIOR: moveRows(e, -v.rows); break;
+    case VK_NEXT: moveRows(e, v.rows); break;
+    case VK_HOME:
+      if (ctrl) e.row = 2;
+      e.column = e.wanted = 0;
+      break;
+    case VK_END:
+      if (ctrl) e.row = e.clampRow(e.lineCount() - 2, true);
+      e.column = e.wanted = e.rowLength(e.row);
+      break;
+  }
+  // LEFT tracks only behind its move, from an inclusive start: the character it passed.
+  if (shift) trackShiftSelection(e, key == VK_LEFT ? 2 : 3);
+  return finished(1, 2);
+}
+
+// F3 (CTRL+F3 backwards) finds the next hit of the find mask; past the last hit the search
+// goes on in the view.
+StepResult onFindKey(TextEditor& e, bool ctrl, int* flags) {
+  View& v = *e.view;
+  if (v.state.findQuery.maskText[0]) {
+    logMessage("[blue] %s %s ...", ctrl ? "prev" : "next", v.state.findQuery.maskText);
+    bool found = e.nextFindHit(ctrl, 1);
+    if (!found && !ctrl) {
+      v.resetSelection(0);
+      if (v.nextHitText(nullptr, e.textIndexOfLine(e.cursorLine()))) {
+        *flags = kContinueSearchFlag;
+        return done(0);
+      }
+    }
+  }
+  return finished(2, 2);
+}
+
+// The editing keys: TAB, INSERT, DELETE, BACKSPACE, RETURN and F3; others go on.
+StepResult onEditKey(TextEditor& e, int key, bool ctrl, bool shift, int* flags) {
+  View& v = *e.view;
+  switch (key) {
+    case VK_TAB:
+      if (v.selection.startLine != -1 && v.selection.endLine != -1)
+        e.indentBlock(shift);
+      else
+        e.typeChar('\t');
+      break;
+    case VK_INSERT:
+      if (ctrl) (void)copySelection(e);
+      else if (shift) e.pasteClip(false);
+      else e.overwrite = !e.overwrite;
+      break;
+    case VK_DELETE:
+      if (ctrl && shift) {
+        e.onCommand(2175);
+      } else if (e.hasSelection()) {
+        if (ctrl) e.onCommand(2166);
+        else if (shift) e.onCommand(2154);
+        else e.dblock(1);
+      } else {
+        e.dchar('d');
+      }
+      break;
+    case VK_BACK:
+      if (e.hasSelection()) e.dblock(1);
+      else e.dchar('b');
+      break;
+    case VK_RETURN:
+      e.typeChar('\n');
+      break;
+    case VK_F3: return onFindKey(e, ctrl, flags);
+    default:
+      return passOn();
+  }
+  return finished(1, 2);
+}
+
+// A key press: the cursor keys, then the editing keys.
+StepResult onKeyDown(TextEditor& e, int key, bool ctrl, bool shift, int* flags) {
+  const bool cursorKey = key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN ||
+                         key == VK_PRIOR || key == VK_NEXT || key == VK_HOME || key == VK_END;
+  if (cursorKey) return onCursorKey(e, key, ctrl, shift);
+  return onEditKey(e, key, ctrl, shift, flags);
+}
+
+// A control character typed with CTRL; done when the key is finished elsewhere.
+bool onControlChar(TextEditor& e, char c, WPARAM code, bool shift, int* flags) {
+  View& v = *e.view;
+  switch (code) {
+    case 4: e.onCommand(2173); break;              // Ctrl+D
+    case 1: e.onCommand(2178); break;              // Ctrl+A
+    case 3:                                        // Ctrl+C
+      if (shift) e.onCommand(2161);
+      else (void)copySelection(e);
+      break;
+    case 22: e.pasteClip(shift); break;            // Ctrl+V
+    case 23:                                       // Ctrl+W
+      // The lines are copied as paragraphs (a line joins the next one unless it ends one)
+      // and, without Shift, pasted back over the selection re-wrapped to the view width.
+      if (v.selection.startLine == -1 || v.selection.endLine == -1) {
+        e.status("select multi line text first.");
+      } else if (copySelection(e, 'W', 0x24)) {
+        v.selection.mode = 'W';
+        if (!shift) e.pasteClip(true);
+      }
+      break;
+    case 18: {                                     // Ctrl+R
+      // A press of Ctrl+R that reaches the view itself within this time (no editor left
+      // after the search went on) says there are no more hits.
+      v.editSession.repeatEditBlockUntil = getTickMs() + kRepeatEditBlockMs;
+      int rc = e.repeatEdit(false, shift, true);
+      if (rc == 100) {
+        *flags = kNextHitFlag;
+        return true;
+      }
+      break;
+    }
+    case 26: e.undo(); break;                      // Ctrl+Z
+    default: e.typeChar(c); break;
+  }
+  return false;
+}
+
+// A typed character.
+StepResult onChar(TextEditor& e, WPARAM code, bool ctrl, bool shift, int* flags) {
+  View& v = *e.view;
+  char c = static_cast<char>(code);
+  if (config.linuxMode && v.heldKeys) {
+    // Under WINE a held cursor key can leave its key-up unseen; characters that follow
+    // it at once are its repeats and are dropped.
+    int64_t since = getTickMs() - v.heldKeysChanged;
+    if (since < 1000) return done(1);
+    v.heldKeys = 0;
+    logMessage("cursor key state reset.2 (%ld)", static_cast<long>(since));
+  }
+  if (ctrl && code < 32) {
+    if (onControlChar(e, c, code, shift, flags)) return done(0);
+  } else if (ctrl && c == ' ') {
+    e.ichar(' ', 0);
+  } else {
+    if (c == '\r') c = '\n';
+    e.typeChar(c);
+  }
+  return finished(1, 2);
+}
+
+// The first click with a modifier keeps the current selection: CTRL saves it, and it stays
+// shown for "wordshowtime".
+void keepSelectionForModifierClick(TextEditor& e, bool ctrl) {
+  View& v = *e.view;
+  if (ctrl) v.saveSelection();
+  if (config.wordShowTime > 0 && v.selection.startLine >= 0) {
+    // The record is painted by screen columns; the editor's selection counts characters.
+    const View::Selection& s = v.selection;
+    int32_t from = s.startColumn, to = s.endColumn;
+    if (s.editor && from >= 0 && to >= 0) {
+      const int64_t endLine = s.endLine == -1 ? s.startLine : s.endLine;
+      to = e.columnOfIndex(endLine, s.endExclusive ? to : to + 1) - 1;
+      from = e.columnOfIndex(s.startLine, from);
+    }
+    v.reselection.line = s.startLine;
+    v.reselection.startColumn = from;
+    v.reselection.endColumn = to;
+    v.armTimer(kReselectionTimer, config.wordShowTime);
+  }
+  v.resetSelection(0);
+  v.modifierClick = 1;
+}
+
+// A left click on a text row places the cursor; with a modifier the view's selection
+// handling takes it.
+StepResult onLeftButtonDown(TextEditor& e, LPARAM lParam, bool ctrl, bool shift, int* flags) {
+  View& v = *e.view;
+  const int32_t x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+  const int32_t lineHeight = v.lineHeight > 0 ? v.lineHeight : 16;
+  const int32_t charWidth = v.charWidth > 0 ? v.charWidth : 8;
+  int screenRow = (y - v.textTop) / lineHeight;
+  if (!v.isTextRow(screenRow, false)) return done(0);
+  const int64_t line = v.state.topline + screenRow;
+  const int32_t screenColumn = (x - v.textLeft) / charWidth;
+  if (traceMode)
+    logMessage("elbtn: rrow=%lu arow=%lu col=%lu", static_cast<unsigned long>(screenRow),
+               static_cast<unsigned long>(line), static_cast<unsigned long>(screenColumn));
+  if (ctrl || shift || altHeld) {
+    // The view's own selection handling takes the click. The first such click keeps the
+    // current selection.
+    if (!v.modifierClick) keepSelectionForModifierClick(e, ctrl);
+    return done(0);
+  }
+  e.placeCursor(line, screenColumn, true, false);
+  v.resetSelection(0);
+  *flags = 2;
+  return finished(0, 2);
+}
+
+// A move with the left button held extends the selection to the pointer, unless the pointer
+// is well behind the end of the selection's own line.
+StepResult onMouseMove(TextEditor& e, LPARAM lParam, int* flags) {
+  View& v = *e.view;
+  if (!leftButtonHeld) {
+    *flags = 1;
+    return done(0);
+  }
+  const int32_t x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+  const int32_t lineHeight = v.lineHeight > 0 ? v.lineHeight : 16;
+  const int32_t charWidth = v.charWidth > 0 ? v.charWidth : 8;
+  const int64_t line = v.state.topline + (y - v.textTop) / lineHeight;
+  const int32_t r = e.clampRow(static_cast<int32_t>(line - e.firstLine()), true);
+  const int32_t len = e.rowLength(r);
+  int32_t c =
+      e.indexOfColumnRel(r, (x - v.textLeft) / charWidth + v.state.horizontalOffset, nullptr);
+  if (c > len) c = len;
+  const int32_t screenCol = (x - v.textLeft) / charWidth + v.state.horizontalOffset;
+  const bool nearText = screenCol < e.columnOfIndexRel(r, len) + 3;
+  const bool otherLine = v.selection.startLine == -1 || e.firstLine() + r != v.selection.startLine;
+  if (nearText || otherLine) {
+    if (traceMode)
+      logMessage("[blue] edit.move use %ld %ld", static_cast<long>(r), static_cast<long>(c));
+    trackShiftSelection(e, 3);
+    e.row = r;
+    e.column = e.wanted = c;
+    trackShiftSelection(e, 3);
+    return finished(0, 2);
+  }
+  if (traceMode)
+    logMessage("[blue] edit.move1 ignore %ld %ld", static_cast<long>(r), static_cast<long>(c));
+  *flags = 1;
+  return done(0);
+}
+
+// The editor's handling of one message.
+StepResult onEditorMessage(TextEditor& e, UINT message, WPARAM wParam, LPARAM lParam, bool ctrl,
+                           bool shift, int* flags) {
+  View& v = *e.view;
+  switch (message) {
+    case WM_KEYDOWN: return onKeyDown(e, static_cast<int>(wParam), ctrl, shift, flags);
+    case WM_KEYUP: {
+      int bit = cursorKeyBit(static_cast<int>(wParam));
+      if (bit) v.keyReleased(bit);
+      return passOn();
+    }
+    case WM_SYSKEYDOWN:
+      if (wParam == 'R') {
+        e.repeatEdit(false, !shift ? false : true, true);
+        return finished(2, 2);
+      }
+      return passOn();
+    case WM_CHAR: return onChar(e, wParam, ctrl, shift, flags);
+    case WM_LBUTTONDOWN: return onLeftButtonDown(e, lParam, ctrl, shift, flags);
+    case WM_LBUTTONUP: {
+      View::Selection& s = v.selection;
+      if (s.startLine != -1 && s.endLine == -1 && s.startColumn == s.endColumn) v.resetSelection(0);
+      return done(0);
+    }
+    case WM_MOUSEMOVE: return onMouseMove(e, lParam, flags);
+    default:
+      return passOn();
+  }
+}
+
+}  // namespace
+
 LRESULT TextEditor::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int* flags) {
   int dummy = 0;
   if (!flags) flags = &dummy;
   *flags = 0;
   if (!editBuffer || !view) return DefWindowProcA(window, message, wParam, lParam);
-  View& v = *view;
   const bool ctrl = ctrlHeld || platformSeams.keyDown(VK_CONTROL);
   const bool shift = shiftHeld || platformSeams.keyDown(VK_SHIFT);
-  switch (message) {
-    case WM_KEYDOWN: {
-      const int key = static_cast<int>(wParam);
-      const bool cursorKey = key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN ||
-                             key == VK_PRIOR || key == VK_NEXT || key == VK_HOME || key == VK_END;
-      if (cursorKey) {
-        int bit = key == VK_LEFT ? 1 : key == VK_RIGHT ? 2 : (key == VK_UP || key == VK_PRIOR) ? 3
-                  : (key == VK_DOWN || key == VK_NEXT) ? 4 : key == VK_HOME ? 5 : 6;
-        v.keyHeld(bit);
-        if (shift && key != VK_LEFT) trackShiftSelection(*this, 3);
-        else if (!shift) v.resetSelection(0);
-        switch (key) {
-          case VK_LEFT:
-            do {
-              if (wanted > column) {
-                wanted = ctrl ? column : wanted - 1;
-                if (!ctrl) break;
-              }
-              if (column > 0) {
-                --column;
-              } else if (row > 2) {
-                --row;
-                column = rowLength(row);
-                wanted = column;
-                break;
-              } else {
-                break;
-              }
-              wanted = column;
-              if (!ctrl) break;
-              const char* t = editBuffer->text + rowOffset(row);
-              if (column == 0 || (isWordChar(t[column]) && !isWordChar(t[column - 1]))) break;
-            } while (true);
-            break;
-          case VK_RIGHT: {
-            int32_t len = rowLength(row);
-            if (column >= len) {
-              if (ctrl || !freeCursor() || hasSelection()) {
-                if (row < lineCount() - 2) {
-                  ++row;
-                  column = wanted = 0;
-                }
-              } else {
-                ++wanted;
-              }
-              break;
-            }
-            ++column;
-            wanted = column;
-            if (ctrl) {
-              const char* t = editBuffer->text + rowOffset(row);
-              while (column < len && !(isWordChar(t[column]) && !isWordChar(t[column - 1]))) ++column;
-              wanted = column;
-            }
-            break;
-          }
-          case VK_UP: moveRows(*this, -1); break;
-          case VK_DOWN: moveRows(*this, 1); break;
-          case VK_PRIOR: moveRows(*this, -v.rows); break;
-          case VK_NEXT: moveRows(*this, v.rows); break;
-          case VK_HOME:
-            if (ctrl) row = 2;
-            column = wanted = 0;
-            break;
-          case VK_END:
-            if (ctrl) row = clampRow(lineCount() - 2, true);
-            column = wanted = rowLength(row);
-            break;
-        }
-        // LEFT tracks only behind its move, from an inclusive start: the character it passed.
-        if (shift) trackShiftSelection(*this, key == VK_LEFT ? 2 : 3);
-        finishKey(1, 2);
-        return 0;
-      }
-      switch (key) {
-        case VK_TAB:
-          if (v.selection.startLine != -1 && v.selection.endLine != -1)
-            indentBlock(shift);
-          else
-            typeChar('\t');
-          break;
-        case VK_INSERT:
-          if (ctrl) (void)copySelection(*this);
-          else if (shift) pasteClip(false);
-          else overwrite = !overwrite;
-          break;
-        case VK_DELETE:
-          if (ctrl && shift) {
-            onCommand(2175);
-          } else if (hasSelection()) {
-            if (ctrl) onCommand(2166);
-            else if (shift) onCommand(2154);
-            else dblock(1);
-          } else {
-            dchar('d');
-          }
-          break;
-        case VK_BACK:
-          if (hasSelection()) dblock(1);
-          else dchar('b');
-          break;
-        case VK_RETURN:
-          typeChar('\n');
-          break;
-        case VK_F3:
-          if (v.state.findQuery.maskText[0]) {
-            logMessage("[blue] %s %s ...", ctrl ? "prev" : "next", v.state.findQuery.maskText);
-            bool found = nextFindHit(ctrl, 1);
-            if (!found && !ctrl) {
-              v.resetSelection(0);
-              if (v.nextHitText(nullptr, textIndexOfLine(cursorLine()))) {
-                *flags = kContinueSearchFlag;
-                return 0;
-              }
-            }
-          }
-          finishKey(2, 2);
-          return 0;
-        default:
-          return DefWindowProcA(window, message, wParam, lParam);
-      }
-      finishKey(1, 2);
-      return 0;
-    }
-    case WM_KEYUP: {
-      const int key = static_cast<int>(wParam);
-      int bit = key == VK_LEFT ? 1 : key == VK_RIGHT ? 2 : (key == VK_UP || key == VK_PRIOR) ? 3
-                : (key == VK_DOWN || key == VK_NEXT) ? 4 : key == VK_HOME ? 5 : key == VK_END ? 6 : 0;
-      if (bit) v.keyReleased(bit);
-      return DefWindowProcA(window, message, wParam, lParam);
-    }
-    case WM_SYSKEYDOWN:
-      if (wParam == 'R') {
-        repeatEdit(false, !shift ? false : true, true);
-        finishKey(2, 2);
-        return 0;
-      }
-      return DefWindowProcA(window, message, wParam, lParam);
-    case WM_CHAR: {
-      char c = static_cast<char>(wParam);
-      if (config.linuxMode && v.heldKeys) {
-        // Under WINE a held cursor key can leave its key-up unseen; characters that follow
-        // it at once are its repeats and are dropped.
-        int64_t since = getTickMs() - v.heldKeysChanged;
-        if (since < 1000) return 1;
-        v.heldKeys = 0;
-        logMessage("cursor key state reset.2 (%ld)", static_cast<long>(since));
-      }
-      if (ctrl && wParam < 32) {
-        switch (wParam) {
-          case 4: onCommand(2173); break;              // Ctrl+D
-          case 1: onCommand(2178); break;              // Ctrl+A
-          case 3:                                      // Ctrl+C
-            if (shift) onCommand(2161);
-            else (void)copySelection(*this);
-            break;
-          case 22: pasteClip(shift); break;            // Ctrl+V
-          case 23:                                     // Ctrl+W
-            // The lines are copied as paragraphs (a line joins the next one unless it ends one)
-            // and, without Shift, pasted back over the selection re-wrapped to the view width.
-            if (v.selection.startLine == -1 || v.selection.endLine == -1) {
-              status("select multi line text first.");
-            } else if (copySelection(*this, 'W', 0x24)) {
-              v.selection.mode = 'W';
-              if (!shift) pasteClip(true);
-            }
-            break;
-          case 18: {                                   // Ctrl+R
-            // A press of Ctrl+R that reaches the view itself within this time (no editor left
-            // after the search went on) says there are no more hits.
-            v.editSession.repeatEditBlockUntil = getTickMs() + kRepeatEditBlockMs;
-            int rc = repeatEdit(false, shift, true);
-            if (rc == 100) {
-              *flags = kNextHitFlag;
-              return 0;
-            }
-            break;
-          }
-          case 26: undo(); break;                      // Ctrl+Z
-          default: typeChar(c); break;
-        }
-      } else if (ctrl && c == ' ') {
-        ichar(' ', 0);
-      } else {
-        if (c == '\r') c = '\n';
-        typeChar(c);
-      }
-      finishKey(1, 2);
-      return 0;
-    }
-    case WM_LBUTTONDOWN: {
-      const int32_t x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
-      const int32_t lineHeight = v.lineHeight > 0 ? v.lineHeight : 16;
-      const int32_t charWidth = v.charWidth > 0 ? v.charWidth : 8;
-      int screenRow = (y - v.textTop) / lineHeight;
-      if (!v.isTextRow(screenRow, false)) return 0;
-      const int64_t line = v.state.topline + screenRow;
-      const int32_t screenColumn = (x - v.textLeft) / charWidth;
-      if (traceMode) logMessage("elbtn: rrow=%lu arow=%lu col=%lu", static_cast<unsigned long>(screenRow),
-                                static_cast<unsigned long>(line), static_cast<unsigned long>(screenColumn));
-      if (ctrl || shift || altHeld) {
-        // The view's own selection handling takes the click. The first such click keeps the
-        // current selection: Ctrl saves it, and it stays shown for "wordshowtime".
-        if (!v.modifierClick) {
-          if (ctrl) v.saveSelection();
-          if (config.wordShowTime > 0 && v.selection.startLine >= 0) {
-            // The record is painted by screen columns; the editor's selection counts characters.
-            const View::Selection& s = v.selection;
-            int32_t from = s.startColumn, to = s.endColumn;
-            if (s.editor && from >= 0 && to >= 0) {
-              const int64_t endLine = s.endLine == -1 ? s.startLine : s.endLine;
-              to = columnOfIndex(endLine, s.endExclusive ? to : to + 1) - 1;
-              from = columnOfIndex(s.startLine, from);
-            }
-            v.reselection.line = s.startLine;
-            v.reselection.startColumn = from;
-            v.reselection.endColumn = to;
-            v.armTimer(kReselectionTimer, config.wordShowTime);
-          }
-          v.resetSelection(0);
-          v.modifierClick = 1;
-        }
-        return 0;
-      }
-      placeCursor(line, screenColumn, true, false);
-      v.resetSelection(0);
-      *flags = 2;
-      finishKey(0, 2);
-      return 0;
-    }
-    case WM_LBUTTONUP: {
-      View::Selection& s = v.selection;
-      if (s.startLine != -1 && s.endLine == -1 && s.startColumn == s.endColumn) v.resetSelection(0);
-      return 0;
-    }
-    case WM_MOUSEMOVE: {
-      if (!leftButtonHeld) {
-        *flags = 1;
-        return 0;
-      }
-      const int32_t x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
-      const int32_t lineHeight = v.lineHeight > 0 ? v.lineHeight : 16;
-      const int32_t charWidth = v.charWidth > 0 ? v.charWidth : 8;
-      const int64_t line = v.state.topline + (y - v.textTop) / lineHeight;
-      const int32_t r = clampRow(static_cast<int32_t>(line - firstLine()), true);
-      const int32_t len = rowLength(r);
-      int32_t c = indexOfColumnRel(r, (x - v.textLeft) / charWidth + v.state.horizontalOffset, nullptr);
-      if (c > len) c = len;
-      const int32_t screenCol = (x - v.textLeft) / charWidth + v.state.horizontalOffset;
-      const bool nearText = screenCol < columnOfIndexRel(r, len) + 3;
-      const bool otherLine = v.selection.startLine == -1 || firstLine() + r != v.selection.startLine;
-      if (nearText || otherLine) {
-        if (traceMode) logMessage("[blue] edit.move use %ld %ld", static_cast<long>(r), static_cast<long>(c));
-        trackShiftSelection(*this, 3);
-        row = r;
-        column = wanted = c;
-        trackShiftSelection(*this, 3);
-        finishKey(0, 2);
-        return 0;
-      }
-      if (traceMode) logMessage("[blue] edit.move1 ignore %ld %ld", static_cast<long>(r), static_cast<long>(c));
-      *flags = 1;
-      return 0;
-    }
-    default:
-      break;
-  }
-  return DefWindowProcA(window, message, wParam, lParam);
+  StepResult step = onEditorMessage(*this, message, wParam, lParam, ctrl, shift, flags);
+  if (step.passOn) return DefWindowProcA(window, message, wParam, lParam);
+  if (step.follow >= 0) finishKey(step.follow, step.redraw);
+  return step.result;
 }
 
 bool TextEditor::onCommand(int commandId) {

@@ -15,6 +15,7 @@
 #include "base/EngineNotifications.h"
 #include "base/MessageLog.h"
 #include "base/Strings.h"
+#include "bookmarks/BookmarkListText.h"
 #include "bookmarks/BookmarkSets.h"
 #include "bookmarks/BookmarkTable.h"
 #include "bookmarks/ErrorDetails.h"
@@ -220,7 +221,7 @@ int runBm(int argc, char** argv) {
   rc = readSet(*view, place, file);
   if (mode == "export") {
     std::string text;
-    view->bookmarkListText(text);
+    bookmarkListText(view.get(), text);
     std::fputs(text.c_str(), stdout);
     return rc > 1 ? rc : 0;
   }

@@ -311,6 +311,112 @@ const char* eventCode(const char* event) {
   return nullptr;
 }
 
+// A line of blanks or TABs alone is an empty statement whose indentation runs on to the
+// next text (up to `rest`): the checks of the continuations compare it with the line that
+// follows.
+void addBlankLineIndent(char* p, const char* rest, int* indent, bool* tab) {
+  char* lineText = p;
+  while (isWhite(*lineText)) ++lineText;
+  if (*lineText == '\r' || *lineText == '\n') {
+    for (char* q = lineText; q < rest; ++q) {
+      if (*q == '\t') {
+        *indent += 8;
+        *tab = true;
+      } else if (*q == ' ') {
+        ++*indent;
+      }
+    }
+  }
+}
+
+// Reports a continuation whose indentation differs from the continuations before it.
+void reportContinuationIndent(const char* nextText, const char* previousContinuation) {
+  logMessage("[error] error: wrong indentation in script:");
+  logLine("[blue] ", nextText);
+  if (previousContinuation) {
+    logMessage("[error] joined line MUST have same indent as:");
+    logLine("[blue] ", previousContinuation);
+  } else {
+    logMessage("[error] joined line MUST have same indent as previous line.");
+  }
+  indentationHint();
+}
+
+// Joins the more indented lines behind the statement to it, each line end and the
+// continuation's indentation becoming one blank; *end is left at the statement's end. False
+// (reported) when the indentation mixes TABs and blanks or does not fit.
+bool joinContinuations(char* statement, int indent, bool tab, char** endOut) {
+  int continuation = -1;
+  char* previousContinuation = nullptr;
+  char* end = statement + std::strcspn(statement, "\r\n");
+  for (;;) {
+    char* next = end;
+    if (*next == '\r') ++next;
+    if (*next == '\n') ++next;
+    char* nextText = next;
+    while (isWhite(*nextText)) ++nextText;
+    if (!*nextText || *nextText == '\r' || *nextText == '\n') break;
+    bool nextTab = false;
+    int nextIndent = countIndent(next, nullptr, &nextTab);
+    if (nextTab != tab) {
+      logMessage("[error] error: mixing of TAB and BLANK indentation in config:");
+      logLine("[blue] ", nextText);
+      logMessage("[error] previous line uses %s for indent, so this one must too.",
+                 tab ? "TABs" : "BLANKs");
+      logMessage("[error] if in any doubt, replace all TAB characters by BLANKs.");
+      return false;
+    }
+    if (nextIndent > indent) {
+      if (continuation >= 0 && nextIndent != continuation) {
+        reportContinuationIndent(nextText, previousContinuation);
+        return false;
+      }
+      continuation = nextIndent;
+      if (traceMode)
+        logMessage("cind %ld nind %ld, join", static_cast<long>(indent),
+                   static_cast<long>(nextIndent));
+      // The line end and the continuation's indentation become one blank.
+      *end = ' ';
+      size_t restLength = std::strlen(nextText);
+      std::memmove(end + 1, nextText, restLength + 1);
+      previousContinuation = end + 1;
+      end = end + 1 + std::strcspn(end + 1, "\r\n");
+      continue;
+    }
+    if (nextIndent < indent) {
+      logMessage("[error] error: wrong indentation in script:");
+      logLine("[blue] ", nextText);
+      logMessage("[error] MUST have same indent as previous statement:");
+      logLine("[blue] ", statement);
+      indentationHint();
+      return false;
+    }
+    if (traceMode)
+      logMessage("cind %ld nind %ld, stop", static_cast<long>(indent),
+                 static_cast<long>(nextIndent));
+    break;
+  }
+  *endOut = end;
+  return true;
+}
+
+// Runs one statement; false (reported) when it stopped the script.
+bool runStatement(View* view, const char* statement, bool* otherSelector, bool* delayed) {
+  if (traceMode) {
+    std::string box = "\"" + std::string(statement) + "\"";
+    messageBox(view->hwnd, box.c_str(), "exec script block", MB_OK);
+  }
+  Statement run(view, statement);
+  Outcome outcome = run.run();
+  if (run.otherSelector()) *otherSelector = true;
+  if (run.delayed()) *delayed = true;
+  if (outcome != Outcome::kDone) {
+    reportStop(view, outcome, statement, run.extraError());
+    return false;
+  }
+  return true;
+}
+
 // Runs the statements of the code with the command-running counter raised; the status of
 // the script, -1 when no working copy could be made.
 int runStatements(View* view, const char* code, bool* otherSelectorOut, bool* delayedOut) {
@@ -337,80 +443,10 @@ int runStatements(View* view, const char* code, bool* otherSelectorOut, bool* de
     bool tab = false;
     int indent = countIndent(p, nullptr, &tab);
     char* statement = p;
-    // A line of blanks or TABs alone is an empty statement whose indentation runs on to the
-    // next text: the checks below compare it with the line that follows.
-    char* lineText = p;
-    while (isWhite(*lineText)) ++lineText;
-    if (*lineText == '\r' || *lineText == '\n') {
-      for (char* q = lineText; q < rest; ++q) {
-        if (*q == '\t') {
-          indent += 8;
-          tab = true;
-        } else if (*q == ' ') {
-          ++indent;
-        }
-      }
-    }
+    addBlankLineIndent(p, rest, &indent, &tab);
     while (isWhite(*statement)) ++statement;
-    int continuation = -1;
-    char* previousContinuation = nullptr;
-    char* end = statement + std::strcspn(statement, "\r\n");
-    bool stopped = false;
-    for (;;) {
-      char* next = end;
-      if (*next == '\r') ++next;
-      if (*next == '\n') ++next;
-      char* nextText = next;
-      while (isWhite(*nextText)) ++nextText;
-      if (!*nextText || *nextText == '\r' || *nextText == '\n') break;
-      bool nextTab = false;
-      int nextIndent = countIndent(next, nullptr, &nextTab);
-      if (nextTab != tab) {
-        logMessage("[error] error: mixing of TAB and BLANK indentation in config:");
-        logLine("[blue] ", nextText);
-        logMessage("[error] previous line uses %s for indent, so this one must too.",
-                   tab ? "TABs" : "BLANKs");
-        logMessage("[error] if in any doubt, replace all TAB characters by BLANKs.");
-        stopped = true;
-        break;
-      }
-      if (nextIndent > indent) {
-        if (continuation >= 0 && nextIndent != continuation) {
-          logMessage("[error] error: wrong indentation in script:");
-          logLine("[blue] ", nextText);
-          if (previousContinuation) {
-            logMessage("[error] joined line MUST have same indent as:");
-            logLine("[blue] ", previousContinuation);
-          } else {
-            logMessage("[error] joined line MUST have same indent as previous line.");
-          }
-          indentationHint();
-          stopped = true;
-          break;
-        }
-        continuation = nextIndent;
-        if (traceMode) logMessage("cind %ld nind %ld, join", static_cast<long>(indent), static_cast<long>(nextIndent));
-        // The line end and the continuation's indentation become one blank.
-        *end = ' ';
-        size_t restLength = std::strlen(nextText);
-        std::memmove(end + 1, nextText, restLength + 1);
-        previousContinuation = end + 1;
-        end = end + 1 + std::strcspn(end + 1, "\r\n");
-        continue;
-      }
-      if (nextIndent < indent) {
-        logMessage("[error] error: wrong indentation in script:");
-        logLine("[blue] ", nextText);
-        logMessage("[error] MUST have same indent as previous statement:");
-        logLine("[blue] ", statement);
-        indentationHint();
-        stopped = true;
-        break;
-      }
-      if (traceMode) logMessage("cind %ld nind %ld, stop", static_cast<long>(indent), static_cast<long>(nextIndent));
-      break;
-    }
-    if (stopped) {
+    char* end = nullptr;
+    if (!joinContinuations(statement, indent, tab, &end)) {
       status = 9;
       break;
     }
@@ -420,20 +456,9 @@ int runStatements(View* view, const char* code, bool* otherSelectorOut, bool* de
     *end = 0;
     if (std::strchr(statement, '\r')) logMessage("CR in command near \"%.50s\"", statement);
     if (std::strchr(statement, '\n')) logMessage("LF in command near \"%.50s\"", statement);
-    if (*statement) {
-      if (traceMode) {
-        std::string box = "\"" + std::string(statement) + "\"";
-        messageBox(view->hwnd, box.c_str(), "exec script block", MB_OK);
-      }
-      Statement run(view, statement);
-      Outcome outcome = run.run();
-      if (run.otherSelector()) otherSelector = true;
-      if (run.delayed()) delayed = true;
-      if (outcome != Outcome::kDone) {
-        reportStop(view, outcome, statement, run.extraError());
-        status = 9;
-        break;
-      }
+    if (*statement && !runStatement(view, statement, &otherSelector, &delayed)) {
+      status = 9;
+      break;
     }
     p = after;
   }

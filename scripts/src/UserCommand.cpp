@@ -133,6 +133,42 @@ public:
   bool internalError() const { return internal_; }
 
 private:
+  // One lookup: the text at the position and where its results go.
+  struct VariableCall {
+    const char* at;
+    size_t* consumed;
+    bool* overflow;
+    int* stop;
+  };
+  // The value of one variable; `which` tells the variables sharing a step apart.
+  using VariableStep = int (Expansion::*)(VariableCall& call, int which);
+  struct VariableEntry {
+    const char* name;  // with its '$'; tried as a prefix in the table's order
+    VariableStep step;
+    int which;
+  };
+
+  // Runs the step of the first entry whose name is at the position; -1 when none is.
+  template <size_t n>
+  int runVariable(const VariableEntry (&entries)[n], VariableCall& call);
+  int value(VariableCall& call, const char* text);
+  int maskValue(VariableCall& call, int which);
+  int fileBase(VariableCall& call, int which);
+  int fileExtension(VariableCall& call, int which);
+  int fileName(VariableCall& call, int which);
+  int absoluteFile(VariableCall& call, int which);
+  int archiveFile(VariableCall& call, int which);
+  int webRoot(VariableCall& call, int which);
+  int lineNumber(VariableCall& call, int which);
+  int columnNumber(VariableCall& call, int which);
+  int viewRectangle(VariableCall& call, int which);
+  int filePath(VariableCall& call, int which);
+  int replaceText(VariableCall& call, int which);
+  int mouseVariable(VariableCall& call, int which);
+  int clipLine(VariableCall& call, int which);
+  int allParameters(VariableCall& call, int which);
+  int parameter(VariableCall& call);
+  int modifierKey(VariableCall& call, int which);
   int mouseText(bool wholeLine, bool* overflow);
 
   View* view_;
@@ -171,174 +207,251 @@ int Expansion::mouseText(bool wholeLine, bool* overflow) {
   return 0;
 }
 
-int Expansion::variable(const char* at, size_t* consumed, bool* overflow, int* stop) {
-  auto is = [&](const char* name) {
-    size_t n = std::strlen(name);
-    if (std::strncmp(at, name, n) != 0) return false;
-    *consumed = n;
-    return true;
-  };
-  auto value = [&](const char* text) {
-    if (!put(text)) *overflow = true;
-    return 0;
-  };
-  static char name[kPathChars + 10];
-  static char directory[kPathChars + 10];
-  static char work[2 * kPathChars + 20];
+// The current file name of the lookup, and room for building values from it.
+char currentName[kPathChars + 10];
+char directory[kPathChars + 10];
+char work[2 * kPathChars + 20];
 
-  if (is("$$")) return value("$");
-  if (is("$findmask")) return value(view_->state.findQuery.maskText);
-  if (is("$pathmask")) return value(view_->state.pathMask);
-  if (!currentFile(view_, name, sizeof name)) {
+template <size_t n>
+int Expansion::runVariable(const VariableEntry (&entries)[n], VariableCall& call) {
+  for (const VariableEntry& entry : entries) {
+    size_t length = std::strlen(entry.name);
+    if (std::strncmp(call.at, entry.name, length) != 0) continue;
+    *call.consumed = length;
+    return (this->*entry.step)(call, entry.which);
+  }
+  return -1;
+}
+
+// Appends a value; an overflow is noted.
+int Expansion::value(VariableCall& call, const char* text) {
+  if (!put(text)) *call.overflow = true;
+  return 0;
+}
+
+// $$, $findmask and $pathmask.
+int Expansion::maskValue(VariableCall& call, int which) {
+  return value(call, which == 0 ? "$" : which == 1 ? view_->state.findQuery.maskText
+                                                   : view_->state.pathMask);
+}
+
+// $fnbase: the file's relative name without its extension.
+int Expansion::fileBase(VariableCall& call, int) {
+  const char* relative = relativeName(currentName);
+  const char* dot = std::strrchr(relative, '.');
+  if (!dot || dot == relative) return value(call, relative);
+  if (!put(relative, static_cast<size_t>(dot - relative))) *call.overflow = true;
+  return 0;
+}
+
+// $fnext: the file's extension.
+int Expansion::fileExtension(VariableCall& call, int) {
+  const char* dot = std::strrchr(relativeName(currentName), '.');
+  return value(call, dot ? dot + 1 : "");
+}
+
+// $relfile (0) and $curfile (1): the file's relative or full name.
+int Expansion::fileName(VariableCall& call, int which) {
+  return value(call, which == 0 ? relativeName(currentName) : currentName);
+}
+
+// $absfile: the file's name made absolute with the working directory.
+int Expansion::absoluteFile(VariableCall& call, int) {
+  if (isAbsolutePath(currentName)) return value(call, currentName);
+  workingDirectory(directory, sizeof directory);
+  std::snprintf(work, sizeof work, "%s%s", directory, currentName);
+  return value(call, work);
+}
+
+// $curextfile (0) and $absextfile (1): the file's name up to an archive member.
+int Expansion::archiveFile(VariableCall& call, int which) {
+  bool absExt = which == 1;
+  copyString(work, currentName, sizeof work);
+  bool cut = false;
+  if (char* member = std::strstr(work, "\\\\")) {
+    *member = 0;
+    cut = true;
+  }
+  if (absExt && !isAbsolutePath(work)) {
+    workingDirectory(directory, sizeof directory);
+    std::snprintf(currentName, sizeof currentName, "%s%s", directory, work);
+    copyString(work, currentName, sizeof work);
+  }
+  value(call, work);
+  if (cut) logMessage("[blue] open %s", out_);
+  return 0;
+}
+
+// $webroot: scheme and host of an http file.
+int Expansion::webRoot(VariableCall& call, int) {
+  const char* name = currentName;
+  const char* scheme = strBegins(name, "http://") ? name + 7
+                       : strBegins(name, "https://") ? name + 8 : nullptr;
+  if (!scheme) {
+    view_->msg("view an http file first.", true, false);
+    *call.stop = 1;
+    return 1;
+  }
+  const char* slash = std::strchr(scheme, '/');
+  size_t length = slash ? static_cast<size_t>(slash - name) : std::strlen(name);
+  if (!put(name, length)) *call.overflow = true;
+  return 0;
+}
+
+// $linenum: the current line; while the view edits, the editor's cursor row (the text's
+// first line is row 2).
+int Expansion::lineNumber(VariableCall& call, int) {
+  char number[40];
+  int64_t currentLine = view_->state.spotline ? view_->state.spotline : view_->state.topline;
+  const TextEditor* editor = view_->editSession.editor;
+  int64_t line = currentLine - 1;
+  if (editor) line = editor->cursorRow() - 1 < 1 ? 1 : editor->cursorRow() - 1;
+  std::snprintf(number, sizeof number, "%lld", static_cast<long long>(line));
+  return value(call, number);
+}
+
+// $colnum (1) and $colraw (0): the selection's column; while the view edits, the editor's
+// cursor column on the screen or in the text.
+int Expansion::columnNumber(VariableCall& call, int which) {
+  char number[40];
+  const TextEditor* editor = view_->editSession.editor;
+  bool colnum = which == 1;
+  int32_t column = view_->selection.startColumn < 0 ? 0 : view_->selection.startColumn;
+  if (editor && colnum)
+    column = editor->screenColumn(true, false) + view_->state.horizontalOffset + 1;
+  else if (editor)
+    column = editor->cursorColumn();
+  std::snprintf(number, sizeof number, "%d", static_cast<int>(column));
+  return value(call, number);
+}
+
+// $viewdeskx (0), $viewdesky (1), $viewwidth (2), $viewheight (3): the view's window.
+int Expansion::viewRectangle(VariableCall& call, int which) {
+  char number[40];
+  RECT rect = {view_->x, view_->y, view_->x + view_->width, view_->y + view_->height};
+  if (view_->windowHandle()) GetWindowRect(view_->windowHandle(), &rect);
+  long v = which == 0 ? rect.left : which == 1 ? rect.top : which == 2 ? rect.right - rect.left
+                                                                      : rect.bottom - rect.top;
+  std::snprintf(number, sizeof number, "%ld", v);
+  return value(call, number);
+}
+
+// $curpath (0) and $abspath (1): the file's folder.
+int Expansion::filePath(VariableCall& call, int which) {
+  bool absPath = which == 1;
+  bool separator = false;
+  if (absPath && !isAbsolutePath(currentName)) {
+    workingDirectory(directory, sizeof directory);
+    std::snprintf(work, sizeof work, "%s%s", directory, currentName);
+    pathPart(work, currentName, sizeof currentName, &separator);
+  } else {
+    copyString(work, currentName, sizeof work);
+    pathPart(work, currentName, sizeof currentName, &separator);
+  }
+  return value(call, currentName);
+}
+
+// $repsrc (0) and $repdst (1): the texts of the editor's find-and-replace record.
+int Expansion::replaceText(VariableCall& call, int which) {
+  if (which == 0) {
+    if (findReplace.hasSearch()) return value(call, findReplace.searchText);
+    view_->showCommandNote("no replace source is set");
+  } else {
+    if (findReplace.hasReplace()) return value(call, findReplace.replaceText);
+    view_->showCommandNote("no replace destination is set");
+  }
+  *call.stop = 5;
+  return 5;
+}
+
+// $mouseword (0) and $mouseline (1): the word or line under the mouse.
+int Expansion::mouseVariable(VariableCall& call, int which) {
+  int result = mouseText(which == 1, call.overflow);
+  if (result != 0) *call.stop = result;
+  return result;
+}
+
+// $clipline: the clipboard's first line.
+int Expansion::clipLine(VariableCall& call, int) {
+  clipboardLine(work, sizeof work);
+  return value(call, work);
+}
+
+// $all: all script parameters.
+int Expansion::allParameters(VariableCall& call, int) {
+  return value(call, view_->scriptSession.scriptParamText);
+}
+
+// $1 .. $10: one script parameter; empty when it was not given.
+int Expansion::parameter(VariableCall& call) {
+  const char* at = call.at;
+  size_t n = 1;
+  long index = 0;
+  while (std::isdigit(static_cast<unsigned char>(at[n])) && n < 12)
+    index = index * 10 + (at[n++] - '0');
+  *call.consumed = n;
+  if (index > 10) {
+    logError(2, "invalid script parameter $%ld", index);
+    *call.stop = 9;
+    return 9;
+  }
+  if (index < 1 || index > view_->scriptSession.scriptParamCount) return 0;
+  return value(call, view_->scriptSession.scriptParams[index - 1]);
+}
+
+// $shift (0), $ctrl (1), $alt (2): 1 while the key is held, else 0.
+int Expansion::modifierKey(VariableCall& call, int which) {
+  bool held = which == 0 ? shiftHeld : which == 1 ? (ctrlHeld && !altHeld) : altHeld;
+  return value(call, held ? "1" : "0");
+}
+
+int Expansion::variable(const char* at, size_t* consumed, bool* overflow, int* stop) {
+  VariableCall call{at, consumed, overflow, stop};
+  static const VariableEntry kMaskVariables[] = {
+      {"$$", &Expansion::maskValue, 0},
+      {"$findmask", &Expansion::maskValue, 1},
+      {"$pathmask", &Expansion::maskValue, 2},
+  };
+  static const VariableEntry kFileVariables[] = {
+      {"$relfile", &Expansion::fileName, 0},        {"$fnbase", &Expansion::fileBase, 0},
+      {"$fnext", &Expansion::fileExtension, 0},     {"$curfile", &Expansion::fileName, 1},
+      {"$absfile", &Expansion::absoluteFile, 0},    {"$curextfile", &Expansion::archiveFile, 0},
+      {"$absextfile", &Expansion::archiveFile, 1},  {"$webroot", &Expansion::webRoot, 0},
+      {"$linenum", &Expansion::lineNumber, 0},      {"$colnum", &Expansion::columnNumber, 1},
+      {"$colraw", &Expansion::columnNumber, 0},     {"$viewdeskx", &Expansion::viewRectangle, 0},
+      {"$viewdesky", &Expansion::viewRectangle, 1}, {"$viewwidth", &Expansion::viewRectangle, 2},
+      {"$viewheight", &Expansion::viewRectangle, 3}, {"$curpath", &Expansion::filePath, 0},
+      {"$abspath", &Expansion::filePath, 1},        {"$repsrc", &Expansion::replaceText, 0},
+      {"$repdst", &Expansion::replaceText, 1},      {"$mouseword", &Expansion::mouseVariable, 0},
+      {"$mouseline", &Expansion::mouseVariable, 1}, {"$clipline", &Expansion::clipLine, 0},
+      {"$all", &Expansion::allParameters, 0},
+  };
+  static const VariableEntry kKeyVariables[] = {
+      {"$shift", &Expansion::modifierKey, 0},
+      {"$ctrl", &Expansion::modifierKey, 1},
+      {"$alt", &Expansion::modifierKey, 2},
+  };
+
+  int result = runVariable(kMaskVariables, call);
+  if (result >= 0) return result;
+  if (!currentFile(view_, currentName, sizeof currentName)) {
     static const char* const kNameVariables[] = {
         "$relfile", "$fnbase", "$fnext", "$curfile", "$absfile", "$curextfile",
         "$absextfile", "$webroot", "$curpath", "$abspath"};
     for (const char* v : kNameVariables) {
-      if (is(v)) {
-        internal_ = true;
-        *stop = 9;
-        return 9;
-      }
-    }
-  }
-  const char* relative = relativeName(name);
-  if (is("$relfile")) return value(relative);
-  if (is("$fnbase")) {
-    const char* dot = std::strrchr(relative, '.');
-    if (!dot || dot == relative) return value(relative);
-    if (!put(relative, static_cast<size_t>(dot - relative))) *overflow = true;
-    return 0;
-  }
-  if (is("$fnext")) {
-    const char* dot = std::strrchr(relative, '.');
-    return value(dot ? dot + 1 : "");
-  }
-  if (is("$curfile")) return value(name);
-  if (is("$absfile")) {
-    if (isAbsolutePath(name)) return value(name);
-    workingDirectory(directory, sizeof directory);
-    std::snprintf(work, sizeof work, "%s%s", directory, name);
-    return value(work);
-  }
-  bool ext = is("$curextfile");
-  bool absExt = !ext && is("$absextfile");
-  if (ext || absExt) {
-    copyString(work, name, sizeof work);
-    bool cut = false;
-    if (char* member = std::strstr(work, "\\\\")) {
-      *member = 0;
-      cut = true;
-    }
-    if (absExt && !isAbsolutePath(work)) {
-      workingDirectory(directory, sizeof directory);
-      std::snprintf(name, sizeof name, "%s%s", directory, work);
-      copyString(work, name, sizeof work);
-    }
-    value(work);
-    if (cut) logMessage("[blue] open %s", out_);
-    return 0;
-  }
-  if (is("$webroot")) {
-    const char* scheme = strBegins(name, "http://") ? name + 7
-                         : strBegins(name, "https://") ? name + 8 : nullptr;
-    if (!scheme) {
-      view_->msg("view an http file first.", true, false);
-      *stop = 1;
-      return 1;
-    }
-    const char* slash = std::strchr(scheme, '/');
-    size_t length = slash ? static_cast<size_t>(slash - name) : std::strlen(name);
-    if (!put(name, length)) *overflow = true;
-    return 0;
-  }
-  char number[40];
-  int64_t currentLine = view_->state.spotline ? view_->state.spotline : view_->state.topline;
-  // While the view edits, the editor's cursor: its row (the text's first line is row 2) and
-  // its column on the screen and in the text.
-  const TextEditor* editor = view_->editSession.editor;
-  if (is("$linenum")) {
-    int64_t line = currentLine - 1;
-    if (editor) line = editor->cursorRow() - 1 < 1 ? 1 : editor->cursorRow() - 1;
-    std::snprintf(number, sizeof number, "%lld", static_cast<long long>(line));
-    return value(number);
-  }
-  bool colnum = is("$colnum");
-  if (colnum || is("$colraw")) {
-    int32_t column = view_->selection.startColumn < 0 ? 0 : view_->selection.startColumn;
-    if (editor && colnum)
-      column = editor->screenColumn(true, false) + view_->state.horizontalOffset + 1;
-    else if (editor)
-      column = editor->cursorColumn();
-    std::snprintf(number, sizeof number, "%d", static_cast<int>(column));
-    return value(number);
-  }
-  bool dx = is("$viewdeskx"), dy = !dx && is("$viewdesky"), dw = !dx && !dy && is("$viewwidth"),
-       dh = !dx && !dy && !dw && is("$viewheight");
-  if (dx || dy || dw || dh) {
-    RECT rect = {view_->x, view_->y, view_->x + view_->width, view_->y + view_->height};
-    if (view_->windowHandle()) GetWindowRect(view_->windowHandle(), &rect);
-    long v = dx ? rect.left : dy ? rect.top : dw ? rect.right - rect.left : rect.bottom - rect.top;
-    std::snprintf(number, sizeof number, "%ld", v);
-    return value(number);
-  }
-  bool curPath = is("$curpath");
-  bool absPath = !curPath && is("$abspath");
-  if (curPath || absPath) {
-    bool separator = false;
-    if (absPath && !isAbsolutePath(name)) {
-      workingDirectory(directory, sizeof directory);
-      std::snprintf(work, sizeof work, "%s%s", directory, name);
-      pathPart(work, name, sizeof name, &separator);
-    } else {
-      copyString(work, name, sizeof work);
-      pathPart(work, name, sizeof name, &separator);
-    }
-    return value(name);
-  }
-  // The texts of the editor's find-and-replace record.
-  if (is("$repsrc")) {
-    if (findReplace.hasSearch()) return value(findReplace.searchText);
-    view_->showCommandNote("no replace source is set");
-    *stop = 5;
-    return 5;
-  }
-  if (is("$repdst")) {
-    if (findReplace.hasReplace()) return value(findReplace.replaceText);
-    view_->showCommandNote("no replace destination is set");
-    *stop = 5;
-    return 5;
-  }
-  bool word = is("$mouseword");
-  bool line = !word && is("$mouseline");
-  if (word || line) {
-    int result = mouseText(line, overflow);
-    if (result != 0) *stop = result;
-    return result;
-  }
-  if (is("$clipline")) {
-    clipboardLine(work, sizeof work);
-    return value(work);
-  }
-  if (is("$all")) return value(view_->scriptSession.scriptParamText);
-  if (at[0] == '$' && std::isdigit(static_cast<unsigned char>(at[1]))) {
-    size_t n = 1;
-    long index = 0;
-    while (std::isdigit(static_cast<unsigned char>(at[n])) && n < 12) index = index * 10 + (at[n++] - '0');
-    *consumed = n;
-    if (index > 10) {
-      logError(2, "invalid script parameter $%ld", index);
+      size_t n = std::strlen(v);
+      if (std::strncmp(at, v, n) != 0) continue;
+      *consumed = n;
+      internal_ = true;
       *stop = 9;
       return 9;
     }
-    if (index < 1 || index > view_->scriptSession.scriptParamCount) return 0;
-    return value(view_->scriptSession.scriptParams[index - 1]);
   }
-  bool shift = is("$shift"), ctrl = !shift && is("$ctrl"), alt = !shift && !ctrl && is("$alt");
-  if (shift || ctrl || alt) {
-    bool held = shift ? shiftHeld : ctrl ? (ctrlHeld && !altHeld) : altHeld;
-    return value(held ? "1" : "0");
-  }
-  return 1;
+  result = runVariable(kFileVariables, call);
+  if (result >= 0) return result;
+  if (at[0] == '$' && std::isdigit(static_cast<unsigned char>(at[1]))) return parameter(call);
+  result = runVariable(kKeyVariables, call);
+  return result >= 0 ? result : 1;
 }
 
 // The target view of a selector: 0 own, 1 right neighbour or first, 2 left neighbour or last,

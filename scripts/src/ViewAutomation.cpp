@@ -77,24 +77,6 @@ bool View::runCommandLine(const char* commandLine, int* exitCode, bool wait, boo
   return true;
 }
 
-bool View::openInNotepad(const char* path) {
-  if (!path || !path[0]) return false;
-  // The name is passed as one quoted argument: a quote inside it would end that argument.
-  if (std::strchr(path, '"')) {
-    logError(2, "cannot open a file name holding a double quote: %s", path);
-    return false;
-  }
-  char application[MAX_PATH + 20];
-  UINT length = GetSystemDirectoryA(application, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return false;
-  std::strcat(application, "\\notepad.exe");
-  // The program's full path comes first, quoted: nothing is looked up through the PATH.
-  std::string commandLine = std::string("\"") + application + "\" \"" + path + "\"";
-  if (runCommandLine(commandLine.c_str(), nullptr, false, true)) return true;
-  logError(2, "cannot start %s", application);
-  return false;
-}
-
 void View::scrollToEnd(bool redraw) {
   int64_t end = lineCount(2) + bottomRows;
   if (rows < end) state.topline = static_cast<int32_t>(clampLine(end - rows));

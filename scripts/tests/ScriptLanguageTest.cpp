@@ -430,13 +430,13 @@ TEST_F(ScriptFixture, ExternalProgramsNeverGoThroughAShell) {
   ASSERT_GT(GetSystemDirectoryA(system, MAX_PATH), 0u);
   std::string notepad = std::string(system) + "\\notepad.exe";
 
-  EXPECT_TRUE(view->openInNotepad("C:\\my docs\\kavrin-config.txt"));
+  EXPECT_TRUE(openInNotepad(view.get(), "C:\\my docs\\kavrin-config.txt"));
   // The full path of the program leads the command line: no search through the PATH.
   EXPECT_EQ(startRecord.application, "<none>");
   EXPECT_EQ(startRecord.commandLine, "\"" + notepad + "\" \"C:\\my docs\\kavrin-config.txt\"");
   EXPECT_FALSE(startRecord.minimized);
 
-  EXPECT_FALSE(view->openInNotepad("C:\\x\" & del y"));
+  EXPECT_FALSE(openInNotepad(view.get(), "C:\\x\" & del y"));
   EXPECT_EQ(startRecord.calls, 1);
   EXPECT_TRUE(logHas("[error] cannot open a file name holding a double quote: C:\\x\" & del y"));
 

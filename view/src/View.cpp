@@ -15,6 +15,7 @@
 #include "bookmarks/HistoryRing.h"
 #include "base/Strings.h"
 #include "config/KNConfig.h"
+#include "controls/ChromeOverlays.h"
 #include "editor/TextEditor.h"
 #include "view/MasterFrame.h"
 #include "view/SearchTrigger.h"
@@ -56,7 +57,7 @@ View::View() {
   makeCaseFoldTable(foldTables[0]);
   makeCaseFoldTable(foldTables[1]);
   mouseSurf.bind(this);
-  createOverlays();
+  createOverlays(this);
   bookmarkDragViewIndex = -1;
   state.findQuery.caseSensitive = configSwitch(kCaseSearchId, state.findQuery.caseSensitive);
   accentSearch = configSwitch(kAccentSearchId, accentSearch);
@@ -80,7 +81,7 @@ View::~View() {
   editSession.editor = nullptr;
   editSession.pausedEditor = nullptr;
   destroyWindow();
-  freeOverlays();
+  freeOverlays(this);
   delete filter;
   delete localHighlights;
   freeHistoryRing(this);
@@ -93,7 +94,7 @@ View::~View() {
 }
 
 void View::destroyWindow() {
-  closeOverlays();
+  closeOverlays(this);
   if (!hwnd) return;
   SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
   DestroyWindow(hwnd);

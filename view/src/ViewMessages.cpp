@@ -13,6 +13,7 @@
 #include "config/KNConfig.h"
 #include "bookmarks/HistoryRing.h"
 #include "controls/Clipboard.h"
+#include "controls/HoverBar.h"
 #include "controls/SwitchPanel.h"
 #include "editor/TextEditor.h"
 #include "view/BusyScope.h"
@@ -111,7 +112,7 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
   }
 
   HandlerScope handler(this);
-  if (editSession.editor && !hoverBarOpen()) {
+  if (editSession.editor && !hoverBarOpen(this)) {
     int flags = 0;
     switch (message) {
       case WM_MOUSEMOVE: {
@@ -367,7 +368,7 @@ LRESULT View::onMouseWheel(HWND window, WPARAM wParam, LPARAM lParam) {
   if (selection.startLine >= 0 || press.scrollbarDrag || state.hitCount == 0) jump = false;
   int delta = GET_WHEEL_DELTA_WPARAM(wParam);
   wheelUnits += delta;
-  if (hoverBarOpen()) {
+  if (hoverBarOpen(this)) {
     resetSelection(0);
     closeHoverBar(0, false);
     refresh(0);

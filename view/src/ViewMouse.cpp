@@ -16,6 +16,7 @@
 #include "config/KNConfig.h"
 #include "controls/Clipboard.h"
 #include "controls/Balloon.h"
+#include "controls/ChromeOverlays.h"
 #include "controls/HoverBar.h"
 #include "controls/LoadMenu.h"
 #include "controls/SwitchPanel.h"
@@ -736,7 +737,7 @@ LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
     return 1;
   }
   // The load menu and the switch panel close when the pointer leaves them.
-  if (closeChromeOverlaysIfLeft(x, y)) return 1;
+  if (closeChromeOverlaysIfLeft(this, x, y)) return 1;
 
   if (selection.startLine >= 0 && (leftButtonHeld || rightButtonHeld || middleButtonHeld)) {
     bool surfInstead = leftButtonHeld && !rightButtonHeld && !middleButtonHeld &&

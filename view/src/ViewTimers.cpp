@@ -5,6 +5,7 @@
 #include "base/Clock.h"
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
+#include "bookmarks/BookmarkBar.h"
 #include "bookmarks/ControlScripts.h"
 #include "controls/Balloon.h"
 #include "controls/HoverBar.h"
@@ -79,7 +80,7 @@ void View::onTimer(UINT_PTR id) {
           if (chrome.balloon) chrome.balloon->clear();
         }
       }
-      if (hoverBarOpen() && mouseX != 0 && mouseY != 0)
+      if (hoverBarOpen(this) && mouseX != 0 && mouseY != 0)
         chrome.hoverBar->onMouseMove(mouseX, mouseY);
       // A message whose time is over leaves the status line now, not at the next key. The
       // first composition at or after the expiry still shows it (a search that ends then shows
@@ -107,7 +108,7 @@ void View::onTimer(UINT_PTR id) {
         configCheckPending = false;
       break;
     case kBookmarkPressTimer:
-      onBookmarkPressTimer();
+      onBookmarkPressTimer(this);
       break;
     case kOnTimeTimer:
       applyOnTimeStatements();
@@ -175,11 +176,11 @@ void View::armFadeTimer() {
   if (busyKind != 0 || !hwnd) return;
   // (Painting keeps no animation of its own that would need the timer.)
   // An action button that shows its "ran" sprite goes back to the plain one by itself.
-  if (logFreshness(now) >= 100 && !mouseCheck && !editSession.editor && !hoverBarOpen() &&
+  if (logFreshness(now) >= 100 && !mouseCheck && !editSession.editor && !hoverBarOpen(this) &&
       messageExpiry == 0 && !expiredMessageShown && !controlRanRecently(-1))
     return;
   fadeStamp = now;
-  armTimer(kUpkeepTimer, editSession.editor || hoverBarOpen() ? kBlinkPeriodMs : kFadePeriodMs);
+  armTimer(kUpkeepTimer, editSession.editor || hoverBarOpen(this) ? kBlinkPeriodMs : kFadePeriodMs);
 }
 
 void View::endTyping(bool quiet) {

@@ -12,6 +12,7 @@
 #include "SearchTestSupport.h"
 #include "base/StringTable.h"
 #include "base/Strings.h"
+#include "controls/ChromeOverlays.h"
 #include "controls/Clipboard.h"
 #include "controls/HoverBar.h"
 #include "view/InputState.h"
@@ -361,7 +362,7 @@ TEST_F(Clicks, AClickOnAWordOpensTheWordBar) {
     SCOPED_TRACE(c.name);
     KNConfig::setInt(ConfId::kAssist, c.assist);
     View& v = fresh();
-    v.createOverlays();
+    createOverlays(&v);
     if (c.atRightEdge) v.clientWidth = v.textLeft + c.column * v.charWidth + 20;
     v.state.topline = 10;
     v.recompose(0);

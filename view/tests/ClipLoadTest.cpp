@@ -12,6 +12,7 @@
 #include "base/MessageLog.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
+#include "controls/ChromeOverlays.h"
 #include "controls/ClipUrlMenu.h"
 #include "controls/Clipboard.h"
 #include "textstore/TextStore.h"
@@ -202,7 +203,7 @@ TEST_F(ClipLoadTest, ClipboardListOfNamesIsLoadedAsFiles) {
 
 // A clipboard of file names or URLs makes the first view offer to load them.
 TEST_F(ClipLoadTest, NamesOnTheClipboardAreOffered) {
-  view(0).createOverlays();
+  createOverlays(&view(0));
   config.clip.fileNameMonitoring = 1;
   struct Case {
     const char* text;
@@ -223,7 +224,7 @@ TEST_F(ClipLoadTest, NamesOnTheClipboardAreOffered) {
   view(0).onClipboardChange();
   EXPECT_STREQ(view(0).chrome.clipUrlMenu->texts[0], "open 3 clip URLs");
   EXPECT_STREQ(view(0).chrome.clipUrlMenu->texts[1], "append 3 clip URLs");
-  view(0).freeOverlays();
+  freeOverlays(&view(0));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "config/StartMode.h"  // stripBookmarkExtension
 
 class View;
+struct ViewState;
 
 // Bit k - 1 set when the file of set k exists.
 extern uint32_t bookmarkSetsFound;
@@ -20,3 +21,9 @@ uint32_t shownSetsMask();
 std::string bookmarkSetFileName(const char* base, int32_t setNumber);
 // Finds which set files 1..9 exist ("found %ld bookmark sets") and returns their number.
 int scanBookmarkSets(View* view);
+// Replaces the view's table with the bookmarks of a file's bytes (loadBookmarkSet without the
+// file).
+int loadBookmarkBytes(View* view, const uint8_t* data, size_t size, const ViewState* defaults,
+                      int* lostCount, const char* prefixText);
+// The file bytes of the listed bookmarks, as saveBookmarkSet writes them.
+void encodeBookmarkSet(View* view, std::string& out);

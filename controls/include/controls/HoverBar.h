@@ -56,3 +56,6 @@ extern const char* const skinIconTooltips[kSkinIconCount];
 // Openings that showed a tip so far; each tip is shown at most three times a run.
 extern int32_t hoverBarJumpTipCount;
 extern int32_t hoverBarNoResultTipCount;
+
+// The view's hover bar is open (mode not 0); false while the view has none.
+bool hoverBarOpen(const View* view);

@@ -282,8 +282,6 @@ public:
 
   // Closes the hover bar (onlyMode3: only a location bar) and repaints.
   void closeHoverBar(int traceNumber, bool onlyMode3);
-  // The view's hover bar is open (mode not 0).
-  bool hoverBarOpen() const;
 
   // Search masks and the line matcher (view/src/ViewQueries.cpp over the search engine).
   // Rebuilds both fold tables and both queries from the masks; trace logs the parsed terms.
@@ -391,8 +389,6 @@ public:
   // Hover help and dropped files (controls library). The hover help of what lies under the
   // mouse at x, y (timer 3 and the hover bar): true when it showed something.
   bool pickHoverHelp(int32_t x, int32_t y);
-  // Ctrl and a click on the network-text button: a time marker line behind the network text.
-  void addNetTextMarker();
   // The point lies on the placed button (left <= x < right, top <= y < bottom). Unless probing,
   // a hit makes the button's hover help count as expired and clears the held mouse buttons.
   bool buttonHit(ButtonRect& button, int32_t x, int32_t y, bool probe);
@@ -424,17 +420,8 @@ public:
   void clipboardSummary();
   // A scope button with exactly this path exists; then "button %.20s already has this path".
   bool scopeButtonExists(const char* path);
-  // A mouse move over the view: the load menu and the switch panel close when the mouse left
-  // them (repaint), the hover bar follows the mouse.
-  bool closeChromeOverlaysIfLeft(int32_t x, int32_t y);  // true: a popup was open, the move ends
   // Performs a hover bar button (click code) of the bar with the bar code.
   void onHoverBarClick(int clickCode, int barCode);
-  // Creates the view's popup menus, switch panel, hover bar and balloon (creation); frees them.
-  void createOverlays();
-  void freeOverlays();
-  // Hides the popup menus, closes the switch panel and the hover bar and clears the balloon,
-  // without repainting (the window goes away).
-  void closeOverlays();
   // Loads every non-empty line of the clipboard text as a path (loadPath with the append flag):
   // its result; 1 busy; 2 the edits could not be committed; 0 the clipboard cannot be read.
   int loadClipboardFileList(bool append);
@@ -463,9 +450,6 @@ public:
   // Reads the configuration file again when it changed: 1 reloaded; 0 nothing to do; 9 the
   // reload was refused. fileExists, when given, tells whether the file is there.
   int reloadConfigIfChanged(bool* fileExists, bool force);
-  // What a configuration read while the program runs feeds beyond its items: the block-context
-  // matchers are compiled and the scan of the timed statements starts again.
-  void applyReadConfig();
   // The clipboard automation's handling of one clipboard change (view/src/ClipWatcher.cpp).
   void onClipboardChange();
 
@@ -539,11 +523,6 @@ public:
   // read; 5 no file; 9 failure; 1 when the last bookmark could not be relocated.
   int loadBookmarkSet(int32_t setNumber, const ViewState* defaults, int* lostCount,
                       const char* prefixText);
-  // Replaces the table with the bookmarks of a file's bytes (loadBookmarkSet without the file).
-  int loadBookmarkBytes(const uint8_t* data, size_t size, const ViewState* defaults,
-                        int* lostCount, const char* prefixText);
-  // The file bytes of the listed bookmarks, as saveBookmarkSet writes them.
-  void encodeBookmarkSet(std::string& out);
   // One bookmark section without its "bme0": the entry's records, with the name of its text
   // (nameSkip characters left out) and its line in that text. An empty line text of a place
   // is filled from its spot line first, in the table too.
@@ -597,8 +576,6 @@ public:
   int bookmarkNameSkip();
   // The list as text: export to the clipboard, import from a text.
   int exportBookmarks();
-  // The list text export puts on the clipboard.
-  void bookmarkListText(std::string& out);
   int importBookmarks(const char* text);
   int parseBookmarkLine(const char* line, ViewState* entry);
   // A debugging dump of the table as a new text "knbm.N.txt" (no command calls it): 0; 9 when
@@ -613,8 +590,6 @@ public:
   void startBarDrag(int32_t x, int32_t y);
   void dragOverBar(int32_t x, int32_t y);
   void cancelBarDrag();
-  // Timer 6: the drag of the pressed row starts when the left button still holds it.
-  void onBookmarkPressTimer();
   bool dragTargetView(int32_t startX, int32_t x);
 
   // Scripts and automation (scripts library).
@@ -664,9 +639,6 @@ public:
   // Positions the view on the first clipboard text (offset -1: its top, or with bottom its end;
   // else that line of it at the focus row): 0; 5 without a clipboard text.
   int jumpToClipText(bool bottom, int64_t offset);
-  // Opens the file in the system folder's Notepad, the path as one quoted argument; a path
-  // holding a double quote is refused (logged). True when Notepad started.
-  bool openInNotepad(const char* path);
   char commandOutput[4196] = {};   // the expanded text of the last user command
   char onTimeValue[191] = {};      // value picked by the last timed-statement scan
   uint8_t scriptDialogFlag = 0;    // the view's script dialog switch
