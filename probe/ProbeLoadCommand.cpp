@@ -55,10 +55,11 @@ size_t peakWorkingSet() {
   return GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters) ? counters.PeakWorkingSetSize : 0;
 }
 
-// The counts of the walk's figures, the ones its progress row shows.
+// The walk's progress row as its last figures give it.
 void printWalkFigures(void*, const LoadFigures& figures) {
-  std::printf("progress: files=%lu lines=%lu mb=%lu\n", static_cast<unsigned long>(figures.files),
-              static_cast<unsigned long>(figures.lines), static_cast<unsigned long>(figures.megabytes));
+  char row[kProgressRowChars + 1];
+  walkCountsText(figures, row, sizeof row);
+  std::printf("progress: %s\n", row);
 }
 
 int usage() {

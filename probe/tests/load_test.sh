@@ -36,7 +36,7 @@ d1\\c.log
 d1\\sub\\b.txt" "$(names <<<"$out" | sort)"
 expect "store header" "blocks=4 lines=16" "$(grep '^blocks=' <<<"$out")"
 expect "tab size guessed" "tabsize: 4" "$(grep '^tabsize:' <<<"$out")"
-expect "progress figures" "1" "$(grep -c '^progress: files=[0-9]* lines=[0-9]* mb=[0-9]*$' <<<"$out")"
+expect "progress row" "1" "$(grep -c '^progress: *loading [0-9]* files' <<<"$out")"
 
 # Fast load reads every file whole into a text of its own, which begins with an empty line.
 out=$(probe load --fastload d1)

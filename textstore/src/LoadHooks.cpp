@@ -944,6 +944,24 @@ void setWalkFiguresWanted(bool wanted) {
   walkProgress.wanted = wanted;
 }
 
+void walkCountsText(const LoadFigures& figures, char* out, int size) {
+  if (size <= 0) return;
+  if (figures.lines > 0) {
+    int n = std::snprintf(out, static_cast<size_t>(size), "          loading %lu files, %lu lines, %lu mb.",
+                          static_cast<unsigned long>(figures.files),
+                          static_cast<unsigned long>(figures.lines),
+                          static_cast<unsigned long>(figures.megabytes));
+    if (figures.skipped > 0 && n > 0 && n < size) {
+      std::snprintf(out + n, static_cast<size_t>(size - n), "     %ld binary files skipped (%s).",
+                    static_cast<long>(figures.skipped), figures.skippedKinds);
+    }
+  } else {
+    std::snprintf(out, static_cast<size_t>(size), "          loading %lu files, %lu mb.",
+                  static_cast<unsigned long>(figures.files),
+                  static_cast<unsigned long>(figures.megabytes));
+  }
+}
+
 void takeWalkFigures(void (*put)(void* context, const LoadFigures& figures), void* context) {
   std::lock_guard<std::mutex> hold(progressLock);
   if (!walkProgress.fresh) return;

@@ -187,19 +187,7 @@ void showWalkFigures(View* view, const LoadFigures& figures) {
   int lineHeight = g.lineHeight > 0 ? g.lineHeight : 9;
   int o = g.viewHeight / 4 / lineHeight;
   char row[kProgressRowChars + 1];
-  if (figures.lines > 0) {
-    int n = std::snprintf(row, sizeof row, "          loading %lu files, %lu lines, %lu mb.",
-                          static_cast<unsigned long>(figures.files),
-                          static_cast<unsigned long>(figures.lines),
-                          static_cast<unsigned long>(figures.megabytes));
-    if (figures.skipped > 0 && n > 0 && n < static_cast<int>(sizeof row)) {
-      std::snprintf(row + n, sizeof row - static_cast<size_t>(n), "     %ld binary files skipped (%s).",
-                    static_cast<long>(figures.skipped), figures.skippedKinds);
-    }
-  } else {
-    std::snprintf(row, sizeof row, "          loading %lu files, %lu mb.",
-                  static_cast<unsigned long>(figures.files), static_cast<unsigned long>(figures.megabytes));
-  }
+  walkCountsText(figures, row, sizeof row);
   const char* period = std::strchr(row, '.');
   putWalkRow(view, o, row, '2', 120, 'g', period ? static_cast<int>(period - row) + 6 : 0, period ? 50 : 0);
 

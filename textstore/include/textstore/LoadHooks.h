@@ -287,6 +287,9 @@ void setWalkFiguresWanted(bool wanted);
 // Hands the walk's figures to put, under progressLock, when the hooks kept new ones since the
 // last call, and marks them taken (the steps' files and the new second are handed once).
 void takeWalkFigures(void (*put)(void* context, const LoadFigures& figures), void* context);
+// The walk's counts as its progress row says them: "loading %lu files, %lu lines, %lu mb." (no
+// lines yet: files and megabytes only) with the skipped binary files behind it, indented by 10.
+void walkCountsText(const LoadFigures& figures, char* out, int size);
 
 // The load-limit question posted by a worker: answered by the user-interface thread, which
 // calls this in its wait loop. True when a question was answered.
