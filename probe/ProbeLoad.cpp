@@ -63,14 +63,7 @@ int feedPlainText(LineReader& reader, std::string first, const char* name) {
   return rc;
 }
 
-void layoutProgress(void*) {
-  ProgressGeometry geometry;
-  geometry.viewHeight = 600;
-  geometry.lineHeight = 15;
-  geometry.charWidth = 0;
-  geometry.frameWidth = 800;
-  setProgressGeometry(&geometry);
-}
+void layoutProgress(void*) { setWalkFiguresWanted(true); }
 
 // The busy mark of a load, as the viewer sets it around one.
 class LoadBusy {

@@ -55,6 +55,13 @@ size_t peakWorkingSet() {
   return GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters) ? counters.PeakWorkingSetSize : 0;
 }
 
+// The walk's progress row as its last figures give it.
+void printWalkFigures(void*, const LoadFigures& figures) {
+  char row[kProgressRowChars + 1];
+  walkCountsText(figures, row, sizeof row);
+  std::printf("progress: %s\n", row);
+}
+
 int usage() {
   std::fprintf(stderr,
                "usage: kvprobe load [--maxload MB] [--answer yes|no] [--stop-after N] [--fastload] [--filemask MASK] [--dirmask MASK]\n"
@@ -114,7 +121,7 @@ int runLoad(int argc, char** argv) {
     KNConfig::setString(ConfId::kDirMask, dirMask);
   }
 
-  // The progress rows are laid out as for a view; nothing else of a view is needed.
+  // The walk keeps its progress figures as for a view; nothing else of a view is needed.
   LoadViewSink sink = probeLoadSink();
   int64_t topLine = 0;
   int32_t tabSize = initialTabSize();
@@ -143,11 +150,8 @@ int runLoad(int argc, char** argv) {
     std::printf("append: %d top=%ld\n", appended, static_cast<long>(topLine));
   }
   std::printf("tabsize: %d\n", static_cast<int>(tabSize));
-  // The progress rows the loads wrote last (composition has replaced them on the screen).
-  for (int row = 0; row < kProgressRows; ++row) {
-    const char* shown = lastProgressRowText(row);
-    if (std::strstr(shown, "loading ")) std::printf("progress: %s\n", shown);
-  }
+  // The walk's progress figures the loads kept last, as a view would take them.
+  takeWalkFigures(printWalkFigures, nullptr);
   printProbeLog(stdout);
   if (!stats) printProbeStore(false);
   return 0;

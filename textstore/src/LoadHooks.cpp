@@ -1,5 +1,5 @@
 // textstore/LoadHooks.cpp - the hooks of a load, its counters and summary, the load limit, the
-// load-show excerpt, the tab-width guesser and the buffered progress rows.
+// load-show excerpt, the tab-width guesser and the walk's progress figures kept for the view.
 #include "textstore/LoadHooks.h"
 
 #include <windows.h>
@@ -48,22 +48,14 @@ uint32_t loadedFileCount = 0;
 namespace {
 
 constexpr int kCutLine = 4096;    // a snap line is cut here
-constexpr int kRowText = kProgressRowChars;
 
-// The progress rows a hook wrote, waiting for the painter; guarded by progressLock.
-struct ProgressRows {
-  bool dirty[kProgressRows] = {};
-  char text[kProgressRows][kRowText + 1] = {};
-  char colors[kProgressRows][kRowText + 1] = {};
-  bool any = false;
-  // The geometry the rows are laid out for, set on the user-interface thread.
-  bool hasView = false;
-  int32_t viewHeight = 0;
-  int32_t lineHeight = 0;
-  int32_t charWidth = 0;
-  int32_t frameWidth = 0;
+// The walk's progress figures, waiting for the view; guarded by progressLock.
+struct WalkProgress {
+  bool wanted = false;  // a view takes them (set on the user-interface thread)
+  bool fresh = false;   // new since the view last took them
+  LoadFigures figures;
 };
-ProgressRows progressRows;
+WalkProgress walkProgress;
 
 // "loadshow", read on the user-interface thread when the counters are reset.
 bool loadShowOn = false;
@@ -75,29 +67,6 @@ bool questionPending = false;
 int questionAnswer = 0;
 char questionText[600] = {};
 std::atomic<DWORD> userInterfaceThread{0};
-
-// Row text and a colour row made of one code, with a second code over a range.
-void putRow(int row, const char* text, char code, int codeLength, char code2 = 0,
-            int from2 = 0, int length2 = 0) {
-  if (row < 0 || row >= kProgressRows) return;
-  copyString(progressRows.text[row], text, sizeof progressRows.text[row]);
-  char* colors = progressRows.colors[row];
-  if (codeLength > kRowText) codeLength = kRowText;
-  std::memset(colors, code, static_cast<size_t>(codeLength));
-  colors[codeLength] = 0;
-  if (code2) {
-    for (int i = from2; i < from2 + length2 && i < kRowText; ++i) {
-      if (i >= codeLength) {
-        std::memset(colors + codeLength, code, static_cast<size_t>(i - codeLength));
-        codeLength = i + 1;
-        colors[codeLength] = 0;
-      }
-      colors[i] = code2;
-    }
-  }
-  progressRows.dirty[row] = true;
-  progressRows.any = true;
-}
 
 bool onUserInterfaceThread() {
   DWORD ui = userInterfaceThread.load();
@@ -115,92 +84,46 @@ void speedLogText(char* out, int size, uint32_t lines, int64_t elapsed) {
   }
 }
 
-// The path row of the current file, cut to the width the frame allows.
-void pathRowText(Coi* file, char* out, int size) {
-  char path[LoadCounters::kPathSize];
-  copyString(path, file->name(), sizeof path);
-  if (file->openElapsedMs() < 1000) {
-    // Only the folder of a file that has just been opened.
-    char* slash = std::strrchr(path, '\\');
-    char* forward = std::strrchr(path, '/');
-    if (forward > slash) slash = forward;
-    if (slash) *slash = 0;
-  }
-  int maxWidth = 100;
-  if (progressRows.frameWidth > 500 && progressRows.charWidth > 0) {
-    int w = progressRows.frameWidth / progressRows.charWidth - 30;
-    maxWidth = w >= 110 ? w : 80;
-  }
-  const char* shown = path;
-  const char* lead = "";
-  int length = static_cast<int>(std::strlen(path));
-  if (length > maxWidth) {
-    shown = path + length - (maxWidth - 3);
-    const char* backslash = std::strchr(shown, '\\');
-    if (backslash) shown = backslash;
-    lead = "...";
-  }
-  std::snprintf(out, static_cast<size_t>(size), "          %s%.*s", lead, maxWidth, shown);
-}
+// Keeps the figures of one progress step for the view (progressLock held): the counts, the
+// speed figures when a new second of the load began, the roots and filters of a walk over two
+// roots or more, and the file being snapped.
+void keepWalkFigures(Coi* file, uint32_t files, uint32_t lines, uint32_t megabytes, uint32_t skipped,
+                     const char* skippedKinds) {
+  LoadFigures& f = walkProgress.figures;
+  f.kind = loadfigures::kWalk;
+  f.files = static_cast<int32_t>(files);
+  f.lines = lines;
+  f.megabytes = megabytes;
+  f.skipped = skipped;
+  copyString(f.skippedKinds, skippedKinds ? skippedKinds : "", sizeof f.skippedKinds);
 
-// Writes the progress rows of one step (progressLock held).
-void writeProgressRows(Coi* file, uint32_t files, uint32_t lines, uint32_t megabytes,
-                       uint32_t skipped, const char* skippedKinds) {
-  int lineHeight = progressRows.lineHeight > 0 ? progressRows.lineHeight : 9;
-  int o = progressRows.viewHeight / 4 / lineHeight;
-  char row[kRowText + 1];
-  if (lines > 0) {
-    int n = std::snprintf(row, sizeof row, "          loading %lu files, %lu lines, %lu mb.",
-                          static_cast<unsigned long>(files), static_cast<unsigned long>(lines),
-                          static_cast<unsigned long>(megabytes));
-    if (skipped > 0 && n > 0 && n < static_cast<int>(sizeof row)) {
-      std::snprintf(row + n, sizeof row - static_cast<size_t>(n), "     %ld binary files skipped (%s).",
-                    static_cast<long>(skipped), skippedKinds ? skippedKinds : "");
-    }
-  } else {
-    std::snprintf(row, sizeof row, "          loading %lu files, %lu mb.",
-                  static_cast<unsigned long>(files), static_cast<unsigned long>(megabytes));
-  }
-  const char* period = std::strchr(row, '.');
-  putRow(o, row, '2', 120, 'g', period ? static_cast<int>(period - row) + 6 : 0, period ? 50 : 0);
-
-  if (KNConfig::getBool(ConfId::kShowSpeed)) {
-    int64_t elapsed = getTickMs() - static_cast<int64_t>(loadCounters.startTick);
-    int32_t second = static_cast<int32_t>(elapsed / 1000);
-    if (second != loadCounters.secondsShown) {
-      loadCounters.secondsShown = second;
-      loadSpeedRow(row, sizeof row, 10, loadCounters.lines, elapsed);
-      putRow(o + 2, row, 'g', static_cast<int>(std::strlen(row)));
-    }
+  int64_t elapsed = getTickMs() - static_cast<int64_t>(loadCounters.startTick);
+  int32_t second = static_cast<int32_t>(elapsed / 1000);
+  if (second != loadCounters.secondsShown) {
+    loadCounters.secondsShown = second;
+    f.newSecond = true;
+    f.speedLines = loadCounters.lines;
+    f.elapsedMs = elapsed;
   }
 
-  int next = o + 3;
-  if (fileSet.rootCount() >= 2) {
-    const char* root = fileSet.currentRoot(false);
-    std::snprintf(row, sizeof row, "          root   folder: %.200s", root);
-    putRow(next++, row, 'g', 24, '8', 24, static_cast<int>(std::strlen(row)) - 24);
-    const char* fileMasks = fileSet.layerText(3);
-    if (fileMasks[0] && std::strcmp(fileMasks, "*") != 0) {
-      std::snprintf(row, sizeof row, "          file   filter: %.200s", fileMasks);
-      putRow(next++, row, 'g', 24, '8', 24, static_cast<int>(std::strlen(row)) - 24);
-    }
-    const char* dirMasks = fileSet.layerText(2);
-    if (dirMasks[0]) {
-      std::snprintf(row, sizeof row, "          subdir filter: %.200s", dirMasks);
-      putRow(next++, row, 'g', 24, '8', 24, static_cast<int>(std::strlen(row)) - 24);
-    }
+  f.rootCount = fileSet.rootCount();
+  if (f.rootCount >= 2) {
+    copyString(f.root, fileSet.currentRoot(false), sizeof f.root);
+    copyString(f.fileMasks, fileSet.layerText(3), sizeof f.fileMasks);
+    copyString(f.dirMasks, fileSet.layerText(2), sizeof f.dirMasks);
   }
 
-  if (!file) return;
-  int bound = progressRows.viewHeight - 4 * lineHeight - 140;
-  int r = next;
-  if (lineHeight * r >= bound) return;
-  if (std::strcmp(file->name(), loadCounters.lastPath) == 0) return;
-  copyString(loadCounters.lastPath, file->name(), sizeof loadCounters.lastPath);
-  if (lineHeight * (r + loadCounters.pathRow) >= bound) loadCounters.pathRow = 0;
-  pathRowText(file, row, sizeof row);
-  putRow(r + loadCounters.pathRow, row, 'g', static_cast<int>(std::strlen(row)));
-  ++loadCounters.pathRow;
+  if (file) {
+    if (f.stepCount == LoadFigures::kSteps) {
+      // The oldest file goes: its row would long have been passed by the newer ones.
+      std::memmove(f.steps, f.steps + 1, sizeof f.steps - sizeof f.steps[0]);
+      --f.stepCount;
+    }
+    LoadFigures::Step& step = f.steps[f.stepCount++];
+    copyString(step.name, file->name(), sizeof step.name);
+    step.justOpened = file->openElapsedMs() < 1000;
+  }
+  walkProgress.fresh = true;
 }
 
 // Dispatches window messages from a hook when no worker runs and the hook timer is due.
@@ -725,8 +648,8 @@ int onLoadProgress(void* context, Coi* file, uint32_t files, uint32_t lines, uin
     bool shown = false;
     {
       std::lock_guard<std::mutex> hold(progressLock);
-      if (progressRows.hasView) {
-        writeProgressRows(file, shownFiles, shownLines, shownMegabytes, skipped, skippedKinds);
+      if (walkProgress.wanted) {
+        keepWalkFigures(file, shownFiles, shownLines, shownMegabytes, skipped, skippedKinds);
         shown = true;
       }
     }
@@ -867,7 +790,6 @@ void resetLoadCounters(int mode) {
   LoadCounters& c = loadCounters;
   c.files = 0;
   c.lines = 0;
-  c.pathRow = 0;
   // The question is asked once per load, so a YES of an earlier load does not carry over.
   c.limitConfirmed = false;
   c.loadStopped = false;
@@ -875,7 +797,11 @@ void resetLoadCounters(int mode) {
   c.secondsShown = 0;
   resetBytesDone();
   c.messageText[0] = 0;
-  c.lastPath[0] = 0;
+  {
+    // The view's path rows start afresh with the load's first figures.
+    std::lock_guard<std::mutex> hold(progressLock);
+    walkProgress.figures.loadStart = true;
+  }
   c.startTick = static_cast<uint64_t>(getTickMs());
   loadShowOn = KNConfig::getBool(ConfId::kLoadShow);
   resetScanStat();
@@ -1011,38 +937,40 @@ void removeLoadHooks(StoreLoad* load) {
   load->reloadTarget = nullptr;
 }
 
-// Progress rows.
+// The walk's progress figures.
 
-void setProgressGeometry(const ProgressGeometry* geometry) {
+void setWalkFiguresWanted(bool wanted) {
   std::lock_guard<std::mutex> hold(progressLock);
-  ProgressRows& p = progressRows;
-  p.hasView = geometry != nullptr;
-  p.viewHeight = geometry ? geometry->viewHeight : 0;
-  p.lineHeight = geometry ? geometry->lineHeight : 0;
-  p.charWidth = geometry ? geometry->charWidth : 0;
-  p.frameWidth = geometry ? geometry->frameWidth : 0;
+  walkProgress.wanted = wanted;
 }
 
-void takeProgressRows(void (*put)(void* context, int row, const char* text, const char* colors),
-                      void* context) {
-  std::lock_guard<std::mutex> hold(progressLock);
-  ProgressRows& p = progressRows;
-  if (!p.any) return;
-  for (int row = 0; row < kProgressRows; ++row) {
-    if (!p.dirty[row]) continue;
-    put(context, row, p.text[row], p.colors[row]);
-    p.dirty[row] = false;
+void walkCountsText(const LoadFigures& figures, char* out, int size) {
+  if (size <= 0) return;
+  if (figures.lines > 0) {
+    int n = std::snprintf(out, static_cast<size_t>(size), "          loading %lu files, %lu lines, %lu mb.",
+                          static_cast<unsigned long>(figures.files),
+                          static_cast<unsigned long>(figures.lines),
+                          static_cast<unsigned long>(figures.megabytes));
+    if (figures.skipped > 0 && n > 0 && n < size) {
+      std::snprintf(out + n, static_cast<size_t>(size - n), "     %ld binary files skipped (%s).",
+                    static_cast<long>(figures.skipped), figures.skippedKinds);
+    }
+  } else {
+    std::snprintf(out, static_cast<size_t>(size), "          loading %lu files, %lu mb.",
+                  static_cast<unsigned long>(figures.files),
+                  static_cast<unsigned long>(figures.megabytes));
   }
-  p.any = false;
 }
 
-const char* lastProgressRowText(int row) {
-  thread_local char text[sizeof progressRows.text[0]];
-  text[0] = 0;
-  if (row < 0 || row >= kProgressRows) return text;
+void takeWalkFigures(void (*put)(void* context, const LoadFigures& figures), void* context) {
   std::lock_guard<std::mutex> hold(progressLock);
-  copyString(text, progressRows.text[row], sizeof text);
-  return text;
+  if (!walkProgress.fresh) return;
+  LoadFigures& f = walkProgress.figures;
+  put(context, f);
+  f.loadStart = false;
+  f.newSecond = false;
+  f.stepCount = 0;
+  walkProgress.fresh = false;
 }
 
 bool loadShowActive() { return loadShowOn; }

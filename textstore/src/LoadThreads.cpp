@@ -187,7 +187,7 @@ HANDLE startWorker(LPTHREAD_START_ROUTINE proc, void* parameter, std::atomic<boo
   if (view.layoutProgress) {
     view.layoutProgress(view.context);
   } else {
-    setProgressGeometry(nullptr);
+    setWalkFiguresWanted(false);
   }
   running.store(true, std::memory_order_release);
   HANDLE thread = CreateThread(nullptr, 0, proc, parameter, 0, nullptr);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/Strings.h"
 #include "config/KNConfig.h"
 #include "view/BusyScope.h"
 #include "view/HandlerNesting.h"
@@ -25,10 +26,72 @@ View* progressView(void* context) {
   return viewCount > 0 ? viewList[0] : nullptr;
 }
 
-void putRow(void* context, int row, const char* text, const char* colors) {
-  View* view = static_cast<View*>(context);
+// The sizes the walk's progress rows are laid out for, those of the view that started the load
+// (layoutLoadProgress).
+struct ProgressGeometry {
+  int32_t viewHeight = 0;  // client height of the view
+  int32_t lineHeight = 0;  // pixels a row
+  int32_t charWidth = 0;   // pixels a character
+  int32_t frameWidth = 0;  // width of the main frame
+};
+ProgressGeometry walkGeometry;
+
+// Where the walk's path rows stand in the load.
+int32_t pathRow = 0;                          // next row for a shown path, relative to the path area
+char lastPath[LoadCounters::kPathSize] = {};  // the path shown last
+
+// Row text and a colour row made of one code, with a second code over a range.
+void putWalkRow(View* view, int row, const char* text, char code, int codeLength, char code2 = 0,
+                int from2 = 0, int length2 = 0) {
+  if (row < 0 || row >= kProgressRows) return;
+  char colors[kProgressRowChars + 1];
+  if (codeLength > kProgressRowChars) codeLength = kProgressRowChars;
+  std::memset(colors, code, static_cast<size_t>(codeLength));
+  colors[codeLength] = 0;
+  if (code2) {
+    for (int i = from2; i < from2 + length2 && i < kProgressRowChars; ++i) {
+      if (i >= codeLength) {
+        std::memset(colors + codeLength, code, static_cast<size_t>(i - codeLength));
+        codeLength = i + 1;
+        colors[codeLength] = 0;
+      }
+      colors[i] = code2;
+    }
+  }
   view->setScreenLine(row, text, false, 0, 0);
   view->setScreenColors(row, colors, 0);
+}
+
+// The path row of a step's file, cut to the width the frame allows.
+void pathRowText(const LoadFigures::Step& step, char* out, int size) {
+  char path[LoadCounters::kPathSize];
+  copyString(path, step.name, sizeof path);
+  if (step.justOpened) {
+    // Only the folder of a file that has just been opened.
+    char* slash = std::strrchr(path, '\\');
+    char* forward = std::strrchr(path, '/');
+    if (forward > slash) slash = forward;
+    if (slash) *slash = 0;
+  }
+  int maxWidth = 100;
+  if (walkGeometry.frameWidth > 500 && walkGeometry.charWidth > 0) {
+    int w = walkGeometry.frameWidth / walkGeometry.charWidth - 30;
+    maxWidth = w >= 110 ? w : 80;
+  }
+  const char* shown = path;
+  const char* lead = "";
+  int length = static_cast<int>(std::strlen(path));
+  if (length > maxWidth) {
+    shown = path + length - (maxWidth - 3);
+    const char* backslash = std::strchr(shown, '\\');
+    if (backslash) shown = backslash;
+    lead = "...";
+  }
+  std::snprintf(out, static_cast<size_t>(size), "          %s%.*s", lead, maxWidth, shown);
+}
+
+void putWalkFigures(void* context, const LoadFigures& figures) {
+  showWalkFigures(static_cast<View*>(context), figures);
 }
 
 void layout(void* context) { layoutLoadProgress(static_cast<View*>(context)); }
@@ -108,18 +171,67 @@ LoadViewSink viewLoadSink(View* view) {
 }
 
 void takeLoadProgressRows(View* view) {
-  if (view) takeProgressRows(putRow, view);
+  if (view) takeWalkFigures(putWalkFigures, view);
+}
+
+// The rows of the walk's figures: the counts (with the binary files skipped) in the row a quarter
+// down the view, the speed two rows below when a new second began ("showspeed"), the root and
+// filters of a walk over two roots or more, then the path of every new file of the steps, one
+// row each down the path area and from its top again when it is full.
+void showWalkFigures(View* view, const LoadFigures& figures) {
+  if (figures.loadStart) {
+    pathRow = 0;
+    lastPath[0] = 0;
+  }
+  const ProgressGeometry& g = walkGeometry;
+  int lineHeight = g.lineHeight > 0 ? g.lineHeight : 9;
+  int o = g.viewHeight / 4 / lineHeight;
+  char row[kProgressRowChars + 1];
+  walkCountsText(figures, row, sizeof row);
+  const char* period = std::strchr(row, '.');
+  putWalkRow(view, o, row, '2', 120, 'g', period ? static_cast<int>(period - row) + 6 : 0, period ? 50 : 0);
+
+  if (KNConfig::getBool(ConfId::kShowSpeed) && figures.newSecond) {
+    loadSpeedRow(row, sizeof row, 10, figures.speedLines, figures.elapsedMs);
+    putWalkRow(view, o + 2, row, 'g', static_cast<int>(std::strlen(row)));
+  }
+
+  int next = o + 3;
+  if (figures.rootCount >= 2) {
+    std::snprintf(row, sizeof row, "          root   folder: %.200s", figures.root);
+    putWalkRow(view, next++, row, 'g', 24, '8', 24, static_cast<int>(std::strlen(row)) - 24);
+    if (figures.fileMasks[0] && std::strcmp(figures.fileMasks, "*") != 0) {
+      std::snprintf(row, sizeof row, "          file   filter: %.200s", figures.fileMasks);
+      putWalkRow(view, next++, row, 'g', 24, '8', 24, static_cast<int>(std::strlen(row)) - 24);
+    }
+    if (figures.dirMasks[0]) {
+      std::snprintf(row, sizeof row, "          subdir filter: %.200s", figures.dirMasks);
+      putWalkRow(view, next++, row, 'g', 24, '8', 24, static_cast<int>(std::strlen(row)) - 24);
+    }
+  }
+
+  int bound = g.viewHeight - 4 * lineHeight - 140;
+  int r = next;
+  if (lineHeight * r >= bound) return;
+  for (int i = 0; i < figures.stepCount; ++i) {
+    const LoadFigures::Step& step = figures.steps[i];
+    if (std::strcmp(step.name, lastPath) == 0) continue;
+    copyString(lastPath, step.name, sizeof lastPath);
+    if (lineHeight * (r + pathRow) >= bound) pathRow = 0;
+    pathRowText(step, row, sizeof row);
+    putWalkRow(view, r + pathRow, row, 'g', static_cast<int>(std::strlen(row)));
+    ++pathRow;
+  }
 }
 
 void layoutLoadProgress(View* view) {
   if (!view) {
-    setProgressGeometry(nullptr);
+    setWalkFiguresWanted(false);
     return;
   }
-  ProgressGeometry geometry;
-  geometry.viewHeight = view->clientHeight;
-  geometry.lineHeight = view->lineHeight;
-  geometry.charWidth = view->charWidth;
-  geometry.frameWidth = masterFrame.w;
-  setProgressGeometry(&geometry);
+  walkGeometry.viewHeight = view->clientHeight;
+  walkGeometry.lineHeight = view->lineHeight;
+  walkGeometry.charWidth = view->charWidth;
+  walkGeometry.frameWidth = masterFrame.w;
+  setWalkFiguresWanted(true);
 }

@@ -1,14 +1,17 @@
-// view/tests/LoadCommandsTest.cpp - what the view adds to a load: the progress rows that reach
-// the view through the buffer, the top line and tab size after an append, the path the URL
+// view/tests/LoadCommandsTest.cpp - what the view adds to a load: the progress rows it makes of
+// the walk's figures, the top line and tab size after an append, the path the URL
 // dialog hands on and paths made relative.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "../../textstore/tests/StoreTestSupport.h"
 #include "ViewTestViews.h"
 #include "base/EngineGlobals.h"
+#include "base/Strings.h"
 #include "config/KNConfig.h"
 #include "textstore/LoadHooks.h"
 #include "textstore/TextStore.h"
@@ -50,6 +53,139 @@ TEST_F(LoadProgressTest, ProgressRowsReachTheViewThroughTheBuffer) {
   EXPECT_EQ(std::string(view(0).screenRows[10] + 1),
             "          loading 3 files, 120 lines, 2 mb.     1 binary files skipped (exe).");
   EXPECT_EQ(view(0).colorRows[10][0], '2');
+  layoutLoadProgress(nullptr);
+}
+
+// The view lays the walk's figures out as its progress rows: the counts a quarter down the view
+// (row 400 / 4 / 10), green around their first period; the speed two rows below when a new
+// second began and "showspeed" is on; the root and the filters of a walk over two roots below
+// that; then one row for every new file of the steps (only the folder of one just opened, a long
+// path cut from the left at a folder), from the top of the path area (rows 13 to 21) again when
+// it is full.
+TEST_F(LoadProgressTest, WalkFiguresBecomeRowsAndColours) {
+  makeViews(1);
+  view(0).clientHeight = 400;
+  view(0).lineHeight = 10;
+  view(0).charWidth = 0;
+  layoutLoadProgress(&view(0));
+  const std::string counts = "          loading 3 files, 120 lines, 2 mb.";
+  const std::string countColors = std::string(48, '2') + std::string(50, 'g') + std::string(22, '2');
+  auto green = [](const std::string& text) { return std::string(text.size(), 'g'); };
+  auto filterColors = [](const std::string& text) {
+    return std::string(24, 'g') + std::string(text.size() - 24, '8');
+  };
+  char speed[View::kRowChars + 1];
+  loadSpeedRow(speed, sizeof speed, 10, 5000, 3500);
+  // 110 characters, more than the 100 a row shows without a character width: the last 97 from
+  // the next backslash on.
+  std::string longPath = "C:\\top";
+  for (int i = 0; i < 12; ++i) longPath += "\\folder" + std::to_string(i);
+  longPath += "\\x.txt";
+  const std::string longShown =
+      "          ...\\folder1\\folder2\\folder3\\folder4\\folder5\\folder6\\folder7\\folder8\\folder9"
+      "\\folder10\\folder11\\x.txt";
+
+  struct Row {
+    int row;
+    std::string text, colors;
+  };
+  struct Step {
+    const char* name;
+    bool justOpened;
+  };
+  struct Case {
+    const char* name;
+    bool showSpeed, loadStart;
+    uint32_t lines, skipped;
+    bool newSecond;
+    const char *root, *fileMasks, *dirMasks;  // two roots when root is given
+    std::vector<Step> steps;
+    std::vector<Row> rows;  // every other row of the first 30 stays empty
+  } cases[] = {
+      {"counts without lines", false, true, 0, 0, true, nullptr, nullptr, nullptr, {},
+       {{10, "          loading 3 files, 2 mb.",
+         std::string(37, '2') + std::string(50, 'g') + std::string(33, '2')}}},
+      {"counts with skipped binary files", false, true, 120, 1, false, nullptr, nullptr, nullptr, {},
+       {{10, counts + "     1 binary files skipped (exe).", countColors}}},
+      {"speed without showspeed", false, true, 120, 0, true, nullptr, nullptr, nullptr, {},
+       {{10, counts, countColors}}},
+      {"speed in a new second", true, true, 120, 0, true, nullptr, nullptr, nullptr, {},
+       {{10, counts, countColors}, {12, speed, green(speed)}}},
+      {"speed in the same second", true, true, 120, 0, false, nullptr, nullptr, nullptr, {},
+       {{10, counts, countColors}}},
+      {"two roots with a file filter", false, true, 120, 0, false, "C:\\top", "*.txt", "",
+       {{"C:\\top\\a.txt", false}},
+       {{10, counts, countColors},
+        {13, "          root   folder: C:\\top", filterColors("          root   folder: C:\\top")},
+        {14, "          file   filter: *.txt", filterColors("          file   filter: *.txt")},
+        {15, "          C:\\top\\a.txt", green("          C:\\top\\a.txt")}}},
+      {"two roots with every file and a subfolder filter", false, true, 120, 0, false, "D:\\", "*", "sub", {},
+       {{10, counts, countColors},
+        {13, "          root   folder: D:\\", filterColors("          root   folder: D:\\")},
+        {14, "          subdir filter: sub", filterColors("          subdir filter: sub")}}},
+      {"new files of the steps", false, true, 120, 0, false, nullptr, nullptr, nullptr,
+       {{"C:\\top\\a.txt", false},
+        {"C:\\top\\a.txt", false},
+        {"C:\\top\\new\\b.txt", true},
+        {longPath.c_str(), false}},
+       {{10, counts, countColors},
+        {13, "          C:\\top\\a.txt", green("          C:\\top\\a.txt")},
+        {14, "          C:\\top\\new", green("          C:\\top\\new")},
+        {15, longShown, green(longShown)}}},
+      // The load goes on: the same file is not shown again, the next ones fill rows 16 to 21 and
+      // then 13 again.
+      {"a full path area", false, false, 120, 0, false, nullptr, nullptr, nullptr,
+       {{longPath.c_str(), false}, {"p1", false}, {"p2", false}, {"p3", false}, {"p4", false}, {"p5", false},
+        {"p6", false}, {"p7", false}},
+       {{10, counts, countColors},
+        {13, "          p7", green("          p7")},
+        {16, "          p1", green("          p1")},
+        {17, "          p2", green("          p2")}, {18, "          p3", green("          p3")},
+        {19, "          p4", green("          p4")}, {20, "          p5", green("          p5")},
+        {21, "          p6", green("          p6")}}},
+  };
+  int32_t savedSpeed = KNConfig::getInt(ConfId::kShowSpeed);
+  auto figures = std::make_unique<LoadFigures>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int row = 0; row < 30; ++row) {
+      view(0).setScreenLine(row, "", false, 0, 0);
+      view(0).setScreenColors(row, "", 0);
+    }
+    KNConfig::setInt(ConfId::kShowSpeed, c.showSpeed ? 1 : 0);
+    *figures = LoadFigures();
+    figures->kind = loadfigures::kWalk;
+    figures->loadStart = c.loadStart;
+    figures->files = 3;
+    figures->lines = c.lines;
+    figures->megabytes = 2;
+    figures->skipped = c.skipped;
+    copyString(figures->skippedKinds, "exe", sizeof figures->skippedKinds);
+    figures->newSecond = c.newSecond;
+    figures->speedLines = 5000;
+    figures->elapsedMs = 3500;
+    figures->rootCount = c.root ? 2 : 1;
+    if (c.root) {
+      copyString(figures->root, c.root, sizeof figures->root);
+      copyString(figures->fileMasks, c.fileMasks, sizeof figures->fileMasks);
+      copyString(figures->dirMasks, c.dirMasks, sizeof figures->dirMasks);
+    }
+    for (const Step& step : c.steps) {
+      LoadFigures::Step& s = figures->steps[figures->stepCount++];
+      copyString(s.name, step.name, sizeof s.name);
+      s.justOpened = step.justOpened;
+    }
+    showWalkFigures(&view(0), *figures);
+    for (int row = 0; row < 30; ++row) {
+      std::string text, colors;
+      for (const Row& r : c.rows) {
+        if (r.row == row) text = r.text, colors = r.colors;
+      }
+      EXPECT_EQ(std::string(view(0).screenRows[row] + 1), text) << "row " << row;
+      EXPECT_EQ(std::string(view(0).colorRows[row]), colors) << "row " << row;
+    }
+  }
+  KNConfig::setInt(ConfId::kShowSpeed, savedSpeed);
   layoutLoadProgress(nullptr);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "../../textstore/tests/StoreTestSupport.h"
@@ -62,7 +63,12 @@ TEST_F(StartupLoadTest, LoaderFiguresBecomeProgressRows) {
   struct Case {
     const char* name;
     bool showSpeed;
-    LoadFigures figures;
+    struct {
+      int32_t kind, files;
+      uint32_t lines, megabytes;
+      int64_t elapsedMs;
+      bool newSecond;
+    } figures;
     std::string row7, colors7, row9;
   } cases[] = {
       {"text", false, {loadfigures::kText, 2, 12345, 3, 2000, true},
@@ -76,6 +82,7 @@ TEST_F(StartupLoadTest, LoaderFiguresBecomeProgressRows) {
   const LoadViewSink sink = viewLoadSink(&view(0));
   ASSERT_TRUE(sink.showFigures);
   int32_t savedSpeed = KNConfig::getInt(ConfId::kShowSpeed);
+  auto figures = std::make_unique<LoadFigures>();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (int row : {7, 9}) {
@@ -83,7 +90,14 @@ TEST_F(StartupLoadTest, LoaderFiguresBecomeProgressRows) {
       view(0).setScreenColors(row, "x", 0);
     }
     KNConfig::setInt(ConfId::kShowSpeed, c.showSpeed ? 1 : 0);
-    sink.showFigures(sink.context, c.figures);
+    *figures = LoadFigures();
+    figures->kind = c.figures.kind;
+    figures->files = c.figures.files;
+    figures->lines = c.figures.lines;
+    figures->megabytes = c.figures.megabytes;
+    figures->elapsedMs = c.figures.elapsedMs;
+    figures->newSecond = c.figures.newSecond;
+    sink.showFigures(sink.context, *figures);
     EXPECT_EQ(std::string(view(0).screenRows[7] + 1), c.row7);
     EXPECT_EQ(std::string(view(0).colorRows[7]), c.colors7);
     EXPECT_EQ(std::string(view(0).screenRows[9] + 1), c.row9);

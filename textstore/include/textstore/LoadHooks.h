@@ -1,6 +1,6 @@
 // textstore/LoadHooks.h - what a load hands back while the engine walks: the hooks, the load
 // counters and summary, the safe load limit, the load-show excerpt, the tab-width guesser and
-// the progress rows the painter copies.
+// the walk's progress figures the view lays out.
 #pragma once
 
 #include <atomic>
@@ -19,35 +19,23 @@ class TextStore;
 // Result of a hook or load step that a stop request ended.
 constexpr int kLoadStopped = 19;
 
-// The progress rows a load writes for the view: as many rows of as many characters as a view's
+// The progress rows a view shows of a load: as many rows of as many characters as a view's
 // screen buffer has.
 constexpr int kProgressRows = 600;
 constexpr int kProgressRowChars = 800;
 
-// The figures of a loader that reads without the walk's progress rows, for the view to turn
-// into rows of its own.
-namespace loadfigures {
-constexpr int32_t kText = 1;      // the text read line by line at start-up
-constexpr int32_t kSnapfile = 2;  // a raw snapfile read text by text
-}  // namespace loadfigures
-struct LoadFigures {
-  int32_t kind = 0;          // loadfigures value: which loader reports
-  int32_t files = 0;         // texts in the store (kText) or texts read (kSnapfile)
-  uint32_t lines = 0;        // lines read (kText)
-  uint32_t megabytes = 0;    // megabytes read
-  int64_t elapsedMs = 0;     // since the load started (kText)
-  bool newSecond = false;    // a new second of the load has begun since the last figures (kText)
-};
+struct LoadFigures;
 
 // What the view must see of a load, given by the view that starts it. Every function runs on the
 // user-interface thread only (the hooks call them only while no worker runs); an empty one is
 // not called, so a load without a view (the probe, the tests) needs none.
 struct LoadViewSink {
   void* context = nullptr;  // handed to every function, not owned
-  // Lays the progress rows out for the view (setProgressGeometry with the view's sizes).
+  // Takes the view's sizes for the walk's progress rows and says whether a view takes the walk's
+  // figures (setWalkFiguresWanted).
   void (*layoutProgress)(void* context) = nullptr;
-  // Takes the progress rows written since the last call into the view (takeProgressRows) and,
-  // with a trace number above 0, repaints it.
+  // Lays the walk's figures kept since the last call out as the view's progress rows
+  // (takeWalkFigures) and, with a trace number above 0, repaints it.
   void (*showProgress)(void* context, int traceNumber) = nullptr;
   // Dispatches the window messages that wait.
   void (*dispatchMessages)(void* context) = nullptr;
@@ -58,14 +46,6 @@ struct LoadViewSink {
   void (*workerEnded)(void* context) = nullptr;
 };
 
-// The sizes the progress rows are laid out for.
-struct ProgressGeometry {
-  int32_t viewHeight = 0;  // client height of the view
-  int32_t lineHeight = 0;  // pixels a row
-  int32_t charWidth = 0;   // pixels a character
-  int32_t frameWidth = 0;  // width of the main frame
-};
-
 // The values of one load. Written by the walking thread, read by the user-interface thread
 // after the walk has ended.
 struct LoadCounters {
@@ -74,18 +54,54 @@ struct LoadCounters {
 
   uint32_t files = 0;             // files reported by the last progress step (32 bits wide)
   uint32_t lines = 0;             // lines reported by the last progress step
-  int32_t pathRow = 0;            // next progress row for a shown path, relative to the path area
   bool limitConfirmed = false;    // YES to the load-limit question in this load
   bool loadStopped = false;       // the load ended by a stop (set with stopRequest)
   uint64_t startTick = 0;         // tick of the load start
   uint64_t stopTick = 0;          // tick of the stop; 0 not stopped
-  int32_t secondsShown = -1;      // elapsed second of the last speed line
+  int32_t secondsShown = -1;      // elapsed second of the walk's last speed figures
   char messageText[kMessageSize] = {}; // work text of the snap lines
-  char lastPath[kPathSize] = {};  // the path shown last
   bool indentReportDue = true;    // the indentation summary is still to be logged (once a run)
   int32_t utf16Summarised = 0;    // UTF-16 files the probe had met at the last summary
 };
 extern LoadCounters loadCounters;
+
+// The figures of a load for the view to lay out as its progress rows: those the start-up text
+// and raw snapfile loaders hand the view's sink as they read, and those of the folder walk's
+// progress steps since the view last took them (takeWalkFigures): the counts of the last step,
+// the speed figures of the step that began the last new second, the roots and filters, and the
+// file of every step.
+namespace loadfigures {
+constexpr int32_t kText = 1;      // the text read line by line at start-up
+constexpr int32_t kSnapfile = 2;  // a raw snapfile read text by text
+constexpr int32_t kWalk = 3;      // the folder walk
+}  // namespace loadfigures
+struct LoadFigures {
+  static constexpr int kFilterSize = 201;  // a root or filter row shows 200 characters of it
+  static constexpr int kSteps = 64;        // files kept between two takes, the oldest go first
+  // The file being snapped at one step of the walk.
+  struct Step {
+    char name[LoadCounters::kPathSize] = {};
+    bool justOpened = false;  // opened less than a second before
+  };
+
+  int32_t kind = 0;          // loadfigures value: which loader reports
+  int32_t files = 0;         // texts in the store (kText), texts read (kSnapfile), files (kWalk)
+  uint32_t lines = 0;        // lines read (kText, kWalk)
+  uint32_t megabytes = 0;    // megabytes read
+  int64_t elapsedMs = 0;     // since the load started (kText), when the new second began (kWalk)
+  bool newSecond = false;    // a new second of the load has begun since the last figures
+  // The walk's only.
+  uint32_t speedLines = 0;   // lines loaded when the new second began
+  bool loadStart = false;    // the first figures of a load
+  uint32_t skipped = 0;      // binary files skipped
+  char skippedKinds[kProgressRowChars + 1] = {};  // their extensions
+  int32_t rootCount = 0;     // roots of the walk; the texts below only with two or more
+  char root[kFilterSize] = {};       // the root being walked
+  char fileMasks[kFilterSize] = {};  // the file filter
+  char dirMasks[kFilterSize] = {};   // the subfolder filter
+  int32_t stepCount = 0;     // steps with a file since the last take
+  Step steps[kSteps];
+};
 
 // Fast load ("-fastload", "fastload") and the fixed tab size ("-tab ", "tabsize") are read from
 // config.fastLoad and startSwitches.fixedTabSize.
@@ -178,8 +194,8 @@ int32_t initialTabSize();
 // The tab size a view takes after a load: the guess unless a tab size is fixed (then current).
 int32_t tabSizeAfterLoad(int32_t current);
 
-// Guards the progress rows and the load-show excerpt: a hook holds it while it writes them,
-// the painter while it reads them.
+// Guards the walk's progress figures and the load-show excerpt: a hook holds it while it writes
+// them, the view while it reads them.
 extern std::mutex progressLock;
 
 // One load into a store or a single text: the targets and switches the hooks work with and the
@@ -265,16 +281,15 @@ void installLoadHooks(StoreLoad* load, TextStore* store, bool append);
 // Clears the load's targets: its sink stores nothing more.
 void removeLoadHooks(StoreLoad* load);
 
-// Hands every row the hooks wrote since the last call to put (row, text, colour codes), under
-// progressLock, and marks them taken.
-void takeProgressRows(void (*put)(void* context, int row, const char* text, const char* colors),
-                      void* context);
-// The text last written into a progress row, taken or not (empty for a row never written).
-const char* lastProgressRowText(int row);
-// The geometry the progress rows are laid out for, none when no view shows them (then the rows
-// are not written); the user-interface thread sets it before a load and while it waits (a
-// worker never reads a view).
-void setProgressGeometry(const ProgressGeometry* geometry);
+// Whether a view takes the walk's progress figures (without one the hooks keep none); the
+// user-interface thread sets it before a load and while it waits (a worker never reads a view).
+void setWalkFiguresWanted(bool wanted);
+// Hands the walk's figures to put, under progressLock, when the hooks kept new ones since the
+// last call, and marks them taken (the steps' files and the new second are handed once).
+void takeWalkFigures(void (*put)(void* context, const LoadFigures& figures), void* context);
+// The walk's counts as its progress row says them: "loading %lu files, %lu lines, %lu mb." (no
+// lines yet: files and megabytes only) with the skipped binary files behind it, indented by 10.
+void walkCountsText(const LoadFigures& figures, char* out, int size);
 
 // The load-limit question posted by a worker: answered by the user-interface thread, which
 // calls this in its wait loop. True when a question was answered.
