@@ -7,6 +7,7 @@
 #include "base/FileQueries.h"
 #include "base/SpecialChars.h"
 #include "base/ToolOptions.h"
+#include "config/ConfIds.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ TEST_F(CommandLineTest, EarlyOptionsMustComeFirst) {
   writeFile(other, "config-version 1\nassist no\n");
   EXPECT_EQ(parse("-trace -conf " + other + "  -lean -linux x", &rest), 9);
   EXPECT_STREQ(config.configPath, other.c_str());
-  EXPECT_FALSE(KNConfig::getBool(266));
+  EXPECT_FALSE(KNConfig::getBool(ConfId::kAssist));
   EXPECT_TRUE(traceMode);
 }
 
@@ -92,19 +93,19 @@ TEST_F(CommandLineTest, Options) {
          return std::string(KNConfig::bookmarkDir()) == "C:\\b\\set" && config.bookPathGiven &&
                 logged("using -book \"C:\\b\\set\"");
        }},
-      {"-clean -miles", [] { return !KNConfig::getBool(266) && !KNConfig::getBool(267) && KNConfig::getBool(280); }},
-      {"-noassist", [] { return !KNConfig::getBool(266) && KNConfig::getBool(267); }},
-      {"-office", [] { return KNConfig::getBool(151) && KNConfig::getBool(152); }},
-      {"-justoffice", [] { return KNConfig::getBool(151) && !KNConfig::getBool(152); }},
+      {"-clean -miles", [] { return !KNConfig::getBool(ConfId::kAssist) && !KNConfig::getBool(ConfId::kScrollAll) && KNConfig::getBool(ConfId::kShowMiles); }},
+      {"-noassist", [] { return !KNConfig::getBool(ConfId::kAssist) && KNConfig::getBool(ConfId::kScrollAll); }},
+      {"-office", [] { return KNConfig::getBool(ConfId::kLoadOffice) && KNConfig::getBool(ConfId::kLoadPlainText); }},
+      {"-justoffice", [] { return KNConfig::getBool(ConfId::kLoadOffice) && !KNConfig::getBool(ConfId::kLoadPlainText); }},
       {"-nonet", [] { return netTextSettings.disabledByOption != 0; }},
-      {"-net", [] { return netTextSettings.openAtStart && KNConfig::getBool(301); }},
+      {"-net", [] { return netTextSettings.openAtStart && KNConfig::getBool(ConfId::kNetTextReceive); }},
       {"-net:30000,sip", [] {
          return netTextSettings.port == 30000 && netTextSettings.prefixMode == 2 &&
-                std::string(KNConfig::getString(302)) == "30000" && KNConfig::getBool(301);
+                std::string(KNConfig::getString(ConfId::kNetTextReceivePort)) == "30000" && KNConfig::getBool(ConfId::kNetTextReceive);
        }},
       {"-net=ip,addlf", [] {
          return netTextSettings.port == 21323 && netTextSettings.prefixMode == 1 &&
-                KNConfig::getBool(308) && netTextSettings.autoLineFeed;
+                KNConfig::getBool(ConfId::kNetRawAutoLf) && netTextSettings.autoLineFeed;
        }},
       {"-back pic.jpg", [] { return std::string(config.backgroundPicture ? config.backgroundPicture : "") == "pic.jpg"; }},
       {"-vdesk -safe", [] { return config.virtualDesktop && config.safeDisplay; }},
@@ -140,7 +141,7 @@ TEST_F(CommandLineTest, NetPortOutsideItsRangeIsRefused) {
     clearMessageLog();
     EXPECT_EQ(parse(c.line), 0);
     EXPECT_EQ(netTextSettings.port, c.port);
-    EXPECT_STREQ(KNConfig::getString(302), c.text);
+    EXPECT_STREQ(KNConfig::getString(ConfId::kNetTextReceivePort), c.text);
     EXPECT_TRUE(netTextSettings.openAtStart);
     if (c.error[0])
       EXPECT_TRUE(logged(c.error)) << lastLog();
@@ -159,7 +160,7 @@ TEST_F(CommandLineTest, EnvironmentOverride) {
   SetEnvironmentVariableA("KAVRIN_CONFIG", "\"maxload:200,case:no,searchseq:no,bookfont:Arial,7,10\"");
   EXPECT_EQ(parse("", nullptr, "config-version 1\nmaxload 50\nsearchseq yes\n"), 0);
   EXPECT_EQ(config.safeLoadLimitMb, 200);  // after the file
-  EXPECT_FALSE(KNConfig::getBool(243));
+  EXPECT_FALSE(KNConfig::getBool(ConfId::kSearchSeq));
   EXPECT_TRUE(logged("using KAVRIN_CONFIG"));
   EXPECT_TRUE(logged("key=case val=no"));
   EXPECT_TRUE(logged("[error] error: wrong font syntax: bookfont Arial"));
@@ -169,8 +170,8 @@ TEST_F(CommandLineTest, EnvironmentOverride) {
   SetEnvironmentVariableA("KAVRIN_CONFIG", "mainfont:Arial,7,10,400,0,searchseq:no");
   EXPECT_EQ(parse(""), 0);
   EXPECT_STREQ(KNConfig::fontName(0), "Arial");
-  EXPECT_EQ(KNConfig::getArrayItem(192, 2), 400);
-  EXPECT_FALSE(KNConfig::getBool(243));
+  EXPECT_EQ(KNConfig::getArrayItem(ConfId::kMainFontParams, 2), 400);
+  EXPECT_FALSE(KNConfig::getBool(ConfId::kSearchSeq));
 }
 
 TEST_F(CommandLineTest, EnvironmentLinuxSwitch) {

@@ -1,6 +1,7 @@
 // controls/ButtonBar.cpp - hit tests, hover help, presses and releases of a view's buttons,
 // the info box and the event log display of the message icon.
 #include "controls/EventLogDisplay.h"
+#include "resources/CommandIds.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -52,30 +53,6 @@ constexpr UINT kHoverTimerMs = 800;
 constexpr UINT_PTR kHoverTimer = 3;
 constexpr int64_t kFixedBalloonMs = 3000;
 constexpr int kInfoTextChars = 790;
-
-constexpr int kScrollNoBookId = 285;
-constexpr int kUseGapsId = 297;
-constexpr int kEnableClipAutomationId = 286;
-
-// Commands the buttons run through the dispatcher.
-enum Command : int {
-  kReeditFirst = 2012,
-  kReeditNext = 2013,
-  kSaveCurrent = 2014,
-  kRevertCurrent = 2015,
-  kStopMonitor = 2016,
-  kNetToggleFollow = 2019,
-  kNetClear = 2021,
-  kNetJumpOrPause = 2022,
-  kRemark = 2060,
-  kSpacer = 2061,
-  kSaveAllEndEdit = 2151,
-  kDropAllEndEdit = 2152,
-  kSetup = 2200,
-  kClearHistory = 2207,
-  kHelp = 2250,
-  kCloneView = 2356,
-};
 
 // A right click on the setup button: a changed configuration file is read first; then the file
 // opens in the editor, or, when there is none yet, the default file is offered at the place it
@@ -381,7 +358,7 @@ bool View::pickHoverHelp(int32_t x, int32_t y) {
   if (h(emptySetsButton, config.showSetsWithoutFile ? "Hide bookmark sets without file."
                                                     : "Show also bookmark sets without file."))
     return true;
-  if (h(bookmarkScrollButton, KNConfig::getBool(kScrollNoBookId)
+  if (h(bookmarkScrollButton, KNConfig::getBool(ConfId::kScrollNoBook)
                                   ? "Click to show bookmarks\npermanently while scrolling @(btmphide)"
                                   : "Click to hide bookmarks\nwhile scrolling and editing @(btmphide)"))
     return true;
@@ -435,7 +412,7 @@ int View::onButtonMouse(int32_t x, int32_t y, bool right) {
     return 1;
   }
   if (buttonHit(bookmarkScrollButton, x, y, false)) {
-    (void)KNConfig::toggle(kScrollNoBookId);
+    (void)KNConfig::toggle(ConfId::kScrollNoBook);
     if (stacked())
       refreshAllViews(false);
     else
@@ -454,7 +431,7 @@ int View::onButtonMouse(int32_t x, int32_t y, bool right) {
     if (shiftHeld)
       showHelp("search");
     else
-      onCommand(kHelp, 0, 0);
+      onCommand(CMD_HELP, 0, 0);
     return 1;
   }
   if (buttonHit(searchSettingsButton, x, y, false)) {
@@ -490,7 +467,7 @@ int View::onButtonMouse(int32_t x, int32_t y, bool right) {
         repaint(0);
       }
     } else if (!right) {
-      onCommand(kSetup, 0, 0);
+      onCommand(CMD_SETUP, 0, 0);
     } else {
       rightButtonHeld = false;
       editOrOfferConfigFile(this);
@@ -546,7 +523,7 @@ int View::onButtonMouse(int32_t x, int32_t y, bool right) {
       else
         (void)loadClipboard(0, 0);
       clipChangeGuard = false;
-    } else if (KNConfig::getBool(kEnableClipAutomationId)) {
+    } else if (KNConfig::getBool(ConfId::kEnableClipAutomation)) {
       (void)openClipDialog();
     } else {
       (void)loadClipboard(1, 0);
@@ -742,9 +719,9 @@ int View::onButtonClick(int32_t x, int32_t y, bool right) {
   }
   if (buttonHit(frameModeButton, x, y, false)) {
     if (shiftHeld) {
-      bool before = KNConfig::getBool(kUseGapsId);
-      (void)KNConfig::toggle(kUseGapsId);
-      bool now = KNConfig::getBool(kUseGapsId);
+      bool before = KNConfig::getBool(ConfId::kUseGaps);
+      (void)KNConfig::toggle(ConfId::kUseGaps);
+      bool now = KNConfig::getBool(ConfId::kUseGaps);
       if (masterFrame.isMaster())
         blueMsg(now ? "gaps require isolated frame mode" : "gaps disabled", true, false);
       if (before != now) (void)masterFrame.placeViews(true);
@@ -757,7 +734,7 @@ int View::onButtonClick(int32_t x, int32_t y, bool right) {
     return 1;
   }
   if (buttonHit(newViewButton, x, y, false)) {
-    onCommand(kCloneView, 0, 0);
+    onCommand(CMD_CLONE_VIEW, 0, 0);
     return 1;
   }
   if (buttonHit(tilingButton, x, y, false)) {
@@ -780,8 +757,8 @@ int View::onButtonClick(int32_t x, int32_t y, bool right) {
   struct CommandButton {
     ButtonRect* button;
     int command;
-  } const commands[] = {{&saveAllButton, kSaveAllEndEdit}, {&dropAllButton, kDropAllEndEdit},
-                        {&reeditFirstButton, kReeditFirst}, {&reeditNextButton, kReeditNext}};
+  } const commands[] = {{&saveAllButton, CMD_SAVE_ALL_END_EDIT}, {&dropAllButton, CMD_DISCARD_ALL_END_EDIT},
+                        {&reeditFirstButton, CMD_EDIT_FIRST_CHANGED}, {&reeditNextButton, CMD_EDIT_NEXT_CHANGED}};
   for (const CommandButton& c : commands) {
     if (buttonHit(*c.button, x, y, false)) {
       onCommand(c.command, 0, 0);
@@ -789,18 +766,18 @@ int View::onButtonClick(int32_t x, int32_t y, bool right) {
     }
   }
   if (buttonHit(stopMonitorButton, x, y, false)) {
-    onCommand(kStopMonitor, 0, 0);
+    onCommand(CMD_STOP_MONITOR, 0, 0);
     repaint(0);
     return 1;
   }
   if (buttonHit(saveButton, x, y, false) || buttonHit(revertButton, x, y, false)) {
     bool save = inside(saveButton, x, y);
-    onCommand(save ? kSaveCurrent : kRevertCurrent, 0, 0);
+    onCommand(save ? CMD_END_EDIT : CMD_REVERT_EDIT, 0, 0);
     edited = store ? store->countEdited() : 0;
     if (shiftHeld && edited > 0)
-      onCommand(kReeditNext, 0, 0);
+      onCommand(CMD_EDIT_NEXT_CHANGED, 0, 0);
     else if (ctrlHeld && edited > 0)
-      onCommand(save ? kSaveAllEndEdit : kDropAllEndEdit, 0, 0);
+      onCommand(save ? CMD_SAVE_ALL_END_EDIT : CMD_DISCARD_ALL_END_EDIT, 0, 0);
     return 1;
   }
   if (buttonHit(stopEditButton, x, y, false)) {
@@ -809,14 +786,14 @@ int View::onButtonClick(int32_t x, int32_t y, bool right) {
   }
   if (buttonHit(netTextButton, x, y, false)) {
     if (right)
-      onCommand(kNetToggleFollow, 0, 0);
+      onCommand(CMD_NET_TOGGLE_FOLLOW, 0, 0);
     else if (shiftHeld) {
-      onCommand(kNetClear, 0, 0);
+      onCommand(CMD_NET_CLEAR, 0, 0);
       (void)jumpToNetlog(netTextBlock(), true);
     } else if (ctrlHeld)
       addNetTextMarker();
     else
-      onCommand(kNetJumpOrPause, 0, 0);
+      onCommand(CMD_NET_JUMP_OR_PAUSE, 0, 0);
     return 1;
   }
   if (buttonHit(stopShiftButton, x, y, false)) {
@@ -883,7 +860,7 @@ int View::onButtonClick(int32_t x, int32_t y, bool right) {
     if (ctrlHeld) {
       closeFilter(false);
       recompose(0);
-      onCommand(kClearHistory, 0, 0);
+      onCommand(CMD_CLEAR_HISTORY, 0, 0);
     } else {
       (void)undoUse(this, false);
     }
@@ -993,7 +970,7 @@ int View::onButtonClick(int32_t x, int32_t y, bool right) {
     return 1;
   }
   if (buttonHit(addRemarkButton, x, y, false)) {
-    onCommand(shiftHeld ? kSpacer : kRemark, 0, 0);
+    onCommand(shiftHeld ? CMD_SPACER_LINE : CMD_REMARK_LINE, 0, 0);
     return 1;
   }
   for (int i = 0; i < 50; ++i) {

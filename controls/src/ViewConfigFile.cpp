@@ -1,5 +1,6 @@
 // controls/ViewConfigFile.cpp - the configuration file commands of a view: open it in
 // Notepad, create or reset it from the built-in text, and read it again when it changed.
+#include "resources/CommandIds.h"
 #include "view/View.h"
 
 #include <cstdio>
@@ -27,9 +28,6 @@
 #include "view/ViewList.h"
 
 namespace {
-
-constexpr int kFirstFontItem = 189;
-constexpr int kLastFontItem = 233;
 
 // Writes the text with every LF as CR LF: 0; 1 the file can't be created; 2 not all written.
 int writeTextFile(const char* path, const char* text) {
@@ -133,7 +131,7 @@ int View::reloadConfigIfChanged(bool* fileExists, bool force) {
   BusyScope busy(2, this, 0);
   if (waitNotBusy("reload config") != 0) return 0;
 
-  uint64_t fontDigest = KNConfig::digestRange(kFirstFontItem, kLastFontItem);
+  uint64_t fontDigest = KNConfig::digestRange(ConfId::kMainFont1Chosen, ConfId::kLastFontRow);
   uint32_t scriptDigest = config.bookScriptDigest();
   (void)previousConfig.copyFrom(config);
   if (config.languages) config.languages->freeAll();
@@ -149,12 +147,12 @@ int View::reloadConfigIfChanged(bool* fileExists, bool force) {
     logMessage("[blue] background image disabled.");
     backgroundImage.enabled = 0;
   }
-  if (KNConfig::digestRange(kFirstFontItem, kLastFontItem) != fontDigest) {
+  if (KNConfig::digestRange(ConfId::kMainFont1Chosen, ConfId::kLastFontRow) != fontDigest) {
     logMessage("[blue] font settings were changed in config file.");
     createFonts();
-    sendCommandToAllViews(2350, 0, 0);
-    sendCommandToAllViews(2352, 0, 0);
-    sendCommandToAllViews(2351, 0, 0);
+    sendCommandToAllViews(CMD_MEASURE_FONT, 0, 0);
+    sendCommandToAllViews(CMD_CLEAR_DRAW_CACHE, 0, 0);
+    sendCommandToAllViews(CMD_REFRESH, 0, 0);
   }
   if (config.bookScriptDigest() != scriptDigest) {
     logMessage("[blue] bookmark scripts changed,");

@@ -12,6 +12,7 @@
 #include "controls/MessageBox.h"
 #include "editor/EditBuffer.h"
 #include "editor/TextEditor.h"
+#include "resources/CommandIds.h"
 #include "textstore/LoadHooks.h"
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
@@ -568,7 +569,7 @@ void View::editNextHit(bool jumpOnly) {
     dropPausedEditor();
     if (toggleEdit(4 | 2, hitBlock, 2100) != 0 || !editor) return;
     editor->placeCursor(line - hitBlock->firstLine, 0, false, false);
-    editor->onCommand(2053);
+    editor->onCommand(CMD_REPEAT_EDIT_TWO_STEPS);
     return;
   }
 }

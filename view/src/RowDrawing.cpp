@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kUtf8DecodeId = 156;
 constexpr int kRunLimit = 798;
 constexpr COLORREF kCursor = RGB(0xFF, 0x90, 0x00);
 constexpr COLORREF kEditCell = RGB(0xFF, 0xFF, 0x50);
@@ -35,7 +34,7 @@ struct Run {
 
 int View::drawTextCodepage(HDC dc, const char* text, int length, RECT* rect, UINT format) {
   if (length > kRowChars) length = kRowChars;
-  if (KNConfig::getBool(kUtf8DecodeId) && utfdec.table) {
+  if (KNConfig::getBool(ConfId::kUtf8Decode) && utfdec.table) {
     for (int i = 0; i < length; ++i) {
       uint16_t unit = utfdec.table[static_cast<unsigned char>(text[i])];
       wideBuffer[i] = unit ? static_cast<wchar_t>(unit) : static_cast<wchar_t>(static_cast<unsigned char>(text[i]));
@@ -69,8 +68,8 @@ int View::drawLineChars(HDC dc, int x, int y, int columns, int* clip, const char
   int textMode = OPAQUE;
   int fillOffset = 0;
   int32_t spacing = KNConfig::getInt(fontSwitches.mainFont2Selected && fontSet.mainfont2
-                                         ? kMainFont2SpacingId
-                                         : kMainFontSpacingId);
+                                         ? ConfId::kMainFont2Spacing
+                                         : ConfId::kMainFontSpacing);
   if (spacing < 0) {
     fillOffset = -spacing;
     if (!config.backgroundPicture) textMode = TRANSPARENT;

@@ -32,7 +32,6 @@ bool blockContextDisplay = false;
 
 namespace {
 
-constexpr int kHighlightEditHitsItem = 254; // "hieditres"
 constexpr int kRowCells = View::kRowChars;
 constexpr int kScratchChars = 4096;
 constexpr int kMaxSearches = 1000;
@@ -220,7 +219,7 @@ void View::blockRadar(int maxIndent) {
     bool takesPart[kContextMatchers] = {};
     for (int slot = 0; slot < kContextMatchers; ++slot) {
       if (!isContextSlot(slot) || !contextMatchers[slot].isCompiled()) continue;
-      const char* files = KNConfig::getString(330 + 2 * slot);
+      const char* files = KNConfig::getString(ConfId::kContextPath1 + 2 * slot);
       bool blank = true;
       for (const char* p = files; *p; ++p)
         if (*p != ' ' && *p != '\t') blank = false;
@@ -756,7 +755,7 @@ void View::recompose(int traceNumber) {
   pass.editing = editor != nullptr;
   if (pass.editing && editor->buffer()) pass.lineCount = lineCount(4);
   pass.hits = mode != 0 ? hitsInFilter != 0 : true;
-  if (pass.editing) pass.hits = KNConfig::getBool(kHighlightEditHitsItem) && !assist;
+  if (pass.editing) pass.hits = KNConfig::getBool(ConfId::kHighEditResults) && !assist;
   pass.syntax = startSwitches.syntaxHighlighting != 0;
   pass.prefixOn = prefixOn;
   pass.nameOnPrefix = nameOnPrefix;

@@ -50,11 +50,6 @@ const char* const kButtonNames[7][6] = {
     {"hid0", "hid1", "", "", "", ""},
 };
 
-constexpr int kBookmarkPathId = 119;
-constexpr int kShowSidebarId = 295;
-constexpr int kSidebarPermanentId = 296;
-constexpr int kScrollNoBookId = 285;
-
 // The operator place of the option bar, reserved from the first mask with operators on.
 bool operatorPlaceReserved = false;
 
@@ -224,7 +219,7 @@ void drawTopBar(View* view, HDC dc, int w) {
       int at = x - 44;
       if (reloadMark(at)) x = at;
     }
-    if (!assist && !KNConfig::getBool(kShowSidebarId) && KNConfig::historyEnabled())
+    if (!assist && !KNConfig::getBool(ConfId::kShowSidebar) && KNConfig::historyEnabled())
       x = drawHistoryIcons(view, dc, x, y + 1) - 5;
   } else {
     x -= 44;
@@ -250,7 +245,7 @@ void drawTopBar(View* view, HDC dc, int w) {
         x -= icon->width + 5;
         drawIcon(dc, x, y, filterIcon, &view->filterButton, scaledIconHeight(filterIcon, 130, 200));
       }
-      if (!KNConfig::getBool(kShowSidebarId) && KNConfig::historyEnabled())
+      if (!KNConfig::getBool(ConfId::kShowSidebar) && KNConfig::historyEnabled())
         x = drawHistoryIcons(view, dc, x, y);
       x -= 5;
     }
@@ -523,7 +518,7 @@ int drawButton(View* view, const char* name, bool on, HDC dc, int x, int y, Butt
 void drawBookmarkPanel(View* view, HDC dc, int width, int height) {
   PanelPass& pass = panelPass(view);
   pass = PanelPass{};
-  if (!KNConfig::getString(kBookmarkPathId)[0]) return;
+  if (!KNConfig::getString(ConfId::kBookmarkDir)[0]) return;
   bool wide = view->isTwoThirdsWide();
   bool assist = assistMode();
   bool stacked = masterFrame.stacked != 0;
@@ -534,7 +529,7 @@ void drawBookmarkPanel(View* view, HDC dc, int width, int height) {
   int top = assist ? 40 : 34;
   bool assistCounts = assist && !(stacked && listShown);
   const SkinRect& toggle =
-      KNConfig::getBool(kScrollNoBookId) ? kSkinBookmarkScrollHide : kSkinBookmarkScroll;
+      KNConfig::getBool(ConfId::kScrollNoBook) ? kSkinBookmarkScrollHide : kSkinBookmarkScroll;
   bool toggleDrawn = false;
   bool toggleAllowed = !(stacked && view->index != 0);
   view->bookmarkBar.tabsLeft = view->bookmarkBar.tabsTop = 0;
@@ -700,7 +695,7 @@ void drawDeferredBookmarkToggle(View* view, HDC dc) {
   if (!pass.togglePending) return;
   pass.togglePending = false;
   const SkinRect& toggle =
-      KNConfig::getBool(kScrollNoBookId) ? kSkinBookmarkScrollHide : kSkinBookmarkScroll;
+      KNConfig::getBool(ConfId::kScrollNoBook) ? kSkinBookmarkScrollHide : kSkinBookmarkScroll;
   drawRecorded(dc, toggle, pass.toggleX, pass.toggleY, &view->bookmarkScrollButton);
 }
 
@@ -779,8 +774,8 @@ void drawSideBar(View* view, HDC dc, int width, int height) {
     int transparency = 255;
     // Near the pointer in the active view only; a permanent bar shows in every view, paler in
     // the inactive ones.
-    if (KNConfig::getBool(kShowSidebarId)) {
-      if (KNConfig::getInt(kSidebarPermanentId) > 0) {
+    if (KNConfig::getBool(ConfId::kShowSidebar)) {
+      if (KNConfig::getInt(ConfId::kSidebarPermanent) > 0) {
         visible = true;
         transparency = view->active ? 0 : 150;
       } else if (view->active) {
