@@ -25,7 +25,8 @@ int KNConfig::prepareDialogItem(int id, char* path, int size) {
   if (path && size > 0) copyString(path, located, size);
   // the row shows the path without counting as a change of the settings
   int capacity = 0;
-  if (char* buffer = stringBuffer(ConfId::kConfigPath, &capacity)) copyString(buffer, located, capacity + 1);
+  if (char* buffer = stringBuffer(ConfId::kConfigPath, &capacity))
+    copyString(buffer, located, capacity + 1);
   setLabelText(ConfId::kConfigFileButton, exists ? "edit" : "create");
   int labelCapacity = 0;
   if (char* label = stringBuffer(ConfId::kConfigPathLabel, &labelCapacity))

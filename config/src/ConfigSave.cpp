@@ -177,12 +177,14 @@ private:
       int last = -1;
       for (int slot = 0; slot <= kLastContextSlot; ++slot)
         if (isContextSlot(slot) && (KNConfig::getString(ConfId::kContextPath1 + 2 * slot)[0] ||
-                                    KNConfig::getString(ConfId::kContextPath1 + 2 * slot + 1)[0]))
+                                    KNConfig::getString(ConfId::kContextMatch1 + 2 * slot)[0]))
           last = slot;
       for (int slot = 0; slot <= last; ++slot) {
         if (!isContextSlot(slot)) continue;
-        put(("knctxpath " + std::string(KNConfig::getString(ConfId::kContextPath1 + 2 * slot)) + "\r\n").c_str());
-        put(("knctxfind " + std::string(KNConfig::getString(ConfId::kContextPath1 + 2 * slot + 1)) + "\r\n").c_str());
+        const char* path = KNConfig::getString(ConfId::kContextPath1 + 2 * slot);
+        const char* find = KNConfig::getString(ConfId::kContextMatch1 + 2 * slot);
+        put(("knctxpath " + std::string(path) + "\r\n").c_str());
+        put(("knctxfind " + std::string(find) + "\r\n").c_str());
       }
       put("</KNContext>\r\n");
     }
