@@ -30,8 +30,6 @@
 
 namespace {
 
-constexpr int kStartupLoadFilter = 150;  // "startuploadfilter"
-
 int boxAnswer = IDNO;         // the button every box is answered with
 
 // Boxes are answered without a window; each one is printed.
@@ -111,7 +109,7 @@ int runLoad(int argc, char** argv) {
   if (maxLoad > 0) config.safeLoadLimitMb = maxLoad;
   if (fastLoad) config.fastLoad = 1;
   // The configured masks, applied to the start-up folder as well.
-  if (fileMask || dirMask) KNConfig::setInt(kStartupLoadFilter, 1);
+  if (fileMask || dirMask) KNConfig::setInt(ConfId::kStartupLoadFilter, 1);
   if (fileMask) {
     KNConfig::setInt(ConfId::kUseFileMask, 1);
     KNConfig::setString(ConfId::kFileMask, fileMask);

@@ -193,8 +193,8 @@ int runNetlog(int argc, char** argv) {
     return 9;
   }
   resetServiceSettings();
-  (void)KNConfig::setInt(301, 1);
-  (void)KNConfig::setNumberString(302, port);
+  (void)KNConfig::setInt(ConfId::kNetTextReceive, 1);
+  (void)KNConfig::setNumberString(ConfId::kNetTextReceivePort, port);
   applyProbeConfig();
   copyString(netTextSettings.allowList, allow, sizeof netTextSettings.allowList);
   // Lines carry the last address part, as with "-net:sip", so that the senders can be told apart.

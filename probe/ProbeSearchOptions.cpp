@@ -6,11 +6,6 @@
 #include "config/KNConfig.h"
 
 namespace {
-constexpr int kCaseSearchItem = 242;
-constexpr int kSearchSeqItem = 243;
-constexpr int kAccentSearchItem = 245;
-constexpr int kAllowOpsItem = 246;
-constexpr int kPunctSearchItem = 247;
 }  // namespace
 
 bool parseProbeSearchOptions(int argc, char** argv, bool allowFiles, ProbeSearchOptions* options) {
@@ -51,10 +46,10 @@ bool parseProbeSearchOptions(int argc, char** argv, bool allowFiles, ProbeSearch
 
 SearchSwitches probeSearchSwitches(const ProbeSearchOptions& options) {
   SearchSwitches switches;
-  switches.caseSensitive = options.caseSignificant || KNConfig::getBool(kCaseSearchItem);
-  switches.accents = !options.noAccent && KNConfig::getBool(kAccentSearchItem);
-  switches.punctuation = !options.noPunct && KNConfig::getBool(kPunctSearchItem);
-  switches.operators = !options.noOps && KNConfig::getBool(kAllowOpsItem);
-  switches.sequence = !options.noSeq && KNConfig::getBool(kSearchSeqItem);
+  switches.caseSensitive = options.caseSignificant || KNConfig::getBool(ConfId::kCaseSearch);
+  switches.accents = !options.noAccent && KNConfig::getBool(ConfId::kAccentSearch);
+  switches.punctuation = !options.noPunct && KNConfig::getBool(ConfId::kPunctSearch);
+  switches.operators = !options.noOps && KNConfig::getBool(ConfId::kAllowOps);
+  switches.sequence = !options.noSeq && KNConfig::getBool(ConfId::kSearchSeq);
   return switches;
 }

@@ -9,11 +9,20 @@ engine part (probe/*.cpp) stays below the user interface, only probe/ui/ may use
 
 Fails (exit 1, one line per fault) on:
 - an #include of a header of a higher library, from sources, headers, tests and benches alike;
+  an include spelled with a relative path ("../../view/include/view/View.h") is resolved
+  against the including file and checked by the folder it lands in;
 - a library or executable whose link line names a library above its own folder;
 - an engine folder that is not exactly one library named after it, or a user-interface folder
   that defines a library of its own instead of adding to "ui";
-- a window, dialog, painting or message-box call in engine code (the engine reports through
-  the message log and return codes).
+- a window, message, input, painting, clipboard, common-dialog, shell or OLE call in engine
+  code: any entry point of user32, gdi32, shell32, comdlg32 or ole32 (tools/win32-ui-calls.txt,
+  with the A/W-less macro names; the user32 text helpers such as CharUpperA are allowed), and
+  an include of the headers that only declare such calls (<shellapi.h>, <commdlg.h>, ...).
+  The engine reports through the message log and return codes, asks the user interface through
+  base/EngineNotifications.h and reaches these services through base/PlatformSeams.h, whose
+  defaults (base/src/PlatformSeams.cpp) are the one engine file that makes such calls.
+Before it looks at the tree it checks itself on a few fixture files (SELF_TEST) and fails when
+it misjudges one.
 """
 import os
 import re
@@ -32,13 +41,32 @@ PROBE_ENGINE = 15  # probe/*.cpp: above the engine, below resources and the user
 # Header folders by library: an include "<folder>/X.h" belongs to the folder's library.
 HEADER_OWNER = {name: name for name in ENGINE + UI + ["resources"]}
 
-UI_CALLS = re.compile(
-    r"\b(MessageBox(Ex)?[AW]?|CreateWindow(Ex)?[AW]?|DialogBox\w*|CreateDialog\w*|BeginPaint|"
-    r"EndPaint|GetDC|ReleaseDC|InvalidateRect|UpdateWindow|ShowWindow|SetTimer|KillTimer|"
-    r"GetOpenFileName[AW]?|GetSaveFileName[AW]?|ChooseFont[AW]?|SHBrowseForFolder[AW]?|"
-    r"PostMessage[AW]?|SendMessage[AW]?|DispatchMessage[AW]?|PeekMessage[AW]?|"
-    r"RegisterClass(Ex)?[AW]?)\s*\(")
+CALL_LIST = os.path.join(os.path.dirname(os.path.abspath(__file__)), "win32-ui-calls.txt")
+# user32 exports that only convert or format text.
+TEXT_HELPERS = re.compile(r"(Char(Lower|Upper|Next|Prev|ToOem)\w*|OemToChar\w*|"
+                          r"IsChar(Alpha|AlphaNumeric|Lower|Upper)\w*|w?v?sprintf\w*)")
+# Headers that declare only window-side calls (shell, common dialogs and controls, OLE).
+UI_HEADERS = {"shellapi.h", "commdlg.h", "commctrl.h", "richedit.h", "ole2.h", "olectl.h",
+              "oleauto.h", "uxtheme.h", "dlgs.h"}
+# The platform seams' defaults: the engine's one door to these services.
+SEAM_DEFAULTS = {"base/src/PlatformSeams.cpp"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([A-Za-z0-9_]+)/')
+QUOTED_INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+SYSTEM_INCLUDE = re.compile(r"^\s*#\s*include\s*<([^>]+)>")
+CALL = re.compile(r"(?<![\w.>])(?:::)?\s*([A-Za-z_]\w*)\s*\(")
+
+
+def load_ui_calls():
+    names = set()
+    with open(CALL_LIST, encoding="utf-8") as handle:
+        for line in handle:
+            line = line.strip()
+            if line and not line.startswith("#"):
+                names.add(line)
+    for name in list(names):
+        if name.endswith("A") and name[:-1] + "W" in names:
+            names.add(name[:-1])
+    return {name for name in names if not TEXT_HELPERS.fullmatch(name)}
 
 
 def rank_of_path(rel):
@@ -50,11 +78,58 @@ def rank_of_path(rel):
 
 
 def strip_comments(text):
-    text = re.sub(r"/\*.*?\*/", " ", text, flags=re.S)
-    return re.sub(r"//[^\n]*", "", text)
+    """The text with comments, string and character literals blanked (line breaks kept)."""
+    out = []
+    i, n = 0, len(text)
+    while i < n:
+        c = text[i]
+        if text.startswith("//", i):
+            j = text.find("\n", i)
+            i = n if j < 0 else j
+        elif text.startswith("/*", i):
+            j = text.find("*/", i + 2)
+            j = n if j < 0 else j + 2
+            out.append("\n" * text.count("\n", i, j) or " ")
+            i = j
+        elif c == "R" and text.startswith('R"', i) and (i == 0 or not (text[i - 1].isalnum()
+                                                                       or text[i - 1] == "_")):
+            open_end = text.find("(", i + 2)
+            delimiter = text[i + 2:open_end] if open_end >= 0 else ""
+            j = text.find(")" + delimiter + '"', open_end)
+            j = n if open_end < 0 or j < 0 else j + len(delimiter) + 2
+            out.append('""' + "\n" * text.count("\n", i, j))
+            i = j
+        elif c in "\"'":
+            j = i + 1
+            while j < n and text[j] != c and text[j] != "\n":
+                j += 2 if text[j] == "\\" else 1
+            out.append(c + c)
+            i = j + 1
+        else:
+            out.append(c)
+            i += 1
+    return "".join(out)
+
+
+def include_target_rank(root, rel, line):
+    """(rank, shown folder) of the file a quoted include names, resolved against the including
+    file (then the tree root); None when it names no file of the tree."""
+    match = QUOTED_INCLUDE.match(line)
+    if not match:
+        return None
+    spelled = match.group(1)
+    folder = os.path.dirname(os.path.join(root, rel))
+    for candidate in (os.path.join(folder, spelled), os.path.join(root, spelled)):
+        target = os.path.normpath(candidate)
+        inside = os.path.relpath(target, root).replace(os.sep, "/")
+        if inside.startswith("../") or not os.path.isfile(target):
+            continue
+        return rank_of_path(inside), inside.split("/")[0] + "/"
+    return None
 
 
 def check_includes(root, faults):
+    ui_calls = load_ui_calls()
     for top in ENGINE + UI + ["resources", "probe"]:
         base = os.path.join(root, top)
         for folder, _, files in os.walk(base):
@@ -68,18 +143,28 @@ def check_includes(root, faults):
                     text = handle.read()
                 for number, line in enumerate(text.splitlines(), 1):
                     match = INCLUDE.match(line)
-                    if not match or match.group(1) not in HEADER_OWNER:
+                    if match and match.group(1) in HEADER_OWNER:
+                        other, shown = RANK[HEADER_OWNER[match.group(1)]], match.group(1) + "/"
+                    elif "../" in line or "..\\" in line:
+                        resolved = include_target_rank(root, rel, line.replace("\\", "/"))
+                        if not resolved:
+                            continue
+                        other, shown = resolved
+                    else:
                         continue
-                    other = RANK[HEADER_OWNER[match.group(1)]]
                     if other > own:
-                        faults.append(f"{rel}:{number}: includes {match.group(1)}/, a higher "
+                        faults.append(f"{rel}:{number}: includes {shown}, a higher "
                                       f"library: {line.strip()}")
-                if top in ENGINE:
+                if top in ENGINE and rel not in SEAM_DEFAULTS:
                     for number, line in enumerate(strip_comments(text).splitlines(), 1):
-                        call = UI_CALLS.search(line)
-                        if call:
-                            faults.append(f"{rel}:{number}: user-interface call {call.group(1)} "
-                                          f"in engine code")
+                        header = SYSTEM_INCLUDE.match(line)
+                        if header and header.group(1).lower() in UI_HEADERS:
+                            faults.append(f"{rel}:{number}: includes <{header.group(1)}>, "
+                                          f"user-interface calls, in engine code")
+                        for call in CALL.finditer(line):
+                            if call.group(1) in ui_calls:
+                                faults.append(f"{rel}:{number}: user-interface call "
+                                              f"{call.group(1)} in engine code")
 
 
 def cmake_commands(text, command):
@@ -135,9 +220,55 @@ def check_links(root, faults):
             faults.append(f"{name}/: no library named {name}")
 
 
+# Files of a small tree the check must judge right before its word on the real tree counts:
+# (path, text, the faults expected in it as "line: word").
+SELF_TEST = [
+    ("textstore/src/Relative.cpp",
+     '#include "../../view/include/view/View.h"\n#include "../include/textstore/Own.h"\n',
+     ["1: view/"]),
+    ("textstore/src/Calls.cpp",
+     'int f() {\n  const char* s = "ShowWindow(w) // x";\n  char q = \'"\';\n'
+     '  return MessageBoxA(0, "/*", "", 0);  // SendMessageA(w)\n}\n'
+     '/* GetDC(0) */ int g() { return ::GetSystemMetrics(0) + CharUpperA(0) + Rect.LineTo(1); }\n',
+     ["4: MessageBoxA", "6: GetSystemMetrics"]),
+    ("toolcmds/src/Shell.cpp", "#include <shellapi.h>\nint h() { return ShellExecute(0); }\n",
+     ["1: <shellapi.h>", "2: ShellExecute"]),
+    ("base/src/PlatformSeams.cpp", "#include <shellapi.h>\nbool k() { return GetKeyState(1); }\n",
+     []),
+    ("view/src/Window.cpp", "int v() { return ShowWindow(0, 0); }\n", []),
+]
+
+
+def self_test():
+    """Runs the include and call checks over SELF_TEST in a scratch tree: the misjudged files."""
+    import tempfile
+    wrong = []
+    with tempfile.TemporaryDirectory() as scratch:
+        for rel, text, _ in SELF_TEST + [("view/include/view/View.h", "", []),
+                                         ("textstore/include/textstore/Own.h", "", [])]:
+            path = os.path.join(scratch, rel)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w", encoding="utf-8") as handle:
+                handle.write(text)
+        faults = []
+        check_includes(scratch, faults)
+        for rel, _, expected in SELF_TEST:
+            got = sorted(f.split(":", 1)[1] for f in faults if f.startswith(rel + ":"))
+            found = [e for e in expected if any(g.startswith(e.split(":")[0] + ":") and
+                                                e.split(": ", 1)[1] in g for g in got)]
+            if len(got) != len(expected) or len(found) != len(expected):
+                wrong.append(f"{rel}: expected {expected}, got {got}")
+    return wrong
+
+
 def main():
     root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
                            os.path.join(os.path.dirname(__file__), ".."))
+    misjudged = self_test()
+    if misjudged:
+        for line in misjudged:
+            print("check-layers misjudges its own fixture: " + line)
+        return 1
     faults = []
     check_includes(root, faults)
     check_links(root, faults)

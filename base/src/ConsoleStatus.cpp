@@ -13,6 +13,7 @@
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
 #include "base/FileHelpers.h"
+#include "base/PlatformSeams.h"
 #include "base/StringPipe.h"
 #include "base/Strings.h"
 #include "base/ZMTMD5.h"
@@ -275,7 +276,7 @@ int getOutputColumns() {
     if (currentToolOptions.verbose >= 2) printMessage("ConsoleColumns=%d\n", columns);
     return columns;
   }
-  int desktop = GetSystemMetrics(SM_CXSCREEN);
+  int desktop = platformSeams.screenWidth();
   if (desktop <= 0) return 78;
   int calculated = desktop / 10;
   int used = (calculated < 80 ? 80 : calculated) - 2;

@@ -1,20 +1,77 @@
-// base/PlatformSeams.cpp - the defaults of the platform services.
+// base/PlatformSeams.cpp - the defaults of the platform services: the engine's one door to the
+// window system, the shell and the clipboard.
 #include "base/PlatformSeams.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
 
 #include "base/Clock.h"
 #include "base/Progress.h"
-#include "base/ShellQueries.h"
 
 namespace {
+
+constexpr int kMinPathSize = 260;
 
 bool queuedInput() { return HIWORD(GetQueueStatus(QS_INPUT)) != 0; }
 
 bool keyStateDown(int virtualKey) { return GetKeyState(virtualKey) < 0; }
+
+bool translateMessage(const tagMSG* message) { return TranslateMessage(message) != FALSE; }
+
+int primaryScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
+
+int shellSpecialFolder(int folderId, char* path, int size) {
+  if (path && size > 0) path[0] = 0;
+  if (!path || size < kMinPathSize) return 10;
+  LPITEMIDLIST list = nullptr;
+  if (FAILED(SHGetSpecialFolderLocation(nullptr, folderId, &list)) || !list) return 11;
+  bool found = SHGetPathFromIDListA(list, path);
+  IMalloc* allocator = nullptr;
+  if (FAILED(SHGetMalloc(&allocator)) || !allocator) {
+    if (!found) path[0] = 0;
+    return found ? 13 : 12;
+  }
+  allocator->Free(list);
+  allocator->Release();
+  if (!found) {
+    path[0] = 0;
+    return 12;
+  }
+  return 0;
+}
+
+bool shellOpen(const char* target) {
+  HINSTANCE result = ShellExecuteA(nullptr, "open", target, nullptr, nullptr, SW_SHOWNORMAL);
+  return reinterpret_cast<INT_PTR>(result) > 32;
+}
+
+int putClipboard(unsigned format, const void* data, size_t bytes) {
+  if (!OpenClipboard(nullptr)) return 1;
+  int failed = 0;
+  if (!EmptyClipboard()) {
+    failed = 2;
+  } else {
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    void* p = memory ? GlobalLock(memory) : nullptr;
+    if (!p) {
+      if (memory) GlobalFree(memory);
+      failed = 3;
+    } else {
+      std::memcpy(p, data, bytes);
+      GlobalUnlock(memory);
+      if (!SetClipboardData(format, memory)) {
+        GlobalFree(memory);
+        failed = 4;
+      }
+    }
+  }
+  CloseClipboard();
+  return failed;
+}
 
 bool createProcess(const char* application, const char* commandLine, bool minimized,
                    void** process, void** thread) {
@@ -49,8 +106,12 @@ constexpr PlatformSeams kDefaults = {
     .now = getTickMs,
     .inputPending = queuedInput,
     .keyDown = keyStateDown,
+    .translateMessage = translateMessage,
     .consoleKey = pollConsoleKey,
+    .screenWidth = primaryScreenWidth,
     .specialFolder = shellSpecialFolder,
+    .shellOpen = shellOpen,
+    .putClipboard = putClipboard,
     .startProcess = createProcess,
 };
 

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr const char* kArchiveType = "KavrinArchive";
-constexpr int kMinPathSize = 260;
 constexpr DWORD kValueRead = 100;  // bytes read of a value
 
 bool valueIsArchiveType(HKEY key, const char* valueName) {
@@ -26,26 +25,6 @@ bool valueIsArchiveType(HKEY key, const char* valueName) {
 }
 
 }  // namespace
-
-int shellSpecialFolder(int folderId, char* path, int size) {
-  if (path && size > 0) path[0] = 0;
-  if (!path || size < kMinPathSize) return 10;
-  LPITEMIDLIST list = nullptr;
-  if (FAILED(SHGetSpecialFolderLocation(nullptr, folderId, &list)) || !list) return 11;
-  bool found = SHGetPathFromIDListA(list, path);
-  IMalloc* allocator = nullptr;
-  if (FAILED(SHGetMalloc(&allocator)) || !allocator) {
-    if (!found) path[0] = 0;
-    return found ? 13 : 12;
-  }
-  allocator->Free(list);
-  allocator->Release();
-  if (!found) {
-    path[0] = 0;
-    return 12;
-  }
-  return 0;
-}
 
 int specialFolder(int folderId, char* path, int size) {
   return platformSeams.specialFolder(folderId, path, size);

@@ -22,9 +22,6 @@
 
 namespace {
 
-constexpr int kAddAtBottom = 126;      // "addbmbottom"
-constexpr int kBookmarkTabSize = 271;  // "bookmarktabsize"
-
 char titleBuffer[4096];
 
 ViewState& entryAt(int i) { return bookmarkTable.entries[i]; }
@@ -101,7 +98,8 @@ int View::addBookmark(int32_t spotLine, int mode) {
   int sel = bookmarkTable.selected;
   bool selectedListed = sel >= 0 && sel < BookmarkTable::kAppendable && isListedBookmark(sel);
   int target = -1;
-  if ((KNConfig::getBool(kAddAtBottom) && (mode == 0 || mode == 1)) || !selectedListed) {
+  if ((KNConfig::getBool(ConfId::kAddBookmarksAtBottom) && (mode == 0 || mode == 1)) ||
+      !selectedListed) {
     for (int i = 0; i < BookmarkTable::kAppendable && target < 0; ++i) {
       if (!entryAt(i).valid) target = i;
     }
@@ -465,7 +463,7 @@ int View::applyState(int index, bool restrictPath, bool storeStep) {
   searchState = 0;
   stopTimer(1);
   searchTimerArmed = 0;
-  if (!KNConfig::getBool(kBookmarkTabSize)) {
+  if (!KNConfig::getBool(ConfId::kBookmarkTabSize)) {
     state.tabSize = tabBefore;
   } else if (state.tabSize != tabBefore) {
     logMessage("Tab size %ld set by %s.", static_cast<long>(state.tabSize), source);

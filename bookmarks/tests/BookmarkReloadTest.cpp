@@ -12,6 +12,7 @@
 
 #include "editor/EditBuffer.h"
 #include "editor/TextEditor.h"
+#include "resources/CommandIds.h"
 #include "textstore/LoadHooks.h"
 #include "textstore/StartupLoad.h"
 
@@ -19,8 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr const char* kFolder = "bookmark-reload-folder";
-constexpr int kDeleteRowCommand = 2173;  // Ctrl+D in the editor
-constexpr int kReloadCommand = 2017;     // reload the changed files
 
 class BookmarkReload : public BookmarkFixture {
 protected:
@@ -81,7 +80,7 @@ protected:
   // The reload command of the menu: the changed files are read again.
   void reload() {
     clearMessageLog();
-    view->onCommand(kReloadCommand, 0, 0);
+    view->onCommand(CMD_RELOAD_TEXTS, 0, 0);
   }
   static int logged(const char* text) {
     int n = 0;
@@ -135,7 +134,7 @@ TEST_F(BookmarkReload, BookmarkLeftBehindTheTextsIsFoundAgainInItsText) {
   ASSERT_EQ(view->toggleEdit(4, z, 0), 0);
   ASSERT_NE(view->editSession.editor, nullptr);
   view->editSession.editor->placeCursor(2, 0, false, false);
-  for (int i = 0; i < 10; ++i) view->editSession.editor->onCommand(kDeleteRowCommand);
+  for (int i = 0; i < 10; ++i) view->editSession.editor->onCommand(CMD_DELETE_LINE);
   ASSERT_EQ(view->commitEdit(1), 0);
   ASSERT_EQ(at("zed-9"), -1) << "the first ten rows are gone";
   ASSERT_GE(bookmarkTable.entries[0].spotline, textStore.lineCount());

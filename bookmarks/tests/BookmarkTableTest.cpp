@@ -5,6 +5,8 @@
 #include "base/EngineGlobals.h"
 #include "bookmarks/BookmarkListText.h"
 #include "bookmarks/HistoryRing.h"
+#include "config/ConfIds.h"
+#include "resources/CommandIds.h"
 #include "view/StartupSteps.h"
 
 namespace {
@@ -89,7 +91,7 @@ TEST_F(BookmarkTableOps, TitlesAndNameSkip) {
 TEST_F(BookmarkTableOps, SpacerLineKeepsTheMasks) {
   load({{"C:\\d\\a.txt", numbered("a", 20)}, {"C:\\d\\b.txt", numbered("b", 2)}});
   std::strcpy(view->state.findQuery.maskText, "Part one");
-  view->onCommand(2061, 0, 0);  // "Create spacer line"
+  view->onCommand(CMD_SPACER_LINE, 0, 0);  // "Create spacer line"
   ASSERT_EQ(listedBookmarkCount(), 1);
   EXPECT_STREQ(bookmarkTable.entries[0].clipText, "");
   EXPECT_TRUE(bookmarkTable.entries[0].rem);
@@ -104,7 +106,7 @@ TEST_F(History, RingSizeFromTheSetting) {
   } cases[] = {{"1", 3}, {"0", 0}, {"-4", 0}, {"40", 16}, {"7", 8}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting);
-    (void)KNConfig::setString(kHistoryItem, c.setting);
+    (void)KNConfig::setString(ConfId::kHistoryMaxSteps, c.setting);
     EXPECT_EQ(KNConfig::historyMaxSteps(), c.size);
   }
 }
@@ -148,7 +150,7 @@ TEST_F(History, StepsOnTheStreamHeaderKeepTheirLine) {
 }
 
 TEST_F(History, SmallRingKeepsTwoSteps) {
-  (void)KNConfig::setString(kHistoryItem, "1");
+  (void)KNConfig::setString(ConfId::kHistoryMaxSteps, "1");
   load({{"C:\\d\\a.txt", numbered("a", 300)}, {"C:\\d\\b.txt", numbered("b", 5)}});
   for (int top : {10, 20, 30, 40}) {
     view->state.topline = top;

@@ -30,7 +30,6 @@ struct TestText {
 
 class BookmarkFixture : public ::testing::Test {
 protected:
-  static constexpr int kHistoryItem = 289;
 
   void SetUp() override {
     ASSERT_EQ(KNConfig::init(), 0);
@@ -50,7 +49,7 @@ protected:
     messageBoxSettings.answer = IDYES;
     config.farBookSearchMode = 2;
     (void)KNConfig::setBookmarkDir("");
-    (void)KNConfig::setString(kHistoryItem, "15");
+    (void)KNConfig::setString(ConfId::kHistoryMaxSteps, "15");
   }
   void TearDown() override {
     clearAll();

@@ -27,17 +27,6 @@ namespace {
 constexpr int kConfWordLimit = 4086;
 constexpr int kBookWordLimit = 1014;
 
-namespace Id {
-constexpr int kLoadOffice = 151;
-constexpr int kLoadPlainText = 152;
-constexpr int kAssist = 266;
-constexpr int kScrollAll = 267;
-constexpr int kShowMiles = 280;
-constexpr int kNetTextReceive = 301;
-constexpr int kNetTextReceivePort = 302;
-constexpr int kNetRawAutoLf = 308;
-}  // namespace Id
-
 const char* skipBlanks(const char* p) {
   while (*p == ' ') ++p;
   return p;
@@ -124,7 +113,7 @@ void applyNetOption(const std::string& option) {
       else if (item == "ip")
         netTextSettings.prefixMode = 1;
       else if (item == "addlf") {
-        KNConfig::setInt(Id::kNetRawAutoLf, 1);
+        KNConfig::setInt(ConfId::kNetRawAutoLf, 1);
         netTextSettings.autoLineFeed = 1;
       } else if (!item.empty()) {
         logError(0, "unknown item \"%s\" in -net", item.c_str());
@@ -133,10 +122,10 @@ void applyNetOption(const std::string& option) {
       if (comma == std::string::npos) break;
       from = comma + 1;
     }
-    KNConfig::setNumberString(Id::kNetTextReceivePort, netTextSettings.port);
+    KNConfig::setNumberString(ConfId::kNetTextReceivePort, netTextSettings.port);
   }
   netTextSettings.openAtStart = 1;
-  KNConfig::setInt(Id::kNetTextReceive, 1);
+  KNConfig::setInt(ConfId::kNetTextReceive, 1);
 }
 
 // The items of "KAVRIN_CONFIG", applied like file lines.
@@ -309,23 +298,23 @@ int Config::parseCommandLine(const char** cursor) {
       logMessage("using -book \"%s\"", KNConfig::bookmarkDir());
       continue;
     } else if (strBegins(p, "-clean")) {
-      KNConfig::setInt(Id::kAssist, 0);
-      KNConfig::setInt(Id::kScrollAll, 0);
+      KNConfig::setInt(ConfId::kAssist, 0);
+      KNConfig::setInt(ConfId::kScrollAll, 0);
     } else if (strBegins(p, "-noassist")) {
-      KNConfig::setInt(Id::kAssist, 0);
+      KNConfig::setInt(ConfId::kAssist, 0);
     } else if (strBegins(p, "-assist")) {
-      KNConfig::setInt(Id::kAssist, 1);
+      KNConfig::setInt(ConfId::kAssist, 1);
     } else if (strBegins(p, "-miles")) {
-      KNConfig::setInt(Id::kShowMiles, 1);
+      KNConfig::setInt(ConfId::kShowMiles, 1);
     } else if (strBegins(p, "-office")) {
-      KNConfig::setInt(Id::kLoadOffice, 1);
+      KNConfig::setInt(ConfId::kLoadOffice, 1);
       setArchiveLevel(1);
-      KNConfig::setInt(Id::kLoadPlainText, 1);
+      KNConfig::setInt(ConfId::kLoadPlainText, 1);
       setOfficeOnly(0);
     } else if (strBegins(p, "-justoffice")) {
-      KNConfig::setInt(Id::kLoadOffice, 1);
+      KNConfig::setInt(ConfId::kLoadOffice, 1);
       setArchiveLevel(1);
-      KNConfig::setInt(Id::kLoadPlainText, 0);
+      KNConfig::setInt(ConfId::kLoadPlainText, 0);
       setOfficeOnly(1);
     } else if (strBegins(p, "-nonet")) {
       netTextSettings.disabledByOption = 1;

@@ -7,9 +7,6 @@
 #include "config/Config.h"
 
 namespace {
-constexpr int kPathItem = 112;
-constexpr int kPathLabel = 111;
-constexpr int kFileButton = 113;
 constexpr const char* kEditHelp =
     "edit the config file with notepad. you may also right-click on the setup button to edit "
     "the config file instantly. you may also edit the file outside kavrin by loading it with a "
@@ -21,18 +18,19 @@ constexpr const char* kCreateHelp =
 
 int KNConfig::prepareDialogItem(int id, char* path, int size) {
   if (indexOf(id) < 0) return 9;
-  if (id != kPathItem) return 1;
+  if (id != ConfId::kConfigPath) return 1;
   int exists = 0;
   const char* located = config.locateFile(false, &exists);
   if (!located || !located[0]) return 1;
   if (path && size > 0) copyString(path, located, size);
   // the row shows the path without counting as a change of the settings
   int capacity = 0;
-  if (char* buffer = stringBuffer(kPathItem, &capacity)) copyString(buffer, located, capacity + 1);
-  setLabelText(kFileButton, exists ? "edit" : "create");
+  if (char* buffer = stringBuffer(ConfId::kConfigPath, &capacity))
+    copyString(buffer, located, capacity + 1);
+  setLabelText(ConfId::kConfigFileButton, exists ? "edit" : "create");
   int labelCapacity = 0;
-  if (char* label = stringBuffer(kPathLabel, &labelCapacity))
+  if (char* label = stringBuffer(ConfId::kConfigPathLabel, &labelCapacity))
     copyString(label, exists ? "current path:" : "suggested path:", labelCapacity + 1);
-  setHelpText(kFileButton, exists ? kEditHelp : kCreateHelp);
+  setHelpText(ConfId::kConfigFileButton, exists ? kEditHelp : kCreateHelp);
   return 0;
 }

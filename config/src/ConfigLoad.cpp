@@ -31,7 +31,6 @@ constexpr const char* kFileName = "kavrin-config.txt";
 constexpr int kPersonalFolder = 5;      // CSIDL_PERSONAL, the user's documents
 constexpr int kPortableFolderLimit = 533;
 constexpr int kControlValueLimit = 4096;
-constexpr int kFirstContextId = 330;
 constexpr int kLastContextSlot = 37;
 constexpr int kFirstScriptId = 1265;
 
@@ -258,7 +257,7 @@ private:
       bool isFind = strBegins(text.c_str(), "knctxfind") && (text.size() == 9 || text[9] == ' ');
       if (isPath || isFind) {
         const char* value = text.size() > 9 ? text.c_str() + 10 : "";
-        KNConfig::setString(kFirstContextId + 2 * slot + (isFind ? 1 : 0), value);
+        KNConfig::setString(ConfId::kContextPath1 + 2 * slot + (isFind ? 1 : 0), value);
         if (isFind)
           do ++slot;
           while (slot <= kLastContextSlot && !isContextSlot(slot));

@@ -21,7 +21,6 @@
 #include "config/KNConfig.h"
 
 namespace {
-constexpr int kFirstContextId = 330;
 constexpr int kLastContextSlot = 37;
 constexpr int kFirstScriptId = 1265;
 
@@ -177,13 +176,15 @@ private:
       put("<KNContext>\r\n");
       int last = -1;
       for (int slot = 0; slot <= kLastContextSlot; ++slot)
-        if (isContextSlot(slot) && (KNConfig::getString(kFirstContextId + 2 * slot)[0] ||
-                                    KNConfig::getString(kFirstContextId + 2 * slot + 1)[0]))
+        if (isContextSlot(slot) && (KNConfig::getString(ConfId::kContextPath1 + 2 * slot)[0] ||
+                                    KNConfig::getString(ConfId::kContextMatch1 + 2 * slot)[0]))
           last = slot;
       for (int slot = 0; slot <= last; ++slot) {
         if (!isContextSlot(slot)) continue;
-        put(("knctxpath " + std::string(KNConfig::getString(kFirstContextId + 2 * slot)) + "\r\n").c_str());
-        put(("knctxfind " + std::string(KNConfig::getString(kFirstContextId + 2 * slot + 1)) + "\r\n").c_str());
+        const char* path = KNConfig::getString(ConfId::kContextPath1 + 2 * slot);
+        const char* find = KNConfig::getString(ConfId::kContextMatch1 + 2 * slot);
+        put(("knctxpath " + std::string(path) + "\r\n").c_str());
+        put(("knctxfind " + std::string(find) + "\r\n").c_str());
       }
       put("</KNContext>\r\n");
     }

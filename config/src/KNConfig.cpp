@@ -415,7 +415,9 @@ bool isContextPatternId(int id) {
   return (id >= 330 && id <= 349) || (id >= 358 && id <= 377) || (id >= 386 && id <= 405);
 }
 
-bool isContextSlot(int slot) { return slot >= 0 && slot <= 37 && isContextPatternId(330 + 2 * slot); }
+bool isContextSlot(int slot) {
+  return slot >= 0 && slot <= 37 && isContextPatternId(ConfId::kContextPath1 + 2 * slot);
+}
 
 bool isControlId(int id) { return id >= 1000 && id <= 1255; }
 bool isScriptId(int id) { return id >= 1265 && id <= 1418; }

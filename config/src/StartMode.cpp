@@ -8,6 +8,7 @@
 #include "base/EngineGlobals.h"
 #include "base/FileQueries.h"
 #include "base/MessageLog.h"
+#include "base/PlatformSeams.h"
 #include "base/SpecialChars.h"
 #include "base/Strings.h"
 #include "config/Config.h"
@@ -110,7 +111,7 @@ BOOL translateKeyMessage(const MSG* message) {
   if ((message->message == WM_KEYDOWN || message->message == WM_KEYUP) && config.keypadInUse &&
       message->wParam >= 96 && message->wParam <= 105)
     return 0;
-  return TranslateMessage(message);
+  return platformSeams.translateMessage(message) ? TRUE : FALSE;
 }
 
 void trimTrailingChar(char* text, char c) {

@@ -7,6 +7,7 @@
 #include "base/FileQueries.h"
 #include "base/SpecialChars.h"
 #include "base/ToolOptions.h"
+#include "config/ConfIds.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ TEST_F(CommandLineTest, EarlyOptionsMustComeFirst) {
   writeFile(other, "config-version 1\nassist no\n");
   EXPECT_EQ(parse("-trace -conf " + other + "  -lean -linux x", &rest), 9);
   EXPECT_STREQ(config.configPath, other.c_str());
-  EXPECT_FALSE(KNConfig::getBool(266));
+  EXPECT_FALSE(KNConfig::getBool(ConfId::kAssist));
   EXPECT_TRUE(traceMode);
 }
 
@@ -67,46 +68,73 @@ TEST_F(CommandLineTest, Options) {
       {"-lean", [] { return startLean && !masterFrameMode; }},
       {"-over", [] { return !masterFrameMode && !isolatedWindows; }},
       {"-iso -resize", [] { return !masterFrameMode && isolatedWindows; }},
-      {"-nocache -nodict -fastload", [] { return !config.displayCache && config.noDictionary && config.fastLoad; }},
+      {"-nocache -nodict -fastload",
+       [] { return !config.displayCache && config.noDictionary && config.fastLoad; }},
       {"-edit", [] { return startSwitches.instantEdit == 1; }},
       {"-e file", [] { return startSwitches.instantEdit == 1; }},
-      {"-noshl -verbose -bulk", [] {
-         return !startSwitches.syntaxHighlighting && startSwitches.verbose && zkxBulk == 1;
-       }},
-      {"-id two -code 1250", [] {
+      {"-noshl -verbose -bulk",
+       [] { return !startSwitches.syntaxHighlighting && startSwitches.verbose && zkxBulk == 1; }},
+      {"-id two -code 1250",
+       [] {
          return std::string(startSwitches.windowId) == "two" && startSwitches.utf8CodePage == 1250;
        }},
-      {"-area 0:0:900:700", [] { return std::string(config.area) == "0:0:900:700" && !config.space[0]; }},
+      {"-area 0:0:900:700",
+       [] { return std::string(config.area) == "0:0:900:700" && !config.space[0]; }},
       {"-space m12", [] { return std::string(config.space) == "m12" && config.frameMargin == 12; }},
       {"-max", [] { return std::string(config.space) == "0"; }},
       {"-h x", [] { return config.showHelp == 1; }},
-      {"-find \"a b\" -path src", [] {
+      {"-find \"a b\" -path src",
+       [] {
          return std::string(config.startFindMask) == "a b" && std::string(config.startPathMask) == "src";
        }},
       {"-sfind a\\x41\\tb", [] { return std::string(config.startFindMask) == "aA\tb"; }},
       {"-sfind a\\z", [] { return !config.startFindMask[0]; }},
       {"-browse C:\\work", [] { return std::string(startSwitches.browseFolder) == "C:\\work"; }},
-      {"-browse work", [] { return !startSwitches.browseFolder[0] && logged("[error] error: -browse requires absolute path like C:\\mydir"); }},
+      {"-browse work",
+       [] {
+         return !startSwitches.browseFolder[0] &&
+                logged("[error] error: -browse requires absolute path like C:\\mydir");
+       }},
       {"-tab 5", [] { return startSwitches.fixedTabSize == 5; }},
-      {"-book C:\\b\\set", [] {
+      {"-book C:\\b\\set",
+       [] {
          return std::string(KNConfig::bookmarkDir()) == "C:\\b\\set" && config.bookPathGiven &&
                 logged("using -book \"C:\\b\\set\"");
        }},
-      {"-clean -miles", [] { return !KNConfig::getBool(266) && !KNConfig::getBool(267) && KNConfig::getBool(280); }},
-      {"-noassist", [] { return !KNConfig::getBool(266) && KNConfig::getBool(267); }},
-      {"-office", [] { return KNConfig::getBool(151) && KNConfig::getBool(152); }},
-      {"-justoffice", [] { return KNConfig::getBool(151) && !KNConfig::getBool(152); }},
+      {"-clean -miles",
+       [] {
+         return !KNConfig::getBool(ConfId::kAssist) && !KNConfig::getBool(ConfId::kScrollAll) &&
+                KNConfig::getBool(ConfId::kShowMiles);
+       }},
+      {"-noassist",
+       [] { return !KNConfig::getBool(ConfId::kAssist) && KNConfig::getBool(ConfId::kScrollAll); }},
+      {"-office",
+       [] {
+         return KNConfig::getBool(ConfId::kLoadOffice) && KNConfig::getBool(ConfId::kLoadPlainText);
+       }},
+      {"-justoffice",
+       [] {
+         return KNConfig::getBool(ConfId::kLoadOffice) &&
+                !KNConfig::getBool(ConfId::kLoadPlainText);
+       }},
       {"-nonet", [] { return netTextSettings.disabledByOption != 0; }},
-      {"-net", [] { return netTextSettings.openAtStart && KNConfig::getBool(301); }},
-      {"-net:30000,sip", [] {
+      {"-net",
+       [] { return netTextSettings.openAtStart && KNConfig::getBool(ConfId::kNetTextReceive); }},
+      {"-net:30000,sip",
+       [] {
          return netTextSettings.port == 30000 && netTextSettings.prefixMode == 2 &&
-                std::string(KNConfig::getString(302)) == "30000" && KNConfig::getBool(301);
+                std::string(KNConfig::getString(ConfId::kNetTextReceivePort)) == "30000" &&
+                KNConfig::getBool(ConfId::kNetTextReceive);
        }},
-      {"-net=ip,addlf", [] {
+      {"-net=ip,addlf",
+       [] {
          return netTextSettings.port == 21323 && netTextSettings.prefixMode == 1 &&
-                KNConfig::getBool(308) && netTextSettings.autoLineFeed;
+                KNConfig::getBool(ConfId::kNetRawAutoLf) && netTextSettings.autoLineFeed;
        }},
-      {"-back pic.jpg", [] { return std::string(config.backgroundPicture ? config.backgroundPicture : "") == "pic.jpg"; }},
+      {"-back pic.jpg",
+       [] {
+         return std::string(config.backgroundPicture ? config.backgroundPicture : "") == "pic.jpg";
+       }},
       {"-vdesk -safe", [] { return config.virtualDesktop && config.safeDisplay; }},
   };
   for (const Case& c : cases) {
@@ -140,7 +168,7 @@ TEST_F(CommandLineTest, NetPortOutsideItsRangeIsRefused) {
     clearMessageLog();
     EXPECT_EQ(parse(c.line), 0);
     EXPECT_EQ(netTextSettings.port, c.port);
-    EXPECT_STREQ(KNConfig::getString(302), c.text);
+    EXPECT_STREQ(KNConfig::getString(ConfId::kNetTextReceivePort), c.text);
     EXPECT_TRUE(netTextSettings.openAtStart);
     if (c.error[0])
       EXPECT_TRUE(logged(c.error)) << lastLog();
@@ -159,7 +187,7 @@ TEST_F(CommandLineTest, EnvironmentOverride) {
   SetEnvironmentVariableA("KAVRIN_CONFIG", "\"maxload:200,case:no,searchseq:no,bookfont:Arial,7,10\"");
   EXPECT_EQ(parse("", nullptr, "config-version 1\nmaxload 50\nsearchseq yes\n"), 0);
   EXPECT_EQ(config.safeLoadLimitMb, 200);  // after the file
-  EXPECT_FALSE(KNConfig::getBool(243));
+  EXPECT_FALSE(KNConfig::getBool(ConfId::kSearchSeq));
   EXPECT_TRUE(logged("using KAVRIN_CONFIG"));
   EXPECT_TRUE(logged("key=case val=no"));
   EXPECT_TRUE(logged("[error] error: wrong font syntax: bookfont Arial"));
@@ -169,8 +197,8 @@ TEST_F(CommandLineTest, EnvironmentOverride) {
   SetEnvironmentVariableA("KAVRIN_CONFIG", "mainfont:Arial,7,10,400,0,searchseq:no");
   EXPECT_EQ(parse(""), 0);
   EXPECT_STREQ(KNConfig::fontName(0), "Arial");
-  EXPECT_EQ(KNConfig::getArrayItem(192, 2), 400);
-  EXPECT_FALSE(KNConfig::getBool(243));
+  EXPECT_EQ(KNConfig::getArrayItem(ConfId::kMainFontParams, 2), 400);
+  EXPECT_FALSE(KNConfig::getBool(ConfId::kSearchSeq));
 }
 
 TEST_F(CommandLineTest, EnvironmentLinuxSwitch) {
@@ -309,12 +337,46 @@ TEST_F(CommandLineTest, SmallHelpers) {
   EXPECT_STREQ(startsWithOption("-tab 4", "-tab"), "-tab 4");
   EXPECT_EQ(startsWithOption("-ta", "-tab"), nullptr);
   EXPECT_NE(ownExePath(), nullptr);
-  MSG key = {};
-  key.message = WM_KEYDOWN;
-  key.wParam = 101;
-  config.keypadInUse = 1;
-  EXPECT_EQ(translateKeyMessage(&key), 0);
   EXPECT_EQ(dllVersion("no-such-library.dll"), 0u);
+}
+
+// Key messages go to the platform's translation, except the keypad digits while the keypad is
+// in use (they stay keys for the view).
+TEST_F(CommandLineTest, KeyMessagesReachTheTranslationUnlessKeypadDigitsAreInUse) {
+  static int translated;
+  platformSeams.translateMessage = [](const tagMSG*) {
+    ++translated;
+    return true;
+  };
+  struct Case {
+    const char* name;
+    UINT message;
+    WPARAM key;
+    int keypadInUse;
+    BOOL result;
+  } cases[] = {
+      {"keypad 5 pressed, keypad in use", WM_KEYDOWN, 101, 1, FALSE},
+      {"keypad 0 released, keypad in use", WM_KEYUP, 96, 1, FALSE},
+      {"keypad 9 pressed, keypad in use", WM_KEYDOWN, 105, 1, FALSE},
+      {"keypad 5 pressed, keypad not in use", WM_KEYDOWN, 101, 0, TRUE},
+      {"multiply key, keypad in use", WM_KEYDOWN, 106, 1, TRUE},
+      {"letter A, keypad in use", WM_KEYDOWN, 'A', 1, TRUE},
+      {"system key with a keypad code", WM_SYSKEYDOWN, 101, 1, TRUE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    translated = 0;
+    config.keypadInUse = c.keypadInUse;
+    MSG message = {};
+    message.message = c.message;
+    message.wParam = c.key;
+    EXPECT_EQ(translateKeyMessage(&message), c.result);
+    EXPECT_EQ(translated, c.result ? 1 : 0);
+  }
+  translated = 0;
+  EXPECT_EQ(translateKeyMessage(nullptr), FALSE);
+  EXPECT_EQ(translated, 0);
+  config.keypadInUse = 0;
 }
 
 }  // namespace

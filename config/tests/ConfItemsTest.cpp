@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 
+#include "config/ConfIds.h"
+
 #include "ConfigTestSupport.h"
 
 namespace {
@@ -137,7 +139,7 @@ TEST_F(ConfItems, PageButtonsInfoAreasAndDisabledRows) {
   const char* captions[] = {"config", "work", "scroll/font", "find/edit", "general 1",
                             "2", "ctx 1", "2", "3"};
   for (int i = 0; i < 9; ++i) {
-    const ConfItem* row = KNConfig::item(101 + i);
+    const ConfItem* row = KNConfig::item(ConfId::kFirstPageButton + i);
     EXPECT_EQ(row->page, 0);
     EXPECT_EQ(row->type, ConfItemType::Button);
     EXPECT_STREQ(row->text, captions[i]);
@@ -198,8 +200,8 @@ TEST_F(ConfItems, EveryItemAnswersWithItsDefault) {
         break;
     }
   }
-  EXPECT_EQ(KNConfig::getInt(178), 100);
-  EXPECT_EQ(KNConfig::getInt(179), 1);
+  EXPECT_EQ(KNConfig::getInt(ConfId::kDragSpeed), 100);
+  EXPECT_EQ(KNConfig::getInt(ConfId::kMotionFilter), 1);
   EXPECT_TRUE(logLines().empty()) << lastLog();
 }
 

@@ -7,6 +7,7 @@
 #include "base/FileQueries.h"
 #include "base/StringTable.h"
 #include "base/Strings.h"
+#include "config/ConfIds.h"
 #include "config/ConfigFile.h"
 #include "config/LanguageTable.h"
 
@@ -75,7 +76,7 @@ TEST_F(ConfigFileTest, LineEnds) {
     std::string e = c.end;
     ASSERT_EQ(loadText("config-version 170" + e + "loadsub yes" + e + "assist no" + e), 0);
     EXPECT_EQ(logged("[note] warn: config file contains CRCR combination"), c.warns);
-    EXPECT_FALSE(KNConfig::getBool(266));
+    EXPECT_FALSE(KNConfig::getBool(ConfId::kAssist));
     config.clearTouched();
     config.applyOption("loadsub", "no");
     EXPECT_EQ(beforeSections(saveText()), "config-version 170\r\nloadsub no\r\nassist no\r\n\r\n");
@@ -101,9 +102,9 @@ TEST_F(ConfigFileTest, EveryLineEndIsReadAndEveryLineWrittenBack) {
     SCOPED_TRACE(c.name);
     clearMessageLog();
     ASSERT_EQ(loadText(c.text), 0);
-    EXPECT_TRUE(KNConfig::getBool(153));
-    EXPECT_FALSE(KNConfig::getBool(266));
-    EXPECT_EQ(KNConfig::getInt(178), 120);
+    EXPECT_TRUE(KNConfig::getBool(ConfId::kLoadSub));
+    EXPECT_FALSE(KNConfig::getBool(ConfId::kAssist));
+    EXPECT_EQ(KNConfig::getInt(ConfId::kDragSpeed), 120);
     config.clearTouched();
     config.applyOption("loadsub", "no");
     EXPECT_EQ(beforeSections(saveText()), c.saved);
@@ -115,7 +116,7 @@ TEST_F(ConfigFileTest, ByteOrderMarks) {
   // a UTF-8 mark is skipped and written back as it stood
   const std::string utf8 = "\xEF\xBB\xBF" "config-version 1\r\nassist no\r\nloadsub yes\r\n";
   ASSERT_EQ(loadText(utf8), 0);
-  EXPECT_FALSE(KNConfig::getBool(266));
+  EXPECT_FALSE(KNConfig::getBool(ConfId::kAssist));
   config.clearTouched();
   config.applyOption("loadsub", "no");
   EXPECT_EQ(beforeSections(saveText()),
@@ -135,7 +136,7 @@ TEST_F(ConfigFileTest, ByteOrderMarks) {
     EXPECT_TRUE(logged("[error] error: config file is UTF-16 text, not read (save it as ANSI or UTF-8):"))
         << lastLog();
     EXPECT_FALSE(logged("[error] error: config-version must be first entry."));
-    EXPECT_FALSE(KNConfig::getBool(266));
+    EXPECT_FALSE(KNConfig::getBool(ConfId::kAssist));
   }
 }
 
@@ -159,9 +160,9 @@ TEST_F(ConfigFileTest, IndentedLineStopsTheReaderAndSaveKeepsTheSections) {
   ASSERT_EQ(loadText(text), 0);
   EXPECT_TRUE(logged("[error] error: blank at line start in config line 3:"));
   EXPECT_TRUE(logged("[note] \"  dragspeed 120\""));
-  EXPECT_FALSE(KNConfig::getBool(153));
-  EXPECT_EQ(KNConfig::getInt(178), 100);  // later keys keep their values
-  EXPECT_TRUE(KNConfig::getBool(266));
+  EXPECT_FALSE(KNConfig::getBool(ConfId::kLoadSub));
+  EXPECT_EQ(KNConfig::getInt(ConfId::kDragSpeed), 100);  // later keys keep their values
+  EXPECT_TRUE(KNConfig::getBool(ConfId::kAssist));
   EXPECT_STREQ(config.getvar(1000), "");
   config.clearTouched();
   config.applyOption("loadsub", "yes");
@@ -216,7 +217,7 @@ TEST_F(ConfigFileTest, KeyLineErrors) {
     clearMessageLog();
     ASSERT_EQ(loadText(std::string("config-version 170\r\n\r\n") + c.line + "\r\nassist no\r\n"), 0);
     EXPECT_TRUE(logged(c.log)) << lastLog();
-    EXPECT_FALSE(KNConfig::getBool(266));  // reading goes on
+    EXPECT_FALSE(KNConfig::getBool(ConfId::kAssist));  // reading goes on
   }
   clearMessageLog();
   loadText("config-version 170\r\n\r\nfoo bar\r\n");
@@ -257,7 +258,7 @@ TEST_F(ConfigFileTest, NetTextPortOutsideItsRangeGetsTheDefault) {
     SCOPED_TRACE(c.value);
     clearMessageLog();
     ASSERT_EQ(loadText(std::string("config-version 1\nnetTextReceivePort ") + c.value + "\n"), 0);
-    EXPECT_STREQ(KNConfig::getString(302), c.port);
+    EXPECT_STREQ(KNConfig::getString(ConfId::kNetTextReceivePort), c.port);
     EXPECT_EQ(logged("[error] error: invalid network text port, setting default"), c.refused);
   }
 }
@@ -265,7 +266,7 @@ TEST_F(ConfigFileTest, NetTextPortOutsideItsRangeGetsTheDefault) {
 TEST_F(ConfigFileTest, ConfigVersionMustComeFirst) {
   EXPECT_EQ(loadText("// remark\nloadsub no\nconfig-version 170\nassist no\n"), 1);
   EXPECT_TRUE(logged("[error] error: config-version must be first entry."));
-  EXPECT_TRUE(KNConfig::getBool(266));
+  EXPECT_TRUE(KNConfig::getBool(ConfId::kAssist));
   EXPECT_EQ(loadText("\n// remark\nconfig-version 170\n"), 0);
   EXPECT_EQ(config.configVersion, 170u);
 }
@@ -291,7 +292,7 @@ TEST_F(ConfigFileTest, RemarkBlocks) {
       EXPECT_TRUE(logged(c.log)) << lastLog();
     }
     if (c.result == 0) {
-      EXPECT_FALSE(KNConfig::getBool(266));
+      EXPECT_FALSE(KNConfig::getBool(ConfId::kAssist));
     }
   }
 }
@@ -310,9 +311,9 @@ TEST_F(ConfigFileTest, ItemWithoutLineIsAppendedOncePerSave) {
 
 TEST_F(ConfigFileTest, KeyOnTwoLinesIsRewrittenOnBoth) {
   ASSERT_EQ(loadText("config-version 1\nassist no\nassist yes\n"), 0);
-  EXPECT_TRUE(KNConfig::getBool(266));
+  EXPECT_TRUE(KNConfig::getBool(ConfId::kAssist));
   config.clearTouched();
-  KNConfig::setInt(266, 0);
+  KNConfig::setInt(ConfId::kAssist, 0);
   EXPECT_EQ(beforeSections(saveText()), "config-version 1\r\nassist no\r\nassist no\r\n\r\n");
 }
 
@@ -320,8 +321,8 @@ TEST_F(ConfigFileTest, ReloadResetsBoolsAndFontsButKeepsStrings) {
   ASSERT_EQ(loadText("config-version 1\nassist no\nfilemask .x\nmainfont Arial,7,9,400,0\n"), 0);
   ASSERT_STREQ(KNConfig::fontName(0), "Arial");
   ASSERT_EQ(loadText("config-version 1\n"), 0);
-  EXPECT_TRUE(KNConfig::getBool(266));
-  EXPECT_STREQ(KNConfig::getString(146), ".x");
+  EXPECT_TRUE(KNConfig::getBool(ConfId::kAssist));
+  EXPECT_STREQ(KNConfig::getString(ConfId::kFileMask), ".x");
   EXPECT_STREQ(KNConfig::fontName(0), "Fixedsys");
 }
 
@@ -333,20 +334,20 @@ TEST_F(ConfigFileTest, LanguageBlockResumesAtTheNextLine) {
                        "<Keywords name=\"keys1\">a b</Keywords>" + e + "</Language>" + e +
                        "loadsub no" + e + "assist no" + e),
               0);
-    EXPECT_FALSE(KNConfig::getBool(153));
-    EXPECT_FALSE(KNConfig::getBool(266));
+    EXPECT_FALSE(KNConfig::getBool(ConfId::kLoadSub));
+    EXPECT_FALSE(KNConfig::getBool(ConfId::kAssist));
     ASSERT_NE(config.languages, nullptr);
     EXPECT_EQ(config.languages->count(), 1);
     EXPECT_TRUE(logged("1 languages loaded."));
   }
   ASSERT_EQ(loadText("config-version 1\n<Language name=\"x\">\n</Language>\nassist no\n"), 0);
   EXPECT_TRUE(logged("[note] missing ext= parameter, skipping language \"x\"."));
-  EXPECT_FALSE(KNConfig::getBool(266));
+  EXPECT_FALSE(KNConfig::getBool(ConfId::kAssist));
   EXPECT_EQ(loadText("config-version 1\n<Language name=\"x\" ext=\"x\">\n"), 1);
   EXPECT_TRUE(logged("[error] error: missing </Language> in config after:"));
   ASSERT_EQ(loadText("config-version 1\n<Language name=\"x\" ext=\"x\" bad>\n</Language>\nassist no\n"), 0);
   EXPECT_TRUE(logged("[error] syntax error 30 near \"bad> </Language>\""));
-  EXPECT_FALSE(KNConfig::getBool(266));
+  EXPECT_FALSE(KNConfig::getBool(ConfId::kAssist));
 }
 
 TEST_F(ConfigFileTest, UnclosedLanguageBlockEndsAtTheNextBlockOrSection) {
@@ -364,8 +365,8 @@ TEST_F(ConfigFileTest, UnclosedLanguageBlockEndsAtTheNextBlockOrSection) {
                        c.next + "loadsub no\n<Language name=\"z\" ext=\"zz\">\n</Language>\nassist no\n"),
               0);
     EXPECT_TRUE(logged("[error] error: missing </Language> in config after:"));
-    EXPECT_FALSE(KNConfig::getBool(153));
-    EXPECT_FALSE(KNConfig::getBool(266));
+    EXPECT_FALSE(KNConfig::getBool(ConfId::kLoadSub));
+    EXPECT_FALSE(KNConfig::getBool(ConfId::kAssist));
     ASSERT_NE(config.languages, nullptr);
     bool language = std::strcmp(c.name, "section") != 0;
     EXPECT_EQ(config.languages->count(), language ? 2 : 1);
@@ -379,20 +380,20 @@ TEST_F(ConfigFileTest, ContextSection) {
   ASSERT_EQ(loadText("config-version 1\n<KNContext>\nknctxpath .a\nknctxfind /a/\nknctxpath\nknctxfind "
                      "\nwhat\nknctxpath .c\n</KNContext>\n"),
             0);
-  EXPECT_STREQ(KNConfig::getString(330), ".a");
-  EXPECT_STREQ(KNConfig::getString(331), "/a/");
-  EXPECT_STREQ(KNConfig::getString(332), "");
-  EXPECT_STREQ(KNConfig::getString(333), "");
-  EXPECT_STREQ(KNConfig::getString(334), ".c");
-  EXPECT_STREQ(KNConfig::getString(335), "/struct [1.30 chars of a-z]**{/");
+  EXPECT_STREQ(KNConfig::getString(ConfId::kContextPath1), ".a");
+  EXPECT_STREQ(KNConfig::getString(ConfId::kContextMatch1), "/a/");
+  EXPECT_STREQ(KNConfig::getString(ConfId::kContextPath2), "");
+  EXPECT_STREQ(KNConfig::getString(ConfId::kContextMatch2), "");
+  EXPECT_STREQ(KNConfig::getString(ConfId::kContextPath3), ".c");
+  EXPECT_STREQ(KNConfig::getString(ConfId::kContextMatch3), "/struct [1.30 chars of a-z]**{/");
   EXPECT_TRUE(logged("[error] invalid line within <KNContext>:"));
   // slot 9 is followed by slot 14 (id 358)
   std::string many = "config-version 1\n<KNContext>\n";
   for (int i = 0; i < 31; ++i) many += "knctxpath p" + std::to_string(i) + "\nknctxfind f\n";
   ASSERT_EQ(loadText(many + "</KNContext>\n"), 0);
-  EXPECT_STREQ(KNConfig::getString(348), "p9");
-  EXPECT_STREQ(KNConfig::getString(358), "p10");
-  EXPECT_STREQ(KNConfig::getString(404), "p29");
+  EXPECT_STREQ(KNConfig::getString(ConfId::kContextPath10), "p9");
+  EXPECT_STREQ(KNConfig::getString(ConfId::kContextPath11), "p10");
+  EXPECT_STREQ(KNConfig::getString(ConfId::kContextPath30), "p29");
   EXPECT_TRUE(logged("[error] too many <KNContext> entries"));
   std::string saved = saveText();
   EXPECT_NE(saved.find("knctxpath p9\r\nknctxfind f\r\nknctxpath p10\r\n"), std::string::npos);
@@ -535,7 +536,7 @@ TEST_F(ConfigFileTest, LinuxDefault) {
   EXPECT_EQ(lastLog(), "[error] error: missing field in default config ");
   config.setConfigPath(fixturePath("never-written.txt").c_str());
   ASSERT_EQ(config.load(true), 0);
-  EXPECT_TRUE(KNConfig::getBool(138));
+  EXPECT_TRUE(KNConfig::getBool(ConfId::kLinuxMode));
   EXPECT_STREQ(KNConfig::fontName(0), "Courier New");
 }
 
@@ -547,7 +548,7 @@ TEST_F(ConfigFileTest, OnStatementsAreCollected) {
   ASSERT_EQ(config.onStatements->numberOfEntries(), 4);
   EXPECT_STREQ(config.onStatements->getEntry(3, 0), "time 00:00 background first");
   EXPECT_STREQ(config.onStatements->getEntry(0, 0), "key ctrl+q run x\n  and y\n// remark");
-  EXPECT_FALSE(KNConfig::getBool(266));
+  EXPECT_FALSE(KNConfig::getBool(ConfId::kAssist));
   EXPECT_EQ(config.keypadInUse, 1);
   EXPECT_TRUE(logged("[note] ... due to command \"key num5down z\""));
   EXPECT_FALSE(logged("[note] ... due to command \"key num1down z\""));

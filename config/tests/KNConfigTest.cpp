@@ -7,6 +7,7 @@
 
 #include "ConfigTestSupport.h"
 #include "base/KeyMap.h"
+#include "config/ConfIds.h"
 #include "config/FontSwitches.h"
 #include "config/NetOptions.h"
 
@@ -25,29 +26,33 @@ TEST_F(KNConfigTest, WrongIdsAndKindsYieldFallbacksAndReports) {
        "[error] error: conf.wrong.id 100"},
       {"type of a bad id", [] { return std::to_string(int(KNConfig::typeOf(408))); }, "0",
        "[error] error: conf.wrong.id 408"},
-      {"string of a bool", [] { return std::string(KNConfig::getString(126)); }, "",
+      {"string of a bool",
+       [] { return std::string(KNConfig::getString(ConfId::kAddBookmarksAtBottom)); }, "",
        "[error] error: conf.no.string 126"},
       {"string of a bad id", [] { return std::string(KNConfig::getString(5)); }, "",
        "[error] error: conf.wrong.id 5"},
-      {"int of a string", [] { return std::to_string(KNConfig::getInt(146)); }, "0",
+      {"int of a string", [] { return std::to_string(KNConfig::getInt(ConfId::kFileMask)); }, "0",
        "[error] error: int. #21120902 146 1"},
-      {"set int of a string", [] { return std::to_string(KNConfig::setInt(146, 7)); }, "9",
-       "[error] error: int. #21120901 146 7"},
-      {"set string of an int", [] { return std::to_string(KNConfig::setString(178, "x")); },
-       "9", "[error] error: conf.no.string 178"},
-      {"array item of a string", [] { return std::to_string(KNConfig::getArrayItem(146, 2)); },
-       "9", "[error] error: int. #2112703 146 2"},
+      {"set int of a string", [] { return std::to_string(KNConfig::setInt(ConfId::kFileMask, 7)); },
+       "9", "[error] error: int. #21120901 146 7"},
+      {"set string of an int",
+       [] { return std::to_string(KNConfig::setString(ConfId::kDragSpeed, "x")); }, "9",
+       "[error] error: conf.no.string 178"},
+      {"array item of a string",
+       [] { return std::to_string(KNConfig::getArrayItem(ConfId::kFileMask, 2)); }, "9",
+       "[error] error: int. #2112703 146 2"},
       {"set array item of a bool",
-       [] { return std::to_string(KNConfig::setArrayItem(126, 0, 1)); }, "9",
-       "[error] error: int. #2112702"},
-      {"array list of an int", [] { return std::to_string(KNConfig::setArrayFromList(178, "1")); },
-       "9", "[error] error: int. #2112701"},
-      {"digest over a bad id", [] { return std::to_string(KNConfig::digestRange(100, 110)); },
-       "0", "[error] error: int. #21121101"},
+       [] { return std::to_string(KNConfig::setArrayItem(ConfId::kAddBookmarksAtBottom, 0, 1)); },
+       "9", "[error] error: int. #2112702"},
+      {"array list of an int",
+       [] { return std::to_string(KNConfig::setArrayFromList(ConfId::kDragSpeed, "1")); }, "9",
+       "[error] error: int. #2112701"},
+      {"digest over a bad id", [] { return std::to_string(KNConfig::digestRange(100, 110)); }, "0",
+       "[error] error: int. #21121101"},
       {"font number 5", [] { return std::string(KNConfig::fontName(5)); }, "",
        "[error] error: wrong fnum 5"},
-      {"set font number -1", [] { return std::to_string(KNConfig::setFontName(-1, "Arial")); },
-       "9", "[error] error: wrong fnum -1"},
+      {"set font number -1", [] { return std::to_string(KNConfig::setFontName(-1, "Arial")); }, "9",
+       "[error] error: wrong fnum -1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -61,30 +66,30 @@ TEST_F(KNConfigTest, WrongIdsAndKindsYieldFallbacksAndReports) {
 }
 
 TEST_F(KNConfigTest, StringLongerThanCapacityIsRefusedAndKept) {
-  ASSERT_EQ(KNConfig::setString(146, ".h .c"), 0);
-  EXPECT_EQ(KNConfig::setString(146, std::string(513, 'x').c_str()), 9);
+  ASSERT_EQ(KNConfig::setString(ConfId::kFileMask, ".h .c"), 0);
+  EXPECT_EQ(KNConfig::setString(ConfId::kFileMask, std::string(513, 'x').c_str()), 9);
   EXPECT_EQ(lastLog(), "[error] error: string too long for id=146");
-  EXPECT_STREQ(KNConfig::getString(146), ".h .c");
-  EXPECT_EQ(KNConfig::setString(146, std::string(512, 'y').c_str()), 0);
-  EXPECT_EQ(std::strlen(KNConfig::getString(146)), 512u);
+  EXPECT_STREQ(KNConfig::getString(ConfId::kFileMask), ".h .c");
+  EXPECT_EQ(KNConfig::setString(ConfId::kFileMask, std::string(512, 'y').c_str()), 0);
+  EXPECT_EQ(std::strlen(KNConfig::getString(ConfId::kFileMask)), 512u);
   int capacity = 0;
-  EXPECT_NE(KNConfig::stringBuffer(146, &capacity), nullptr);
+  EXPECT_NE(KNConfig::stringBuffer(ConfId::kFileMask, &capacity), nullptr);
   EXPECT_EQ(capacity, 512);
-  EXPECT_EQ(KNConfig::stringBuffer(126, &capacity), nullptr);
+  EXPECT_EQ(KNConfig::stringBuffer(ConfId::kAddBookmarksAtBottom, &capacity), nullptr);
   EXPECT_EQ(capacity, 0);
 }
 
 TEST_F(KNConfigTest, SettersTouchOnlyStoredRows) {
-  EXPECT_EQ(KNConfig::setInt(126, 1), 0);
-  EXPECT_EQ(config.isTouched(126), 1);
-  EXPECT_EQ(KNConfig::setInt(194, 3), 0);  // line spacing: no key
-  EXPECT_EQ(config.isTouched(194), 0);
-  EXPECT_EQ(KNConfig::touchIfStored(128), 1);
+  EXPECT_EQ(KNConfig::setInt(ConfId::kAddBookmarksAtBottom, 1), 0);
+  EXPECT_EQ(config.isTouched(ConfId::kAddBookmarksAtBottom), 1);
+  EXPECT_EQ(KNConfig::setInt(ConfId::kMainFontSpacing, 3), 0);  // line spacing: no key
+  EXPECT_EQ(config.isTouched(ConfId::kMainFontSpacing), 0);
+  EXPECT_EQ(KNConfig::touchIfStored(ConfId::kRegisterExplorer), 1);
   EXPECT_EQ(KNConfig::touchIfStored(600), 9);
-  EXPECT_EQ(KNConfig::toggle(126), 0);
-  EXPECT_EQ(KNConfig::toggle(126), 1);
-  EXPECT_EQ(KNConfig::setNumberString(298, -42), 0);
-  EXPECT_STREQ(KNConfig::getString(298), "-42");
+  EXPECT_EQ(KNConfig::toggle(ConfId::kAddBookmarksAtBottom), 0);
+  EXPECT_EQ(KNConfig::toggle(ConfId::kAddBookmarksAtBottom), 1);
+  EXPECT_EQ(KNConfig::setNumberString(ConfId::kGapSize, -42), 0);
+  EXPECT_STREQ(KNConfig::getString(ConfId::kGapSize), "-42");
 }
 
 TEST_F(KNConfigTest, ResetTouchesNothingButDefaultFontsDoes) {
@@ -96,15 +101,16 @@ TEST_F(KNConfigTest, ResetTouchesNothingButDefaultFontsDoes) {
 }
 
 TEST_F(KNConfigTest, ResetKeepsOrdinaryStringsAndRestoresPatterns) {
-  KNConfig::setString(146, ".java");
-  KNConfig::setString(331, "/other/");
-  KNConfig::setString(346, "x");
-  KNConfig::setInt(161, 1);
+  KNConfig::setString(ConfId::kFileMask, ".java");
+  KNConfig::setString(ConfId::kContextMatch1, "/other/");
+  KNConfig::setString(ConfId::kContextPath9, "x");
+  KNConfig::setInt(ConfId::kAutoReload, 1);
   KNConfig::resetToDefaults();
-  EXPECT_STREQ(KNConfig::getString(146), ".java");
-  EXPECT_STREQ(KNConfig::getString(331), KNConfig::item(331)->text);
-  EXPECT_STREQ(KNConfig::getString(346), "");
-  EXPECT_EQ(KNConfig::getInt(161), 0);
+  EXPECT_STREQ(KNConfig::getString(ConfId::kFileMask), ".java");
+  EXPECT_STREQ(KNConfig::getString(ConfId::kContextMatch1),
+               KNConfig::item(ConfId::kContextMatch1)->text);
+  EXPECT_STREQ(KNConfig::getString(ConfId::kContextPath9), "");
+  EXPECT_EQ(KNConfig::getInt(ConfId::kAutoReload), 0);
 }
 
 TEST_F(KNConfigTest, NumbersOfStringRows) {
@@ -116,11 +122,11 @@ TEST_F(KNConfigTest, NumbersOfStringRows) {
                {"-2", 3, -2}, {"7mb", 0, 7}, {"0", 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    KNConfig::setString(298, c.text);
-    EXPECT_EQ(KNConfig::getNumber(298, c.fallback), c.number);
+    KNConfig::setString(ConfId::kGapSize, c.text);
+    EXPECT_EQ(KNConfig::getNumber(ConfId::kGapSize, c.fallback), c.number);
   }
-  KNConfig::setInt(178, 0);
-  EXPECT_EQ(KNConfig::getNumber(178, 100), 100);
+  KNConfig::setInt(ConfId::kDragSpeed, 0);
+  EXPECT_EQ(KNConfig::getNumber(ConfId::kDragSpeed, 100), 100);
 }
 
 TEST_F(KNConfigTest, Readers) {
@@ -131,63 +137,64 @@ TEST_F(KNConfigTest, Readers) {
   const Case history[] = {{"1", 3}, {"2", 3}, {"15", 16}, {"16", 16}, {"40", 16}, {"0", 0}, {"-3", 0}};
   for (const Case& c : history) {
     SCOPED_TRACE(std::string("historymaxsteps ") + c.text);
-    KNConfig::setString(289, c.text);
+    KNConfig::setString(ConfId::kHistoryMaxSteps, c.text);
     EXPECT_EQ(KNConfig::historyMaxSteps(), c.value);
     EXPECT_EQ(KNConfig::historyEnabled(), c.value > 1);
   }
   const Case lines[] = {{"99", 1000}, {"10001", 1000}, {"100", 100}, {"10000", 10000}, {"", 1000}};
   for (const Case& c : lines) {
     SCOPED_TRACE(std::string("usectxlines ") + c.text);
-    KNConfig::setString(326, c.text);
+    KNConfig::setString(ConfId::kContextLines, c.text);
     EXPECT_EQ(KNConfig::blockContextLines(), c.value);
   }
   const Case factors[] = {{"0", 3}, {"", 3}, {"fast", 3}, {"-2", 1}, {"9", 5}, {"2", 2}};
   for (const Case& c : factors) {
     SCOPED_TRACE(std::string("scrollfactor ") + c.text);
-    KNConfig::setString(177, c.text);
+    KNConfig::setString(ConfId::kScrollFactor, c.text);
     EXPECT_EQ(KNConfig::scrollFactor(), c.value);
     EXPECT_EQ(KNConfig::softScrollSteps(), 4 * c.value);
   }
-  KNConfig::setString(177, "4");
+  KNConfig::setString(ConfId::kScrollFactor, "4");
   EXPECT_DOUBLE_EQ(KNConfig::scrollAcceleration(), 1.15);
   const int32_t speeds[] = {0, 10, 150, 500};
   const double dragged[] = {1.0, 0.2, 1.5, 2.0};
   for (int i = 0; i < 4; ++i) {
-    KNConfig::setInt(178, speeds[i]);
+    KNConfig::setInt(ConfId::kDragSpeed, speeds[i]);
     EXPECT_DOUBLE_EQ(KNConfig::dragSpeed(), dragged[i]) << speeds[i];
   }
-  KNConfig::setString(167, "25");
+  KNConfig::setString(ConfId::kReloadDelaySizeMb, "25");
   EXPECT_EQ(KNConfig::reloadDelaySizeMb(), 0);
-  KNConfig::setInt(166, 1);
+  KNConfig::setInt(ConfId::kReloadDelayOnSize, 1);
   EXPECT_EQ(KNConfig::reloadDelaySizeMb(), 25);
   EXPECT_FALSE(KNConfig::fileMaskActive());
-  KNConfig::setInt(144, 1);
+  KNConfig::setInt(ConfId::kUseFileMask, 1);
   EXPECT_TRUE(KNConfig::fileMaskActive());
-  KNConfig::setString(146, " \t ");
+  KNConfig::setString(ConfId::kFileMask, " \t ");
   EXPECT_FALSE(KNConfig::fileMaskActive());
-  KNConfig::setInt(147, 1);
+  KNConfig::setInt(ConfId::kUseDirMask, 1);
   EXPECT_TRUE(KNConfig::dirMaskActive());
-  KNConfig::setInt(163, 1);
+  KNConfig::setInt(ConfId::kLimitAutoReload, 1);
   EXPECT_TRUE(KNConfig::reloadLimitActive());
   EXPECT_STREQ(KNConfig::reloadLimitMask(), "mywork\\core mywork\\gui");
   EXPECT_TRUE(KNConfig::blockContextOn());
 }
 
 TEST_F(KNConfigTest, IntArrays) {
-  EXPECT_EQ(KNConfig::setArrayFromList(184, "1,-2, 3"), 0);
-  EXPECT_EQ(KNConfig::getArrayItem(184, 1), -2);
-  EXPECT_EQ(KNConfig::getArrayItem(184, 2), 3);
-  EXPECT_EQ(KNConfig::getArrayItem(184, 3), 0);
-  EXPECT_EQ(KNConfig::getArrayItem(184, 8), 0);
-  EXPECT_EQ(KNConfig::getArrayItem(184, -1), 0);
-  EXPECT_EQ(KNConfig::setArrayItem(184, 8, 5), 1);
-  EXPECT_EQ(KNConfig::setArrayFromList(184, "1,2,3,4,5,6,7,8,"), 0);  // a trailing comma adds nothing
-  EXPECT_EQ(KNConfig::getArrayItem(184, 7), 8);
-  EXPECT_EQ(KNConfig::setArrayFromList(184, "1,2,3,4,5,6,7,8,9"), 9);
+  EXPECT_EQ(KNConfig::setArrayFromList(ConfId::kScrollSpareArray, "1,-2, 3"), 0);
+  EXPECT_EQ(KNConfig::getArrayItem(ConfId::kScrollSpareArray, 1), -2);
+  EXPECT_EQ(KNConfig::getArrayItem(ConfId::kScrollSpareArray, 2), 3);
+  EXPECT_EQ(KNConfig::getArrayItem(ConfId::kScrollSpareArray, 3), 0);
+  EXPECT_EQ(KNConfig::getArrayItem(ConfId::kScrollSpareArray, 8), 0);
+  EXPECT_EQ(KNConfig::getArrayItem(ConfId::kScrollSpareArray, -1), 0);
+  EXPECT_EQ(KNConfig::setArrayItem(ConfId::kScrollSpareArray, 8, 5), 1);
+  EXPECT_EQ(KNConfig::setArrayFromList(ConfId::kScrollSpareArray, "1,2,3,4,5,6,7,8,"),
+            0);  // a trailing comma adds nothing
+  EXPECT_EQ(KNConfig::getArrayItem(ConfId::kScrollSpareArray, 7), 8);
+  EXPECT_EQ(KNConfig::setArrayFromList(ConfId::kScrollSpareArray, "1,2,3,4,5,6,7,8,9"), 9);
   EXPECT_EQ(lastLog(), "[error] error: config overflow 184 8");
-  EXPECT_EQ(KNConfig::getArrayItem(184, 7), 8);
-  EXPECT_EQ(KNConfig::setArrayFromList(184, "4"), 0);  // cleared first
-  EXPECT_EQ(KNConfig::getArrayItem(184, 1), 0);
+  EXPECT_EQ(KNConfig::getArrayItem(ConfId::kScrollSpareArray, 7), 8);
+  EXPECT_EQ(KNConfig::setArrayFromList(ConfId::kScrollSpareArray, "4"), 0);  // cleared first
+  EXPECT_EQ(KNConfig::getArrayItem(ConfId::kScrollSpareArray, 1), 0);
 }
 
 TEST_F(KNConfigTest, FontParamsRoundTrip) {
@@ -200,8 +207,8 @@ TEST_F(KNConfigTest, FontParamsRoundTrip) {
   font.lfOutPrecision = 3;
   font.lfCharSet = 238;
   ASSERT_EQ(KNConfig::setFontParams(2, &font, 4), 0);
-  EXPECT_EQ(KNConfig::getArrayItem(210, 1), 14);
-  EXPECT_EQ(KNConfig::getInt(212), 4);
+  EXPECT_EQ(KNConfig::getArrayItem(ConfId::kBookFontParams, 1), 14);
+  EXPECT_EQ(KNConfig::getInt(ConfId::kBookFontSpacing), 4);
   LOGFONTA back;
   std::memset(&back, 0x55, sizeof back);
   int32_t spacing = 0;
@@ -236,17 +243,17 @@ TEST_F(KNConfigTest, WorkspaceAndBookmarkPaths) {
 }
 
 TEST_F(KNConfigTest, DialogStateOfRows) {
-  KNConfig::enableItem(131);
-  EXPECT_FALSE(KNConfig::item(131)->flags & kConfItemDisabled);
-  KNConfig::setDisabled(131, true);
-  EXPECT_TRUE(KNConfig::item(131)->flags & kConfItemDisabled);
-  const char* help = KNConfig::item(177)->help;
-  KNConfig::setHelpText(177, "faster");
-  EXPECT_STREQ(KNConfig::item(177)->help, "faster");
-  KNConfig::setHelpText(177, help);
-  KNConfig::setLabelText(113, "create");
-  EXPECT_STREQ(KNConfig::item(113)->text, "create");
-  KNConfig::setLabelText(113, "edit");
+  KNConfig::enableItem(ConfId::kRegisterZip);
+  EXPECT_FALSE(KNConfig::item(ConfId::kRegisterZip)->flags & kConfItemDisabled);
+  KNConfig::setDisabled(ConfId::kRegisterZip, true);
+  EXPECT_TRUE(KNConfig::item(ConfId::kRegisterZip)->flags & kConfItemDisabled);
+  const char* help = KNConfig::item(ConfId::kScrollFactor)->help;
+  KNConfig::setHelpText(ConfId::kScrollFactor, "faster");
+  EXPECT_STREQ(KNConfig::item(ConfId::kScrollFactor)->help, "faster");
+  KNConfig::setHelpText(ConfId::kScrollFactor, help);
+  KNConfig::setLabelText(ConfId::kConfigFileButton, "create");
+  EXPECT_STREQ(KNConfig::item(ConfId::kConfigFileButton)->text, "create");
+  KNConfig::setLabelText(ConfId::kConfigFileButton, "edit");
 }
 
 TEST_F(KNConfigTest, ApplyKeyStoresByKind) {
@@ -272,9 +279,9 @@ TEST_F(KNConfigTest, ApplyKeyStoresByKind) {
                                                       : std::to_string(KNConfig::getInt(c.id));
     EXPECT_EQ(stored, c.stored);
   }
-  EXPECT_EQ(KNConfig::getArrayItem(192, 1), 16);
-  EXPECT_EQ(KNConfig::getInt(194), 2);
-  EXPECT_EQ(KNConfig::getArrayItem(228, 7), 1);
+  EXPECT_EQ(KNConfig::getArrayItem(ConfId::kMainFontParams, 1), 16);
+  EXPECT_EQ(KNConfig::getInt(ConfId::kMainFontSpacing), 2);
+  EXPECT_EQ(KNConfig::getArrayItem(ConfId::kMenuFontParams, 7), 1);
   EXPECT_EQ(KNConfig::applyKey("nosuchkey", "1", 1), 0);
   EXPECT_EQ(KNConfig::applyKey("", "1", 1), 0);
 }
@@ -315,15 +322,15 @@ TEST_F(KNConfigTest, OneClickSearchAndEditExcludeEachOther) {
   EXPECT_EQ(KNConfig::applyKey("oneclickedit", "yes", 1), 1);
   EXPECT_EQ(KNConfig::applyKey("oneclicksearch", "yes", 1), 1);
   EXPECT_EQ(lastLog(), "config: oneclickedit excludes oneclicksearch");
-  EXPECT_FALSE(KNConfig::getBool(248));
+  EXPECT_FALSE(KNConfig::getBool(ConfId::kOneClickSearch));
   EXPECT_EQ(KNConfig::applyKey("oneclicksearch", "no", 0), 1);  // switching off is allowed
-  KNConfig::setInt(252, 0);
+  KNConfig::setInt(ConfId::kOneClickEdit, 0);
   EXPECT_EQ(KNConfig::applyKey("oneclicksearch", "on", 1), 1);
-  EXPECT_TRUE(KNConfig::getBool(248));
+  EXPECT_TRUE(KNConfig::getBool(ConfId::kOneClickSearch));
   clearMessageLog();
   EXPECT_EQ(KNConfig::applyKey("oneclickedit", "yes", 1), 1);
   EXPECT_EQ(lastLog(), "config: oneclicksearch excludes oneclickedit");
-  EXPECT_FALSE(KNConfig::getBool(252));
+  EXPECT_FALSE(KNConfig::getBool(ConfId::kOneClickEdit));
 }
 
 // Applied in order: each step shows the engine's current option record afterwards.
@@ -369,19 +376,19 @@ TEST_F(KNConfigTest, ApplyKeyPassesWebSettingsToTheNetwork) {
 TEST_F(KNConfigTest, SecondFontSwitchesFollowTheKeysBothWays) {
   KNConfig::applyKey("usemainfont2", "yes", 1);
   EXPECT_EQ(fontSwitches.mainFont2Selected, 1);
-  EXPECT_EQ(KNConfig::getInt(189), 0);
-  EXPECT_EQ(KNConfig::getInt(198), 1);
+  EXPECT_EQ(KNConfig::getInt(ConfId::kMainFont1Chosen), 0);
+  EXPECT_EQ(KNConfig::getInt(ConfId::kUseMainFont2), 1);
   // a reload keeps the switch through the reset; the file then switches it off again
   KNConfig::resetToDefaults();
-  EXPECT_EQ(KNConfig::getInt(198), 1);
+  EXPECT_EQ(KNConfig::getInt(ConfId::kUseMainFont2), 1);
   KNConfig::applyKey("usemainfont2", "no", 0);
   EXPECT_EQ(fontSwitches.mainFont2Selected, 0);
-  EXPECT_EQ(KNConfig::getInt(189), 1);
+  EXPECT_EQ(KNConfig::getInt(ConfId::kMainFont1Chosen), 1);
   KNConfig::applyKey("usebookfont2", "on", 1);
   EXPECT_EQ(fontSwitches.bookFontSize & 2, 2);
-  EXPECT_EQ(KNConfig::getInt(207), 0);
+  EXPECT_EQ(KNConfig::getInt(ConfId::kBookFont1Chosen), 0);
   KNConfig::applyKey("usebookfont2", "off", 0);
-  EXPECT_EQ(KNConfig::getInt(207), 1);
+  EXPECT_EQ(KNConfig::getInt(ConfId::kBookFont1Chosen), 1);
 }
 
 TEST_F(KNConfigTest, ApplyKeyRecordsTheKeyLine) {
@@ -432,26 +439,29 @@ TEST_F(KNConfigTest, CstoreLines) {
     EXPECT_EQ(result, c.result);
   }
   EXPECT_TRUE(logged("[error] error: missing cstore key for 128"));
-  KNConfig::setInt(198, 1);
-  EXPECT_EQ(written([](FILE* f) { cstore(true, f, 198); }), "usemainfont2 yes\r\n");
+  KNConfig::setInt(ConfId::kUseMainFont2, 1);
+  EXPECT_EQ(written([](FILE* f) { cstore(true, f, ConfId::kUseMainFont2); }),
+            "usemainfont2 yes\r\n");
 }
 
 TEST_F(KNConfigTest, DigestRangeSeesEveryKindOfTheFontRows) {
-  const uint64_t base = KNConfig::digestRange(189, 229);
-  EXPECT_EQ(KNConfig::digestRange(189, 229), base);
-  KNConfig::setInt(198, 1);  // the second main font switched on
-  uint64_t switched = KNConfig::digestRange(189, 229);
+  const uint64_t base =
+      KNConfig::digestRange(ConfId::kMainFont1Chosen, ConfId::kMenuFontChangeButton);
+  EXPECT_EQ(KNConfig::digestRange(ConfId::kMainFont1Chosen, ConfId::kMenuFontChangeButton), base);
+  KNConfig::setInt(ConfId::kUseMainFont2, 1);  // the second main font switched on
+  uint64_t switched =
+      KNConfig::digestRange(ConfId::kMainFont1Chosen, ConfId::kMenuFontChangeButton);
   EXPECT_NE(switched, base);
-  KNConfig::setInt(198, 0);
-  EXPECT_EQ(KNConfig::digestRange(189, 229), base);
-  KNConfig::setArrayItem(192, 1, 13);
-  EXPECT_NE(KNConfig::digestRange(189, 229), base);
-  KNConfig::setArrayItem(192, 1, 12);
+  KNConfig::setInt(ConfId::kUseMainFont2, 0);
+  EXPECT_EQ(KNConfig::digestRange(ConfId::kMainFont1Chosen, ConfId::kMenuFontChangeButton), base);
+  KNConfig::setArrayItem(ConfId::kMainFontParams, 1, 13);
+  EXPECT_NE(KNConfig::digestRange(ConfId::kMainFont1Chosen, ConfId::kMenuFontChangeButton), base);
+  KNConfig::setArrayItem(ConfId::kMainFontParams, 1, 12);
   KNConfig::setFontName(4, "Tahoma");
-  EXPECT_NE(KNConfig::digestRange(189, 229), base);
+  EXPECT_NE(KNConfig::digestRange(ConfId::kMainFont1Chosen, ConfId::kMenuFontChangeButton), base);
   KNConfig::setFontName(4, "Arial");
-  EXPECT_EQ(KNConfig::digestRange(189, 229), base);
-  EXPECT_EQ(KNConfig::digestRange(229, 189), 0u);
+  EXPECT_EQ(KNConfig::digestRange(ConfId::kMainFont1Chosen, ConfId::kMenuFontChangeButton), base);
+  EXPECT_EQ(KNConfig::digestRange(ConfId::kMenuFontChangeButton, ConfId::kMainFont1Chosen), 0u);
 }
 
 // Registers the archive type in the registry with ".zip" and ".xpi" bound to it (the extensions
@@ -514,23 +524,23 @@ TEST_F(KNConfigTest, ResetFollowsTheExplorerRegistration) {
   const int expected[] = {0, 1, 0, 0, 1};
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(130 + i);
-    EXPECT_FALSE(KNConfig::item(130 + i)->flags & kConfItemDisabled);
-    EXPECT_EQ(KNConfig::getInt(130 + i), expected[i]);
+    EXPECT_FALSE(KNConfig::item(ConfId::kRegisterAll + i)->flags & kConfItemDisabled);
+    EXPECT_EQ(KNConfig::getInt(ConfId::kRegisterAll + i), expected[i]);
   }
-  EXPECT_EQ(KNConfig::getInt(128), 1);
+  EXPECT_EQ(KNConfig::getInt(ConfId::kRegisterExplorer), 1);
   registration.reset();
   KNConfig::resetToDefaults();
-  EXPECT_EQ(KNConfig::getInt(128), 0);
+  EXPECT_EQ(KNConfig::getInt(ConfId::kRegisterExplorer), 0);
   for (int id = 130; id <= 134; ++id) EXPECT_TRUE(KNConfig::item(id)->flags & kConfItemDisabled);
 }
 
 TEST_F(KNConfigTest, ResetSetsTheFontRadiosFromTheSwitches) {
   fontSwitches.bookFontSize |= 2;
   KNConfig::resetToDefaults();
-  EXPECT_EQ(KNConfig::getInt(189), 1);
-  EXPECT_EQ(KNConfig::getInt(198), 0);
-  EXPECT_EQ(KNConfig::getInt(207), 0);
-  EXPECT_EQ(KNConfig::getInt(216), 1);
+  EXPECT_EQ(KNConfig::getInt(ConfId::kMainFont1Chosen), 1);
+  EXPECT_EQ(KNConfig::getInt(ConfId::kUseMainFont2), 0);
+  EXPECT_EQ(KNConfig::getInt(ConfId::kBookFont1Chosen), 0);
+  EXPECT_EQ(KNConfig::getInt(ConfId::kUseBookFont2), 1);
 }
 
 TEST_F(KNConfigTest, Variables) {

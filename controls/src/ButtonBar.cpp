@@ -1,6 +1,7 @@
 // controls/ButtonBar.cpp - hit tests, hover help, presses and releases of a view's buttons,
 // the info box and the event log display of the message icon.
 #include "controls/EventLogDisplay.h"
+#include "resources/CommandIds.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,30 +52,6 @@ constexpr UINT kHoverTimerMs = 800;
 constexpr UINT_PTR kHoverTimer = 3;
 constexpr int64_t kFixedBalloonMs = 3000;
 constexpr int kInfoTextChars = 790;
-
-constexpr int kScrollNoBookId = 285;
-constexpr int kUseGapsId = 297;
-constexpr int kEnableClipAutomationId = 286;
-
-// Commands the buttons run through the dispatcher.
-enum Command : int {
-  kReeditFirst = 2012,
-  kReeditNext = 2013,
-  kSaveCurrent = 2014,
-  kRevertCurrent = 2015,
-  kStopMonitor = 2016,
-  kNetToggleFollow = 2019,
-  kNetClear = 2021,
-  kNetJumpOrPause = 2022,
-  kRemark = 2060,
-  kSpacer = 2061,
-  kSaveAllEndEdit = 2151,
-  kDropAllEndEdit = 2152,
-  kSetup = 2200,
-  kClearHistory = 2207,
-  kHelp = 2250,
-  kCloneView = 2356,
-};
 
 // A right click on the setup button: a changed configuration file is read first; then the file
 // opens in the editor, or, when there is none yet, the default file is offered at the place it
@@ -432,7 +409,7 @@ bool hoverBookmarkButtons(View& v, int32_t x, int32_t y) {
                                   : "Show also bookmark sets without file.",
        false},
       {&v.chrome.bookmarkScrollButton,
-       KNConfig::getBool(kScrollNoBookId)
+       KNConfig::getBool(ConfId::kScrollNoBook)
            ? "Click to show bookmarks\npermanently while scrolling @(btmphide)"
            : "Click to hide bookmarks\nwhile scrolling and editing @(btmphide)",
        false},
@@ -537,7 +514,7 @@ void pressEmptySets(View& v, int32_t, int32_t, bool) {
 
 // The bookmark scroll button toggles hiding the bookmarks while scrolling.
 void pressBookmarkScroll(View& v, int32_t, int32_t, bool) {
-  (void)KNConfig::toggle(kScrollNoBookId);
+  (void)KNConfig::toggle(ConfId::kScrollNoBook);
   if (stacked())
     refreshAllViews(false);
   else
@@ -557,7 +534,7 @@ void pressHelp(View& v, int32_t, int32_t, bool) {
   if (shiftHeld)
     v.showHelp("search");
   else
-    v.onCommand(kHelp, 0, 0);
+    v.onCommand(CMD_HELP, 0, 0);
 }
 
 // The search settings button opens the switch panel; right click grays out excluded text.
@@ -597,7 +574,7 @@ void pressOptions(View& v, int32_t, int32_t, bool right) {
       v.repaint(0);
     }
   } else if (!right) {
-    v.onCommand(kSetup, 0, 0);
+    v.onCommand(CMD_SETUP, 0, 0);
   } else {
     rightButtonHeld = false;
     editOrOfferConfigFile(&v);
@@ -657,7 +634,7 @@ void pressClip(View& v, int32_t, int32_t, bool right) {
     else
       (void)v.loadClipboard(0, 0);
     clipChangeGuard = false;
-  } else if (KNConfig::getBool(kEnableClipAutomationId)) {
+  } else if (KNConfig::getBool(ConfId::kEnableClipAutomation)) {
     (void)v.openClipDialog();
   } else {
     (void)v.loadClipboard(1, 0);
@@ -892,9 +869,9 @@ void clickCycle(View& v, int32_t, int32_t, bool right) { v.rotateViews(right ? 1
 // The frame mode button: SHIFT toggles gaps, right click the overscan mode, else the frame mode.
 void clickFrameMode(View& v, int32_t, int32_t, bool right) {
   if (shiftHeld) {
-    bool before = KNConfig::getBool(kUseGapsId);
-    (void)KNConfig::toggle(kUseGapsId);
-    bool now = KNConfig::getBool(kUseGapsId);
+    bool before = KNConfig::getBool(ConfId::kUseGaps);
+    (void)KNConfig::toggle(ConfId::kUseGaps);
+    bool now = KNConfig::getBool(ConfId::kUseGaps);
     if (masterFrame.isMaster())
       v.blueMsg(now ? "gaps require isolated frame mode" : "gaps disabled", true, false);
     if (before != now) (void)masterFrame.placeViews(true);
@@ -920,7 +897,7 @@ void clickClose(View& v, int32_t, int32_t, bool) { (void)v.closeOrExit(false); }
 
 // The stop monitor button.
 void clickStopMonitor(View& v, int32_t, int32_t, bool) {
-  v.onCommand(kStopMonitor, 0, 0);
+  v.onCommand(CMD_STOP_MONITOR, 0, 0);
   v.repaint(0);
 }
 
@@ -928,12 +905,12 @@ void clickStopMonitor(View& v, int32_t, int32_t, bool) {
 // same to all changed files.
 void clickSaveOrRevert(View& v, int32_t x, int32_t y, bool) {
   bool save = inside(v.chrome.saveButton, x, y);
-  v.onCommand(save ? kSaveCurrent : kRevertCurrent, 0, 0);
+  v.onCommand(save ? CMD_END_EDIT : CMD_REVERT_EDIT, 0, 0);
   int edited = v.store ? v.store->countEdited() : 0;
   if (shiftHeld && edited > 0)
-    v.onCommand(kReeditNext, 0, 0);
+    v.onCommand(CMD_EDIT_NEXT_CHANGED, 0, 0);
   else if (ctrlHeld && edited > 0)
-    v.onCommand(save ? kSaveAllEndEdit : kDropAllEndEdit, 0, 0);
+    v.onCommand(save ? CMD_SAVE_ALL_END_EDIT : CMD_DISCARD_ALL_END_EDIT, 0, 0);
 }
 
 // The stop edit button commits the edit.
@@ -956,14 +933,14 @@ void addNetTextMarker(View& v) {
 // The network text button: follow, clear, marker or jump/pause.
 void clickNetText(View& v, int32_t, int32_t, bool right) {
   if (right)
-    v.onCommand(kNetToggleFollow, 0, 0);
+    v.onCommand(CMD_NET_TOGGLE_FOLLOW, 0, 0);
   else if (shiftHeld) {
-    v.onCommand(kNetClear, 0, 0);
+    v.onCommand(CMD_NET_CLEAR, 0, 0);
     (void)v.jumpToNetlog(v.netTextBlock(), true);
   } else if (ctrlHeld)
     addNetTextMarker(v);
   else
-    v.onCommand(kNetJumpOrPause, 0, 0);
+    v.onCommand(CMD_NET_JUMP_OR_PAUSE, 0, 0);
 }
 
 // The stop shift button ends the horizontal shift.
@@ -1034,7 +1011,7 @@ void clickBack(View& v, int32_t, int32_t, bool) {
   if (ctrlHeld) {
     v.closeFilter(false);
     v.recompose(0);
-    v.onCommand(kClearHistory, 0, 0);
+    v.onCommand(CMD_CLEAR_HISTORY, 0, 0);
   } else {
     (void)undoUse(&v, false);
   }
@@ -1139,7 +1116,7 @@ void clickAddScriptCall(View& v, int32_t, int32_t, bool) { (void)v.addControl(tr
 
 // The add remark button adds a remark, with SHIFT an empty line.
 void clickAddRemark(View& v, int32_t, int32_t, bool) {
-  v.onCommand(shiftHeld ? kSpacer : kRemark, 0, 0);
+  v.onCommand(shiftHeld ? CMD_SPACER_LINE : CMD_REMARK_LINE, 0, 0);
 }
 
 }  // namespace
@@ -1150,15 +1127,15 @@ int View::onButtonClick(int32_t x, int32_t y, bool right) {
   const ClickEntry entries[] = {
       {clickCycle, {&chrome.cycleButton}},
       {clickFrameMode, {&chrome.frameModeButton}},
-      {runCommand<kCloneView>, {&chrome.newViewButton}},
+      {runCommand<CMD_CLONE_VIEW>, {&chrome.newViewButton}},
       {clickTiling, {&chrome.tilingButton}},
       {clickFullscreen, {&chrome.fullscreenButton}},
       {clickMinimize, {&chrome.minimizeButton}},
       {clickClose, {&chrome.closeButton}},
-      {runCommand<kSaveAllEndEdit>, {&chrome.saveAllButton}},
-      {runCommand<kDropAllEndEdit>, {&chrome.dropAllButton}},
-      {runCommand<kReeditFirst>, {&chrome.reeditFirstButton}},
-      {runCommand<kReeditNext>, {&chrome.reeditNextButton}},
+      {runCommand<CMD_SAVE_ALL_END_EDIT>, {&chrome.saveAllButton}},
+      {runCommand<CMD_DISCARD_ALL_END_EDIT>, {&chrome.dropAllButton}},
+      {runCommand<CMD_EDIT_FIRST_CHANGED>, {&chrome.reeditFirstButton}},
+      {runCommand<CMD_EDIT_NEXT_CHANGED>, {&chrome.reeditNextButton}},
       {clickStopMonitor, {&chrome.stopMonitorButton}},
       {clickSaveOrRevert, {&chrome.saveButton, &chrome.revertButton}},
       {clickStopEdit, {&chrome.stopEditButton}},

@@ -9,14 +9,13 @@
 namespace {
 constexpr UINT_PTR kDroppedFilesTimer = 13;
 constexpr int32_t kDropDelayMs = 200;
-constexpr int kAppendDragDropItem = 157;
 }  // namespace
 
 void View::armDropTimer() { armTimer(kDroppedFilesTimer, kDropDelayMs); }
 
 void View::loadDroppedFiles() {
   if (droppedFiles.numberOfEntries() == 0) return;
-  bool append = KNConfig::getBool(kAppendDragDropItem) || dropAppends;
+  bool append = KNConfig::getBool(ConfId::kAppendDragDrop) || dropAppends;
   (void)loadPath(nullptr, append ? loadflag::kAppend : 0, &droppedFiles);
   droppedFiles.resetEntries();
 }

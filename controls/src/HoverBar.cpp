@@ -75,7 +75,6 @@ namespace {
 
 constexpr int64_t kTooltipDelayMs = 600;
 constexpr int32_t kTipLifetimeMs = 3000;
-constexpr int kPopupExtEditorId = 259;
 
 int iconWidth(int index) {
   const SkinRect* icon = HoverBar::iconEntry(index);
@@ -288,7 +287,7 @@ void HoverBar::onMouseMove(int32_t x, int32_t y) {
     if (now - button.hoverStart > kTooltipDelayMs) {
       button.hoverStart = -1;
       const char* text = skinIconTooltips[button.icon];
-      if (button.icon == 34 && KNConfig::getBool(kPopupExtEditorId))
+      if (button.icon == 34 && KNConfig::getBool(ConfId::kPopupExtEditor))
         text = "edit in external\neditor (CTRL+E)";
       if (owner->chrome.balloon) owner->chrome.balloon->show(text, x + 10, y + 10);
       owner->repaint(0);

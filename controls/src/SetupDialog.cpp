@@ -29,6 +29,7 @@
 #include "controls/MessageBox.h"
 #include "controls/ShellIntegration.h"
 #include "controls/ViewConfigFile.h"
+#include "resources/CommandIds.h"
 #include "search/ContextMatchers.h"
 #include "textstore/NetTextReceiver.h"
 #include "textstore/TextBlock.h"
@@ -47,10 +48,6 @@ namespace {
 SetupDialog* runningDialog = nullptr;
 std::string resultPath;  // the path buffer of the last dialog, for its result action
 
-constexpr int kFirstPageButton = 101;
-constexpr int kLastPageButton = 109;
-constexpr int kPathsInfoControl = 140;
-constexpr int kRawAutoLineEndItem = 308;  // "netRawAutoLF"
 constexpr const char* kCloseNote = "\nIf you close Setup now, default values will be set.";
 constexpr const char* kAdminMessage =
     "ERROR: missing admin rights. Please rerun Kavrin as Administrator to allow such changes.";
@@ -62,7 +59,10 @@ ConfItem* row(int id) { return isItemId(id) ? &confItems.rows[id - ConfItemTable
 // Items that have a control in the dialog (int arrays have none).
 bool hasControl(const ConfItem& item) { return item.type != ConfItemType::IntArray; }
 
-bool isFontRadio(int id) { return id == 189 || id == 198 || id == 207 || id == 216; }
+bool isFontRadio(int id) {
+  return id == ConfId::kMainFont1Chosen || id == ConfId::kUseMainFont2 ||
+         id == ConfId::kBookFont1Chosen || id == ConfId::kUseBookFont2;
+}
 
 int32_t leadingNumber(int id) { return std::atoi(KNConfig::getString(id)); }
 
@@ -72,15 +72,15 @@ void sayPendingError() {
 
 void renewAllFonts() {
   createFonts();
-  sendCommandToAllViews(2350, 0, 0);
-  sendCommandToAllViews(2352, 0, 0);
-  sendCommandToAllViews(2351, 0, 0);
+  sendCommandToAllViews(CMD_MEASURE_FONT, 0, 0);
+  sendCommandToAllViews(CMD_CLEAR_DRAW_CACHE, 0, 0);
+  sendCommandToAllViews(CMD_REFRESH, 0, 0);
 }
 
 // Selects main (group 0) or book (group 1) font 1 or 2 through the radio items.
 bool selectFont(int group, int second) {
-  int first = group == 0 ? 189 : 207;
-  int other = group == 0 ? 198 : 216;
+  int first = group == 0 ? ConfId::kMainFont1Chosen : ConfId::kBookFont1Chosen;
+  int other = group == 0 ? ConfId::kUseMainFont2 : ConfId::kUseBookFont2;
   bool changed = KNConfig::getInt(other) != second;
   (void)KNConfig::setInt(first, second ? 0 : 1);
   (void)KNConfig::setInt(other, second ? 1 : 0);
@@ -118,13 +118,13 @@ void enableDlgItem(HWND dialog, int controlId, bool enable) {
 
 std::string netTextSettingProblem(int id) {
   char text[400] = {};
-  if (id == 302) {
-    int32_t port = leadingNumber(302);
+  if (id == ConfId::kNetTextReceivePort) {
+    int32_t port = leadingNumber(ConfId::kNetTextReceivePort);
     if (port < 1 || port > 65535)
       std::snprintf(text, sizeof text, "Invalid net text port, must be 1 to 65535.\n%s", kCloseNote);
-  } else if (id == 304 || id == 306) {
-    int64_t lines = leadingNumber(304);
-    int64_t chars = leadingNumber(306);
+  } else if (id == ConfId::kNetTextLines || id == ConfId::kNetTextCharsPerLine) {
+    int64_t lines = leadingNumber(ConfId::kNetTextLines);
+    int64_t chars = leadingNumber(ConfId::kNetTextCharsPerLine);
     if (lines < 10)
       std::snprintf(text, sizeof text, "Invalid net text lines, must be >= 10.\n%s", kCloseNote);
     else if (chars < 30 || chars > 5000)
@@ -186,7 +186,7 @@ void View::openSetupPage(int page) {
   (void)config.saveIfTouched();
   runSetupResult(action);
   // The line-end switch of raw network text takes effect without a restart of the receiver.
-  netTextReceiver.udp.autoLineEnd = KNConfig::getBool(kRawAutoLineEndItem);
+  netTextReceiver.udp.autoLineEnd = KNConfig::getBool(ConfId::kNetRawAutoLf);
   // Another port, ring size or switch starts the receiver again (its lines are lost then).
   if (netTextReceiver.configChanged()) reloadNetText();
 }
@@ -247,14 +247,15 @@ void SetupDialog::showPage(int page) {
   }
   messageShown = 0;
   PostMessageA(dialog, WM_NEXTDLGCTL,
-               reinterpret_cast<WPARAM>(GetDlgItem(dialog, kFirstPageButton + page - 1)), TRUE);
+               reinterpret_cast<WPARAM>(GetDlgItem(dialog, ConfId::kFirstPageButton + page - 1)),
+               TRUE);
   setupLastPage = page;
 }
 
 void SetupDialog::fillControls() {
   if (!dialog) return;
   char located[600] = {};
-  (void)KNConfig::prepareDialogItem(112, located, sizeof located);
+  (void)KNConfig::prepareDialogItem(ConfId::kConfigPath, located, sizeof located);
   filling = true;
   for (int i = 0; i < confItems.count; ++i) {
     const ConfItem& item = confItems.rows[i];
@@ -276,7 +277,7 @@ void SetupDialog::fillControls() {
       }
       case ConfItemType::Button:
         // the file button's caption follows whether the file exists
-        if (item.id == 113 && item.text) SetWindowTextA(control, item.text);
+        if (item.id == ConfId::kConfigFileButton && item.text) SetWindowTextA(control, item.text);
         break;
       default:
         break;
@@ -300,7 +301,7 @@ int SetupDialog::showInfo(int milliseconds, const char* format, ...) {
 
 void SetupDialog::countReloadFiles() {
   char entry[2049];
-  const char* cursor = KNConfig::getString(165);
+  const char* cursor = KNConfig::getString(ConfId::kAutoReloadMask);
   long count = 0;
   std::vector<std::string> beginnings;
   while (*cursor) {
@@ -380,8 +381,8 @@ INT_PTR SetupDialog::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     EndDialog(dialog, IDCANCEL);
     return TRUE;
   }
-  if (id >= kFirstPageButton && id <= kLastPageButton) {
-    showPage(id - kFirstPageButton + 1);
+  if (id >= ConfId::kFirstPageButton && id <= ConfId::kLastPageButton) {
+    showPage(id - ConfId::kFirstPageButton + 1);
     return TRUE;
   }
   ConfItem* item = row(id);
@@ -439,14 +440,14 @@ INT_PTR SetupDialog::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 void SetupDialog::onKeyProbe(UINT message, WPARAM wParam) {
   if (!dialog) return;
   if (message == WM_INITDIALOG) {
-    if (config.linuxMode) enableDlgItem(dialog, 136, false);
+    if (config.linuxMode) enableDlgItem(dialog, ConfId::kDesktopIconButton, false);
     const char* pathValue = std::getenv("PATH");
     std::string value = pathValue ? pathValue : "";
     for (char& c : value)
       if (c == ';') c = ' ';
     std::snprintf(text, sizeof text, "the %s contains:\n%s",
                   config.linuxMode ? "WINE PATH (not Linux shell path)" : "PATH", value.c_str());
-    SetDlgItemTextA(dialog, kPathsInfoControl, text);
+    SetDlgItemTextA(dialog, ConfId::kConfigInfoArea, text);
     SetTimer(dialog, kKeyProbeTimer, 200, nullptr);
     return;
   }
@@ -456,7 +457,7 @@ void SetupDialog::onKeyProbe(UINT message, WPARAM wParam) {
     if (GetAsyncKeyState(static_cast<int>(VK_NUMPAD0 + digit)) & 0x8000) {
       std::snprintf(text, sizeof text, "Numeric Keypad %u detected.\nHotkey is num%udown or num%uup",
                     digit, digit, digit);
-      SetDlgItemTextA(dialog, kPathsInfoControl, text);
+      SetDlgItemTextA(dialog, ConfId::kConfigInfoArea, text);
       break;
     }
   }
@@ -488,7 +489,7 @@ void SetupDialog::onKeyProbe(UINT message, WPARAM wParam) {
       std::snprintf(text, sizeof text, "Extra button no. %lu %s.\nHotkey is xbutton%lu%s", number,
                     down ? "pressed" : "released", number, down ? "down" : "up");
     }
-    SetDlgItemTextA(dialog, kPathsInfoControl, text);
+    SetDlgItemTextA(dialog, ConfId::kConfigInfoArea, text);
   }
 }
 
@@ -552,21 +553,23 @@ bool switchExplorerCommand(SetupDialog& d, bool checked) {
         "command.\n\n2. to remove the explorer command later,\nyou must run kavrin.exe, then "
         "use Setup again.\n\nDo you really want to continue?";
     if (!exe || messageBox(d.dialog, kNote, "Please Note:", MB_YESNO) != IDYES) {
-      (void)KNConfig::setInt(128, 0);
+      (void)KNConfig::setInt(ConfId::kRegisterExplorer, 0);
       return true;
     }
     if (shellIntegration.registerFolderCommand(exe) != 0) {
       (void)d.showInfo(5000, "%s", kAdminMessage);
-      (void)KNConfig::setInt(128, 0);
+      (void)KNConfig::setInt(ConfId::kRegisterExplorer, 0);
     } else {
-      for (int box = 130; box <= 134; ++box) KNConfig::enableItem(box);
+      for (int box = ConfId::kRegisterAll; box <= ConfId::kRegisterXpi; ++box)
+        KNConfig::enableItem(box);
       (void)shellIntegration.registerArchiveType();
     }
   } else {
     if (shellIntegration.unregisterFolderCommand() != 0) {
       (void)d.showInfo(5000, "%s", kAdminMessage);
     } else {
-      for (int box = 130; box <= 134; ++box) KNConfig::disableItem(box);
+      for (int box = ConfId::kRegisterAll; box <= ConfId::kRegisterXpi; ++box)
+        KNConfig::disableItem(box);
       (void)shellIntegration.unregisterArchiveType();
     }
   }
@@ -578,17 +581,17 @@ bool switchExplorerCommand(SetupDialog& d, bool checked) {
 bool switchExtensionGroups(SetupDialog& d, int id, bool checked) {
   clearSetupPending();
   bool failed = false;
-  if (id == 130) {
+  if (id == ConfId::kRegisterAll) {
     if (checked) {
       for (int group = 1; group <= 4 && !failed; ++group) {
         (void)shellIntegration.setExtensionGroup(group, false);
         if (shellIntegration.setExtensionGroup(group, true) != 0) failed = true;
-        else (void)KNConfig::setInt(130 + group, 1);
+        else (void)KNConfig::setInt(ConfId::kRegisterAll + group, 1);
       }
     }
   } else {
-    (void)KNConfig::setInt(130, 0);
-    failed = shellIntegration.setExtensionGroup(id - 130, checked) != 0;
+    (void)KNConfig::setInt(ConfId::kRegisterAll, 0);
+    failed = shellIntegration.setExtensionGroup(id - ConfId::kRegisterAll, checked) != 0;
   }
   if (failed) {
     sayPendingError();
@@ -614,8 +617,8 @@ bool switchLinuxMode(View* owner, bool checked) {
 // Item 151: office files load or not; plain text is switched on when it was off.
 bool switchOfficeLoading(SetupDialog& d, View* owner, bool checked) {
   setArchiveLevel(checked ? 1 : 0);
-  if (!KNConfig::getBool(152)) {
-    (void)KNConfig::setInt(152, 1);
+  if (!KNConfig::getBool(ConfId::kLoadPlainText)) {
+    (void)KNConfig::setInt(ConfId::kLoadPlainText, 1);
     d.fillControls();
   }
   owner->repaint(0);
@@ -624,8 +627,8 @@ bool switchOfficeLoading(SetupDialog& d, View* owner, bool checked) {
 
 // Item 152: plain text files load or not; it stays on while office files do not load.
 bool switchPlainTextLoading(SetupDialog& d, View* owner, bool checked) {
-  if (!KNConfig::getBool(151) && !checked) {
-    (void)KNConfig::setInt(152, 1);
+  if (!KNConfig::getBool(ConfId::kLoadOffice) && !checked) {
+    (void)KNConfig::setInt(ConfId::kLoadPlainText, 1);
     checked = true;
     d.fillControls();
   }
@@ -636,7 +639,7 @@ bool switchPlainTextLoading(SetupDialog& d, View* owner, bool checked) {
 
 // Items 193, 202, 211, 220, 229: a font is chosen with the font dialog.
 bool chooseFontOfItem(View* owner, int id) {
-  int slot = (id - 193) / 9;
+  int slot = (id - ConfId::kMainFontChangeButton) / 9;
   bool changed = slot < 4 ? selectFont(slot / 2, slot % 2) : false;
   (void)owner->chooseFont(slot);
   if (changed) renewAllFonts();
@@ -645,10 +648,10 @@ bool chooseFontOfItem(View* owner, int id) {
 
 // Items 195/196 and the same places of the other fonts: the font gets one size smaller or larger.
 bool stepFontSize(int id) {
-  int slot = (id - 195) / 9;
-  int base = 191 + 9 * slot;  // the font's name item
+  int slot = (id - ConfId::kMainFontSpacingMinus) / 9;
+  int base = ConfId::kMainFont + 9 * slot;  // the font's name item
   int32_t value = KNConfig::getArrayItem(base + 1, 3);
-  bool minus = (id - 195) % 9 == 0;
+  bool minus = (id - ConfId::kMainFontSpacingMinus) % 9 == 0;
   value = minus ? (value > -30 ? value - 1 : -30) : (value < 100 ? value + 1 : 100);
   (void)KNConfig::setArrayItem(base + 1, 3, value);
   (void)KNConfig::setInt(base + 3, value);
@@ -660,11 +663,11 @@ bool stepFontSize(int id) {
 
 // Item 289: the number of history steps is held within what is supported.
 bool clampHistorySteps(SetupDialog& d) {
-  int32_t steps = leadingNumber(289);
+  int32_t steps = leadingNumber(ConfId::kHistoryMaxSteps);
   int32_t clamped = steps < 0 ? 0 : (steps > 15 ? 15 : steps);
   if (clamped != steps) {
     (void)d.showInfo(5000, "up to %d history steps are supported.", 15);
-    (void)KNConfig::setNumberString(289, clamped);
+    (void)KNConfig::setNumberString(ConfId::kHistoryMaxSteps, clamped);
     return true;
   }
   return false;
@@ -683,24 +686,26 @@ bool showNetTextProblem(SetupDialog& d, int id) {
 // The items without a case of their own: the display switches of all views (241-250, 252)
 // and the context patterns, which are compiled at once.
 bool onRangeItemChanged(SetupDialog& d, View* owner, int id, bool checked) {
-  if (id >= 241 && id <= 250) {
+  if (id >= ConfId::kAutoFilter && id <= ConfId::kMarkExcluded) {
     closeAllFilters(false);
-    sendCommandToAllViews(2355, id, checked ? 1 : 0);
-    if (id == 248) (void)KNConfig::setInt(252, checked ? 0 : 1);
+    sendCommandToAllViews(CMD_TAKE_SETUP_SWITCH, id, checked ? 1 : 0);
+    if (id == ConfId::kOneClickSearch)
+      (void)KNConfig::setInt(ConfId::kOneClickEdit, checked ? 0 : 1);
     refreshAllViews(false);
-    return id == 248;
+    return id == ConfId::kOneClickSearch;
   }
-  if (id == 252) {
-    (void)KNConfig::setInt(248, checked ? 0 : 1);
+  if (id == ConfId::kOneClickEdit) {
+    (void)KNConfig::setInt(ConfId::kOneClickSearch, checked ? 0 : 1);
     closeAllFilters(false);
-    sendCommandToAllViews(2355, 248, checked ? 0 : 1);
+    sendCommandToAllViews(CMD_TAKE_SETUP_SWITCH, ConfId::kOneClickSearch, checked ? 0 : 1);
     refreshAllViews(false);
     return true;
   }
-  if (isContextPatternId(id) && (id - 330) % 2 == 1 && KNConfig::getString(id)[0]) {
+  if (isContextPatternId(id) && (id - ConfId::kContextPath1) % 2 == 1 &&
+      KNConfig::getString(id)[0]) {
     char report[1200] = {};
     ContextReport target{report, static_cast<int>(sizeof report)};
-    (void)compileContextPattern((id - 330) / 2, &target);
+    (void)compileContextPattern((id - ConfId::kContextPath1) / 2, &target);
     if (report[0]) setupReport(nullptr, &d, "%s", report);
     owner->refresh(0);
     return false;
@@ -714,83 +719,87 @@ bool SetupDialog::onItemChanged(View* owner, HWND window, int id, bool checked) 
   (void)window;
   if (!owner) return false;
   switch (id) {
-    case 113: return editOrPlaceConfigFile(*this);
-    case 114: {
+    case ConfId::kConfigFileButton: return editOrPlaceConfigFile(*this);
+    case ConfId::kReloadConfigButton: {
       bool exists = false;
       int reloaded = owner->reloadConfigIfChanged(&exists, false);
       if (reloaded == 0) logMessage("[blue] no changes in config file.");
       return true;
     }
-    case 115: return loadChosenConfig(*this, owner);
-    case 116: return chooseConfigTarget(*this, owner);
-    case 120: return owner->loadBookmarksFrom() == 0;
-    case 121: return owner->copyBookmarkSets() == 0;
-    case 122: return owner->removeAllBookmarks() == 0;
-    case 123: showErrorDetails(); return false;
-    case 124: return owner->exportBookmarks() == 0;
-    case 125: return owner->pasteOrImportBookmarks(1) == 0;
-    case 128: return switchExplorerCommand(*this, checked);
-    case 130:
-    case 131:
-    case 132:
-    case 133:
-    case 134: return switchExtensionGroups(*this, id, checked);
-    case 136: (void)owner->createDesktopIcon(); return true;
-    case 138: return switchLinuxMode(owner, checked);
-    case 144: owner->repaint(0); return false;
-    case 151: return switchOfficeLoading(*this, owner, checked);
-    case 152: return switchPlainTextLoading(*this, owner, checked);
-    case 153: setRecursion(checked); owner->repaint(0); return false;
-    case 154:
+    case ConfId::kLoadConfigFromButton: return loadChosenConfig(*this, owner);
+    case ConfId::kCreateConfigToButton: return chooseConfigTarget(*this, owner);
+    case ConfId::kLoadBookmarksFromButton: return owner->loadBookmarksFrom() == 0;
+    case ConfId::kSaveBookmarksToButton: return owner->copyBookmarkSets() == 0;
+    case ConfId::kClearBookmarksButton: return owner->removeAllBookmarks() == 0;
+    case ConfId::kRecentErrorsButton: showErrorDetails(); return false;
+    case ConfId::kCopyBookmarksButton: return owner->exportBookmarks() == 0;
+    case ConfId::kImportBookmarksButton: return owner->pasteOrImportBookmarks(1) == 0;
+    case ConfId::kRegisterExplorer: return switchExplorerCommand(*this, checked);
+    case ConfId::kRegisterAll:
+    case ConfId::kRegisterZip:
+    case ConfId::kRegisterJar:
+    case ConfId::kRegisterTar:
+    case ConfId::kRegisterXpi: return switchExtensionGroups(*this, id, checked);
+    case ConfId::kDesktopIconButton: (void)owner->createDesktopIcon(); return true;
+    case ConfId::kLinuxMode: return switchLinuxMode(owner, checked);
+    case ConfId::kUseFileMask: owner->repaint(0); return false;
+    case ConfId::kLoadOffice: return switchOfficeLoading(*this, owner, checked);
+    case ConfId::kLoadPlainText: return switchPlainTextLoading(*this, owner, checked);
+    case ConfId::kLoadSub: setRecursion(checked); owner->repaint(0); return false;
+    case ConfId::kLoadZips:
       applyZipLoadOptions();
-      (void)KNConfig::setInt(155, 0);
-      applyZipLoadOptions();
-      return true;
-    case 155:
-      if (checked) (void)KNConfig::setInt(154, 1);
+      (void)KNConfig::setInt(ConfId::kLoadXZips, 0);
       applyZipLoadOptions();
       return true;
-    case 158: setUtf16Detection(checked); return false;
-    case 159: setIncludeHidden(checked); return false;
-    case 160: setIncludeAllBinaries(checked); return false;
-    case 161: owner->repaint(0); return false;
-    case 165: armCountTimer(700); return false;
-    case 169:
+    case ConfId::kLoadXZips:
+      if (checked) (void)KNConfig::setInt(ConfId::kLoadZips, 1);
+      applyZipLoadOptions();
+      return true;
+    case ConfId::kLoadWideChar: setUtf16Detection(checked); return false;
+    case ConfId::kLoadHidden: setIncludeHidden(checked); return false;
+    case ConfId::kLoadBinary: setIncludeAllBinaries(checked); return false;
+    case ConfId::kAutoReload: owner->repaint(0); return false;
+    case ConfId::kAutoReloadMask: armCountTimer(700); return false;
+    case ConfId::kReloadWorkspaceButton:
       if (KNConfig::hasWorkspacePath()) (void)owner->loadDialog(0, KNConfig::workspacePath());
       return false;
-    case 189:
-    case 198:
-      if (selectFont(0, id == 198 ? 1 : 0)) renewAllFonts();
+    case ConfId::kMainFont1Chosen:
+    case ConfId::kUseMainFont2:
+      if (selectFont(0, id == ConfId::kUseMainFont2 ? 1 : 0)) renewAllFonts();
       return true;
-    case 207:
-    case 216:
-      if (selectFont(1, id == 216 ? 1 : 0)) renewAllFonts();
+    case ConfId::kBookFont1Chosen:
+    case ConfId::kUseBookFont2:
+      if (selectFont(1, id == ConfId::kUseBookFont2 ? 1 : 0)) renewAllFonts();
       return true;
-    case 193:
-    case 202:
-    case 211:
-    case 220:
-    case 229: return chooseFontOfItem(owner, id);
-    case 195:
-    case 196:
-    case 204:
-    case 205:
-    case 213:
-    case 214:
-    case 222:
-    case 223: return stepFontSize(id);
-    case 236:
+    case ConfId::kMainFontChangeButton:
+    case ConfId::kMainFont2ChangeButton:
+    case ConfId::kBookFontChangeButton:
+    case ConfId::kBookFont2ChangeButton:
+    case ConfId::kMenuFontChangeButton: return chooseFontOfItem(owner, id);
+    case ConfId::kMainFontSpacingMinus:
+    case ConfId::kMainFontSpacingPlus:
+    case ConfId::kMainFont2SpacingMinus:
+    case ConfId::kMainFont2SpacingPlus:
+    case ConfId::kBookFontSpacingMinus:
+    case ConfId::kBookFontSpacingPlus:
+    case ConfId::kBookFont2SpacingMinus:
+    case ConfId::kBookFont2SpacingPlus: return stepFontSize(id);
+    case ConfId::kResetDefaultsButton:
       (void)KNConfig::defaultFonts();
       renewAllFonts();
       return true;
-    case 254: owner->refresh(0); return false;
-    case 289: return clampHistorySteps(*this);
-    case 302:
-    case 304:
-    case 306: return showNetTextProblem(*this, id);
-    case 314: setNetOption(3, KNConfig::getString(314)); return false;
-    case 316: setNetOption(1, KNConfig::getString(316)); return false;
-    case 318: setNetOption(2, KNConfig::getString(318)); return false;
+    case ConfId::kHighEditResults: owner->refresh(0); return false;
+    case ConfId::kHistoryMaxSteps: return clampHistorySteps(*this);
+    case ConfId::kNetTextReceivePort:
+    case ConfId::kNetTextLines:
+    case ConfId::kNetTextCharsPerLine: return showNetTextProblem(*this, id);
+    case ConfId::kWebProxy: setNetOption(3, KNConfig::getString(ConfId::kWebProxy)); return false;
+    case ConfId::kWebTimeout:
+      setNetOption(1, KNConfig::getString(ConfId::kWebTimeout));
+      return false;
+    case ConfId::kWebDownloadLimit:
+      setNetOption(2, KNConfig::getString(ConfId::kWebDownloadLimit));
+      return false;
     default:
       break;
   }

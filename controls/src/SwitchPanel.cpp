@@ -11,11 +11,6 @@
 
 namespace {
 
-constexpr int kOneClickResizeId = 276;
-constexpr int kBlankTabsId = 256;
-constexpr int kHighEditResultsId = 254;
-constexpr int kAutoInsertId = 255;
-constexpr int kAutoIndentId = 257;
 constexpr int kWordShowDelayId = 13;  // special id of "wordshowdelay"
 
 const char* const kLongLabels[SwitchPanel::kSwitches] = {
@@ -32,12 +27,12 @@ const char* const kShortLabels[SwitchPanel::kSwitches] = {
 // The setting behind a switch, 0 for switches of the view.
 int settingOf(int n) {
   switch (n) {
-    case 0: return kOneClickResizeId;
-    case 1: return kBlankTabsId;
+    case 0: return ConfId::kOneClickResize;
+    case 1: return ConfId::kBlankTabs;
     case 2: return ConfId::kOneClickEdit;
-    case 4: return kHighEditResultsId;
-    case 9: return kAutoInsertId;
-    case 10: return kAutoIndentId;
+    case 4: return ConfId::kHighEditResults;
+    case 9: return ConfId::kAutoInsert;
+    case 10: return ConfId::kAutoIndent;
     default: return 0;
   }
 }

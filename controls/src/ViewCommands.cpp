@@ -1,5 +1,6 @@
 // controls/ViewCommands.cpp - the menu command dispatcher of a view: every command id from the
 // menu bar, keys, buttons, scripts and timers reaches its action here.
+#include "resources/CommandIds.h"
 #include "view/View.h"
 
 #include <cstdio>
@@ -156,25 +157,25 @@ void clearHistoryAndClipboard() {
   }
 }
 
-// 2355: the setup dialog copies one switch into every view.
+// CMD_TAKE_SETUP_SWITCH: the setup dialog copies one switch into every view.
 void takeSetupSwitch(View* view, int control, int value) {
   uint8_t on = value != 0 ? 1 : 0;
   switch (control) {
-    case 241: view->autoFilter = on; break;
-    case 242: view->state.findQuery.caseSensitive = on; break;
-    case 243: view->searchSeq = on; break;
-    case 244: view->markCase = on; break;
-    case 245: view->accentSearch = on; break;
-    case 246: view->allowOps = on; break;
-    case 247: view->punctSearch = on; break;
-    case 248: view->oneClickSearch = on; break;
-    case 249: view->highResultLine = on; break;
-    case 250: view->markExcluded = on; break;
+    case ConfId::kAutoFilter: view->autoFilter = on; break;
+    case ConfId::kCaseSearch: view->state.findQuery.caseSensitive = on; break;
+    case ConfId::kSearchSeq: view->searchSeq = on; break;
+    case ConfId::kMarkCase: view->markCase = on; break;
+    case ConfId::kAccentSearch: view->accentSearch = on; break;
+    case ConfId::kAllowOps: view->allowOps = on; break;
+    case ConfId::kPunctSearch: view->punctSearch = on; break;
+    case ConfId::kOneClickSearch: view->oneClickSearch = on; break;
+    case ConfId::kHighResultLine: view->highResultLine = on; break;
+    case ConfId::kMarkExcluded: view->markExcluded = on; break;
     default: break;
   }
 }
 
-// 2356: a new view right of this one takes the search state and the whole view state, is
+// CMD_CLONE_VIEW: a new view right of this one takes the search state and the whole view state, is
 // recomposed, repainted and becomes the active view. The caller's tag goes to the trace.
 constexpr int kNewViewFlag = 8;
 void cloneView(View* view, int callerTag) {
@@ -185,8 +186,8 @@ void cloneView(View* view, int callerTag) {
   if (clone) clone->notePathMaskChanged();
 }
 
-// 2201: a changed configuration file is read first, which also tells whether there is one;
-// then the file opens in Notepad.
+// CMD_EDIT_CONFIG: a changed configuration file is read first, which also tells whether there is
+// one; then the file opens in Notepad.
 void editConfigFromMenu(View* view) {
   bool exists = false;
   if (view->reloadConfigIfChanged(&exists, false) >= 9) return;
@@ -208,151 +209,151 @@ const char* const kReloadedMessage = "config file reloaded.";
 // without a menu entry.
 const CommandEntry kCommands[] = {
     // File
-    {2001, [](View* v, int, int) { (void)v->loadDialog(0, nullptr); }},
-    {2002, [](View* v, int, int) { (void)v->loadDialog(1, nullptr); }},
-    {2005, [](View* v, int, int) { (void)v->saveBookmarksNow(); }},
-    {2007, [](View* v, int, int) { (void)v->closeOrExit(true); }},
-    {2008,
+    {CMD_OPEN, [](View* v, int, int) { (void)v->loadDialog(0, nullptr); }},
+    {CMD_APPEND, [](View* v, int, int) { (void)v->loadDialog(1, nullptr); }},
+    {CMD_SAVE_BOOKMARKS, [](View* v, int, int) { (void)v->saveBookmarksNow(); }},
+    {CMD_CLOSE, [](View* v, int, int) { (void)v->closeOrExit(true); }},
+    {CMD_EXIT,
      [](View* v, int, int) {
        shiftHeld = true;  // the exit-all request of Shift+Escape
        (void)v->closeOrExit(true);
      }},
     // Search
-    {2050, [](View* v, int, int) { v->openFindDialog(0); }},
-    {2051, [](View* v, int, int) { v->nextResult(); }},
-    {2052, [](View* v, int, int) { v->previousResult(); }},
-    {2074,
+    {CMD_FIND, [](View* v, int, int) { v->openFindDialog(0); }},
+    {CMD_FIND_NEXT, [](View* v, int, int) { v->nextResult(); }},
+    {CMD_FIND_PREVIOUS, [](View* v, int, int) { v->previousResult(); }},
+    {CMD_CLEAR_FIND_MASK,
      [](View* v, int, int) {
        v->noteKeystroke(kInsertKey);
        (void)v->setFindMask("", false, 0);
      }},
-    {2057, [](View* v, int, int) { v->toggleFilterView(); }},
-    {2086, [](View* v, int, int) { v->toggleFileList(); }},
-    {2081, [](View* v, int, int) { v->toggleFilenameDisplay(); }},
-    {2058, [](View* v, int, int) { v->toggleAutoFilter(); }},
-    {2075,
+    {CMD_TOGGLE_FILTER_VIEW, [](View* v, int, int) { v->toggleFilterView(); }},
+    {CMD_TOGGLE_FILE_LIST, [](View* v, int, int) { v->toggleFileList(); }},
+    {CMD_TOGGLE_FILENAMES, [](View* v, int, int) { v->toggleFilenameDisplay(); }},
+    {CMD_TOGGLE_AUTO_FILTER, [](View* v, int, int) { v->toggleAutoFilter(); }},
+    {CMD_CLEAR_PATH_MASK,
      [](View* v, int, int) {
        v->noteKeystroke(kInsertKey);
        (void)v->setPathMask("", false);
      }},
-    {2068, [](View* v, int, int) { (void)v->copyScreen(); }},
+    {CMD_COPY_SCREEN, [](View* v, int, int) { (void)v->copyScreen(); }},
     // View
-    {2070, [](View* v, int, int) { (void)v->addHighlightDialog(); }},
-    {2100,
+    {CMD_HIGHLIGHT_WORD, [](View* v, int, int) { (void)v->addHighlightDialog(); }},
+    {CMD_MAXIMIZE_VIEW,
      [](View* v, int, int) {
        noteSingleView(v);
        v->toggleSolo(false);
      }},
-    {2101,
+    {CMD_HORIZONTAL_LAYOUT,
      [](View* v, int, int) {
        noteSingleView(v);
        masterFrame.toggleLayout();
      }},
-    {2102,
+    {CMD_RESET_VIEWS,
      [](View* v, int, int) {
        noteSingleView(v);
        v->resetViewLayout(false);
      }},
-    {2103, [](View*, int, int) { masterFrame.switchFrameMode(false); }},
-    {2104, [](View*, int, int) { masterFrame.switchFrameMode(true); }},
-    {2110, [](View*, int, int) {}},  // the frame window's own command
-    {2111, [](View* v, int, int) { enlarge(v, -1); }},
-    {2112, [](View* v, int, int) { enlarge(v, 1); }},
-    {2113, [](View* v, int, int) { toggleMainFont(v); }},
-    {2114, [](View* v, int, int) { toggleBookFont(v); }},
-    {2105, [](View* v, int, int) { (void)v->chooseFont(0); }},
-    {2106, [](View* v, int, int) { (void)v->chooseFont(2); }},
-    {2107, [](View* v, int, int) { v->resetFontsToDefault(); }},
-    {2167, [](View* v, int, int) { stepTabSize(v, false); }},
-    {2168, [](View* v, int, int) { stepTabSize(v, true); }},
-    {2108, [](View* v, int, int) { v->toggleTabHighlight(); }},
+    {CMD_ISOLATED_VIEWS, [](View*, int, int) { masterFrame.switchFrameMode(false); }},
+    {CMD_OVERSCAN_MODE, [](View*, int, int) { masterFrame.switchFrameMode(true); }},
+    {CMD_MAXIMIZE_FRAME, [](View*, int, int) {}},  // the frame window's own command
+    {CMD_ENLARGE_LEFT, [](View* v, int, int) { enlarge(v, -1); }},
+    {CMD_ENLARGE_RIGHT, [](View* v, int, int) { enlarge(v, 1); }},
+    {CMD_TOGGLE_MAIN_FONT, [](View* v, int, int) { toggleMainFont(v); }},
+    {CMD_TOGGLE_BOOKMARK_FONT, [](View* v, int, int) { toggleBookFont(v); }},
+    {CMD_SET_MAIN_FONT, [](View* v, int, int) { (void)v->chooseFont(0); }},
+    {CMD_SET_BOOKMARK_FONT, [](View* v, int, int) { (void)v->chooseFont(2); }},
+    {CMD_RESET_FONTS, [](View* v, int, int) { v->resetFontsToDefault(); }},
+    {CMD_STEP_TAB_SIZE, [](View* v, int, int) { stepTabSize(v, false); }},
+    {CMD_STEP_WIDE_TAB_SIZE, [](View* v, int, int) { stepTabSize(v, true); }},
+    {CMD_SHOW_BLANKS, [](View* v, int, int) { v->toggleTabHighlight(); }},
     // Edit
-    {2166,
+    {CMD_MOVE_TO_NEARBY_EDITOR,
      [](View* v, int, int) {
        if (!v->isEditing()) say(v, "to move text: start editing in two views");
      }},
     // Bookmarks
-    {2083, [](View* v, int, int) { v->toggleTextOverBookmarks(false); }},
-    {2060, [](View* v, int, int) { addRemarkOrSpacer(v, false); }},
-    {2061, [](View* v, int, int) { addRemarkOrSpacer(v, true); }},
-    {2084, [](View* v, int, int) { v->exportBookmarks(); }},
-    {2085, [](View* v, int, int) { v->pasteOrImportBookmarks(1); }},
-    {2200, [](View* v, int, int) { v->openSetup(); }},
+    {CMD_TOGGLE_BOOKMARKS, [](View* v, int, int) { v->toggleTextOverBookmarks(false); }},
+    {CMD_REMARK_LINE, [](View* v, int, int) { addRemarkOrSpacer(v, false); }},
+    {CMD_SPACER_LINE, [](View* v, int, int) { addRemarkOrSpacer(v, true); }},
+    {CMD_EXPORT_BOOKMARKS, [](View* v, int, int) { v->exportBookmarks(); }},
+    {CMD_IMPORT_BOOKMARKS, [](View* v, int, int) { v->pasteOrImportBookmarks(1); }},
+    {CMD_SETUP, [](View* v, int, int) { v->openSetup(); }},
     // Settings
-    {2201, [](View* v, int, int) { editConfigFromMenu(v); }},
-    {2202,
+    {CMD_EDIT_CONFIG, [](View* v, int, int) { editConfigFromMenu(v); }},
+    {CMD_RELOAD_CONFIG,
      [](View* v, int, int) {
        if (v->reloadConfigIfChanged(nullptr, true) == 1) v->msg(kReloadedMessage, true, true);
      }},
-    {2206, [](View*, int, int) { (void)config.saveOrReport(); }},
-    {2207, [](View*, int, int) { clearHistoryAndClipboard(); }},
+    {CMD_SAVE_CONFIG, [](View*, int, int) { (void)config.saveOrReport(); }},
+    {CMD_CLEAR_HISTORY, [](View*, int, int) { clearHistoryAndClipboard(); }},
     // Diverse
-    {2208, [](View* v, int, int) { v->toggleClipGroupMatch(); }},
-    {2209, [](View* v, int, int) { (void)showAboutText(v, 2209); }},
-    {2210, [](View* v, int, int) { v->toggleLineMatch(); }},
-    {2211, [](View* v, int, int) { (void)showAboutText(v, 2211); }},
-    {2024, [](View* v, int, int) { v->openSetupPage(kNetworkSetupPage); }},
-    {2212, [](View* v, int, int) { v->showHelp("netlog"); }},
-    {2022, [](View* v, int, int) { jumpOrPauseNetText(v); }},
-    {2019, [](View* v, int, int) { toggleNetTextFollowFlag(v); }},
-    {2023, [](View* v, int, int) { cycleSenderPrefix(v); }},
+    {CMD_CLIP_GROUP_MATCH, [](View* v, int, int) { v->toggleClipGroupMatch(); }},
+    {CMD_ABOUT_CLIP_GROUP_MATCH, [](View* v, int, int) { (void)showAboutText(v, CMD_ABOUT_CLIP_GROUP_MATCH); }},
+    {CMD_LINE_MATCH, [](View* v, int, int) { v->toggleLineMatch(); }},
+    {CMD_ABOUT_LINE_MATCH, [](View* v, int, int) { (void)showAboutText(v, CMD_ABOUT_LINE_MATCH); }},
+    {CMD_NET_SETUP, [](View* v, int, int) { v->openSetupPage(kNetworkSetupPage); }},
+    {CMD_ABOUT_NETWORK_TEXT, [](View* v, int, int) { v->showHelp("netlog"); }},
+    {CMD_NET_JUMP_OR_PAUSE, [](View* v, int, int) { jumpOrPauseNetText(v); }},
+    {CMD_NET_TOGGLE_FOLLOW, [](View* v, int, int) { toggleNetTextFollowFlag(v); }},
+    {CMD_NET_SENDER_PREFIX, [](View* v, int, int) { cycleSenderPrefix(v); }},
     // Help
-    {2250, [](View* v, int, int) { v->showHelp(nullptr); }},
-    {2259, [](View* v, int, int) { (void)showAboutText(v, 2259); }},
-    {2251, [](View* v, int, int) { v->showAbout(); }},
+    {CMD_HELP, [](View* v, int, int) { v->showHelp(nullptr); }},
+    {CMD_ABOUT_TOOLTIPS, [](View* v, int, int) { (void)showAboutText(v, CMD_ABOUT_TOOLTIPS); }},
+    {CMD_ABOUT, [](View* v, int, int) { v->showAbout(); }},
     // Without a menu entry
-    {2016, [](View* v, int, int) { v->stopFileMonitor(); }},
-    {2017, [](View* v, int, int) { (void)v->reloadTexts(2, nullptr, nullptr, 0, false); }},
-    {2018, [](View* v, int, int) { showNetText(v); }},
-    {2020,
+    {CMD_STOP_MONITOR, [](View* v, int, int) { v->stopFileMonitor(); }},
+    {CMD_RELOAD_TEXTS, [](View* v, int, int) { (void)v->reloadTexts(2, nullptr, nullptr, 0, false); }},
+    {CMD_NET_SHOW, [](View* v, int, int) { showNetText(v); }},
+    {CMD_NET_FOLLOW,
      [](View* v, int, int) {
        netlogFollow.following = 1;
        netlogFollow.paused = 0;
        showNetText(v);
      }},
-    {2021,
+    {CMD_NET_CLEAR,
      [](View* v, int, int) {
        netTextReceiver.clearText();
        v->refresh(0);
      }},
-    {2025,
+    {CMD_NET_UNFOLLOW,
      [](View* v, int, int) {
        netlogFollow.following = 0;
        v->repaint(0);
      }},
-    {2026,
+    {CMD_NET_PAUSE,
      [](View* v, int, int) {
        netlogFollow.following = 0;
        netlogFollow.paused = 1;
        v->repaint(0);
      }},
-    {2087, [](View* v, int, int) { v->toggleMinimizeAll(); }},
-    {2171, [](View* v, int, int) { toggleFilterHighlight(v); }},
-    {2172, [](View* v, int, int) { toggleResultHighlight(v); }},
-    {2176,
+    {CMD_MINIMIZE_ALL, [](View* v, int, int) { v->toggleMinimizeAll(); }},
+    {CMD_TOGGLE_FILTER_HIGHLIGHT, [](View* v, int, int) { toggleFilterHighlight(v); }},
+    {CMD_TOGGLE_RESULT_HIGHLIGHT, [](View* v, int, int) { toggleResultHighlight(v); }},
+    {CMD_TOGGLE_CASE_SEARCH,
      [](View* v, int, int) {
        v->state.findQuery.caseSensitive = v->state.findQuery.caseSensitive ? 0 : 1;
        v->startSearch(0);
      }},
-    {2350,
+    {CMD_MEASURE_FONT,
      [](View* v, int detail, int) {
        char tag[24];
        std::snprintf(tag, sizeof tag, "cmd.2350.%d", detail);
        v->measureFont(nullptr, tag);
      }},
-    {2351, [](View* v, int detail, int) { v->refresh(detail); }},
-    {2352,
+    {CMD_REFRESH, [](View* v, int detail, int) { v->refresh(detail); }},
+    {CMD_CLEAR_DRAW_CACHE,
      [](View* v, int, int) {
        if (v->drawCache) v->drawCache->clear();
      }},
-    {2355, [](View* v, int detail, int value) { takeSetupSwitch(v, detail, value); }},
-    {2356, [](View* v, int detail, int) { cloneView(v, detail); }},
+    {CMD_TAKE_SETUP_SWITCH, [](View* v, int detail, int value) { takeSetupSwitch(v, detail, value); }},
+    {CMD_CLONE_VIEW, [](View* v, int detail, int) { cloneView(v, detail); }},
 };
 
 // While a text operation runs a view takes nothing but Escape, its stop button, painting and
 // activation: of the commands only closing (which then stops the operation) and the repaint.
 bool allowedWhileBusy(int commandId) {
-  return commandId == 2007 || commandId == 2008 || commandId == 2351;
+  return commandId == CMD_CLOSE || commandId == CMD_EXIT || commandId == CMD_REFRESH;
 }
 
 }  // namespace
@@ -381,7 +382,7 @@ void View::onCommand(int commandId, int detail, int value) {
 void View::resetFontsToDefault() {
   (void)KNConfig::defaultFonts();
   createFonts();
-  sendCommandToAllViews(2350, 0, 0);
-  sendCommandToAllViews(2352, 0, 0);
-  sendCommandToAllViews(2351, 0, 0);
+  sendCommandToAllViews(CMD_MEASURE_FONT, 0, 0);
+  sendCommandToAllViews(CMD_CLEAR_DRAW_CACHE, 0, 0);
+  sendCommandToAllViews(CMD_REFRESH, 0, 0);
 }

@@ -16,6 +16,7 @@
 #include "config/LanguageTable.h"
 #include "config/ServiceSettings.h"
 #include "controls/MessageBox.h"
+#include "resources/CommandIds.h"
 #include "scripts/ExternalCommands.h"
 #include "scripts/OnTime.h"
 #include "search/ContextMatchers.h"
@@ -28,9 +29,6 @@
 #include "view/ViewList.h"
 
 namespace {
-
-constexpr int kFirstFontItem = 189;
-constexpr int kLastFontItem = 233;
 
 // Writes the text with every LF as CR LF: 0; 1 the file can't be created; 2 not all written.
 int writeTextFile(const char* path, const char* text) {
@@ -134,7 +132,7 @@ int View::reloadConfigIfChanged(bool* fileExists, bool force) {
   BusyScope busy(2, this, 0);
   if (waitNotBusy("reload config") != 0) return 0;
 
-  uint64_t fontDigest = KNConfig::digestRange(kFirstFontItem, kLastFontItem);
+  uint64_t fontDigest = KNConfig::digestRange(ConfId::kMainFont1Chosen, ConfId::kLastFontRow);
   uint32_t scriptDigest = config.bookScriptDigest();
   (void)previousConfig.copyFrom(config);
   if (config.languages) config.languages->freeAll();
@@ -150,12 +148,12 @@ int View::reloadConfigIfChanged(bool* fileExists, bool force) {
     logMessage("[blue] background image disabled.");
     backgroundImage.enabled = 0;
   }
-  if (KNConfig::digestRange(kFirstFontItem, kLastFontItem) != fontDigest) {
+  if (KNConfig::digestRange(ConfId::kMainFont1Chosen, ConfId::kLastFontRow) != fontDigest) {
     logMessage("[blue] font settings were changed in config file.");
     createFonts();
-    sendCommandToAllViews(2350, 0, 0);
-    sendCommandToAllViews(2352, 0, 0);
-    sendCommandToAllViews(2351, 0, 0);
+    sendCommandToAllViews(CMD_MEASURE_FONT, 0, 0);
+    sendCommandToAllViews(CMD_CLEAR_DRAW_CACHE, 0, 0);
+    sendCommandToAllViews(CMD_REFRESH, 0, 0);
   }
   if (config.bookScriptDigest() != scriptDigest) {
     logMessage("[blue] bookmark scripts changed,");

@@ -21,6 +21,7 @@
 #include "controls/MessageBox.h"
 #include "controls/SetupDialog.h"
 #include "controls/ShellIntegration.h"
+#include "resources/CommandIds.h"
 #include "SavedSettings.h"
 #include "TestFiles.h"
 #include "textstore/BusyState.h"
@@ -239,7 +240,7 @@ TEST_F(ConfigFileCommands, EditFromTheMenuReadsAChangedFileFirst) {
     clearMessageLog();
     starts = StartRecord{};
     configCheckPending = false;
-    view->onCommand(2201, 0, 0);
+    view->onCommand(CMD_EDIT_CONFIG, 0, 0);
     EXPECT_EQ(logHas("config file reloaded."), c.reloaded);
     EXPECT_EQ(KNConfig::getInt(ConfId::kDragSpeed), c.dragSpeed);
     EXPECT_EQ(logHas("[error] no config file exists for editing."), !c.text);
@@ -269,13 +270,13 @@ TEST_F(ConfigFileCommands, ReloadFromTheMenuReportsTheDroppedBackgroundPicture) 
     EXPECT_EQ(config.backgroundPicture != nullptr, c.reported);
     writeFile(path, "config-version 170\r\ndragspeed 140\r\n");
     clearMessageLog();
-    view->onCommand(2202, 0, 0);
+    view->onCommand(CMD_RELOAD_CONFIG, 0, 0);
     EXPECT_EQ(KNConfig::getInt(ConfId::kDragSpeed), 140);
     EXPECT_TRUE(logHas("config file reloaded."));
     EXPECT_EQ(logHas("[blue] background image disabled."), c.reported);
     EXPECT_EQ(config.backgroundPicture, nullptr);
     clearMessageLog();
-    view->onCommand(2202, 0, 0);
+    view->onCommand(CMD_RELOAD_CONFIG, 0, 0);
     EXPECT_FALSE(logHas("[blue] background image disabled.")) << "reported once";
   }
 }
@@ -283,7 +284,7 @@ TEST_F(ConfigFileCommands, ReloadFromTheMenuReportsTheDroppedBackgroundPicture) 
 TEST_F(ConfigFileCommands, DialogShowsWhetherTheFileExists) {
   char shown[600] = {};
   config.setConfigPath(path.c_str());
-  EXPECT_EQ(KNConfig::prepareDialogItem(113, shown, sizeof shown), 1);
+  EXPECT_EQ(KNConfig::prepareDialogItem(ConfId::kConfigFileButton, shown, sizeof shown), 1);
   EXPECT_EQ(KNConfig::prepareDialogItem(99, shown, sizeof shown), 9);
   struct Case {
     bool exists;
@@ -293,14 +294,14 @@ TEST_F(ConfigFileCommands, DialogShowsWhetherTheFileExists) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
     if (c.exists) writeFile(path, "// x\r\n");
-    ASSERT_EQ(KNConfig::prepareDialogItem(112, shown, sizeof shown), 0);
+    ASSERT_EQ(KNConfig::prepareDialogItem(ConfId::kConfigPath, shown, sizeof shown), 0);
     EXPECT_STREQ(shown, path.c_str());
-    EXPECT_STREQ(KNConfig::getString(112), path.c_str());
-    EXPECT_STREQ(KNConfig::item(113)->text, c.button);
-    EXPECT_STREQ(KNConfig::getString(111), c.label);
+    EXPECT_STREQ(KNConfig::getString(ConfId::kConfigPath), path.c_str());
+    EXPECT_STREQ(KNConfig::item(ConfId::kConfigFileButton)->text, c.button);
+    EXPECT_STREQ(KNConfig::getString(ConfId::kConfigPathLabel), c.label);
     // showing the path is no change of the settings
-    EXPECT_EQ(config.isTouched(112), 0);
-    EXPECT_EQ(config.isTouched(111), 0);
+    EXPECT_EQ(config.isTouched(ConfId::kConfigPath), 0);
+    EXPECT_EQ(config.isTouched(ConfId::kConfigPathLabel), 0);
   }
 }
 
@@ -322,9 +323,9 @@ TEST_F(ConfigFileCommands, NetworkTextChecksNameTheirRanges) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.port) + " " + c.lines + " " + c.chars);
-    ASSERT_EQ(KNConfig::setString(302, c.port), 0);
-    ASSERT_EQ(KNConfig::setString(304, c.lines), 0);
-    ASSERT_EQ(KNConfig::setString(306, c.chars), 0);
+    ASSERT_EQ(KNConfig::setString(ConfId::kNetTextReceivePort, c.port), 0);
+    ASSERT_EQ(KNConfig::setString(ConfId::kNetTextLines, c.lines), 0);
+    ASSERT_EQ(KNConfig::setString(ConfId::kNetTextCharsPerLine, c.chars), 0);
     std::string problem = netTextSettingProblem(c.id);
     if (!c.problem[0]) {
       EXPECT_EQ(problem, "");
@@ -347,53 +348,53 @@ TEST_F(ConfigFileCommands, SetupActionsKeepTheirItemsConsistent) {
   setup.view = view;
   // more history steps than supported are cut to 15
   ASSERT_EQ(KNConfig::setString(ConfId::kHistoryMaxSteps, "20"), 0);
-  EXPECT_TRUE(setup.onItemChanged(view, nullptr, 289, false));
+  EXPECT_TRUE(setup.onItemChanged(view, nullptr, ConfId::kHistoryMaxSteps, false));
   EXPECT_STREQ(KNConfig::getString(ConfId::kHistoryMaxSteps), "15");
-  EXPECT_FALSE(setup.onItemChanged(view, nullptr, 289, false)) << "15 stays";
+  EXPECT_FALSE(setup.onItemChanged(view, nullptr, ConfId::kHistoryMaxSteps, false)) << "15 stays";
 
   // text files can't be switched off while office files are off
   ASSERT_EQ(KNConfig::setInt(ConfId::kLoadOffice, 0), 0);
   ASSERT_EQ(KNConfig::setInt(ConfId::kLoadPlainText, 0), 0);
-  (void)setup.onItemChanged(view, nullptr, 152, false);
+  (void)setup.onItemChanged(view, nullptr, ConfId::kLoadPlainText, false);
   EXPECT_TRUE(KNConfig::getBool(ConfId::kLoadPlainText));
 
   // one click search and one click edit exclude each other
-  ASSERT_EQ(KNConfig::setInt(252, 1), 0);
-  EXPECT_TRUE(setup.onItemChanged(view, nullptr, 252, true));
-  EXPECT_FALSE(KNConfig::getBool(248));
+  ASSERT_EQ(KNConfig::setInt(ConfId::kOneClickEdit, 1), 0);
+  EXPECT_TRUE(setup.onItemChanged(view, nullptr, ConfId::kOneClickEdit, true));
+  EXPECT_FALSE(KNConfig::getBool(ConfId::kOneClickSearch));
 
   // "-" beside main font 2 selects main font 2 and lowers its fourth value
-  ASSERT_EQ(KNConfig::setInt(189, 1), 0);
-  ASSERT_EQ(KNConfig::setInt(198, 0), 0);
-  int32_t spacing = KNConfig::getArrayItem(201, 3);
-  EXPECT_TRUE(setup.onItemChanged(view, nullptr, 204, false));
-  EXPECT_EQ(KNConfig::getInt(198), 1);
-  EXPECT_EQ(KNConfig::getInt(189), 0);
-  EXPECT_EQ(KNConfig::getArrayItem(201, 3), spacing - 1);
-  EXPECT_EQ(KNConfig::getInt(203), spacing - 1);
-  EXPECT_NE(config.isTouched(200), 0) << "the font's name item carries the change";
+  ASSERT_EQ(KNConfig::setInt(ConfId::kMainFont1Chosen, 1), 0);
+  ASSERT_EQ(KNConfig::setInt(ConfId::kUseMainFont2, 0), 0);
+  int32_t spacing = KNConfig::getArrayItem(ConfId::kMainFont2Params, 3);
+  EXPECT_TRUE(setup.onItemChanged(view, nullptr, ConfId::kMainFont2SpacingMinus, false));
+  EXPECT_EQ(KNConfig::getInt(ConfId::kUseMainFont2), 1);
+  EXPECT_EQ(KNConfig::getInt(ConfId::kMainFont1Chosen), 0);
+  EXPECT_EQ(KNConfig::getArrayItem(ConfId::kMainFont2Params, 3), spacing - 1);
+  EXPECT_EQ(KNConfig::getInt(ConfId::kMainFont2Spacing), spacing - 1);
+  EXPECT_NE(config.isTouched(ConfId::kMainFont2), 0) << "the font's name item carries the change";
   // the value stops at -30 and at 100
-  ASSERT_EQ(KNConfig::setArrayItem(201, 3, -30), 0);
-  (void)setup.onItemChanged(view, nullptr, 204, false);
-  EXPECT_EQ(KNConfig::getArrayItem(201, 3), -30);
-  ASSERT_EQ(KNConfig::setArrayItem(201, 3, 100), 0);
-  (void)setup.onItemChanged(view, nullptr, 205, false);
-  EXPECT_EQ(KNConfig::getArrayItem(201, 3), 100);
+  ASSERT_EQ(KNConfig::setArrayItem(ConfId::kMainFont2Params, 3, -30), 0);
+  (void)setup.onItemChanged(view, nullptr, ConfId::kMainFont2SpacingMinus, false);
+  EXPECT_EQ(KNConfig::getArrayItem(ConfId::kMainFont2Params, 3), -30);
+  ASSERT_EQ(KNConfig::setArrayItem(ConfId::kMainFont2Params, 3, 100), 0);
+  (void)setup.onItemChanged(view, nullptr, ConfId::kMainFont2SpacingPlus, false);
+  EXPECT_EQ(KNConfig::getArrayItem(ConfId::kMainFont2Params, 3), 100);
 
   // "clear" and "import bookmarks from clipboard" show the dialog again only when they did
   // something: the user said Yes, the clipboard held bookmarks
   messageBoxSettings.answer = IDNO;
-  EXPECT_FALSE(setup.onItemChanged(view, nullptr, 122, false));
+  EXPECT_FALSE(setup.onItemChanged(view, nullptr, ConfId::kClearBookmarksButton, false));
   messageBoxSettings.answer = IDYES;
-  EXPECT_TRUE(setup.onItemChanged(view, nullptr, 122, false));
+  EXPECT_TRUE(setup.onItemChanged(view, nullptr, ConfId::kClearBookmarksButton, false));
   EXPECT_STREQ(messageBoxSettings.lastCaption, "Please confirm:");
   (void)clip.setText("no bookmarks here", 0);
-  EXPECT_FALSE(setup.onItemChanged(view, nullptr, 125, false));
+  EXPECT_FALSE(setup.onItemChanged(view, nullptr, ConfId::kImportBookmarksButton, false));
   messageBoxSettings.answer = 0;
 
   // the file button chooses its result action by whether the file exists
   config.setConfigPath(path.c_str());
-  EXPECT_TRUE(setup.onItemChanged(view, nullptr, 113, false));
+  EXPECT_TRUE(setup.onItemChanged(view, nullptr, ConfId::kConfigFileButton, false));
   EXPECT_EQ(setup.resultAction, 2);
   EXPECT_STREQ(setup.path, path.c_str());
   // declining to create the file forgets the path, so that the next look-up searches again
@@ -405,7 +406,7 @@ TEST_F(ConfigFileCommands, SetupActionsKeepTheirItemsConsistent) {
   config.setConfigPath(path.c_str());
   writeFile(path, "// x\r\n");
   setup.resultAction = 0;
-  EXPECT_TRUE(setup.onItemChanged(view, nullptr, 113, false));
+  EXPECT_TRUE(setup.onItemChanged(view, nullptr, ConfId::kConfigFileButton, false));
   EXPECT_EQ(setup.resultAction, 1);
 }
 

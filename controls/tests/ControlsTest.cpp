@@ -21,6 +21,7 @@
 #include "controls/MessageBox.h"
 #include "controls/SetupDialog.h"
 #include "controls/ShellIntegration.h"
+#include "resources/CommandIds.h"
 #include "view/View.h"
 #include "SavedSettings.h"
 
@@ -313,14 +314,14 @@ TEST(ViewCommands, EditConfigFileStartsNotepadWithTheQuotedPath) {
   SavedSettings settings;
   settings.take();
   config.setConfigPath(path.c_str());
-  view.onCommand(2201, 0, 0);
+  view.onCommand(CMD_EDIT_CONFIG, 0, 0);
   EXPECT_EQ(notepadStart.calls, 1);
   // The command line names the program by its full path, quoted: nothing is looked up.
   EXPECT_EQ(notepadStart.application, "<none>");
   EXPECT_EQ(notepadStart.commandLine, "\"" + notepad + "\" \"" + path + "\"");
 
   DeleteFileA(path.c_str());
-  view.onCommand(2201, 0, 0);
+  view.onCommand(CMD_EDIT_CONFIG, 0, 0);
   EXPECT_EQ(notepadStart.calls, 1);
   EXPECT_STREQ(messageLogLine(0), "[error] no config file exists for editing.");
 

@@ -15,6 +15,7 @@
 #include "base/Strings.h"
 #include "config/KNConfig.h"
 #include "controls/Clipboard.h"
+#include "resources/CommandIds.h"
 #include "textstore/CodePage.h"
 #include "textstore/TextStore.h"
 #include "view/InputState.h"
@@ -174,18 +175,17 @@ protected:
     ASSERT_EQ(store.finishLoad(), 0);
     view->store = &store;
     view->setStoreInfo(true, false);
-    KNConfig::setInt(kTrimOnCopyItem, 1);  // "trimoncopy" as the program starts with it
+    KNConfig::setInt(ConfId::kTrimOnCopy, 1);  // "trimoncopy" as the program starts with it
   }
   void TearDown() override {
-    KNConfig::setInt(kTrimOnCopyItem, 0);
+    KNConfig::setInt(ConfId::kTrimOnCopy, 0);
     SystemClipboard::TearDown();
   }
-  static constexpr int kTrimOnCopyItem = 291;
   TextStore store;
 };
 
 TEST_F(ViewCopy, ScreenCopyOfTheFilterCopiesExactlyItsRows) {
-  KNConfig::setInt(266, 0);  // no assistance popup without hits
+  KNConfig::setInt(ConfId::kAssist, 0);  // no assistance popup without hits
   copyString(view->state.findQuery.maskText, "hello", SearchQuery::kMaskChars);
   ASSERT_EQ(view->openFilter(1, true), 0);
   ASSERT_EQ(fvupdate(view.get(), true, false, 0), 0);
@@ -209,7 +209,7 @@ TEST_F(ViewCopy, ScreenCopyHoldsOnlyTheVisibleTextRows) {
   } cases[] = {{"no bars over the text", 0, 1}, {"assistance bars over the text", 1, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    KNConfig::setInt(266, c.assist);
+    KNConfig::setInt(ConfId::kAssist, c.assist);
     view->rows = 10;
     view->state.topline = 0;
     int64_t lines = 0, bytes = 0;
@@ -254,7 +254,7 @@ TEST_F(ViewCopy, TextCopyGivesItsNameOffsetAndText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.filtered) {
-      KNConfig::setInt(266, 0);
+      KNConfig::setInt(ConfId::kAssist, 0);
       copyString(view->state.findQuery.maskText, "hello", SearchQuery::kMaskChars);
       ASSERT_EQ(view->openFilter(1, true), 0);
       ASSERT_EQ(fvupdate(view.get(), true, false, 0), 0);
@@ -357,13 +357,13 @@ TEST(ViewCommand, IdsWithoutActionDoNothing) {
 TEST(ViewCommand, ResultAndFilterHighlights) {
   View view;
   clearMessageLog();
-  view.onCommand(2172, 0, 0);  // no result line yet
+  view.onCommand(CMD_TOGGLE_RESULT_HIGHLIGHT, 0, 0);  // no result line yet
   EXPECT_EQ(view.highResultLine, 1);
   EXPECT_STREQ(view.messageLine, "search result lines will be highlighted.");
-  view.onCommand(2172, 0, 0);
+  view.onCommand(CMD_TOGGLE_RESULT_HIGHLIGHT, 0, 0);
   EXPECT_EQ(view.highResultLine, 0);
   EXPECT_STREQ(view.messageLine, "search result highlighting switched off.");
-  view.onCommand(2171, 0, 0);
+  view.onCommand(CMD_TOGGLE_FILTER_HIGHLIGHT, 0, 0);
   EXPECT_EQ(view.hitsInFilter, 0);
   EXPECT_STREQ(view.messageLine, "no higlight of word hits in filter view.");
 }

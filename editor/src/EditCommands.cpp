@@ -1,20 +1,21 @@
 // editor/EditCommands.cpp - the dispatcher's editing commands.
 #include "editor/EditCommands.h"
 
+#include "resources/CommandIds.h"
 #include "view/View.h"
 
 bool runEditCommand(View* view, int commandId) {
   switch (commandId) {
-    case 2000: view->newUntitledText(); return true;
-    case 2003: view->saveOrRevertEdits(0, false, nullptr); break;
-    case 2004:
-    case 2151: view->saveOrRevertEdits(0, true, nullptr); break;
-    case 2152: view->saveOrRevertEdits(1, true, nullptr); break;
-    case 2006: view->saveTextAs(); break;
-    case 2012: view->editFirstChangedText(); return true;
-    case 2013: view->editNextChangedText(); return true;
-    case 2014: view->endEdit(); return true;
-    case 2015: view->revertEdit(); return true;
+    case CMD_NEW_TEXT: view->newUntitledText(); return true;
+    case CMD_SAVE_ALL: view->saveOrRevertEdits(0, false, nullptr); break;
+    case CMD_SAVE_AND_END_EDIT:
+    case CMD_SAVE_ALL_END_EDIT: view->saveOrRevertEdits(0, true, nullptr); break;
+    case CMD_DISCARD_ALL_END_EDIT: view->saveOrRevertEdits(1, true, nullptr); break;
+    case CMD_SAVE_AS: view->saveTextAs(); break;
+    case CMD_EDIT_FIRST_CHANGED: view->editFirstChangedText(); return true;
+    case CMD_EDIT_NEXT_CHANGED: view->editNextChangedText(); return true;
+    case CMD_END_EDIT: view->endEdit(); return true;
+    case CMD_REVERT_EDIT: view->revertEdit(); return true;
     default: return false;
   }
   view->refresh(commandId);

@@ -21,9 +21,6 @@
 
 namespace {
 
-constexpr int kBlankTabsItem = 256;
-constexpr int kAutoIndentItem = 257;
-
 bool shiftHeldNow() { return shiftHeld || platformSeams.keyDown(VK_SHIFT); }
 
 int32_t tabWidthOf(const View* view) {
@@ -224,7 +221,7 @@ int TextEditor::ichar(char c, int flags) {
     dblock(0);
     keepCache = false;
   }
-  if (c == '\t' && (KNConfig::getBool(kBlankTabsItem) || editBuffer->tabCount == 0)) {
+  if (c == '\t' && (KNConfig::getBool(ConfId::kBlankTabs) || editBuffer->tabCount == 0)) {
     const int32_t tab = tabWidthOf(view);
     int32_t x = columnOfIndexRel(row, column);
     int32_t blanks = tab - x % tab;
@@ -236,7 +233,7 @@ int TextEditor::ichar(char c, int flags) {
   if (c == '\n') {
     int32_t len = rowLength(row);
     if (((flags & 1) || shiftHeldNow()) && column < len) column = wanted = len;
-    if (KNConfig::getBool(kAutoIndentItem) && !(flags & 2)) {
+    if (KNConfig::getBool(ConfId::kAutoIndent) && !(flags & 2)) {
       const char* t = editBuffer->text + rowOffset(row);
       while (indent < len && indent < TextEditor::kMostIndent && (t[indent] == ' ' || t[indent] == '\t'))
         ++indent;

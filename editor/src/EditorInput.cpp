@@ -16,6 +16,7 @@
 #include "editor/EditBuffer.h"
 #include "editor/FindReplaceState.h"
 #include "editor/TextEditor.h"
+#include "resources/CommandIds.h"
 #include "view/InputState.h"
 #include "view/View.h"
 #include "view/ViewList.h"
@@ -25,7 +26,6 @@ namespace {
 constexpr UINT_PTR kReselectionTimer = 9;  // ends the display of a kept selection
 
 
-constexpr int kFreeCursorItem = 258;
 constexpr int kNextHitFlag = 100;
 constexpr int64_t kRepeatEditBlockMs = 2000;  // Ctrl+R in the view says "no more hits" so long
 constexpr int kContinueSearchFlag = 101;
@@ -36,7 +36,7 @@ bool isWordChar(char c) {
          c == '_';
 }
 
-bool freeCursor() { return KNConfig::getBool(kFreeCursorItem); }
+bool freeCursor() { return KNConfig::getBool(ConfId::kFreeCursor); }
 
 }  // namespace
 
@@ -286,10 +286,10 @@ StepResult onEditKey(TextEditor& e, int key, bool ctrl, bool shift, int* flags) 
       break;
     case VK_DELETE:
       if (ctrl && shift) {
-        e.onCommand(2175);
+        e.onCommand(CMD_DELETE_TO_LINE_END);
       } else if (e.hasSelection()) {
-        if (ctrl) e.onCommand(2166);
-        else if (shift) e.onCommand(2154);
+        if (ctrl) e.onCommand(CMD_MOVE_TO_NEARBY_EDITOR);
+        else if (shift) e.onCommand(CMD_CUT);
         else e.dblock(1);
       } else {
         e.dchar('d');
@@ -321,10 +321,10 @@ StepResult onKeyDown(TextEditor& e, int key, bool ctrl, bool shift, int* flags) 
 bool onControlChar(TextEditor& e, char c, WPARAM code, bool shift, int* flags) {
   View& v = *e.view;
   switch (code) {
-    case 4: e.onCommand(2173); break;              // Ctrl+D
-    case 1: e.onCommand(2178); break;              // Ctrl+A
+    case 4: e.onCommand(CMD_DELETE_LINE); break;   // Ctrl+D
+    case 1: e.onCommand(CMD_SELECT_ALL); break;    // Ctrl+A
     case 3:                                        // Ctrl+C
-      if (shift) e.onCommand(2161);
+      if (shift) e.onCommand(CMD_DUPLICATE_LINE);
       else (void)copySelection(e);
       break;
     case 22: e.pasteClip(shift); break;            // Ctrl+V
@@ -513,23 +513,24 @@ bool TextEditor::onCommand(int commandId) {
   bool handled = true;
   int follow = 1, redraw = 2;
   switch (commandId) {
-    case 2051: nextFindHit(false, 1); follow = 2; break;
-    case 2052: nextFindHit(true, 1); follow = 2; break;
-    case 2053: repeatEdit(false, false, true); break;
-    case 2054: repeatEdit(false, true, true); break;
-    case 2153: undo(); break;
-    case 2154:
+    case CMD_FIND_NEXT: nextFindHit(false, 1); follow = 2; break;
+    case CMD_FIND_PREVIOUS: nextFindHit(true, 1); follow = 2; break;
+    case CMD_REPEAT_EDIT_TWO_STEPS: repeatEdit(false, false, true); break;
+    case CMD_REPEAT_EDIT_ONE_STEP: repeatEdit(false, true, true); break;
+    case CMD_UNDO: undo(); break;
+    case CMD_CUT:
       // Cut: the selection goes only once the clipboard holds it.
       if (copySelection(*this)) dblock(1);
       break;
-    case 2155: (void)copySelection(*this); break;
-    case 2156: pasteClip(false); break;
-    case 2157: case 2162: case 2163: break;
-    case 2159:
-    case 2160:
-      if (v.selection.startLine != -1 && v.selection.endLine != -1) indentBlock(commandId == 2160);
+    case CMD_COPY: (void)copySelection(*this); break;
+    case CMD_PASTE: pasteClip(false); break;
+    case CMD_EDIT_RESERVED_1: case CMD_EDIT_RESERVED_2: case CMD_EDIT_RESERVED_3: break;
+    case CMD_INDENT_RIGHT:
+    case CMD_INDENT_LEFT:
+      if (v.selection.startLine != -1 && v.selection.endLine != -1)
+        indentBlock(commandId == CMD_INDENT_LEFT);
       break;
-    case 2161: {
+    case CMD_DUPLICATE_LINE: {
       handled = false;
       const int32_t keptColumn = column;
       std::string copy(editBuffer->text + rowOffset(row), static_cast<size_t>(rowLength(row)));
@@ -541,7 +542,7 @@ bool TextEditor::onCommand(int commandId) {
       column = wanted = keptColumn;
       break;
     }
-    case 2166: {
+    case CMD_MOVE_TO_NEARBY_EDITOR: {
       handled = false;
       redraw = 0;
       View* nearby = v.nearbyEditor();
@@ -558,7 +559,7 @@ bool TextEditor::onCommand(int commandId) {
       nearby->refresh(0);
       break;
     }
-    case 2173: {
+    case CMD_DELETE_LINE: {
       handled = false;
       int32_t last = lineCount() - 2;
       if (row < last) selectRows(*this, row, 0, row + 1, 0);
@@ -569,16 +570,16 @@ bool TextEditor::onCommand(int commandId) {
       if (column > rowLength(row)) column = wanted = rowLength(row);
       break;
     }
-    case 2174:
+    case CMD_INSERT_BLANK_LINE:
       handled = false;
       ichar('\n', 1);
       break;
-    case 2175:
+    case CMD_DELETE_TO_LINE_END:
       handled = false;
       selectRows(*this, row, column, row, rowLength(row));
       dblock(3);
       break;
-    case 2178: {
+    case CMD_SELECT_ALL: {
       handled = false;
       int32_t last = lineCount() - 2;
       if (editBuffer->length == 0) break;

@@ -28,8 +28,6 @@ namespace {
 
 int32_t liveEditors = 0;
 
-constexpr int kBlankTabsItem = 256;
-constexpr int kFreeCursorItem = 258;
 constexpr int kMaxColumnSteps = 1000;
 
 int32_t tabWidthOf(const View* view) {
@@ -238,7 +236,9 @@ const char* TextEditor::displayLine(int64_t line) {
   if (r == 0) {
     std::snprintf(headerLine, sizeof headerLine, ":file:%s%s%s",
                   editBuffer->lineEndMode == 2 ? " [unix]" : " [crlf]",
-                  editBuffer->tabCount > 0 ? (KNConfig::getBool(kBlankTabsItem) ? " [tab/spc]" : " [tabs]") : "",
+                  editBuffer->tabCount > 0
+                      ? (KNConfig::getBool(ConfId::kBlankTabs) ? " [tab/spc]" : " [tabs]")
+                      : "",
                   editBuffer->modified ? " [*]" : "");
     return headerLine;
   }
@@ -394,7 +394,7 @@ int TextEditor::placeCursor(int64_t rowOrLine, int32_t columnValue, bool fromScr
   if (strict && c > limit + 1) return 1;
   row = r;
   column = placed;
-  wanted = KNConfig::getBool(kFreeCursorItem) && steps > placed ? steps : placed;
+  wanted = KNConfig::getBool(ConfId::kFreeCursor) && steps > placed ? steps : placed;
   touch();
   return 0;
 }

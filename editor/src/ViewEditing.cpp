@@ -12,6 +12,7 @@
 #include "controls/MessageBox.h"
 #include "editor/EditBuffer.h"
 #include "editor/TextEditor.h"
+#include "resources/CommandIds.h"
 #include "textstore/LoadHooks.h"
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
@@ -572,7 +573,7 @@ void View::editNextHit(bool jumpOnly) {
     dropPausedEditor();
     if (toggleEdit(4 | 2, hitBlock, 2100) != 0 || !editSession.editor) return;
     editSession.editor->placeCursor(line - hitBlock->firstLine, 0, false, false);
-    editSession.editor->onCommand(2053);
+    editSession.editor->onCommand(CMD_REPEAT_EDIT_TWO_STEPS);
     return;
   }
 }

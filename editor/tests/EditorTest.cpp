@@ -21,6 +21,7 @@
 #include "editor/EditBuffer.h"
 #include "editor/FindReplaceState.h"
 #include "editor/TextEditor.h"
+#include "resources/CommandIds.h"
 #include "textstore/CodePage.h"
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
@@ -33,8 +34,6 @@
 
 namespace {
 
-constexpr int kAutoIndentItem = 257;
-constexpr int kBlankTabsItem = 256;
 
 std::string tempFolder() {
   char path[MAX_PATH] = {};
@@ -64,8 +63,8 @@ protected:
     codePage.select(1252);
     ASSERT_EQ(KNConfig::init(), 0);
     ASSERT_EQ(KNConfig::resetToDefaults(), 0);
-    KNConfig::setInt(kAutoIndentItem, 0);
-    KNConfig::setInt(kBlankTabsItem, 0);
+    KNConfig::setInt(ConfId::kAutoIndent, 0);
+    KNConfig::setInt(ConfId::kBlankTabs, 0);
     clearMessageLog();
     findReplace.reset();
     view = std::make_unique<View>();
@@ -373,7 +372,7 @@ TEST_F(Editor, TypingRulesForTabsIndentAndDeletes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    KNConfig::setInt(kAutoIndentItem, c.autoIndent ? 1 : 0);
+    KNConfig::setInt(ConfId::kAutoIndent, c.autoIndent ? 1 : 0);
     TextEditor& e = edit(c.bytes);
     e.placeCursor(c.row, c.column, false, false);
     for (char k : c.keys) {
@@ -617,7 +616,6 @@ TEST_F(Editor, ReplacingFindMaskHitsStepsThroughThem) {
 
 namespace {
 
-constexpr int kFreeCursorItem = 258;
 
 // Keys on the text "ab  cd" / "x" / a long row, as the cursor ends up (row, column, wanted).
 TEST_F(Editor, CursorKeysMoveAsTheyShould) {
@@ -641,7 +639,7 @@ TEST_F(Editor, CursorKeysMoveAsTheyShould) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    KNConfig::setInt(kFreeCursorItem, c.freeCursor ? 1 : 0);
+    KNConfig::setInt(ConfId::kFreeCursor, c.freeCursor ? 1 : 0);
     TextEditor& e = edit("ab  cd\nx\nlong row 123");
     e.placeCursor(c.row, c.column, false, false);
     for (int key : c.keys) {
@@ -655,7 +653,7 @@ TEST_F(Editor, CursorKeysMoveAsTheyShould) {
     EXPECT_EQ(e.wantedColumn(), c.endWanted);
     ASSERT_EQ(view->toggleEdit(0, nullptr, 0), 0);
   }
-  KNConfig::setInt(kFreeCursorItem, 0);
+  KNConfig::setInt(ConfId::kFreeCursor, 0);
 }
 
 TEST_F(Editor, LineCommandsDeleteAndInsertRows) {
@@ -778,7 +776,8 @@ namespace {
 // after the release a move selects nothing.
 TEST_F(Editor, ClickAndDragSelect) {
   TextEditor& e = edit("alpha\nbeta\ngamma\n");
-  KNConfig::setInt(266, 0);  // no "assist" header rows: text rows start below the title row
+  KNConfig::setInt(ConfId::kAssist,
+                   0);  // no "assist" header rows: text rows start below the title row
   view->charWidth = 8;
   view->lineHeight = 16;
   view->state.topline = static_cast<int32_t>(e.firstLine());
@@ -813,7 +812,7 @@ TEST_F(Editor, ClickAndDragSelect) {
 // messages.
 TEST_F(Editor, ModifierClickKeepsTheSelectionForAWhile) {
   TextEditor& e = edit("alpha\n\tbeta\ngamma\n");
-  KNConfig::setInt(266, 0);
+  KNConfig::setInt(ConfId::kAssist, 0);
   view->charWidth = 8;
   view->lineHeight = 16;
   view->state.topline = static_cast<int32_t>(e.firstLine());
@@ -888,7 +887,7 @@ namespace {
 TEST_F(Editor, DuplicateLineAndMoveToTheNearbyEditor) {
   TextEditor& e = edit("one\ntwo\n");
   e.placeCursor(2, 2, false, false);
-  e.onCommand(2161);
+  e.onCommand(CMD_DUPLICATE_LINE);
   EXPECT_EQ(bufferText(e), "one\none\ntwo\n");
   EXPECT_EQ(e.cursorColumn(), 2);
   e.undo();
@@ -907,7 +906,7 @@ TEST_F(Editor, DuplicateLineAndMoveToTheNearbyEditor) {
   s.startColumn = 0;
   s.endColumn = 3;
   s.endExclusive = 1;
-  e.onCommand(2166);
+  e.onCommand(CMD_MOVE_TO_NEARBY_EDITOR);
   EXPECT_EQ(bufferText(e), "\ntwoone\n");
   e.setModified(false);
   right->dropTextEditors(block);

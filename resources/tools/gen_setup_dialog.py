@@ -33,7 +33,7 @@ def read_rows():
             line = line.rstrip("\n")
             if not line or line.startswith("#"):
                 continue
-            item_id, page, key, kind, size, text, default, flags, help_text = line.split("\t")
+            item_id, _, page, key, kind, size, text, default, flags, help_text = line.split("\t")
             rows.append({"id": int(item_id), "page": int(page), "key": key, "kind": kind,
                          "size": int(size), "text": text, "flags": int(flags)})
     return rows

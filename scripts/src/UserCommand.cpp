@@ -19,6 +19,7 @@
 #include "controls/MessageBox.h"
 #include "editor/FindReplaceState.h"
 #include "editor/TextEditor.h"
+#include "resources/CommandIds.h"
 #include "scripts/NetlogFollow.h"
 #include "textstore/NetTextReceiver.h"
 #include "textstore/TextBlock.h"
@@ -557,7 +558,11 @@ int netlogCommand(View* target, const char* text) {
   static const struct {
     const char* word;
     int id;
-  } kWords[] = {{"show", 2018}, {"clear", 2021}, {"follow", 2020}, {"nofollow", 2025}, {"pause", 2026}};
+  } kWords[] = {{"show", CMD_NET_SHOW},
+                {"clear", CMD_NET_CLEAR},
+                {"follow", CMD_NET_FOLLOW},
+                {"nofollow", CMD_NET_UNFOLLOW},
+                {"pause", CMD_NET_PAUSE}};
   for (const auto& w : kWords) {
     if (strBegins(text, w.word)) {
       sendCommand(target, w.id);

@@ -52,7 +52,7 @@ int compileContextPattern(int slot, ContextReport* target) {
   if (!isContextSlot(slot)) return 0;
   ZMTMatch& matcher = contextMatchers[slot];
   matcher.reset();
-  const char* item = KNConfig::getString(331 + 2 * slot);
+  const char* item = KNConfig::getString(ConfId::kContextMatch1 + 2 * slot);
   if (!item) {
     logError(0, "int. #214511");
     return 9;
@@ -112,7 +112,8 @@ int compileContextPatterns() {
   int compiled = 0;
   for (int slot = 0; slot < kContextMatchers; ++slot) {
     contextMatchers[slot].reset();
-    if (!isContextSlot(slot) || !KNConfig::getString(331 + 2 * slot)[0]) continue;
+    if (!isContextSlot(slot) || !KNConfig::getString(ConfId::kContextMatch1 + 2 * slot)[0])
+      continue;
     if (compileContextPattern(slot, nullptr) == 0) ++compiled;
   }
   if (traceMode) logMessage("%d context lines init'ed", compiled);

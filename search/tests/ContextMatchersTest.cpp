@@ -30,7 +30,7 @@ protected:
   }
   // Compiles text as slot 0's pattern with a report target; "result|report".
   std::string compile(const char* text, int slot = 0) {
-    EXPECT_EQ(KNConfig::setString(331 + 2 * slot, text), 0);
+    EXPECT_EQ(KNConfig::setString(ConfId::kContextMatch1 + 2 * slot, text), 0);
     char buffer[3000] = "untouched";
     ContextReport report{buffer, sizeof buffer};
     int rc = compileContextPattern(slot, &report);
@@ -79,7 +79,7 @@ TEST_F(ContextMatchersTest, PatternStringsAndTheirReports) {
 }
 
 TEST_F(ContextMatchersTest, WithoutTargetAFailureIsLogged) {
-  ASSERT_EQ(KNConfig::setString(331, "/foo"), 0);
+  ASSERT_EQ(KNConfig::setString(ConfId::kContextMatch1, "/foo"), 0);
   EXPECT_EQ(compileContextPattern(0, nullptr), 10);
   EXPECT_EQ(lastLogLine(), "[error] error: missing '/' delimiter: /foo");
 }
@@ -102,7 +102,7 @@ TEST_F(ContextMatchersTest, DefaultPatternsCompile) {
     SCOPED_TRACE(slot);
     EXPECT_TRUE(contextMatchers[slot].isCompiled());
   }
-  EXPECT_EQ(std::string(KNConfig::getString(333)).find('\r'), std::string::npos);
+  EXPECT_EQ(std::string(KNConfig::getString(ConfId::kContextMatch2)).find('\r'), std::string::npos);
   // Pattern 2 takes a line break between a word and the name.
   ZMTMatch& second = contextMatchers[1];
   std::string text = "int\nmain(void)";
@@ -143,8 +143,9 @@ TEST_F(ContextMatchersTest, DefaultPatternsMatchTheirBlocks) {
 namespace {
 
 TEST_F(ContextMatchersTest, ABadPatternDisablesOnlyItself) {
-  ASSERT_EQ(KNConfig::setString(335, "/struct [1.30 chars of a-z]**{"), 0);  // slot 2
-  ASSERT_EQ(KNConfig::setString(361, "/[lend]/"), 0);                         // slot 15
+  ASSERT_EQ(KNConfig::setString(ConfId::kContextMatch3, "/struct [1.30 chars of a-z]**{"),
+            0);                                                               // slot 2
+  ASSERT_EQ(KNConfig::setString(ConfId::kContextMatch12, "/[lend]/"), 0);     // slot 15
   EXPECT_EQ(compileContextPatterns(), 8);
   EXPECT_FALSE(contextMatchers[2].isCompiled());
   EXPECT_FALSE(contextMatchers[15].isCompiled());

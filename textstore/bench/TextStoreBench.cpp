@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
   codePage.select(1252);
   utfdec.init(1252, 1252);
   if (KNConfig::init() != 0 || KNConfig::resetToDefaults() != 0) return 9;
-  KNConfig::setInt(156, utf8 ? 1 : 0);
+  KNConfig::setInt(ConfId::kUtf8Decode, utf8 ? 1 : 0);
 
   int64_t contentLines = 0;
   std::string stream = makeStream(megabytes * 1000000, &contentLines);

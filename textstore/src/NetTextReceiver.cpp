@@ -33,11 +33,6 @@ NetTextReceiver netTextReceiver;
 
 namespace {
 
-constexpr int kReceiveId = 301;
-constexpr int kPortId = 302;
-constexpr int kLinesId = 304;
-constexpr int kCharsId = 306;
-constexpr int kRawAutoLfId = 308;
 
 // A message of the receiver in the view that started it, when there is one.
 void showInView(const NetTextViewSink* view, const char* text, int expiryMs) {
@@ -87,7 +82,7 @@ NetTextReceiver::~NetTextReceiver() {
   if (thread.joinable()) thread.detach();
 }
 
-bool NetTextReceiver::enabled() const { return KNConfig::getBool(kReceiveId); }
+bool NetTextReceiver::enabled() const { return KNConfig::getBool(ConfId::kNetTextReceive); }
 
 int NetTextReceiver::setError(const NetTextViewSink* view, const char* format, ...) {
   va_list args;
@@ -113,14 +108,14 @@ int NetTextReceiver::setInfo(const NetTextViewSink* view, const char* format, ..
 // in the view when there is one: 0.
 int NetTextReceiver::configure(const NetTextViewSink* view) {
   const char* message = nullptr;
-  int64_t port = settingNumber(kPortId, 0);
+  int64_t port = settingNumber(ConfId::kNetTextReceivePort, 0);
   if (port <= 0 || port > 65535) {
     message = "invalid network text port, setting default";
     port = kDefaultPort;
-    (void)KNConfig::setString(kPortId, "21323");
+    (void)KNConfig::setString(ConfId::kNetTextReceivePort, "21323");
   }
-  int64_t lines = settingNumber(kLinesId, kDefaultLines);
-  int64_t chars = settingNumber(kCharsId, kDefaultChars);
+  int64_t lines = settingNumber(ConfId::kNetTextLines, kDefaultLines);
+  int64_t chars = settingNumber(ConfId::kNetTextCharsPerLine, kDefaultChars);
   const char* sizeMessage = nullptr;
   // The product in 64 bits: two large settings must not wrap into a small ring.
   int64_t product = lines * chars;
@@ -138,8 +133,8 @@ int NetTextReceiver::configure(const NetTextViewSink* view) {
     message = sizeMessage;
     lines = kDefaultLines;
     chars = kDefaultChars;
-    (void)KNConfig::setNumberString(kLinesId, lines);
-    (void)KNConfig::setNumberString(kCharsId, chars);
+    (void)KNConfig::setNumberString(ConfId::kNetTextLines, lines);
+    (void)KNConfig::setNumberString(ConfId::kNetTextCharsPerLine, chars);
   }
   if (message) {
     showInView(view, message, 5000);
@@ -174,7 +169,7 @@ int NetTextReceiver::start(const NetTextViewSink* view) {
     }
   }
   (void)udp.close();
-  udp.autoLineEnd = KNConfig::getBool(kRawAutoLfId);
+  udp.autoLineEnd = KNConfig::getBool(ConfId::kNetRawAutoLf);
   if (udp.setAllowList(netTextSettings.allowList) != 0)
     logError(0, "netTextAllow: not a list of addresses: \"%.60s\"", netTextSettings.allowList);
   int flags = UDPCore::kTryFivePorts | (netTextSettings.openToAll ? UDPCore::kAllAddresses : 0);
@@ -202,7 +197,7 @@ int NetTextReceiver::start(const NetTextViewSink* view) {
     }
   }
   errorText[0] = 0;
-  udp.autoLineEnd = KNConfig::getBool(kRawAutoLfId);
+  udp.autoLineEnd = KNConfig::getBool(ConfId::kNetRawAutoLf);
   ready = true;
   return 0;
 }
@@ -330,8 +325,10 @@ void NetTextReceiver::snapshotConfig() {
 }
 
 bool NetTextReceiver::configChanged() const {
-  return (enabled() ? 1 : 0) != savedEnabled || settingNumber(kLinesId, 0) != savedLines ||
-         settingNumber(kCharsId, 0) != savedChars || settingNumber(kPortId, 0) != savedPort;
+  return (enabled() ? 1 : 0) != savedEnabled ||
+         settingNumber(ConfId::kNetTextLines, 0) != savedLines ||
+         settingNumber(ConfId::kNetTextCharsPerLine, 0) != savedChars ||
+         settingNumber(ConfId::kNetTextReceivePort, 0) != savedPort;
 }
 
 int64_t NetTextReceiver::sizeMb() const {

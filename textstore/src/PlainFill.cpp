@@ -17,7 +17,6 @@
 #include "vfs/Coi.h"
 
 namespace {
-constexpr int kItemUtf8Decode = 156;
 constexpr int64_t kWindow = Coi::kWindowSize;      // the line reader's read-ahead window
 constexpr int64_t kRefillBelow = Coi::kRefillBelow; // it reads on when fewer bytes wait
 constexpr int kRoom = PlainTextFill::kLineRoom;
@@ -65,7 +64,7 @@ int storedLine(char* m, const char* text, int length) {
 
 PlainTextFill::PlainTextFill(TextBlock* block, const char* name, int64_t indentsWanted)
     : block_(block), name_(name), indentsWanted_(indentsWanted > 0 ? indentsWanted : 0) {
-  utf8_ = KNConfig::getBool(kItemUtf8Decode);
+  utf8_ = KNConfig::getBool(ConfId::kUtf8Decode);
   signed_ = block->indexSigned;
 }
 

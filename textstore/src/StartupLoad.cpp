@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr int kItemSnapAutoReload = 275;
-constexpr int kItemStartupLoadFilter = 150;
 constexpr int kLoadNameChars = 1013;
 constexpr int kReadChars = 4096;
 
@@ -148,7 +146,7 @@ int readStartupText(const LoadViewSink& view, Coi* coi, const char* name, bool* 
   noteLoadStart(0);
   int finished = textStore.finishLoad();
   logLoadSummary();
-  if (snapfile && KNConfig::getBool(kItemSnapAutoReload)) {
+  if (snapfile && KNConfig::getBool(ConfId::kSnapAutoReload)) {
     if (autoReload) *autoReload = true;
     logMessage("[blue] snapfile auto reload.");
   }
@@ -167,7 +165,7 @@ int loadStartupFolderText(const LoadViewSink& view, const char* folderText, bool
   const char* text = folderText ? folderText : "";
   resetWalkInput();
   bool parsed = false;
-  if (argumentIsFolder && KNConfig::getBool(kItemStartupLoadFilter) &&
+  if (argumentIsFolder && KNConfig::getBool(ConfId::kStartupLoadFilter) &&
       (KNConfig::fileMaskActive() || KNConfig::dirMaskActive())) {
     parsed = parseFiltered(text);
     if (!parsed) resetWalkInput();

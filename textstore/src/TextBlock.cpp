@@ -27,12 +27,11 @@
 
 
 namespace {
-constexpr int kItemUtf8Decode = 156;
 constexpr int kWidenColumns = 80;      // a first prefix line is widened to this column
 constexpr int kFastHeaderChars = 500;  // longest header of the fast loader
 constexpr int kNameTailChars = 40;     // characters of an archive member name in the trace
 
-bool utf8DecodeOn() { return KNConfig::getBool(kItemUtf8Decode); }
+bool utf8DecodeOn() { return KNConfig::getBool(ConfId::kUtf8Decode); }
 
 char* copyText(const char* text) {
   size_t n = std::strlen(text);

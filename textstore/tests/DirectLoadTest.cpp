@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr int kItemUtf8Decode = 156;
-
 struct Fixture {
   const char* name;
   std::string bytes;
@@ -111,7 +109,7 @@ protected:
   void TearDown() override {
     setFillWorkerCount(0);
     setFillSegments(0, 0);
-    KNConfig::setInt(kItemUtf8Decode, 1);
+    KNConfig::setInt(ConfId::kUtf8Decode, 1);
     stopRequest.store(0);
     resetEngineNotifications();
     config.safeLoadLimitMb = 500;
@@ -168,7 +166,7 @@ std::string firstDifference(const std::string& a, const std::string& b) {
 
 TEST_F(DirectLoadTest, FolderLoadGivesTheStoreOfTheStream) {
   for (int decode : {1, 0}) {
-    KNConfig::setInt(kItemUtf8Decode, decode);
+    KNConfig::setInt(ConfId::kUtf8Decode, decode);
     std::string stream = load(false);
     std::string direct = load(true);
     ASSERT_NE(stream.find("== " + (folder_ / "huge.txt").string()), std::string::npos) << "decode=" << decode;

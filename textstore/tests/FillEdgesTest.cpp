@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kItemUtf8Decode = 156;
 constexpr int64_t kGuardBytes = 64;      // on each side of a segment's room
 constexpr int64_t kGuardSlots = 4;       // index slots on each side of its lines
 constexpr unsigned char kGuardByte = 0xA5;
@@ -57,11 +56,11 @@ protected:
   void SetUp() override {
     ASSERT_EQ(KNConfig::init(), 0);
     ASSERT_EQ(KNConfig::resetToDefaults(), 0);
-    KNConfig::setInt(kItemUtf8Decode, 1);
+    KNConfig::setInt(ConfId::kUtf8Decode, 1);
     store_.parseSnapHeader(kDefaultSnapHeader);
     ASSERT_TRUE(buffer_.bytes());
   }
-  void TearDown() override { KNConfig::setInt(kItemUtf8Decode, 1); }
+  void TearDown() override { KNConfig::setInt(ConfId::kUtf8Decode, 1); }
 
   // The bytes at the end of the worker's buffer: a read past them faults.
   const char* place(const std::string& bytes) {

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int kItemSnapAutoReload = 275;  // "snapautoreload"
-
 std::string lastCaption;
 int captureBox(const char*, const char* caption, unsigned) {
   lastCaption = caption;
@@ -69,7 +67,7 @@ TEST_F(StartupLoadTest, TextIsReadLineByLineAndASnapfileMayAskForItsReload) {
     SCOPED_TRACE(c.name);
     textStore.clear();
     clearMessageLog();
-    KNConfig::setInt(kItemSnapAutoReload, c.autoReloadOn ? 1 : 0);
+    KNConfig::setInt(ConfId::kSnapAutoReload, c.autoReloadOn ? 1 : 0);
     write(kFile, c.bytes);
     bool autoReload = !c.autoReload;
     EXPECT_EQ(readStartupText(LoadViewSink{}, nullptr, kFile, &autoReload), 0);

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kItemUtf8Decode = 156;
-
 class CodePageEnvironment : public ::testing::Environment {
 public:
   void SetUp() override {
@@ -31,11 +29,11 @@ const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new CodePag
 struct BlockFixture : ::testing::Test {
   void SetUp() override {
     store.parseSnapHeader(kDefaultSnapHeader);
-    KNConfig::setInt(kItemUtf8Decode, 0);
+    KNConfig::setInt(ConfId::kUtf8Decode, 0);
     config.fastLoad = 0;
   }
   void TearDown() override {
-    KNConfig::setInt(kItemUtf8Decode, 0);
+    KNConfig::setInt(ConfId::kUtf8Decode, 0);
     busyKind = 0;
   }
   TextStore store;
@@ -179,7 +177,7 @@ TEST_F(TextBlockTest, WithoutPrefixNoAttributeWords) {
 }
 
 TEST_F(TextBlockTest, Utf8DecodingAndTags) {
-  KNConfig::setInt(kItemUtf8Decode, 1);
+  KNConfig::setInt(ConfId::kUtf8Decode, 1);
   const std::string filler(40, 'x');
   struct Case {
     const char* name;
@@ -208,7 +206,7 @@ TEST_F(TextBlockTest, Utf8DecodingAndTags) {
 }
 
 TEST_F(TextBlockTest, DecodedTextIsNotDecodedAgain) {
-  KNConfig::setInt(kItemUtf8Decode, 1);
+  KNConfig::setInt(ConfId::kUtf8Decode, 1);
   TextBlock block(&store);
   ASSERT_EQ(block.open(), 0);
   // UTF-8 of the two characters A-tilde and currency sign; decoded once they are the bytes C3 A4,
@@ -555,7 +553,7 @@ TEST_F(TextBlockTest, HeaderOptionsOfALineArray) {
 // (line ends back, the index rebuilt), and, where the encoding is seen the same way in fewer
 // pieces, from the same pieces with all but the first in one piece with LFs inside.
 TEST_F(TextBlockTest, IndexKeptWhileAddingEqualsTheWalk) {
-  KNConfig::setInt(kItemUtf8Decode, 1);
+  KNConfig::setInt(ConfId::kUtf8Decode, 1);
   const std::string filler(40, 'x');
   struct Case {
     const char* name;

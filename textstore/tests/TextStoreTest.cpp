@@ -13,15 +13,13 @@
 
 namespace {
 
-constexpr int kItemUtf8Decode = 156;
-
 struct TextStoreTest : ::testing::Test {
   // The settings of a first start but UTF-8 decoding, which widens a first prefix line to leave
   // room for its tag (the text block's tests cover that): the records as the stream gives them.
   void SetUp() override {
     ASSERT_EQ(KNConfig::init(), 0);
     ASSERT_EQ(KNConfig::resetToDefaults(), 0);
-    ASSERT_EQ(KNConfig::setInt(kItemUtf8Decode, 0), 0);
+    ASSERT_EQ(KNConfig::setInt(ConfId::kUtf8Decode, 0), 0);
   }
   void TearDown() override {
     busyKind = 0;

@@ -9,13 +9,13 @@
 #include <string>
 
 #include <windows.h>
-#include <shellapi.h>
 
 #include "base/ChainOutput.h"
 #include "base/ConsoleStatus.h"
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
 #include "base/FileHelpers.h"
+#include "base/PlatformSeams.h"
 #include "base/Strings.h"
 #include "base/TempFile.h"
 #include "base/ToolOptions.h"
@@ -167,10 +167,8 @@ int runCommandLine(const char* command, HANDLE output, int* exitCode) {
   const CommandSettings& s = commandSettings;
   *exitCode = 0;
   if (s.openWithShell) {
-    HINSTANCE result = ShellExecuteA(nullptr, "open", command, nullptr, nullptr, SW_SHOWNORMAL);
-    if (reinterpret_cast<INT_PTR>(result) <= 32) {
+    if (!platformSeams.shellOpen(command))
       return printError("cannot open: %s%s\n", command, formatLastError()) + 9;
-    }
     return 0;
   }
   if (s.rerun) return rerunCommand(command);

@@ -10,6 +10,7 @@
 #include "base/ChainOutput.h"
 #include "base/EnginePrint.h"
 #include "base/FileHelpers.h"
+#include "base/PlatformSeams.h"
 #include "base/Strings.h"
 #include "base/ToolOptions.h"
 #include "fileset/SnapProducer.h"
@@ -284,54 +285,15 @@ void showChangesSideBySide(const unsigned char* before, const unsigned char* aft
 }
 
 int putClipboardText(const char* text) {
-  if (!OpenClipboard(nullptr)) return printError("clipboard #1\n") + 9;
-  int rc = 0;
-  if (!EmptyClipboard()) {
-    rc = printError("clipboard #2\n") + 9;
-  } else {
-    size_t n = std::strlen(text) + 1;
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, n);
-    void* p = memory ? GlobalLock(memory) : nullptr;
-    if (!p) {
-      if (memory) GlobalFree(memory);
-      rc = printError("clipboard #3\n") + 9;
-    } else {
-      std::memcpy(p, text, n);
-      GlobalUnlock(memory);
-      if (!SetClipboardData(CF_TEXT, memory)) {
-        GlobalFree(memory);
-        rc = printError("clipboard #4\n") + 9;
-      }
-    }
-  }
-  CloseClipboard();
-  return rc;
+  int failed = platformSeams.putClipboard(CF_TEXT, text, std::strlen(text) + 1);
+  return failed ? printError("clipboard #%d\n", failed) + 9 : 0;
 }
 
 int putClipboardUnicode(const wchar_t* text, int units) {
-  if (!OpenClipboard(nullptr)) return printError("clipboard #5\n") + 9;
-  int rc = 0;
-  if (!EmptyClipboard()) {
-    rc = printError("clipboard #6\n") + 9;
-  } else {
-    size_t n = (static_cast<size_t>(units) + 1) * sizeof(wchar_t);
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, n);
-    wchar_t* p = memory ? static_cast<wchar_t*>(GlobalLock(memory)) : nullptr;
-    if (!p) {
-      if (memory) GlobalFree(memory);
-      rc = printError("clipboard #7\n") + 9;
-    } else {
-      std::memcpy(p, text, static_cast<size_t>(units) * sizeof(wchar_t));
-      p[units] = 0;
-      GlobalUnlock(memory);
-      if (!SetClipboardData(CF_UNICODETEXT, memory)) {
-        GlobalFree(memory);
-        rc = printError("clipboard #8\n") + 9;
-      }
-    }
-  }
-  CloseClipboard();
-  return rc;
+  std::wstring terminated(text, static_cast<size_t>(units));
+  int failed = platformSeams.putClipboard(CF_UNICODETEXT, terminated.c_str(),
+                                          (terminated.size() + 1) * sizeof(wchar_t));
+  return failed ? printError("clipboard #%d\n", failed + 4) + 9 : 0;
 }
 
 namespace toolcmd {

@@ -144,10 +144,10 @@ void View::measureFont(HDC dc, const char* traceTag) {
     dc = own;
   }
   HFONT font = fontSet.mainfont;
-  int32_t spacing = KNConfig::getInt(kMainFontSpacingId);
+  int32_t spacing = KNConfig::getInt(ConfId::kMainFontSpacing);
   if (fontSwitches.mainFont2Selected && fontSet.mainfont2) {
     font = fontSet.mainfont2;
-    spacing = KNConfig::getInt(kMainFont2SpacingId);
+    spacing = KNConfig::getInt(ConfId::kMainFont2Spacing);
   }
   TEXTMETRICA metrics = {};
   if (font && fontMetrics(dc, font, &metrics)) {
@@ -163,8 +163,8 @@ void View::measureFont(HDC dc, const char* traceTag) {
   }
   HFONT book = largeBookmarkFont() && fontSet.smallfont2 ? fontSet.smallfont2 : fontSet.smallfont;
   int32_t bookSpacing = largeBookmarkFont() && fontSet.smallfont2
-                            ? KNConfig::getInt(kBookFont2SpacingId)
-                            : KNConfig::getInt(kBookFontSpacingId);
+                            ? KNConfig::getInt(ConfId::kBookFont2Spacing)
+                            : KNConfig::getInt(ConfId::kBookFontSpacing);
   if (fontMetrics(dc, book, &metrics)) {
     bookFontMetrics[0].width = 10;
     bookFontMetrics[0].height = spacedHeight(metrics.tmHeight, bookSpacing);
@@ -172,7 +172,7 @@ void View::measureFont(HDC dc, const char* traceTag) {
   if (fontMetrics(dc, fontSet.smallfont, &metrics)) {
     bookFontMetrics[1].width = 10;
     bookFontMetrics[1].height =
-        spacedHeight(metrics.tmHeight, KNConfig::getInt(kBookFontSpacingId));
+        spacedHeight(metrics.tmHeight, KNConfig::getInt(ConfId::kBookFontSpacing));
   }
   if (own) ReleaseDC(hwnd, own);
 }

@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr int kItemLoadRelNames = 277;
-
 // Every view takes the guessed tab size unless one is fixed.
 void applyTabGuess() {
   if (fixedTabSize() != 0) return;
@@ -49,7 +47,7 @@ int totalHandlers() {
 }  // namespace
 
 void makePathRelative(char* path) {
-  if (!path || !path[0] || !KNConfig::getBool(kItemLoadRelNames)) return;
+  if (!path || !path[0] || !KNConfig::getBool(ConfId::kLoadRelNames)) return;
   char folder[MAX_PATH + 2];
   DWORD n = GetCurrentDirectoryA(MAX_PATH, folder);
   if (n == 0 || n >= MAX_PATH) return;

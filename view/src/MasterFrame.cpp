@@ -13,6 +13,7 @@
 #include "config/Config.h"
 #include "base/EngineNotifications.h"
 #include "config/KNConfig.h"
+#include "resources/CommandIds.h"
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
 #include "view/BusyScope.h"
@@ -35,8 +36,6 @@ int64_t lastMenuSelectTick = 0;
 namespace {
 
 constexpr int64_t kWhole = 100000;     // relative coordinates cover 0..100,000
-constexpr int kUseGaps = 297;
-constexpr int kGapSize = 298;
 constexpr int kInsertSite = 2154600;   // site number of the view allocation report
 
 int32_t atMost(int32_t value, int32_t limit) { return value > limit ? limit : value; }
@@ -292,8 +291,8 @@ int MasterFrame::computeShares() {
 }
 
 int32_t MasterFrame::gapSize() const {
-  if (isMaster() || !KNConfig::getBool(kUseGaps)) return 0;
-  return std::atoi(KNConfig::getString(kGapSize));
+  if (isMaster() || !KNConfig::getBool(ConfId::kUseGaps)) return 0;
+  return std::atoi(KNConfig::getString(ConfId::kGapSize));
 }
 
 int MasterFrame::placeViews(bool move) { return placeViews(move, gapSize()); }
@@ -425,7 +424,7 @@ void MasterFrame::setTitleText(const char* text) {
 }
 
 void MasterFrame::onCommand(int commandId) {
-  if (commandId == 2110) {
+  if (commandId == CMD_MAXIMIZE_FRAME) {
     toggleMaximized();
     return;
   }

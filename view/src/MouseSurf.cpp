@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kHorizontalSurfItem = 175;  // "enableHorizontalSurf"
-constexpr int kMotionFilterItem = 179;    // "motionfilter"
 constexpr int64_t kJitterMs = 40;
 constexpr int64_t kPauseMs = 200;         // a longer pause re-arms the evaluation
 constexpr int64_t kMenuQuietMs = 200;     // no pointer warp right after a menu selection
@@ -62,11 +60,11 @@ int MouseSurf::onMouseMove(int32_t x, int32_t y, int32_t previousX, int32_t prev
                                                  v->lineHeight - v->bottomRows - 1
                                        : 600;
   if (pageRows < 1) pageRows = 1;
-  bool horizontalOn = KNConfig::getBool(kHorizontalSurfItem);
+  bool horizontalOn = KNConfig::getBool(ConfId::kHorizontalSurf);
   int64_t now = platformSeams.now();
 
   bool filtered = false;
-  if (KNConfig::getInt(kMotionFilterItem) != 0) {
+  if (KNConfig::getInt(ConfId::kMotionFilter) != 0) {
     filtered = isJitter(filterY, dy, now, lastFilteredMove);
     // Both axes keep their one-pixel record, also when the other one was jitter.
     if (horizontalOn && isJitter(filterX, dx, now, lastFilteredMove)) filtered = true;

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kUtf8DecodeId = 156;
 constexpr int kRunLimit = 798;
 constexpr COLORREF kCursor = RGB(0xFF, 0x90, 0x00);
 constexpr COLORREF kEditCell = RGB(0xFF, 0xFF, 0x50);
@@ -49,8 +48,8 @@ struct RowPaint {
 int spacingTextMode(RowPaint& p) {
   int textMode = OPAQUE;
   int32_t spacing = KNConfig::getInt(fontSwitches.mainFont2Selected && fontSet.mainfont2
-                                         ? kMainFont2SpacingId
-                                         : kMainFontSpacingId);
+                                         ? ConfId::kMainFont2Spacing
+                                         : ConfId::kMainFontSpacing);
   if (spacing < 0) {
     p.fillOffset = -spacing;
     if (!config.backgroundPicture) textMode = TRANSPARENT;
@@ -110,7 +109,7 @@ void drawCursorCell(View& v, const RowPaint& p, unsigned char a, int cellX, int 
 
 int View::drawTextCodepage(HDC dc, const char* text, int length, RECT* rect, UINT format) {
   if (length > kRowChars) length = kRowChars;
-  if (KNConfig::getBool(kUtf8DecodeId) && utfdec.table) {
+  if (KNConfig::getBool(ConfId::kUtf8Decode) && utfdec.table) {
     for (int i = 0; i < length; ++i) {
       uint16_t unit = utfdec.table[static_cast<unsigned char>(text[i])];
       wideBuffer[i] = unit ? static_cast<wchar_t>(unit) : static_cast<wchar_t>(static_cast<unsigned char>(text[i]));

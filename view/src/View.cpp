@@ -38,15 +38,6 @@ uint8_t configSwitch(int id, uint8_t fallback) {
   return KNConfig::getBool(id) ? 1 : 0;
 }
 
-constexpr int kAutoFilterId = 241;
-constexpr int kCaseSearchId = 242;
-constexpr int kSearchSeqId = 243;
-constexpr int kAccentSearchId = 245;
-constexpr int kAllowOpsId = 246;
-constexpr int kPunctSearchId = 247;
-constexpr int kHighResultLineId = 249;
-constexpr int kMarkExcludedId = 250;
-constexpr int kTextOverBookId = 270;
 constexpr uint16_t kMarkupBit = 8;  // the line carries line markup
 }  // namespace
 
@@ -59,16 +50,16 @@ View::View() {
   mouseSurf.bind(this);
   createOverlays(this);
   bookmarkDragViewIndex = -1;
-  state.findQuery.caseSensitive = configSwitch(kCaseSearchId, state.findQuery.caseSensitive);
-  accentSearch = configSwitch(kAccentSearchId, accentSearch);
-  punctSearch = configSwitch(kPunctSearchId, punctSearch);
-  searchSeq = configSwitch(kSearchSeqId, searchSeq);
-  allowOps = configSwitch(kAllowOpsId, allowOps);
-  autoFilter = configSwitch(kAutoFilterId, autoFilter);
+  state.findQuery.caseSensitive = configSwitch(ConfId::kCaseSearch, state.findQuery.caseSensitive);
+  accentSearch = configSwitch(ConfId::kAccentSearch, accentSearch);
+  punctSearch = configSwitch(ConfId::kPunctSearch, punctSearch);
+  searchSeq = configSwitch(ConfId::kSearchSeq, searchSeq);
+  allowOps = configSwitch(ConfId::kAllowOps, allowOps);
+  autoFilter = configSwitch(ConfId::kAutoFilter, autoFilter);
   oneClickSearch = configSwitch(ConfId::kOneClickSearch, oneClickSearch);
-  highResultLine = configSwitch(kHighResultLineId, highResultLine);
-  markExcluded = configSwitch(kMarkExcludedId, markExcluded);
-  bookmarkSession.bookmarkTextMode = configSwitch(kTextOverBookId, 0) ? 0 : 2;
+  highResultLine = configSwitch(ConfId::kHighResultLine, highResultLine);
+  markExcluded = configSwitch(ConfId::kMarkExcluded, markExcluded);
+  bookmarkSession.bookmarkTextMode = configSwitch(ConfId::kTextOverBook, 0) ? 0 : 2;
   state.tabSize = initialTabSize();
 }
 

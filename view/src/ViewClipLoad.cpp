@@ -27,9 +27,6 @@ namespace {
 // option rows of the general settings page, which the setup dialog shows. The clipboard
 // automation keys of the same meaning ("clipreloadtop", "clipreloadbottom", "clipaddsep") are
 // only kept and written back with the configuration file: one setting is read from one place.
-constexpr int kItemClipLoadTop = 281;
-constexpr int kItemClipLoadBottom = 282;
-constexpr int kItemClipAppendUseSeparator = 283;
 
 TextBlock* firstClipText(TextStore* store) {
   for (int i = 1; i < store->blockCount(); ++i) {
@@ -69,7 +66,8 @@ int View::loadClipboard(int kind, int automatic) {
       logError(0, "failed to open clip");
       return 9;
     }
-    bool jumps = KNConfig::getBool(kItemClipLoadTop) || KNConfig::getBool(kItemClipLoadBottom);
+    bool jumps =
+        KNConfig::getBool(ConfId::kClipLoadTop) || KNConfig::getBool(ConfId::kClipLoadBottom);
     if (jumps && filterMode(false) != 0) closeFilter(true);
     closeAllFilters(true);
     killViewTimers();
@@ -103,8 +101,8 @@ int View::loadClipboard(int kind, int automatic) {
     msgfQuiet(kind == 1 ? "appended %ld lines, %ld chars from clip." : "loaded %ld lines, %ld chars from clip.",
               static_cast<long>(lines), static_cast<long>(chars));
     setTitle(true, "clip %ld done", static_cast<long>(clipLoadCount));
-    if (KNConfig::getBool(kItemClipLoadTop)) (void)jumpToClipText(false, -1);
-    else if (KNConfig::getBool(kItemClipLoadBottom)) (void)jumpToClipText(true, -1);
+    if (KNConfig::getBool(ConfId::kClipLoadTop)) (void)jumpToClipText(false, -1);
+    else if (KNConfig::getBool(ConfId::kClipLoadBottom)) (void)jumpToClipText(true, -1);
   }
   recompose(0);
   if (!automatic) repaint(0);
@@ -124,7 +122,7 @@ int View::fillClipText(TextBlock* block, int flags, int64_t* lines, int64_t* cha
   }
   ClipFill fill;
   fill.name = name;
-  fill.useSeparator = KNConfig::getBool(kItemClipAppendUseSeparator);
+  fill.useSeparator = KNConfig::getBool(ConfId::kClipAppendUseSeparator);
   fill.separator = config.clip.separator;
   fill.scratchPath = (flags & clipfill::kScratchFile) ? name : nullptr;
   fill.markClip = mode != 2;

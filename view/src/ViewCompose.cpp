@@ -32,7 +32,6 @@ bool blockContextDisplay = false;
 
 namespace {
 
-constexpr int kHighlightEditHitsItem = 254; // "hieditres"
 constexpr int kRowCells = View::kRowChars;
 constexpr int kScratchChars = 4096;
 constexpr int kMaxSearches = 1000;
@@ -220,7 +219,7 @@ void View::blockRadar(int maxIndent) {
     bool takesPart[kContextMatchers] = {};
     for (int slot = 0; slot < kContextMatchers; ++slot) {
       if (!isContextSlot(slot) || !contextMatchers[slot].isCompiled()) continue;
-      const char* files = KNConfig::getString(330 + 2 * slot);
+      const char* files = KNConfig::getString(ConfId::kContextPath1 + 2 * slot);
       bool blank = true;
       for (const char* p = files; *p; ++p)
         if (*p != ' ' && *p != '\t') blank = false;
@@ -844,7 +843,7 @@ RowPass textRowPass(View& v, const ComposeFrame& f) {
   pass.editing = v.editSession.editor != nullptr;
   if (pass.editing && v.editSession.editor->buffer()) pass.lineCount = v.lineCount(4);
   pass.hits = mode != 0 ? v.hitsInFilter != 0 : true;
-  if (pass.editing) pass.hits = KNConfig::getBool(kHighlightEditHitsItem) && !f.assist;
+  if (pass.editing) pass.hits = KNConfig::getBool(ConfId::kHighEditResults) && !f.assist;
   pass.syntax = startSwitches.syntaxHighlighting != 0;
   pass.prefixOn = prefixOn;
   pass.nameOnPrefix = f.nameOnPrefix;

@@ -19,7 +19,6 @@ BookmarkListVisibility bookmarkListVisibility;
 
 namespace {
 
-constexpr int kScrollNoBookItem = 285; // "scrollnobook"
 constexpr int kScrollbarWidth = 21;
 constexpr int kFollowMargin = 3;      // columns kept between a followed column and the edges
 constexpr int kMinButtonLeft = 100;   // buttons further left do not limit the text
@@ -120,7 +119,7 @@ void repaintAllWhenStacked() {
 void View::hideBookmarksWhileMoving(bool force) {
   BookmarkListVisibility& list = bookmarkListVisibility;
   if (openBookmarkSetNumber() <= 0 || bookmarkListMode() <= 0) return;
-  if (!KNConfig::getBool(kScrollNoBookItem) || list.hidden != 0) return;
+  if (!KNConfig::getBool(ConfId::kScrollNoBook) || list.hidden != 0) return;
   if (bookmarkSession.bookmarkListRect.left <= 0 || bookmarkSession.bookmarkListRect.bottom <= 0)
     return;
   bool moving = mouseSurf.state != 0 || flyOver.speed != 0 || flyOver.stepsLeft > 0;

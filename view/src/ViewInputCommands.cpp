@@ -1,5 +1,6 @@
 // view/ViewInputCommands.cpp - the view commands that keys and timers call: closing and exit,
 // the automatic reset of the find mask and the search toggles.
+#include "resources/CommandIds.h"
 #include "view/View.h"
 
 #include "base/Clock.h"
@@ -18,11 +19,6 @@
 
 namespace {
 
-constexpr int kSaveConfigOnExitItem = 264;
-constexpr int kEscCloseAppItem = 268;
-constexpr int kAppExitAskItem = 269;
-constexpr int kResultHighlightCommand = 2172;
-constexpr int kFilterHighlightCommand = 2171;
 constexpr int32_t kResetSteps[] = {0, 1000, 2000, 3000, 5000, 8000};
 constexpr int32_t kDefaultResetMs = 3000;
 
@@ -64,17 +60,17 @@ int View::closeOrExit(bool force) {
     logMessage("[note] trying to stop wait for user command ...");
     return 0;
   }
-  if (!(force || viewCount >= 2 || shiftHeld || KNConfig::getBool(kEscCloseAppItem))) {
+  if (!(force || viewCount >= 2 || shiftHeld || KNConfig::getBool(ConfId::kEscCloseApp))) {
     logMessage("close app on escape is disabled.");
     msg("#Press SHIFT+ESCAPE to close Kavrin.", true, false);
     return 0;
   }
   if (viewCount <= 1 || shiftHeld) {
-    if (KNConfig::getBool(kAppExitAskItem) &&
+    if (KNConfig::getBool(ConfId::kAppExitAsk) &&
         engineNotifications.messageBox("Exit Kavrin?", "Please confirm:", MB_YESNO) != IDYES)
       return 0;
     if (askSaveOnExit() == 1) return 0;
-    if (KNConfig::getBool(kSaveConfigOnExitItem)) config.saveIfTouched();
+    if (KNConfig::getBool(ConfId::kSaveConfigOnExit)) config.saveIfTouched();
     stopRequest = 1;
     closeDialogs(this);
     (void)waitNotBusy("exit");
@@ -156,7 +152,8 @@ void View::toggleTabHighlight() {
 }
 
 void View::switchFilterMode() {
-  onCommand(filterMode(false) != 0 ? kFilterHighlightCommand : kResultHighlightCommand, 0, 0);
+  onCommand(filterMode(false) != 0 ? CMD_TOGGLE_FILTER_HIGHLIGHT : CMD_TOGGLE_RESULT_HIGHLIGHT, 0,
+            0);
 }
 
 

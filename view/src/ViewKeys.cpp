@@ -1,5 +1,6 @@
 // view/ViewKeys.cpp - the keyboard commands of a view: key down and up, Alt combinations and
 // the characters with their Ctrl commands.
+#include "resources/CommandIds.h"
 #include "view/View.h"
 #include "view/ViewGeometry.h"
 #include "view/Pictures.h"
@@ -25,9 +26,6 @@
 
 namespace {
 
-constexpr int kAutoIndentItem = 257;
-constexpr int kSaveConfigOnCtrlSItem = 265;
-constexpr int kNetTextReceiveItem = 301;
 constexpr int64_t kHeldKeyMs = 1000;
 constexpr int64_t kRepeatEditBlockMs = 2000;
 constexpr int kDeleteCode = 1000;  // Delete reaches the mask editor as its key code + 1000
@@ -153,7 +151,7 @@ LRESULT View::onKeyDown(HWND window, WPARAM key, LPARAM lParam) {
   switch (key) {
     case VK_TAB:
       if (ctrlHeld) {
-        command(this, shiftHeld ? 2168 : 2167);
+        command(this, shiftHeld ? CMD_STEP_WIDE_TAB_SIZE : CMD_STEP_TAB_SIZE);
       } else {
         if (pathSelection) state.maskFocus = state.maskFocus ? 0 : 1;
         refresh(0);
@@ -451,7 +449,7 @@ LRESULT View::onChar(HWND window, WPARAM character, LPARAM lParam) {
         break;
       case 4:
         if (isNetlogVisible(nullptr))
-          command(this, 2023);
+          command(this, CMD_NET_SENDER_PREFIX);
         else
           toggleFilenameDisplay();
         break;
@@ -484,7 +482,7 @@ LRESULT View::onChar(HWND window, WPARAM character, LPARAM lParam) {
         break;
       case 9:
         if (shift && editSession.editor) {
-          int32_t on = KNConfig::toggle(kAutoIndentItem);
+          int32_t on = KNConfig::toggle(ConfId::kAutoIndent);
           msgf("auto indent %s", on ? "on" : "off");
         } else {
           togglePositionHighlight();
@@ -503,13 +501,13 @@ LRESULT View::onChar(HWND window, WPARAM character, LPARAM lParam) {
         break;
       case 11:
         if (!shift) {
-          command(this, 2022);
+          command(this, CMD_NET_JUMP_OR_PAUSE);
         } else {
-          if (!KNConfig::getBool(kNetTextReceiveItem)) {
-            KNConfig::setInt(kNetTextReceiveItem, 1);
+          if (!KNConfig::getBool(ConfId::kNetTextReceive)) {
+            KNConfig::setInt(ConfId::kNetTextReceive, 1);
             reloadNetText();
           }
-          command(this, 2019);
+          command(this, CMD_NET_TOGGLE_FOLLOW);
         }
         break;
       case 12:
@@ -525,7 +523,7 @@ LRESULT View::onChar(HWND window, WPARAM character, LPARAM lParam) {
         selectCurrentFile(shift);
         break;
       case 15:
-        command(this, 2001);
+        command(this, CMD_OPEN);
         break;
       case 16:
         if (shift)
@@ -543,7 +541,7 @@ LRESULT View::onChar(HWND window, WPARAM character, LPARAM lParam) {
           }
           editSession.repeatEditBlockUntil = 0;
         }
-        command(this, shift ? 2061 : 2060);
+        command(this, shift ? CMD_SPACER_LINE : CMD_REMARK_LINE);
         break;
       }
       case 19:
@@ -556,7 +554,7 @@ LRESULT View::onChar(HWND window, WPARAM character, LPARAM lParam) {
         saveBookmarksNow();
         if (shift)
           config.save();
-        else if (KNConfig::getBool(kSaveConfigOnCtrlSItem))
+        else if (KNConfig::getBool(ConfId::kSaveConfigOnCtrlS))
           config.saveIfTouched();
         else
           logMessage("saveConfigOnCtrlS is off.");

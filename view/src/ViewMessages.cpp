@@ -42,7 +42,6 @@ constexpr UINT_PTR kClipboardTimer = 12;
 constexpr UINT_PTR kFileMonitorTimer = 16;
 constexpr int32_t kMinBusyMonitorMs = 200;
 constexpr UINT kClipForwardTimeoutMs = 1000;
-constexpr int kSoftScrollItem = 173;  // "softscrollenable"
 constexpr int kWheelNotch = 120;
 constexpr int32_t kWheelLines = 5;
 constexpr int kEditorContinueSearch = 101;  // editor flags: search on after the edit
@@ -373,7 +372,7 @@ LRESULT View::onMouseWheel(HWND window, WPARAM wParam, LPARAM lParam) {
     closeHoverBar(0, false);
     refresh(0);
   }
-  if (KNConfig::getBool(kSoftScrollItem)) {
+  if (KNConfig::getBool(ConfId::kSoftScroll)) {
     wheelUnits = 0;
     double base = KNConfig::softScrollBase();
     double limit = KNConfig::softScrollSteps();

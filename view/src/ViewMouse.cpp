@@ -1,6 +1,7 @@
 // view/ViewMouse.cpp - the button messages and the mouse movement of a view: what a click means
 // over each area (panels, scrollbar, header rows, text rows, masks), the program's own click and
 // double-click detection, and the drags (selection, surf, scrollbar, paleness).
+#include "resources/CommandIds.h"
 #include "view/View.h"
 
 #include <windowsx.h>
@@ -32,17 +33,11 @@ namespace {
 constexpr UINT_PTR kSearchTimerId = 1;
 constexpr UINT_PTR kWordDisplayTimer = 10;
 constexpr UINT_PTR kFlyTimer = 21;
-constexpr int kDoubleClickSaveItem = 253;
-constexpr int kNoAssistUserBlankItem = 174;
-constexpr int kTextOverBookItem = 270;
 constexpr int32_t kTolerance = 3;        // pixels of a click
 constexpr int64_t kClickMs = 500;
 constexpr int64_t kDoubleClickMs = 250;
 constexpr int64_t kDoubleCtrlMs = 1000;
 constexpr int32_t kMaskTextColumn = 7;    // the mask text starts in column 7
-constexpr int kClearFindCommand = 2074;
-constexpr int kClearPathCommand = 2075;
-constexpr int kCloneRightCommand = 2356;
 
 bool within(POINT a, int32_t x, int32_t y, int32_t tolerance) {
   return std::abs(a.x - x) <= tolerance && std::abs(a.y - y) <= tolerance;
@@ -308,13 +303,13 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
           int length = static_cast<int>(std::strlen(state.findQuery.maskText));
           int cursor = columnInMask + state.findScroll;
           state.findCursor = cursor < 0 ? 0 : (cursor > length ? length : cursor);
-          if (s.column >= 3 && s.column <= 5) onCommand(kClearFindCommand, 0, 0);
+          if (s.column >= 3 && s.column <= 5) onCommand(CMD_CLEAR_FIND_MASK, 0, 0);
         } else if (multiTextSeen) {  // the path line shows the mask
           state.maskFocus = 1;
           int length = static_cast<int>(std::strlen(state.pathMask));
           int cursor = columnInMask + state.pathScroll;
           state.pathCursor = cursor < 0 ? 0 : (cursor > length ? length : cursor);
-          if (s.column >= 3 && s.column <= 5) onCommand(kClearPathCommand, 0, 0);
+          if (s.column >= 3 && s.column <= 5) onCommand(CMD_CLEAR_PATH_MASK, 0, 0);
         }
         recompose(0);
         repaint(0);
@@ -416,7 +411,8 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         }
         if (isEditing()) {
           resetViewLayout(false);
-          if (KNConfig::getBool(kDoubleClickSaveItem)) (void)toggleEdit(0, nullptr, 0);  // saves and ends
+          if (KNConfig::getBool(ConfId::kDoubleClickSave))
+            (void)toggleEdit(0, nullptr, 0);  // saves and ends
           return 1;
         }
       }
@@ -425,7 +421,7 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         if (selection.endLine >= 0 || selection.startColumn >= 0) {
           applySelection(true, false, 'l', 0);
         } else if (rightButtonHeld) {
-          onCommand(kCloneRightCommand, 0, 0);
+          onCommand(CMD_CLONE_VIEW, 0, 0);
           resetSelection(0);
           rightButtonHeld = false;
           return 1;
@@ -441,7 +437,7 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
           if (opened == 0 || opened == 5) return 1;
         }
         if (rightButtonHeld) {
-          onCommand(kCloneRightCommand, 0, 0);
+          onCommand(CMD_CLONE_VIEW, 0, 0);
           resetSelection(0);
           rightButtonHeld = false;
           return 1;
@@ -628,7 +624,7 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       if (onButtonClick(s.x, s.y, true) != 0) return 1;
       if (!inScrollbar(POINT{s.x, s.y}) && noModifier) {
         if (selection.startLine >= 0) {
-          if (!assist && !KNConfig::getBool(kNoAssistUserBlankItem)) {
+          if (!assist && !KNConfig::getBool(ConfId::kNoAssistUserBlank)) {
             if (traceMode) logMessage("ignoring rbutton");
             resetSelection(0);
             return 1;
@@ -826,7 +822,7 @@ LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
       level = 2;
     }
     bookmarkSession.hoveredItem = hovered;
-    if (KNConfig::getBool(kTextOverBookItem)) {
+    if (KNConfig::getBool(ConfId::kTextOverBook)) {
       if (hovered >= 0) {
         if (bookmarkSession.bookmarkTextMode != 1) level = 2;
         bookmarkSession.bookmarkTextMode = 1;

@@ -50,11 +50,6 @@ const char* const kButtonNames[7][6] = {
     {"hid0", "hid1", "", "", "", ""},
 };
 
-constexpr int kBookmarkPathId = 119;
-constexpr int kShowSidebarId = 295;
-constexpr int kSidebarPermanentId = 296;
-constexpr int kScrollNoBookId = 285;
-
 // The operator place of the option bar, reserved from the first mask with operators on.
 bool operatorPlaceReserved = false;
 
@@ -240,7 +235,7 @@ void drawNarrowViewButtons(TopBar& bar, int helpX) {
     int at = x - 44;
     if (drawReloadMark(bar, at)) x = at;
   }
-  if (!bar.assist && !KNConfig::getBool(kShowSidebarId) && KNConfig::historyEnabled())
+  if (!bar.assist && !KNConfig::getBool(ConfId::kShowSidebar) && KNConfig::historyEnabled())
     x = drawHistoryIcons(view, bar.dc, x, bar.y + 1) - 5;
 }
 
@@ -277,7 +272,7 @@ void drawWideViewButtons(TopBar& bar) {
       drawIcon(dc, x, y, filterIcon, &view->chrome.filterButton,
                scaledIconHeight(filterIcon, 130, 200));
     }
-    if (!KNConfig::getBool(kShowSidebarId) && KNConfig::historyEnabled())
+    if (!KNConfig::getBool(ConfId::kShowSidebar) && KNConfig::historyEnabled())
       x = drawHistoryIcons(view, dc, x, y);
     x -= 5;
   }
@@ -821,7 +816,7 @@ void deferBookmarkToggle(const Panel& p, PanelPass& pass) {
 void drawBookmarkPanel(View* view, HDC dc, int width, int height) {
   PanelPass& pass = panelPass(view);
   pass = PanelPass{};
-  if (!KNConfig::getString(kBookmarkPathId)[0]) return;
+  if (!KNConfig::getString(ConfId::kBookmarkDir)[0]) return;
   Panel p;
   p.view = view;
   p.dc = dc;
@@ -837,7 +832,8 @@ void drawBookmarkPanel(View* view, HDC dc, int width, int height) {
   p.textX = p.bx - panelWidth;
   p.top = assist ? 40 : 34;
   bool assistCounts = assist && !(stacked && listShown);
-  p.toggle = KNConfig::getBool(kScrollNoBookId) ? &kSkinBookmarkScrollHide : &kSkinBookmarkScroll;
+  p.toggle =
+      KNConfig::getBool(ConfId::kScrollNoBook) ? &kSkinBookmarkScrollHide : &kSkinBookmarkScroll;
   p.toggleAllowed = !(stacked && view->index != 0);
   view->bookmarkSession.bookmarkBar.tabsLeft = view->bookmarkSession.bookmarkBar.tabsTop = 0;
   if (wide && view->bookmarkSession.bookmarkScroll == 0 && (listShown || bookmarkTable.loading)) {
@@ -857,7 +853,7 @@ void drawDeferredBookmarkToggle(View* view, HDC dc) {
   if (!pass.togglePending) return;
   pass.togglePending = false;
   const SkinRect& toggle =
-      KNConfig::getBool(kScrollNoBookId) ? kSkinBookmarkScrollHide : kSkinBookmarkScroll;
+      KNConfig::getBool(ConfId::kScrollNoBook) ? kSkinBookmarkScrollHide : kSkinBookmarkScroll;
   drawRecorded(dc, toggle, pass.toggleX, pass.toggleY, &view->chrome.bookmarkScrollButton);
 }
 
@@ -939,8 +935,8 @@ void drawSideBar(View* view, HDC dc, int width, int height) {
     int transparency = 255;
     // Near the pointer in the active view only; a permanent bar shows in every view, paler in
     // the inactive ones.
-    if (KNConfig::getBool(kShowSidebarId)) {
-      if (KNConfig::getInt(kSidebarPermanentId) > 0) {
+    if (KNConfig::getBool(ConfId::kShowSidebar)) {
+      if (KNConfig::getInt(ConfId::kSidebarPermanent) > 0) {
         visible = true;
         transparency = view->active ? 0 : 150;
       } else if (view->active) {

@@ -25,9 +25,6 @@
 
 namespace {
 
-constexpr int kTrimOnCopyItem = 291;
-constexpr int kTrimKeepFirstItem = 292;
-constexpr int kAutoInsertItem = 255;
 constexpr UINT_PTR kReselectionTimer = 9;
 constexpr int64_t kDoubleCtrlMs = 1000;
 constexpr int kPhraseChars = 500;
@@ -96,12 +93,12 @@ char previousAltOverWord[501] = {};
 int trimmedLength(const char* text) {
   if (!text) return 0;
   int length = static_cast<int>(std::strlen(text));
-  if (!KNConfig::getBool(kTrimOnCopyItem)) {
+  if (!KNConfig::getBool(ConfId::kTrimOnCopy)) {
     if (length > 0 && isBlank(text[length - 1])) --length;
     return length;
   }
   if (length == 1 && text[0] == ' ') return 0;
-  int keep = KNConfig::getBool(kTrimKeepFirstItem) ? 1 : 0;
+  int keep = KNConfig::getBool(ConfId::kTrimKeepFirst) ? 1 : 0;
   while (length > keep && isBlank(text[length - 1])) --length;
   return length;
 }
@@ -463,7 +460,7 @@ void View::onControlUp() {
     saveSelection();
     applySelection(false, false, 'E', 0);
     restoreSelection();
-    if (editSession.editor && KNConfig::getBool(kAutoInsertItem))
+    if (editSession.editor && KNConfig::getBool(ConfId::kAutoInsert))
       (void)editSession.editor->pasteClip(false);
   } else if (selection.mode == 0 && !(isEditing() && !selection.modifier)) {
     applySelection(false, false, 'c', 0);

@@ -1,5 +1,6 @@
 // view/ViewTimers.cpp - the window timers of a view, the arming of the fade timer and the end
 // of typing into the find mask.
+#include "resources/CommandIds.h"
 #include "view/View.h"
 
 #include "base/Clock.h"
@@ -41,7 +42,6 @@ constexpr int64_t kMessageLeastMs = 1500;  // a message stays this long after th
 constexpr int64_t kFadeRearmMs = 200;     // a fade timer armed this recently still runs
 constexpr int64_t kFlySnapMs = 100;
 constexpr int64_t kFadeSeconds = 6;       // log lines fade out over six seconds
-constexpr int kAutoReloadCommand = 2017;
 
 // The log's stamps and the fly stamps come from the same clock.
 int64_t tickNow() { return getTickMs(); }
@@ -100,7 +100,7 @@ void View::onTimer(UINT_PTR id) {
         blueMsg("Editor active, autoreload skipped.", true, false);
         reloadSkipped = 1;
       } else {
-        onCommand(kAutoReloadCommand, 0, 0);
+        onCommand(CMD_RELOAD_TEXTS, 0, 0);
       }
       break;
     case kConfigCheckTimer:

@@ -32,8 +32,6 @@ bool viewsMinimized = false;
 
 namespace {
 
-constexpr int kTextOverBookItem = 270;
-constexpr int kScrollNoBookItem = 285;
 constexpr int kFilteredMode = 1;
 constexpr size_t kClipGroupLimit = 1000000;
 constexpr int kClipPhraseChars = 499;
@@ -179,7 +177,7 @@ void View::toggleOneClickSearch() {
 void View::toggleTextOverBookmarks(bool sizeSwitch) {
   if (shiftHeld) {
     bookmarkListVisibility.hidden = 0;
-    if (KNConfig::toggle(kTextOverBookItem)) {
+    if (KNConfig::toggle(ConfId::kTextOverBook)) {
       msg("text over bookmarks enabled.", true, false);
       logMessage("mouse gestures: leave bookmarks to the left");
       logMessage("to keep them permanently visible. leave them");
@@ -204,7 +202,7 @@ void View::toggleTextOverBookmarks(bool sizeSwitch) {
     if (hidden == 0) {
       bookmarkSession.bookmarkTextMode = 2;
       // Only the motion: the record stays bound to this view.
-      if (KNConfig::getBool(kScrollNoBookItem)) mouseSurf.reset();
+      if (KNConfig::getBool(ConfId::kScrollNoBook)) mouseSurf.reset();
     } else {
       bookmarkSession.hoveredItem = -1;
       bookmarkSession.bookmarkBar.draggedEntry = -1;

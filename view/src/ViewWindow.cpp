@@ -368,10 +368,9 @@ void View::rotateViews(int direction) {
 int View::onBorderClick(UINT message, int32_t clickX, int32_t clickY, int row, int column,
                         int visibleColumnCount) {
   (void)clickY;
-  constexpr int kOneClickResize = 276;
   if (row > rows + 10 || column > visibleColumnCount) return 9;
   if (masterFrame.stacked || solo) return 0;
-  if (!KNConfig::getBool(kOneClickResize) && row < rows - 2) return 0;
+  if (!KNConfig::getBool(ConfId::kOneClickResize) && row < rows - 2) return 0;
   bool right = message == WM_RBUTTONDOWN || message == WM_RBUTTONUP;
   bool left = message == WM_LBUTTONDOWN || message == WM_LBUTTONUP;
   if (right && clickX >= scrollbarLeft + 10) return adjustWeight(1) == 0 ? 1 : 0;

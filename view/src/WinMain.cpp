@@ -28,6 +28,7 @@
 #include "controls/DropTarget.h"
 #include "controls/MessageBox.h"
 #include "base/ToolOptions.h"
+#include "resources/CommandIds.h"
 #include "resources/ResourceIds.h"
 #include "search/ContextMatchers.h"
 #include "textstore/CodePage.h"
@@ -59,7 +60,6 @@
 namespace {
 
 constexpr const char* kUserAgent = "Kavrin/1.7.3 (Windows)";
-constexpr int kGlobalDictId = 274;
 constexpr int kCommandCopySite = 2101001;  // site number of the command-line copy report
 
 char* commandCopy = nullptr;  // the remaining command line, freed at exit
@@ -111,14 +111,14 @@ void runMessageLoop(MSG* message) {
 // Sockets and the network-text receiver; its start-up notes are shown once start-up is done.
 void startNetText() {
   (void)initSockets();
-  if (netTextSettings.disabledByOption) KNConfig::setInt(301, 0);
+  if (netTextSettings.disabledByOption) KNConfig::setInt(ConfId::kNetTextReceive, 0);
   netTextReceiver.prefixMode = netTextSettings.prefixMode;
   (void)netTextReceiver.start();
 }
 
 void reportNetText(View* view) {
   if (netTextReceiver.isReady() && netTextSettings.openAtStart) {
-    view->onCommand(2020, 0, 0);  // follow the network text
+    view->onCommand(CMD_NET_FOLLOW, 0, 0);  // follow the network text
   } else if (netTextReceiver.portConflictShift() >= 0) {
     view->msgfNoLog("Network Text uses alternative port %d.", netTextReceiver.port());
     view->setMessageExpiry(2000);
@@ -287,7 +287,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   }
   // 17. Dictionary switch and the monitor trace.
   if (config.noDictionary) {
-    KNConfig::setInt(kGlobalDictId, 0);
+    KNConfig::setInt(ConfId::kGlobalDict, 0);
     logMessage("dictionary disabled by -nodict.");
   }
   monitorList.logMonitors();
@@ -337,7 +337,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   programStartTick = getTickMs();
   // 23. Start masks.
   if (!view->introOnly()) applyStartMasks(view);
-  if (KNConfig::getBool(kGlobalDictId)) view->buildGlobalDictionary();
+  if (KNConfig::getBool(ConfId::kGlobalDict)) view->buildGlobalDictionary();
   reportNetText(view);
   writeTestLog();
   // 28. The message loop, then the shutdown.

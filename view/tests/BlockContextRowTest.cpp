@@ -8,6 +8,7 @@
 #include "ComposeTestSupport.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
+#include "resources/CommandIds.h"
 #include "search/ContextMatchers.h"
 
 namespace {
@@ -18,7 +19,7 @@ protected:
     ComposeFixture::SetUp();
     ASSERT_EQ(KNConfig::init(), 0);
     ASSERT_EQ(KNConfig::resetToDefaults(), 0);
-    KNConfig::setInt(kItemAssist, 0);
+    KNConfig::setInt(ConfId::kAssist, 0);
     blockContextDisplay = true;
     ASSERT_EQ(compileContextPatterns(), 9);
   }
@@ -71,7 +72,7 @@ TEST_F(BlockContextRow, EnclosingBlockOfTheLineBelowTheTitle) {
 TEST_F(BlockContextRow, APatternForEveryFileWhenItsFilesAreBlank) {
   load(kSources);
   EXPECT_EQ(contextAt(13), "-");
-  ASSERT_EQ(KNConfig::setString(358, " "), 0);  // the chapter pattern's files
+  ASSERT_EQ(KNConfig::setString(ConfId::kContextPath11, " "), 0);  // the chapter pattern's files
   EXPECT_EQ(contextAt(13), "chapter 1: Rivers");
 }
 
@@ -96,10 +97,10 @@ TEST_F(BlockContextRow, SwitchesKeepTheRowAway) {
   EXPECT_EQ(contextAt(3), "-");
   blockContextDisplay = true;
   // A pattern emptied by a bad string is skipped; the others still find their blocks.
-  ASSERT_EQ(KNConfig::setString(335, "/struct"), 0);
+  ASSERT_EQ(KNConfig::setString(ConfId::kContextMatch3, "/struct"), 0);
   EXPECT_EQ(compileContextPattern(2, nullptr), 10);
   EXPECT_EQ(contextAt(3), "struct Point {");  // the class-or-struct pattern
-  ASSERT_EQ(KNConfig::setString(337, "/[frob]/"), 0);
+  ASSERT_EQ(KNConfig::setString(ConfId::kContextMatch4, "/[frob]/"), 0);
   EXPECT_EQ(compileContextPattern(3, nullptr), 13);
   EXPECT_EQ(contextAt(3), "-");
 }
@@ -126,8 +127,8 @@ TEST_F(BlockContextRow, AReloadFromTheMenuCompilesThePatternsOfTheFile) {
     std::fprintf(file, "config-version 170\r\nctxv12path .txt\r\nctxv12match %s\r\n", step.match);
     std::fclose(file);
     config.setConfigPath(path.c_str());
-    view(0).onCommand(2202, 0, 0);
-    EXPECT_STREQ(KNConfig::getString(361), step.match);
+    view(0).onCommand(CMD_RELOAD_CONFIG, 0, 0);
+    EXPECT_STREQ(KNConfig::getString(ConfId::kContextMatch12), step.match);
     EXPECT_EQ(contextAt(13), step.context);
   }
   config.setConfigPath("");

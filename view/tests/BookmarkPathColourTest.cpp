@@ -26,8 +26,8 @@ TEST_F(BookmarkPathColour, OnlyAPathMaskOfThreeCharactersMarks) {
         {"Z:\\notes\\beta.txt", {"third line"}}});
   View& v = freshView();
   v.setStoreInfo(true, false);
-  std::string savedPath = KNConfig::getString(119);
-  (void)KNConfig::setString(119, "Z:\\bm");
+  std::string savedPath = KNConfig::getString(ConfId::kBookmarkDir);
+  (void)KNConfig::setString(ConfId::kBookmarkDir, "Z:\\bm");
   sizeLikeAWindow(v);
   v.bookFontMetrics[0].height = 14;
   fontSet.smallfont =
@@ -67,7 +67,7 @@ TEST_F(BookmarkPathColour, OnlyAPathMaskOfThreeCharactersMarks) {
   fontSet.smallfont = nullptr;
   clearBookmarkEntries();
   bookmarkTable.openSet = 0;
-  (void)KNConfig::setString(119, savedPath.c_str());
+  (void)KNConfig::setString(ConfId::kBookmarkDir, savedPath.c_str());
 }
 
 }  // namespace

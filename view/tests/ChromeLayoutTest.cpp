@@ -127,7 +127,7 @@ protected:
     fontSet.smallfont = nullptr;
     clearBookmarkEntries();
     bookmarkTable.openSet = 0;
-    (void)KNConfig::setString(119, savedPath.c_str());
+    (void)KNConfig::setString(ConfId::kBookmarkDir, savedPath.c_str());
   }
   // Lays the chrome out for a view of w x h in a frame of frameWidth.
   std::vector<Placed> layout(int frameWidth, int w, int h) {
@@ -251,8 +251,8 @@ TEST_F(ChromeLayout, IntroPanelAndItsThreeBoxes) {
 }
 
 TEST_F(ChromeLayout, BookmarkPanelListsTheOpenSet) {
-  std::string savedPath = KNConfig::getString(119);
-  (void)KNConfig::setString(119, "Z:\\bm");
+  std::string savedPath = KNConfig::getString(ConfId::kBookmarkDir);
+  (void)KNConfig::setString(ConfId::kBookmarkDir, "Z:\\bm");
   clearBookmarkEntries();
   bookmarkTable.selected = -1;
   bookmarkTable.openSet = 2;
@@ -294,8 +294,8 @@ TEST_F(ChromeLayout, BookmarkPanelListsTheOpenSet) {
 }
 
 TEST_F(ChromeLayout, SetSelectorHidesSetsWithoutAFile) {
-  std::string savedPath = KNConfig::getString(119);
-  (void)KNConfig::setString(119, "Z:\\bm");
+  std::string savedPath = KNConfig::getString(ConfId::kBookmarkDir);
+  (void)KNConfig::setString(ConfId::kBookmarkDir, "Z:\\bm");
   clearBookmarkEntries();
   bookmarkTable.openSet = 2;
   bookmarkTable.entries[0].valid = 1;
@@ -331,7 +331,7 @@ TEST_F(ChromeLayout, SetSelectorHidesSetsWithoutAFile) {
   bookmarkSetsFound = 0;
   clearBookmarkEntries();
   bookmarkTable.openSet = 0;
-  (void)KNConfig::setString(119, savedPath.c_str());
+  (void)KNConfig::setString(ConfId::kBookmarkDir, savedPath.c_str());
 }
 
 TEST_F(ChromeLayout, HotkeyButtonsOnlyWhileTheScriptDialogSwitchIsOn) {
@@ -406,7 +406,7 @@ TEST_F(ChromeLayout, BookmarksButtonFollowsAnOpenOrLoadingSet) {
   // "showbm" stands in the top bar of a half-wide view while a set is open or being read,
   // whatever the bookmark path setting says; a view not wide in the first grid column outside
   // the stacked layout never shows it.
-  std::string savedPath = KNConfig::getString(119);
+  std::string savedPath = KNConfig::getString(ConfId::kBookmarkDir);
   struct Case {
     const char* name;
     const char* path;
@@ -421,7 +421,7 @@ TEST_F(ChromeLayout, BookmarksButtonFollowsAnOpenOrLoadingSet) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    (void)KNConfig::setString(119, c.path);
+    (void)KNConfig::setString(ConfId::kBookmarkDir, c.path);
     bookmarkTable.openSet = c.openSet;
     bookmarkTable.loading = c.loading;
     layout(1200, c.w, 700);
@@ -436,7 +436,7 @@ TEST_F(ChromeLayout, TopBarIconsKeepTheirWidthAtAShorterHeight) {
   // (and in wide views the filter icon): their own width, 115/200 (filter 130/200) of their
   // height, 5 pixels apart; the bar's left end lies 5 pixels left of the last icon.
   ASSERT_EQ(KNConfig::setInt(ConfId::kAssist, 0), 0);
-  ASSERT_EQ(KNConfig::setInt(295, 0), 0);
+  ASSERT_EQ(KNConfig::setInt(ConfId::kShowSidebar, 0), 0);
   ASSERT_TRUE(KNConfig::historyEnabled());
   const SkinRect* back = skinIcon(44);
   const SkinRect* forward = skinIcon(45);
@@ -482,7 +482,7 @@ TEST_F(ChromeLayout, SideBarShowsOnlyInTheActiveViewUnlessPermanent) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.permanent ? "permanent, " : "near the pointer, ") +
                  (c.active ? "active" : "inactive"));
-    ASSERT_EQ(KNConfig::setInt(296, c.permanent), 0);
+    ASSERT_EQ(KNConfig::setInt(ConfId::kSidebarPermanent, c.permanent), 0);
     // Activated or left as its window is, through the activation message.
     (void)view->onMessage(nullptr, WM_ACTIVATE, c.active ? WA_ACTIVE : WA_INACTIVE, 0);
     ASSERT_EQ(view->active != 0, c.active);
@@ -506,8 +506,8 @@ void fillBookmarks(int n) {
 }
 
 TEST_F(ChromeLayout, AddButtonsFollowAListThatReachedItsEnd) {
-  std::string savedPath = KNConfig::getString(119);
-  (void)KNConfig::setString(119, "Z:\\bm");
+  std::string savedPath = KNConfig::getString(ConfId::kBookmarkDir);
+  (void)KNConfig::setString(ConfId::kBookmarkDir, "Z:\\bm");
   view->bookFontMetrics[0].height = 12;
   fontSet.smallfont = CreateFontA(12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
   struct Case {
@@ -539,9 +539,9 @@ TEST_F(ChromeLayout, AddButtonsFollowAListThatReachedItsEnd) {
 }
 
 TEST_F(ChromeLayout, SideBarKeepsLeftOfALongListOnlyWhenItDrewRows) {
-  std::string savedPath = KNConfig::getString(119);
-  (void)KNConfig::setString(119, "Z:\\bm");
-  ASSERT_EQ(KNConfig::setInt(296, 1), 0);  // the side bar always shows
+  std::string savedPath = KNConfig::getString(ConfId::kBookmarkDir);
+  (void)KNConfig::setString(ConfId::kBookmarkDir, "Z:\\bm");
+  ASSERT_EQ(KNConfig::setInt(ConfId::kSidebarPermanent, 1), 0);  // the side bar always shows
   view->bookFontMetrics[0].height = 12;
   fontSet.smallfont = CreateFontA(12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
   fillBookmarks(6);
@@ -572,8 +572,8 @@ TEST_F(ChromeLayout, SideBarKeepsLeftOfALongListOnlyWhenItDrewRows) {
 }
 
 TEST_F(ChromeLayout, ListToggleHoverOverTheShownListArmsTheHelpOnTheNextMove) {
-  std::string savedPath = KNConfig::getString(119);
-  (void)KNConfig::setString(119, "Z:\\bm");
+  std::string savedPath = KNConfig::getString(ConfId::kBookmarkDir);
+  (void)KNConfig::setString(ConfId::kBookmarkDir, "Z:\\bm");
   view->bookFontMetrics[0].height = 12;
   fontSet.smallfont = CreateFontA(12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
   fillBookmarks(2);
@@ -730,8 +730,8 @@ TEST_F(DrawCacheTest, CachedDrawingRendersOnceAndCopies) {
 // row's background (right of the text, where the padded title is painted opaque) and whether the
 // text colour appears in the row.
 TEST_F(ChromeLayout, BookmarkRowColours) {
-  std::string savedPath = KNConfig::getString(119);
-  (void)KNConfig::setString(119, "Z:\\bm");
+  std::string savedPath = KNConfig::getString(ConfId::kBookmarkDir);
+  (void)KNConfig::setString(ConfId::kBookmarkDir, "Z:\\bm");
   view->bookFontMetrics[0].height = 14;
   fontSet.smallfont = CreateFontA(14, 0, 0, 0, 700, 0, 0, 0, 0, 0, NONANTIALIASED_QUALITY, 0, 0, "Arial");
   masterFrame.width = 1000;
@@ -800,5 +800,5 @@ TEST_F(ChromeLayout, BookmarkRowColours) {
   clearBookmarkEntries();
   bookmarkTable.openSet = 0;
   bookmarkTable.selected = -1;
-  (void)KNConfig::setString(119, savedPath.c_str());
+  (void)KNConfig::setString(ConfId::kBookmarkDir, savedPath.c_str());
 }

@@ -12,6 +12,7 @@
 #include "SearchTestSupport.h"
 #include "base/StringTable.h"
 #include "base/Strings.h"
+#include "config/ConfIds.h"
 #include "controls/ChromeOverlays.h"
 #include "controls/Clipboard.h"
 #include "controls/HoverBar.h"
@@ -22,8 +23,6 @@
 #include "SystemClipboard.h"
 
 namespace {
-
-constexpr int kScrollAllItem = 267;
 
 class Clicks : public SearchViewFixture {
 protected:
@@ -37,7 +36,7 @@ protected:
     fresh();
   }
   void TearDown() override {
-    KNConfig::setInt(kScrollAllItem, 0);
+    KNConfig::setInt(ConfId::kScrollAll, 0);
     clip.reset();
     resetInputState();
     SearchViewFixture::TearDown();
@@ -150,7 +149,7 @@ TEST_F(Clicks, AReleaseWithoutItsPressDoesNothing) {
 }
 
 TEST_F(Clicks, ScrollbarPressesPageAndDragTheThumb) {
-  KNConfig::setInt(kScrollAllItem, 1);
+  KNConfig::setInt(ConfId::kScrollAll, 1);
   View& v = view(0);
   v.scrollbarLeft = 700;
   v.scrollbarTop = 20;
@@ -472,7 +471,7 @@ TEST_F(Clicks, ALeftDragOutsideTheTextRowsOrInAStackedInactiveViewDoesNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    KNConfig::setInt(kScrollAllItem, 1);
+    KNConfig::setInt(ConfId::kScrollAll, 1);
     View& v = fresh();
     v.active = c.active;
     masterFrame.stacked = c.stacked;

@@ -17,12 +17,14 @@
 #include "base/FileQueries.h"
 #include "bookmarks/BookmarkSets.h"
 #include "bookmarks/BookmarkTable.h"
+#include "config/ConfIds.h"
 #include "config/Config.h"
 #include "config/FontSwitches.h"
 #include "controls/Clipboard.h"
 #include "controls/HowToTexts.h"
 #include "controls/MessageBox.h"
 #include "editor/TextEditor.h"
+#include "resources/CommandIds.h"
 #include "scripts/NetlogFollow.h"
 #include "textstore/HelpText.h"
 #include "textstore/NetTextReceiver.h"
@@ -178,47 +180,47 @@ TEST_F(CommandDispatch, IdsWithoutActionDoNothing) {
 }
 
 TEST_F(CommandDispatch, SingleViewMessagesAndRefusals) {
-  view(0).onCommand(2100, 0, 0);
+  view(0).onCommand(CMD_MAXIMIZE_VIEW, 0, 0);
   EXPECT_EQ(message(), "please create another view first.");
   EXPECT_EQ(view(0).solo, 1);
   int64_t weight = view(0).weight;
-  view(0).onCommand(2111, 0, 0);
+  view(0).onCommand(CMD_ENLARGE_LEFT, 0, 0);
   EXPECT_EQ(message(), "create another view first, then use this in second view.");
-  view(0).onCommand(2112, 0, 0);
+  view(0).onCommand(CMD_ENLARGE_RIGHT, 0, 0);
   EXPECT_EQ(message(), "create another view first, then use this in first view.");
   EXPECT_EQ(view(0).weight, weight);
-  view(0).onCommand(2166, 0, 0);
+  view(0).onCommand(CMD_MOVE_TO_NEARBY_EDITOR, 0, 0);
   EXPECT_EQ(message(), "to move text: start editing in two views");
 }
 
 TEST_F(CommandDispatch, CommandsWhileALoadRunsAreRefusedExceptClosing) {
   busyKind = 1;
   view(0).state.tabSize = 3;
-  view(0).onCommand(2167, 0, 0);
-  view(0).onCommand(2010, 0, 0);
-  view(0).onCommand(2108, 0, 0);
+  view(0).onCommand(CMD_STEP_TAB_SIZE, 0, 0);
+  view(0).onCommand(CMD_HOWTO_RELOAD, 0, 0);
+  view(0).onCommand(CMD_SHOW_BLANKS, 0, 0);
   EXPECT_EQ(view(0).state.tabSize, 3);
   EXPECT_STREQ(view(0).chrome.infoBox.text, "");
   EXPECT_EQ(view(0).showTabs, 0);
-  view(0).onCommand(2007, 0, 0);
+  view(0).onCommand(CMD_CLOSE, 0, 0);
   EXPECT_EQ(stopRequest.load(), 1);
   busyKind = 0;
 }
 
 TEST_F(CommandDispatch, NetworkTextFollowFlags) {
   netlogFollow.paused = 1;
-  view(0).onCommand(2019, 0, 0);
+  view(0).onCommand(CMD_NET_TOGGLE_FOLLOW, 0, 0);
   EXPECT_EQ(netlogFollow.following, 1);
   EXPECT_EQ(netlogFollow.paused, 0);
-  view(0).onCommand(2019, 0, 0);
+  view(0).onCommand(CMD_NET_TOGGLE_FOLLOW, 0, 0);
   EXPECT_EQ(netlogFollow.following, 0);
-  view(0).onCommand(2026, 0, 0);
+  view(0).onCommand(CMD_NET_PAUSE, 0, 0);
   EXPECT_EQ(netlogFollow.following, 0);
   EXPECT_EQ(netlogFollow.paused, 1);
-  view(0).onCommand(2020, 0, 0);
+  view(0).onCommand(CMD_NET_FOLLOW, 0, 0);
   EXPECT_EQ(netlogFollow.following, 1);
   EXPECT_EQ(netlogFollow.paused, 0);
-  view(0).onCommand(2025, 0, 0);
+  view(0).onCommand(CMD_NET_UNFOLLOW, 0, 0);
   EXPECT_EQ(netlogFollow.following, 0);
 }
 
@@ -228,7 +230,7 @@ TEST_F(CommandDispatch, SenderPrefixCycles) {
                             "Sender info prefixes disabled.",
                             "Prefixing network text by sender IP and port."};
   for (const char* text : expected) {
-    view(0).onCommand(2023, 0, 0);
+    view(0).onCommand(CMD_NET_SENDER_PREFIX, 0, 0);
     EXPECT_EQ(message(), text);
   }
   EXPECT_EQ(netTextReceiver.prefixMode, 1);
@@ -245,44 +247,44 @@ TEST_F(CommandDispatch, SetupSwitchesReachTheView) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.control);
-    view(0).onCommand(2355, c.control, 1);
+    view(0).onCommand(CMD_TAKE_SETUP_SWITCH, c.control, 1);
     EXPECT_EQ(view(0).*c.field, 1);
-    view(0).onCommand(2355, c.control, 0);
+    view(0).onCommand(CMD_TAKE_SETUP_SWITCH, c.control, 0);
     EXPECT_EQ(view(0).*c.field, 0);
   }
-  view(0).onCommand(2355, 242, 1);
+  view(0).onCommand(CMD_TAKE_SETUP_SWITCH, ConfId::kCaseSearch, 1);
   EXPECT_EQ(view(0).state.findQuery.caseSensitive, 1);
-  view(0).onCommand(2355, 251, 1);  // no such switch: nothing changes
+  view(0).onCommand(CMD_TAKE_SETUP_SWITCH, 251, 1);  // no such switch: nothing changes
   EXPECT_EQ(view(0).autoFilter, 0);
 }
 
 TEST_F(CommandDispatch, MaskClearingAndHistoryCommands) {
   setFindMask(view(0), "alpha");
-  view(0).onCommand(2074, 0, 0);
+  view(0).onCommand(CMD_CLEAR_FIND_MASK, 0, 0);
   EXPECT_STREQ(view(0).state.findQuery.maskText, "");
   EXPECT_EQ(view(0).keyCodes[0], 45);
   std::strcpy(view(0).state.pathMask, "*.c");
-  view(0).onCommand(2075, 0, 0);
+  view(0).onCommand(CMD_CLEAR_PATH_MASK, 0, 0);
   EXPECT_STREQ(view(0).state.pathMask, "");
   bookmarkTable.selected = 4;
-  view(0).onCommand(2207, 0, 0);
+  view(0).onCommand(CMD_CLEAR_HISTORY, 0, 0);
   EXPECT_EQ(bookmarkTable.selected, -1);
 }
 
 TEST_F(CommandDispatch, ResultAndFilterHighlightSwitches) {
   view(0).state.resultLine = 0;
-  view(0).onCommand(2172, 0, 0);
+  view(0).onCommand(CMD_TOGGLE_RESULT_HIGHLIGHT, 0, 0);
   EXPECT_EQ(view(0).highResultLine, 1);
   EXPECT_EQ(message(), "search result lines will be highlighted.");
-  view(0).onCommand(2172, 0, 0);
+  view(0).onCommand(CMD_TOGGLE_RESULT_HIGHLIGHT, 0, 0);
   EXPECT_EQ(message(), "search result highlighting switched off.");
   view(0).state.resultLine = 3;
   view(0).state.spotline = 0;
-  view(0).onCommand(2172, 0, 0);
+  view(0).onCommand(CMD_TOGGLE_RESULT_HIGHLIGHT, 0, 0);
   EXPECT_EQ(view(0).markedLine, 3);
-  view(0).onCommand(2171, 0, 0);
+  view(0).onCommand(CMD_TOGGLE_FILTER_HIGHLIGHT, 0, 0);
   EXPECT_EQ(message(), "no higlight of word hits in filter view.");
-  view(0).onCommand(2171, 0, 0);
+  view(0).onCommand(CMD_TOGGLE_FILTER_HIGHLIGHT, 0, 0);
   EXPECT_EQ(message(), "word hits are higlighted in filter view.");
 }
 
@@ -330,7 +332,7 @@ TEST_F(CommandDispatch, ViewSwitchesToggleWithTheirMessages) {
 }
 
 TEST_F(CommandDispatch, FilenameDisplayNeedsAFilteredView) {
-  view(0).onCommand(2081, 0, 0);
+  view(0).onCommand(CMD_TOGGLE_FILENAMES, 0, 0);
   EXPECT_EQ(message(), "no filtered view is active.");
   EXPECT_EQ(view(0).showFileNames, 1);
 }
@@ -354,11 +356,11 @@ TEST_F(CommandDispatch, LineMatchPairsTheViewWithItsRightNeighbour) {
 TEST_F(CommandDispatch, ClipGroupMatchBuildsTheFoldedWordGroup) {
   ASSERT_EQ(clip.setText("Alpha, beta_2!", 0), 0);
   buildFoldTable(view(0).foldTables[0], false, false, false);
-  view(0).onCommand(2208, 0, 0);
+  view(0).onCommand(CMD_CLIP_GROUP_MATCH, 0, 0);
   ASSERT_NE(view(0).clipWordGroup, nullptr);
   EXPECT_STREQ(view(0).clipWordGroup, " alpha  beta_2  ");
   EXPECT_EQ(message(), "Clipboard word group match on.");
-  view(0).onCommand(2208, 0, 0);
+  view(0).onCommand(CMD_CLIP_GROUP_MATCH, 0, 0);
   EXPECT_EQ(view(0).clipWordGroup, nullptr);
   EXPECT_EQ(message(), "Clipboard word group match off.");
 }
@@ -820,7 +822,7 @@ TEST_F(CommandDispatch, EditConfigWithoutAFileStartsNothing) {
   GetTempPathA(sizeof folder, folder);
   std::string missing = std::string(folder) + "kavrin-no-such-folder\\kavrin-config.txt";
   config.setConfigPath(missing.c_str());
-  view(0).onCommand(2201, 0, 0);
+  view(0).onCommand(CMD_EDIT_CONFIG, 0, 0);
   EXPECT_EQ(logCount("[error] no config file exists for editing."), 1);
   config.setConfigPath(kept.c_str());
 }
@@ -828,7 +830,7 @@ TEST_F(CommandDispatch, EditConfigWithoutAFileStartsNothing) {
 TEST_F(CommandDispatch, SpacerLineKeepsTheViewState) {
   setFindMask(view(0), "kept mask");
   view(0).state.topline = 3;
-  view(0).onCommand(2061, 0, 0);
+  view(0).onCommand(CMD_SPACER_LINE, 0, 0);
   EXPECT_STREQ(view(0).state.findQuery.maskText, "kept mask");
   EXPECT_EQ(view(0).state.topline, 3);
 }
@@ -868,22 +870,22 @@ TEST_F(CommandDispatch, EditCommandsActOnTheChangedTexts) {
   typeInto('Z');
   v.commitEdit(1);  // the edit goes into the store, the editor is parked
   ASSERT_EQ(v.editSession.editor, nullptr);
-  v.onCommand(2012, 0, 0);  // Edit First Changed Text
+  v.onCommand(CMD_EDIT_FIRST_CHANGED, 0, 0);  // Edit First Changed Text
   EXPECT_NE(v.editSession.editor, nullptr);
 
-  v.onCommand(2152, 0, 0);  // Discard All Changes, answered with Yes
+  v.onCommand(CMD_DISCARD_ALL_END_EDIT, 0, 0);  // Discard All Changes, answered with Yes
   EXPECT_EQ(v.editSession.editor, nullptr);
   EXPECT_EQ(fileText(), "one\ntwo\n");
   EXPECT_EQ(std::string(v.lineText(firstRow, 0)).substr(0, 3), "one");
 
   typeInto('Y');
-  v.onCommand(2151, 0, 0);  // Save All Changes
+  v.onCommand(CMD_SAVE_ALL_END_EDIT, 0, 0);  // Save All Changes
   EXPECT_EQ(v.editSession.editor, nullptr);
   EXPECT_EQ(fileText(), "Yone\ntwo\n");
   EXPECT_EQ(store.countEdited(), 0);
 
   typeInto('X');
-  v.onCommand(2003, 0, 0);  // Save: written, still editing
+  v.onCommand(CMD_SAVE_ALL, 0, 0);  // Save: written, still editing
   EXPECT_EQ(fileText(), "XYone\ntwo\n");
   EXPECT_NE(v.editSession.editor, nullptr);
 
@@ -905,7 +907,7 @@ std::string clipboardText() {
 // puts in place what its command acts on, through the calls the program makes, and checks what
 // the command changed in the view, the store or the log.
 TEST_F(CommandDispatch, CommandsReachTheirSubsystems) {
-  KNConfig::setInt(301, 0);  // network text off
+  KNConfig::setInt(ConfId::kNetTextReceive, 0);  // network text off
   View& v = view(0);
   DrawCache cache(&v);
   v.drawCache = &cache;
@@ -997,10 +999,10 @@ TEST_F(CommandDispatch, CommandsReachTheirSubsystems) {
   bookmarkTable.openSet = -1;
   DeleteFileA(setFile.c_str());
   int before = v.recomposeCount;
-  v.onCommand(2351, 7, 0);
+  v.onCommand(CMD_REFRESH, 7, 0);
   EXPECT_EQ(v.recomposeCount, before + 1);
   uint8_t caseFlag = v.state.findQuery.caseSensitive;
-  v.onCommand(2176, 0, 0);
+  v.onCommand(CMD_TOGGLE_CASE_SEARCH, 0, 0);
   EXPECT_NE(v.state.findQuery.caseSensitive, caseFlag);
 }
 

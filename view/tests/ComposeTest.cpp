@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ComposeTestSupport.h"
+#include "config/ConfIds.h"
 #include "editor/TextEditor.h"
 #include "search/FilterView.h"
 #include "base/Clock.h"
@@ -34,7 +35,7 @@ TEST_F(Compose, HeaderRowCount) {
   } cases[] = {{"no assist", 0, 16, 0}, {"assist, 21 pixels", 1, 21, 2}, {"assist, 22 pixels", 1, 22, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    KNConfig::setInt(kItemAssist, c.assist);
+    KNConfig::setInt(ConfId::kAssist, c.assist);
     view(0).lineHeight = c.lineHeight;
     EXPECT_EQ(view(0).headerRowCount(), c.expected);
   }
@@ -60,7 +61,7 @@ TEST_F(Compose, TitleRowByTopLine) {
   load(kTwoTexts);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    KNConfig::setInt(kItemAssist, c.assist);
+    KNConfig::setInt(ConfId::kAssist, c.assist);
     View& v = view(0);
     v.state.topline = c.top;
     v.recompose(1);
@@ -183,7 +184,7 @@ TEST_F(Compose, FlashLineNeverAppliesToLineZero) {
   load(kTwoTexts);
   View& v = view(0);
   v.state.topline = 0;
-  KNConfig::setInt(kItemAssist, 0);
+  KNConfig::setInt(ConfId::kAssist, 0);
   v.titleRowShown = 0;
   v.focusMarkLine = 0;
   v.focusMarkUntil = getTickMs() + 100000;
@@ -513,12 +514,12 @@ TEST_F(Compose, HitsWhileEditing) {
       {"assist on", 1, 1, "         "},
   };
   load(kTwoTexts);
-  int saved = KNConfig::getInt(254);
+  int saved = KNConfig::getInt(ConfId::kHighEditResults);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     View& v = view(0);
-    KNConfig::setInt(254, c.hieditres);
-    KNConfig::setInt(kItemAssist, c.assist);
+    KNConfig::setInt(ConfId::kHighEditResults, c.hieditres);
+    KNConfig::setInt(ConfId::kAssist, c.assist);
     v.lineHeight = 30;  // one header row with assist
     v.state.topline = 3 - v.headerRowCount() - 1;
     setFindMask(v, "foo");
@@ -530,7 +531,7 @@ TEST_F(Compose, HitsWhileEditing) {
     EXPECT_EQ(text(v, row), "alpha foo");
     EXPECT_EQ(shownCodes(v, row), c.codes);
   }
-  KNConfig::setInt(254, saved);
+  KNConfig::setInt(ConfId::kHighEditResults, saved);
 }
 
 TEST_F(Compose, SyntaxCarryStaysInsideTheText) {

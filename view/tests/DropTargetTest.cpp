@@ -90,7 +90,6 @@ private:
 
 class DropTargetTest : public ViewListFixture {
 protected:
-  static constexpr int kAppendDragDropItem = 157;
   void SetUp() override {
     ViewListFixture::SetUp();
     ASSERT_EQ(KNConfig::init(), 0);

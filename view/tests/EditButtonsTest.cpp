@@ -41,7 +41,7 @@ protected:
   }
   void TearDown() override {
     messageBoxSettings.answer = 0;
-    (void)KNConfig::setInt(301, 0);  // network text off again
+    (void)KNConfig::setInt(ConfId::kNetTextReceive, 0);  // network text off again
     for (int i = 1; i <= 2; ++i) (void)view(0).dropTextEditors(store.blockAt(i));
     for (const std::string& p : paths) DeleteFileA(p.c_str());
     SearchViewFixture::TearDown();
@@ -100,7 +100,7 @@ TEST_F(EditButtons, SaveAndRevertOnlyForTheViewsOwnModifiedText) {
 }
 
 TEST_F(EditButtons, NetTextGaugeStandsBelowTheEditButtons) {
-  ASSERT_EQ(KNConfig::setInt(301, 1), 0);  // network text on
+  ASSERT_EQ(KNConfig::setInt(ConfId::kNetTextReceive, 1), 0);  // network text on
   const ButtonRect& gauge = view(0).chrome.netTextButton;
   edit(1, true);
   (void)drawn();

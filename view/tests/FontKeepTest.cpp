@@ -7,6 +7,7 @@
 
 #include "PaintTestSupport.h"
 #include "SearchTestSupport.h"
+#include "config/ConfIds.h"
 #include "view/FontSet.h"
 
 namespace {
@@ -36,7 +37,7 @@ TEST_F(FontKeepFixture, KeepsTheLineAtTheFocusRow) {
   v.state.topline = 100;
   int64_t kept = v.state.topline + v.focusOffset();
   int before = v.focusOffset();
-  KNConfig::setInt(kMainFontSpacingId, 8);  // taller rows: fewer of them, a smaller focus row
+  KNConfig::setInt(ConfId::kMainFontSpacing, 8);  // taller rows: fewer of them, a smaller focus row
   v.keepTopOnFontChange();
   EXPECT_LT(v.focusOffset(), before);
   EXPECT_EQ(v.state.topline + v.focusOffset(), kept);

@@ -9,14 +9,13 @@
 #include "config/Config.h"
 #include "config/KNConfig.h"
 #include "base/EngineNotifications.h"
+#include "resources/CommandIds.h"
 #include "view/BusyScope.h"
 #include "view/MasterFrame.h"
 #include "view/MonitorList.h"
 #include "ViewTestViews.h"
 
 namespace {
-
-constexpr int kUseGaps = 297;
 
 RECT rect(LONG left, LONG top, LONG right, LONG bottom) { return RECT{left, top, right, bottom}; }
 
@@ -42,7 +41,7 @@ protected:
   }
   void TearDown() override {
     monitorList = savedMonitors;
-    KNConfig::setInt(kUseGaps, 0);
+    KNConfig::setInt(ConfId::kUseGaps, 0);
     engineNotifications.messageBox = savedBox;
     ViewListFixture::TearDown();
   }
@@ -136,7 +135,7 @@ TEST_F(FrameTest, PlacementScalesAndLeavesGaps) {
   EXPECT_EQ(view(0).height, 169);
   EXPECT_EQ(view(0).width, 900);
   // No gaps in master frame mode.
-  KNConfig::setInt(kUseGaps, 1);
+  KNConfig::setInt(ConfId::kUseGaps, 1);
   masterFrame.masterMode = 1;
   EXPECT_EQ(masterFrame.gapSize(), 0);
 }
@@ -363,8 +362,7 @@ TEST_F(FrameTest, RotationNeedsTwoViews) {
 
 TEST_F(FrameTest, BorderClicksEnlargeTheView) {
   makeViews(3);
-  constexpr int kOneClickResize = 276;
-  KNConfig::setInt(kOneClickResize, 1);
+  KNConfig::setInt(ConfId::kOneClickResize, 1);
   View& middle = view(1);
   middle.rows = 40;
   middle.scrollbarLeft = 500;
@@ -393,7 +391,7 @@ TEST_F(FrameTest, BorderClicksEnlargeTheView) {
     EXPECT_EQ(view(2).weight, c.right);
   }
   // Without one-click resizing only the bottom rows resize.
-  KNConfig::setInt(kOneClickResize, 0);
+  KNConfig::setInt(ConfId::kOneClickResize, 0);
   EXPECT_EQ(middle.onBorderClick(WM_LBUTTONDOWN, 5, 0, 10, 1, 80), 0);
   EXPECT_EQ(middle.onBorderClick(WM_LBUTTONDOWN, 5, 0, 39, 1, 80), 1);
   masterFrame.stacked = 1;
@@ -513,10 +511,10 @@ TEST_F(FrameTest, FrameCommandsReachTheViewActivatedLast) {
   };
   for (int i = 0; i < 3; ++i) view(i).state.tabSize = 3;
   masterFrame.activeIndex = 2;
-  masterFrame.onMessage(nullptr, WM_COMMAND, 2167, 0);
+  masterFrame.onMessage(nullptr, WM_COMMAND, CMD_STEP_TAB_SIZE, 0);
   EXPECT_EQ(sizes(), "3 3 4");
   masterFrame.activeIndex = 7;  // out of range: the first view
-  masterFrame.onMessage(nullptr, WM_COMMAND, 2167, 0);
+  masterFrame.onMessage(nullptr, WM_COMMAND, CMD_STEP_TAB_SIZE, 0);
   EXPECT_EQ(sizes(), "4 3 4");
   masterFrame.onMessage(nullptr, WM_COMMAND, 1999, 0);  // below the command ids
   EXPECT_EQ(sizes(), "4 3 4");

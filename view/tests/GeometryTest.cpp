@@ -138,7 +138,7 @@ TEST_F(Geometry, BookmarkListHidesWhileMovingAndComesBack) {
   v.clientWidth = 800;
   v.bookmarkSession.bookmarkListRect = RECT{600, 50, 800, 300};
   bookmarkTable.openSet = 3;
-  KNConfig::setInt(285, 1);  // "scrollnobook"
+  KNConfig::setInt(ConfId::kScrollNoBook, 1);  // "scrollnobook"
   v.mouseX = 100, v.mouseY = 100;
   v.hideBookmarksWhileMoving(false);  // at rest
   EXPECT_EQ(bookmarkListVisibility.hidden, 0);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SearchTestSupport.h"
+#include "config/ConfIds.h"
 #include "editor/TextEditor.h"
 
 namespace {
@@ -73,14 +74,14 @@ TEST_F(HitNavigation, StepsThroughTheSelectedTexts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    KNConfig::setInt(kItemAssist, c.assist);
+    KNConfig::setInt(ConfId::kAssist, c.assist);
     View& forward = navigatingView("hit", c.pathMask);
     EXPECT_EQ(steps(forward, &View::nextResult), c.forward);
     View& backward = navigatingView("hit", c.pathMask);
     backward.state.resultLine = 28;
     EXPECT_EQ(steps(backward, &View::previousResult), c.backward);
   }
-  KNConfig::setInt(kItemAssist, 0);
+  KNConfig::setInt(ConfId::kAssist, 0);
   EXPECT_EQ(logCount("gnm:") + logCount("gpm:"), 0);
 }
 
@@ -185,13 +186,13 @@ TEST_F(HitNavigation, FileSteps) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    KNConfig::setInt(kItemAssist, c.assist);
+    KNConfig::setInt(ConfId::kAssist, c.assist);
     View& v = navigatingView("hit", c.pathMask);
     v.state.topline = c.topline;
     v.rows = c.rows;
     EXPECT_EQ(tops(v, c.move), c.expected);
   }
-  KNConfig::setInt(kItemAssist, 0);
+  KNConfig::setInt(ConfId::kAssist, 0);
 }
 
 TEST_F(HitNavigation, VisibleLineRange) {
@@ -243,7 +244,7 @@ TEST_F(HitNavigation, ResultStepsWithoutAMaskOrWhileEditing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     clearMessageLog();
-    KNConfig::setInt(kItemAssist, c.assist);
+    KNConfig::setInt(ConfId::kAssist, c.assist);
     View& v = navigatingView("", "");
     v.state.resultLine = 5;
     if (c.editing) v.editSession.editor = &editorStandIn;
@@ -256,7 +257,7 @@ TEST_F(HitNavigation, ResultStepsWithoutAMaskOrWhileEditing) {
     EXPECT_EQ(v.state.resultLine, 5u);
     v.editSession.editor = nullptr;
   }
-  KNConfig::setInt(kItemAssist, 0);
+  KNConfig::setInt(ConfId::kAssist, 0);
 }
 
 }  // namespace

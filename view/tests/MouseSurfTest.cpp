@@ -6,28 +6,26 @@
 #include <vector>
 
 #include "SearchTestSupport.h"
+#include "config/ConfIds.h"
 #include "view/InputState.h"
 
 namespace {
-
-constexpr int kHorizontalSurfItem = 175;
-constexpr int kMotionFilterItem = 179;
 
 class Surf : public SearchViewFixture {
 protected:
   void SetUp() override {
     SearchViewFixture::SetUp();
     resetInputState();
-    KNConfig::setInt(kHorizontalSurfItem, 0);
-    KNConfig::setInt(kMotionFilterItem, 0);
+    KNConfig::setInt(ConfId::kHorizontalSurf, 0);
+    KNConfig::setInt(ConfId::kMotionFilter, 0);
     TestText text{"long.txt", {}};
     for (int i = 0; i < 1000; ++i) text.lines.push_back("line " + std::to_string(i));
     load({text});
     fresh();
   }
   void TearDown() override {
-    KNConfig::setInt(kHorizontalSurfItem, 0);
-    KNConfig::setInt(kMotionFilterItem, 0);
+    KNConfig::setInt(ConfId::kHorizontalSurf, 0);
+    KNConfig::setInt(ConfId::kMotionFilter, 0);
     resetInputState();
     SearchViewFixture::TearDown();
   }
@@ -101,7 +99,7 @@ TEST_F(Surf, TheEdgesOfTheTextStopTheSurf) {
 }
 
 TEST_F(Surf, SensitivityDecidesTheDirectionWithHorizontalSurf) {
-  KNConfig::setInt(kHorizontalSurfItem, 1);
+  KNConfig::setInt(ConfId::kHorizontalSurf, 1);
   struct Case {
     const char* name;
     int dx;
@@ -126,7 +124,7 @@ TEST_F(Surf, SensitivityDecidesTheDirectionWithHorizontalSurf) {
 }
 
 TEST_F(Surf, HorizontalSurfMovesTheOffsetWithinItsLimits) {
-  KNConfig::setInt(kHorizontalSurfItem, 1);
+  KNConfig::setInt(ConfId::kHorizontalSurf, 1);
   View& v = view(0);
   v.mouseSurf.state = 2;
   v.mouseSurf.lastMoveTime = 100000;
@@ -142,7 +140,7 @@ TEST_F(Surf, HorizontalSurfMovesTheOffsetWithinItsLimits) {
 }
 
 TEST_F(Surf, MotionFilterSwallowsOnePixelJitter) {
-  KNConfig::setInt(kMotionFilterItem, 1);
+  KNConfig::setInt(ConfId::kMotionFilter, 1);
   View& v = view(0);
   v.state.topline = 500;
   ScriptedClock::set(100000);

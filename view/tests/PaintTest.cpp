@@ -414,7 +414,7 @@ TEST_F(ConfiguredPaint, MeasureUsesTheSelectedFontAndItsSpacing) {
   ASSERT_GT(plain, 4);
   EXPECT_EQ(view->rows, (600 - 18) / plain + ((600 - 18) % plain >= plain ? 1 : 0));
   EXPECT_EQ(view->visibleColumns, (800 - 18) / view->charWidth);
-  KNConfig::setInt(kMainFontSpacingId, -4);
+  KNConfig::setInt(ConfId::kMainFontSpacing, -4);
   view->measureFont(dc, "test");
   EXPECT_EQ(view->lineHeight, plain - 4);
   // The large bookmark font changes only the bookmark metrics.
@@ -472,7 +472,7 @@ TEST_F(ConfiguredPaint, RowDrawingColoursBackgroundsCursorsAndLimits) {
 }
 
 TEST_F(ConfiguredPaint, NegativeSpacingFillsBackgroundsBelowTheOffset) {
-  KNConfig::setInt(kMainFontSpacingId, -3);
+  KNConfig::setInt(ConfId::kMainFontSpacing, -3);
   auto view = std::make_unique<View>();
   view->charWidth = 8;
   view->lineHeight = 16;

@@ -6,11 +6,10 @@
 #include <vector>
 
 #include "SearchTestSupport.h"
+#include "config/ConfIds.h"
 #include "view/InputState.h"
 
 namespace {
-
-constexpr int kScrollAllItem = 267;
 
 std::vector<TestText> longText(int lines) {
   TestText text{"long.txt", {}};
@@ -30,7 +29,7 @@ protected:
     SearchViewFixture::SetUp();
     resetInputState();
     setScrollFactor(3);
-    KNConfig::setInt(kScrollAllItem, 1);
+    KNConfig::setInt(ConfId::kScrollAll, 1);
     load(longText(10000));
     freshView();
     shape(view(0), 20, 30);
@@ -38,7 +37,7 @@ protected:
   void TearDown() override {
     resetInputState();
     setScrollFactor(1);  // the default
-    KNConfig::setInt(kScrollAllItem, 0);
+    KNConfig::setInt(ConfId::kScrollAll, 0);
     SearchViewFixture::TearDown();
   }
   // `textRows` rows of `height` pixels below a text top of 8.
@@ -274,12 +273,10 @@ TEST_F(Scroll, ScrollbarDragOfAShortText) {
 
 namespace {
 
-constexpr int kSoftScrollItem = 173;
-
 class Wheel : public Scroll {
 protected:
   void TearDown() override {
-    KNConfig::setInt(kSoftScrollItem, 0);
+    KNConfig::setInt(ConfId::kSoftScroll, 0);
     Scroll::TearDown();
   }
   void wheel(int delta) {
@@ -289,7 +286,7 @@ protected:
 };
 
 TEST_F(Wheel, LineScrollTakesAnyDelta) {
-  KNConfig::setInt(kSoftScrollItem, 0);
+  KNConfig::setInt(ConfId::kSoftScroll, 0);
   struct Case {
     const char* name;
     std::vector<int> deltas;
@@ -315,7 +312,7 @@ TEST_F(Wheel, LineScrollTakesAnyDelta) {
 }
 
 TEST_F(Wheel, SoftScrollFliesAndSettlesOnAWholeRow) {
-  KNConfig::setInt(kSoftScrollItem, 1);
+  KNConfig::setInt(ConfId::kSoftScroll, 1);
   struct Case {
     const char* name;
     std::vector<int> deltas;
@@ -341,7 +338,7 @@ TEST_F(Wheel, SoftScrollFliesAndSettlesOnAWholeRow) {
 }
 
 TEST_F(Wheel, TurningAgainstAFastFlyStopsItOnAWholeRow) {
-  KNConfig::setInt(kSoftScrollItem, 1);
+  KNConfig::setInt(ConfId::kSoftScroll, 1);
   View& v = view(0);
   v.state.topline = 500;
   wheel(-360);

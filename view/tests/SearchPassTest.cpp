@@ -84,7 +84,7 @@ TEST_F(SearchPass, MouseOverBookmarksGivesItsOwnDelay) {
   v.bookmarkSession.hoveredItem = 0;
   config.mouseBookDelay = 3000;
   EXPECT_EQ(v.searchDelay(), 10);  // the switch is off: the keystroke rule applies
-  KNConfig::setInt(kItemMouseBookDelay, 1);
+  KNConfig::setInt(ConfId::kEnableMouseBookDelay, 1);
   EXPECT_EQ(v.searchDelay(), 3000);
   v.bookmarkSession.hoveredItem = -1;
   EXPECT_EQ(v.searchDelay(), 10);
@@ -253,7 +253,7 @@ TEST_F(SearchPass, DelaySources) {
     searchDelayOverride = c.override_;
     v.pendingSearch = c.oneShot;
     v.bookmarkSession.hoveredItem = c.hovered;
-    KNConfig::setInt(kItemMouseBookDelay, c.bookDelay != 0);
+    KNConfig::setInt(ConfId::kEnableMouseBookDelay, c.bookDelay != 0);
     config.mouseBookDelay = c.bookDelay;
     v.startSearch(c.typed);
     EXPECT_EQ(v.armedTimers[kSearchTimer], c.delay);

@@ -60,8 +60,6 @@ struct ScriptedShift {
 
 class SearchViewFixture : public ViewListFixture {
 protected:
-  static constexpr int kItemMouseBookDelay = 284;
-  static constexpr int kItemAssist = 266;
 
   void SetUp() override {
     ViewListFixture::SetUp();
@@ -94,8 +92,8 @@ protected:
     busyKind = 0;
     busyView = nullptr;
     traceMode = false;
-    KNConfig::setInt(kItemMouseBookDelay, 0);
-    KNConfig::setInt(kItemAssist, 0);
+    KNConfig::setInt(ConfId::kEnableMouseBookDelay, 0);
+    KNConfig::setInt(ConfId::kAssist, 0);
     config.mouseBookDelay = 5000;
     // No bookmark set open and no bookmarks, as before the first set is opened.
     clearBookmarkEntries();

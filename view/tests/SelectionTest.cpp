@@ -15,15 +15,13 @@
 #include "SearchTestSupport.h"
 #include "base/Strings.h"
 #include "base/StringTable.h"
+#include "config/ConfIds.h"
 #include "controls/Clipboard.h"
 #include "view/InputState.h"
 #include "view/TestScreen.h"
 #include "SystemClipboard.h"
 
 namespace {
-
-constexpr int kTrimOnCopyItem = 291;
-constexpr int kTrimKeepFirstItem = 292;
 
 const std::vector<TestText> kTexts = {
     {"one.txt", {"alpha_beta9 gamma delta", "   ", "second line  ", "third\tline", "last one"}},
@@ -41,15 +39,15 @@ protected:
     SearchViewFixture::SetUp();
     resetInputState();
     clip.reset();
-    KNConfig::setInt(kTrimOnCopyItem, 1);
-    KNConfig::setInt(kTrimKeepFirstItem, 0);
+    KNConfig::setInt(ConfId::kTrimOnCopy, 1);
+    KNConfig::setInt(ConfId::kTrimKeepFirst, 0);
     load(kTexts);
     fresh();
     emptyClipboard();
   }
   void TearDown() override {
-    KNConfig::setInt(kTrimOnCopyItem, 0);
-    KNConfig::setInt(kTrimKeepFirstItem, 0);
+    KNConfig::setInt(ConfId::kTrimOnCopy, 0);
+    KNConfig::setInt(ConfId::kTrimKeepFirst, 0);
     if (StringTable* list = view(0).highlightList()) list->resetEntries();
     clip.reset();
     resetInputState();
@@ -192,8 +190,8 @@ TEST_F(Selecting, SeveralLinesAreCopiedTrimmedAndJoined) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    KNConfig::setInt(kTrimOnCopyItem, c.trim);
-    KNConfig::setInt(kTrimKeepFirstItem, c.keepFirst);
+    KNConfig::setInt(ConfId::kTrimOnCopy, c.trim);
+    KNConfig::setInt(ConfId::kTrimKeepFirst, c.keepFirst);
     View& v = fresh();
     v.trackSelection(lineOf("alpha_beta9 gamma delta") + 1, 0, 0, 2);  // the blank line
     v.trackSelection(lineOf("third\tline"), 0, 0, 2);
@@ -224,8 +222,8 @@ TEST_F(Selecting, TrimmedLengthFollowsTheSettings) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("\"") + c.text + "\"");
-    KNConfig::setInt(kTrimOnCopyItem, c.trim);
-    KNConfig::setInt(kTrimKeepFirstItem, c.keepFirst);
+    KNConfig::setInt(ConfId::kTrimOnCopy, c.trim);
+    KNConfig::setInt(ConfId::kTrimKeepFirst, c.keepFirst);
     EXPECT_EQ(trimmedLength(c.text), c.length);
   }
   EXPECT_EQ(trimmedLength(nullptr), 0);

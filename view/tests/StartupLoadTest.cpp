@@ -133,7 +133,7 @@ TEST_F(StartupLoadTest, SnapfileTextsAreReloadedWhenAsked) {
     ASSERT_TRUE(f);
     std::fprintf(f, ":snapfile zmt,1.0.7,lprefix=:file:\n:file: mtime=1000 size=4\n%s\nold\n\n", source);
     std::fclose(f);
-    KNConfig::setInt(275, on ? 1 : 0);  // "snapautoreload"
+    KNConfig::setInt(ConfId::kSnapAutoReload, on ? 1 : 0);  // "snapautoreload"
     EXPECT_EQ(loadStartupText(&view(0), nullptr, kFile), 0);
     ASSERT_EQ(textStore.blockCount(), 2);
     EXPECT_EQ(std::string(textStore.blockAt(1)->line(2)), on ? "fresh 1 " : "old ");

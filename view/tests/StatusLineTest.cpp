@@ -7,6 +7,7 @@
 #include "ComposeTestSupport.h"
 #include "PaintTestSupport.h"
 #include "base/Clock.h"
+#include "config/ConfIds.h"
 #include "scripts/BusyGuard.h"
 #include "view/ViewStatus.h"
 

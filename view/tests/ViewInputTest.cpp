@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SearchTestSupport.h"
+#include "config/ConfIds.h"
 #include "editor/TextEditor.h"
 #include "base/Clock.h"
 #include "base/PlatformSeams.h"
@@ -25,11 +26,6 @@ const std::vector<TestText> kTexts = {
     {"two.log", {"nothing", "here", "at", "all"}},
     {"three.txt", {"hello", "delta", "epsilon", "zeta"}},
 };
-
-constexpr int kSaveConfigOnExitItem = 264;
-constexpr int kEscCloseAppItem = 268;
-constexpr int kAppExitAskItem = 269;
-constexpr int kSoftScrollItem = 173;
 
 // Keys held as the key state reports them.
 struct HeldKeys {
@@ -53,10 +49,10 @@ protected:
     HeldKeys::keys.clear();
     stopRequest = 0;
     startupComplete = false;
-    KNConfig::setInt(kSaveConfigOnExitItem, 0);
-    KNConfig::setInt(kAppExitAskItem, 0);
-    KNConfig::setInt(kEscCloseAppItem, 1);
-    KNConfig::setInt(kSoftScrollItem, 0);
+    KNConfig::setInt(ConfId::kSaveConfigOnExit, 0);
+    KNConfig::setInt(ConfId::kAppExitAsk, 0);
+    KNConfig::setInt(ConfId::kEscCloseApp, 1);
+    KNConfig::setInt(ConfId::kSoftScroll, 0);
     config.clip.readDelay = 0;
     load(kTexts);
     freshView();
@@ -245,7 +241,7 @@ TEST_F(ViewInput, EscapeAndShiftEscape) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     freshView();
-    KNConfig::setInt(kEscCloseAppItem, c.escCloseApp);
+    KNConfig::setInt(ConfId::kEscCloseApp, c.escCloseApp);
     if (c.shift) HeldKeys::keys = {VK_SHIFT};
     if (c.downInThisView) send(WM_KEYDOWN, VK_ESCAPE);
     send(WM_KEYUP, VK_ESCAPE);
@@ -625,7 +621,7 @@ TEST_F(ViewInput, MouseMovesWhileEditingReachTheView) {
 namespace {
 
 TEST_F(ViewInput, SoftScrollWheelSetsTheFlySpeed) {
-  KNConfig::setInt(kSoftScrollItem, 1);
+  KNConfig::setInt(ConfId::kSoftScroll, 1);
   View& v = view(0);
   double base = KNConfig::softScrollBase();
   struct Step {
@@ -646,7 +642,7 @@ TEST_F(ViewInput, SoftScrollWheelSetsTheFlySpeed) {
     EXPECT_EQ(v.wheelUnits, 0);
   }
   EXPECT_EQ(v.state.topline, 0);  // the fly scrolls, not the wheel
-  KNConfig::setInt(kSoftScrollItem, 0);
+  KNConfig::setInt(ConfId::kSoftScroll, 0);
 }
 
 }  // namespace

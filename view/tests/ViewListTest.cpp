@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include "resources/CommandIds.h"
 #include "view/BusyScope.h"
 #include "editor/TextEditor.h"
 #include "view/ClipWatcher.h"
@@ -140,7 +141,7 @@ TEST_F(ViewList, CommandsReachEveryView) {
   makeViews(3);
   int32_t sizes[] = {3, 4, 8};
   for (int i = 0; i < 3; ++i) view(i).state.tabSize = sizes[i];
-  sendCommandToAllViews(2167, 0, 0);  // the small TAB size steps in each view
+  sendCommandToAllViews(CMD_STEP_TAB_SIZE, 0, 0);  // the small TAB size steps in each view
   EXPECT_EQ(view(0).state.tabSize, 4);
   EXPECT_EQ(view(1).state.tabSize, 8);
   EXPECT_EQ(view(2).state.tabSize, 2);

@@ -6,8 +6,6 @@
 // platformSeams.specialFolder: 0; 10 when the size is below 260, 11 when the folder's location
 // can't be had, 12 when it has no file-system path, 13 when the shell's allocator can't be had.
 int specialFolder(int folderId, char* path, int size);
-// The same straight from the shell (the seam's default).
-int shellSpecialFolder(int folderId, char* path, int size);
 // The Program Files folder into the buffer; empty when unknown. Returns the buffer.
 char* programFilesDir(char* buffer, int size);
 // KavrinArchive\shell\open can be opened for reading.

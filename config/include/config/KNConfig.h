@@ -7,58 +7,8 @@
 
 #include <windows.h>
 
+#include "config/ConfIds.h"
 #include "config/ConfItem.h"
-
-// Item ids that the accessors and readers address.
-namespace ConfId {
-constexpr int kConfigPath = 112;
-constexpr int kLocalHighlight = 278;
-constexpr int kEnableMouseBookDelay = 284;
-constexpr int kBookmarkDir = 119;
-constexpr int kRegisterExplorer = 128;
-constexpr int kRegisterAll = 130;
-constexpr int kRegisterXpi = 134;
-constexpr int kWorkspacePath = 143;
-constexpr int kUseFileMask = 144;
-constexpr int kFileMask = 146;
-constexpr int kUseDirMask = 147;
-constexpr int kDirMask = 149;
-constexpr int kLoadOffice = 151;
-constexpr int kLoadPlainText = 152;
-constexpr int kLoadSub = 153;
-constexpr int kLoadZips = 154;
-constexpr int kLoadXZips = 155;
-constexpr int kLoadWideChar = 158;
-constexpr int kLoadHidden = 159;
-constexpr int kLoadBinary = 160;
-constexpr int kAutoReload = 161;
-constexpr int kF5ReloadsCurrent = 162;
-constexpr int kLimitAutoReload = 163;
-constexpr int kAutoReloadMask = 165;
-constexpr int kReloadDelayOnSize = 166;
-constexpr int kReloadDelaySizeMb = 167;
-constexpr int kScrollFactor = 177;
-constexpr int kDragSpeed = 178;
-constexpr int kMainFont1Chosen = 189;
-constexpr int kUseMainFont2 = 198;
-constexpr int kBookFont1Chosen = 207;
-constexpr int kUseBookFont2 = 216;
-constexpr int kOneClickSearch = 248;
-constexpr int kOneClickEdit = 252;
-constexpr int kAssist = 266;
-constexpr int kScrollAll = 267;
-constexpr int kShowSpeed = 279;
-constexpr int kShowMiles = 280;
-constexpr int kHistoryMaxSteps = 289;
-constexpr int kLoadShow = 293;
-constexpr int kLoadShowFull = 294;
-constexpr int kNetTextReceivePort = 302;
-constexpr int kWebProxy = 314;
-constexpr int kWebTimeout = 316;
-constexpr int kWebDownloadLimit = 318;
-constexpr int kUseContext = 322;
-constexpr int kContextLines = 326;
-}  // namespace ConfId
 
 // Font groups 0 main, 1 main 2, 2 bookmark, 3 bookmark 2, 4 menu: the name row; the parameter
 // array (width, height, weight, line spacing, pitch and family, quality, output precision,

@@ -11,17 +11,12 @@
 #include "config/Config.h"
 #include "config/KNConfig.h"
 #include "controls/SetupDialog.h"
+#include "resources/CommandIds.h"
 #include "textstore/NetTextReceiver.h"
 #include "view/View.h"
 #include "TestFiles.h"
 
 namespace {
-
-constexpr int kRawLineEndBox = 308;  // "netRawAutoLF", page 5
-constexpr int kWebProxyField = 314;  // "webproxy", page 6 (a string item)
-constexpr int kDragSpeedField = 178; // "dragspeed", page 3 (a number item)
-constexpr int kLinuxModeBox = 138;   // "use Linux/Mac mode and defaults", page 1
-constexpr int kConfigPageButton = 101;
 
 struct Drive {
   int ticks = 0;
@@ -46,19 +41,19 @@ void CALLBACK driveDialog(HWND, UINT, UINT_PTR timer, DWORD) {
     return;
   }
   if (!drive.changed) {
-    HWND box = GetDlgItem(dialog, kRawLineEndBox);
+    HWND box = GetDlgItem(dialog, ConfId::kNetRawAutoLf);
     drive.boxVisible = box && IsWindowVisible(box);
     if (box) SendMessageA(box, BM_CLICK, 0, 0);
-    SetDlgItemTextA(dialog, kWebProxyField, "proxy.example:8080");
-    SetDlgItemTextA(dialog, kDragSpeedField, "150");
-    SendMessageA(GetDlgItem(dialog, kConfigPageButton), BM_CLICK, 0, 0);
-    SendMessageA(GetDlgItem(dialog, kLinuxModeBox), BM_CLICK, 0, 0);
+    SetDlgItemTextA(dialog, ConfId::kWebProxy, "proxy.example:8080");
+    SetDlgItemTextA(dialog, ConfId::kDragSpeed, "150");
+    SendMessageA(GetDlgItem(dialog, ConfId::kFirstPageButton), BM_CLICK, 0, 0);
+    SendMessageA(GetDlgItem(dialog, ConfId::kLinuxMode), BM_CLICK, 0, 0);
     drive.savedAtOnce = readFile(drive.path);
     drive.changed = true;
     return;
   }
   if (!drive.openAfterReturn) {
-    SendMessageA(GetDlgItem(dialog, kLinuxModeBox), BM_CLICK, 0, 0);
+    SendMessageA(GetDlgItem(dialog, ConfId::kLinuxMode), BM_CLICK, 0, 0);
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     drive.openAfterReturn = IsWindow(dialog) && IsWindowVisible(dialog);
     if (drive.openAfterReturn) return;
@@ -82,23 +77,23 @@ TEST(SetupDialogWindow, ChangesAreKeptAndSavedWhenTheCloseBoxEndsTheDialog) {
   std::fclose(f);
   config.setConfigPath(path.c_str());
   ASSERT_EQ(config.load(false), 0);
-  ASSERT_FALSE(KNConfig::getBool(kRawLineEndBox));
+  ASSERT_FALSE(KNConfig::getBool(ConfId::kNetRawAutoLf));
   netTextReceiver.udp.autoLineEnd = false;
 
   View view;
   drive = Drive{};
   drive.path = path;
   ASSERT_NE(SetTimer(nullptr, 0, 100, driveDialog), 0u);
-  view.onCommand(2024, 0, 0);  // the menu entry's command
+  view.onCommand(CMD_NET_SETUP, 0, 0);  // the menu entry's command
   EXPECT_TRUE(drive.changed) << "the dialog did not open";
   EXPECT_TRUE(drive.boxVisible) << "the dialog did not open on page 5";
   EXPECT_TRUE(drive.openAfterReturn) << "Return ended the dialog: it has no OK button";
   EXPECT_FALSE(isSetupDialogOpen());
-  EXPECT_TRUE(KNConfig::getBool(kRawLineEndBox));
+  EXPECT_TRUE(KNConfig::getBool(ConfId::kNetRawAutoLf));
   EXPECT_TRUE(netTextReceiver.udp.autoLineEnd.load());
   std::string saved = readFile(path);
-  EXPECT_STREQ(KNConfig::getString(kWebProxyField), "proxy.example:8080");
-  EXPECT_EQ(KNConfig::getInt(kDragSpeedField), 150);
+  EXPECT_STREQ(KNConfig::getString(ConfId::kWebProxy), "proxy.example:8080");
+  EXPECT_EQ(KNConfig::getInt(ConfId::kDragSpeed), 150);
   for (const char* line : {"netRawAutoLF yes", "webproxy proxy.example:8080", "dragspeed 150"})
     EXPECT_NE(saved.find(line), std::string::npos) << line << " missing from:\n" << saved;
   for (const char* line : {"linux yes", "netRawAutoLF yes", "webproxy proxy.example:8080"})

@@ -13,6 +13,7 @@
 #include "base/StringTable.h"
 #include "bookmarks/BookmarkTable.h"
 #include "controls/SmallDialogs.h"
+#include "resources/CommandIds.h"
 #include "resources/ResourceIds.h"
 #include "view/View.h"
 #include "view/ViewGeometry.h"
@@ -212,7 +213,7 @@ TEST_F(SmallDialogs, RemarkLineTakesItsTextFromTheDialog) {
     std::strcpy(view.state.findQuery.maskText, "my search");
     remarkAnswer = RemarkAnswer{c.typed, c.button, "", 0};
     SetTimer(nullptr, 0, 30, answerRemarkDialog);
-    view.onCommand(2060, 0, 0);  // "Create remark line"
+    view.onCommand(CMD_REMARK_LINE, 0, 0);  // "Create remark line"
     EXPECT_EQ(remarkAnswer.answered, 1);
     EXPECT_EQ(remarkAnswer.shown, "") << "a new remark starts empty";
     EXPECT_EQ(listedBookmarkCount(), c.entries);

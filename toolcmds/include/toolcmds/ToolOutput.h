@@ -74,8 +74,8 @@ void showChangesSideBySide(const unsigned char* before, const unsigned char* aft
                            int64_t length, int64_t baseOffset, int64_t markStart,
                            int64_t markLength);
 
-// The clipboard. 0; 9 after "clipboard #1" (open), "#2" (empty), "#3" (memory), "#4" (set);
-// the Unicode form reports "#5" to "#8".
+// The clipboard, through platformSeams.putClipboard. 0; 9 after "clipboard #1" (open), "#2"
+// (empty), "#3" (memory), "#4" (set); the Unicode form reports "#5" to "#8".
 [[nodiscard]] int putClipboardText(const char* text);
 [[nodiscard]] int putClipboardUnicode(const wchar_t* text, int units);
 

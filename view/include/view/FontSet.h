@@ -22,10 +22,6 @@ struct FontSet {
 extern FontSet fontSet;
 
 // Configuration items of the fonts.
-constexpr int kMainFontSpacingId = 194;   // line spacing of mainfont
-constexpr int kMainFont2SpacingId = 203;  // of mainfont2
-constexpr int kBookFontSpacingId = 212;   // of the small bookmark font
-constexpr int kBookFont2SpacingId = 221;  // of the large one
 constexpr int kFaceNameChars = 21;        // characters of a configured face name used
 
 // Creates all six fonts from the configuration, in the order of the fields. A slot without

@@ -353,7 +353,7 @@ TEST_F(PaintWindow, LinuxModeCopiesSpritesPlainAndLegible) {
 }
 
 TEST_F(PaintWindow, HeaderBandWithoutAssistance) {
-  KNConfig::setInt(266, 0);
+  KNConfig::setInt(ConfId::kAssist, 0);
   repaint();
   int lineH = view->lineHeight;
   int y0 = view->textTop;
@@ -572,7 +572,7 @@ TEST_F(PaintWindow, ChromeOverTheTextRowsStaysWhole) {
   std::string wide(120, 'W');
   for (int r = 0; r < view->rows - 2; ++r) view->setScreenLine(r, wide.c_str(), false, 0, 0);
   config.linuxMode = 1;
-  std::string savedPath = KNConfig::getString(119);
+  std::string savedPath = KNConfig::getString(ConfId::kBookmarkDir);
   struct Case {
     const char* name;
     std::function<void()> setUp;
@@ -580,7 +580,7 @@ TEST_F(PaintWindow, ChromeOverTheTextRowsStaysWhole) {
     SkinRect sprite;
   } cases[] = {
       // A bookmark location but no set open: the toggle of the list waits for the rows.
-      {"list toggle", [] { (void)KNConfig::setString(119, "Z:\\bm"); },
+      {"list toggle", [] { (void)KNConfig::setString(ConfId::kBookmarkDir, "Z:\\bm"); },
        view->chrome.bookmarkScrollButton, kSkinBookmarkScroll},
       {"message icon while the event log shows", [] { eventLogDisplay.mode = 1; },
        view->chrome.eventLogButton, kSkinEventLogShown},
@@ -601,12 +601,12 @@ TEST_F(PaintWindow, ChromeOverTheTextRowsStaysWhole) {
     view->setStoreInfo(false, false);
   }
   // The list hidden by the user: no toggle.
-  (void)KNConfig::setString(119, "Z:\\bm");
+  (void)KNConfig::setString(ConfId::kBookmarkDir, "Z:\\bm");
   bookmarkListVisibility.hidden = 1;
   repaint();
   EXPECT_LT(view->chrome.bookmarkScrollButton.left, 0);
   bookmarkListVisibility.hidden = 0;
-  (void)KNConfig::setString(119, savedPath.c_str());
+  (void)KNConfig::setString(ConfId::kBookmarkDir, savedPath.c_str());
   config.linuxMode = 0;
 }
 
@@ -650,7 +650,7 @@ TEST_F(PaintWindow, PermanentSideBarIsPalerInInactiveViews) {
       }
     return sum;
   };
-  KNConfig::setInt(296, 1);
+  KNConfig::setInt(ConfId::kSidebarPermanent, 1);
   view->active = 1;
   repaint();
   int64_t active = brightness();
@@ -659,7 +659,7 @@ TEST_F(PaintWindow, PermanentSideBarIsPalerInInactiveViews) {
   int64_t inactive = brightness();
   ASSERT_GT(active, 0);
   EXPECT_GT(inactive, active) << "drawn more transparent over the white rows";
-  KNConfig::setInt(296, 0);
+  KNConfig::setInt(ConfId::kSidebarPermanent, 0);
   repaint();
   EXPECT_EQ(brightness(), -1) << "near the pointer only, and only in the active view";
   view->active = 1;
