@@ -841,6 +841,169 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   }
 }
 
+namespace {
+
+// A drag with a selection running extends it, unless the left button surfs instead (a move
+// straight up or down from the press) or the word bar is open and not kept; true when the
+// selection covers something.
+bool dragSelection(View& v, int32_t x, int32_t y, int column) {
+  bool surfInstead = leftButtonHeld && !rightButtonHeld && !middleButtonHeld &&
+                     std::abs(x - v.press.left.x) <= kTolerance &&
+                     std::abs(y - v.press.left.y) > kTolerance + 1;
+  if (surfInstead || (v.hoverBar && v.hoverBar->mode != 0 && !v.hoverBar->keepOpen)) return false;
+  v.trackSelection(v.selection.startLine, column, v.selection.mode, 4);
+  return v.selection.nonBlanks > 0;
+}
+
+// An Alt drag up or down makes the background image paler or stronger.
+void dragPaleness(View& v, int32_t y) {
+  int32_t before = backgroundImage.paleness;
+  if (y < v.previousMouseY && backgroundImage.paleness < 30) ++backgroundImage.paleness;
+  if (y > v.previousMouseY && backgroundImage.paleness > 1) --backgroundImage.paleness;
+  if (backgroundImage.paleness != before) {
+    v.palenessChanged = 1;
+    v.paleBackground();
+    v.repaint(0);
+  }
+}
+
+// A plain left drag over the text rows: the scrollbar drag of the first active view, or the
+// mouse surf; true when the move is done with.
+bool dragText(View& v, int32_t x, int32_t y, int row) {
+  if (!v.isTextRow(row, false)) return true;
+  if (masterFrame.stacked && !v.active) return true;
+  View* first = masterFrame.firstActiveView();
+  if (!first) first = &v;
+  if (first->press.scrollbarDrag) {
+    first->dragScroll(x, y);
+    return true;
+  }
+  if (!v.active) return true;
+  v.resetSelection(0);
+  int surfed = v.mouseSurf.onMouseMove(x, y, v.previousMouseX, v.previousMouseY);
+  if (surfed >= 2) {
+    if (lineMatchOn || shiftHeld)
+      refreshAllViews(false);
+    else
+      v.refresh(0);
+  } else if (surfed == 1) {
+    v.repaint(0);
+  }
+  return surfed != 0;
+}
+
+// A left drag: a bookmark, a column border, the paleness with Alt, or the text.
+LRESULT leftDragMove(View& v, HWND window, WPARAM wParam, LPARAM lParam, int32_t x, int32_t y,
+                     int row) {
+  if (v.bookmarkBar.dragging) {
+    v.dragOverBar(x, y);
+  } else if (v.columnDrag) {
+    v.trackColumnResize(POINT{x, y});
+  } else if (altHeld && backgroundImage.enabled) {
+    dragPaleness(v, y);
+  } else if (!ctrlHeld && !altHeld) {
+    if (dragText(v, x, y, row)) return 1;
+  }
+  return DefWindowProcA(window, WM_MOUSEMOVE, wParam, lParam);
+}
+
+// The button bar appears and goes as the pointer nears it: away from the last button the
+// last paint placed (or with none placed) the view is painted anew, also while a fly step
+// holds back the paint below. True when it was painted.
+bool repaintAwayFromButtons(View& v, int32_t x, int32_t y) {
+  const ButtonRect* last = nullptr;
+  for (int i = 0; i < 50; ++i)
+    if (v.controlButtons[i].left >= 0) last = &v.controlButtons[i];
+  if (!last || y < last->top - 85 || x < last->left - 55) {
+    v.repaint(0);
+    return true;
+  }
+  return false;
+}
+
+// The bookmark under the pointer: leaving the list ends a search it armed, and the text over
+// the bookmarks follows it. Returns 2 when the view needs recomposing, else 1.
+int hoverBookmarks(View& v, int32_t x, int32_t y) {
+  int level = 1;
+  int hovered = -1;
+  if (v.showsBookmarkList()) {
+    int entry = -1;
+    if (v.bookmarkBarHit(x, y, false, 0, &entry)) hovered = entry;
+  } else {
+    bookmarkDragViewIndex = -1;
+  }
+  if ((hovered >= 0) != (v.hoveredItem >= 0)) {
+    if (hovered < 0 && v.searchTimerArmed) {
+      int delay = mouseBookDelay();
+      if (delay < 0) {
+        v.stopTimer(kSearchTimerId);
+        v.searchTimerArmed = 0;
+        searchDelayOverride = 0;
+        v.msg("bookmarks left, no search.", true, false);
+      } else if (delay > 0) {
+        v.startSearch(1);
+      }
+    }
+    level = 2;
+  }
+  v.hoveredItem = hovered;
+  if (KNConfig::getBool(kTextOverBookItem)) {
+    if (hovered >= 0) {
+      if (v.bookmarkTextMode != 1) level = 2;
+      v.bookmarkTextMode = 1;
+    } else if (v.bookmarkTextMode == 1) {
+      if (x < v.bookmarkListRect.left || x > v.bookmarkListRect.right) {
+        v.bookmarkTextMode = 2;
+      } else {
+        v.bookmarkTextMode = 0;
+        level = 2;
+      }
+    }
+  }
+  return level;
+}
+
+// The word under the pointer while Alt is held: a new word arms the timer that shows it.
+void noteWordUnderAlt(View& v) {
+  copyString(previousAltOverWord, altOverWord, sizeof previousAltOverWord);
+  if (altHeld && !shiftHeld && v.selection.startLine < 0) {
+    if (v.pickMouseText(false, false) == 0) {
+      copyString(altOverWord, v.reselection.text, sizeof altOverWord);
+      v.clearReselection();
+    } else {
+      altOverWord[0] = 0;
+    }
+  } else {
+    altOverWord[0] = 0;
+    wordDisplayActive = false;
+  }
+  if (std::strcmp(altOverWord, previousAltOverWord) != 0) {
+    wordDisplayActive = false;
+    v.armTimer(kWordDisplayTimer, config.wordShowDelay);
+  }
+}
+
+// A move without a drag: the button bar, the hover help, the bookmarks, the file and the word
+// under the pointer; the view is recomposed and painted as they need. True when the hover help
+// took the move.
+bool hoverMove(View& v, int32_t x, int32_t y) {
+  bool repainted = repaintAwayFromButtons(v, x, y);
+  if (v.pickHoverHelp(x, y)) return true;
+  int level = hoverBookmarks(v, x, y);
+  // The file under the pointer: the window title follows it, and position highlighting its
+  // line.
+  int moved = v.trackTextUnderMouse(x, y, nullptr);
+  if ((v.positionHighlight && (moved & 1)) || (moved & 2)) level = 2;
+  if (config.wordShowDelay > 0) noteWordUnderAlt(v);
+  if (level > 0 && !v.flyPending()) {
+    if (level == 2) v.recompose(0);
+    if (level == 2 || !repainted) v.repaint(0);
+  }
+  return false;
+}
+
+}  // namespace
+
 LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
   const int32_t x = GET_X_LPARAM(lParam);
   const int32_t y = GET_Y_LPARAM(lParam);
@@ -859,7 +1022,6 @@ LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
     int64_t line = state.topline + static_cast<int64_t>(row);
     mouseLine = x >= textLeft && y >= textTop && isTextRow(row, false) && line < lineCount(2) ? line : -1;
   }
-  int level = 1;
   // Off the end-of-file button its alternation starts over: the next click goes to an end again.
   if (fileEndMarked && !buttonHit(fileEndButton, x, y, true)) fileEndMarked = 0;
   if (hoverBar && hoverBar->mode != 0) hoverBar->onMouseMove(x, y);
@@ -875,131 +1037,10 @@ LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
   // The load menu and the switch panel close when the pointer leaves them.
   if (closeChromeOverlaysIfLeft(x, y)) return 1;
 
-  if (selection.startLine >= 0 && (leftButtonHeld || rightButtonHeld || middleButtonHeld)) {
-    bool surfInstead = leftButtonHeld && !rightButtonHeld && !middleButtonHeld &&
-                       std::abs(x - press.left.x) <= kTolerance &&
-                       std::abs(y - press.left.y) > kTolerance + 1;
-    if (!surfInstead && !(hoverBar && hoverBar->mode != 0 && !hoverBar->keepOpen)) {
-      trackSelection(selection.startLine, column, selection.mode, 4);
-      if (selection.nonBlanks > 0) return 1;
-    }
-  }
-
-  if (leftDrag) {
-    if (bookmarkBar.dragging) {
-      dragOverBar(x, y);
-    } else if (columnDrag) {
-      trackColumnResize(POINT{x, y});
-    } else if (altHeld && backgroundImage.enabled) {
-      int32_t before = backgroundImage.paleness;
-      if (y < previousMouseY && backgroundImage.paleness < 30) ++backgroundImage.paleness;
-      if (y > previousMouseY && backgroundImage.paleness > 1) --backgroundImage.paleness;
-      if (backgroundImage.paleness != before) {
-        palenessChanged = 1;
-        paleBackground();
-        repaint(0);
-      }
-    } else if (!ctrlHeld && !altHeld) {
-      if (!isTextRow(row, false)) return 1;
-      if (masterFrame.stacked && !active) return 1;
-      View* first = masterFrame.firstActiveView();
-      if (!first) first = this;
-      if (first->press.scrollbarDrag) {
-        first->dragScroll(x, y);
-        return 1;
-      }
-      if (!active) return 1;
-      resetSelection(0);
-      int surfed = mouseSurf.onMouseMove(x, y, previousMouseX, previousMouseY);
-      if (surfed >= 2) {
-        if (lineMatchOn || shiftHeld)
-          refreshAllViews(false);
-        else
-          refresh(0);
-      } else if (surfed == 1) {
-        repaint(0);
-      }
-      if (surfed != 0) return 1;
-    }
-    return DefWindowProcA(window, WM_MOUSEMOVE, wParam, lParam);
-  }
-
-  if (!rightDrag) {
-    // The button bar appears and goes as the pointer nears it: away from the last button the
-    // last paint placed (or with none placed) the view is painted anew, also while a fly step
-    // holds back the paint below.
-    bool repainted = false;
-    {
-      const ButtonRect* last = nullptr;
-      for (int i = 0; i < 50; ++i)
-        if (controlButtons[i].left >= 0) last = &controlButtons[i];
-      if (!last || y < last->top - 85 || x < last->left - 55) {
-        repaint(0);
-        repainted = true;
-      }
-    }
-    if (pickHoverHelp(x, y)) return 1;
-    int hovered = -1;
-    if (showsBookmarkList()) {
-      int entry = -1;
-      if (bookmarkBarHit(x, y, false, 0, &entry)) hovered = entry;
-    } else {
-      bookmarkDragViewIndex = -1;
-    }
-    if ((hovered >= 0) != (hoveredItem >= 0)) {
-      if (hovered < 0 && searchTimerArmed) {
-        int delay = mouseBookDelay();
-        if (delay < 0) {
-          stopTimer(kSearchTimerId);
-          searchTimerArmed = 0;
-          searchDelayOverride = 0;
-          msg("bookmarks left, no search.", true, false);
-        } else if (delay > 0) {
-          startSearch(1);
-        }
-      }
-      level = 2;
-    }
-    hoveredItem = hovered;
-    if (KNConfig::getBool(kTextOverBookItem)) {
-      if (hovered >= 0) {
-        if (bookmarkTextMode != 1) level = 2;
-        bookmarkTextMode = 1;
-      } else if (bookmarkTextMode == 1) {
-        if (x < bookmarkListRect.left || x > bookmarkListRect.right) {
-          bookmarkTextMode = 2;
-        } else {
-          bookmarkTextMode = 0;
-          level = 2;
-        }
-      }
-    }
-    // The file under the pointer: the window title follows it, and position highlighting its
-    // line.
-    int moved = trackTextUnderMouse(x, y, nullptr);
-    if ((positionHighlight && (moved & 1)) || (moved & 2)) level = 2;
-    if (config.wordShowDelay > 0) {
-      copyString(previousAltOverWord, altOverWord, sizeof previousAltOverWord);
-      if (altHeld && !shiftHeld && selection.startLine < 0) {
-        if (pickMouseText(false, false) == 0) {
-          copyString(altOverWord, reselection.text, sizeof altOverWord);
-          clearReselection();
-        } else {
-          altOverWord[0] = 0;
-        }
-      } else {
-        altOverWord[0] = 0;
-        wordDisplayActive = false;
-      }
-      if (std::strcmp(altOverWord, previousAltOverWord) != 0) {
-        wordDisplayActive = false;
-        armTimer(kWordDisplayTimer, config.wordShowDelay);
-      }
-    }
-    if (level > 0 && !flyPending()) {
-      if (level == 2) recompose(0);
-      if (level == 2 || !repainted) repaint(0);
-    }
-  }
+  if (selection.startLine >= 0 && (leftButtonHeld || rightButtonHeld || middleButtonHeld) &&
+      dragSelection(*this, x, y, column))
+    return 1;
+  if (leftDrag) return leftDragMove(*this, window, wParam, lParam, x, y, row);
+  if (!rightDrag && hoverMove(*this, x, y)) return 1;
   return DefWindowProcA(window, WM_MOUSEMOVE, wParam, lParam);
 }
