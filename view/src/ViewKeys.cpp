@@ -136,6 +136,259 @@ int View::pageRows() const {
   return n < 1 ? 1 : n;
 }
 
+namespace {
+
+// A key as its command step reads it: the key, the rows of a page and whether a selection runs.
+struct KeyDown {
+  WPARAM key = 0;
+  int page = 0;
+  bool selecting = false;
+};
+
+using KeyDownStep = void (*)(View& view, const KeyDown& k);
+
+// Tab moves the focus between the masks; Ctrl+Tab steps the tab size (back with Shift).
+void tabKey(View& v, const KeyDown&) {
+  if (ctrlHeld) {
+    command(&v, shiftHeld ? 2168 : 2167);
+  } else {
+    if (v.pathSelection) v.state.maskFocus = v.state.maskFocus ? 0 : 1;
+    v.refresh(0);
+  }
+}
+
+// Page Up; with Ctrl the start of the file (or of the texts).
+void pageUpKey(View& v, const KeyDown& k) {
+  if (ctrlHeld && !k.selecting) {
+    if (v.hasFilePrefix()) {
+      if (traceMode) logMessage("to file start");
+      v.toPreviousFile();
+    } else {
+      v.state.topline = 0;
+    }
+    v.recompose(0);
+    v.repaint(0);
+  } else {
+    v.pageUp(k.page);
+  }
+}
+
+// Page Down; with Ctrl the next file (or the end of the texts).
+void pageDownKey(View& v, const KeyDown& k) {
+  if (ctrlHeld && !k.selecting) {
+    if (v.hasFilePrefix()) {
+      if (traceMode) logMessage("to next file");
+      v.toNextFile();
+    } else {
+      int64_t end = v.lineCount(2) + v.bottomRows;
+      if (end > v.rows) v.state.topline = static_cast<int32_t>(end - v.rows);
+    }
+    v.recompose(0);
+    v.repaint(0);
+  } else {
+    v.pageDown(k.page);
+  }
+}
+
+// Home and End move the mask cursor; with Ctrl they go to the start or end of the file or of
+// the texts.
+void homeEndKey(View& v, const KeyDown& k) {
+  if (ctrlHeld) {
+    if (shiftHeld || v.filterMode(false) != 0 || !v.hasFilePrefix()) {
+      if (k.key == VK_HOME)
+        v.state.topline = 0;
+      else
+        v.scrollToEnd(false);
+    } else if (k.key == VK_HOME) {
+      if (traceMode) logMessage("to local file start");
+      v.toPreviousFile();
+    } else {
+      if (traceMode) logMessage("to next file end");
+      v.toFileEnd();
+    }
+    v.recompose(0);
+    v.repaint(0);
+  } else if (moveMaskCursor(&v, k.key == VK_HOME ? 0 : 1 << 20)) {
+    v.scrollMasks();
+    v.recompose(0);
+    v.repaint(0);
+  }
+}
+
+// Left and Right move the mask cursor; with Shift the text sideways; with Ctrl the contents
+// move one view along.
+void leftRightKey(View& v, const KeyDown& k) {
+  if (ctrlHeld) {
+    v.rotateViews(k.key == VK_LEFT ? -1 : 1);
+  } else if (shiftHeld) {
+    v.state.horizontalOffset += k.key == VK_LEFT ? -10 : 10;
+    if (v.state.horizontalOffset < 0) v.state.horizontalOffset = 0;
+    v.recompose(0);
+    v.repaint(0);
+  } else {
+    int32_t cursor = v.state.maskFocus ? v.state.pathCursor : v.state.findCursor;
+    if (k.key == VK_LEFT ? cursor > 0 : true) moveMaskCursor(&v, cursor + (k.key == VK_LEFT ? -1 : 1));
+    v.scrollMasks();
+    v.recompose(0);
+    v.repaint(0);
+  }
+}
+
+// Up a line; with Ctrl the previous result when so set.
+void upKey(View& v, const KeyDown&) {
+  if (ctrlHeld && config.jumpByCtrlCursor)
+    v.previousResult();
+  else
+    v.lineUp();
+}
+
+// Down a line; with Ctrl the next result when so set.
+void downKey(View& v, const KeyDown& k) {
+  if (ctrlHeld && config.jumpByCtrlCursor)
+    v.nextResult();
+  else
+    v.lineDown(k.page);
+}
+
+// Insert clears the focused mask; Ctrl+Insert copies, Shift+Insert pastes.
+void insertKey(View& v, const KeyDown& k) {
+  if (ctrlHeld) {
+    v.copyToClipboardCmd(shiftHeld);
+  } else if (shiftHeld) {
+    v.pasteOrImportBookmarks(0);
+  } else {
+    v.noteKeystroke(static_cast<int>(k.key));
+    if (v.state.maskFocus)
+      v.setPathMask("", false);
+    else
+      v.setFindMask("", false, 0);
+  }
+}
+
+// Delete edits the focused mask while no editor is open.
+void deleteKey(View& v, const KeyDown& k) {
+  if (!v.editor) {
+    v.noteKeystroke(static_cast<int>(k.key));
+    v.editMask(static_cast<int>(k.key) + kDeleteCode);
+  }
+}
+
+// F1 shows this view alone; Shift+F1 maximises the frame.
+void f1Key(View& v, const KeyDown&) {
+  if (shiftHeld)
+    masterFrame.toggleMaximized();
+  else
+    v.toggleSolo(false);
+}
+
+// F2 changes the layout of the views; with Shift or Ctrl the focus of the results.
+void f2Key(View& v, const KeyDown&) {
+  if (shiftHeld || ctrlHeld)
+    v.cycleResultFocus();
+  else
+    masterFrame.toggleLayout();
+}
+
+// F3 goes to the next result; with Shift or Ctrl to the previous one.
+void f3Key(View& v, const KeyDown&) {
+  if (shiftHeld || ctrlHeld)
+    v.previousResult();
+  else
+    v.nextResult();
+}
+
+// F4 switches the filter view; with Ctrl the operators, with Shift the word sequence.
+void f4Key(View& v, const KeyDown&) {
+  if (ctrlHeld)
+    v.toggleOperators();
+  else if (shiftHeld)
+    v.toggleWordSequence();
+  else
+    v.toggleFilterView();
+}
+
+// F7 switches the case of the search; with Ctrl the syntax highlighting.
+void f7Key(View& v, const KeyDown&) {
+  if (ctrlHeld) {
+    startSwitches.syntaxHighlighting = startSwitches.syntaxHighlighting ? 0 : 1;
+    v.msgf("syntax highlighting %s", startSwitches.syntaxHighlighting ? "on" : "off");
+    v.refresh(0);
+  } else {
+    v.state.findQuery.caseSensitive = v.state.findQuery.caseSensitive ? 0 : 1;
+    if (v.editor)
+      v.refresh(0);
+    else
+      v.startSearch(0);
+  }
+}
+
+// The keys with a command of their own and the step that runs it.
+struct KeyDownCommand {
+  WPARAM key;
+  KeyDownStep run;
+};
+
+const KeyDownCommand kKeyDownCommands[] = {
+    {VK_TAB, tabKey},
+    {VK_CONTROL, [](View& v, const KeyDown&) { v.noteControlDown(); }},
+    {VK_PAUSE, [](View& v, const KeyDown&) { v.cycleFindMaskAutoReset(false); }},
+    {VK_ESCAPE, [](View& v, const KeyDown&) { v.escapePressed = 1; }},  // acts on its release
+    {VK_PRIOR, pageUpKey},
+    {VK_NEXT, pageDownKey},
+    {VK_HOME, homeEndKey},
+    {VK_END, homeEndKey},
+    {VK_LEFT, leftRightKey},
+    {VK_RIGHT, leftRightKey},
+    {VK_UP, upKey},
+    {VK_DOWN, downKey},
+    {VK_INSERT, insertKey},
+    {VK_DELETE, deleteKey},
+    {VK_F1, f1Key},
+    {VK_F2, f2Key},
+    {VK_F3, f3Key},
+    {VK_F4, f4Key},
+    {VK_F5, [](View& v, const KeyDown&) { v.reloadByKey(); }},
+    {VK_F6, [](View& v, const KeyDown&) { v.toggleFileList(); }},
+    {VK_F7, f7Key},
+    {VK_F12, [](View& v, const KeyDown&) { v.toggleMinimizeAll(); }},
+};
+
+// Runs the command of the key, if it has one.
+void runKeyDownCommand(View& v, const KeyDown& k) {
+  for (const KeyDownCommand& entry : kKeyDownCommands) {
+    if (entry.key == k.key) {
+      entry.run(v, k);
+      return;
+    }
+  }
+}
+
+// Ctrl+Q and Ctrl with a digit (the bookmark sets, or a user hotkey); true when the key was
+// taken, with the handler's result in *result.
+bool ctrlKeyCombination(View& v, WPARAM key, LRESULT* result) {
+  if (key == 'Q') {
+    if (config.findOnKey("key ctrl+q")) return false;
+    v.toggleTextOverBookmarks(false);
+    *result = 0;
+    return true;
+  }
+  if (key < '0' || key > '9') return false;
+  if (runDigitHotkey(&v, static_cast<char>(key), shiftHeld ? "ctrl+shift+" : "ctrl+")) {
+    *result = 1;
+    return true;
+  }
+  if (key != '0') {
+    // A list hidden automatically while the view moved shows again.
+    if (bookmarkListVisibility.hidden == 2) bookmarkListVisibility.hidden = 0;
+    v.bookmarkTextMode = 2;
+    v.openBookmarkSet(static_cast<int32_t>(key - '0'));
+  }
+  *result = 0;
+  return true;
+}
+
+}  // namespace
+
 LRESULT View::onKeyDown(HWND window, WPARAM key, LPARAM lParam) {
   (void)lParam;
   setAssistText(nullptr);
@@ -149,194 +402,10 @@ LRESULT View::onKeyDown(HWND window, WPARAM key, LPARAM lParam) {
   if (int bit = heldBitOf(key)) keyHeld(bit);
   if (key == VK_PRIOR) stopNetTextFollow("page up");
   if (key == VK_UP) stopNetTextFollow("cursor up");
+  runKeyDownCommand(*this, KeyDown{key, page, selecting});
 
-  switch (key) {
-    case VK_TAB:
-      if (ctrlHeld) {
-        command(this, shiftHeld ? 2168 : 2167);
-      } else {
-        if (pathSelection) state.maskFocus = state.maskFocus ? 0 : 1;
-        refresh(0);
-      }
-      break;
-    case VK_CONTROL:
-      noteControlDown();
-      break;
-    case VK_PAUSE:
-      cycleFindMaskAutoReset(false);
-      break;
-    case VK_ESCAPE:
-      escapePressed = 1;
-      break;
-    case VK_PRIOR:
-      if (ctrlHeld && !selecting) {
-        if (hasFilePrefix()) {
-          if (traceMode) logMessage("to file start");
-          toPreviousFile();
-        } else {
-          state.topline = 0;
-        }
-        recompose(0);
-        repaint(0);
-      } else {
-        pageUp(page);
-      }
-      break;
-    case VK_NEXT:
-      if (ctrlHeld && !selecting) {
-        if (hasFilePrefix()) {
-          if (traceMode) logMessage("to next file");
-          toNextFile();
-        } else {
-          int64_t end = lineCount(2) + bottomRows;
-          if (end > rows) state.topline = static_cast<int32_t>(end - rows);
-        }
-        recompose(0);
-        repaint(0);
-      } else {
-        pageDown(page);
-      }
-      break;
-    case VK_HOME:
-    case VK_END:
-      if (ctrlHeld) {
-        if (shiftHeld || filterMode(false) != 0 || !hasFilePrefix()) {
-          if (key == VK_HOME)
-            state.topline = 0;
-          else
-            scrollToEnd(false);
-        } else if (key == VK_HOME) {
-          if (traceMode) logMessage("to local file start");
-          toPreviousFile();
-        } else {
-          if (traceMode) logMessage("to next file end");
-          toFileEnd();
-        }
-        recompose(0);
-        repaint(0);
-      } else if (moveMaskCursor(this, key == VK_HOME ? 0 : 1 << 20)) {
-        scrollMasks();
-        recompose(0);
-        repaint(0);
-      }
-      break;
-    case VK_LEFT:
-    case VK_RIGHT:
-      if (ctrlHeld) {
-        rotateViews(key == VK_LEFT ? -1 : 1);
-      } else if (shiftHeld) {
-        state.horizontalOffset += key == VK_LEFT ? -10 : 10;
-        if (state.horizontalOffset < 0) state.horizontalOffset = 0;
-        recompose(0);
-        repaint(0);
-      } else {
-        int32_t cursor = state.maskFocus ? state.pathCursor : state.findCursor;
-        if (key == VK_LEFT ? cursor > 0 : true) moveMaskCursor(this, cursor + (key == VK_LEFT ? -1 : 1));
-        scrollMasks();
-        recompose(0);
-        repaint(0);
-      }
-      break;
-    case VK_UP:
-      if (ctrlHeld && config.jumpByCtrlCursor)
-        previousResult();
-      else
-        lineUp();
-      break;
-    case VK_DOWN:
-      if (ctrlHeld && config.jumpByCtrlCursor)
-        nextResult();
-      else
-        lineDown(page);
-      break;
-    case VK_INSERT:
-      if (ctrlHeld) {
-        copyToClipboardCmd(shiftHeld);
-      } else if (shiftHeld) {
-        pasteOrImportBookmarks(0);
-      } else {
-        noteKeystroke(static_cast<int>(key));
-        if (state.maskFocus)
-          setPathMask("", false);
-        else
-          setFindMask("", false, 0);
-      }
-      break;
-    case VK_DELETE:
-      if (!editor) {
-        noteKeystroke(static_cast<int>(key));
-        editMask(static_cast<int>(key) + kDeleteCode);
-      }
-      break;
-    case VK_F1:
-      if (shiftHeld)
-        masterFrame.toggleMaximized();
-      else
-        toggleSolo(false);
-      break;
-    case VK_F2:
-      if (shiftHeld || ctrlHeld)
-        cycleResultFocus();
-      else
-        masterFrame.toggleLayout();
-      break;
-    case VK_F3:
-      if (shiftHeld || ctrlHeld)
-        previousResult();
-      else
-        nextResult();
-      break;
-    case VK_F4:
-      if (ctrlHeld)
-        toggleOperators();
-      else if (shiftHeld)
-        toggleWordSequence();
-      else
-        toggleFilterView();
-      break;
-    case VK_F5:
-      reloadByKey();
-      break;
-    case VK_F6:
-      toggleFileList();
-      break;
-    case VK_F7:
-      if (ctrlHeld) {
-        startSwitches.syntaxHighlighting = startSwitches.syntaxHighlighting ? 0 : 1;
-        msgf("syntax highlighting %s", startSwitches.syntaxHighlighting ? "on" : "off");
-        refresh(0);
-      } else {
-        state.findQuery.caseSensitive = state.findQuery.caseSensitive ? 0 : 1;
-        if (editor)
-          refresh(0);
-        else
-          startSearch(0);
-      }
-      break;
-    case VK_F12:
-      toggleMinimizeAll();
-      break;
-    default:
-      break;
-  }
-
-  if (ctrlHeld && !altHeld) {
-    if (key == 'Q') {
-      if (!config.findOnKey("key ctrl+q")) {
-        toggleTextOverBookmarks(false);
-        return 0;
-      }
-    } else if (key >= '0' && key <= '9') {
-      if (runDigitHotkey(this, static_cast<char>(key), shiftHeld ? "ctrl+shift+" : "ctrl+")) return 1;
-      if (key != '0') {
-        // A list hidden automatically while the view moved shows again.
-        if (bookmarkListVisibility.hidden == 2) bookmarkListVisibility.hidden = 0;
-        bookmarkTextMode = 2;
-        openBookmarkSet(static_cast<int32_t>(key - '0'));
-      }
-      return 0;
-    }
-  }
+  LRESULT result = 0;
+  if (ctrlHeld && !altHeld && ctrlKeyCombination(*this, key, &result)) return result;
   if (state.topline != top) {
     recompose(0);
     repaint(0);
