@@ -480,6 +480,244 @@ LRESULT View::onSysKeyUp(HWND window, WPARAM key, LPARAM lParam) {
   return DefWindowProcA(window, WM_SYSKEYUP, key, lParam);
 }
 
+namespace {
+
+using CtrlLetterStep = void (*)(View& view, bool shift);
+
+// Ctrl+A: the filter view; with Shift the automatic filter.
+void toggleFilters(View& v, bool shift) {
+  if (shift)
+    v.toggleAutoFilter();
+  else
+    v.toggleFilterView();
+}
+
+// Ctrl+B: the block radar; with Shift the next paleness of the background image.
+void toggleRadarOrPaleness(View& v, bool shift) {
+  if (!shift) {
+    v.toggleBlockRadar();
+  } else if (backgroundImage.enabled) {
+    backgroundImage.paleness = nextPaleness(backgroundImage.paleness);
+    logMessage("backpale = %ld", static_cast<long>(backgroundImage.paleness));
+    v.paleBackground();
+    v.repaint(0);
+  }
+}
+
+// Ctrl+D: the sender prefix of the network log while it shows, else the file names.
+void netlogOrFileNames(View& v, bool) {
+  if (v.isNetlogVisible(nullptr))
+    command(&v, 2023);
+  else
+    v.toggleFilenameDisplay();
+}
+
+// Ctrl+E: saves the edits, or continues the paused edit.
+void saveOrContinueEdit(View& v, bool) {
+  if (v.editor) {
+    if (v.saveOrRevertEdits(0, true, nullptr) == 0)
+      v.expireFindMask();
+  } else {
+    (void)v.dropPausedEditor();
+    if (v.pausedEditor) v.continueEdit();
+  }
+}
+
+// Ctrl+F: the filter view when so set, else (and with Shift) the find dialog.
+void filterOrFindDialog(View& v, bool shift) {
+  if (!shift && config.filterOnCtrlF)
+    v.toggleFilterView();
+  else
+    v.openFindDialog(0);
+}
+
+// Ctrl+G: the file named under the pointer, or the line dialog; with Shift the clipboard group.
+void gotoFileOrLine(View& v, bool shift) {
+  if (shift)
+    v.toggleClipGroupMatch();
+  else if (v.jumpToFileAtMouse(false) == 1)
+    v.openGotoLine();
+}
+
+// Ctrl+H: the highlight dialog; with Shift the next filter mode.
+void highlightOrFilterMode(View& v, bool shift) {
+  if (shift)
+    v.switchFilterMode();
+  else
+    v.addHighlightDialog();
+}
+
+// Ctrl+I: the position highlighting; with Shift in an editor the automatic indent.
+void positionHighlightOrIndent(View& v, bool shift) {
+  if (shift && v.editor) {
+    int32_t on = KNConfig::toggle(kAutoIndentItem);
+    v.msgf("auto indent %s", on ? "on" : "off");
+  } else {
+    v.togglePositionHighlight();
+    v.repaint(0);
+  }
+}
+
+// Ctrl+J: the main font; with Shift the bookmark font.
+void switchFont(View& v, bool shift) {
+  // Ctrl+Enter produces the same character.
+  if (lastKeyDown == VK_RETURN) {
+    if (traceMode) logMessage("skip ctrl+enter");
+  } else if (shift) {
+    toggleBookFont(&v);
+  } else {
+    toggleMainFont(&v);
+  }
+}
+
+// Ctrl+K: jumps to the network text or pauses it; with Shift following it is switched (and
+// receiving switched on first).
+void netTextCommand(View& v, bool shift) {
+  if (!shift) {
+    command(&v, 2022);
+  } else {
+    if (!KNConfig::getBool(kNetTextReceiveItem)) {
+      KNConfig::setInt(kNetTextReceiveItem, 1);
+      v.reloadNetText();
+    }
+    command(&v, 2019);
+  }
+}
+
+// Ctrl+L: the line match; with Shift the automatic reload.
+void lineMatchOrAutoReload(View& v, bool shift) {
+  if (shift)
+    toggleAutoReload(&v);
+  else
+    v.toggleLineMatch();
+}
+
+// Ctrl+P: the search delay after typing; with Shift the power settings.
+void searchDelayOrPowerSettings(View& v, bool shift) {
+  if (shift)
+    v.applyPowerSettings();
+  else
+    v.cycleSearchDelay();
+}
+
+// Ctrl+R: a remark line in the bookmark list, with Shift a spacer line; refused for a while
+// after a repeat edit ran out of hits.
+void remarkOrSpacerLine(View& v, bool shift) {
+  int64_t now = getTickMs();
+  if (v.repeatEditBlockUntil != 0) {
+    if (v.repeatEditBlockUntil > now) {
+      v.blueMsg("No more hits on repeat edit.", true, false);
+      v.repeatEditBlockUntil = now + kRepeatEditBlockMs;
+      return;
+    }
+    v.repeatEditBlockUntil = 0;
+  }
+  command(&v, shift ? 2061 : 2060);
+}
+
+// Ctrl+S: saves the edits, or the bookmarks and the touched settings; with Shift all of them.
+void saveKey(View& v, bool shift) {
+  if (v.editor) {
+    v.saveOrRevertEdits(0, false, nullptr);
+    v.recompose(0);
+    v.repaint(0);
+    if (!shift) return;
+  }
+  v.saveBookmarksNow();
+  if (shift)
+    config.save();
+  else if (KNConfig::getBool(kSaveConfigOnCtrlSItem))
+    config.saveIfTouched();
+  else
+    logMessage("saveConfigOnCtrlS is off.");
+}
+
+// Ctrl+W: wraps the current text at the view's width or unwraps it (not while editing).
+void wrapCurrentFile(View& v, bool shift) {
+  if (v.editor) {
+    v.blueMsg("cannot wrap while editing.", true, false);
+  } else {
+    (void)v.reloadCurrentFile(shift);
+  }
+}
+
+// Ctrl+X: opens the file named under the pointer in the other view.
+void openFileAtMouse(View& v, bool shift) {
+  // The reference under the pointer, in whichever view the pointer is.
+  View* pointed = viewUnderMouse ? viewUnderMouse : &v;
+  if (pointed->jumpToFileAtMouse(shift) == 1) pointed->openFileAtMouseInOtherView(shift);
+}
+
+// Ctrl+Z: undo; with Shift a step forward.
+void undoOrForward(View& v, bool shift) {
+  if (shift)
+    v.stepForward(false);
+  else
+    undoUse(&v, false);
+}
+
+// The Ctrl letters by the character they make (Ctrl+A makes 1) and the step that runs them.
+struct CtrlLetterCommand {
+  int character;
+  CtrlLetterStep run;
+};
+
+const CtrlLetterCommand kCtrlLetterCommands[] = {
+    {1, toggleFilters},
+    {2, toggleRadarOrPaleness},
+    {3, [](View& v, bool shift) { v.copyToClipboardCmd(shift); }},  // Ctrl+C: copy
+    {4, netlogOrFileNames},
+    {5, saveOrContinueEdit},
+    {6, filterOrFindDialog},
+    {7, gotoFileOrLine},
+    {8, highlightOrFilterMode},
+    {9, positionHighlightOrIndent},
+    {10, switchFont},
+    {11, netTextCommand},
+    {12, lineMatchOrAutoReload},
+    {13, [](View& v, bool) { v.setPathMask("", false); }},  // Ctrl+M: clears the path mask
+    {14, [](View& v, bool shift) { v.selectCurrentFile(shift); }},  // Ctrl+N: the current file
+    {15, [](View& v, bool) { command(&v, 2001); }},  // Ctrl+O: the load dialog
+    {16, searchDelayOrPowerSettings},
+    {18, remarkOrSpacerLine},
+    {19, saveKey},
+    {20, [](View& v, bool) { v.toggleTabHighlight(); }},  // Ctrl+T: the tab highlighting
+    {21, [](View& v, bool) { v.pathMaskUp(); }},  // Ctrl+U: the path mask a folder up
+    {22, [](View& v, bool) { v.pasteOrImportBookmarks(0); }},  // Ctrl+V: paste
+    {23, wrapCurrentFile},
+    {24, openFileAtMouse},
+    {25, [](View& v, bool) { v.stepForward(false); }},  // Ctrl+Y: a step forward
+    {26, undoOrForward},
+};
+
+// Runs the command of a Ctrl letter, if it has one.
+void runCtrlLetter(View& v, int c, bool shift) {
+  for (const CtrlLetterCommand& entry : kCtrlLetterCommands) {
+    if (entry.character == c) {
+      entry.run(v, shift);
+      return;
+    }
+  }
+}
+
+// Enter brings the text back to its left edge, or shows the expired find mask again.
+void enterKey(View& v) {
+  bool changed = false;
+  if (v.state.horizontalOffset != 0) {
+    v.state.horizontalOffset = 0;
+    changed = true;
+  } else if (v.findMaskExpired) {
+    v.findMaskExpired = 0;
+    changed = true;
+  }
+  if (changed) {
+    v.recompose(0);
+    v.repaint(0);
+  }
+}
+
+}  // namespace
+
 LRESULT View::onChar(HWND window, WPARAM character, LPARAM lParam) {
   (void)window;
   (void)lParam;
@@ -497,191 +735,13 @@ LRESULT View::onChar(HWND window, WPARAM character, LPARAM lParam) {
     return 1;
   }
   if (ctrlHeld && c >= 1 && c <= 26) {
-    bool shift = shiftHeld;
-    switch (c) {
-      case 1:
-        if (shift)
-          toggleAutoFilter();
-        else
-          toggleFilterView();
-        break;
-      case 2:
-        if (!shift) {
-          toggleBlockRadar();
-        } else if (backgroundImage.enabled) {
-          backgroundImage.paleness = nextPaleness(backgroundImage.paleness);
-          logMessage("backpale = %ld", static_cast<long>(backgroundImage.paleness));
-          paleBackground();
-          repaint(0);
-        }
-        break;
-      case 3:
-        copyToClipboardCmd(shift);
-        break;
-      case 4:
-        if (isNetlogVisible(nullptr))
-          command(this, 2023);
-        else
-          toggleFilenameDisplay();
-        break;
-      case 5:
-        if (editor) {
-          if (saveOrRevertEdits(0, true, nullptr) == 0)
-            expireFindMask();
-        } else {
-          (void)dropPausedEditor();
-          if (pausedEditor) continueEdit();
-        }
-        break;
-      case 6:
-        if (!shift && config.filterOnCtrlF)
-          toggleFilterView();
-        else
-          openFindDialog(0);
-        break;
-      case 7:
-        if (shift)
-          toggleClipGroupMatch();
-        else if (jumpToFileAtMouse(false) == 1)
-          openGotoLine();
-        break;
-      case 8:
-        if (shift)
-          switchFilterMode();
-        else
-          addHighlightDialog();
-        break;
-      case 9:
-        if (shift && editor) {
-          int32_t on = KNConfig::toggle(kAutoIndentItem);
-          msgf("auto indent %s", on ? "on" : "off");
-        } else {
-          togglePositionHighlight();
-          repaint(0);
-        }
-        break;
-      case 10:
-        // Ctrl+Enter produces the same character.
-        if (lastKeyDown == VK_RETURN) {
-          if (traceMode) logMessage("skip ctrl+enter");
-        } else if (shift) {
-          toggleBookFont(this);
-        } else {
-          toggleMainFont(this);
-        }
-        break;
-      case 11:
-        if (!shift) {
-          command(this, 2022);
-        } else {
-          if (!KNConfig::getBool(kNetTextReceiveItem)) {
-            KNConfig::setInt(kNetTextReceiveItem, 1);
-            reloadNetText();
-          }
-          command(this, 2019);
-        }
-        break;
-      case 12:
-        if (shift)
-          toggleAutoReload(this);
-        else
-          toggleLineMatch();
-        break;
-      case 13:
-        setPathMask("", false);
-        break;
-      case 14:
-        selectCurrentFile(shift);
-        break;
-      case 15:
-        command(this, 2001);
-        break;
-      case 16:
-        if (shift)
-          applyPowerSettings();
-        else
-          cycleSearchDelay();
-        break;
-      case 18: {
-        int64_t now = getTickMs();
-        if (repeatEditBlockUntil != 0) {
-          if (repeatEditBlockUntil > now) {
-            blueMsg("No more hits on repeat edit.", true, false);
-            repeatEditBlockUntil = now + kRepeatEditBlockMs;
-            break;
-          }
-          repeatEditBlockUntil = 0;
-        }
-        command(this, shift ? 2061 : 2060);
-        break;
-      }
-      case 19:
-        if (editor) {
-          saveOrRevertEdits(0, false, nullptr);
-          recompose(0);
-          repaint(0);
-          if (!shift) break;
-        }
-        saveBookmarksNow();
-        if (shift)
-          config.save();
-        else if (KNConfig::getBool(kSaveConfigOnCtrlSItem))
-          config.saveIfTouched();
-        else
-          logMessage("saveConfigOnCtrlS is off.");
-        break;
-      case 20:
-        toggleTabHighlight();
-        break;
-      case 21:
-        pathMaskUp();
-        break;
-      case 22:
-        pasteOrImportBookmarks(0);
-        break;
-      case 23:
-        if (editor) {
-          blueMsg("cannot wrap while editing.", true, false);
-        } else {
-          (void)reloadCurrentFile(shift);
-        }
-        break;
-      case 24: {
-        // The reference under the pointer, in whichever view the pointer is.
-        View* pointed = viewUnderMouse ? viewUnderMouse : this;
-        if (pointed->jumpToFileAtMouse(shift) == 1) pointed->openFileAtMouseInOtherView(shift);
-        break;
-      }
-      case 25:
-        stepForward(false);
-        break;
-      case 26:
-        if (shift)
-          stepForward(false);
-        else
-          undoUse(this, false);
-        break;
-      default:
-        break;
-    }
+    runCtrlLetter(*this, c, shiftHeld);
     return 0;
   }
-  if (c == '\r') {
-    bool changed = false;
-    if (state.horizontalOffset != 0) {
-      state.horizontalOffset = 0;
-      changed = true;
-    } else if (findMaskExpired) {
-      findMaskExpired = 0;
-      changed = true;
-    }
-    if (changed) {
-      recompose(0);
-      repaint(0);
-    }
-  } else if (!editor && c != '\t') {
+  if (c == '\r')
+    enterKey(*this);
+  else if (!editor && c != '\t')
     editMask(c);
-  }
   return 0;
 }
 
