@@ -49,8 +49,7 @@ int64_t surfPageRows(const View* v) {
   return pageRows;
 }
 
-// With horizontal surfing on, the first moves of a drag decide its axis: vertical once the
-// pointer went far enough up or down, horizontal once it went far enough sideways.
+// With horizontal surfing on, the first moves of a drag decide whether it surfs up or sideways.
 void chooseSurfAxis(MouseSurf& surf, int32_t x, int32_t y, int32_t dx, int32_t dy, int64_t now) {
   bool evaluate = false;
   if (surf.state == 0) {
@@ -168,8 +167,7 @@ void surfHorizontally(MouseSurf& surf, ViewState& view, int32_t dx, int64_t now)
   }
 }
 
-// While surfing the pointer shows the axis and stays where it was; the press no longer counts
-// as a click once the pointer or the time went too far, and the word bar closes.
+// While surfing the pointer shows the axis and stays put, and the press stops being a click.
 void holdPointerWhileSurfing(const MouseSurf& surf, View* v, int32_t x, int32_t y,
                              int32_t previousX, int32_t previousY, bool moved, int64_t now) {
   HCURSOR cursor = surf.state == 1 ? programCursors.sizeNorthSouth : programCursors.sizeWestEast;

@@ -190,8 +190,7 @@ void pageDownKey(View& v, const KeyDown& k) {
   }
 }
 
-// Home and End move the mask cursor; with Ctrl they go to the start or end of the file or of
-// the texts.
+// Home and End move the mask cursor; with Ctrl to the start or end of the file or texts.
 void homeEndKey(View& v, const KeyDown& k) {
   if (ctrlHeld) {
     if (shiftHeld || v.filterMode(false) != 0 || !v.hasFilePrefix()) {
@@ -215,8 +214,7 @@ void homeEndKey(View& v, const KeyDown& k) {
   }
 }
 
-// Left and Right move the mask cursor; with Shift the text sideways; with Ctrl the contents
-// move one view along.
+// Left and Right move the mask cursor, with Shift the text, with Ctrl the contents of views.
 void leftRightKey(View& v, const KeyDown& k) {
   if (ctrlHeld) {
     v.rotateViews(k.key == VK_LEFT ? -1 : 1);
@@ -363,8 +361,7 @@ void runKeyDownCommand(View& v, const KeyDown& k) {
   }
 }
 
-// Ctrl+Q and Ctrl with a digit (the bookmark sets, or a user hotkey); true when the key was
-// taken, with the handler's result in *result.
+// Ctrl+Q and Ctrl with a digit; true when the key was taken, with the result in *result.
 bool ctrlKeyCombination(View& v, WPARAM key, LRESULT* result) {
   if (key == 'Q') {
     if (config.findOnKey("key ctrl+q")) return false;
@@ -570,8 +567,7 @@ void switchFont(View& v, bool shift) {
   }
 }
 
-// Ctrl+K: jumps to the network text or pauses it; with Shift following it is switched (and
-// receiving switched on first).
+// Ctrl+K: jumps to the network text or pauses it; with Shift switches following it.
 void netTextCommand(View& v, bool shift) {
   if (!shift) {
     command(&v, 2022);
@@ -600,8 +596,7 @@ void searchDelayOrPowerSettings(View& v, bool shift) {
     v.cycleSearchDelay();
 }
 
-// Ctrl+R: a remark line in the bookmark list, with Shift a spacer line; refused for a while
-// after a repeat edit ran out of hits.
+// Ctrl+R: a remark line in the bookmark list, with Shift a spacer line (held back a while).
 void remarkOrSpacerLine(View& v, bool shift) {
   int64_t now = getTickMs();
   if (v.repeatEditBlockUntil != 0) {

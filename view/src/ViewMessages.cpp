@@ -152,8 +152,7 @@ bool editorLeftButton(View& v, const Message& m, int* flags) {
   return false;
 }
 
-// The editor of the view sees the pointer, the keys and the characters first; true when it
-// took the message, with its result in *result.
+// Offers the pointer, keys and characters to the editor; true when taken, result in *result.
 bool offerToEditor(View& v, const Message& m, LRESULT* result) {
   int flags = 0;
   switch (m.message) {

@@ -188,8 +188,7 @@ void leftPressOnScrollbar(View& v, const Spot& s, POINT point) {
   }
 }
 
-// A left press on the bar buttons, an open overlay, the info button, the scrollbar or a panel:
-// true when one of them took it.
+// True when a bar button, an overlay, the info button, the scrollbar or a panel took the press.
 bool leftPressTakenByChrome(View& v, const Click& c, const Spot& s) {
   POINT point{s.x, s.y};
   if (v.isOnBarButton(s.x, s.y)) {
@@ -220,8 +219,7 @@ bool leftPressTakenByChrome(View& v, const Click& c, const Spot& s) {
   return v.onPanelClick(c.message, point, s.row, s.column, s.visibleRows, s.columns);
 }
 
-// A left press with Ctrl: copies a mask, the title or a line, or starts a selection (a word
-// selection after a double Ctrl tap at the same point).
+// A left press with Ctrl copies a mask, the title or a line, or starts a selection.
 LRESULT leftPressWithCtrl(View& v, const Click& c, const Spot& s, int64_t line) {
   if (onMaskRow(s)) {
     const char* mask = s.row == s.visibleRows - 2 ? v.state.findQuery.maskText : v.state.pathMask;
@@ -276,8 +274,7 @@ LRESULT leftPressWithAlt(View& v, const Click& c, const Spot& s, int64_t line) {
   return 0;
 }
 
-// A plain left press on a text row: follows a link, opens the word bar with assistance, or
-// starts the selection of a one-click search.
+// A plain left press on a text row follows a link, opens the word bar or starts a selection.
 LRESULT leftPressOnTextRow(View& v, const Click& c, const Spot& s, int64_t line) {
   bool markup = false;
   int followed = v.followLinkAt(line, s.column, false, &markup, false);
@@ -312,8 +309,7 @@ LRESULT leftPressOnTextRow(View& v, const Click& c, const Spot& s, int64_t line)
   return 0;
 }
 
-// A left press on the mask rows gives the find or the path mask the focus and puts its cursor
-// under the pointer; the press on the clear sign clears the mask.
+// A left press on the mask rows focuses the mask, places its cursor or clears it.
 void leftPressOnMaskRow(View& v, const Spot& s) {
   (void)v.commitEdit(0);  // the mask takes the focus also when the edit stays
   v.endTyping(true);
@@ -336,8 +332,7 @@ void leftPressOnMaskRow(View& v, const Spot& s) {
   v.repaint(0);
 }
 
-// A left press: the balloon, the chrome and the overlays first, then by modifier and by the
-// row it landed on (text rows, mask rows).
+// A left press: the balloon and the chrome first, then by modifier, then by row.
 LRESULT leftButtonDown(View& v, const Click& c) {
   if (config.linuxMode && !v.active) activateOnPress(v);
   Spot s = spotOf(v, c.lParam, false);
@@ -371,8 +366,7 @@ struct Release {
   bool doubleClick = false;
 };
 
-// Tells a click and a double click from a drag and notes the release as the last one; ends a
-// bookmark drag and a column resize.
+// Tells a click and a double click from a drag and notes the release as the last one.
 Release noteLeftRelease(View& v, const Click& c, const Spot& s) {
   Release r;
   r.onBarButton = v.hoverBar && v.hoverBar->mode != 0 && v.hoverBar->hitTest(s.x, s.y, true) != 0;
@@ -402,8 +396,7 @@ Release noteLeftRelease(View& v, const Click& c, const Spot& s) {
   return r;
 }
 
-// A left release while the word bar is open: a click runs the bar's button under it; true
-// when the release is done with (a double click closes the bar and goes on).
+// A left release while the word bar is open runs its button; false only for a double click.
 bool leftReleaseOnHoverBar(View& v, const Spot& s, const Release& r) {
   if (r.doubleClick) {
     v.closeHoverBar(0, false);
@@ -430,8 +423,7 @@ bool leftReleaseOnHoverBar(View& v, const Spot& s, const Release& r) {
   return true;
 }
 
-// A double click on a text row: the word under the pointer starts or resumes the edit; in an
-// editor elsewhere the layout is reset (and the edit saved when so set). True when taken.
+// A double click on a text row starts or resumes the edit, or ends it; true when taken.
 bool doubleClickOnTextRow(View& v) {
   if (v.pickMouseText(false, false) == 0) {
     if (v.isEditing()) {
@@ -471,8 +463,7 @@ bool leftReleaseAppliesSelection(View& v) {
   return false;
 }
 
-// A click on a text row of a filtered view follows a link or opens the row's line in its
-// text; true when taken. Otherwise the release no longer counts as a click.
+// A click on a filtered row follows a link or opens the row's line; true when taken.
 bool clickInFilteredView(View& v, const Spot& s, int64_t line, Release& r) {
   bool markup = false;
   if (!rightButtonHeld && v.followLinkAt(line, s.column, false, &markup, false) == 0) return true;
@@ -489,8 +480,7 @@ bool clickInFilteredView(View& v, const Spot& s, int64_t line, Release& r) {
   return false;
 }
 
-// A double click on a mask's text switches how the clipboard goes into the mask; true when
-// taken.
+// A double click on a mask's text switches how the clipboard goes into it; true when taken.
 bool doubleClickOnMask(View& v, const Spot& s) {
   int maskRow = v.lineHeight > 0 ? ((s.y - v.textTop) - 6) / v.lineHeight - (s.visibleRows - 2) : 0;
   int columnInMask = s.column - kMaskTextColumn;
@@ -508,9 +498,7 @@ bool doubleClickOnMask(View& v, const Spot& s) {
   return true;
 }
 
-// A left release: the end of a scrollbar drag or of a press elsewhere, the balloon, the word
-// bar, a double click, the selection, a click in a filtered view, the masks, the border, the
-// one-click edit and the context row, in that order.
+// A left release: the drags and the balloon first, then the word bar, clicks and double clicks.
 LRESULT leftButtonUp(View& v, const Click& c) {
   ctrlHeld = (c.wParam & MK_CONTROL) != 0;
   shiftHeld = (c.wParam & MK_SHIFT) != 0;
@@ -582,8 +570,7 @@ LRESULT leftButtonUp(View& v, const Click& c) {
   return passOn(c);
 }
 
-// A right press with Ctrl and Shift copies the title or the line under it and sends it to the
-// neighbour view.
+// A right press with Ctrl and Shift copies the title or the line and sends it to the neighbour.
 void rightPressCopiesLine(View& v, const Spot& s, int64_t line) {
   const char* copied = nullptr;
   if (v.isTitleRow(s.row)) {
@@ -596,8 +583,7 @@ void rightPressCopiesLine(View& v, const Spot& s, int64_t line) {
   if (copied && copied[0]) v.sendToView(copied, 'y', 0);
 }
 
-// A right press with Ctrl copies the title, or starts a bookmark selection (an editor
-// selection while any view edits).
+// A right press with Ctrl copies the title or starts a bookmark (or editor) selection.
 LRESULT rightPressWithCtrl(View& v, const Click& c, const Spot& s, int64_t line) {
   if (v.isTitleRow(s.row)) {
     v.flashCopyLine(v.currentFileName, -1, 0);
@@ -617,8 +603,7 @@ LRESULT rightPressWithCtrl(View& v, const Click& c, const Spot& s, int64_t line)
   return passOn(c);
 }
 
-// A plain right press on a text row: follows a link, opens the word bar with assistance, or
-// starts a selection for the neighbour view. False when a link was followed.
+// A plain right press on a text row follows a link (false), opens the word bar or selects.
 bool rightPressOnTextRow(View& v, const Click& c, const Spot& s, int64_t line) {
   bool link = false;
   if (v.isMouseOnText(1)) {
@@ -696,8 +681,7 @@ void dropBookmarkOnView(View& v, const Spot& s) {
   refreshAllViews(false);
 }
 
-// A plain right release off the scrollbar: the selection goes to the neighbour view, or a
-// bookmark, a link or a filtered row is opened; true when taken.
+// A plain right release sends the selection on or opens a bookmark, link or row; true if taken.
 bool plainRightRelease(View& v, const Click& c, const Spot& s) {
   if (v.selection.startLine >= 0) {
     if (!c.assist && !KNConfig::getBool(kNoAssistUserBlankItem)) {
@@ -725,8 +709,7 @@ bool plainRightRelease(View& v, const Click& c, const Spot& s) {
   return false;
 }
 
-// A right release: the context row, a double right click on the word bar, a bookmark drop,
-// the buttons, then the selection and the rows, then the border.
+// A right release: the context row, the word bar, a bookmark drop, the buttons, the rows.
 LRESULT rightButtonUp(View& v, const Click& c) {
   if (!rightButtonHeld) return 1;
   rightButtonHeld = false;
@@ -769,8 +752,7 @@ LRESULT rightButtonUp(View& v, const Click& c) {
   return v.onBorderClick(c.message, s.x, s.y, s.row, s.column, s.columns) == 1 ? 1 : 0;
 }
 
-// A middle press: the word bar closes; a bookmark, or the start of a selection for the left
-// neighbour view.
+// A middle press closes the word bar and hits a bookmark or starts a selection.
 LRESULT middleButtonDown(View& v, const Click& c) {
   middleButtonHeld = true;
   Spot s = spotOf(v, c.lParam, false);
@@ -786,8 +768,7 @@ LRESULT middleButtonDown(View& v, const Click& c) {
   return passOn(c);
 }
 
-// A middle release: the context row or the selection goes to the left neighbour view, a
-// filtered row opens there.
+// A middle release sends the context row, the selection or a filtered row to the left view.
 LRESULT middleButtonUp(View& v, const Click& c) {
   if (!middleButtonHeld) return 1;
   middleButtonHeld = false;
@@ -843,9 +824,7 @@ LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 namespace {
 
-// A drag with a selection running extends it, unless the left button surfs instead (a move
-// straight up or down from the press) or the word bar is open and not kept; true when the
-// selection covers something.
+// A drag extends the running selection unless it surfs; true when the selection covers text.
 bool dragSelection(View& v, int32_t x, int32_t y, int column) {
   bool surfInstead = leftButtonHeld && !rightButtonHeld && !middleButtonHeld &&
                      std::abs(x - v.press.left.x) <= kTolerance &&
@@ -867,8 +846,7 @@ void dragPaleness(View& v, int32_t y) {
   }
 }
 
-// A plain left drag over the text rows: the scrollbar drag of the first active view, or the
-// mouse surf; true when the move is done with.
+// A plain left drag over the text drags the scrollbar or surfs; true when the move is done with.
 bool dragText(View& v, int32_t x, int32_t y, int row) {
   if (!v.isTextRow(row, false)) return true;
   if (masterFrame.stacked && !v.active) return true;
@@ -907,10 +885,11 @@ LRESULT leftDragMove(View& v, HWND window, WPARAM wParam, LPARAM lParam, int32_t
   return DefWindowProcA(window, WM_MOUSEMOVE, wParam, lParam);
 }
 
-// The button bar appears and goes as the pointer nears it: away from the last button the
-// last paint placed (or with none placed) the view is painted anew, also while a fly step
-// holds back the paint below. True when it was painted.
+// Paints the view anew while the pointer is away from the button bar; true when it did.
 bool repaintAwayFromButtons(View& v, int32_t x, int32_t y) {
+  // The button bar appears and goes as the pointer nears it: away from the last button the
+  // last paint placed (or with none placed) the view is painted anew, also while a fly step
+  // holds back the paint below.
   const ButtonRect* last = nullptr;
   for (int i = 0; i < 50; ++i)
     if (v.controlButtons[i].left >= 0) last = &v.controlButtons[i];
@@ -921,8 +900,7 @@ bool repaintAwayFromButtons(View& v, int32_t x, int32_t y) {
   return false;
 }
 
-// The bookmark under the pointer: leaving the list ends a search it armed, and the text over
-// the bookmarks follows it. Returns 2 when the view needs recomposing, else 1.
+// Follows the bookmark under the pointer: 2 when the view needs recomposing, else 1.
 int hoverBookmarks(View& v, int32_t x, int32_t y) {
   int level = 1;
   int hovered = -1;
@@ -983,9 +961,7 @@ void noteWordUnderAlt(View& v) {
   }
 }
 
-// A move without a drag: the button bar, the hover help, the bookmarks, the file and the word
-// under the pointer; the view is recomposed and painted as they need. True when the hover help
-// took the move.
+// A move without a drag: hover help, bookmarks, file and word under it; true if help took it.
 bool hoverMove(View& v, int32_t x, int32_t y) {
   bool repainted = repaintAwayFromButtons(v, x, y);
   if (v.pickHoverHelp(x, y)) return true;

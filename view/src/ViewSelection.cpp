@@ -238,8 +238,7 @@ void View::trackSelection(int64_t line, int column, int mode, int flags) {
 
 namespace {
 
-// After a selection was used: the view (or all views) refreshed and the selection ended,
-// unless the caller keeps it (the editor's letter, flag 4).
+// Refreshes the view (or all views) and ends a used selection, unless the caller keeps it.
 void finishSelection(View& v, char letter, int flags, bool allViews) {
   if (letter == 'e' || (flags & 4)) return;
   if (allViews)
@@ -273,9 +272,7 @@ void pickSelectedWord(View& v) {
   }
 }
 
-// The selected words are copied and sent on, highlighted, searched, sent to a neighbour view,
-// made a bookmark or copied, as the letter and the request say; true when all views need a
-// refresh.
+// Uses the selected words as letter and request say; true when all views need a refresh.
 bool useSelectedWord(View& v, bool search, bool bookmark, char letter) {
   bool allViews = false;
   if (letter == 'y') {
@@ -344,8 +341,7 @@ int applyLineSelection(View& v, bool search, bool bookmark, char letter, int fla
   return 0;
 }
 
-// The longest trimmed line from the one after the first selected line to the one after the
-// last, the measure a reflow joins short lines by.
+// The longest trimmed line after the first selected one, the measure a reflow joins lines by.
 int longestFollowingLine(View& v, int64_t last, int64_t count, int lineFlags) {
   int longest = 0;
   for (int64_t line = v.selection.startLine + 1; line <= last + 1 && line < count; ++line) {
@@ -355,8 +351,7 @@ int longestFollowingLine(View& v, int64_t last, int64_t count, int lineFlags) {
   return longest;
 }
 
-// Writes the selected lines from the first to *last into out, each followed by its line break
-// or, when reflowed, a blank that joins it to the next; returns the end of what was written.
+// Writes the selected lines with their line breaks (or joining blanks) to out; returns the end.
 char* writeSelectedLines(View& v, char* out, int64_t last, int64_t count, int lineFlags,
                          bool reflow, int longest) {
   const View::Selection& selection = v.selection;

@@ -175,8 +175,7 @@ void shutDown() {
   OleUninitialize();
 }
 
-// Steps 1 to 4: dialog folder, OLE, message log, code page, seed, start mode, character tables
-// and the engine's hooks.
+// Steps 1 to 4: OLE, message log, code page, seed, start mode, character tables, engine hooks.
 void startPlatform() {
   // 1. Dialog folder, OLE, message log.
   setOpenDialogFolder(nullptr, false);
@@ -206,8 +205,7 @@ void startPlatform() {
   monitorList.enumerate();
 }
 
-// Step 5: the configuration and the options of the command line, whose rest *cursor is left
-// at; the exit code start-up ends with, or -1 to go on.
+// Step 5: the configuration and the command line's options: the exit code, or -1 to go on.
 int readConfiguration(const char* commandLine, const char** cursor) {
   // 5. Configuration.
   if (int rc = KNConfig::init()) return reportStartupError("KNConfig init failed", rc) + 9;
@@ -250,8 +248,7 @@ void prepareTablesAndFrame() {
   }
 }
 
-// Step 9: the rest of the command line is copied without trailing blanks, its length to
-// *restLength; the exit code start-up ends with, or -1 to go on.
+// Step 9: copies the rest of the command line without trailing blanks: exit code, or -1 to go on.
 int copyCommandRest(const char* cursor, size_t* restLength) {
   // 9. The remaining command line, without trailing blanks.
   *restLength = std::strlen(cursor);
@@ -300,8 +297,7 @@ bool registerWindowClasses(HINSTANCE instance, int showCommand) {
   return true;
 }
 
-// Step 18: the first view with its highlights, the network text, the help, the clipboard
-// watcher, the drop target and the timed statements; none when it could not be made.
+// Step 18: the first view with what it shows and watches at start; none when it failed.
 View* openFirstView(bool showHelp) {
   // 18. The first view.
   View* view = masterFrame.insertView(0);
@@ -334,8 +330,7 @@ int runInitialLoad(View* view, LoadChoice* choice, int commandSize) {
   return -1;
 }
 
-// Steps 20 to 23: the bookmark folder and set, the end of start-up, the menu state and the
-// start masks.
+// Steps 20 to 23: the bookmark folder and set, the end of start-up, the menu and the masks.
 void finishStartup(View* view) {
   // 20. Bookmark folder.
   if (!KNConfig::hasBookmarkDir()) KNConfig::setBookmarkDir("zz-bookmarks");
