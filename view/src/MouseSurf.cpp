@@ -38,6 +38,154 @@ bool isJitter(MouseSurf::AxisMove& axis, int32_t difference, int64_t now, int64_
   return false;
 }
 
+// The rows of a page of the view as the surf steps them (at least one).
+int64_t surfPageRows(const View* v) {
+  int64_t pageRows = v->lineHeight > 0 ? (static_cast<int64_t>(v->clientHeight) - v->textTop) /
+                                                 v->lineHeight - v->bottomRows - 1
+                                       : 600;
+  if (pageRows < 1) pageRows = 1;
+  return pageRows;
+}
+
+// With horizontal surfing on, the first moves of a drag decide whether it surfs up or sideways.
+void chooseSurfAxis(MouseSurf& surf, int32_t x, int32_t y, int32_t dx, int32_t dy, int64_t now) {
+  bool evaluate = false;
+  if (surf.state == 0) {
+    surf.state = 10;
+    surf.startX = x;
+    surf.startY = y;
+    surf.sumX = surf.sumY = 0;
+  } else if (surf.state == 10) {
+    evaluate = true;
+  } else if (surf.lastMoveTime == 0 || now - surf.lastMoveTime > kPauseMs) {
+    surf.startX = x;
+    surf.startY = y;
+    surf.sumX = surf.sumY = 0;
+    surf.lastMoveTime = now;
+  } else {
+    evaluate = surf.startX != 0 && surf.startY != 0;
+  }
+  if (!evaluate) return;
+  int32_t ax = std::abs(x - surf.startX);
+  int32_t ay = std::abs(y - surf.startY);
+  if (surf.state == 1 || surf.state == 2) {
+    surf.sumX += dx;
+    surf.sumY += dy;
+    ax = std::abs(surf.sumX);
+    ay = std::abs(surf.sumY);
+  }
+  if (ay >= static_cast<int32_t>(config.vSurfSensitivity)) {
+    if (surf.state != 1) {
+      surf.verticalDirection = 0;
+      surf.verticalSpeed = 0;
+      surf.verticalIncrement = kStartIncrement;
+    }
+    surf.state = 1;
+    surf.startX = surf.startY = 0;
+  } else if (ax >= static_cast<int32_t>(config.hSurfSensitivity)) {
+    if (surf.state != 2) {
+      surf.horizontalDirection = 0;
+      surf.horizontalSpeed = 0;
+    }
+    surf.state = 2;
+    surf.startX = surf.startY = 0;
+  }
+  surf.lastMoveTime = now;
+}
+
+// The vertical speed grows with each step in one direction, up to a page.
+void growVerticalSpeed(MouseSurf& surf, int64_t pageRows) {
+  if (surf.verticalSpeed < pageRows) {
+    surf.verticalSpeed += surf.verticalIncrement;
+    surf.verticalIncrement += 0.001;
+  } else {
+    surf.verticalSpeed = static_cast<double>(pageRows);
+  }
+}
+
+// One vertical surf step: the top line moves by the speed, within the first and the last page.
+void surfVertically(MouseSurf& surf, View* v, int32_t dy, int64_t now, int64_t pageRows) {
+  ViewState& view = v->state;
+  int direction = dy < 0 ? -1 : 1;
+  surf.lastMoveTime = now;
+  if (direction != surf.verticalDirection) {
+    surf.verticalSpeed = 0;
+    surf.verticalIncrement = kStartIncrement;
+    surf.verticalDirection = direction;
+  }
+  int64_t whole = static_cast<int64_t>(surf.verticalSpeed);
+  int64_t n = static_cast<int64_t>(surf.verticalSpeed + 1);
+  if (direction < 0) {
+    if (view.topline > whole) {
+      view.topline = static_cast<int32_t>(view.topline - n);
+      if (shiftHeld) v->scrollPartnerView(-n, false);
+      growVerticalSpeed(surf, pageRows);
+    } else if (view.topline != 0) {
+      view.topline = 0;
+      surf.verticalSpeed = 0;
+      surf.verticalIncrement = kStartIncrement;
+    }
+  } else {
+    int64_t end = v->lineCount(2) + v->bottomRows;
+    if (view.topline + pageRows + whole < end) {
+      view.topline = static_cast<int32_t>(view.topline + n);
+      if (shiftHeld) v->scrollPartnerView(n, false);
+      growVerticalSpeed(surf, pageRows);
+    } else {
+      int64_t last = end - pageRows;
+      if (last < 0) last = 0;
+      if (view.topline != last) view.topline = static_cast<int32_t>(last);
+      surf.verticalSpeed = 0;
+      surf.verticalIncrement = kStartIncrement;
+    }
+  }
+}
+
+// One horizontal surf step: the offset moves by the speed; at the left edge the surf ends.
+void surfHorizontally(MouseSurf& surf, ViewState& view, int32_t dx, int64_t now) {
+  int direction = dx < 0 ? -1 : 1;
+  surf.lastMoveTime = now;
+  if (direction != surf.horizontalDirection) {
+    surf.horizontalSpeed = 0;
+    surf.horizontalDirection = direction;
+  }
+  int32_t step = static_cast<int32_t>(surf.horizontalSpeed) + 1;
+  if (direction < 0) {
+    if (view.horizontalOffset > static_cast<int32_t>(surf.horizontalSpeed)) {
+      view.horizontalOffset -= step;
+      surf.horizontalSpeed += 0.05;
+    } else {
+      view.horizontalOffset = 0;
+      surf.horizontalSpeed = 0;
+      surf.reset();
+    }
+  } else if (view.horizontalOffset < kMaxHorizontalOffset) {
+    view.horizontalOffset += step;
+    surf.horizontalSpeed += 0.05;
+  }
+}
+
+// While surfing the pointer shows the axis and stays put, and the press stops being a click.
+void holdPointerWhileSurfing(const MouseSurf& surf, View* v, int32_t x, int32_t y,
+                             int32_t previousX, int32_t previousY, bool moved, int64_t now) {
+  HCURSOR cursor = surf.state == 1 ? programCursors.sizeNorthSouth : programCursors.sizeWestEast;
+  if (cursor) SetCursor(cursor);
+  if (moved && now - lastMenuSelectTick > kMenuQuietMs && v->hwnd) {
+    POINT back{previousX, previousY};
+    if (ClientToScreen(v->hwnd, &back)) SetCursorPos(back.x, back.y);
+    v->mouseX = previousX;
+    v->mouseY = previousY;
+  }
+  View::PressRecord& press = v->press;
+  if (std::abs(x - press.left.x) > kClickTolerance + 1 ||
+      std::abs(y - press.left.y) > kClickTolerance + 1 || now - press.leftTime > kClickMs) {
+    press.left = POINT{0, 0};
+    press.leftTime = -1;
+    press.leftTopLine = -1;
+  }
+  if (v->chrome.hoverBar) v->closeHoverBar(0, false);
+}
+
 }  // namespace
 
 ViewState* MouseSurf::viewState() const { return boundView ? &boundView->state : nullptr; }
@@ -56,10 +204,7 @@ int MouseSurf::onMouseMove(int32_t x, int32_t y, int32_t previousX, int32_t prev
   if (!v) return 0;
   int32_t dx = x - previousX;
   int32_t dy = y - previousY;
-  int64_t pageRows = v->lineHeight > 0 ? (static_cast<int64_t>(v->clientHeight) - v->textTop) /
-                                                 v->lineHeight - v->bottomRows - 1
-                                       : 600;
-  if (pageRows < 1) pageRows = 1;
+  int64_t pageRows = surfPageRows(v);
   bool horizontalOn = KNConfig::getBool(ConfId::kHorizontalSurf);
   int64_t now = platformSeams.now();
 
@@ -71,49 +216,7 @@ int MouseSurf::onMouseMove(int32_t x, int32_t y, int32_t previousX, int32_t prev
   }
 
   if (horizontalOn && !filtered) {
-    bool evaluate = false;
-    if (state == 0) {
-      state = 10;
-      startX = x;
-      startY = y;
-      sumX = sumY = 0;
-    } else if (state == 10) {
-      evaluate = true;
-    } else if (lastMoveTime == 0 || now - lastMoveTime > kPauseMs) {
-      startX = x;
-      startY = y;
-      sumX = sumY = 0;
-      lastMoveTime = now;
-    } else {
-      evaluate = startX != 0 && startY != 0;
-    }
-    if (evaluate) {
-      int32_t ax = std::abs(x - startX);
-      int32_t ay = std::abs(y - startY);
-      if (state == 1 || state == 2) {
-        sumX += dx;
-        sumY += dy;
-        ax = std::abs(sumX);
-        ay = std::abs(sumY);
-      }
-      if (ay >= static_cast<int32_t>(config.vSurfSensitivity)) {
-        if (state != 1) {
-          verticalDirection = 0;
-          verticalSpeed = 0;
-          verticalIncrement = kStartIncrement;
-        }
-        state = 1;
-        startX = startY = 0;
-      } else if (ax >= static_cast<int32_t>(config.hSurfSensitivity)) {
-        if (state != 2) {
-          horizontalDirection = 0;
-          horizontalSpeed = 0;
-        }
-        state = 2;
-        startX = startY = 0;
-      }
-      lastMoveTime = now;
-    }
+    chooseSurfAxis(*this, x, y, dx, dy, now);
   } else if (!horizontalOn && dy != 0) {
     state = 1;
   }
@@ -121,75 +224,14 @@ int MouseSurf::onMouseMove(int32_t x, int32_t y, int32_t previousX, int32_t prev
   int result = 0;
   long wholeVertical = static_cast<long>(verticalSpeed);
   long wholeHorizontal = static_cast<long>(horizontalSpeed);
-  ViewState& view = v->state;
   if (state == 1) {
     v->wheelUnits = 0;
     if (!filtered && dy != 0) {
-      int direction = dy < 0 ? -1 : 1;
-      lastMoveTime = now;
-      if (direction != verticalDirection) {
-        verticalSpeed = 0;
-        verticalIncrement = kStartIncrement;
-        verticalDirection = direction;
-      }
-      auto grow = [&]() {
-        if (verticalSpeed < pageRows) {
-          verticalSpeed += verticalIncrement;
-          verticalIncrement += 0.001;
-        } else {
-          verticalSpeed = static_cast<double>(pageRows);
-        }
-      };
-      int64_t whole = static_cast<int64_t>(verticalSpeed);
-      int64_t n = static_cast<int64_t>(verticalSpeed + 1);
-      if (direction < 0) {
-        if (view.topline > whole) {
-          view.topline = static_cast<int32_t>(view.topline - n);
-          if (shiftHeld) v->scrollPartnerView(-n, false);
-          grow();
-        } else if (view.topline != 0) {
-          view.topline = 0;
-          verticalSpeed = 0;
-          verticalIncrement = kStartIncrement;
-        }
-        result = 2;
-      } else {
-        int64_t end = v->lineCount(2) + v->bottomRows;
-        if (view.topline + pageRows + whole < end) {
-          view.topline = static_cast<int32_t>(view.topline + n);
-          if (shiftHeld) v->scrollPartnerView(n, false);
-          grow();
-        } else {
-          int64_t last = end - pageRows;
-          if (last < 0) last = 0;
-          if (view.topline != last) view.topline = static_cast<int32_t>(last);
-          verticalSpeed = 0;
-          verticalIncrement = kStartIncrement;
-        }
-        result = 2;
-      }
+      surfVertically(*this, v, dy, now, pageRows);
+      result = 2;
     }
   } else if (state == 2 && !filtered && dx != 0) {
-    int direction = dx < 0 ? -1 : 1;
-    lastMoveTime = now;
-    if (direction != horizontalDirection) {
-      horizontalSpeed = 0;
-      horizontalDirection = direction;
-    }
-    int32_t step = static_cast<int32_t>(horizontalSpeed) + 1;
-    if (direction < 0) {
-      if (view.horizontalOffset > static_cast<int32_t>(horizontalSpeed)) {
-        view.horizontalOffset -= step;
-        horizontalSpeed += 0.05;
-      } else {
-        view.horizontalOffset = 0;
-        horizontalSpeed = 0;
-        reset();
-      }
-    } else if (view.horizontalOffset < kMaxHorizontalOffset) {
-      view.horizontalOffset += step;
-      horizontalSpeed += 0.05;
-    }
+    surfHorizontally(*this, v->state, dx, now);
     result = 2;
   }
 
@@ -197,25 +239,9 @@ int MouseSurf::onMouseMove(int32_t x, int32_t y, int32_t previousX, int32_t prev
                     static_cast<long>(horizontalSpeed) != wholeHorizontal))
     logMessage("speed %ld", static_cast<long>(state == 2 ? horizontalSpeed : verticalSpeed));
 
-  if (state == 1 || state == 2) {
-    HCURSOR cursor = state == 1 ? programCursors.sizeNorthSouth : programCursors.sizeWestEast;
-    if (cursor) SetCursor(cursor);
-    bool moved = dy != 0 || (horizontalOn && dx != 0);
-    if (moved && now - lastMenuSelectTick > kMenuQuietMs && v->hwnd) {
-      POINT back{previousX, previousY};
-      if (ClientToScreen(v->hwnd, &back)) SetCursorPos(back.x, back.y);
-      v->mouseX = previousX;
-      v->mouseY = previousY;
-    }
-    View::PressRecord& press = v->press;
-    if (std::abs(x - press.left.x) > kClickTolerance + 1 ||
-        std::abs(y - press.left.y) > kClickTolerance + 1 || now - press.leftTime > kClickMs) {
-      press.left = POINT{0, 0};
-      press.leftTime = -1;
-      press.leftTopLine = -1;
-    }
-    if (v->chrome.hoverBar) v->closeHoverBar(0, false);
-  }
+  if (state == 1 || state == 2)
+    holdPointerWhileSurfing(*this, v, x, y, previousX, previousY,
+                            dy != 0 || (horizontalOn && dx != 0), now);
   if (state == 1 && verticalDirection < 0 && verticalSpeed > 0.1)
     v->stopNetTextFollow("mouse surf up");
   return result;

@@ -1,6 +1,5 @@
 // view/ViewKeys.cpp - the keyboard commands of a view: key down and up, Alt combinations and
 // the characters with their Ctrl commands.
-#include "resources/CommandIds.h"
 #include "view/View.h"
 #include "view/ViewGeometry.h"
 #include "view/Pictures.h"
@@ -134,6 +133,257 @@ int View::pageRows() const {
   return n < 1 ? 1 : n;
 }
 
+namespace {
+
+// A key as its command step reads it: the key, the rows of a page and whether a selection runs.
+struct KeyDown {
+  WPARAM key = 0;
+  int page = 0;
+  bool selecting = false;
+};
+
+using KeyDownStep = void (*)(View& view, const KeyDown& k);
+
+// Tab moves the focus between the masks; Ctrl+Tab steps the tab size (back with Shift).
+void tabKey(View& v, const KeyDown&) {
+  if (ctrlHeld) {
+    command(&v, shiftHeld ? 2168 : 2167);
+  } else {
+    if (v.pathSelection) v.state.maskFocus = v.state.maskFocus ? 0 : 1;
+    v.refresh(0);
+  }
+}
+
+// Page Up; with Ctrl the start of the file (or of the texts).
+void pageUpKey(View& v, const KeyDown& k) {
+  if (ctrlHeld && !k.selecting) {
+    if (v.hasFilePrefix()) {
+      if (traceMode) logMessage("to file start");
+      v.toPreviousFile();
+    } else {
+      v.state.topline = 0;
+    }
+    v.recompose(0);
+    v.repaint(0);
+  } else {
+    v.pageUp(k.page);
+  }
+}
+
+// Page Down; with Ctrl the next file (or the end of the texts).
+void pageDownKey(View& v, const KeyDown& k) {
+  if (ctrlHeld && !k.selecting) {
+    if (v.hasFilePrefix()) {
+      if (traceMode) logMessage("to next file");
+      v.toNextFile();
+    } else {
+      int64_t end = v.lineCount(2) + v.bottomRows;
+      if (end > v.rows) v.state.topline = static_cast<int32_t>(end - v.rows);
+    }
+    v.recompose(0);
+    v.repaint(0);
+  } else {
+    v.pageDown(k.page);
+  }
+}
+
+// Home and End move the mask cursor; with Ctrl to the start or end of the file or texts.
+void homeEndKey(View& v, const KeyDown& k) {
+  if (ctrlHeld) {
+    if (shiftHeld || v.filterMode(false) != 0 || !v.hasFilePrefix()) {
+      if (k.key == VK_HOME)
+        v.state.topline = 0;
+      else
+        v.scrollToEnd(false);
+    } else if (k.key == VK_HOME) {
+      if (traceMode) logMessage("to local file start");
+      v.toPreviousFile();
+    } else {
+      if (traceMode) logMessage("to next file end");
+      v.toFileEnd();
+    }
+    v.recompose(0);
+    v.repaint(0);
+  } else if (moveMaskCursor(&v, k.key == VK_HOME ? 0 : 1 << 20)) {
+    v.scrollMasks();
+    v.recompose(0);
+    v.repaint(0);
+  }
+}
+
+// Left and Right move the mask cursor, with Shift the text, with Ctrl the contents of views.
+void leftRightKey(View& v, const KeyDown& k) {
+  if (ctrlHeld) {
+    v.rotateViews(k.key == VK_LEFT ? -1 : 1);
+  } else if (shiftHeld) {
+    v.state.horizontalOffset += k.key == VK_LEFT ? -10 : 10;
+    if (v.state.horizontalOffset < 0) v.state.horizontalOffset = 0;
+    v.recompose(0);
+    v.repaint(0);
+  } else {
+    int32_t cursor = v.state.maskFocus ? v.state.pathCursor : v.state.findCursor;
+    if (k.key == VK_LEFT ? cursor > 0 : true)
+      moveMaskCursor(&v, cursor + (k.key == VK_LEFT ? -1 : 1));
+    v.scrollMasks();
+    v.recompose(0);
+    v.repaint(0);
+  }
+}
+
+// Up a line; with Ctrl the previous result when so set.
+void upKey(View& v, const KeyDown&) {
+  if (ctrlHeld && config.jumpByCtrlCursor)
+    v.previousResult();
+  else
+    v.lineUp();
+}
+
+// Down a line; with Ctrl the next result when so set.
+void downKey(View& v, const KeyDown& k) {
+  if (ctrlHeld && config.jumpByCtrlCursor)
+    v.nextResult();
+  else
+    v.lineDown(k.page);
+}
+
+// Insert clears the focused mask; Ctrl+Insert copies, Shift+Insert pastes.
+void insertKey(View& v, const KeyDown& k) {
+  if (ctrlHeld) {
+    v.copyToClipboardCmd(shiftHeld);
+  } else if (shiftHeld) {
+    v.pasteOrImportBookmarks(0);
+  } else {
+    v.noteKeystroke(static_cast<int>(k.key));
+    if (v.state.maskFocus)
+      v.setPathMask("", false);
+    else
+      v.setFindMask("", false, 0);
+  }
+}
+
+// Delete edits the focused mask while no editor is open.
+void deleteKey(View& v, const KeyDown& k) {
+  if (!v.editSession.editor) {
+    v.noteKeystroke(static_cast<int>(k.key));
+    v.editMask(static_cast<int>(k.key) + kDeleteCode);
+  }
+}
+
+// F1 shows this view alone; Shift+F1 maximises the frame.
+void f1Key(View& v, const KeyDown&) {
+  if (shiftHeld)
+    masterFrame.toggleMaximized();
+  else
+    v.toggleSolo(false);
+}
+
+// F2 changes the layout of the views; with Shift or Ctrl the focus of the results.
+void f2Key(View& v, const KeyDown&) {
+  if (shiftHeld || ctrlHeld)
+    v.cycleResultFocus();
+  else
+    masterFrame.toggleLayout();
+}
+
+// F3 goes to the next result; with Shift or Ctrl to the previous one.
+void f3Key(View& v, const KeyDown&) {
+  if (shiftHeld || ctrlHeld)
+    v.previousResult();
+  else
+    v.nextResult();
+}
+
+// F4 switches the filter view; with Ctrl the operators, with Shift the word sequence.
+void f4Key(View& v, const KeyDown&) {
+  if (ctrlHeld)
+    v.toggleOperators();
+  else if (shiftHeld)
+    v.toggleWordSequence();
+  else
+    v.toggleFilterView();
+}
+
+// F7 switches the case of the search; with Ctrl the syntax highlighting.
+void f7Key(View& v, const KeyDown&) {
+  if (ctrlHeld) {
+    startSwitches.syntaxHighlighting = startSwitches.syntaxHighlighting ? 0 : 1;
+    v.msgf("syntax highlighting %s", startSwitches.syntaxHighlighting ? "on" : "off");
+    v.refresh(0);
+  } else {
+    v.state.findQuery.caseSensitive = v.state.findQuery.caseSensitive ? 0 : 1;
+    if (v.editSession.editor)
+      v.refresh(0);
+    else
+      v.startSearch(0);
+  }
+}
+
+// The keys with a command of their own and the step that runs it.
+struct KeyDownCommand {
+  WPARAM key;
+  KeyDownStep run;
+};
+
+const KeyDownCommand kKeyDownCommands[] = {
+    {VK_TAB, tabKey},
+    {VK_CONTROL, [](View& v, const KeyDown&) { v.noteControlDown(); }},
+    {VK_PAUSE, [](View& v, const KeyDown&) { v.cycleFindMaskAutoReset(false); }},
+    {VK_ESCAPE, [](View& v, const KeyDown&) { v.escapePressed = 1; }},  // acts on its release
+    {VK_PRIOR, pageUpKey},
+    {VK_NEXT, pageDownKey},
+    {VK_HOME, homeEndKey},
+    {VK_END, homeEndKey},
+    {VK_LEFT, leftRightKey},
+    {VK_RIGHT, leftRightKey},
+    {VK_UP, upKey},
+    {VK_DOWN, downKey},
+    {VK_INSERT, insertKey},
+    {VK_DELETE, deleteKey},
+    {VK_F1, f1Key},
+    {VK_F2, f2Key},
+    {VK_F3, f3Key},
+    {VK_F4, f4Key},
+    {VK_F5, [](View& v, const KeyDown&) { v.reloadByKey(); }},
+    {VK_F6, [](View& v, const KeyDown&) { v.toggleFileList(); }},
+    {VK_F7, f7Key},
+    {VK_F12, [](View& v, const KeyDown&) { v.toggleMinimizeAll(); }},
+};
+
+// Runs the command of the key, if it has one.
+void runKeyDownCommand(View& v, const KeyDown& k) {
+  for (const KeyDownCommand& entry : kKeyDownCommands) {
+    if (entry.key == k.key) {
+      entry.run(v, k);
+      return;
+    }
+  }
+}
+
+// Ctrl+Q and Ctrl with a digit; true when the key was taken, with the result in *result.
+bool ctrlKeyCombination(View& v, WPARAM key, LRESULT* result) {
+  if (key == 'Q') {
+    if (config.findOnKey("key ctrl+q")) return false;
+    v.toggleTextOverBookmarks(false);
+    *result = 0;
+    return true;
+  }
+  if (key < '0' || key > '9') return false;
+  if (runDigitHotkey(&v, static_cast<char>(key), shiftHeld ? "ctrl+shift+" : "ctrl+")) {
+    *result = 1;
+    return true;
+  }
+  if (key != '0') {
+    // A list hidden automatically while the view moved shows again.
+    if (bookmarkListVisibility.hidden == 2) bookmarkListVisibility.hidden = 0;
+    v.bookmarkSession.bookmarkTextMode = 2;
+    v.openBookmarkSet(static_cast<int32_t>(key - '0'));
+  }
+  *result = 0;
+  return true;
+}
+
+}  // namespace
+
 LRESULT View::onKeyDown(HWND window, WPARAM key, LPARAM lParam) {
   (void)lParam;
   setAssistText(nullptr);
@@ -147,194 +397,10 @@ LRESULT View::onKeyDown(HWND window, WPARAM key, LPARAM lParam) {
   if (int bit = heldBitOf(key)) keyHeld(bit);
   if (key == VK_PRIOR) stopNetTextFollow("page up");
   if (key == VK_UP) stopNetTextFollow("cursor up");
+  runKeyDownCommand(*this, KeyDown{key, page, selecting});
 
-  switch (key) {
-    case VK_TAB:
-      if (ctrlHeld) {
-        command(this, shiftHeld ? CMD_STEP_WIDE_TAB_SIZE : CMD_STEP_TAB_SIZE);
-      } else {
-        if (pathSelection) state.maskFocus = state.maskFocus ? 0 : 1;
-        refresh(0);
-      }
-      break;
-    case VK_CONTROL:
-      noteControlDown();
-      break;
-    case VK_PAUSE:
-      cycleFindMaskAutoReset(false);
-      break;
-    case VK_ESCAPE:
-      escapePressed = 1;
-      break;
-    case VK_PRIOR:
-      if (ctrlHeld && !selecting) {
-        if (hasFilePrefix()) {
-          if (traceMode) logMessage("to file start");
-          toPreviousFile();
-        } else {
-          state.topline = 0;
-        }
-        recompose(0);
-        repaint(0);
-      } else {
-        pageUp(page);
-      }
-      break;
-    case VK_NEXT:
-      if (ctrlHeld && !selecting) {
-        if (hasFilePrefix()) {
-          if (traceMode) logMessage("to next file");
-          toNextFile();
-        } else {
-          int64_t end = lineCount(2) + bottomRows;
-          if (end > rows) state.topline = static_cast<int32_t>(end - rows);
-        }
-        recompose(0);
-        repaint(0);
-      } else {
-        pageDown(page);
-      }
-      break;
-    case VK_HOME:
-    case VK_END:
-      if (ctrlHeld) {
-        if (shiftHeld || filterMode(false) != 0 || !hasFilePrefix()) {
-          if (key == VK_HOME)
-            state.topline = 0;
-          else
-            scrollToEnd(false);
-        } else if (key == VK_HOME) {
-          if (traceMode) logMessage("to local file start");
-          toPreviousFile();
-        } else {
-          if (traceMode) logMessage("to next file end");
-          toFileEnd();
-        }
-        recompose(0);
-        repaint(0);
-      } else if (moveMaskCursor(this, key == VK_HOME ? 0 : 1 << 20)) {
-        scrollMasks();
-        recompose(0);
-        repaint(0);
-      }
-      break;
-    case VK_LEFT:
-    case VK_RIGHT:
-      if (ctrlHeld) {
-        rotateViews(key == VK_LEFT ? -1 : 1);
-      } else if (shiftHeld) {
-        state.horizontalOffset += key == VK_LEFT ? -10 : 10;
-        if (state.horizontalOffset < 0) state.horizontalOffset = 0;
-        recompose(0);
-        repaint(0);
-      } else {
-        int32_t cursor = state.maskFocus ? state.pathCursor : state.findCursor;
-        if (key == VK_LEFT ? cursor > 0 : true) moveMaskCursor(this, cursor + (key == VK_LEFT ? -1 : 1));
-        scrollMasks();
-        recompose(0);
-        repaint(0);
-      }
-      break;
-    case VK_UP:
-      if (ctrlHeld && config.jumpByCtrlCursor)
-        previousResult();
-      else
-        lineUp();
-      break;
-    case VK_DOWN:
-      if (ctrlHeld && config.jumpByCtrlCursor)
-        nextResult();
-      else
-        lineDown(page);
-      break;
-    case VK_INSERT:
-      if (ctrlHeld) {
-        copyToClipboardCmd(shiftHeld);
-      } else if (shiftHeld) {
-        pasteOrImportBookmarks(0);
-      } else {
-        noteKeystroke(static_cast<int>(key));
-        if (state.maskFocus)
-          setPathMask("", false);
-        else
-          setFindMask("", false, 0);
-      }
-      break;
-    case VK_DELETE:
-      if (!editSession.editor) {
-        noteKeystroke(static_cast<int>(key));
-        editMask(static_cast<int>(key) + kDeleteCode);
-      }
-      break;
-    case VK_F1:
-      if (shiftHeld)
-        masterFrame.toggleMaximized();
-      else
-        toggleSolo(false);
-      break;
-    case VK_F2:
-      if (shiftHeld || ctrlHeld)
-        cycleResultFocus();
-      else
-        masterFrame.toggleLayout();
-      break;
-    case VK_F3:
-      if (shiftHeld || ctrlHeld)
-        previousResult();
-      else
-        nextResult();
-      break;
-    case VK_F4:
-      if (ctrlHeld)
-        toggleOperators();
-      else if (shiftHeld)
-        toggleWordSequence();
-      else
-        toggleFilterView();
-      break;
-    case VK_F5:
-      reloadByKey();
-      break;
-    case VK_F6:
-      toggleFileList();
-      break;
-    case VK_F7:
-      if (ctrlHeld) {
-        startSwitches.syntaxHighlighting = startSwitches.syntaxHighlighting ? 0 : 1;
-        msgf("syntax highlighting %s", startSwitches.syntaxHighlighting ? "on" : "off");
-        refresh(0);
-      } else {
-        state.findQuery.caseSensitive = state.findQuery.caseSensitive ? 0 : 1;
-        if (editSession.editor)
-          refresh(0);
-        else
-          startSearch(0);
-      }
-      break;
-    case VK_F12:
-      toggleMinimizeAll();
-      break;
-    default:
-      break;
-  }
-
-  if (ctrlHeld && !altHeld) {
-    if (key == 'Q') {
-      if (!config.findOnKey("key ctrl+q")) {
-        toggleTextOverBookmarks(false);
-        return 0;
-      }
-    } else if (key >= '0' && key <= '9') {
-      if (runDigitHotkey(this, static_cast<char>(key), shiftHeld ? "ctrl+shift+" : "ctrl+")) return 1;
-      if (key != '0') {
-        // A list hidden automatically while the view moved shows again.
-        if (bookmarkListVisibility.hidden == 2) bookmarkListVisibility.hidden = 0;
-        bookmarkSession.bookmarkTextMode = 2;
-        openBookmarkSet(static_cast<int32_t>(key - '0'));
-      }
-      return 0;
-    }
-  }
+  LRESULT result = 0;
+  if (ctrlHeld && !altHeld && ctrlKeyCombination(*this, key, &result)) return result;
   if (state.topline != top) {
     recompose(0);
     repaint(0);
@@ -409,6 +475,242 @@ LRESULT View::onSysKeyUp(HWND window, WPARAM key, LPARAM lParam) {
   return DefWindowProcA(window, WM_SYSKEYUP, key, lParam);
 }
 
+namespace {
+
+using CtrlLetterStep = void (*)(View& view, bool shift);
+
+// Ctrl+A: the filter view; with Shift the automatic filter.
+void toggleFilters(View& v, bool shift) {
+  if (shift)
+    v.toggleAutoFilter();
+  else
+    v.toggleFilterView();
+}
+
+// Ctrl+B: the block radar; with Shift the next paleness of the background image.
+void toggleRadarOrPaleness(View& v, bool shift) {
+  if (!shift) {
+    v.toggleBlockRadar();
+  } else if (backgroundImage.enabled) {
+    backgroundImage.paleness = nextPaleness(backgroundImage.paleness);
+    logMessage("backpale = %ld", static_cast<long>(backgroundImage.paleness));
+    v.paleBackground();
+    v.repaint(0);
+  }
+}
+
+// Ctrl+D: the sender prefix of the network log while it shows, else the file names.
+void netlogOrFileNames(View& v, bool) {
+  if (v.isNetlogVisible(nullptr))
+    command(&v, 2023);
+  else
+    v.toggleFilenameDisplay();
+}
+
+// Ctrl+E: saves the edits, or continues the paused edit.
+void saveOrContinueEdit(View& v, bool) {
+  if (v.editSession.editor) {
+    if (v.saveOrRevertEdits(0, true, nullptr) == 0)
+      v.expireFindMask();
+  } else {
+    (void)v.dropPausedEditor();
+    if (v.editSession.pausedEditor) v.continueEdit();
+  }
+}
+
+// Ctrl+F: the filter view when so set, else (and with Shift) the find dialog.
+void filterOrFindDialog(View& v, bool shift) {
+  if (!shift && config.filterOnCtrlF)
+    v.toggleFilterView();
+  else
+    v.openFindDialog(0);
+}
+
+// Ctrl+G: the file named under the pointer, or the line dialog; with Shift the clipboard group.
+void gotoFileOrLine(View& v, bool shift) {
+  if (shift)
+    v.toggleClipGroupMatch();
+  else if (v.jumpToFileAtMouse(false) == 1)
+    v.openGotoLine();
+}
+
+// Ctrl+H: the highlight dialog; with Shift the next filter mode.
+void highlightOrFilterMode(View& v, bool shift) {
+  if (shift)
+    v.switchFilterMode();
+  else
+    v.addHighlightDialog();
+}
+
+// Ctrl+I: the position highlighting; with Shift in an editor the automatic indent.
+void positionHighlightOrIndent(View& v, bool shift) {
+  if (shift && v.editSession.editor) {
+    int32_t on = KNConfig::toggle(ConfId::kAutoIndent);
+    v.msgf("auto indent %s", on ? "on" : "off");
+  } else {
+    v.togglePositionHighlight();
+    v.repaint(0);
+  }
+}
+
+// Ctrl+J: the main font; with Shift the bookmark font.
+void switchFont(View& v, bool shift) {
+  // Ctrl+Enter produces the same character.
+  if (lastKeyDown == VK_RETURN) {
+    if (traceMode) logMessage("skip ctrl+enter");
+  } else if (shift) {
+    toggleBookFont(&v);
+  } else {
+    toggleMainFont(&v);
+  }
+}
+
+// Ctrl+K: jumps to the network text or pauses it; with Shift switches following it.
+void netTextCommand(View& v, bool shift) {
+  if (!shift) {
+    command(&v, 2022);
+  } else {
+    if (!KNConfig::getBool(ConfId::kNetTextReceive)) {
+      KNConfig::setInt(ConfId::kNetTextReceive, 1);
+      v.reloadNetText();
+    }
+    command(&v, 2019);
+  }
+}
+
+// Ctrl+L: the line match; with Shift the automatic reload.
+void lineMatchOrAutoReload(View& v, bool shift) {
+  if (shift)
+    toggleAutoReload(&v);
+  else
+    v.toggleLineMatch();
+}
+
+// Ctrl+P: the search delay after typing; with Shift the power settings.
+void searchDelayOrPowerSettings(View& v, bool shift) {
+  if (shift)
+    v.applyPowerSettings();
+  else
+    v.cycleSearchDelay();
+}
+
+// Ctrl+R: a remark line in the bookmark list, with Shift a spacer line (held back a while).
+void remarkOrSpacerLine(View& v, bool shift) {
+  int64_t now = getTickMs();
+  if (v.editSession.repeatEditBlockUntil != 0) {
+    if (v.editSession.repeatEditBlockUntil > now) {
+      v.blueMsg("No more hits on repeat edit.", true, false);
+      v.editSession.repeatEditBlockUntil = now + kRepeatEditBlockMs;
+      return;
+    }
+    v.editSession.repeatEditBlockUntil = 0;
+  }
+  command(&v, shift ? 2061 : 2060);
+}
+
+// Ctrl+S: saves the edits, or the bookmarks and the touched settings; with Shift all of them.
+void saveKey(View& v, bool shift) {
+  if (v.editSession.editor) {
+    v.saveOrRevertEdits(0, false, nullptr);
+    v.recompose(0);
+    v.repaint(0);
+    if (!shift) return;
+  }
+  v.saveBookmarksNow();
+  if (shift)
+    config.save();
+  else if (KNConfig::getBool(ConfId::kSaveConfigOnCtrlS))
+    config.saveIfTouched();
+  else
+    logMessage("saveConfigOnCtrlS is off.");
+}
+
+// Ctrl+W: wraps the current text at the view's width or unwraps it (not while editing).
+void wrapCurrentFile(View& v, bool shift) {
+  if (v.editSession.editor) {
+    v.blueMsg("cannot wrap while editing.", true, false);
+  } else {
+    (void)v.reloadCurrentFile(shift);
+  }
+}
+
+// Ctrl+X: opens the file named under the pointer in the other view.
+void openFileAtMouse(View& v, bool shift) {
+  // The reference under the pointer, in whichever view the pointer is.
+  View* pointed = viewUnderMouse ? viewUnderMouse : &v;
+  if (pointed->jumpToFileAtMouse(shift) == 1) pointed->openFileAtMouseInOtherView(shift);
+}
+
+// Ctrl+Z: undo; with Shift a step forward.
+void undoOrForward(View& v, bool shift) {
+  if (shift)
+    v.stepForward(false);
+  else
+    undoUse(&v, false);
+}
+
+// The Ctrl letters by the character they make (Ctrl+A makes 1) and the step that runs them.
+struct CtrlLetterCommand {
+  int character;
+  CtrlLetterStep run;
+};
+
+const CtrlLetterCommand kCtrlLetterCommands[] = {
+    {1, toggleFilters},
+    {2, toggleRadarOrPaleness},
+    {3, [](View& v, bool shift) { v.copyToClipboardCmd(shift); }},  // Ctrl+C: copy
+    {4, netlogOrFileNames},
+    {5, saveOrContinueEdit},
+    {6, filterOrFindDialog},
+    {7, gotoFileOrLine},
+    {8, highlightOrFilterMode},
+    {9, positionHighlightOrIndent},
+    {10, switchFont},
+    {11, netTextCommand},
+    {12, lineMatchOrAutoReload},
+    {13, [](View& v, bool) { v.setPathMask("", false); }},  // Ctrl+M: clears the path mask
+    {14, [](View& v, bool shift) { v.selectCurrentFile(shift); }},  // Ctrl+N: the current file
+    {15, [](View& v, bool) { command(&v, 2001); }},  // Ctrl+O: the load dialog
+    {16, searchDelayOrPowerSettings},
+    {18, remarkOrSpacerLine},
+    {19, saveKey},
+    {20, [](View& v, bool) { v.toggleTabHighlight(); }},  // Ctrl+T: the tab highlighting
+    {21, [](View& v, bool) { v.pathMaskUp(); }},  // Ctrl+U: the path mask a folder up
+    {22, [](View& v, bool) { v.pasteOrImportBookmarks(0); }},  // Ctrl+V: paste
+    {23, wrapCurrentFile},
+    {24, openFileAtMouse},
+    {25, [](View& v, bool) { v.stepForward(false); }},  // Ctrl+Y: a step forward
+    {26, undoOrForward},
+};
+
+// Runs the command of a Ctrl letter, if it has one.
+void runCtrlLetter(View& v, int c, bool shift) {
+  for (const CtrlLetterCommand& entry : kCtrlLetterCommands) {
+    if (entry.character == c) {
+      entry.run(v, shift);
+      return;
+    }
+  }
+}
+
+// Enter brings the text back to its left edge, or shows the expired find mask again.
+void enterKey(View& v) {
+  bool changed = false;
+  if (v.state.horizontalOffset != 0) {
+    v.state.horizontalOffset = 0;
+    changed = true;
+  } else if (v.findMaskExpired) {
+    v.findMaskExpired = 0;
+    changed = true;
+  }
+  if (changed) {
+    v.recompose(0);
+    v.repaint(0);
+  }
+}
+
+}  // namespace
+
 LRESULT View::onChar(HWND window, WPARAM character, LPARAM lParam) {
   (void)window;
   (void)lParam;
@@ -426,191 +728,13 @@ LRESULT View::onChar(HWND window, WPARAM character, LPARAM lParam) {
     return 1;
   }
   if (ctrlHeld && c >= 1 && c <= 26) {
-    bool shift = shiftHeld;
-    switch (c) {
-      case 1:
-        if (shift)
-          toggleAutoFilter();
-        else
-          toggleFilterView();
-        break;
-      case 2:
-        if (!shift) {
-          toggleBlockRadar();
-        } else if (backgroundImage.enabled) {
-          backgroundImage.paleness = nextPaleness(backgroundImage.paleness);
-          logMessage("backpale = %ld", static_cast<long>(backgroundImage.paleness));
-          paleBackground();
-          repaint(0);
-        }
-        break;
-      case 3:
-        copyToClipboardCmd(shift);
-        break;
-      case 4:
-        if (isNetlogVisible(nullptr))
-          command(this, CMD_NET_SENDER_PREFIX);
-        else
-          toggleFilenameDisplay();
-        break;
-      case 5:
-        if (editSession.editor) {
-          if (saveOrRevertEdits(0, true, nullptr) == 0)
-            expireFindMask();
-        } else {
-          (void)dropPausedEditor();
-          if (editSession.pausedEditor) continueEdit();
-        }
-        break;
-      case 6:
-        if (!shift && config.filterOnCtrlF)
-          toggleFilterView();
-        else
-          openFindDialog(0);
-        break;
-      case 7:
-        if (shift)
-          toggleClipGroupMatch();
-        else if (jumpToFileAtMouse(false) == 1)
-          openGotoLine();
-        break;
-      case 8:
-        if (shift)
-          switchFilterMode();
-        else
-          addHighlightDialog();
-        break;
-      case 9:
-        if (shift && editSession.editor) {
-          int32_t on = KNConfig::toggle(ConfId::kAutoIndent);
-          msgf("auto indent %s", on ? "on" : "off");
-        } else {
-          togglePositionHighlight();
-          repaint(0);
-        }
-        break;
-      case 10:
-        // Ctrl+Enter produces the same character.
-        if (lastKeyDown == VK_RETURN) {
-          if (traceMode) logMessage("skip ctrl+enter");
-        } else if (shift) {
-          toggleBookFont(this);
-        } else {
-          toggleMainFont(this);
-        }
-        break;
-      case 11:
-        if (!shift) {
-          command(this, CMD_NET_JUMP_OR_PAUSE);
-        } else {
-          if (!KNConfig::getBool(ConfId::kNetTextReceive)) {
-            KNConfig::setInt(ConfId::kNetTextReceive, 1);
-            reloadNetText();
-          }
-          command(this, CMD_NET_TOGGLE_FOLLOW);
-        }
-        break;
-      case 12:
-        if (shift)
-          toggleAutoReload(this);
-        else
-          toggleLineMatch();
-        break;
-      case 13:
-        setPathMask("", false);
-        break;
-      case 14:
-        selectCurrentFile(shift);
-        break;
-      case 15:
-        command(this, CMD_OPEN);
-        break;
-      case 16:
-        if (shift)
-          applyPowerSettings();
-        else
-          cycleSearchDelay();
-        break;
-      case 18: {
-        int64_t now = getTickMs();
-        if (editSession.repeatEditBlockUntil != 0) {
-          if (editSession.repeatEditBlockUntil > now) {
-            blueMsg("No more hits on repeat edit.", true, false);
-            editSession.repeatEditBlockUntil = now + kRepeatEditBlockMs;
-            break;
-          }
-          editSession.repeatEditBlockUntil = 0;
-        }
-        command(this, shift ? CMD_SPACER_LINE : CMD_REMARK_LINE);
-        break;
-      }
-      case 19:
-        if (editSession.editor) {
-          saveOrRevertEdits(0, false, nullptr);
-          recompose(0);
-          repaint(0);
-          if (!shift) break;
-        }
-        saveBookmarksNow();
-        if (shift)
-          config.save();
-        else if (KNConfig::getBool(ConfId::kSaveConfigOnCtrlS))
-          config.saveIfTouched();
-        else
-          logMessage("saveConfigOnCtrlS is off.");
-        break;
-      case 20:
-        toggleTabHighlight();
-        break;
-      case 21:
-        pathMaskUp();
-        break;
-      case 22:
-        pasteOrImportBookmarks(0);
-        break;
-      case 23:
-        if (editSession.editor) {
-          blueMsg("cannot wrap while editing.", true, false);
-        } else {
-          (void)reloadCurrentFile(shift);
-        }
-        break;
-      case 24: {
-        // The reference under the pointer, in whichever view the pointer is.
-        View* pointed = viewUnderMouse ? viewUnderMouse : this;
-        if (pointed->jumpToFileAtMouse(shift) == 1) pointed->openFileAtMouseInOtherView(shift);
-        break;
-      }
-      case 25:
-        stepForward(false);
-        break;
-      case 26:
-        if (shift)
-          stepForward(false);
-        else
-          undoUse(this, false);
-        break;
-      default:
-        break;
-    }
+    runCtrlLetter(*this, c, shiftHeld);
     return 0;
   }
-  if (c == '\r') {
-    bool changed = false;
-    if (state.horizontalOffset != 0) {
-      state.horizontalOffset = 0;
-      changed = true;
-    } else if (findMaskExpired) {
-      findMaskExpired = 0;
-      changed = true;
-    }
-    if (changed) {
-      recompose(0);
-      repaint(0);
-    }
-  } else if (!editSession.editor && c != '\t') {
+  if (c == '\r')
+    enterKey(*this);
+  else if (!editSession.editor && c != '\t')
     editMask(c);
-  }
   return 0;
 }
 

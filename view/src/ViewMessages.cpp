@@ -66,266 +66,325 @@ bool isControlCharacterForEditor(WPARAM c) {
   return c == 1 || c == 3 || c == 4 || c == 18 || c == 22 || c == 23 || c == 26;
 }
 
-}  // namespace
+// A message as the steps of the handler read it.
+struct Message {
+  HWND window = nullptr;
+  UINT message = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+};
 
-LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  // The busy state swallows the file monitor poll unless it is kept running.
-  if (busyKind != 0 && message == WM_TIMER && wParam == kFileMonitorTimer) {
-    if (isMonitoring() && fileMonitor.interval >= kMinBusyMonitorMs)
-      armTimer(kFileMonitorTimer, fileMonitor.interval);
-    else
-      logMessage("[note] monitor stopped during reload.");
-    return DefWindowProcA(window, message, wParam, lParam);
-  }
-  if (busyKind != 0 && busyView && busyView != this)
-    return DefWindowProcA(window, message, wParam, lParam);
-  readModifierKeys();
-  if (busyKind != 0) {
-    switch (message) {
-      case WM_KEYUP:
-        if (wParam == VK_ESCAPE && closeOrExit(false) != 0) return 0;
-        break;
-      case WM_PAINT:
-        paint(window, textLeft, textTop);
-        break;
-      case WM_LBUTTONDOWN: {
-        int32_t px = static_cast<int16_t>(LOWORD(lParam));
-        int32_t py = static_cast<int16_t>(HIWORD(lParam));
-        if (buttonHit(chrome.stopButton, px, py, false)) stopRequest = 1;
-        break;
-      }
-      case WM_ACTIVATE: {
-        bool now = LOWORD(wParam) != 0;
-        bool changed = now != (active != 0);
-        setActive(now);
-        if (traceMode)
-          logMessage(now ? "[blue] view %lu active (lp)" : "[blue] view %lu inactive (lp)",
-                     static_cast<unsigned long>(index + 1));
-        if (changed) repaint(0);
-        break;
-      }
-      default:
-        break;
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
-  }
+// The default processing of the message.
+LRESULT passOn(const Message& m) { return DefWindowProcA(m.window, m.message, m.wParam, m.lParam); }
 
-  HandlerScope handler(this);
-  if (editSession.editor && !hoverBarOpen(this)) {
-    int flags = 0;
-    switch (message) {
-      case WM_MOUSEMOVE: {
-        // A move the editor takes (its cursor drag) or one over a bar button leaves the view
-        // only its hover help.
-        const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        reshowBookmarksAtMouse(at);
-        if (isOnBarButton(at.x, at.y)) {
-          press.editorMove = 1;
-        } else if (!ctrlHeld && !shiftHeld && !altHeld && !bookmarkSession.columnDrag) {
-          editSession.editor->onMessage(window, message, wParam, lParam, &flags);
-          if (!(flags & 1)) press.editorMove = 1;
-        }
-        break;
-      }
-      case WM_SYSKEYDOWN:
-        editSession.editor->onMessage(window, message, wParam, lParam, &flags);
-        break;
-      case WM_KEYDOWN:
-      case WM_KEYUP:
-        if (message == WM_KEYDOWN) lastKeyDown = static_cast<int32_t>(wParam);
-        if (!keyStaysWithView(wParam)) {
-          LRESULT result = editSession.editor->onMessage(window, message, wParam, lParam, &flags);
-          if (flags == kEditorContinueSearch && commitEdit(0) != 9) {
-            undoSet(this, "search continue");
-            editNextHit(true);
-          }
-          return result;
-        }
-        break;
-      case WM_CHAR:
-        press.ctrlDownTime = 0;
-        if (wParam >= 32 || isControlCharacterForEditor(wParam)) {
-          LRESULT result = editSession.editor->onMessage(window, message, wParam, lParam, &flags);
-          if (wParam < 32 && flags == kEditorNextHit) editNextHit(false);
-          return result;
-        }
-        break;
-      case WM_LBUTTONDOWN:
-      case WM_LBUTTONUP: {
-        int32_t px = static_cast<int16_t>(LOWORD(lParam));
-        int32_t py = static_cast<int16_t>(HIWORD(lParam));
-        if (isOnBarButton(px, py)) break;
-        if (chrome.switchPanel && chrome.switchPanel->open) {
-          if (chrome.switchPanel->closeIfLeft(px, py, chrome.searchSettingsButton.top,
-                                       chrome.searchSettingsButton.bottom))
-            repaint(0);
-          break;
-        }
-        (void)editSession.editor->onMessage(window, message, wParam, lParam, &flags);
-        if (flags & 2) {
-          // The editor placed its cursor; the press still counts for the click and the double
-          // click that its release makes.
-          if (message == WM_LBUTTONDOWN) recordLeftPress(wParam, lParam, true);
-          return 1;
-        }
-        break;
-      }
-      default:
-        break;
-    }
-  }
+// The file monitor poll while busy: it is kept running when its interval allows, else it stops.
+LRESULT keepMonitorWhileBusy(View& v, const Message& m) {
+  if (v.isMonitoring() && v.fileMonitor.interval >= kMinBusyMonitorMs)
+    v.armTimer(kFileMonitorTimer, v.fileMonitor.interval);
+  else
+    logMessage("[note] monitor stopped during reload.");
+  return passOn(m);
+}
 
-  switch (message) {
-    case WM_DESTROY:
-      closeFindDialog();
-      closeScriptDialog();
-      (void)waitNotBusy("exit");
-      PostQuitMessage(0);
-      return 0;
-    case WM_MOVE:
-    case WM_SIZE:
-      if (!selfMoving) {
-        storeWindowRect(!masterFrame.isMaster());
-        // The client size also of windows too small for the stored rectangle.
-        RECT client;
-        if (GetClientRect(window, &client)) {
-          clientWidth = client.right > 10 ? client.right : 10;
-          clientHeight = client.bottom > 10 ? client.bottom : 10;
-        }
-        recompose(0);
-        repaint(0);
-      }
-      return 0;
-    case WM_ACTIVATE:
-      onActivate(LOWORD(wParam) != 0, false);
-      return 0;
-    case WM_PAINT:
-      paint(window, textLeft, textTop);
-      return 0;
-    case WM_ACTIVATEAPP:
-      autoReloadOnActivate(wParam != 0);
-      return 0;
-    case WM_CANCELMODE:
-      if (config.linuxMode) {
-        bool wasActive = active != 0;
-        active = 0;
-        if (traceMode)
-          logMessage("[blue] view %lu inactive (wcm)", static_cast<unsigned long>(index + 1));
-        setAssistText(nullptr);
-        if (wasActive) repaint(0);
-      }
-      return 0;
-    case WM_SETCURSOR:
-      // The frame of the window keeps its sizing pointers.
-      if (LOWORD(lParam) != HTCLIENT) return DefWindowProcA(window, message, wParam, lParam);
-      if (mouseSurf.state != 0) return 1;
-      setBarCursor(0);
-      // Without a special pointer the class pointer is shown.
-      if (!barCursor) DefWindowProcA(window, message, wParam, lParam);
-      return 1;
-    case WM_MOUSEACTIVATE:
-      if (!masterFrame.isMaster()) return 0;
-      masterFrame.setActiveView(index);
-      for (int i = 0; i < viewCount; ++i) {
-        View* other = viewList[i];
-        if (!other || other == this) continue;
-        other->active = 0;
-        other->repaint(0);
-      }
-      SetFocus(window);
-      onActivate(true, true);
-      return 1;
-    case WM_WINDOWPOSCHANGING:
-      return 0;
-    case WM_KEYDOWN:
-      return onKeyDown(window, wParam, lParam);
+// While busy a view takes only Escape, painting, its stop button and activation.
+LRESULT onBusyMessage(View& v, const Message& m) {
+  switch (m.message) {
     case WM_KEYUP:
-      return onKeyUp(window, wParam, lParam);
-    case WM_CHAR:
-      return onChar(window, wParam, lParam);
-    case WM_SYSKEYDOWN:
-      return onSysKeyDown(window, wParam, lParam);
-    case WM_SYSKEYUP:
-      return onSysKeyUp(window, wParam, lParam);
-    case WM_SYSCHAR:
-      return onSysChar(wParam);
-    case WM_UNICHAR:
-      return 0;  // no default processing
-    case WM_TIMER:
-      onTimer(wParam);
-      return 0;
+      if (m.wParam == VK_ESCAPE && v.closeOrExit(false) != 0) return 0;
+      break;
+    case WM_PAINT:
+      v.paint(m.window, v.textLeft, v.textTop);
+      break;
+    case WM_LBUTTONDOWN: {
+      int32_t px = static_cast<int16_t>(LOWORD(m.lParam));
+      int32_t py = static_cast<int16_t>(HIWORD(m.lParam));
+      if (v.buttonHit(v.chrome.stopButton, px, py, false)) stopRequest = 1;
+      break;
+    }
+    case WM_ACTIVATE: {
+      bool now = LOWORD(m.wParam) != 0;
+      bool changed = now != (v.active != 0);
+      v.setActive(now);
+      if (traceMode)
+        logMessage(now ? "[blue] view %lu active (lp)" : "[blue] view %lu inactive (lp)",
+                   static_cast<unsigned long>(v.index + 1));
+      if (changed) v.repaint(0);
+      break;
+    }
+    default:
+      break;
+  }
+  return passOn(m);
+}
+
+// A pointer move offered to the editor.
+void editorMouseMove(View& v, const Message& m, int* flags) {
+  // A move the editor takes (its cursor drag) or one over a bar button leaves the view
+  // only its hover help.
+  const POINT at{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)};
+  v.reshowBookmarksAtMouse(at);
+  if (v.isOnBarButton(at.x, at.y)) {
+    v.press.editorMove = 1;
+  } else if (!ctrlHeld && !shiftHeld && !altHeld && !v.bookmarkSession.columnDrag) {
+    v.editSession.editor->onMessage(m.window, m.message, m.wParam, m.lParam, flags);
+    if (!(*flags & 1)) v.press.editorMove = 1;
+  }
+}
+
+// A left button message offered to the editor; true when it placed its cursor and took it.
+bool editorLeftButton(View& v, const Message& m, int* flags) {
+  int32_t px = static_cast<int16_t>(LOWORD(m.lParam));
+  int32_t py = static_cast<int16_t>(HIWORD(m.lParam));
+  if (v.isOnBarButton(px, py)) return false;
+  if (v.chrome.switchPanel && v.chrome.switchPanel->open) {
+    if (v.chrome.switchPanel->closeIfLeft(px, py, v.chrome.searchSettingsButton.top,
+                                   v.chrome.searchSettingsButton.bottom))
+      v.repaint(0);
+    return false;
+  }
+  (void)v.editSession.editor->onMessage(m.window, m.message, m.wParam, m.lParam, flags);
+  if (*flags & 2) {
+    // The editor placed its cursor; the press still counts for the click and the double
+    // click that its release makes.
+    if (m.message == WM_LBUTTONDOWN) v.recordLeftPress(m.wParam, m.lParam, true);
+    return true;
+  }
+  return false;
+}
+
+// Offers the pointer, keys and characters to the editor; true when taken, result in *result.
+bool offerToEditor(View& v, const Message& m, LRESULT* result) {
+  int flags = 0;
+  switch (m.message) {
     case WM_MOUSEMOVE:
-      return onMouseMove(window, wParam, lParam);
+      editorMouseMove(v, m, &flags);
+      break;
+    case WM_SYSKEYDOWN:
+      v.editSession.editor->onMessage(m.window, m.message, m.wParam, m.lParam, &flags);
+      break;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+      if (m.message == WM_KEYDOWN) lastKeyDown = static_cast<int32_t>(m.wParam);
+      if (!v.keyStaysWithView(m.wParam)) {
+        *result = v.editSession.editor->onMessage(m.window, m.message, m.wParam, m.lParam, &flags);
+        if (flags == kEditorContinueSearch && v.commitEdit(0) != 9) {
+          undoSet(&v, "search continue");
+          v.editNextHit(true);
+        }
+        return true;
+      }
+      break;
+    case WM_CHAR:
+      v.press.ctrlDownTime = 0;
+      if (m.wParam >= 32 || isControlCharacterForEditor(m.wParam)) {
+        *result = v.editSession.editor->onMessage(m.window, m.message, m.wParam, m.lParam, &flags);
+        if (m.wParam < 32 && flags == kEditorNextHit) v.editNextHit(false);
+        return true;
+      }
+      break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-      return onMouseClick(window, message, wParam, lParam);
-    case WM_MBUTTONDOWN:
-    case WM_MBUTTONUP:
-      // The middle and the extra buttons may be hotkeys, ahead of what they do otherwise.
-      if (offerHotkey(this, message == WM_MBUTTONDOWN ? "mbuttondown" : "mbuttonup")) return 0;
-      return onMouseClick(window, message, wParam, lParam);
-    case WM_XBUTTONDOWN:
-    case WM_XBUTTONUP: {
-      char name[20];
-      wsprintfA(name, message == WM_XBUTTONDOWN ? "xbutton%ludown" : "xbutton%luup",
-                static_cast<unsigned long>(HIWORD(wParam)));
-      if (offerHotkey(this, name)) return 1;
-      if (traceMode)
-        logMessage(message == WM_XBUTTONDOWN ? "[blue] xbutton%ludown" : "[blue] xbutton%luup",
-                   static_cast<unsigned long>(HIWORD(wParam)));
-      return 1;
+      if (editorLeftButton(v, m, &flags)) {
+        *result = 1;
+        return true;
+      }
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
+// A move or a new size: the window rectangle is stored and the view laid out anew.
+LRESULT onMoveOrSize(View& v, const Message& m) {
+  if (!v.selfMoving) {
+    v.storeWindowRect(!masterFrame.isMaster());
+    // The client size also of windows too small for the stored rectangle.
+    RECT client;
+    if (GetClientRect(m.window, &client)) {
+      v.clientWidth = client.right > 10 ? client.right : 10;
+      v.clientHeight = client.bottom > 10 ? client.bottom : 10;
     }
-    case WM_MOUSEWHEEL:
-      return onMouseWheel(window, wParam, lParam);
-    case WM_ENTERSIZEMOVE:
-      sizing = 1;
-      return 0;
-    case WM_EXITSIZEMOVE:
-      sizing = 0;
-      if (traceMode)
-        logMessage("[blue] area %ld:%ld:%ld:%ld:%ld", static_cast<long>(masterFrame.x),
-                   static_cast<long>(masterFrame.y), static_cast<long>(masterFrame.w),
-                   static_cast<long>(masterFrame.h), static_cast<long>(masterFrame.areaExtra));
-      if (storeWindowRect(!masterFrame.isMaster()) != 0)
-        blueMsg("Window Creation Area was changed.", true, false);
-      recompose(0);
-      repaint(0);
-      return 0;
-    case WM_DRAWCLIPBOARD:
-      onDrawClipboard();
-      return 0;
+    v.recompose(0);
+    v.repaint(0);
+  }
+  return 0;
+}
+
+// A cancelled mode under Linux desktops leaves the view inactive.
+LRESULT onCancelMode(View& v) {
+  if (config.linuxMode) {
+    bool wasActive = v.active != 0;
+    v.active = 0;
+    if (traceMode)
+      logMessage("[blue] view %lu inactive (wcm)", static_cast<unsigned long>(v.index + 1));
+    v.setAssistText(nullptr);
+    if (wasActive) v.repaint(0);
+  }
+  return 0;
+}
+
+// The pointer shape: the frame's sizing pointers, the surf's, the bar's or the class pointer.
+LRESULT onSetCursor(View& v, const Message& m) {
+  // The frame of the window keeps its sizing pointers.
+  if (LOWORD(m.lParam) != HTCLIENT) return passOn(m);
+  if (v.mouseSurf.state != 0) return 1;
+  v.setBarCursor(0);
+  // Without a special pointer the class pointer is shown.
+  if (!v.barCursor) passOn(m);
+  return 1;
+}
+
+// A click into a view of the frame makes it the active view and the others inactive.
+LRESULT onMouseActivate(View& v, const Message& m) {
+  if (!masterFrame.isMaster()) return 0;
+  masterFrame.setActiveView(v.index);
+  for (int i = 0; i < viewCount; ++i) {
+    View* other = viewList[i];
+    if (!other || other == &v) continue;
+    other->active = 0;
+    other->repaint(0);
+  }
+  SetFocus(m.window);
+  v.onActivate(true, true);
+  return 1;
+}
+
+// The extra mouse buttons are only hotkeys.
+LRESULT onExtraButton(View& v, const Message& m) {
+  char name[20];
+  wsprintfA(name, m.message == WM_XBUTTONDOWN ? "xbutton%ludown" : "xbutton%luup",
+            static_cast<unsigned long>(HIWORD(m.wParam)));
+  if (offerHotkey(&v, name)) return 1;
+  if (traceMode)
+    logMessage(m.message == WM_XBUTTONDOWN ? "[blue] xbutton%ludown" : "[blue] xbutton%luup",
+               static_cast<unsigned long>(HIWORD(m.wParam)));
+  return 1;
+}
+
+// The end of a move or a resize by the user stores the window area.
+LRESULT onExitSizeMove(View& v) {
+  v.sizing = 0;
+  if (traceMode)
+    logMessage("[blue] area %ld:%ld:%ld:%ld:%ld", static_cast<long>(masterFrame.x),
+               static_cast<long>(masterFrame.y), static_cast<long>(masterFrame.w),
+               static_cast<long>(masterFrame.h), static_cast<long>(masterFrame.areaExtra));
+  if (v.storeWindowRect(!masterFrame.isMaster()) != 0)
+    v.blueMsg("Window Creation Area was changed.", true, false);
+  v.recompose(0);
+  v.repaint(0);
+  return 0;
+}
+
+// The private messages other programs may send.
+LRESULT onPrivateMessage(View& v, const Message& m) {
+  switch (m.message) {
     case kSetSearchDelay:
       // Any program may send it: the delay is kept within 0..10,000 ms.
       searchDelayOverride = static_cast<int32_t>(
-          lParam < 0 ? 0 : (lParam > kMaxSearchDelayOverride ? kMaxSearchDelayOverride : lParam));
+          m.lParam < 0 ? 0
+                       : (m.lParam > kMaxSearchDelayOverride ? kMaxSearchDelayOverride : m.lParam));
       return 0;
     case kSetWordSequence:
-      searchSeq = (lParam & 0xFF) != 0;
+      v.searchSeq = (m.lParam & 0xFF) != 0;
       return 0;
     case kRecomposeRequest:
-      recompose(0);
-      repaint(0);
+      v.recompose(0);
+      v.repaint(0);
       return 0;
     case kIgnored1283:
     case kIgnored1286:
       return 0;
     case kExternalActivate:
-      logMessage("ext. activate %d", static_cast<int>(wParam));
+      logMessage("ext. activate %d", static_cast<int>(m.wParam));
       // Another program never forces the activation.
-      activate(false);
+      v.activate(false);
       return 0;
     case kClipboardChangeNow:
-      if (!clipChangeGuard && !ownClipboardWrite() && clipboardChangeApplies(*this)) {
+      if (!clipChangeGuard && !ownClipboardWrite() && clipboardChangeApplies(v)) {
         clipChangeGuard = true;
-        onClipboardChange();
+        v.onClipboardChange();
         clipChangeGuard = false;
       }
       return 0;
     default:
-      return DefWindowProcA(window, message, wParam, lParam);
+      return passOn(m);
   }
+}
+
+// The messages of a view window once the busy state and the editor have had theirs.
+LRESULT onViewMessage(View& v, const Message& m) {
+  switch (m.message) {
+    case WM_DESTROY:
+      v.closeFindDialog();
+      v.closeScriptDialog();
+      (void)v.waitNotBusy("exit");
+      PostQuitMessage(0);
+      return 0;
+    case WM_MOVE:
+    case WM_SIZE: return onMoveOrSize(v, m);
+    case WM_ACTIVATE:
+      v.onActivate(LOWORD(m.wParam) != 0, false);
+      return 0;
+    case WM_PAINT:
+      v.paint(m.window, v.textLeft, v.textTop);
+      return 0;
+    case WM_ACTIVATEAPP:
+      v.autoReloadOnActivate(m.wParam != 0);
+      return 0;
+    case WM_CANCELMODE: return onCancelMode(v);
+    case WM_SETCURSOR: return onSetCursor(v, m);
+    case WM_MOUSEACTIVATE: return onMouseActivate(v, m);
+    case WM_WINDOWPOSCHANGING: return 0;
+    case WM_KEYDOWN: return v.onKeyDown(m.window, m.wParam, m.lParam);
+    case WM_KEYUP: return v.onKeyUp(m.window, m.wParam, m.lParam);
+    case WM_CHAR: return v.onChar(m.window, m.wParam, m.lParam);
+    case WM_SYSKEYDOWN: return v.onSysKeyDown(m.window, m.wParam, m.lParam);
+    case WM_SYSKEYUP: return v.onSysKeyUp(m.window, m.wParam, m.lParam);
+    case WM_SYSCHAR: return v.onSysChar(m.wParam);
+    case WM_UNICHAR: return 0;  // no default processing
+    case WM_TIMER:
+      v.onTimer(m.wParam);
+      return 0;
+    case WM_MOUSEMOVE: return v.onMouseMove(m.window, m.wParam, m.lParam);
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP: return v.onMouseClick(m.window, m.message, m.wParam, m.lParam);
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+      // The middle and the extra buttons may be hotkeys, ahead of what they do otherwise.
+      if (offerHotkey(&v, m.message == WM_MBUTTONDOWN ? "mbuttondown" : "mbuttonup")) return 0;
+      return v.onMouseClick(m.window, m.message, m.wParam, m.lParam);
+    case WM_XBUTTONDOWN:
+    case WM_XBUTTONUP: return onExtraButton(v, m);
+    case WM_MOUSEWHEEL: return v.onMouseWheel(m.window, m.wParam, m.lParam);
+    case WM_ENTERSIZEMOVE:
+      v.sizing = 1;
+      return 0;
+    case WM_EXITSIZEMOVE: return onExitSizeMove(v);
+    case WM_DRAWCLIPBOARD:
+      v.onDrawClipboard();
+      return 0;
+    default: return m.message >= WM_USER ? onPrivateMessage(v, m) : passOn(m);
+  }
+}
+
+}  // namespace
+
+LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const Message m{window, message, wParam, lParam};
+  // The busy state swallows the file monitor poll unless it is kept running.
+  if (busyKind != 0 && message == WM_TIMER && wParam == kFileMonitorTimer)
+    return keepMonitorWhileBusy(*this, m);
+  if (busyKind != 0 && busyView && busyView != this) return passOn(m);
+  readModifierKeys();
+  if (busyKind != 0) return onBusyMessage(*this, m);
+
+  HandlerScope handler(this);
+  LRESULT result = 0;
+  if (editSession.editor && !hoverBarOpen(this) && offerToEditor(*this, m, &result)) return result;
+  return onViewMessage(*this, m);
 }
 
 void View::onDrawClipboard() {

@@ -124,581 +124,865 @@ void View::recordLeftPress(WPARAM wParam, LPARAM lParam, bool timed) {
   press.surfPressCount = 0;
 }
 
-LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  const int64_t now = platformSeams.now();
-  const bool assist = KNConfig::getBool(ConfId::kAssist);
-  const bool filtered = filterMode(false) != 0;
-  switch (message) {
-    case WM_LBUTTONDOWN: {
-      if (config.linuxMode && !active) {
-        if (traceMode) logMessage("[blue] view %lu active (lbd)", static_cast<unsigned long>(index + 1));
-        masterFrame.setActiveView(index);
-        activateOnly();
-        takeFindDialog();
-        if (viewsMinimized) {
-          // The views minimised together come back; this one without taking the focus.
-          viewsMinimized = false;
-          for (int i = 0; i < viewCount; ++i) {
-            View* other = viewList[i];
-            if (other && other->windowHandle())
-              ShowWindow(other->windowHandle(), other == this ? SW_SHOWNOACTIVATE : SW_RESTORE);
-          }
-        }
-        repaint(0);
-      }
-      Spot s = spotOf(*this, lParam, false);
-      flyOver.speed = 0;
-      stopTimer(kFlyTimer);
-      if (chrome.balloon && chrome.balloon->hitTest(s.x, s.y)) {
-        recordLeftPress(wParam, lParam, false);
-        return 1;
-      }
-      setAssistText(nullptr);
-      recordLeftPress(wParam, lParam, true);
+namespace {
 
-      POINT point{s.x, s.y};
-      if (isOnBarButton(s.x, s.y)) {
-        resetSelection(0);
-        closeHoverBar(0, false);
-        return 1;
-      }
-      if (chrome.switchPanel && chrome.switchPanel->open) {
-        if (chrome.switchPanel->closeIfLeft(s.x, s.y, chrome.searchSettingsButton.top,
-                                     chrome.searchSettingsButton.bottom))
-          repaint(0);
-        return 1;
-      }
-      // The load menu takes its click on button-up.
-      if (chrome.loadMenu && chrome.loadMenu->visible) return 1;
-      if (chrome.hoverBar && chrome.hoverBar->mode != 0) {
-        if (chrome.hoverBar->hitTest(s.x, s.y, true) != 0) return 1;
-        closeHoverBar(0, false);
-        resetSelection(0);
-        refresh(0);
-        return 1;
-      }
-      if (buttonHit(chrome.infoRect, s.x, s.y, true)) return 1;
-      if (inScrollbar(point)) {
-        switch (scrollbarPart(point)) {
-          case 1:
-            pageUp(pageRows());
-            leftButtonHeld = false;
-            press.leftDownHere = 0;
-            refresh(0);
-            break;
-          case 2:
-            press.scrollbarDrag = 1;
-            dragScroll(s.x, s.y);
-            break;
-          case 3:
-            pageDown(pageRows());
-            leftButtonHeld = false;
-            press.leftDownHere = 0;
-            refresh(0);
-            break;
-          default:
-            // Beside the thumb's column, or no thumb placed: the press is taken, nothing moves.
-            break;
-        }
-        return 1;
-      }
-      if (onPanelClick(message, point, s.row, s.column, s.visibleRows, s.columns)) return 1;
+// A button message as the click steps read it: the message, its parameters, and what the
+// handler found on entry (the time, the assistance switch, whether the view is filtered).
+struct Click {
+  HWND window = nullptr;
+  UINT message = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  int64_t now = 0;
+  bool assist = false;
+  bool filtered = false;
+};
 
-      const int64_t line = static_cast<int64_t>(state.topline) + s.row;
-      if (ctrlHeld) {
-        if (onMaskRow(s)) {
-          const char* mask = s.row == s.visibleRows - 2 ? state.findQuery.maskText : state.pathMask;
-          if (clip.setText(mask, 0) == 0) showClipInfo();
-          return 0;
-        }
-        if (shiftHeld || assist) {
-          if (isTitleRow(s.row)) {
-            flashCopyLine(currentFileName, -1, 0);
-            return 0;
-          }
-          if (shiftHeld) {
-            if (isTextRow(s.row, false) && line < lineCount(0))
-              flashCopyLine(lineWithoutPrefix(*this, line), line, 0);
-            return 0;
-          }
-        }
-        if (s.row == 0) {
-          // The title in the first row is selected like text: the release of Ctrl copies the
-          // words of it the press and the drag covered.
-          if (showsTitleInFirstRow()) {
-            trackSelection(state.topline, s.column, 0, 4);
-            return 0;
-          }
-          const char* row0 = screenRows[0] + 1;
-          if (row0[0] && clip.setText(row0, 0) == 0) showClipInfo();
-          return 0;
-        }
-        if (press.ctrlTapTime != 0 && press.ctrlTapPoint.x == mouseX &&
-            press.ctrlTapPoint.y == mouseY && viewUnderMouse == this &&
-            now - press.ctrlTapTime < kDoubleCtrlMs) {
-          press.ctrlTapTime = 0;
-          press.ctrlTapPoint = POINT{-1, -1};
-          trackSelection(line, s.column, 2, 4);
-          setBarCursor(0);
-        } else {
-          trackSelection(line, s.column, 0, 4);
-        }
-        return 0;
-      }
-      if (altHeld) {
-        if (filtered) {
-          msg("cannot create bookmark in filtered view.", true, false);
-          setMessageExpiry(1500);
-          return 0;
-        }
-        if (!isTextRow(s.row, false)) return 1;
-        trackSelection(line, s.column, 1, 4);
-        stopTimer(kWordDisplayTimer);
-        return 0;
-      }
-      if (shiftHeld) {
-        trackSelection(line, s.column, isEditing() ? 6 : 0, 4);
-        return 0;
-      }
-      if (isTextRow(s.row, false)) {
-        bool markup = false;
-        int followed = followLinkAt(line, s.column, false, &markup, false);
-        // A link at the column that cannot be followed (its target lies beyond the texts, a web
-        // address in a filtered view) still takes the press.
-        if (followed == 0 || (markup && followed != 4)) return 0;
-        if (assist && !isEditing()) {
-          int anchorY = s.row * lineHeight + textTop - lineHeight / 2;
-          if (pickMouseText(false, false) != 0) {
-            if (filtered) {
-              if (s.row < kScreenRows && chrome.hoverBar) {
-                bool empty = screenRows[s.row][1] == 0;
-                chrome.hoverBar->open(s.x, anchorY, s.y, false, empty ? 5 : 0);
-                repaint(0);
-              }
-              return 0;
-            }
-          } else {
-            clearReselection();
-            if (filtered || s.x > clientWidth - 25) return 0;
-            trackSelection(line, s.column, 1, 0);
-            // Kept open: the held button drags the word bar along and it stays after the click.
-            if (chrome.hoverBar) chrome.hoverBar->open(s.x, anchorY, s.y, true, 0);
-            repaint(0);
-            return 0;
-          }
-        }
-        if (!filtered && oneClickSearch) {
-          int64_t from = selection.startLine >= 0 ? selection.startLine : line;
-          trackSelection(from, s.column, 0, 0);
-        }
-        return 0;
-      }
-      if (onMaskRow(s)) {
-        (void)commitEdit(0);  // the mask takes the focus also when the edit stays
-        endTyping(true);
-        int maskRow = lineHeight > 0 ? ((s.y - textTop) - 6) / lineHeight - (s.visibleRows - 2) : 0;
-        int columnInMask = s.column - kMaskTextColumn;
-        if (maskRow <= 0) {
-          state.maskFocus = 0;
-          int length = static_cast<int>(std::strlen(state.findQuery.maskText));
-          int cursor = columnInMask + state.findScroll;
-          state.findCursor = cursor < 0 ? 0 : (cursor > length ? length : cursor);
-          if (s.column >= 3 && s.column <= 5) onCommand(CMD_CLEAR_FIND_MASK, 0, 0);
-        } else if (multiTextSeen) {  // the path line shows the mask
-          state.maskFocus = 1;
-          int length = static_cast<int>(std::strlen(state.pathMask));
-          int cursor = columnInMask + state.pathScroll;
-          state.pathCursor = cursor < 0 ? 0 : (cursor > length ? length : cursor);
-          if (s.column >= 3 && s.column <= 5) onCommand(CMD_CLEAR_PATH_MASK, 0, 0);
-        }
-        recompose(0);
-        repaint(0);
-      }
-      return 0;
+// The default processing of the message.
+LRESULT passOn(const Click& c) { return DefWindowProcA(c.window, c.message, c.wParam, c.lParam); }
+
+// The view a press activates under Linux desktops; views minimised together come back.
+void activateOnPress(View& v) {
+  if (traceMode)
+    logMessage("[blue] view %lu active (lbd)", static_cast<unsigned long>(v.index + 1));
+  masterFrame.setActiveView(v.index);
+  v.activateOnly();
+  v.takeFindDialog();
+  if (viewsMinimized) {
+    // The views minimised together come back; this one without taking the focus.
+    viewsMinimized = false;
+    for (int i = 0; i < viewCount; ++i) {
+      View* other = viewList[i];
+      if (other && other->windowHandle())
+        ShowWindow(other->windowHandle(), other == &v ? SW_SHOWNOACTIVATE : SW_RESTORE);
     }
+  }
+  v.repaint(0);
+}
 
-    case WM_LBUTTONUP: {
-      ctrlHeld = (wParam & MK_CONTROL) != 0;
-      shiftHeld = (wParam & MK_SHIFT) != 0;
-      Spot s = spotOf(*this, lParam, true);
-      const int64_t line = clampLine(static_cast<int64_t>(state.topline) + s.row);
-      if (press.scrollbarDrag) {
-        press.scrollbarDrag = 0;
-        leftButtonHeld = false;
-        press.leftDownHere = 0;
-        repaint(0);
-        return 1;
-      }
-      if (!leftButtonHeld || !press.leftDownHere) {
-        leftButtonHeld = false;
-        press.leftDownHere = 0;
-        return 1;
-      }
+// A left press on the scrollbar: a page up or down beside the thumb, a drag on it.
+void leftPressOnScrollbar(View& v, const Spot& s, POINT point) {
+  switch (v.scrollbarPart(point)) {
+    case 1:
+      v.pageUp(v.pageRows());
       leftButtonHeld = false;
-      press.leftDownHere = 0;
-      if (chrome.balloon && chrome.balloon->hitTest(s.x, s.y)) {
-        if (chrome.balloon->topic[0]) showHelp(chrome.balloon->topic);
-        chrome.balloon->clear();
-        mouseSurf.reset();
-        return 1;
-      }
-      bool onBarButton = chrome.hoverBar && chrome.hoverBar->mode != 0 &&
-                         chrome.hoverBar->hitTest(s.x, s.y, true) != 0;
-      bool click = within(press.left, s.x, s.y, kTolerance) && press.leftTime > 0 &&
-                   press.leftTopLine >= 0 && std::abs(state.topline - press.leftTopLine) < 2 &&
-                   now - press.leftTime < kClickMs;
-      bool doubleClick = within(POINT{mouseX, mouseY}, s.x, s.y, kTolerance) &&
-                         press.leftUpTime >= 0 && now - press.leftUpTime < kDoubleClickMs &&
-                         !onBarButton;
-      if (doubleClick) {
-        click = false;
-        if (traceMode)
-          logMessage("ldub x=%d y=%d k=%x r=%d", s.x, s.y, static_cast<unsigned>(wParam),
-                     rightButtonHeld ? 1 : 0);
-      }
-      mouseX = s.x;
-      mouseY = s.y;
-      viewUnderMouse = this;
-      press.leftUpTime = now;
-      handCursor = 0;
-      if (traceMode)
-        logMessage("lbtu x=%d y=%d k=%x r=%d", s.x, s.y, static_cast<unsigned>(wParam),
-                   rightButtonHeld ? 1 : 0);
-      setBarCursor(0);
-      if (bookmarkSession.bookmarkBar.dragging) cancelBarDrag();
-      if (bookmarkSession.columnDrag) endColumnResize();
-
-      bool surfed = mouseSurf.state == 1 || mouseSurf.state == 2;
-      mouseSurf.reset();
-      if (!rightButtonHeld && !click && surfed)
-        return DefWindowProcA(window, message, wParam, lParam);
-
-      if (chrome.hoverBar && chrome.hoverBar->mode != 0) {
-        if (doubleClick) {
-          closeHoverBar(0, false);
-        } else if (!click) {
-          press.leftTime = -1;
-          chrome.hoverBar->keepOpen = 0;
-          return 1;
-        } else {
-          int barCode = chrome.hoverBar->code();
-          // The bar closes below unless it is kept or the hit keeps it, so that the release of
-          // the press that opened a kept bar leaves it open.
-          int hit = chrome.hoverBar->hitTest(s.x, s.y, true);
-          if (chrome.hoverBar->keepOpen && (hit == 0 || hit == 300)) {
-            chrome.hoverBar->keepOpen = 0;
-            return 1;
-          }
-          if (hit != 0) onHoverBarClick(hit, barCode);
-          bool stays = hit == 101 || hit == 102 || hit == 103 || hit == 106 || hit == 107 ||
-                       hit == 300;
-          if (!stays) closeHoverBar(0, false);
-          repaint(0);
-          return 1;
-        }
-      }
-      if (doubleClick && isTextRow(s.row, false) && !onBarButton) {
-        if (pickMouseText(false, false) == 0) {
-          if (isEditing()) {
-            reselectSaved();
-          } else {
-            toggleEdit(0, nullptr, 0);
-            clearReselection();
-          }
-          recompose(0);
-          repaint(0);
-          return 1;
-        }
-        if (isEditing()) {
-          resetViewLayout(false);
-          if (KNConfig::getBool(ConfId::kDoubleClickSave))
-            (void)toggleEdit(0, nullptr, 0);  // saves and ends
-          return 1;
-        }
-      }
-      if (onButtonClick(s.x, s.y, false) != 0) return 1;
-      if (!isEditing() && selection.startLine >= 0 && !ctrlHeld && !shiftHeld && !altHeld) {
-        if (selection.endLine >= 0 || selection.startColumn >= 0) {
-          applySelection(true, false, 'l', 0);
-        } else if (rightButtonHeld) {
-          onCommand(CMD_CLONE_VIEW, 0, 0);
-          resetSelection(0);
-          rightButtonHeld = false;
-          return 1;
-        }
-        resetSelection(0);
-      }
-      if (filtered && !isEditing() && click && isTextRow(s.row, false)) {
-        bool markup = false;
-        if (!rightButtonHeld && followLinkAt(line, s.column, false, &markup, false) == 0) return 1;
-        if (ctrlHeld || shiftHeld || altHeld) return 1;
-        if (static_cast<int64_t>(state.topline) + s.row < lineCount(0) && s.column < s.columns - 2) {
-          int opened = openFilteredRow(s.row, s.column, false);
-          if (opened == 0 || opened == 5) return 1;
-        }
-        if (rightButtonHeld) {
-          onCommand(CMD_CLONE_VIEW, 0, 0);
-          resetSelection(0);
-          rightButtonHeld = false;
-          return 1;
-        }
-        click = false;
-      }
-      if (doubleClick && !isEditing() && onMaskRow(s)) {
-        int maskRow = lineHeight > 0 ? ((s.y - textTop) - 6) / lineHeight - (s.visibleRows - 2) : 0;
-        int columnInMask = s.column - kMaskTextColumn;
-        if (columnInMask < 0) columnInMask = 0;
-        const char* mask = maskRow <= 0 ? state.findQuery.maskText : state.pathMask;
-        if (columnInMask < static_cast<int>(std::strlen(mask))) {
-          press.maskInsertMode = press.maskInsertMode ? 0 : 1;
-          if (press.maskInsertMode) {
-            logMessage("mode set: insert into mask from clipboard");
-            msg("Press INSERT to clear, or SHIFT+INSERT to insert from clipboard.", true, true);
-          } else {
-            logMessage("mode set: replace whole mask from clipboard");
-            msg("Press INSERT to clear, or SHIFT+INSERT to replace from clipboard.", true, true);
-          }
-          return 1;
-        }
-      }
-      if (doubleClick && !onMaskRow(s)) {
-        resetViewLayout(false);
-        return 1;
-      }
-      if (!masterFrame.stacked && selection.startLine < 0 && selection.nonBlanks == 0 &&
-          onBorderClick(message, s.x, s.y, s.row, s.column, s.columns) == 1)
-        return 1;
-      if (click && !ctrlHeld && !shiftHeld && !altHeld && isTextRow(s.row, false) && !filtered &&
-          !isEditing() && KNConfig::getBool(ConfId::kOneClickEdit) && !onBarButton &&
-          !(showsBookmarkList() && bookmarkBarHit(s.x, s.y, false, 0, &s.row)) &&
-          isMouseOnText(2)) {
-        toggleEdit(0, nullptr, 0);
-        clearReselection();
-        recompose(0);
-        repaint(0);
-        return 1;
-      }
-      if (s.row == headerRowCount() + 1 && KNConfig::getBool(ConfId::kUseContext) &&
-          contextLine >= 0 && !filtered && !ctrlHeld && !shiftHeld && !altHeld &&
-          !(showsBookmarkList() && s.x >= bookmarkSession.bookmarkListRect.left &&
-            s.x < bookmarkSession.bookmarkListRect.right)) {
-        undoSet(this, "goto context");
-        state.topline = static_cast<int32_t>(clampLine(contextLine - headerRowCount() - 3));
-        closeHoverBar(0, false);
-        refresh(0);
-        return 1;
-      }
-      return DefWindowProcA(window, message, wParam, lParam);
-    }
-
-    case WM_RBUTTONDOWN: {
-      rightButtonHeld = true;
-      ctrlHeld = (wParam & MK_CONTROL) != 0;
-      shiftHeld = (wParam & MK_SHIFT) != 0;
-      Spot s = spotOf(*this, lParam, false);
-      press.right = POINT{s.x, s.y};
-      const int64_t line = static_cast<int64_t>(state.topline) + s.row;
-      if (chrome.hoverBar && chrome.hoverBar->mode != 0) {
-        closeHoverBar(0, false);
-        resetSelection(0);
-        refresh(0);
-      }
-      if (onPanelClick(message, POINT{s.x, s.y}, s.row, s.column, s.visibleRows, s.columns))
-        return 1;
-      if (ctrlHeld && shiftHeld) {
-        const char* copied = nullptr;
-        if (isTitleRow(s.row)) {
-          copied = currentFileName;
-          flashCopyLine(copied, -1, 2);
-        } else if (isTextRow(s.row, false) && line < lineCount(0)) {
-          copied = lineWithoutPrefix(*this, line);
-          flashCopyLine(copied, line, 2);
-        }
-        if (copied && copied[0]) sendToView(copied, 'y', 0);
-        return 0;
-      }
-      if (ctrlHeld) {
-        if (isTitleRow(s.row)) {
-          flashCopyLine(currentFileName, -1, 0);
-          return 0;
-        }
-        if (onMaskRow(s)) return 0;
-        bool anyEditor = false;
-        for (int i = 0; i < viewCount; ++i)
-          if (viewList[i] && viewList[i]->isEditing()) anyEditor = true;
-        int mode = anyEditor ? 5 : 1;
-        if (mode == 1 && filtered) {
-          msg("cannot create bookmark in filtered view.", true, false);
-          return 0;
-        }
-        if (!isTextRow(s.row, false)) return 1;
-        trackSelection(line, s.column, mode, 4);
-        return DefWindowProcA(window, message, wParam, lParam);
-      }
-      if (shiftHeld) {
-        trackSelection(line, s.column, 1, 4);
-        return DefWindowProcA(window, message, wParam, lParam);
-      }
-      if (altHeld) {
-        if (isTitleRow(s.row))
-          flashCopyLine(currentFileName, -1, 0);
-        else if (isTextRow(s.row, false))
-          toggleWordHighlight(s.row, s.column, false);
-        return DefWindowProcA(window, message, wParam, lParam);
-      }
-      if (isTextRow(s.row, true)) {
-        bool link = false;
-        if (isMouseOnText(1)) {
-          bool markup = false;
-          int followed = followLinkAt(line, s.column, true, &markup, false);
-          if (followed == 0) return 0;
-          link = followed == 4 ? false : markup;
-        }
-        POINT point{s.x, s.y};
-        if (assist) {
-          if (!link && pickMouseText(false, false) == 0) {
-            clearReselection();
-            if (!filtered && !inScrollbar(point)) {
-              int64_t from = selection.startLine >= 0 ? selection.startLine : line;
-              trackSelection(from, s.column, 1, 0);
-            }
-          } else if (chrome.hoverBar) {
-            bool empty = s.row < kScreenRows && screenRows[s.row][1] == 0;
-            chrome.hoverBar->open(s.x, s.row * lineHeight + textTop - lineHeight / 2, s.y, false,
-                           filtered && empty ? 5 : 0);
-            repaint(0);
-          }
-        } else if (!filtered && !inScrollbar(point)) {
-          trackSelection(line, s.column, 1, 0);
-        }
-      }
-      return DefWindowProcA(window, message, wParam, lParam);
-    }
-
-    case WM_RBUTTONUP: {
-      if (!rightButtonHeld) return 1;
-      rightButtonHeld = false;
-      Spot s = spotOf(*this, lParam, false);
-      bool noModifier = !ctrlHeld && !shiftHeld && !altHeld;
-      int headers = headerRowCount();
-      if (noModifier && contextRowShown && s.row == headers + 1 && contextLine >= 0 &&
-          within(press.right, s.x, s.y, 10)) {
-        View* right = rview(this);
-        if (!right) right = sendToView("", 'r', 0);
-        if (right) {
-          right->closeFilter(true);
-          right->gotoLine(contextLine - 3 - headers);
-        }
-        resetSelection(0);
-        refresh(0);
-        return 1;
-      }
-      bool doubleRight = within(POINT{mouseX, mouseY}, s.x, s.y, kTolerance) &&
-                         press.rightUpTime >= 0 && now - press.rightUpTime < kDoubleClickMs;
-      if (doubleRight && traceMode) logMessage("rdub x=%d y=%d", s.x, s.y);
-      mouseX = s.x;
-      mouseY = s.y;
-      viewUnderMouse = this;
-      press.rightUpTime = now;
-      handCursor = 0;
-      if (chrome.hoverBar && chrome.hoverBar->mode != 0) {
-        if (!doubleRight) return 1;
-        closeHoverBar(0, false);
-        refresh(0);
-        if (selection.startLine < 0) sendToView("", 'r', 0);
-        return 1;
-      }
-      if (bookmarkSession.bookmarkBar.dragToView) {
-        (void)dragTargetView(bookmarkSession.bookmarkBar.dragStartX, s.x);
-        View* target = viewByNumber(bookmarkDragViewIndex + 1);
-        if (bookmarkDragViewIndex >= 0 && target && bookmarkSession.bookmarkBar.draggedEntry >= 0) {
-          target->activate(false);
-          (void)target->applyState(bookmarkSession.bookmarkBar.draggedEntry, shiftHeld, true);
-        }
-        bookmarkSession.bookmarkBar.dragToView = 0;
-        bookmarkSession.bookmarkBar.draggedEntry = -1;
-        bookmarkDragViewIndex = -1;
-        refreshAllViews(false);
-        return 1;
-      }
-      if (onButtonClick(s.x, s.y, true) != 0) return 1;
-      if (!inScrollbar(POINT{s.x, s.y}) && noModifier) {
-        if (selection.startLine >= 0) {
-          if (!assist && !KNConfig::getBool(ConfId::kNoAssistUserBlank)) {
-            if (traceMode) logMessage("ignoring rbutton");
-            resetSelection(0);
-            return 1;
-          }
-          if (selection.endLine >= 0 ||
-              (selection.startColumn >= 0 && selection.endColumn != selection.startColumn))
-            applySelection(true, false, 'r', 0);
-          else
-            sendToView("", 'r', 0);
-          resetSelection(0);
-          return 1;
-        }
-        if (isHalfWide(false) && showsBookmarkList() && bookmarkBarHit(s.x, s.y, true, 0, nullptr))
-          return 1;
-        bool markup = false;
-        int64_t line = static_cast<int64_t>(state.topline) + s.row;
-        if (followLinkAt(line, s.column, true, &markup, false) == 0) return 1;
-        if (filtered && !onMaskRow(s)) {
-          openFilteredRowIn(s.row, s.column, ' ', false);
-          return 1;
-        }
-      }
-      return onBorderClick(message, s.x, s.y, s.row, s.column, s.columns) == 1 ? 1 : 0;
-    }
-
-    case WM_MBUTTONDOWN: {
-      middleButtonHeld = true;
-      Spot s = spotOf(*this, lParam, false);
-      press.middle = POINT{s.x, s.y};
-      if (chrome.hoverBar && chrome.hoverBar->mode != 0) {
-        closeHoverBar(0, false);
-        resetSelection(0);
-        refresh(0);
-      }
-      if (showsBookmarkList() && bookmarkBarHit(s.x, s.y, false, 2, nullptr)) return 1;
-      const int64_t line = static_cast<int64_t>(state.topline) + s.row;
-      if (shiftHeld || (!filtered && isTextRow(s.row, true))) trackSelection(line, s.column, 1, 0);
-      return DefWindowProcA(window, message, wParam, lParam);
-    }
-
-    case WM_MBUTTONUP: {
-      if (!middleButtonHeld) return 1;
-      middleButtonHeld = false;
-      Spot s = spotOf(*this, lParam, false);
-      int headers = headerRowCount();
-      if (!ctrlHeld && !shiftHeld && !altHeld && contextRowShown && s.row == headers + 1 &&
-          contextLine >= 0 && within(press.middle, s.x, s.y, 10)) {
-        if (View* left = lview(this)) {
-          left->closeFilter(true);
-          left->gotoLine(contextLine - headers - 3);
-        }
-        resetSelection(0);
-        refresh(0);
-        return 1;
-      }
-      if (selection.startLine < 0) {
-        if (filtered && !onMaskRow(s)) {
-          openFilteredRowIn(s.row, s.column, 'm', false);
-          return 1;
-        }
-        return DefWindowProcA(window, message, wParam, lParam);
-      }
-      if (selection.endLine >= 0 ||
-          (selection.startColumn >= 0 && selection.endColumn != selection.startColumn))
-        applySelection(true, false, 'm', 0);
-      else
-        sendToView("", 'm', 0);
-      resetSelection(0);
-      return 1;
-    }
+      v.press.leftDownHere = 0;
+      v.refresh(0);
+      break;
+    case 2:
+      v.press.scrollbarDrag = 1;
+      v.dragScroll(s.x, s.y);
+      break;
+    case 3:
+      v.pageDown(v.pageRows());
+      leftButtonHeld = false;
+      v.press.leftDownHere = 0;
+      v.refresh(0);
+      break;
     default:
-      return DefWindowProcA(window, message, wParam, lParam);
+      // Beside the thumb's column, or no thumb placed: the press is taken, nothing moves.
+      break;
   }
 }
+
+// True when a bar button, an overlay, the info button, the scrollbar or a panel took the press.
+bool leftPressTakenByChrome(View& v, const Click& c, const Spot& s) {
+  POINT point{s.x, s.y};
+  if (v.isOnBarButton(s.x, s.y)) {
+    v.resetSelection(0);
+    v.closeHoverBar(0, false);
+    return true;
+  }
+  if (v.chrome.switchPanel && v.chrome.switchPanel->open) {
+    if (v.chrome.switchPanel->closeIfLeft(s.x, s.y, v.chrome.searchSettingsButton.top,
+                                   v.chrome.searchSettingsButton.bottom))
+      v.repaint(0);
+    return true;
+  }
+  // The load menu takes its click on button-up.
+  if (v.chrome.loadMenu && v.chrome.loadMenu->visible) return true;
+  if (v.chrome.hoverBar && v.chrome.hoverBar->mode != 0) {
+    if (v.chrome.hoverBar->hitTest(s.x, s.y, true) != 0) return true;
+    v.closeHoverBar(0, false);
+    v.resetSelection(0);
+    v.refresh(0);
+    return true;
+  }
+  if (v.buttonHit(v.chrome.infoRect, s.x, s.y, true)) return true;
+  if (v.inScrollbar(point)) {
+    leftPressOnScrollbar(v, s, point);
+    return true;
+  }
+  return v.onPanelClick(c.message, point, s.row, s.column, s.visibleRows, s.columns);
+}
+
+// A left press with Ctrl copies a mask, the title or a line, or starts a selection.
+LRESULT leftPressWithCtrl(View& v, const Click& c, const Spot& s, int64_t line) {
+  if (onMaskRow(s)) {
+    const char* mask = s.row == s.visibleRows - 2 ? v.state.findQuery.maskText : v.state.pathMask;
+    if (clip.setText(mask, 0) == 0) v.showClipInfo();
+    return 0;
+  }
+  if (shiftHeld || c.assist) {
+    if (v.isTitleRow(s.row)) {
+      v.flashCopyLine(v.currentFileName, -1, 0);
+      return 0;
+    }
+    if (shiftHeld) {
+      if (v.isTextRow(s.row, false) && line < v.lineCount(0))
+        v.flashCopyLine(lineWithoutPrefix(v, line), line, 0);
+      return 0;
+    }
+  }
+  if (s.row == 0) {
+    // The title in the first row is selected like text: the release of Ctrl copies the
+    // words of it the press and the drag covered.
+    if (v.showsTitleInFirstRow()) {
+      v.trackSelection(v.state.topline, s.column, 0, 4);
+      return 0;
+    }
+    const char* row0 = v.screenRows[0] + 1;
+    if (row0[0] && clip.setText(row0, 0) == 0) v.showClipInfo();
+    return 0;
+  }
+  if (v.press.ctrlTapTime != 0 && v.press.ctrlTapPoint.x == v.mouseX &&
+      v.press.ctrlTapPoint.y == v.mouseY && viewUnderMouse == &v &&
+      c.now - v.press.ctrlTapTime < kDoubleCtrlMs) {
+    v.press.ctrlTapTime = 0;
+    v.press.ctrlTapPoint = POINT{-1, -1};
+    v.trackSelection(line, s.column, 2, 4);
+    v.setBarCursor(0);
+  } else {
+    v.trackSelection(line, s.column, 0, 4);
+  }
+  return 0;
+}
+
+// A left press with Alt starts a bookmark selection on a text row, not in a filtered view.
+LRESULT leftPressWithAlt(View& v, const Click& c, const Spot& s, int64_t line) {
+  if (c.filtered) {
+    v.msg("cannot create bookmark in filtered view.", true, false);
+    v.setMessageExpiry(1500);
+    return 0;
+  }
+  if (!v.isTextRow(s.row, false)) return 1;
+  v.trackSelection(line, s.column, 1, 4);
+  v.stopTimer(kWordDisplayTimer);
+  return 0;
+}
+
+// A plain left press on a text row follows a link, opens the word bar or starts a selection.
+LRESULT leftPressOnTextRow(View& v, const Click& c, const Spot& s, int64_t line) {
+  bool markup = false;
+  int followed = v.followLinkAt(line, s.column, false, &markup, false);
+  // A link at the column that cannot be followed (its target lies beyond the texts, a web
+  // address in a filtered view) still takes the press.
+  if (followed == 0 || (markup && followed != 4)) return 0;
+  if (c.assist && !v.isEditing()) {
+    int anchorY = s.row * v.lineHeight + v.textTop - v.lineHeight / 2;
+    if (v.pickMouseText(false, false) != 0) {
+      if (c.filtered) {
+        if (s.row < View::kScreenRows && v.chrome.hoverBar) {
+          bool empty = v.screenRows[s.row][1] == 0;
+          v.chrome.hoverBar->open(s.x, anchorY, s.y, false, empty ? 5 : 0);
+          v.repaint(0);
+        }
+        return 0;
+      }
+    } else {
+      v.clearReselection();
+      if (c.filtered || s.x > v.clientWidth - 25) return 0;
+      v.trackSelection(line, s.column, 1, 0);
+      // Kept open: the held button drags the word bar along and it stays after the click.
+      if (v.chrome.hoverBar) v.chrome.hoverBar->open(s.x, anchorY, s.y, true, 0);
+      v.repaint(0);
+      return 0;
+    }
+  }
+  if (!c.filtered && v.oneClickSearch) {
+    int64_t from = v.selection.startLine >= 0 ? v.selection.startLine : line;
+    v.trackSelection(from, s.column, 0, 0);
+  }
+  return 0;
+}
+
+// A left press on the mask rows focuses the mask, places its cursor or clears it.
+void leftPressOnMaskRow(View& v, const Spot& s) {
+  (void)v.commitEdit(0);  // the mask takes the focus also when the edit stays
+  v.endTyping(true);
+  int maskRow = v.lineHeight > 0 ? ((s.y - v.textTop) - 6) / v.lineHeight - (s.visibleRows - 2) : 0;
+  int columnInMask = s.column - kMaskTextColumn;
+  if (maskRow <= 0) {
+    v.state.maskFocus = 0;
+    int length = static_cast<int>(std::strlen(v.state.findQuery.maskText));
+    int cursor = columnInMask + v.state.findScroll;
+    v.state.findCursor = cursor < 0 ? 0 : (cursor > length ? length : cursor);
+    if (s.column >= 3 && s.column <= 5) v.onCommand(CMD_CLEAR_FIND_MASK, 0, 0);
+  } else if (v.multiTextSeen) {  // the path line shows the mask
+    v.state.maskFocus = 1;
+    int length = static_cast<int>(std::strlen(v.state.pathMask));
+    int cursor = columnInMask + v.state.pathScroll;
+    v.state.pathCursor = cursor < 0 ? 0 : (cursor > length ? length : cursor);
+    if (s.column >= 3 && s.column <= 5) v.onCommand(CMD_CLEAR_PATH_MASK, 0, 0);
+  }
+  v.recompose(0);
+  v.repaint(0);
+}
+
+// A left press: the balloon and the chrome first, then by modifier, then by row.
+LRESULT leftButtonDown(View& v, const Click& c) {
+  if (config.linuxMode && !v.active) activateOnPress(v);
+  Spot s = spotOf(v, c.lParam, false);
+  v.flyOver.speed = 0;
+  v.stopTimer(kFlyTimer);
+  if (v.chrome.balloon && v.chrome.balloon->hitTest(s.x, s.y)) {
+    v.recordLeftPress(c.wParam, c.lParam, false);
+    return 1;
+  }
+  v.setAssistText(nullptr);
+  v.recordLeftPress(c.wParam, c.lParam, true);
+  if (leftPressTakenByChrome(v, c, s)) return 1;
+
+  const int64_t line = static_cast<int64_t>(v.state.topline) + s.row;
+  if (ctrlHeld) return leftPressWithCtrl(v, c, s, line);
+  if (altHeld) return leftPressWithAlt(v, c, s, line);
+  if (shiftHeld) {
+    v.trackSelection(line, s.column, v.isEditing() ? 6 : 0, 4);
+    return 0;
+  }
+  if (v.isTextRow(s.row, false)) return leftPressOnTextRow(v, c, s, line);
+  if (onMaskRow(s)) leftPressOnMaskRow(v, s);
+  return 0;
+}
+
+// What a left release was: a click, a double click, or neither; and whether it was over a
+// button of the word bar.
+struct Release {
+  bool onBarButton = false;
+  bool click = false;
+  bool doubleClick = false;
+};
+
+// Tells a click and a double click from a drag and notes the release as the last one.
+Release noteLeftRelease(View& v, const Click& c, const Spot& s) {
+  Release r;
+  r.onBarButton = v.chrome.hoverBar && v.chrome.hoverBar->mode != 0 &&
+                  v.chrome.hoverBar->hitTest(s.x, s.y, true) != 0;
+  r.click = within(v.press.left, s.x, s.y, kTolerance) && v.press.leftTime > 0 &&
+            v.press.leftTopLine >= 0 && std::abs(v.state.topline - v.press.leftTopLine) < 2 &&
+            c.now - v.press.leftTime < kClickMs;
+  r.doubleClick = within(POINT{v.mouseX, v.mouseY}, s.x, s.y, kTolerance) &&
+                  v.press.leftUpTime >= 0 && c.now - v.press.leftUpTime < kDoubleClickMs &&
+                  !r.onBarButton;
+  if (r.doubleClick) {
+    r.click = false;
+    if (traceMode)
+      logMessage("ldub x=%d y=%d k=%x r=%d", s.x, s.y, static_cast<unsigned>(c.wParam),
+                 rightButtonHeld ? 1 : 0);
+  }
+  v.mouseX = s.x;
+  v.mouseY = s.y;
+  viewUnderMouse = &v;
+  v.press.leftUpTime = c.now;
+  v.handCursor = 0;
+  if (traceMode)
+    logMessage("lbtu x=%d y=%d k=%x r=%d", s.x, s.y, static_cast<unsigned>(c.wParam),
+               rightButtonHeld ? 1 : 0);
+  v.setBarCursor(0);
+  if (v.bookmarkSession.bookmarkBar.dragging) v.cancelBarDrag();
+  if (v.bookmarkSession.columnDrag) v.endColumnResize();
+  return r;
+}
+
+// A left release while the word bar is open runs its button; false only for a double click.
+bool leftReleaseOnHoverBar(View& v, const Spot& s, const Release& r) {
+  if (r.doubleClick) {
+    v.closeHoverBar(0, false);
+    return false;
+  }
+  if (!r.click) {
+    v.press.leftTime = -1;
+    v.chrome.hoverBar->keepOpen = 0;
+    return true;
+  }
+  int barCode = v.chrome.hoverBar->code();
+  // The bar closes below unless it is kept or the hit keeps it, so that the release of
+  // the press that opened a kept bar leaves it open.
+  int hit = v.chrome.hoverBar->hitTest(s.x, s.y, true);
+  if (v.chrome.hoverBar->keepOpen && (hit == 0 || hit == 300)) {
+    v.chrome.hoverBar->keepOpen = 0;
+    return true;
+  }
+  if (hit != 0) v.onHoverBarClick(hit, barCode);
+  bool stays = hit == 101 || hit == 102 || hit == 103 || hit == 106 || hit == 107 ||
+               hit == 300;
+  if (!stays) v.closeHoverBar(0, false);
+  v.repaint(0);
+  return true;
+}
+
+// A double click on a text row starts or resumes the edit, or ends it; true when taken.
+bool doubleClickOnTextRow(View& v) {
+  if (v.pickMouseText(false, false) == 0) {
+    if (v.isEditing()) {
+      v.reselectSaved();
+    } else {
+      v.toggleEdit(0, nullptr, 0);
+      v.clearReselection();
+    }
+    v.recompose(0);
+    v.repaint(0);
+    return true;
+  }
+  if (v.isEditing()) {
+    v.resetViewLayout(false);
+    if (KNConfig::getBool(ConfId::kDoubleClickSave))
+      (void)v.toggleEdit(0, nullptr, 0);  // saves and ends
+    return true;
+  }
+  return false;
+}
+
+// Both buttons over a plain point: the view is cloned to the right and the selection ends.
+void cloneRightOnBothButtons(View& v) {
+  v.onCommand(CMD_CLONE_VIEW, 0, 0);
+  v.resetSelection(0);
+  rightButtonHeld = false;
+}
+
+// The left release of a plain selection applies it; true when the release is done with.
+bool leftReleaseAppliesSelection(View& v) {
+  if (v.selection.endLine >= 0 || v.selection.startColumn >= 0) {
+    v.applySelection(true, false, 'l', 0);
+  } else if (rightButtonHeld) {
+    cloneRightOnBothButtons(v);
+    return true;
+  }
+  v.resetSelection(0);
+  return false;
+}
+
+// A click on a filtered row follows a link or opens the row's line; true when taken.
+bool clickInFilteredView(View& v, const Spot& s, int64_t line, Release& r) {
+  bool markup = false;
+  if (!rightButtonHeld && v.followLinkAt(line, s.column, false, &markup, false) == 0) return true;
+  if (ctrlHeld || shiftHeld || altHeld) return true;
+  if (static_cast<int64_t>(v.state.topline) + s.row < v.lineCount(0) && s.column < s.columns - 2) {
+    int opened = v.openFilteredRow(s.row, s.column, false);
+    if (opened == 0 || opened == 5) return true;
+  }
+  if (rightButtonHeld) {
+    cloneRightOnBothButtons(v);
+    return true;
+  }
+  r.click = false;
+  return false;
+}
+
+// A double click on a mask's text switches how the clipboard goes into it; true when taken.
+bool doubleClickOnMask(View& v, const Spot& s) {
+  int maskRow = v.lineHeight > 0 ? ((s.y - v.textTop) - 6) / v.lineHeight - (s.visibleRows - 2) : 0;
+  int columnInMask = s.column - kMaskTextColumn;
+  if (columnInMask < 0) columnInMask = 0;
+  const char* mask = maskRow <= 0 ? v.state.findQuery.maskText : v.state.pathMask;
+  if (columnInMask >= static_cast<int>(std::strlen(mask))) return false;
+  v.press.maskInsertMode = v.press.maskInsertMode ? 0 : 1;
+  if (v.press.maskInsertMode) {
+    logMessage("mode set: insert into mask from clipboard");
+    v.msg("Press INSERT to clear, or SHIFT+INSERT to insert from clipboard.", true, true);
+  } else {
+    logMessage("mode set: replace whole mask from clipboard");
+    v.msg("Press INSERT to clear, or SHIFT+INSERT to replace from clipboard.", true, true);
+  }
+  return true;
+}
+
+// A left release: the drags and the balloon first, then the word bar, clicks and double clicks.
+LRESULT leftButtonUp(View& v, const Click& c) {
+  ctrlHeld = (c.wParam & MK_CONTROL) != 0;
+  shiftHeld = (c.wParam & MK_SHIFT) != 0;
+  Spot s = spotOf(v, c.lParam, true);
+  const int64_t line = v.clampLine(static_cast<int64_t>(v.state.topline) + s.row);
+  if (v.press.scrollbarDrag) {
+    v.press.scrollbarDrag = 0;
+    leftButtonHeld = false;
+    v.press.leftDownHere = 0;
+    v.repaint(0);
+    return 1;
+  }
+  if (!leftButtonHeld || !v.press.leftDownHere) {
+    leftButtonHeld = false;
+    v.press.leftDownHere = 0;
+    return 1;
+  }
+  leftButtonHeld = false;
+  v.press.leftDownHere = 0;
+  if (v.chrome.balloon && v.chrome.balloon->hitTest(s.x, s.y)) {
+    if (v.chrome.balloon->topic[0]) v.showHelp(v.chrome.balloon->topic);
+    v.chrome.balloon->clear();
+    v.mouseSurf.reset();
+    return 1;
+  }
+  Release r = noteLeftRelease(v, c, s);
+
+  bool surfed = v.mouseSurf.state == 1 || v.mouseSurf.state == 2;
+  v.mouseSurf.reset();
+  if (!rightButtonHeld && !r.click && surfed) return passOn(c);
+
+  if (v.chrome.hoverBar && v.chrome.hoverBar->mode != 0 && leftReleaseOnHoverBar(v, s, r)) return 1;
+  if (r.doubleClick && v.isTextRow(s.row, false) && !r.onBarButton && doubleClickOnTextRow(v))
+    return 1;
+  if (v.onButtonClick(s.x, s.y, false) != 0) return 1;
+  if (!v.isEditing() && v.selection.startLine >= 0 && !ctrlHeld && !shiftHeld && !altHeld &&
+      leftReleaseAppliesSelection(v))
+    return 1;
+  if (c.filtered && !v.isEditing() && r.click && v.isTextRow(s.row, false) &&
+      clickInFilteredView(v, s, line, r))
+    return 1;
+  if (r.doubleClick && !v.isEditing() && onMaskRow(s) && doubleClickOnMask(v, s)) return 1;
+  if (r.doubleClick && !onMaskRow(s)) {
+    v.resetViewLayout(false);
+    return 1;
+  }
+  if (!masterFrame.stacked && v.selection.startLine < 0 && v.selection.nonBlanks == 0 &&
+      v.onBorderClick(c.message, s.x, s.y, s.row, s.column, s.columns) == 1)
+    return 1;
+  if (r.click && !ctrlHeld && !shiftHeld && !altHeld && v.isTextRow(s.row, false) && !c.filtered &&
+      !v.isEditing() && KNConfig::getBool(ConfId::kOneClickEdit) && !r.onBarButton &&
+      !(v.showsBookmarkList() && v.bookmarkBarHit(s.x, s.y, false, 0, &s.row)) &&
+      v.isMouseOnText(2)) {
+    v.toggleEdit(0, nullptr, 0);
+    v.clearReselection();
+    v.recompose(0);
+    v.repaint(0);
+    return 1;
+  }
+  if (s.row == v.headerRowCount() + 1 && KNConfig::getBool(ConfId::kUseContext) &&
+      v.contextLine >= 0 && !c.filtered && !ctrlHeld && !shiftHeld && !altHeld &&
+      !(v.showsBookmarkList() && s.x >= v.bookmarkSession.bookmarkListRect.left &&
+        s.x < v.bookmarkSession.bookmarkListRect.right)) {
+    undoSet(&v, "goto context");
+    v.state.topline = static_cast<int32_t>(v.clampLine(v.contextLine - v.headerRowCount() - 3));
+    v.closeHoverBar(0, false);
+    v.refresh(0);
+    return 1;
+  }
+  return passOn(c);
+}
+
+// A right press with Ctrl and Shift copies the title or the line and sends it to the neighbour.
+void rightPressCopiesLine(View& v, const Spot& s, int64_t line) {
+  const char* copied = nullptr;
+  if (v.isTitleRow(s.row)) {
+    copied = v.currentFileName;
+    v.flashCopyLine(copied, -1, 2);
+  } else if (v.isTextRow(s.row, false) && line < v.lineCount(0)) {
+    copied = lineWithoutPrefix(v, line);
+    v.flashCopyLine(copied, line, 2);
+  }
+  if (copied && copied[0]) v.sendToView(copied, 'y', 0);
+}
+
+// A right press with Ctrl copies the title or starts a bookmark (or editor) selection.
+LRESULT rightPressWithCtrl(View& v, const Click& c, const Spot& s, int64_t line) {
+  if (v.isTitleRow(s.row)) {
+    v.flashCopyLine(v.currentFileName, -1, 0);
+    return 0;
+  }
+  if (onMaskRow(s)) return 0;
+  bool anyEditor = false;
+  for (int i = 0; i < viewCount; ++i)
+    if (viewList[i] && viewList[i]->isEditing()) anyEditor = true;
+  int mode = anyEditor ? 5 : 1;
+  if (mode == 1 && c.filtered) {
+    v.msg("cannot create bookmark in filtered view.", true, false);
+    return 0;
+  }
+  if (!v.isTextRow(s.row, false)) return 1;
+  v.trackSelection(line, s.column, mode, 4);
+  return passOn(c);
+}
+
+// A plain right press on a text row follows a link (false), opens the word bar or selects.
+bool rightPressOnTextRow(View& v, const Click& c, const Spot& s, int64_t line) {
+  bool link = false;
+  if (v.isMouseOnText(1)) {
+    bool markup = false;
+    int followed = v.followLinkAt(line, s.column, true, &markup, false);
+    if (followed == 0) return false;
+    link = followed == 4 ? false : markup;
+  }
+  POINT point{s.x, s.y};
+  if (c.assist) {
+    if (!link && v.pickMouseText(false, false) == 0) {
+      v.clearReselection();
+      if (!c.filtered && !v.inScrollbar(point)) {
+        int64_t from = v.selection.startLine >= 0 ? v.selection.startLine : line;
+        v.trackSelection(from, s.column, 1, 0);
+      }
+    } else if (v.chrome.hoverBar) {
+      bool empty = s.row < View::kScreenRows && v.screenRows[s.row][1] == 0;
+      v.chrome.hoverBar->open(s.x, s.row * v.lineHeight + v.textTop - v.lineHeight / 2, s.y, false,
+                       c.filtered && empty ? 5 : 0);
+      v.repaint(0);
+    }
+  } else if (!c.filtered && !v.inScrollbar(point)) {
+    v.trackSelection(line, s.column, 1, 0);
+  }
+  return true;
+}
+
+// A right press: the word bar closes, then the panels, then by modifier, then the text rows.
+LRESULT rightButtonDown(View& v, const Click& c) {
+  rightButtonHeld = true;
+  ctrlHeld = (c.wParam & MK_CONTROL) != 0;
+  shiftHeld = (c.wParam & MK_SHIFT) != 0;
+  Spot s = spotOf(v, c.lParam, false);
+  v.press.right = POINT{s.x, s.y};
+  const int64_t line = static_cast<int64_t>(v.state.topline) + s.row;
+  if (v.chrome.hoverBar && v.chrome.hoverBar->mode != 0) {
+    v.closeHoverBar(0, false);
+    v.resetSelection(0);
+    v.refresh(0);
+  }
+  if (v.onPanelClick(c.message, POINT{s.x, s.y}, s.row, s.column, s.visibleRows, s.columns))
+    return 1;
+  if (ctrlHeld && shiftHeld) {
+    rightPressCopiesLine(v, s, line);
+    return 0;
+  }
+  if (ctrlHeld) return rightPressWithCtrl(v, c, s, line);
+  if (shiftHeld) {
+    v.trackSelection(line, s.column, 1, 4);
+    return passOn(c);
+  }
+  if (altHeld) {
+    if (v.isTitleRow(s.row))
+      v.flashCopyLine(v.currentFileName, -1, 0);
+    else if (v.isTextRow(s.row, false))
+      v.toggleWordHighlight(s.row, s.column, false);
+    return passOn(c);
+  }
+  if (v.isTextRow(s.row, true) && !rightPressOnTextRow(v, c, s, line)) return 0;
+  return passOn(c);
+}
+
+// A bookmark dragged to another view with the right button: the view the drop chose shows it.
+void dropBookmarkOnView(View& v, const Spot& s) {
+  (void)v.dragTargetView(v.bookmarkSession.bookmarkBar.dragStartX, s.x);
+  View* target = viewByNumber(bookmarkDragViewIndex + 1);
+  if (bookmarkDragViewIndex >= 0 && target && v.bookmarkSession.bookmarkBar.draggedEntry >= 0) {
+    target->activate(false);
+    (void)target->applyState(v.bookmarkSession.bookmarkBar.draggedEntry, shiftHeld, true);
+  }
+  v.bookmarkSession.bookmarkBar.dragToView = 0;
+  v.bookmarkSession.bookmarkBar.draggedEntry = -1;
+  bookmarkDragViewIndex = -1;
+  refreshAllViews(false);
+}
+
+// A plain right release sends the selection on or opens a bookmark, link or row; true if taken.
+bool plainRightRelease(View& v, const Click& c, const Spot& s) {
+  if (v.selection.startLine >= 0) {
+    if (!c.assist && !KNConfig::getBool(ConfId::kNoAssistUserBlank)) {
+      if (traceMode) logMessage("ignoring rbutton");
+      v.resetSelection(0);
+      return true;
+    }
+    if (v.selection.endLine >= 0 ||
+        (v.selection.startColumn >= 0 && v.selection.endColumn != v.selection.startColumn))
+      v.applySelection(true, false, 'r', 0);
+    else
+      v.sendToView("", 'r', 0);
+    v.resetSelection(0);
+    return true;
+  }
+  if (v.isHalfWide(false) && v.showsBookmarkList() && v.bookmarkBarHit(s.x, s.y, true, 0, nullptr))
+    return true;
+  bool markup = false;
+  int64_t line = static_cast<int64_t>(v.state.topline) + s.row;
+  if (v.followLinkAt(line, s.column, true, &markup, false) == 0) return true;
+  if (c.filtered && !onMaskRow(s)) {
+    v.openFilteredRowIn(s.row, s.column, ' ', false);
+    return true;
+  }
+  return false;
+}
+
+// A right release: the context row, the word bar, a bookmark drop, the buttons, the rows.
+LRESULT rightButtonUp(View& v, const Click& c) {
+  if (!rightButtonHeld) return 1;
+  rightButtonHeld = false;
+  Spot s = spotOf(v, c.lParam, false);
+  bool noModifier = !ctrlHeld && !shiftHeld && !altHeld;
+  int headers = v.headerRowCount();
+  if (noModifier && v.contextRowShown && s.row == headers + 1 && v.contextLine >= 0 &&
+      within(v.press.right, s.x, s.y, 10)) {
+    View* right = rview(&v);
+    if (!right) right = v.sendToView("", 'r', 0);
+    if (right) {
+      right->closeFilter(true);
+      right->gotoLine(v.contextLine - 3 - headers);
+    }
+    v.resetSelection(0);
+    v.refresh(0);
+    return 1;
+  }
+  bool doubleRight = within(POINT{v.mouseX, v.mouseY}, s.x, s.y, kTolerance) &&
+                     v.press.rightUpTime >= 0 && c.now - v.press.rightUpTime < kDoubleClickMs;
+  if (doubleRight && traceMode) logMessage("rdub x=%d y=%d", s.x, s.y);
+  v.mouseX = s.x;
+  v.mouseY = s.y;
+  viewUnderMouse = &v;
+  v.press.rightUpTime = c.now;
+  v.handCursor = 0;
+  if (v.chrome.hoverBar && v.chrome.hoverBar->mode != 0) {
+    if (!doubleRight) return 1;
+    v.closeHoverBar(0, false);
+    v.refresh(0);
+    if (v.selection.startLine < 0) v.sendToView("", 'r', 0);
+    return 1;
+  }
+  if (v.bookmarkSession.bookmarkBar.dragToView) {
+    dropBookmarkOnView(v, s);
+    return 1;
+  }
+  if (v.onButtonClick(s.x, s.y, true) != 0) return 1;
+  if (!v.inScrollbar(POINT{s.x, s.y}) && noModifier && plainRightRelease(v, c, s)) return 1;
+  return v.onBorderClick(c.message, s.x, s.y, s.row, s.column, s.columns) == 1 ? 1 : 0;
+}
+
+// A middle press closes the word bar and hits a bookmark or starts a selection.
+LRESULT middleButtonDown(View& v, const Click& c) {
+  middleButtonHeld = true;
+  Spot s = spotOf(v, c.lParam, false);
+  v.press.middle = POINT{s.x, s.y};
+  if (v.chrome.hoverBar && v.chrome.hoverBar->mode != 0) {
+    v.closeHoverBar(0, false);
+    v.resetSelection(0);
+    v.refresh(0);
+  }
+  if (v.showsBookmarkList() && v.bookmarkBarHit(s.x, s.y, false, 2, nullptr)) return 1;
+  const int64_t line = static_cast<int64_t>(v.state.topline) + s.row;
+  if (shiftHeld || (!c.filtered && v.isTextRow(s.row, true)))
+    v.trackSelection(line, s.column, 1, 0);
+  return passOn(c);
+}
+
+// A middle release sends the context row, the selection or a filtered row to the left view.
+LRESULT middleButtonUp(View& v, const Click& c) {
+  if (!middleButtonHeld) return 1;
+  middleButtonHeld = false;
+  Spot s = spotOf(v, c.lParam, false);
+  int headers = v.headerRowCount();
+  if (!ctrlHeld && !shiftHeld && !altHeld && v.contextRowShown && s.row == headers + 1 &&
+      v.contextLine >= 0 && within(v.press.middle, s.x, s.y, 10)) {
+    if (View* left = lview(&v)) {
+      left->closeFilter(true);
+      left->gotoLine(v.contextLine - headers - 3);
+    }
+    v.resetSelection(0);
+    v.refresh(0);
+    return 1;
+  }
+  if (v.selection.startLine < 0) {
+    if (c.filtered && !onMaskRow(s)) {
+      v.openFilteredRowIn(s.row, s.column, 'm', false);
+      return 1;
+    }
+    return passOn(c);
+  }
+  if (v.selection.endLine >= 0 ||
+      (v.selection.startColumn >= 0 && v.selection.endColumn != v.selection.startColumn))
+    v.applySelection(true, false, 'm', 0);
+  else
+    v.sendToView("", 'm', 0);
+  v.resetSelection(0);
+  return 1;
+}
+
+}  // namespace
+
+LRESULT View::onMouseClick(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  Click c;
+  c.window = window;
+  c.message = message;
+  c.wParam = wParam;
+  c.lParam = lParam;
+  c.now = platformSeams.now();
+  c.assist = KNConfig::getBool(ConfId::kAssist);
+  c.filtered = filterMode(false) != 0;
+  switch (message) {
+    case WM_LBUTTONDOWN: return leftButtonDown(*this, c);
+    case WM_LBUTTONUP: return leftButtonUp(*this, c);
+    case WM_RBUTTONDOWN: return rightButtonDown(*this, c);
+    case WM_RBUTTONUP: return rightButtonUp(*this, c);
+    case WM_MBUTTONDOWN: return middleButtonDown(*this, c);
+    case WM_MBUTTONUP: return middleButtonUp(*this, c);
+    default: return passOn(c);
+  }
+}
+
+namespace {
+
+// A drag extends the running selection unless it surfs; true when the selection covers text.
+bool dragSelection(View& v, int32_t x, int32_t y, int column) {
+  bool surfInstead = leftButtonHeld && !rightButtonHeld && !middleButtonHeld &&
+                     std::abs(x - v.press.left.x) <= kTolerance &&
+                     std::abs(y - v.press.left.y) > kTolerance + 1;
+  if (surfInstead ||
+      (v.chrome.hoverBar && v.chrome.hoverBar->mode != 0 && !v.chrome.hoverBar->keepOpen))
+    return false;
+  v.trackSelection(v.selection.startLine, column, v.selection.mode, 4);
+  return v.selection.nonBlanks > 0;
+}
+
+// An Alt drag up or down makes the background image paler or stronger.
+void dragPaleness(View& v, int32_t y) {
+  int32_t before = backgroundImage.paleness;
+  if (y < v.previousMouseY && backgroundImage.paleness < 30) ++backgroundImage.paleness;
+  if (y > v.previousMouseY && backgroundImage.paleness > 1) --backgroundImage.paleness;
+  if (backgroundImage.paleness != before) {
+    v.palenessChanged = 1;
+    v.paleBackground();
+    v.repaint(0);
+  }
+}
+
+// A plain left drag over the text drags the scrollbar or surfs; true when the move is done with.
+bool dragText(View& v, int32_t x, int32_t y, int row) {
+  if (!v.isTextRow(row, false)) return true;
+  if (masterFrame.stacked && !v.active) return true;
+  View* first = masterFrame.firstActiveView();
+  if (!first) first = &v;
+  if (first->press.scrollbarDrag) {
+    first->dragScroll(x, y);
+    return true;
+  }
+  if (!v.active) return true;
+  v.resetSelection(0);
+  int surfed = v.mouseSurf.onMouseMove(x, y, v.previousMouseX, v.previousMouseY);
+  if (surfed >= 2) {
+    if (lineMatchOn || shiftHeld)
+      refreshAllViews(false);
+    else
+      v.refresh(0);
+  } else if (surfed == 1) {
+    v.repaint(0);
+  }
+  return surfed != 0;
+}
+
+// A left drag: a bookmark, a column border, the paleness with Alt, or the text.
+LRESULT leftDragMove(View& v, HWND window, WPARAM wParam, LPARAM lParam, int32_t x, int32_t y,
+                     int row) {
+  if (v.bookmarkSession.bookmarkBar.dragging) {
+    v.dragOverBar(x, y);
+  } else if (v.bookmarkSession.columnDrag) {
+    v.trackColumnResize(POINT{x, y});
+  } else if (altHeld && backgroundImage.enabled) {
+    dragPaleness(v, y);
+  } else if (!ctrlHeld && !altHeld) {
+    if (dragText(v, x, y, row)) return 1;
+  }
+  return DefWindowProcA(window, WM_MOUSEMOVE, wParam, lParam);
+}
+
+// Paints the view anew while the pointer is away from the button bar; true when it did.
+bool repaintAwayFromButtons(View& v, int32_t x, int32_t y) {
+  // The button bar appears and goes as the pointer nears it: away from the last button the
+  // last paint placed (or with none placed) the view is painted anew, also while a fly step
+  // holds back the paint below.
+  const ButtonRect* last = nullptr;
+  for (int i = 0; i < 50; ++i)
+    if (v.chrome.controlButtons[i].left >= 0) last = &v.chrome.controlButtons[i];
+  if (!last || y < last->top - 85 || x < last->left - 55) {
+    v.repaint(0);
+    return true;
+  }
+  return false;
+}
+
+// Follows the bookmark under the pointer: 2 when the view needs recomposing, else 1.
+int hoverBookmarks(View& v, int32_t x, int32_t y) {
+  int level = 1;
+  int hovered = -1;
+  if (v.showsBookmarkList()) {
+    int entry = -1;
+    if (v.bookmarkBarHit(x, y, false, 0, &entry)) hovered = entry;
+  } else {
+    bookmarkDragViewIndex = -1;
+  }
+  if ((hovered >= 0) != (v.bookmarkSession.hoveredItem >= 0)) {
+    if (hovered < 0 && v.searchTimerArmed) {
+      int delay = mouseBookDelay();
+      if (delay < 0) {
+        v.stopTimer(kSearchTimerId);
+        v.searchTimerArmed = 0;
+        searchDelayOverride = 0;
+        v.msg("bookmarks left, no search.", true, false);
+      } else if (delay > 0) {
+        v.startSearch(1);
+      }
+    }
+    level = 2;
+  }
+  v.bookmarkSession.hoveredItem = hovered;
+  if (KNConfig::getBool(ConfId::kTextOverBook)) {
+    if (hovered >= 0) {
+      if (v.bookmarkSession.bookmarkTextMode != 1) level = 2;
+      v.bookmarkSession.bookmarkTextMode = 1;
+    } else if (v.bookmarkSession.bookmarkTextMode == 1) {
+      if (x < v.bookmarkSession.bookmarkListRect.left ||
+          x > v.bookmarkSession.bookmarkListRect.right) {
+        v.bookmarkSession.bookmarkTextMode = 2;
+      } else {
+        v.bookmarkSession.bookmarkTextMode = 0;
+        level = 2;
+      }
+    }
+  }
+  return level;
+}
+
+// The word under the pointer while Alt is held: a new word arms the timer that shows it.
+void noteWordUnderAlt(View& v) {
+  copyString(previousAltOverWord, altOverWord, sizeof previousAltOverWord);
+  if (altHeld && !shiftHeld && v.selection.startLine < 0) {
+    if (v.pickMouseText(false, false) == 0) {
+      copyString(altOverWord, v.reselection.text, sizeof altOverWord);
+      v.clearReselection();
+    } else {
+      altOverWord[0] = 0;
+    }
+  } else {
+    altOverWord[0] = 0;
+    wordDisplayActive = false;
+  }
+  if (std::strcmp(altOverWord, previousAltOverWord) != 0) {
+    wordDisplayActive = false;
+    v.armTimer(kWordDisplayTimer, config.wordShowDelay);
+  }
+}
+
+// A move without a drag: hover help, bookmarks, file and word under it; true if help took it.
+bool hoverMove(View& v, int32_t x, int32_t y) {
+  bool repainted = repaintAwayFromButtons(v, x, y);
+  if (v.pickHoverHelp(x, y)) return true;
+  int level = hoverBookmarks(v, x, y);
+  // The file under the pointer: the window title follows it, and position highlighting its
+  // line.
+  int moved = v.trackTextUnderMouse(x, y, nullptr);
+  if ((v.positionHighlight && (moved & 1)) || (moved & 2)) level = 2;
+  if (config.wordShowDelay > 0) noteWordUnderAlt(v);
+  if (level > 0 && !v.flyPending()) {
+    if (level == 2) v.recompose(0);
+    if (level == 2 || !repainted) v.repaint(0);
+  }
+  return false;
+}
+
+}  // namespace
 
 LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
   const int32_t x = GET_X_LPARAM(lParam);
@@ -718,7 +1002,6 @@ LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
     int64_t line = state.topline + static_cast<int64_t>(row);
     mouseLine = x >= textLeft && y >= textTop && isTextRow(row, false) && line < lineCount(2) ? line : -1;
   }
-  int level = 1;
   // Off the end-of-file button its alternation starts over: the next click goes to an end again.
   if (chrome.fileEndMarked && !buttonHit(chrome.fileEndButton, x, y, true))
     chrome.fileEndMarked = 0;
@@ -735,133 +1018,10 @@ LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
   // The load menu and the switch panel close when the pointer leaves them.
   if (closeChromeOverlaysIfLeft(this, x, y)) return 1;
 
-  if (selection.startLine >= 0 && (leftButtonHeld || rightButtonHeld || middleButtonHeld)) {
-    bool surfInstead = leftButtonHeld && !rightButtonHeld && !middleButtonHeld &&
-                       std::abs(x - press.left.x) <= kTolerance &&
-                       std::abs(y - press.left.y) > kTolerance + 1;
-    if (!surfInstead &&
-        !(chrome.hoverBar && chrome.hoverBar->mode != 0 && !chrome.hoverBar->keepOpen)) {
-      trackSelection(selection.startLine, column, selection.mode, 4);
-      if (selection.nonBlanks > 0) return 1;
-    }
-  }
-
-  if (leftDrag) {
-    if (bookmarkSession.bookmarkBar.dragging) {
-      dragOverBar(x, y);
-    } else if (bookmarkSession.columnDrag) {
-      trackColumnResize(POINT{x, y});
-    } else if (altHeld && backgroundImage.enabled) {
-      int32_t before = backgroundImage.paleness;
-      if (y < previousMouseY && backgroundImage.paleness < 30) ++backgroundImage.paleness;
-      if (y > previousMouseY && backgroundImage.paleness > 1) --backgroundImage.paleness;
-      if (backgroundImage.paleness != before) {
-        palenessChanged = 1;
-        paleBackground();
-        repaint(0);
-      }
-    } else if (!ctrlHeld && !altHeld) {
-      if (!isTextRow(row, false)) return 1;
-      if (masterFrame.stacked && !active) return 1;
-      View* first = masterFrame.firstActiveView();
-      if (!first) first = this;
-      if (first->press.scrollbarDrag) {
-        first->dragScroll(x, y);
-        return 1;
-      }
-      if (!active) return 1;
-      resetSelection(0);
-      int surfed = mouseSurf.onMouseMove(x, y, previousMouseX, previousMouseY);
-      if (surfed >= 2) {
-        if (lineMatchOn || shiftHeld)
-          refreshAllViews(false);
-        else
-          refresh(0);
-      } else if (surfed == 1) {
-        repaint(0);
-      }
-      if (surfed != 0) return 1;
-    }
-    return DefWindowProcA(window, WM_MOUSEMOVE, wParam, lParam);
-  }
-
-  if (!rightDrag) {
-    // The button bar appears and goes as the pointer nears it: away from the last button the
-    // last paint placed (or with none placed) the view is painted anew, also while a fly step
-    // holds back the paint below.
-    bool repainted = false;
-    {
-      const ButtonRect* last = nullptr;
-      for (int i = 0; i < 50; ++i)
-        if (chrome.controlButtons[i].left >= 0) last = &chrome.controlButtons[i];
-      if (!last || y < last->top - 85 || x < last->left - 55) {
-        repaint(0);
-        repainted = true;
-      }
-    }
-    if (pickHoverHelp(x, y)) return 1;
-    int hovered = -1;
-    if (showsBookmarkList()) {
-      int entry = -1;
-      if (bookmarkBarHit(x, y, false, 0, &entry)) hovered = entry;
-    } else {
-      bookmarkDragViewIndex = -1;
-    }
-    if ((hovered >= 0) != (bookmarkSession.hoveredItem >= 0)) {
-      if (hovered < 0 && searchTimerArmed) {
-        int delay = mouseBookDelay();
-        if (delay < 0) {
-          stopTimer(kSearchTimerId);
-          searchTimerArmed = 0;
-          searchDelayOverride = 0;
-          msg("bookmarks left, no search.", true, false);
-        } else if (delay > 0) {
-          startSearch(1);
-        }
-      }
-      level = 2;
-    }
-    bookmarkSession.hoveredItem = hovered;
-    if (KNConfig::getBool(ConfId::kTextOverBook)) {
-      if (hovered >= 0) {
-        if (bookmarkSession.bookmarkTextMode != 1) level = 2;
-        bookmarkSession.bookmarkTextMode = 1;
-      } else if (bookmarkSession.bookmarkTextMode == 1) {
-        if (x < bookmarkSession.bookmarkListRect.left ||
-            x > bookmarkSession.bookmarkListRect.right) {
-          bookmarkSession.bookmarkTextMode = 2;
-        } else {
-          bookmarkSession.bookmarkTextMode = 0;
-          level = 2;
-        }
-      }
-    }
-    // The file under the pointer: the window title follows it, and position highlighting its
-    // line.
-    int moved = trackTextUnderMouse(x, y, nullptr);
-    if ((positionHighlight && (moved & 1)) || (moved & 2)) level = 2;
-    if (config.wordShowDelay > 0) {
-      copyString(previousAltOverWord, altOverWord, sizeof previousAltOverWord);
-      if (altHeld && !shiftHeld && selection.startLine < 0) {
-        if (pickMouseText(false, false) == 0) {
-          copyString(altOverWord, reselection.text, sizeof altOverWord);
-          clearReselection();
-        } else {
-          altOverWord[0] = 0;
-        }
-      } else {
-        altOverWord[0] = 0;
-        wordDisplayActive = false;
-      }
-      if (std::strcmp(altOverWord, previousAltOverWord) != 0) {
-        wordDisplayActive = false;
-        armTimer(kWordDisplayTimer, config.wordShowDelay);
-      }
-    }
-    if (level > 0 && !flyPending()) {
-      if (level == 2) recompose(0);
-      if (level == 2 || !repainted) repaint(0);
-    }
-  }
+  if (selection.startLine >= 0 && (leftButtonHeld || rightButtonHeld || middleButtonHeld) &&
+      dragSelection(*this, x, y, column))
+    return 1;
+  if (leftDrag) return leftDragMove(*this, window, wParam, lParam, x, y, row);
+  if (!rightDrag && hoverMove(*this, x, y)) return 1;
   return DefWindowProcA(window, WM_MOUSEMOVE, wParam, lParam);
 }

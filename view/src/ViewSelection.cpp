@@ -233,118 +233,128 @@ void View::trackSelection(int64_t line, int column, int mode, int flags) {
 
 // Applying.
 
-int View::applySelection(bool search, bool bookmark, char letter, int flags) {
-  if (selection.startLine < 0 && selection.endLine < 0) return 1;
-  auto finish = [&](bool allViews) {
-    if (letter == 'e' || (flags & 4)) return;
-    if (allViews)
-      refreshAllViews(false);
-    else
-      refresh(0);
-    resetSelection(0);
-  };
-  if (selection.endLine < 0) {
-    if (selection.startLine >= lineCount(selection.editor && editSession.editor ? 4 : 2)) {
-      resetSelection(0);
-      return 2;
-    }
-    char text[kLineChars];
-    int shift = 0;
-    int length = shownLine(*this, selection.startLine, text, sizeof text, &shift);
-    selectedWord[0] = 0;
-    int from = selection.startColumn;
-    int to = selection.endColumn;
-    if (selection.editor && editSession.editor && from >= 0 && to >= from) {
-      // The editor keeps character indexes; the composed line has its TABs expanded.
-      int endColumn = editSession.editor->columnOfIndex(selection.startLine,
-                                                        selection.endExclusive ? to : to + 1);
-      from = editSession.editor->columnOfIndex(selection.startLine, from);
-      to = selection.endExclusive ? endColumn : endColumn - 1;
-    }
-    if (from >= 0 && to >= from && to <= kMaxColumn && from < length) {
-      int end = selection.endExclusive ? to : to + 1;
-      if (end > length) end = length;
-      int n = end - from;
-      if (n > kPhraseChars) n = kPhraseChars;
-      if (n > 0) std::memcpy(selectedWord, text + from, static_cast<size_t>(n));
-      selectedWord[n > 0 ? n : 0] = 0;
-    }
-    if (letter == 'x') return 3;
-    bool allViews = false;
-    if (hasNonBlank(selectedWord)) {
-      if (letter == 'y') {
-        if (clip.setText(selectedWord, 0) == 0) showClipInfo();
-        sendToView(selectedWord, 'y', 0);
-      } else if (letter == 'w') {
-        addHighlight(selectedWord, "any", true, true);
-        selectedWord[0] = 0;
-        allViews = !usesLocalHighlights();
-      } else if (search) {
-        if (selection.mode == 0) {
-          if (oneClickSearch)
-            setPendingFindMask(selectedWord, static_cast<int>(config.oneClickSearchDelay));
-          else
-            setFindMask(selectedWord, false, 1);
-        } else {
-          sendToView(selectedWord, letter, 0);
-        }
-        selectedWord[0] = 0;
-        recompose(0);
-      } else if (bookmark) {
-        // The phrase is the selection text of the view's state and the new bookmark's title.
-        copyString(state.selectionText, selectedWord, sizeof state.selectionText);
-        copyString(state.clipText, selectedWord, sizeof state.clipText);
-        if (addBookmark(static_cast<int32_t>(selection.startLine), 0) == 0) {
-          repaintOtherViews();
-          msg("bookmark created.", true, false);
-        }
-      } else if (clip.setText(selectedWord, 0) == 0) {
-        showClipInfo();
-      }
-    } else {
-      if (isEditing()) {
-        if (letter != 'w' && !search && !bookmark && clip.setText(selectedWord, 0) == 0)
-          showClipInfo();
-      } else if (selectedWord[0] && std::strcmp(selectedWord, " ") != 0) {
-        if (selection.mode == 0 && oneClickSearch)
-          setPendingFindMask(selectedWord, static_cast<int>(config.oneClickSearchDelay));
-        else if (selection.mode == 0)
-          setFindMask(selectedWord, false, 1);
-        else
-          sendToView(selectedWord, letter, 0);
-      }
-      selectedWord[0] = 0;
-      recompose(0);
-    }
-    finish(allViews);
-    return 0;
-  }
+namespace {
 
-  // Several lines. An editor selection reads the lines of its editor, which may differ from
-  // the stored text; the editor gives each line in one buffer of its own, so a line is used up
-  // before the next one is read.
-  const int lineFlags = selection.editor && editSession.editor ? 4 : 0;
-  int64_t count = lineCount(lineFlags ? 4 : 2);
-  int64_t last = selection.endLine < count ? selection.endLine : count - 1;
-  int64_t total = 0;
-  for (int64_t line = selection.startLine; line <= last; ++line)
-    total += trimmedLength(displayLine(line, lineFlags)) + 2;
-  char* buffer = static_cast<char*>(std::malloc(static_cast<size_t>(total + 1000)));
-  if (!buffer) {
-    resetSelection(0);
-    reportOutOfMemory(2126, static_cast<int32_t>(total + 1000), 0);
-    return 9;
+// Refreshes the view (or all views) and ends a used selection, unless the caller keeps it.
+void finishSelection(View& v, char letter, int flags, bool allViews) {
+  if (letter == 'e' || (flags & 4)) return;
+  if (allViews)
+    refreshAllViews(false);
+  else
+    v.refresh(0);
+  v.resetSelection(0);
+}
+
+// The words of a selection within one line go to the view's selected word, at most a phrase.
+void pickSelectedWord(View& v) {
+  char text[kLineChars];
+  int shift = 0;
+  int length = shownLine(v, v.selection.startLine, text, sizeof text, &shift);
+  v.selectedWord[0] = 0;
+  int from = v.selection.startColumn;
+  int to = v.selection.endColumn;
+  if (v.selection.editor && v.editSession.editor && from >= 0 && to >= from) {
+    // The editor keeps character indexes; the composed line has its TABs expanded.
+    int endColumn = v.editSession.editor->columnOfIndex(v.selection.startLine,
+                                                        v.selection.endExclusive ? to : to + 1);
+    from = v.editSession.editor->columnOfIndex(v.selection.startLine, from);
+    to = v.selection.endExclusive ? endColumn : endColumn - 1;
   }
-  bool reflow = (flags & 0x20) != 0;
-  int longest = 0;
-  if (reflow)
-    for (int64_t line = selection.startLine + 1; line <= last + 1 && line < count; ++line) {
-      int n = trimmedLength(displayLine(line, lineFlags));
-      if (n > longest) longest = n;
+  if (from >= 0 && to >= from && to <= kMaxColumn && from < length) {
+    int end = v.selection.endExclusive ? to : to + 1;
+    if (end > length) end = length;
+    int n = end - from;
+    if (n > kPhraseChars) n = kPhraseChars;
+    if (n > 0) std::memcpy(v.selectedWord, text + from, static_cast<size_t>(n));
+    v.selectedWord[n > 0 ? n : 0] = 0;
+  }
+}
+
+// Uses the selected words as letter and request say; true when all views need a refresh.
+bool useSelectedWord(View& v, bool search, bool bookmark, char letter) {
+  bool allViews = false;
+  if (letter == 'y') {
+    if (clip.setText(v.selectedWord, 0) == 0) v.showClipInfo();
+    v.sendToView(v.selectedWord, 'y', 0);
+  } else if (letter == 'w') {
+    v.addHighlight(v.selectedWord, "any", true, true);
+    v.selectedWord[0] = 0;
+    allViews = !v.usesLocalHighlights();
+  } else if (search) {
+    if (v.selection.mode == 0) {
+      if (v.oneClickSearch)
+        v.setPendingFindMask(v.selectedWord, static_cast<int>(config.oneClickSearchDelay));
+      else
+        v.setFindMask(v.selectedWord, false, 1);
+    } else {
+      v.sendToView(v.selectedWord, letter, 0);
     }
-  char* out = buffer;
+    v.selectedWord[0] = 0;
+    v.recompose(0);
+  } else if (bookmark) {
+    // The phrase is the selection text of the view's state and the new bookmark's title.
+    copyString(v.state.selectionText, v.selectedWord, sizeof v.state.selectionText);
+    copyString(v.state.clipText, v.selectedWord, sizeof v.state.clipText);
+    if (v.addBookmark(static_cast<int32_t>(v.selection.startLine), 0) == 0) {
+      v.repaintOtherViews();
+      v.msg("bookmark created.", true, false);
+    }
+  } else if (clip.setText(v.selectedWord, 0) == 0) {
+    v.showClipInfo();
+  }
+  return allViews;
+}
+
+// A selection of blanks only: copied in an editor, else searched or sent on as it is.
+void useBlankSelection(View& v, bool search, bool bookmark, char letter) {
+  if (v.isEditing()) {
+    if (letter != 'w' && !search && !bookmark && clip.setText(v.selectedWord, 0) == 0)
+      v.showClipInfo();
+  } else if (v.selectedWord[0] && std::strcmp(v.selectedWord, " ") != 0) {
+    if (v.selection.mode == 0 && v.oneClickSearch)
+      v.setPendingFindMask(v.selectedWord, static_cast<int>(config.oneClickSearchDelay));
+    else if (v.selection.mode == 0)
+      v.setFindMask(v.selectedWord, false, 1);
+    else
+      v.sendToView(v.selectedWord, letter, 0);
+  }
+  v.selectedWord[0] = 0;
+  v.recompose(0);
+}
+
+// A selection within one line: its words are picked and used (letter 'x' only picks them).
+int applyLineSelection(View& v, bool search, bool bookmark, char letter, int flags) {
+  if (v.selection.startLine >= v.lineCount(v.selection.editor && v.editSession.editor ? 4 : 2)) {
+    v.resetSelection(0);
+    return 2;
+  }
+  pickSelectedWord(v);
+  if (letter == 'x') return 3;
+  bool allViews = false;
+  if (hasNonBlank(v.selectedWord))
+    allViews = useSelectedWord(v, search, bookmark, letter);
+  else
+    useBlankSelection(v, search, bookmark, letter);
+  finishSelection(v, letter, flags, allViews);
+  return 0;
+}
+
+// The longest trimmed line after the first selected one, the measure a reflow joins lines by.
+int longestFollowingLine(View& v, int64_t last, int64_t count, int lineFlags) {
+  int longest = 0;
+  for (int64_t line = v.selection.startLine + 1; line <= last + 1 && line < count; ++line) {
+    int n = trimmedLength(v.displayLine(line, lineFlags));
+    if (n > longest) longest = n;
+  }
+  return longest;
+}
+
+// Writes the selected lines with their line breaks (or joining blanks) to out; returns the end.
+char* writeSelectedLines(View& v, char* out, int64_t last, int64_t count, int lineFlags,
+                         bool reflow, int longest) {
+  const View::Selection& selection = v.selection;
   for (int64_t line = selection.startLine; line <= last; ++line) {
-    const char* text = displayLine(line, lineFlags);
+    const char* text = v.displayLine(line, lineFlags);
     int length = trimmedLength(text);
     const int ownLength = trimmedLength(text[0] == ' ' ? text + 1 : text);
     // A line's text is followed by the blank every stored line ends in.
@@ -375,7 +385,7 @@ int View::applySelection(bool search, bool bookmark, char letter, int flags) {
     bool mayJoin = line + 1 < count && line + 1 != selection.endLine &&
                    !(line == selection.endLine && selection.editor && selection.endColumn > 0);
     if (reflow && length > 0 && mayJoin) {
-      const char* next = displayLine(line + 1, lineFlags);
+      const char* next = v.displayLine(line + 1, lineFlags);
       unsigned char first = static_cast<unsigned char>(next[0]);
       join = next[0] && first != ' ' && first != '\t' && first != 0xA0 && ownLength * 3 >= longest * 2;
     }
@@ -386,14 +396,45 @@ int View::applySelection(bool search, bool bookmark, char letter, int flags) {
       *out++ = '\n';
     }
   }
+  return out;
+}
+
+// A selection of several lines is copied (and sent on for 'y'), reflowed with flag 0x20.
+int applyLinesSelection(View& v, char letter, int flags) {
+  // Several lines. An editor selection reads the lines of its editor, which may differ from
+  // the stored text; the editor gives each line in one buffer of its own, so a line is used up
+  // before the next one is read.
+  const int lineFlags = v.selection.editor && v.editSession.editor ? 4 : 0;
+  int64_t count = v.lineCount(lineFlags ? 4 : 2);
+  int64_t last = v.selection.endLine < count ? v.selection.endLine : count - 1;
+  int64_t total = 0;
+  for (int64_t line = v.selection.startLine; line <= last; ++line)
+    total += trimmedLength(v.displayLine(line, lineFlags)) + 2;
+  char* buffer = static_cast<char*>(std::malloc(static_cast<size_t>(total + 1000)));
+  if (!buffer) {
+    v.resetSelection(0);
+    reportOutOfMemory(2126, static_cast<int32_t>(total + 1000), 0);
+    return 9;
+  }
+  bool reflow = (flags & 0x20) != 0;
+  int longest = reflow ? longestFollowingLine(v, last, count, lineFlags) : 0;
+  char* out = writeSelectedLines(v, buffer, last, count, lineFlags, reflow, longest);
   *out = 0;
   if (clip.setText(buffer, 0) == 0) {
-    if (letter == 'y') sendToView(buffer, 'y', 0);
-    showClipInfo();
+    if (letter == 'y') v.sendToView(buffer, 'y', 0);
+    v.showClipInfo();
   }
   std::free(buffer);
-  finish(false);
+  finishSelection(v, letter, flags, false);
   return 0;
+}
+
+}  // namespace
+
+int View::applySelection(bool search, bool bookmark, char letter, int flags) {
+  if (selection.startLine < 0 && selection.endLine < 0) return 1;
+  if (selection.endLine < 0) return applyLineSelection(*this, search, bookmark, letter, flags);
+  return applyLinesSelection(*this, letter, flags);
 }
 
 // Modifier actions.

@@ -175,9 +175,8 @@ void shutDown() {
   OleUninitialize();
 }
 
-}  // namespace
-
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
+// Steps 1 to 4: OLE, message log, code page, seed, start mode, character tables, engine hooks.
+void startPlatform() {
   // 1. Dialog folder, OLE, message log.
   setOpenDialogFolder(nullptr, false);
   HRESULT ole = OleInitialize(nullptr);
@@ -204,17 +203,26 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   testScreenLog = GetEnvironmentVariableA("KAVRIN_TEST_LOG", nullptr, 0) != 0;
   addArchiveExtsFromEnv();
   monitorList.enumerate();
+}
+
+// Step 5: the configuration and the command line's options: the exit code, or -1 to go on.
+int readConfiguration(const char* commandLine, const char** cursor) {
   // 5. Configuration.
   if (int rc = KNConfig::init()) return reportStartupError("KNConfig init failed", rc) + 9;
   if (int rc = KNConfig::resetToDefaults())
     return reportStartupError("KNConfig init failed (2)", rc) + 9;
   startSwitches.windowId[0] = 0;
-  const char* cursor = commandLine ? commandLine : "";
-  if (int rc = config.parseCommandLine(&cursor))
+  *cursor = commandLine ? commandLine : "";
+  if (int rc = config.parseCommandLine(cursor))
     return reportStartupError("Config init failed", rc) + 9;
   compileContextPatterns();
   // "-safe" asks for the monitors to be enumerated again in safe mode.
   if (config.safeDisplay) refreshMonitors();
+  return -1;
+}
+
+// Steps 6 to 8: the bookmark table, the syntax keywords, the snap headers and the frame area.
+void prepareTablesAndFrame() {
   // 6. The bookmark table, the syntax keyword sets, then the shell versions in trace mode.
   clearBookmarks();
   initSyntaxKeywords();
@@ -238,13 +246,22 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     logError(0, "supply vertical:horizontal");
     logError(0, "supply top:right:bottom:left");
   }
+}
+
+// Step 9: copies the rest of the command line without trailing blanks: exit code, or -1 to go on.
+int copyCommandRest(const char* cursor, size_t* restLength) {
   // 9. The remaining command line, without trailing blanks.
-  size_t restLength = std::strlen(cursor);
-  commandCopy = static_cast<char*>(std::calloc(restLength + 100, 1));
+  *restLength = std::strlen(cursor);
+  commandCopy = static_cast<char*>(std::calloc(*restLength + 100, 1));
   if (!commandCopy)
-    return reportOutOfMemory(kCommandCopySite, static_cast<int32_t>(restLength + 100), -1) + 9;
-  std::memcpy(commandCopy, cursor, restLength);
-  while (restLength > 0 && commandCopy[restLength - 1] == ' ') commandCopy[--restLength] = 0;
+    return reportOutOfMemory(kCommandCopySite, static_cast<int32_t>(*restLength + 100), -1) + 9;
+  std::memcpy(commandCopy, cursor, *restLength);
+  while (*restLength > 0 && commandCopy[*restLength - 1] == ' ') commandCopy[--*restLength] = 0;
+  return -1;
+}
+
+// Steps 10 to 12: fonts, the background image, cursors and the safe load limit.
+void prepareLooksAndLimits(HINSTANCE instance) {
   // 10. Fonts.
   createFonts();
   if (config.autoSelectFont2Width != 0 && masterFrame.width >= config.autoSelectFont2Width) {
@@ -262,38 +279,29 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
     memory.dwLength = sizeof memory;
     if (GlobalMemoryStatusEx(&memory)) config.safeLoadLimitMb = safeLoadLimitMb(memory.ullAvailPhys);
   }
-  // 13. Help request of the options.
-  bool showHelp = config.showHelp != 0;
+}
+
+// Step 14: the window classes of the views and of the frame; false when one failed (reported).
+bool registerWindowClasses(HINSTANCE instance, int showCommand) {
   // 14. Window classes.
   setViewClassName(startSwitches.windowId);
   if (!registerViewClass(instance)) {
     messageBox(nullptr, "cannot register view class", "error", MB_OK);
-    return -1;
+    return false;
   }
   if (!registerFrameClass(instance)) {
     messageBox(nullptr, "cannot register master class", "error", MB_OK);
-    return -1;
+    return false;
   }
   setInstance(instance, showCommand);
-  // 15. The first argument chooses the initial load.
-  LoadChoice choice;
-  if (int rc = chooseInitialLoad(commandCopy, static_cast<int>(restLength + 100), &choice))
-    return rc;
-  showHelp = showHelp || choice.helpAsked;
-  // 16. The built-in images.
-  if (decodeSkin(instance) != 0) {
-    messageBox(nullptr, "cannot load\nimage resources (1)", "fatal error", MB_OK);
-    return 0;
-  }
-  // 17. Dictionary switch and the monitor trace.
-  if (config.noDictionary) {
-    KNConfig::setInt(ConfId::kGlobalDict, 0);
-    logMessage("dictionary disabled by -nodict.");
-  }
-  monitorList.logMonitors();
+  return true;
+}
+
+// Step 18: the first view with what it shows and watches at start; none when it failed.
+View* openFirstView(bool showHelp) {
   // 18. The first view.
   View* view = masterFrame.insertView(0);
-  if (!view) return 9;
+  if (!view) return nullptr;
   view->highlightList();
   startNetText();
   // With network text switched on, the view polls for it from the start.
@@ -304,17 +312,26 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   dropWindow = view->windowHandle();
   dropTarget = dragdrop::init(dropWindow, 0);
   (void)startOnTimeStatements(view);
+  return view;
+}
+
+// Step 19: the initial load; the exit code start-up ends with, or -1 to go on.
+int runInitialLoad(View* view, LoadChoice* choice, int commandSize) {
   // 19. The initial load; a network name given alone is read from its server first.
-  if (int code = loadEndCode(openNetArgument(view, commandCopy, static_cast<int>(restLength + 100), &choice));
-      code >= 0)
+  if (int code = loadEndCode(openNetArgument(view, commandCopy, commandSize, choice)); code >= 0)
     return code;
-  if (choice.load == StartLoad::kSingle) {
-    int code = loadEndCode(loadStartupText(view, choice.coi, commandCopy));
+  if (choice->load == StartLoad::kSingle) {
+    int code = loadEndCode(loadStartupText(view, choice->coi, commandCopy));
     if (code >= 0) return code;
-  } else if (choice.load == StartLoad::kFolder) {
-    int code = loadEndCode(loadStartupFolder(view, commandCopy, choice.argumentIsFolder));
+  } else if (choice->load == StartLoad::kFolder) {
+    int code = loadEndCode(loadStartupFolder(view, commandCopy, choice->argumentIsFolder));
     if (code >= 0) return code;
   }
+  return -1;
+}
+
+// Steps 20 to 23: the bookmark folder and set, the end of start-up, the menu and the masks.
+void finishStartup(View* view) {
   // 20. Bookmark folder.
   if (!KNConfig::hasBookmarkDir()) KNConfig::setBookmarkDir("zz-bookmarks");
   if (config.checkBookFiles) (void)scanBookmarkSets(view);
@@ -339,6 +356,41 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCom
   if (!view->introOnly()) applyStartMasks(view);
   if (KNConfig::getBool(ConfId::kGlobalDict)) view->buildGlobalDictionary();
   reportNetText(view);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int showCommand) {
+  startPlatform();
+  const char* cursor = nullptr;
+  if (int code = readConfiguration(commandLine, &cursor); code >= 0) return code;
+  prepareTablesAndFrame();
+  size_t restLength = 0;
+  if (int code = copyCommandRest(cursor, &restLength); code >= 0) return code;
+  const int commandSize = static_cast<int>(restLength + 100);
+  prepareLooksAndLimits(instance);
+  // 13. Help request of the options.
+  bool showHelp = config.showHelp != 0;
+  if (!registerWindowClasses(instance, showCommand)) return -1;
+  // 15. The first argument chooses the initial load.
+  LoadChoice choice;
+  if (int rc = chooseInitialLoad(commandCopy, commandSize, &choice)) return rc;
+  showHelp = showHelp || choice.helpAsked;
+  // 16. The built-in images.
+  if (decodeSkin(instance) != 0) {
+    messageBox(nullptr, "cannot load\nimage resources (1)", "fatal error", MB_OK);
+    return 0;
+  }
+  // 17. Dictionary switch and the monitor trace.
+  if (config.noDictionary) {
+    KNConfig::setInt(ConfId::kGlobalDict, 0);
+    logMessage("dictionary disabled by -nodict.");
+  }
+  monitorList.logMonitors();
+  View* view = openFirstView(showHelp);
+  if (!view) return 9;
+  if (int code = runInitialLoad(view, &choice, commandSize); code >= 0) return code;
+  finishStartup(view);
   writeTestLog();
   // 28. The message loop, then the shutdown.
   MSG message = {};

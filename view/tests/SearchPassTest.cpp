@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SearchTestSupport.h"
+#include "config/ConfIds.h"
 #include "editor/TextEditor.h"
 #include "editor/FindDialog.h"
 
