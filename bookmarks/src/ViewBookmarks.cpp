@@ -6,6 +6,7 @@
 #include "base/Clock.h"
 #include "base/MessageLog.h"
 #include "base/PlatformSeams.h"
+#include "base/Status.h"
 #include "base/Strings.h"
 #include "bookmarks/BookmarkTable.h"
 #include "bookmarks/ControlScripts.h"
@@ -450,7 +451,7 @@ int applyBookmarkEntry(View& v, int index, bool restrictPath, bool storeStep) {
 int View::applyState(int index, bool restrictPath, bool storeStep) {
   int32_t tabBefore = state.tabSize;
   if (isMonitoring()) stopFileMonitor();
-  if (commitEdit(2125) == 9) return 1;  // reported; the view stays where it is
+  if (commitEdit(2125) == status::kFailed) return 1;  // reported; the view stays where it is
   const char* source = "bookmark";
   int result = kGoOn;
   if (index == -1) {

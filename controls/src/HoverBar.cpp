@@ -5,6 +5,7 @@
 
 #include "base/Clock.h"
 #include "base/PlatformSeams.h"
+#include "base/Status.h"
 #include "config/KNConfig.h"
 #include "controls/Balloon.h"
 #include "view/InputState.h"
@@ -394,7 +395,7 @@ void View::onHoverBarClick(int clickCode, int barCode) {
       if (editSession.editor) {
         (void)applySelection(false, false, 'x', 0);
         setFindMask(selectedWord, true);
-        if (commitEdit(0) != 9) startSearch(0);
+        if (commitEdit(0) != status::kFailed) startSearch(0);
       } else {
         (void)applySelection(true, false, 'l', 0);
       }

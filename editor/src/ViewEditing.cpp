@@ -6,6 +6,7 @@
 
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
+#include "base/Status.h"
 #include "base/Strings.h"
 #include "bookmarks/HistoryRing.h"
 #include "controls/Clipboard.h"
@@ -500,7 +501,7 @@ int View::editNextChangedText() {
     uint8_t index = 0;
     start = store->blockForLine(state.topline, nullptr, &index, 0);
   }
-  if (commitEdit(2013) == 9) return 9;
+  if (commitEdit(2013) == status::kFailed) return status::kFailed;
   int from = 0;
   for (int i = 0; i < store->blockCount(); ++i)
     if (store->blockAt(i) == start) from = i;
@@ -546,7 +547,7 @@ bool View::nextHitText(const char* findText, int32_t currentIndex) {
 }
 
 void View::editNextHit(bool jumpOnly) {
-  if (commitEdit(2100) == 9) return;
+  if (commitEdit(2100) == status::kFailed) return;
   if (!store) return;
   TextBlock* block = store->blockAt(editSession.nextHitTextIndex);
   if (!block) {

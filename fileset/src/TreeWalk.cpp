@@ -20,6 +20,7 @@
 #include "base/FileStat.h"
 #include "base/Progress.h"
 #include "base/RelativePaths.h"
+#include "base/Status.h"
 #include "base/Strings.h"
 #include "base/WideName.h"
 #include "base/ZMTMD5.h"
@@ -332,7 +333,7 @@ int selectAndRunFile(WalkRun& run, Coi* file, int level, WalkCounters& counters)
       return rc;
     }
   }
-  if (commandType != walkcmd::kRun && file->readStat() == 9) {
+  if (commandType != walkcmd::kRun && file->readStat() == status::kFailed) {
     if (allowNewFiles) {
       static const char kNewFile[] = "[new file]\r\n";
       char* content = static_cast<char*>(std::malloc(sizeof kNewFile));
@@ -514,7 +515,7 @@ int execSingleDir(WalkRun& run, Coi* folder, int level, WalkCounters& counters, 
       (void)fileCache.put(folder->origName(), folder, "wf", 0);
     }
   } else {
-    if (folder->readStat() == 9) {
+    if (folder->readStat() == status::kFailed) {
       if (level == 0 || o.verbose) printWarning("cannot read: %s\n", hideUrlSecrets(folder->name()));
       return 0;
     }

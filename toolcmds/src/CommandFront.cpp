@@ -14,6 +14,7 @@
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
 #include "base/Progress.h"
+#include "base/Status.h"
 #include "base/Strings.h"
 #include "base/TimeTexts.h"
 #include "base/ToolOptions.h"
@@ -553,7 +554,7 @@ int runOneCommand(int count, char** args, bool chainToken = false) {
   for (int i = 1; i < ownEnd; ++i) {
     int answer = ownOption(type, args[i], &binaryPatterns, &inMemory, &maskTaken, &selfTest,
                              &streamed);
-    if (answer == 9) return 9;
+    if (answer == status::kFailed) return status::kFailed;
     if (answer == 1) continue;
     if (!firstFolder) firstFolder = args[i];
     appendFolderArgument(folderText, args[i]);
@@ -676,7 +677,7 @@ int runToolCommand(int count, char** args) {
     for (int i = 1; i < count; ++i) {
       int stop = 0;
       int answer = isChainStart(command, args, count, i, &stop, false);
-      if (answer == 9) return 9;
+      if (answer == status::kFailed) return status::kFailed;
       if (answer != 1) continue;
       starts.push_back(i);
       const char* name = nullptr;

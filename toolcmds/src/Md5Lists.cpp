@@ -12,6 +12,7 @@
 #include "base/FileHelpers.h"
 #include "base/PlatformSeams.h"
 #include "base/Progress.h"
+#include "base/Status.h"
 #include "base/Strings.h"
 #include "base/ToolOptions.h"
 #include "base/ZMTMD5.h"
@@ -173,11 +174,11 @@ int execMd5Check(const char* listText, const char* baseFolder) {
     scanStat.countFile();
     if (md5UpdateFile(name.c_str(), digest, false, false) != 0) {
       ++failed;
-      if (result != 9) result |= 2;
+      if (result != status::kFailed) result |= 2;
     } else if (digestText(digest.digest()) != expected) {
       printMessage("MD5 mismatch: %s\n", name.c_str());
       ++failed;
-      if (result != 9) result |= 1;
+      if (result != status::kFailed) result |= 1;
     }
     if (userInterrupted(false, true)) break;
   }

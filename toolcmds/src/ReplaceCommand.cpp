@@ -18,6 +18,7 @@
 #include "base/FileHelpers.h"
 #include "base/Progress.h"
 #include "base/SlashPatterns.h"
+#include "base/Status.h"
 #include "base/Strings.h"
 #include "base/ToolOptions.h"
 #include "base/ZMTMD5.h"
@@ -207,7 +208,7 @@ int copyRest(FILE* source, SafeRewrite& out, unsigned char* buffer, const char* 
 int64_t prepareFile(Coi* file, bool streamed, int* rc) {
   const char* name = file->name();
   int64_t size = file->getSize();
-  if (file->readStat() == 9 || size < 0) {
+  if (file->readStat() == status::kFailed || size < 0) {
     if (streamed) {
       printWarning("unable to read: %s - skipping\n", name);
     } else {

@@ -13,6 +13,7 @@
 #include "CoiText.h"
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
+#include "base/Status.h"
 #include "base/Strings.h"
 #include "base/TimeTexts.h"
 #include "base/ToolOptions.h"
@@ -326,7 +327,8 @@ int FtpClient::list(const char* path, CoiTable** table, const char* baseName) {
       TCPCon* ready = nullptr;
       int rc = doneSeen ? 0 : selectInput(&ready, nullptr, 0);
       if (doneSeen) ready = data;
-      if (rc == 9) return finish(printError("ftp list failed: %d", lastSocketError()) + 9);
+      if (rc == status::kFailed)
+        return finish(printError("ftp list failed: %d", lastSocketError()) + 9);
       if (rc == 1) continue;
       if (ready == data) {
         entryLine = data->readLine(nullptr, 0, false);

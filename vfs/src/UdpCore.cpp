@@ -9,6 +9,7 @@
 
 #include "base/Clock.h"
 #include "base/EnginePrint.h"
+#include "base/Status.h"
 #include "base/Strings.h"
 
 static_assert(sizeof(sockaddr_in) == sizeof(UdpAddress::raw), "an IPv4 socket address is 16 bytes");
@@ -239,7 +240,7 @@ int UDPCore::setTarget(const char* host, int port) {
   sockaddr_in* t = asIn(target);
   std::memset(t, 0, sizeof *t);
   int rc = resolveHost(t, host, 2);
-  if (rc == 9) return 11;
+  if (rc == status::kFailed) return 11;
   targetCompleted = rc == 1;
   t->sin_family = AF_INET;
   t->sin_port = htons(static_cast<u_short>(port));

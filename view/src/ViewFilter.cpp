@@ -12,6 +12,7 @@
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
 #include "base/PlatformSeams.h"
+#include "base/Status.h"
 #include "base/Strings.h"
 #include "config/KNConfig.h"
 #include "controls/HoverBar.h"
@@ -252,7 +253,7 @@ int fvupdate(View* view, bool quiet, bool reuse, int tag) {
     view->searchState = 0;
     return 1;
   }
-  if (rc != 0) return rc == 9 ? 9 : 1;
+  if (rc != 0) return rc == status::kFailed ? status::kFailed : status::kNothing;
   if (!reuse) {
     state.searchTimeMs = platformSeams.now() - context.startMs;
     state.searchClockMs = perfElapsedMs(context.startCounter);
@@ -317,7 +318,7 @@ void View::setFilter(int type, bool quiet, int tag) {
     return;
   }
   if (!hasFilePrefix() && findMaskEmpty) return;
-  if (commitEdit(0) == 9) return;
+  if (commitEdit(0) == status::kFailed) return;
   if (type != 1 && type != 2) {
     msgf("cannot toggle filter (%d,%d)", type, tag);
     return;
@@ -361,7 +362,7 @@ void View::fileListToFiltered() {
 // Path selection from a file.
 
 void View::selectCurrentFile(bool setOnly) {
-  if (commitEdit(0) == 9) return;
+  if (commitEdit(0) == status::kFailed) return;
   if (!currentFileName[0]) {
     msg("no subfile selected.", true, false);
     return;
@@ -378,7 +379,7 @@ void View::selectCurrentFile(bool setOnly) {
 
 void View::selectFileAt(int32_t mouseX, int32_t mouseY) {
   (void)mouseX;
-  if (commitEdit(0) == 9) return;
+  if (commitEdit(0) == status::kFailed) return;
   if (lineHeight <= 0) return;
   int64_t line = (mouseY - textTop) / lineHeight + static_cast<int64_t>(state.topline);
   bool missing = true;

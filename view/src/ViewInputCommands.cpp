@@ -1,5 +1,6 @@
 // view/ViewInputCommands.cpp - the view commands that keys and timers call: closing and exit,
 // the automatic reset of the find mask and the search toggles.
+#include "base/Status.h"
 #include "resources/CommandIds.h"
 #include "view/View.h"
 
@@ -78,7 +79,7 @@ int View::closeOrExit(bool force) {
     return 2;
   }
   // A view whose edit could not be written back stays open with its editor.
-  if (commitEdit(0) == 9) return 0;
+  if (commitEdit(0) == status::kFailed) return 0;
   handOverTimers();
   masterFrame.closeView(index);
   return 2;

@@ -9,6 +9,7 @@
 #include "base/Clock.h"
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
+#include "base/Status.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
 #include "bookmarks/HistoryRing.h"
@@ -167,7 +168,7 @@ bool offerToEditor(View& v, const Message& m, LRESULT* result) {
       if (m.message == WM_KEYDOWN) lastKeyDown = static_cast<int32_t>(m.wParam);
       if (!v.keyStaysWithView(m.wParam)) {
         *result = v.editSession.editor->onMessage(m.window, m.message, m.wParam, m.lParam, &flags);
-        if (flags == kEditorContinueSearch && v.commitEdit(0) != 9) {
+        if (flags == kEditorContinueSearch && v.commitEdit(0) != status::kFailed) {
           undoSet(&v, "search continue");
           v.editNextHit(true);
         }

@@ -11,6 +11,7 @@
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
 #include "base/OutOfMemory.h"
+#include "base/Status.h"
 #include "base/Strings.h"
 #include "bookmarks/HistoryRing.h"
 #include "config/Config.h"
@@ -526,7 +527,7 @@ void View::onShiftUp() {
     resetSelection(0);
     // An edit that could not be written back keeps its editor; a search now would show the
     // store's text beside it.
-    if (commitEdit(0) != 9) startSearch(0);
+    if (commitEdit(0) != status::kFailed) startSearch(0);
     return;
   }
   applySelection(true, false, 's', 0);
@@ -609,7 +610,7 @@ View* selectInTarget(View* source, View* target, const char* phrase, int64_t top
       target->repaint(0);
       return target;
     }
-    if (target->commitEdit(0) == 9) return nullptr;
+    if (target->commitEdit(0) == status::kFailed) return nullptr;
   }
   if (source->filterMode(false) == 0 && target->filterMode(false) != 0) target->closeFilter(true);
   undoSet(target, historyName);
