@@ -101,6 +101,10 @@ constexpr int64_t kSegmentedFrom = 32 << 20;   // files from this size are fille
 constexpr int64_t kLeastSegment = 4 << 20;     // bytes of a segment at least
 constexpr int64_t kBoundarySearch = 64 << 10;  // bytes searched for a line start at a cut
 constexpr int kMaxSegmentThreads = 16;
+// Segments a thread takes on average: with two, the threads that drew the dearer segments
+// kept the others waiting at the end of each pass (the 400 MB file loaded in about 305 ms with
+// two, 255-265 ms with four to twelve, on 8 cores).
+constexpr int kSegmentsPerThread = 8;
 int64_t segmentedFrom = kSegmentedFrom;
 int64_t leastSegment = kLeastSegment;
 std::atomic<int64_t> segmentedFills{0};
@@ -306,7 +310,7 @@ bool fillInSegments(FillJob* job, PlainTextFill& fill, char* buffer, bool* stopp
   if (threads > kMaxSegmentThreads) threads = kMaxSegmentThreads;
   if (threads < 1) threads = 1;
   int64_t count = size / leastSegment;
-  if (count > 2 * threads) count = 2 * threads;
+  if (count > kSegmentsPerThread * threads) count = kSegmentsPerThread * threads;
   if (count < 2) return false;
   // The cuts: behind the first LF at or after each share's start.
   SegmentRun run;
