@@ -16,7 +16,8 @@ Fails (exit 1, one line per fault) on:
   that defines a library of its own instead of adding to "ui";
 - a window, message, input, painting, clipboard, common-dialog, shell or OLE call in engine
   code: any entry point of user32, gdi32, shell32, comdlg32 or ole32 (tools/win32-ui-calls.txt,
-  with the A/W-less macro names; the user32 text helpers such as CharUpperA are allowed), and
+  with the A/W-less macro names; the user32 text helpers such as CharUpperA and the system
+  metrics are allowed), and
   an include of the headers that only declare such calls (<shellapi.h>, <commdlg.h>, ...).
   The engine reports through the message log and return codes, asks the user interface through
   base/EngineNotifications.h and reaches these services through base/PlatformSeams.h, whose
@@ -42,9 +43,11 @@ PROBE_ENGINE = 15  # probe/*.cpp: above the engine, below resources and the user
 HEADER_OWNER = {name: name for name in ENGINE + UI + ["resources"]}
 
 CALL_LIST = os.path.join(os.path.dirname(os.path.abspath(__file__)), "win32-ui-calls.txt")
-# user32 exports that only convert or format text.
+# user32 exports that only convert or format text, or read a system metric (the console
+# output's width follows the screen's).
 TEXT_HELPERS = re.compile(r"(Char(Lower|Upper|Next|Prev|ToOem)\w*|OemToChar\w*|"
-                          r"IsChar(Alpha|AlphaNumeric|Lower|Upper)\w*|w?v?sprintf\w*)")
+                          r"IsChar(Alpha|AlphaNumeric|Lower|Upper)\w*|w?v?sprintf\w*|"
+                          r"GetSystemMetrics)")
 # Headers that declare only window-side calls (shell, common dialogs and controls, OLE).
 UI_HEADERS = {"shellapi.h", "commdlg.h", "commctrl.h", "richedit.h", "ole2.h", "olectl.h",
               "oleauto.h", "uxtheme.h", "dlgs.h"}
@@ -229,8 +232,9 @@ SELF_TEST = [
     ("textstore/src/Calls.cpp",
      'int f() {\n  const char* s = "ShowWindow(w) // x";\n  char q = \'"\';\n'
      '  return MessageBoxA(0, "/*", "", 0);  // SendMessageA(w)\n}\n'
-     '/* GetDC(0) */ int g() { return ::GetSystemMetrics(0) + CharUpperA(0) + Rect.LineTo(1); }\n',
-     ["4: MessageBoxA", "6: GetSystemMetrics"]),
+     '/* GetDC(0) */ int g() { return ::GetWindowRect(0, 0) + CharUpperA(0) + Rect.LineTo(1); }\n'
+     'int m() { return GetSystemMetrics(0); }\n',
+     ["4: MessageBoxA", "6: GetWindowRect"]),
     ("toolcmds/src/Shell.cpp", "#include <shellapi.h>\nint h() { return ShellExecute(0); }\n",
      ["1: <shellapi.h>", "2: ShellExecute"]),
     ("base/src/PlatformSeams.cpp", "#include <shellapi.h>\nbool k() { return GetKeyState(1); }\n",

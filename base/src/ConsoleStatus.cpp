@@ -276,7 +276,7 @@ int getOutputColumns() {
     if (currentToolOptions.verbose >= 2) printMessage("ConsoleColumns=%d\n", columns);
     return columns;
   }
-  int desktop = platformSeams.screenWidth();
+  int desktop = GetSystemMetrics(SM_CXSCREEN);
   if (desktop <= 0) return 78;
   int calculated = desktop / 10;
   int used = (calculated < 80 ? 80 : calculated) - 2;

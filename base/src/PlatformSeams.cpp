@@ -20,10 +20,6 @@ bool queuedInput() { return HIWORD(GetQueueStatus(QS_INPUT)) != 0; }
 
 bool keyStateDown(int virtualKey) { return GetKeyState(virtualKey) < 0; }
 
-bool translateMessage(const tagMSG* message) { return TranslateMessage(message) != FALSE; }
-
-int primaryScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
-
 int shellSpecialFolder(int folderId, char* path, int size) {
   if (path && size > 0) path[0] = 0;
   if (!path || size < kMinPathSize) return 10;
@@ -106,9 +102,7 @@ constexpr PlatformSeams kDefaults = {
     .now = getTickMs,
     .inputPending = queuedInput,
     .keyDown = keyStateDown,
-    .translateMessage = translateMessage,
     .consoleKey = pollConsoleKey,
-    .screenWidth = primaryScreenWidth,
     .specialFolder = shellSpecialFolder,
     .shellOpen = shellOpen,
     .putClipboard = putClipboard,

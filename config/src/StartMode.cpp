@@ -106,14 +106,6 @@ void recordShellDllVersions() {
   startSwitches.shell32Version = dllVersion("shell32.dll");
 }
 
-BOOL translateKeyMessage(const MSG* message) {
-  if (!message) return FALSE;
-  if ((message->message == WM_KEYDOWN || message->message == WM_KEYUP) && config.keypadInUse &&
-      message->wParam >= 96 && message->wParam <= 105)
-    return 0;
-  return platformSeams.translateMessage(message) ? TRUE : FALSE;
-}
-
 void trimTrailingChar(char* text, char c) {
   if (!text) return;
   size_t n = std::strlen(text);

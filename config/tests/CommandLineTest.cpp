@@ -340,43 +340,4 @@ TEST_F(CommandLineTest, SmallHelpers) {
   EXPECT_EQ(dllVersion("no-such-library.dll"), 0u);
 }
 
-// Key messages go to the platform's translation, except the keypad digits while the keypad is
-// in use (they stay keys for the view).
-TEST_F(CommandLineTest, KeyMessagesReachTheTranslationUnlessKeypadDigitsAreInUse) {
-  static int translated;
-  platformSeams.translateMessage = [](const tagMSG*) {
-    ++translated;
-    return true;
-  };
-  struct Case {
-    const char* name;
-    UINT message;
-    WPARAM key;
-    int keypadInUse;
-    BOOL result;
-  } cases[] = {
-      {"keypad 5 pressed, keypad in use", WM_KEYDOWN, 101, 1, FALSE},
-      {"keypad 0 released, keypad in use", WM_KEYUP, 96, 1, FALSE},
-      {"keypad 9 pressed, keypad in use", WM_KEYDOWN, 105, 1, FALSE},
-      {"keypad 5 pressed, keypad not in use", WM_KEYDOWN, 101, 0, TRUE},
-      {"multiply key, keypad in use", WM_KEYDOWN, 106, 1, TRUE},
-      {"letter A, keypad in use", WM_KEYDOWN, 'A', 1, TRUE},
-      {"system key with a keypad code", WM_SYSKEYDOWN, 101, 1, TRUE},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    translated = 0;
-    config.keypadInUse = c.keypadInUse;
-    MSG message = {};
-    message.message = c.message;
-    message.wParam = c.key;
-    EXPECT_EQ(translateKeyMessage(&message), c.result);
-    EXPECT_EQ(translated, c.result ? 1 : 0);
-  }
-  translated = 0;
-  EXPECT_EQ(translateKeyMessage(nullptr), FALSE);
-  EXPECT_EQ(translated, 0);
-  config.keypadInUse = 0;
-}
-
 }  // namespace

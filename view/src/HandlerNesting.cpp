@@ -8,7 +8,7 @@
 
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
-#include "config/StartMode.h"
+#include "config/Config.h"
 
 namespace {
 
@@ -81,3 +81,11 @@ void dispatchPendingMessages() {
 }
 
 void resetHandlerNesting() { handlerNesting().clear(); }
+
+int translateKeyMessage(const MSG* message) {
+  if (!message) return FALSE;
+  if ((message->message == WM_KEYDOWN || message->message == WM_KEYUP) && config.keypadInUse &&
+      message->wParam >= 96 && message->wParam <= 105)
+    return 0;
+  return TranslateMessage(message);
+}

@@ -12,6 +12,7 @@
 #include "base/CaseMap.h"
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
+#include "base/PlatformSeams.h"
 #include "bookmarks/HistoryRing.h"
 #include "config/Config.h"
 #include "textstore/NetTextReceiver.h"
@@ -423,8 +424,7 @@ int shellOpen(const char* target) {
     logMessage("[note] not opened, no web address: \"%.200s\"", target ? target : "");
     return 5;
   }
-  HINSTANCE rc = ShellExecuteA(nullptr, "open", target, nullptr, nullptr, SW_SHOWNORMAL);
-  return reinterpret_cast<INT_PTR>(rc) > 32 ? 0 : 9;
+  return platformSeams.shellOpen(target) ? 0 : 9;
 }
 
 int64_t View::followLinkLine(int64_t line) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include <windows.h>
 
 #include "base/MessageLog.h"
+#include "config/Config.h"
 #include "textstore/StatusFigures.h"
 #include "view/ButtonRect.h"
 #include "view/HandlerNesting.h"
@@ -211,6 +213,63 @@ TEST(MessagePump, AQuitMessageReachesTheMainLoop) {
   ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
   EXPECT_EQ(message.wParam, 3u);
+}
+
+// Key messages go to the platform's translation, except the keypad digits while a configuration
+// line keeps the keypad for user functions (they stay keys for the view). A translated key leaves
+// its character message behind.
+TEST(MessagePump, KeyMessagesReachTheTranslationUnlessKeypadDigitsAreInUse) {
+  char folder[MAX_PATH];
+  GetTempPathA(sizeof folder, folder);
+  std::string path = std::string(folder) + "kavrin-keypad-" +
+                     std::to_string(GetCurrentProcessId()) + ".txt";
+  auto useConfig = [&](const char* text) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs(text, file);
+    std::fclose(file);
+    config.setConfigPath(path.c_str());
+    ASSERT_EQ(config.load(false), 0);
+  };
+  auto drainCharacters = [] {
+    int left = 0;
+    MSG pending;
+    while (PeekMessageA(&pending, nullptr, WM_CHAR, WM_SYSDEADCHAR, PM_REMOVE)) ++left;
+    return left;
+  };
+  struct Case {
+    const char* name;
+    UINT message;
+    WPARAM key;
+    bool keypadInUse;
+    BOOL result;
+  } cases[] = {
+      {"keypad 5 pressed, keypad in use", WM_KEYDOWN, 101, true, FALSE},
+      {"keypad 0 released, keypad in use", WM_KEYUP, 96, true, FALSE},
+      {"keypad 9 pressed, keypad in use", WM_KEYDOWN, 105, true, FALSE},
+      {"keypad 5 pressed, keypad not in use", WM_KEYDOWN, 101, false, TRUE},
+      {"multiply key, keypad in use", WM_KEYDOWN, 106, true, TRUE},
+      {"letter A, keypad in use", WM_KEYDOWN, 'A', true, TRUE},
+      {"system key with a keypad code", WM_SYSKEYDOWN, 101, true, TRUE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    useConfig(c.keypadInUse ? "config-version 170\r\non key num5down z\r\n"
+                            : "config-version 170\r\n");
+    ASSERT_EQ(config.keypadInUse, c.keypadInUse ? 1 : 0);
+    drainCharacters();
+    MSG message = {};
+    message.message = c.message;
+    message.wParam = c.key;
+    EXPECT_EQ(translateKeyMessage(&message) != FALSE, c.result != FALSE);
+    if (!c.result) {
+      EXPECT_EQ(drainCharacters(), 0);
+    }
+  }
+  EXPECT_EQ(translateKeyMessage(nullptr), FALSE);
+  useConfig("config-version 170\r\n");
+  config.setConfigPath("");
+  DeleteFileA(path.c_str());
 }
 
 TEST(View, SetBarCursorShowsTheRestingPointer) {

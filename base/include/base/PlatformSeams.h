@@ -1,13 +1,11 @@
 // base/PlatformSeams.h - the platform services a test must be able to replace: the clock, the
-// input and key state, message translation, the console key, the screen width, shell folders,
-// the shell's "open", the clipboard and process start. One table for the whole program; every
+// input and key state, the console key, shell folders, the shell's "open", the clipboard and
+// process start. One table for the whole program; every
 // entry has a working default.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-
-struct tagMSG;  // MSG of windows.h
 
 // Each pointer starts at its default (the real platform call) and is never null; tests replace
 // single entries and call resetPlatformSeams afterwards. Nothing else is kept here: services of
@@ -20,13 +18,9 @@ struct PlatformSeams {
   bool (*inputPending)();
   // The virtual key is held. Default: the thread's key state.
   bool (*keyDown)(int virtualKey);
-  // Turns a key message into character messages: true when it did. Default: TranslateMessage.
-  bool (*translateMessage)(const tagMSG* message);
   // One console key event: kind 1 presses only, 2 releases only, 0 either; its character, or
   // -1 when none waits. Default: pollConsoleKey.
   int (*consoleKey)(int kind);
-  // The width of the primary screen in pixels, 0 when unknown. Default: the system metric.
-  int (*screenWidth)();
   // The path of a special folder (a CSIDL) into the buffer, with the codes of specialFolder.
   // Default: the shell's folder location and its path.
   int (*specialFolder)(int folderId, char* path, int size);

@@ -55,9 +55,6 @@ uint32_t dllVersion(const char* dllName);
 // Stores dllVersion of "comctl32.dll" and "shell32.dll" in the start switches.
 void recordShellDllVersions();
 
-// TranslateMessage, except that the keypad digit keys (virtual keys 96..105) of WM_KEYDOWN and
-// WM_KEYUP are not translated while the keypad is in use for user functions: then 0.
-BOOL translateKeyMessage(const MSG* message);
 
 // Removes every trailing occurrence of c.
 void trimTrailingChar(char* text, char c);

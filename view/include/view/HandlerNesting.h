@@ -3,6 +3,7 @@
 #pragma once
 
 class View;
+struct tagMSG;  // MSG of windows.h
 
 // Counts one more running handler of the view.
 void enterHandler(const View* view);
@@ -35,3 +36,7 @@ void dispatchPendingMessages();
 
 // Forgets every count (at exit).
 void resetHandlerNesting();
+
+// TranslateMessage, except that the keypad digit keys (virtual keys 96..105) of WM_KEYDOWN and
+// WM_KEYUP are not translated while the keypad is in use for user functions: then 0.
+int translateKeyMessage(const tagMSG* message);
