@@ -3,15 +3,16 @@
 
 #include <cstring>
 
-#include <windows.h>
-
+#include "base/CaseMap.h"
 #include "base/Strings.h"
 
 namespace {
 
 constexpr int kMaxExtension = 40;  // characters with the dot
 
-bool isExtensionChar(char c) { return c == '_' || IsCharAlphaNumericA(c); }
+// A letter of the engine's page, a digit or '_': the window system's own test would cost a
+// thread of the load its first window-side call (about 25 ms in a console process under wine).
+bool isExtensionChar(char c) { return c == '_' || plainCaseMap.isAlnum(static_cast<unsigned char>(c)); }
 
 // The lists hold extensions with a leading dot and a trailing blank each, so a plain search
 // for ".ext " finds whole entries only.
@@ -25,7 +26,10 @@ uint8_t typeFromName(const char* name, const char* firstBytes) {
   extension[n++] = '.';
   for (const char* p = dot + 1; *p && n < kMaxExtension && isExtensionChar(*p); ++p)
     extension[n++] = *p;
-  CharLowerBuffA(extension, n);
+  // The lists hold ASCII only: a letter beyond it matches none in either case.
+  for (int i = 0; i < n; ++i) {
+    if (extension[i] >= 'A' && extension[i] <= 'Z') extension[i] = static_cast<char>(extension[i] + 32);
+  }
   extension[n++] = ' ';
   extension[n] = 0;
 
