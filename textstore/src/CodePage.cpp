@@ -145,6 +145,7 @@ void CodePage::select(int pageNumber) {
     signatureBits[c] = 1u << (k + 8);
     k = (k + 1) % 24;
   }
+  for (int pair = 0; pair < 65536; ++pair) signaturePairs[pair] = signatureBits[pair & 0xFF] | signatureBits[pair >> 8];
 }
 
 const unsigned char* CodePage::groupTable() const {

@@ -124,6 +124,7 @@ struct FillSegment {
   int64_t from = 0, to = 0;        // file bytes: a line start up to the next segment's
   int64_t lines = 0, textBytes = 0; // measured
   bool plain = true;
+  bool quick = false;              // the quick measure took it
   int64_t textAt = 0, lineAt = 0;  // its place in the text and in the line index
   int64_t linesBefore = 0;         // lines of the segments before it
   bool complete = false;           // cut to its end
@@ -149,55 +150,65 @@ int quickMeasure(const FillJob* job, FillSegment& s, char* buffer) {
   // Bytes of a line at most, its LF included: one less than the line room, so that no line
   // ever reaches the room the fill cuts at.
   constexpr int64_t kLongest = PlainTextFill::kLineRoom - 1;
-  auto apart = [prefixFirst](unsigned char c) { return c == ':' || c == '<' || (prefixFirst && c == prefixFirst); };
+  // 16 bytes a step, without a branch on what they hold: the LFs are summed in byte counters,
+  // the bytes that need the fill's own measure (a CR, NUL or 0x1A anywhere, a line beginning
+  // with ':', '<' or the prefix's first byte) are gathered in one mark. A line is taken as too
+  // long when 16-byte steps without an LF cover the longest line less two steps: a line a little
+  // shorter than the longest goes to the fill's own measure too, which measures it exactly.
+  constexpr int64_t kLongestRun = kLongest - 32;
   const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), eof = _mm_set1_epi8(0x1A),
-                zero = _mm_setzero_si128();
+                zero = _mm_setzero_si128(), colon = _mm_set1_epi8(':'), lt = _mm_set1_epi8('<'),
+                prefixByte = _mm_set1_epi8(static_cast<char>(prefixFirst ? prefixFirst : ':'));
   int64_t lineFeeds = 0;
-  int64_t lineStart = s.from;  // file offset of the line being read
+  int64_t lastFeedAt = s.from - 1;  // file offset of the last LF seen (the segment begins a line)
+  __m128i before = _mm_slli_si128(_mm_set1_epi8(-1), 15);  // an LF in front of the first byte
   int64_t at = s.from;
+  char lastByte = '\n';
   while (at < s.to) {
     if (fillStopped()) return -1;
     int64_t want = s.to - at < kChunkBytes ? s.to - at : kChunkBytes;
     int64_t got = readAt(job->file, buffer, at, want);
     if (got <= 0) return -1;
+    if (got < want) return 0;  // shorter than seen: the fill's own measure finds what there is
     const unsigned char* p = reinterpret_cast<const unsigned char*>(buffer);
-    if (lineStart == at && apart(p[0])) return 0;
-    int64_t i = 0;
-    auto lineFeedAt = [&](int64_t k) {
-      int64_t end = at + k + 1;  // the next line's start
-      if (end - lineStart > kLongest) return false;
-      ++lineFeeds;
-      lineStart = end;
-      return k + 1 >= got || !apart(p[k + 1]);
-    };
-    for (; i + 16 <= got; i += 16) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, cr)),
-                                     _mm_cmpeq_epi8(v, eof));
-      if (_mm_movemask_epi8(special)) return 0;
-      unsigned feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
-      while (feeds) {
-        if (!lineFeedAt(i + __builtin_ctz(feeds))) return 0;
-        feeds &= feeds - 1;
+    lastByte = buffer[got - 1];
+    // The bytes behind the read up to the next 16 are blanks: they are no LF and need nothing.
+    const int64_t steps = (got + 15) / 16;
+    std::memset(buffer + got, ' ', static_cast<size_t>(steps * 16 - got));
+    __m128i apart = zero, counts = zero;
+    int64_t counted = 0;
+    for (int64_t k = 0; k < steps; ++k) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+      __m128i feeds = _mm_cmpeq_epi8(v, lf);
+      __m128i starts = _mm_or_si128(_mm_slli_si128(feeds, 1), _mm_srli_si128(before, 15));
+      __m128i treated = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, colon), _mm_cmpeq_epi8(v, lt)),
+                                     _mm_cmpeq_epi8(v, prefixByte));
+      apart = _mm_or_si128(apart, _mm_and_si128(starts, treated));
+      apart = _mm_or_si128(apart, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, eof)),
+                                               _mm_cmpeq_epi8(v, zero)));
+      counts = _mm_sub_epi8(counts, feeds);
+      before = feeds;
+      int64_t stepEnd = at + 16 * k + 15;
+      if (_mm_movemask_epi8(feeds)) lastFeedAt = stepEnd;  // (an LF in the step: its last byte at most)
+      if (stepEnd - lastFeedAt > kLongestRun) return 0;
+      if (++counted == 255) {
+        __m128i sums = _mm_sad_epu8(counts, zero);
+        lineFeeds += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+        counts = zero;
+        counted = 0;
       }
-      if (at + i + 16 - lineStart > kLongest) return 0;
     }
-    for (; i < got; ++i) {
-      unsigned char c = p[i];
-      if (c == 0 || c == '\r' || c == 0x1A) return 0;
-      if (c == '\n' && !lineFeedAt(i)) return 0;
-    }
+    __m128i sums = _mm_sad_epu8(counts, zero);
+    lineFeeds += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+    if (_mm_movemask_epi8(apart)) return 0;
     at += got;
   }
-  int64_t lines = lineFeeds;
-  if (lineStart < s.to) {
-    // The file's last line without its LF: stored whole, as it is shorter than the room.
-    if (s.to - lineStart >= kLongest) return 0;
-    ++lines;
-  }
+  // The file's last line without its LF: stored whole, as it is shorter than the room.
+  int64_t lines = lineFeeds + (lastByte != '\n' ? 1 : 0);
   s.lines = lines;
   s.textBytes = (s.to - s.from - lineFeeds) + 2 * lines;
   s.plain = true;
+  s.quick = true;
   return 1;
 }
 
@@ -209,6 +220,37 @@ void touchPages(char* from, int64_t bytes) {
   volatile char* p = from;
   for (int64_t i = 0; i < bytes; i += kPage) p[i] = 0;
   if (bytes > 0) p[bytes - 1] = 0;
+}
+
+// Writes a segment the quick measure took: its raw bytes are read into the text, behind the
+// place of their stored form, a chunk at a time, and each chunk's lines move down to their
+// places while the chunk is still in the cache (the text's pages are touched first: see
+// cutSegment). True when it got to its end.
+bool writeQuickSegment(FillJob* job, FillSegment& s, PlainTextFill& fill) {
+  TextBlock& b = *job->block;
+  const int64_t rawBytes = s.to - s.from;
+  const int64_t lead = s.textBytes - rawBytes;  // the segment's text is longer by its lines
+  if (lead < 0) return false;
+  char* raw = b.data + s.textAt + lead;
+  int64_t readTo = 0, consumed = 0, shownLines = 0, shownBytes = 0;
+  while (consumed < rawBytes) {
+    if (fillStopped()) return false;
+    int64_t want = rawBytes - readTo < kChunkBytes ? rawBytes - readTo : kChunkBytes;
+    if (want > 0) {
+      int64_t got = readAt(job->file, raw + readTo, s.from + readTo, want);
+      if (got <= 0) return false;  // unreadable, or shorter than seen
+      showRead(raw + readTo, got);
+      readTo += got;
+    }
+    int64_t took = fill.takeInPlace(raw + consumed, readTo - consumed, readTo == rawBytes);
+    if (took < 0 || (took == 0 && want == 0)) return false;
+    consumed += took;
+    job->liveLines.fetch_add(fill.lines - shownLines, std::memory_order_relaxed);
+    job->liveBytes.fetch_add(fill.bytes - shownBytes, std::memory_order_relaxed);
+    shownLines = fill.lines;
+    shownBytes = fill.bytes;
+  }
+  return fill.segmentLines() == s.lines && fill.textBytes == s.textBytes;
 }
 
 // Cuts one segment, measuring it or writing it: true when it got to its end.
@@ -231,6 +273,7 @@ bool cutSegment(SegmentRun& run, FillSegment& s, char* buffer) {
     touchPages(b.data + s.textAt, s.textBytes);
     touchPages(reinterpret_cast<char*>(b.lineOffsets + s.lineAt), s.lines * 4);
     touchPages(reinterpret_cast<char*>(b.lineAttrs + s.lineAt), s.lines * 4);
+    if (s.quick) return writeQuickSegment(job, s, *fill);
   } else {
     measured.measureSegment();
   }

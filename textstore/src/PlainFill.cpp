@@ -33,17 +33,23 @@ inline unsigned specialMask(__m128i v) {
 
 inline bool isSpecial(unsigned char c) { return c == 0 || c == '\n' || c == '\r' || c == 0x1A; }
 
-// The OR of the signature bits of n bytes.
+// Two bytes as the index of their pair's signature: the first in the low byte.
+inline unsigned pairAt(const unsigned char* p) { return p[0] | static_cast<unsigned>(p[1]) << 8; }
+
+// The OR of the signature bits of n bytes, two bytes a lookup.
 inline uint32_t signatureOf(const uint32_t* bits, const unsigned char* p, int64_t n) {
-  uint32_t a = 0, b = 0;
+  const uint32_t* pairs = codePage.signaturePairs;
+  uint32_t a = 0, b = 0, c = 0, d = 0;
   int64_t i = 0;
   for (; i + 8 <= n; i += 8) {
-    uint64_t word = bytescan::load8(p + i);
-    a |= bits[word & 0xFF] | bits[(word >> 16) & 0xFF] | bits[(word >> 32) & 0xFF] | bits[(word >> 48) & 0xFF];
-    b |= bits[(word >> 8) & 0xFF] | bits[(word >> 24) & 0xFF] | bits[(word >> 40) & 0xFF] | bits[word >> 56];
+    a |= pairs[pairAt(p + i)];
+    b |= pairs[pairAt(p + i + 2)];
+    c |= pairs[pairAt(p + i + 4)];
+    d |= pairs[pairAt(p + i + 6)];
   }
-  for (; i < n; ++i) a |= bits[p[i]];
-  return a | b;
+  for (; i + 2 <= n; i += 2) a |= pairs[pairAt(p + i)];
+  if (i < n) b |= bits[p[i]];
+  return a | b | c | d;
 }
 
 // The snap stream's stored form of a line (see the load hooks): the line, a blank, the LF.
@@ -208,6 +214,82 @@ int PlainTextFill::storeInSegment(char* out, int length, bool lineFeed, uint32_t
   segmentAt_ += content + 2;
   textBytes += content + 2;
   return 0;
+}
+
+int64_t PlainTextFill::takeInPlace(const char* raw, int64_t n, bool atEnd) {
+  const uint32_t* bits = codePage.signatureBits;
+  const uint32_t blank = bits[static_cast<unsigned char>(' ')];
+  const char* prefix = block_->store ? block_->store->prefixText() : "";
+  const unsigned char prefixFirst = static_cast<unsigned char>(prefix[0]);
+  constexpr int64_t kLongest = kRoom - 1;  // bytes of a line at most, its LF included
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), eof = _mm_set1_epi8(0x1A),
+                zero = _mm_setzero_si128();
+  TextBlock& b = *block_;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(raw);
+  const unsigned char* const end = p + n;
+  while (p < end) {
+    const unsigned char first = *p;
+    if (first == ':' || first == '<' || (prefixFirst && first == prefixFirst)) return -1;
+    char* out = b.data + segmentAt_;
+    // The raw bytes lie behind their place, by the lines still to come: while that distance is
+    // 16 bytes or more, each 16 bytes go down as soon as they are read, and a store never
+    // reaches a byte not read yet.
+    const bool moveAsRead = reinterpret_cast<const char*>(p) - out >= 16;
+    const int64_t room = end - p < kLongest ? end - p : kLongest;
+    int64_t content = -1;  // bytes before the LF
+    unsigned high = 0;
+    int64_t i = 0;
+    for (; i < room; i += 16) {
+      // The 16 bytes may reach behind the bytes given; only those before the LF count.
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      if (moveAsRead) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+      unsigned marks = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_or_si128(_mm_cmpeq_epi8(v, eof), _mm_cmpeq_epi8(v, zero)))));
+      if (marks) {
+        int k = __builtin_ctz(marks);
+        if (i + k >= room) break;
+        if (p[i + k] != '\n') return -1;
+        high |= static_cast<unsigned>(_mm_movemask_epi8(v)) & ((1u << k) - 1);
+        content = i + k;
+        break;
+      }
+      high |= static_cast<unsigned>(_mm_movemask_epi8(v));
+    }
+    int64_t length = content + 1;  // the line's bytes, its LF included
+    if (content < 0) {
+      if (room == kLongest || !atEnd) {
+        if (room == kLongest) return -1;  // a line as long as the room
+        break;                            // the line goes on in the next bytes
+      }
+      // The last line of the file, without its LF.
+      content = length = end - p;
+      high = 0;
+      for (int64_t k = 0; k < content; ++k) high |= p[k] & 0x80u;
+    }
+    if (segmentAt_ + content + 2 > segmentEnd_) return -1;  // more text than was measured
+    uint32_t signature = signatureOf(bits, p, content);
+    // Near the segment's end the distance is short: the bytes move once the line is cut.
+    if (!moveAsRead) std::memmove(out, p, static_cast<size_t>(content));
+    noteIndent(out, static_cast<int>(content));
+    bytes += length;
+    out[content] = ' ';
+    out[content + 1] = 0;
+    if (high && utf8_) {
+      uint32_t before = findings_;
+      TextBlock::decodeUtf8With(&findings_, out, content + 2, nullptr, nullptr, false);
+      if (!(before & 2) && (findings_ & 2) && firstUtf8_ == 0) firstUtf8_ = static_cast<uint32_t>(segmentAt_);
+      if (!(before & 4) && (findings_ & 4) && firstBad_ == 0) firstBad_ = static_cast<uint32_t>(segmentAt_);
+    }
+    b.lineOffsets[segmentLine_] = static_cast<uint32_t>(segmentAt_);
+    b.lineAttrs[segmentLine_] = signed_ ? signature | blank : 0;
+    ++segmentLine_;
+    segmentAt_ += content + 2;
+    textBytes += content + 2;
+    ++lines;
+    ++fileLine_;
+    p += length;
+  }
+  return reinterpret_cast<const char*>(p) - raw;
 }
 
 void PlainTextFill::takeSegment(const PlainTextFill& segment) {

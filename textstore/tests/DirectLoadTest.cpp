@@ -230,8 +230,8 @@ TEST_F(DirectLoadTest, SegmentedFillGivesTheStoreOfTheStream) {
 
 // Segments of plain LF text, which are measured by counting their LFs, give the store of the
 // stream too: lines around the line room without a CR, a last line without its LF at the
-// room, and lines the store treats apart (':', '<') at the start of a worker's read, behind an
-// LF at its end and at a segment's start.
+// room, lines the store treats apart (':', '<') at the start of a worker's read, behind an
+// LF at its end and at a segment's start, and UTF-8 and bytes that are none in later segments.
 TEST_F(DirectLoadTest, PlainSegmentsGiveTheStoreOfTheStream) {
   const int64_t read = 1 << 19;  // a fill worker's read
   std::string lines = repeated("plain line\n\n  indented one\n", 80000);
@@ -252,6 +252,7 @@ TEST_F(DirectLoadTest, PlainSegmentsGiveTheStoreOfTheStream) {
       {"room-lf.txt", lines + roomText + lines},
       {"room-last-4084.txt", lines + std::string(4084, 'z')},
       {"room-last-4086.txt", lines + std::string(4086, 'z')},
+      {"utf8-later.txt", lines + "k\xC3\xA4se\n" + lines + "bad \xE4 byte\n" + lines + "\xC3\xA4"},
   };
   for (int64_t least : {97, 1 << 20}) {
     setFillSegments(1, least);

@@ -25,6 +25,9 @@ public:
   const char* displayName = nullptr;    // "western europe", "central europe" or none
   const unsigned char* groups = nullptr;// the group list in use; none until select ran
   uint32_t signatureBits[256] = {};     // one of bits 8..31 per character; "*" has none
+  // The signature bits of every two characters, the first in the low byte of the index: a line
+  // is signed two bytes a lookup.
+  uint32_t signaturePairs[65536] = {};
 };
 
 extern CodePage codePage;
