@@ -227,22 +227,24 @@ int64_t PlainTextFill::takeInPlace(const char* raw, int64_t n, bool atEnd) {
   TextBlock& b = *block_;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(raw);
   const unsigned char* const end = p + n;
-  while (p < end) {
+  // A line is begun only when it ends in the bytes given: a line taken up twice would find its
+  // first bytes moved over.
+  const unsigned char* const lastStart = atEnd ? end : (n > kLongest ? end - kLongest : p);
+  while (p < lastStart) {
     const unsigned char first = *p;
     if (first == ':' || first == '<' || (prefixFirst && first == prefixFirst)) return -1;
     char* out = b.data + segmentAt_;
     // The raw bytes lie behind their place, by the lines still to come: while that distance is
-    // 16 bytes or more, each 16 bytes go down as soon as they are read, and a store never
-    // reaches a byte not read yet.
+    // 16 bytes or more, each 16 bytes go down as soon as they are read and signed. A store
+    // then reaches only bytes of the 16 before, which are signed already.
     const bool moveAsRead = reinterpret_cast<const char*>(p) - out >= 16;
     const int64_t room = end - p < kLongest ? end - p : kLongest;
     int64_t content = -1;  // bytes before the LF
     unsigned high = 0;
-    int64_t i = 0;
-    for (; i < room; i += 16) {
+    uint32_t signature = 0;
+    for (int64_t i = 0; i < room; i += 16) {
       // The 16 bytes may reach behind the bytes given; only those before the LF count.
       __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      if (moveAsRead) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
       unsigned marks = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
           _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_or_si128(_mm_cmpeq_epi8(v, eof), _mm_cmpeq_epi8(v, zero)))));
       if (marks) {
@@ -250,24 +252,27 @@ int64_t PlainTextFill::takeInPlace(const char* raw, int64_t n, bool atEnd) {
         if (i + k >= room) break;
         if (p[i + k] != '\n') return -1;
         high |= static_cast<unsigned>(_mm_movemask_epi8(v)) & ((1u << k) - 1);
+        signature |= signatureOf(bits, p + i, k);
+        if (moveAsRead) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
         content = i + k;
         break;
       }
       high |= static_cast<unsigned>(_mm_movemask_epi8(v));
+      signature |= signatureOf(bits, p + i, 16);
+      if (moveAsRead) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
     }
     int64_t length = content + 1;  // the line's bytes, its LF included
     if (content < 0) {
-      if (room == kLongest || !atEnd) {
-        if (room == kLongest) return -1;  // a line as long as the room
-        break;                            // the line goes on in the next bytes
-      }
-      // The last line of the file, without its LF.
+      // A line as long as the room (before the end, every line begun has its LF in the bytes).
+      if (room == kLongest || !atEnd) return -1;
+      // The file's last line, without its LF: it lies right behind its place, nothing moved.
+      if (moveAsRead) return -1;
       content = length = end - p;
       high = 0;
       for (int64_t k = 0; k < content; ++k) high |= p[k] & 0x80u;
+      signature = signatureOf(bits, p, content);
     }
     if (segmentAt_ + content + 2 > segmentEnd_) return -1;  // more text than was measured
-    uint32_t signature = signatureOf(bits, p, content);
     // Near the segment's end the distance is short: the bytes move once the line is cut.
     if (!moveAsRead) std::memmove(out, p, static_cast<size_t>(content));
     noteIndent(out, static_cast<int>(content));

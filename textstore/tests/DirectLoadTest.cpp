@@ -253,21 +253,30 @@ TEST_F(DirectLoadTest, PlainSegmentsGiveTheStoreOfTheStream) {
       {"room-last-4084.txt", lines + std::string(4084, 'z')},
       {"room-last-4086.txt", lines + std::string(4086, 'z')},
       {"utf8-later.txt", lines + "k\xC3\xA4se\n" + lines + "bad \xE4 byte\n" + lines + "\xC3\xA4"},
+      // Long lines near every segment's end, where a line's raw bytes lie only a little
+      // behind its place: its first letters are signed before anything moves onto them.
+      {"long-lines.txt", repeated("ABCDEFGHIJKLMNOP" + std::string(200, 'z') + "\n", 20000)},
+  };
+  auto check = [&](const char* name, const std::string& bytes, int64_t least) {
+    setFillSegments(1, least);
+    FILE* file = std::fopen((folder_ / name).string().c_str(), "wb");
+    ASSERT_TRUE(file);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    int64_t before = segmentedFillCount();
+    std::string stream = load(false, name);
+    std::string direct = load(true, name);
+    EXPECT_TRUE(stream == direct) << name << " least=" << least << " " << firstDifference(stream, direct);
+    EXPECT_EQ(segmentedFillCount() - before, 1) << name << " least=" << least;
   };
   for (int64_t least : {97, 1 << 20}) {
-    setFillSegments(1, least);
-    for (const auto& [name, bytes] : texts) {
-      FILE* file = std::fopen((folder_ / name).string().c_str(), "wb");
-      ASSERT_TRUE(file);
-      std::fwrite(bytes.data(), 1, bytes.size(), file);
-      std::fclose(file);
-      int64_t before = segmentedFillCount();
-      std::string stream = load(false, name);
-      std::string direct = load(true, name);
-      EXPECT_TRUE(stream == direct) << name << " least=" << least << " " << firstDifference(stream, direct);
-      EXPECT_EQ(segmentedFillCount() - before, 1) << name << " least=" << least;
-    }
+    for (const auto& [name, bytes] : texts) check(name, bytes, least);
   }
+  // Two segments, each a worker's read and 25 long lines: the line across the read (100 of its
+  // bytes in the first) lies 16 to 32 bytes behind its place, and it is cut from both reads.
+  const std::string longLine = "ABCDEFGHIJKLMNOP" + std::string(200, 'z') + "\n";
+  const std::string twoReads = std::string(132, 'y') + "\n" + repeated(longLine, (2 * (read + 25 * 217) - 133) / 217);
+  check("long-lines-across-reads.txt", twoReads, static_cast<int64_t>(twoReads.size() / 2));
 }
 
 // More files than the store takes: the walk stops at the full store, and every text stored

@@ -56,10 +56,10 @@ public:
   // Writing a segment the quick measure took (lines of ordinary bytes only, each shorter than
   // the room, none beginning with a byte the store treats apart): its raw bytes were read into
   // the text itself, textEnd - textAt - (raw bytes) behind the place of their stored form, and
-  // the lines move down to their places as they are cut. Takes the lines that end in [raw,
-  // raw + n) (with atEnd also a last one without its LF) and returns the bytes consumed; -1
-  // when a line is not of that kind (the file changed since it was measured): the lines before
-  // it stay written.
+  // the lines move down to their places as they are cut. Takes the lines that begin in [raw,
+  // raw + n - the longest line) (with atEnd all of them, the last one also without its LF) and
+  // returns the bytes consumed; -1 when a line is not of that kind (the file changed since it
+  // was measured): the lines before it stay written.
   int64_t takeInPlace(const char* raw, int64_t n, bool atEnd);
   // After the segments: the written ones, in file order, become the text's (lines, bytes,
   // index, encoding findings, tab-guess lines) as if this fill had stored them.
