@@ -50,7 +50,9 @@ struct FillJob {
 
 struct Pool {
   std::mutex lock;
-  std::condition_variable changed;
+  // One waiting worker is woken for each fill handed over (all of them when the pool closes);
+  // the walk thread waits for fills to end.
+  std::condition_variable jobAdded, jobEnded;
   std::deque<FillJob*> jobs;  // in walk order: running, waiting and ended ones
   size_t nextToRun = 0;       // index into jobs of the next fill no worker has taken
   bool closing = false;
@@ -452,7 +454,7 @@ DWORD WINAPI fillWorkerProc(LPVOID) {
     FillJob* job;
     {
       std::unique_lock<std::mutex> hold(pool.lock);
-      pool.changed.wait(hold, [] { return pool.nextToRun < pool.jobs.size() || pool.closing; });
+      pool.jobAdded.wait(hold, [] { return pool.nextToRun < pool.jobs.size() || pool.closing; });
       if (pool.nextToRun >= pool.jobs.size()) break;
       job = pool.jobs[pool.nextToRun++];
     }
@@ -469,7 +471,7 @@ DWORD WINAPI fillWorkerProc(LPVOID) {
       std::lock_guard<std::mutex> hold(pool.lock);
       job->done = true;
     }
-    pool.changed.notify_all();
+    pool.jobEnded.notify_all();
   }
   return 0;
 }
@@ -533,10 +535,10 @@ int startPlainFill(TextBlock* block, void* fileHandle, const char* name, int64_t
     }
   }
   pool.jobs.push_back(job);
-  pool.changed.notify_all();
+  pool.jobAdded.notify_one();
   // Enough waits: the walk reads on when a fill has ended.
   while (pool.jobs.size() >= kMaxWaiting) {
-    if (!takeOverEnded(hold)) pool.changed.wait(hold);
+    if (!takeOverEnded(hold)) pool.jobEnded.wait(hold);
   }
   takeOverEnded(hold);
   return 0;
@@ -552,7 +554,7 @@ bool collectPlainFills(int waitMs) {
   bool any = takeOverEnded(hold);
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   while (waitMs > 0 && !pool.jobs.empty()) {
-    if (!pool.changed.wait_until(hold, until, [] { return pool.jobs.front()->done; })) break;
+    if (!pool.jobEnded.wait_until(hold, until, [] { return pool.jobs.front()->done; })) break;
     any = takeOverEnded(hold) || any;
   }
   return any;
@@ -578,7 +580,7 @@ void endFillWorkers() {
     pool.closing = true;
     threads.swap(pool.threads);
   }
-  pool.changed.notify_all();
+  pool.jobAdded.notify_all();
   for (HANDLE thread : threads) {
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
