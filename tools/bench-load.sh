@@ -3,8 +3,9 @@
 # the 400 MB file of tools/setup-bench-corpus.sh, beside the native floors (tools/loadfloor.c:
 # the files read into one buffer of fresh memory in 4 MB pieces, each piece writing its line index
 # as it is read, by one thread and by as many threads as the machine has cores) and `cat` of the
-# same files, in interleaved runs; prints the spread (min, median, max) of each figure and the
-# ratios of the load to the parallel floor. Run by hand, on a quiet machine.
+# same files, in interleaved runs; prints the spread (min, median, max) of each figure, the
+# ratios of the load to the parallel floor, and the memory at the peak per byte of text, of the
+# whole process and of the load alone. Run by hand, on a quiet machine.
 #   KAVRIN_BUILD   the build folder (default ./build)
 #   KAVRIN_PROBE   the kvprobe.exe to measure (default the build's)
 #   BENCH_RUNS     interleaved runs (default 5)
@@ -31,6 +32,12 @@ ratios() {
 }
 
 echo "== machine: $(nproc) cores, $(uptime | sed 's/.*load/load/')"
+# The probe's own peak before it loads anything (the wine process and the program's tables): a
+# load of one small file, so that the memory a load takes per byte of text can be told apart.
+mkdir -p "$work/small"
+echo "one line" >"$work/small/one.txt"
+ownPeak=$("$ROOT/tools/wine-run.sh" "$BUILD/wineprefix" "$PROBE" bench load "$(winpath "$work/small")" |
+          tr -d '\r' | sed -n 's/.*peak_mb=\([0-9.]*\).*/\1/p')
 for target in files one.txt; do
   path="$CORPUS/$target"
   : >"$work/probe.ms"; : >"$work/floorN.ms"; : >"$work/floor1.ms"; : >"$work/cat.ms"
@@ -58,6 +65,7 @@ for target in files one.txt; do
   echo "kvprobe / 1-thread floor   $(ratios "$work/probe.ms" "$work/floor1.ms")"
   bytes=$(sed -n 's/.* bytes=\([0-9]*\).*/\1/p' <<<"$firstFloor")
   peak=$(sed -n 's/.*peak_mb=\([0-9.]*\).*/\1/p' <<<"$first")
-  printf 'memory: %.3f bytes per byte of text (peak %s MB, text %s bytes)\n' \
-    "$(echo "$peak * 1048576 / $bytes" | bc -l)" "$peak" "$bytes"
+  printf 'memory: %.3f bytes per byte of text (peak %s MB, text %s bytes); the load alone %.3f (peak less the probe'"'"'s own %s MB)\n' \
+    "$(echo "$peak * 1048576 / $bytes" | bc -l)" "$peak" "$bytes" \
+    "$(echo "($peak - $ownPeak) * 1048576 / $bytes" | bc -l)" "$ownPeak"
 done
