@@ -12,6 +12,7 @@
 #include "FileCalls.h"
 #include "base/CaseMap.h"
 #include "base/EngineGlobals.h"
+#include "base/LongPath.h"
 #include "base/EnginePrint.h"
 #include "base/FileQueries.h"
 #include "base/KeyMap.h"
@@ -363,6 +364,26 @@ void removeOpenWriteFile() {
   std::fclose(writeRegistry.file);
   std::remove(writeRegistry.name);
   unregisterWriteFile(writeRegistry.file);
+}
+
+HANDLE openForSharedReading(const char* name) {
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  std::wstring longForm;
+  if (longPathForm(name, &longForm)) {
+    return CreateFileW(longForm.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
+                       nullptr);
+  }
+  if (useWideFileNames()) {
+    WideName wide;
+    wide.fromNarrow(name);
+    const wchar_t* path = wide.wide();
+    if (!path) {
+      SetLastError(ERROR_INVALID_NAME);
+      return INVALID_HANDLE_VALUE;
+    }
+    return CreateFileW(path, GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  }
+  return CreateFileA(name, GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
 }
 
 FILE* openForWrite(const char* name, const char* mode) {

@@ -292,9 +292,14 @@ int execSnapTo(WalkRun& run, Coi* file) {
   ToolOptions& o = currentToolOptions;
   ContentRelease release(file);
   RawLineScope rawLines(run, file);
-  bool binary = file->isBinaryFile();
-  const char* name = skipDotBackslash(file->name());
   const WalkSink& sink = run.sink;
+  // A sink that reads the file itself takes the handle the probe read through.
+  struct ProbeHandleDrop {
+    Coi* file;
+    ~ProbeHandleDrop() { file->dropProbeHandle(); }
+  } dropProbe{file};
+  bool binary = file->isBinaryFile(sink.content != nullptr);
+  const char* name = skipDotBackslash(file->name());
   if (file->isSnapfile()) {
     if (sink.copySnapfiles) return copySnapfile(run, file);
     printNote("skipping snap file: %s\n", name);

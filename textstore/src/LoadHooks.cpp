@@ -15,8 +15,8 @@
 #include "base/Clock.h"
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
+#include "base/FileHelpers.h"
 #include "base/EngineNotifications.h"
-#include "base/LongPath.h"
 #include "base/MessageLog.h"
 #include "base/Progress.h"
 #include "base/Strings.h"
@@ -28,7 +28,6 @@
 #include "config/StartMode.h"
 #include "fileset/FileSet.h"
 #include "fileset/SnapProducer.h"
-#include "base/WideName.h"
 #include "textstore/FillWorkers.h"
 #include "fileset/WalkSink.h"
 #include "fileset/WalkState.h"
@@ -703,25 +702,6 @@ int onLoadFile(void* context, Coi* file, const char* header, const char* path, i
   return rc;
 }
 
-namespace {
-// The file opened for a fill worker's reads, or INVALID_HANDLE_VALUE.
-HANDLE openForFill(const char* path) {
-  DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  std::wstring longForm;
-  if (longPathForm(path, &longForm)) {
-    return CreateFileW(longForm.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
-                       nullptr);
-  }
-  if (useWideFileNames()) {
-    WideName wide;
-    wide.fromNarrow(path);
-    const wchar_t* name = wide.wide();
-    if (!name) return INVALID_HANDLE_VALUE;
-    return CreateFileW(name, GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  }
-  return CreateFileA(path, GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-}
-}  // namespace
 
 int onPlainText(void* context, Coi* file, const char* header, const char* name, int32_t* lines,
                 int64_t* bytes, bool* taken) {
@@ -746,7 +726,9 @@ int onPlainText(void* context, Coi* file, const char* header, const char* name, 
                      ? load->snapHeaderState == 1
                      : std::strcmp(store->prefixText(), kRecordPrefix) == 0 && !store->nameOnPrefixLine;
   if (!ownText) return 0;
-  HANDLE handle = openForFill(file->name());
+  // The handle the binary probe read the file's first bytes through, else a new one.
+  HANDLE handle = static_cast<HANDLE>(file->takeProbeHandle());
+  if (handle == INVALID_HANDLE_VALUE) handle = openForSharedReading(file->name());
   if (handle == INVALID_HANDLE_VALUE) return 0;
   *taken = true;
   int64_t size = file->getSize();

@@ -4,6 +4,7 @@
 // one file, with and without UTF-8 decoding; several workers give what one gives; a stop
 // leaves closed, consistent texts.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <string>
@@ -171,6 +172,13 @@ TEST_F(DirectLoadTest, FolderLoadGivesTheStoreOfTheStream) {
     std::string direct = load(true);
     ASSERT_NE(stream.find("== " + (folder_ / "huge.txt").string()), std::string::npos) << "decode=" << decode;
     EXPECT_TRUE(stream == direct) << "decode=" << decode << " " << firstDifference(stream, direct);
+  }
+  // No handle stays open behind the load, whether a fill or the stream read the file (the
+  // UTF-16 one, the one with a NUL byte): each opens with no sharing at all.
+  for (const Fixture& f : fixtures()) {
+    HANDLE alone = CreateFileW((folder_ / f.name).wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(alone, INVALID_HANDLE_VALUE) << f.name << " is still open";
+    if (alone != INVALID_HANDLE_VALUE) CloseHandle(alone);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "base/Clock.h"
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
+#include "base/FileHelpers.h"
 #include "base/FileQueries.h"
 #include "base/FileStat.h"
 #include "base/LongPath.h"
@@ -405,13 +406,14 @@ bool Coi::isDirectory(bool officeAsFile) {
   return isDir_ != 0;
 }
 
-bool Coi::isBinaryFile() {
+bool Coi::isBinaryFile(bool keepHandle) {
   if (known_ & coiknown::kBinary) return binary_ != 0;
   if (isHttp()) return true;
   if (isOfficeContainer(2203, false)) {
     setBinary(false);
     return false;
   }
+  if (keepHandle && !isNet() && !isOfficeEntry() && !isZipEntry() && !hasContent()) return probeKeepingHandle();
   if (open("rb") != 0) return false;
   CoiData* block = data();
   if (!block->readBuffer) {
@@ -430,6 +432,39 @@ bool Coi::isBinaryFile() {
   close();
   known_ |= coiknown::kBinary;
   return binary_ != 0;
+}
+
+bool Coi::probeKeepingHandle() {
+  HANDLE handle = openForSharedReading(name());
+  if (handle == INVALID_HANDLE_VALUE) return false;  // as a failing open: asked again later
+  unsigned char bytes[kProbeBytes + 1];
+  DWORD count = 0;
+  while (count < static_cast<DWORD>(kProbeBytes)) {
+    DWORD got = 0;
+    if (!ReadFile(handle, bytes + count, static_cast<DWORD>(kProbeBytes) - count, &got, nullptr) || got == 0) break;
+    count += got;
+  }
+  binary_ = 0;
+  if (count > 0) {
+    bytes[count] = 0;
+    probeBytes(bytes, static_cast<int>(count));
+  }
+  known_ |= coiknown::kBinary;
+  CoiData* block = data();
+  if (block->probeHandle) CloseHandle(block->probeHandle);
+  block->probeHandle = handle;
+  return binary_ != 0;
+}
+
+void* Coi::takeProbeHandle() {
+  if (!data_) return nullptr;
+  void* handle = data_->probeHandle;
+  data_->probeHandle = nullptr;
+  return handle;
+}
+
+void Coi::dropProbeHandle() {
+  if (void* handle = takeProbeHandle()) CloseHandle(handle);
 }
 
 void Coi::probeBytes(const unsigned char* bytes, int count) {

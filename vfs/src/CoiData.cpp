@@ -1,6 +1,7 @@
 // vfs/src/CoiData.cpp - the state block of a Coi.
 #include "vfs/CoiData.h"
 
+#include <windows.h>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -15,6 +16,7 @@
 #include "vfs/HttpClient.h"
 
 CoiData::~CoiData() {
+  if (probeHandle) CloseHandle(probeHandle);
   if (ftp) releaseFtp();
   delete headers;
   if (http) releasehttp();

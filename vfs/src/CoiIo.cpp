@@ -50,6 +50,7 @@ bool Coi::openLocal(const char* mode) {
 }
 
 int Coi::open(const char* mode) {
+  dropProbeHandle();
   resetTransferStats();
   if (isOfficeEntry() && openOfficeEntry("open") != 0) return 9;
   CoiData* block = data();

@@ -92,6 +92,10 @@ void removeOpenWriteFile();
 // tries once more. A successful open is registered unless another file is ("open for write on
 // %s not registered\n" as a warning).
 FILE* openForWrite(const char* name, const char* mode);
+
+// The existing file opened for reading in order, others free to read, write, rename or delete
+// it meanwhile; INVALID_HANDLE_VALUE (the system error set) when it cannot be opened.
+HANDLE openForSharedReading(const char* name);
 // Unregisters the file when it is the registered one and closes it: fclose's result.
 int closeWriteFile(FILE* file);
 

@@ -147,8 +147,13 @@ public:
   bool isArchive() const { return false; }
   void setArchive() {}
 
-  // Content probe, worked out once: binary, UTF-16 kind, snapfile header.
-  bool isBinaryFile();
+  // Content probe, worked out once: binary, UTF-16 kind, snapfile header. With keepHandle the
+  // probe of a local file keeps the handle it read through (a shared reading handle), for the
+  // one reader that takes it; an open of the object and its end close one nobody took.
+  bool isBinaryFile(bool keepHandle = false);
+  // The handle the probe kept (the taker closes it), or none.
+  void* takeProbeHandle();
+  void dropProbeHandle();
   bool isBinary() { return isBinaryFile(); }
   uint8_t utf16Kind() const { return utf16Kind_; }
   bool isSnapfile() const { return isSnapfile_ != 0; }
@@ -252,6 +257,8 @@ private:
   bool openLocal(const char* mode);
   // Probe step on the bytes at the start of the content.
   void probeBytes(const unsigned char* bytes, int count);
+  // The probe of a local file through a handle it keeps.
+  bool probeKeepingHandle();
 
   char* name_ = nullptr;      // path or URL
   char* root_ = nullptr;      // root folder of the walk that made the object

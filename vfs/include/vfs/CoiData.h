@@ -38,6 +38,7 @@ struct CoiData {
   intptr_t findHandle = -1;   // the run time's find handle, -1 when none
   bool findWide = false;      // findHandle came from the wide search (a long folder's "\\?\" mask)
   FILE* file = nullptr;       // the open local file
+  void* probeHandle = nullptr;// the handle the binary probe kept for the next reader
   CoiTable* dirList = nullptr;// entries of a virtual listing
   int32_t listIndex = 0;      // next entry of dirList to hand out
   FtpClient* ftp = nullptr;   // held while an ftp name is open or listed
