@@ -248,7 +248,7 @@ int fvupdate(View* view, bool quiet, bool reuse, int tag) {
   char report[64];
   if (logBadTermKind(match, report, sizeof report)) view->msg(report, true, true);
   view->filterLeadRows = built.centringRows;
-  if (rc == 2) {
+  if (rc == FilterView::kGaveWay) {
     view->startSearch(1);
     view->searchState = 0;
     return 1;
