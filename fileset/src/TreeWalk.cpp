@@ -190,7 +190,7 @@ int selectByMakeMask(Coi* file, const char* name) {
   ToolOptions& o = currentToolOptions;
   char target[kRenderedMaskSize];
   int rc = renderCommandMask(target, file, o.makeMask, o.lastTarget, false);
-  if (rc > 8) return rc;
+  if (rc >= status::kFailed) return rc;
   if (rc > 0) {
     printError("-tomake target name did not contain any patterns.\n");
     printx("<time>note : add or insert words like <run>file, <run>relfile, <run>base etc.<def>\n");
@@ -218,7 +218,7 @@ int renderOutputTarget(Coi* file, char* target) {
     return 0;
   }
   int rc = renderCommandMask(target, file, o.outMask, o.lastTarget, false);
-  if (rc > 8) return rc;
+  if (rc >= status::kFailed) return rc;
   if (rc == maskrender::kNoToken) {
     if (o.verbose) printMessage("to single output file: %s\n", target);
     if (!o.muteWarnings && !sameOutputWarned && std::strcmp(previousTarget, target) == 0) {
