@@ -90,7 +90,7 @@ int runFilter(int argc, char** argv) {
     rc = record.build(textStore, request, sink, nullptr);
     char report[64];
     logBadTermKind(match, report, sizeof report);
-    if (rc == 2) rc = 1;
+    if (rc == FilterView::kGaveWay) rc = 1;
     for (int32_t row = 0; row < record.rowCount; ++row) std::printf("%s\n", record.rows[row]);
   } else {
     // A filter that did not open leaves the normal view, whose lines are the store's.

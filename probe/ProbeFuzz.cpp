@@ -25,6 +25,7 @@
 #include "base/RelativePaths.h"
 #include "base/SizeValue.h"
 #include "base/SlashPatterns.h"
+#include "base/Status.h"
 #include "base/TimeTexts.h"
 #include "base/ToolOptions.h"
 #include "base/WildcardMatch.h"
@@ -196,7 +197,10 @@ bool resetConfiguration() {
   return KNConfig::init() == 0 && KNConfig::resetToDefaults() == 0 && config.replaceLists() == 0;
 }
 
-bool isStatus(int rc) { return rc == 0 || rc == 1 || rc == 5 || rc == 9 || rc >= 10; }
+bool isStatus(int rc) {
+  return rc == status::kOk || rc == status::kNothing || rc == status::kSoft ||
+         rc == status::kFailed || rc >= status::kSpecific;
+}
 
 // Lines split at CR, LF, CR LF and LF CR, trailing blanks and TABs dropped, empty ones left out.
 std::vector<std::string> textLines(const std::string& text) {
@@ -263,7 +267,7 @@ std::string runSlash(const std::string& input, const FuzzOptions&) {
     unsigned char* bits = nullptr;
     int rc = decodeSlashPatterns(&buffer[0], &length, strict != 0, false, &bits);
     std::free(bits);
-    if (rc != 0 && rc != 9) return fault("decodeSlashPatterns (strict %d) returned %d", strict, rc);
+    if (rc != 0 && rc != status::kFailed) return fault("decodeSlashPatterns (strict %d) returned %d", strict, rc);
     if (rc == 0 && (length < 0 || length > static_cast<int>(input.size())))
       return fault("decoded length %d from %d bytes (strict %d)", length, static_cast<int>(input.size()), strict);
     char target[300];
@@ -307,7 +311,7 @@ std::string runFolder(const std::string& input, const FuzzOptions&) {
   resetWalkInput();
   std::string text(input.c_str());  // the parser takes a terminated text
   int rc = processFlatDirParms(nullptr, text.c_str(), 1);
-  if (rc != 0 && rc != 9) return fault("processFlatDirParms returned %d", rc);
+  if (rc != 0 && rc != status::kFailed) return fault("processFlatDirParms returned %d", rc);
   return {};
 }
 
@@ -847,7 +851,7 @@ std::string runLoadTree(const std::string& input, const FuzzOptions&) {
   for (size_t i = 0; problem.empty() && !startupLoadEnds(rc) && i < c.appends.size(); ++i) {
     int64_t topLine = 0;
     int appended = runProbeAppend(sink, c.appends[i].c_str(), observer, &topLine);
-    if (appended != 0 && appended != 1 && appended != 9) problem = fault("append %d returned %d", static_cast<int>(i), appended);
+    if (appended != 0 && appended != status::kNothing && appended != status::kFailed) problem = fault("append %d returned %d", static_cast<int>(i), appended);
   }
   stopRequest.store(0);
   if (problem.empty() && plainFillsPending()) problem = "a fill is pending after the load";

@@ -10,6 +10,7 @@
 
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
+#include "base/Status.h"
 #include "base/Strings.h"
 #include "config/KNConfig.h"
 #include "fileset/FileSet.h"
@@ -186,7 +187,7 @@ int runProbeAppend(const LoadViewSink& sink, const char* path, void (*observer)(
     if (top >= count) top = count - 1;
     *topLine = top < 0 ? 0 : top;
   }
-  if (rc == 0 || rc == 1) return rc;
+  if (rc == 0 || rc == status::kNothing) return rc;
   return 9;
 }
 

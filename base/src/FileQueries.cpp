@@ -201,7 +201,7 @@ int64_t getFreeSpace(const char* path) {
 int copyFileTimes(const char* sourceName, const char* targetName, int traceNumber) {
   FileStat status;
   int rc = status.readFrom(sourceName, false, false);
-  if (rc == 10) printError("cannot read file time: %s\n", sourceName);
+  if (rc == statread::kNoStatus) printError("cannot read file time: %s\n", sourceName);
   if (rc != 0) return 9;
   return status.writeTo(targetName, traceNumber, false);
 }

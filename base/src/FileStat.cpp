@@ -113,7 +113,7 @@ void FileStat::setName(const char* name) { copyString(fileName, name ? name : ""
 int FileStat::readFrom(const char* name, bool withVolume, bool quiet) {
   clear();
   if (getFileStat(name, &isDir, &isReadable, &isWritable, &mtime, &size, &ctime, &atime) != 0) {
-    return 10;
+    return statread::kNoStatus;
   }
   setName(name);
 
@@ -124,7 +124,7 @@ int FileStat::readFrom(const char* name, bool withVolume, bool quiet) {
     uint32_t serial = 0;
     if (getPathVolumeInfo(root, &total, &available, fileSystemName, kVolumeTextSize, volumeText,
                           kVolumeTextSize, &serial) != 0) {
-      return 11;
+      return statread::kNoVolume;
     }
     if (currentToolOptions.debug) printMessage("\"%s\" => %s, %s\n", root, fileSystemName, volumeText);
   }
@@ -134,7 +134,7 @@ int FileStat::readFrom(const char* name, bool withVolume, bool quiet) {
   if (!queryFileAttributes(name, &data, &error)) {
     attributes = 0;
     if (!quiet) printError("cannot read attributes: %s (rc %u)\n", name, static_cast<unsigned>(error));
-    return 12;
+    return statread::kNoAttributes;
   }
   attributes = data.dwFileAttributes;
   writeTime = fileTimeBits(data.ftLastWriteTime);

@@ -9,6 +9,7 @@
 
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
+#include "base/Status.h"
 #include "base/Strings.h"
 #include "bookmarks/BookmarkTable.h"
 #include "bookmarks/ErrorDetails.h"
@@ -82,7 +83,7 @@ int View::dumpBookmarks() {
     } else {
       // The dump becomes the clipboard object's own text, which fills the new text.
       (void)clip.setInternalText(dump.c_str());
-      if (fillClipText(block, 0, nullptr, nullptr, 2, name) > 5) rc = 9;
+      if (fillClipText(block, 0, nullptr, nullptr, 2, name) > status::kSoft) rc = 9;
       store->rebuildIndex();
     }
   }

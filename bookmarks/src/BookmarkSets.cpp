@@ -13,6 +13,7 @@
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
 #include "base/SmallHelpers.h"
+#include "base/Status.h"
 #include "base/Strings.h"
 #include "bookmarks/BookmarkSetFile.h"
 #include "bookmarks/BookmarkTable.h"
@@ -179,7 +180,7 @@ int View::saveBookmarkSet(int32_t setNumber, int traceNumber, int flag) {
   if (!flag && !bookmarkTable.pathConfirmed) {
     if (messageBox(windowHandle(), name.c_str(), "save bookmarks to this path?", MB_YESNO) != IDYES) {
       bookmarkTable.changed = wasChanged;
-      return 1;
+      return status::kNothing;
     }
     bookmarkTable.pathConfirmed = 1;
   }
@@ -239,7 +240,7 @@ int View::readBookmark(const uint8_t* data, size_t size, size_t* pos, ViewState*
     (void)addErrorDetailQuiet("bookmark failed to load:\n\"%s\"\n%s", e.clipText, place.textName);
   else
     (void)addErrorDetailQuiet("bookmark failed to load:\n\"%s\"", e.clipText);
-  return 1;
+  return kBookmarkLost;
 }
 
 int loadBookmarkBytes(View* view, const uint8_t* data, size_t size, const ViewState* defaults,
@@ -289,10 +290,10 @@ int loadBookmarkBytes(View* view, const uint8_t* data, size_t size, const ViewSt
     }
     ViewState& e = bookmarkTable.entries[index];
     result = view->readBookmark(data, size, &pos, &e, *defaults);
-    if (result > 1) break;
+    if (result > View::kBookmarkLost) break;
     ++read;
     ++index;
-    if (result == 1) ++lost;
+    if (result == View::kBookmarkLost) ++lost;
   }
   // The control entries come from the configuration: they stand in the list even when the
   // file ended before their place.
@@ -318,7 +319,7 @@ int View::loadBookmarkSet(int32_t setNumber, const ViewState* defaults, int* los
       logMessage("no bookmark file to load:");
       logMessage("%s", name.c_str());
     }
-    return 5;
+    return status::kSoft;
   }
   logMessage(" ");
   if (prefixText && prefixText[0])
@@ -337,13 +338,13 @@ int View::openBookmarkSet(int32_t setNumber) {
   if (bookmarkTable.openSet >= 1) {
     if (bookmarksPresent(this, true)) {
       int rc = saveBookmarkSet(bookmarkTable.openSet, 2130, 0);
-      if (rc > 1) {
+      if (rc > status::kNothing) {
         // Reading the other set would drop the changes the file could not take: the open set
         // stays, with its changes, for another try.
         logError(0, "cannot write bookmark file");
         return 9;
       }
-      prefix = rc == 1 ? "bookmark changes reverted, " : "bookmark changes saved, ";
+      prefix = rc == status::kNothing ? "bookmark changes reverted, " : "bookmark changes saved, ";
     }
     if (setNumber == bookmarkTable.openSet) return 0;
     bookmarkTable.openSet = -1;
@@ -352,7 +353,7 @@ int View::openBookmarkSet(int32_t setNumber) {
   if (waited != 0) return waited;
   int lost = 0;
   int rc = loadBookmarkSet(setNumber, &state, &lost, prefix);
-  if (rc > 5) logError(0, "unable to load bookmark file");
+  if (rc > status::kSoft) logError(0, "unable to load bookmark file");
   bookmarkTable.openSet = setNumber;
   bookmarkTable.selected = -1;
   if (lost > 0)
@@ -361,7 +362,7 @@ int View::openBookmarkSet(int32_t setNumber) {
     msgf("bookmark set %ld open.", static_cast<long>(setNumber));
   (void)config.touch(kSpecialStartBookmarkSet);
   repaintOtherViews();
-  return rc > 5 ? 9 : 0;
+  return rc > status::kSoft ? 9 : 0;
 }
 
 int View::openStartBookmarkSet(int32_t setNumber) {
@@ -371,11 +372,11 @@ int View::openStartBookmarkSet(int32_t setNumber) {
   }
   int lost = 0;
   int rc = loadBookmarkSet(setNumber, &state, &lost, nullptr);
-  if (rc < 5) {
+  if (rc < status::kSoft) {
     logMessage(":bookmark path:");
     logMessage("%s", KNConfig::bookmarkDir());
   }
-  if (rc < 6) {
+  if (rc <= status::kSoft) {
     if (lost > 0)
       msgf("bm set %ld open%s setup for details.", static_cast<long>(setNumber), ", some bookmarks lost.");
     else if (setNumber > 1)
@@ -386,7 +387,7 @@ int View::openStartBookmarkSet(int32_t setNumber) {
   bookmarkTable.openSet = setNumber;
   bookmarkTable.selected = -1;
   refresh(2131);
-  return rc >= 6 ? 9 : 0;
+  return rc > status::kSoft ? 9 : 0;
 }
 
 int View::saveBookmarksNow() {
@@ -394,7 +395,7 @@ int View::saveBookmarksNow() {
   if (bookmarksPresent(this, true) || shiftHeld) {
     bool wasChanged = bookmarkTable.changed != 0;
     int rc = saveBookmarkSet(bookmarkTable.openSet, 2132, 1);
-    if (rc > 1) logError(0, "cannot write bookmark file");
+    if (rc > status::kNothing) logError(0, "cannot write bookmark file");
     msg(wasChanged ? "bookmark changes saved." : "bookmarks saved.", true, false);
     return rc;
   }
@@ -405,7 +406,7 @@ int View::saveBookmarksNow() {
 
 int View::loadBookmarksFrom() {
   if (bookmarkTable.openSet >= 1 && bookmarksPresent(this, true)) {
-    if (saveBookmarkSet(bookmarkTable.openSet, 2133, 0) > 1) {
+    if (saveBookmarkSet(bookmarkTable.openSet, 2133, 0) > status::kNothing) {
       // As with a set switch: the changes stay in the table instead of being read over.
       logError(0, "cannot write bookmark file");
       return 9;
@@ -470,7 +471,7 @@ int View::copyBookmarkSets() {
     }
   }
   (void)KNConfig::setBookmarkDir(base);
-  if (saveBookmarkSet(bookmarkTable.openSet, 2134, 0) > 1) {
+  if (saveBookmarkSet(bookmarkTable.openSet, 2134, 0) > status::kNothing) {
     logError(0, "cannot write bookmark file");
     return 9;
   }

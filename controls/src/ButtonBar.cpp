@@ -13,6 +13,7 @@
 #include "base/PlatformSeams.h"
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
+#include "base/Status.h"
 #include "base/TimeTexts.h"
 #include "base/Strings.h"
 #include "base/ToolOptions.h"
@@ -57,7 +58,7 @@ constexpr int kInfoTextChars = 790;
 // opens in the editor, or, when there is none yet, the default file is offered at the place it
 // would be looked for.
 void editOrOfferConfigFile(View* view) {
-  if (view->reloadConfigIfChanged(nullptr, false) >= 9) return;
+  if (view->reloadConfigIfChanged(nullptr, false) >= status::kFailed) return;
   int exists = 0;
   const char* located = config.locateFile(false, &exists);
   if (!located) {
@@ -724,7 +725,7 @@ int View::onButtonMouse(int32_t x, int32_t y, bool right) {
       {pressCopyHelp, {&chrome.copyHelpButton}},
       {pressBookmarkHelp, {&chrome.bookmarkHelpButton}},
   };
-  return runFirstHit(*this, entries, x, y, right) ? 1 : 0;
+  return runFirstHit(*this, entries, x, y, right) ? kButtonHandled : 0;
 }
 
 namespace {

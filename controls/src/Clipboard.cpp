@@ -33,7 +33,7 @@ char* copyOf(const char* text, int* status) {
   char* copy = static_cast<char*>(std::malloc(length + 1));
   if (!copy) {
     reportOutOfMemory(kOutOfMemorySite, static_cast<int32_t>(length + 1), 0);
-    if (status) *status = 5;
+    if (status) *status = clipread::kOutOfMemory;
     return nullptr;
   }
   std::memcpy(copy, text, length + 1);
@@ -61,7 +61,7 @@ char* Clipboard::readSystem(int* status, bool fresh, int64_t* size, bool sizeOnl
   *size = 0;
   // The snapshot answers without the system clipboard, so without its owner too.
   if (!fresh && snapshotMode) {
-    *status = rememberedText ? 0 : 10;
+    *status = rememberedText ? 0 : clipread::kNoSnapshotText;
     if (!rememberedText) return nullptr;
     if (sizeOnly) {
       *size = static_cast<int64_t>(std::strlen(rememberedText));
@@ -77,16 +77,16 @@ char* Clipboard::readSystem(int* status, bool fresh, int64_t* size, bool sizeOnl
   char* result = nullptr;
   if (!IsClipboardFormatAvailable(CF_TEXT)) {
     if (!IsClipboardFormatAvailable(CF_HDROP)) {
-      *status = 1;
+      *status = clipread::kNothingOffered;
       return nullptr;
     }
     if (!OpenClipboard(owner)) {
-      *status = 2;
+      *status = clipread::kHeld;
       return nullptr;
     }
     HANDLE data = GetClipboardData(CF_HDROP);
     if (!data) {
-      *status = 3;
+      *status = clipread::kNoData;
     } else if (void* locked = GlobalLock(data)) {
       HDROP drop = static_cast<HDROP>(locked);
       UINT files = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
@@ -99,11 +99,11 @@ char* Clipboard::readSystem(int* status, bool fresh, int64_t* size, bool sizeOnl
         result = copyOf(name, status);
       } else {
         logMessage("[blue] cannot process %ld filenames", static_cast<long>(files));
-        *status = 11;
+        *status = clipread::kNotOneFile;
       }
       GlobalUnlock(data);
     } else {
-      *status = 4;
+      *status = clipread::kNotLocked;
     }
     CloseClipboard();
     if (snapshotMode) {
@@ -114,12 +114,12 @@ char* Clipboard::readSystem(int* status, bool fresh, int64_t* size, bool sizeOnl
     return result;
   }
   if (!OpenClipboard(owner)) {
-    *status = 2;
+    *status = clipread::kHeld;
     return nullptr;
   }
   HANDLE data = GetClipboardData(CF_TEXT);
   if (!data) {
-    *status = 3;
+    *status = clipread::kNoData;
   } else if (sizeOnly) {
     *size = static_cast<int64_t>(GlobalSize(data));
     *status = 0;
@@ -134,11 +134,11 @@ char* Clipboard::readSystem(int* status, bool fresh, int64_t* size, bool sizeOnl
       *status = 0;
     } else {
       reportOutOfMemory(kOutOfMemorySite, static_cast<int32_t>(length + 1), 0);
-      *status = 5;
+      *status = clipread::kOutOfMemory;
     }
     GlobalUnlock(data);
   } else {
-    *status = 4;
+    *status = clipread::kNotLocked;
   }
   CloseClipboard();
   if (snapshotMode && !sizeOnly) {
@@ -154,7 +154,7 @@ char* Clipboard::takeText(int mode, int* status) {
   if (!status) status = &ignored;
   if (mode == 2) {
     if (!internalText) {
-      *status = 1;
+      *status = clipread::kNothingOffered;
       return nullptr;
     }
     return copyOf(internalText, status);

@@ -14,6 +14,7 @@
 #include <shobjidl.h>
 
 #include "base/ShellQueries.h"
+#include "base/Status.h"
 #include "base/Strings.h"
 #include "config/StartMode.h"
 #include "controls/MessageBox.h"
@@ -289,7 +290,7 @@ int createDesktopShortcut(HWND owner, const char* target, const char* name,
     }
     folder->Release();
   }
-  if (exists) return 4;
+  if (exists) return desktopshortcut::kExists;
 
   std::string linkPath = std::string(desktop) + "\\" + name + ".lnk";
   wchar_t wideLink[MAX_PATH * 2] = {};
@@ -307,7 +308,7 @@ int createDesktopShortcut(HWND owner, const char* target, const char* name,
   IPersistFile* file = nullptr;
   if (FAILED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) || !file) {
     link->Release();
-    return 10;
+    return desktopshortcut::kNotSaved;
   }
   (void)file->Save(wideLink, FALSE);
   file->Release();
@@ -327,9 +328,9 @@ int View::createDesktopIcon() {
   copyString(folder, target.c_str(), sizeof folder);
   if (char* slash = std::strrchr(folder, '\\')) *slash = 0;
   int result = createDesktopShortcut(GetDesktopWindow(), target.c_str(), "Kavrin", folder, "");
-  if (result > 5)
+  if (result > status::kSoft)
     (void)messageBox(nullptr, "shortcut icon creation failed.", "error", MB_OK);
-  else if (result != 0)
+  else if (result == desktopshortcut::kExists)
     (void)messageBox(nullptr, "shortcut icon already exists.", "info", MB_OK);
   return 0;
 }

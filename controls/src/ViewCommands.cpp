@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/MessageLog.h"
+#include "base/Status.h"
 #include "bookmarks/BookmarkTable.h"
 #include "bookmarks/HistoryRing.h"
 #include "config/Config.h"
@@ -190,7 +191,7 @@ void cloneView(View* view, int callerTag) {
 // one; then the file opens in Notepad.
 void editConfigFromMenu(View* view) {
   bool exists = false;
-  if (view->reloadConfigIfChanged(&exists, false) >= 9) return;
+  if (view->reloadConfigIfChanged(&exists, false) >= status::kFailed) return;
   if (!exists) {
     int found = 0;
     const char* located = config.locateFile(false, &found);
@@ -283,7 +284,8 @@ const CommandEntry kCommands[] = {
     {CMD_EDIT_CONFIG, [](View* v, int, int) { editConfigFromMenu(v); }},
     {CMD_RELOAD_CONFIG,
      [](View* v, int, int) {
-       if (v->reloadConfigIfChanged(nullptr, true) == 1) v->msg(kReloadedMessage, true, true);
+       if (v->reloadConfigIfChanged(nullptr, true) == View::kConfigReloaded)
+         v->msg(kReloadedMessage, true, true);
      }},
     {CMD_SAVE_CONFIG, [](View*, int, int) { (void)config.saveOrReport(); }},
     {CMD_CLEAR_HISTORY, [](View*, int, int) { clearHistoryAndClipboard(); }},

@@ -30,10 +30,14 @@
 
 namespace {
 
-// Writes the text with every LF as CR LF: 0; 1 the file can't be created; 2 not all written.
+// Failures of writeTextFile.
+constexpr int kFileNotCreated = 1;  // the file can't be created
+constexpr int kNotAllWritten = 2;   // not all of the text was written
+
+// Writes the text with every LF as CR LF: 0, kFileNotCreated or kNotAllWritten.
 int writeTextFile(const char* path, const char* text) {
   FILE* file = std::fopen(path, "wb");
-  if (!file) return 1;
+  if (!file) return kFileNotCreated;
   std::string out;
   out.reserve(std::strlen(text) + 4096);
   for (const char* c = text; *c; ++c) {
@@ -42,7 +46,7 @@ int writeTextFile(const char* path, const char* text) {
   }
   size_t written = std::fwrite(out.data(), 1, out.size(), file);
   bool closed = std::fclose(file) == 0;
-  return written == out.size() && closed ? 0 : 2;
+  return written == out.size() && closed ? 0 : kNotAllWritten;
 }
 
 // The active automatic reload flag takes the configured one ("autoloadconfig"): activating a
@@ -94,9 +98,9 @@ int View::writeDefaultConfig(const char* path) {
   std::string target = path;  // the path may live in the configuration that changes below
   int written = writeTextFile(target.c_str(), copy);
   std::free(copy);
-  if (written == 1) {
+  if (written == kFileNotCreated) {
     (void)messageBox(hwnd, "Cannot write file", "Error", MB_OK);
-  } else if (written == 2) {
+  } else if (written == kNotAllWritten) {
     (void)messageBox(hwnd, "Failed to fully write file, possibly disk full", "Error", MB_OK);
   } else {
     config.setConfigPath(target.c_str());
@@ -143,7 +147,8 @@ int View::reloadConfigIfChanged(bool* fileExists, bool force) {
   logMessage(" ");
   logMessage("config file reloaded.");
   // The load forgets the start argument's background picture: one given before is gone now.
-  if (compareOptionalText(previousConfig.backgroundPicture, config.backgroundPicture) == 1 &&
+  if (compareOptionalText(previousConfig.backgroundPicture, config.backgroundPicture) ==
+          optionaltext::kDiffers &&
       !config.backgroundPicture) {
     logMessage("[blue] background image disabled.");
     backgroundImage.enabled = 0;
@@ -166,5 +171,5 @@ int View::reloadConfigIfChanged(bool* fileExists, bool force) {
   if (config.clip.anyActive()) (void)installClipWatcher();
   busyKind = 0;
   repaint(0);
-  return 1;
+  return kConfigReloaded;
 }

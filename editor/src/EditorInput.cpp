@@ -343,7 +343,7 @@ bool onControlChar(TextEditor& e, char c, WPARAM code, bool shift, int* flags) {
       // after the search went on) says there are no more hits.
       v.editSession.repeatEditBlockUntil = getTickMs() + kRepeatEditBlockMs;
       int rc = e.repeatEdit(false, shift, true);
-      if (rc == 100) {
+      if (rc == TextEditor::kNextHitText) {
         *flags = kNextHitFlag;
         return true;
       }

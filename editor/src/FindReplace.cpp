@@ -312,7 +312,7 @@ int TextEditor::repeatEdit(bool backward, bool oneStep, bool adaptCase) {
   // 2. The last replacement was made on a find-mask hit: find the next one.
   if (!hasSelection() && f.fromFindMask) {
     if (!nextFindHit(backward, 2)) {
-      if (view->nextHitText(nullptr, textIndexOfLine(cursorLine()))) return 100;
+      if (view->nextHitText(nullptr, textIndexOfLine(cursorLine()))) return kNextHitText;
     }
     return 0;
   }
@@ -348,7 +348,7 @@ int TextEditor::repeatEdit(bool backward, bool oneStep, bool adaptCase) {
   if (!hasSelection() && f.hasSearch()) {
     logMessage("[blue] %s %s / %s ...", backward ? "prev" : "next", f.searchText, f.replaceText);
     if (!nextRecentSource(f.searchText, backward, 2)) {
-      if (view->nextHitText(f.searchText, textIndexOfLine(cursorLine()))) return 100;
+      if (view->nextHitText(f.searchText, textIndexOfLine(cursorLine()))) return kNextHitText;
       return 0;
     }
     if (!oneStep) return 0;

@@ -261,12 +261,12 @@ int View::continueEdit() {
 }
 
 int View::dropPausedEditor() {
-  if (!editSession.pausedEditor) return 5;
-  if (editSession.pausedEditor->isModified()) return 9;
+  if (!editSession.pausedEditor) return kNoPausedEditor;
+  if (editSession.pausedEditor->isModified()) return kPausedEditorModified;
   EditBuffer* buffer = editSession.pausedEditor->buffer();
-  if (!buffer) return 11;
+  if (!buffer) return kPausedBufferMissing;
   TextBlock* block = buffer->owner;
-  if (!block) return 12;
+  if (!block) return kPausedTextMissing;
   if (filterMode(false) != 0) closeFilter(true);
   dropTextEditors(block);
   refresh(0);
@@ -292,7 +292,7 @@ int View::saveOrRevertEdits(int mode, bool closeEditors, TextBlock* only) {
   if (editSession.editor && isUntitled(editSession.editor->block())) {
     TextBlock* b = editSession.editor->block();
     const char* chosen = chooseSaveFile("Save As", b->name + 3);
-    if (!chosen) return 1;
+    if (!chosen) return status::kNothing;
     if (b->setName(chosen) != 0) return 9;
   }
   if (!store) return 0;
@@ -301,7 +301,7 @@ int View::saveOrRevertEdits(int mode, bool closeEditors, TextBlock* only) {
                  "Do you want to revert all changed files?\nYou may also SHIFT+click on revert\nto "
                  "revert only the currently edited file.\n",
                  "Are you sure?", MB_YESNO) != IDYES)
-    return 1;
+    return status::kNothing;
   if (busyKind != 0) return 9;
   long handled = 0, failed = 0, saved = 0, skipped = 0;
   {
@@ -420,7 +420,7 @@ int View::confirmUnsavedEdits() {
     if (store)
       for (int i = 0; i < store->blockCount(); ++i)
         if (store->blockAt(i) && store->blockAt(i)->editBuffer) any = true;
-    return any ? saveOrRevertEdits(1, true, nullptr) == 1 : 0;
+    return any ? saveOrRevertEdits(1, true, nullptr) == status::kNothing : 0;
   }
   int answer = messageBox(hwnd,
                           "There are unsaved text editor changes.\n\nClick YES to SAVE all "
@@ -428,7 +428,7 @@ int View::confirmUnsavedEdits() {
                           "the current operation.\n",
                           "Save or discard text changes?", MB_YESNOCANCEL);
   if (answer == IDCANCEL) return 1;
-  return saveOrRevertEdits(answer == IDYES ? 0 : 1, true, nullptr) == 1 ? 1 : 0;
+  return saveOrRevertEdits(answer == IDYES ? 0 : 1, true, nullptr) == status::kNothing ? 1 : 0;
 }
 
 int View::askSaveOnExit() {
@@ -438,8 +438,9 @@ int View::askSaveOnExit() {
   std::snprintf(text, sizeof text, "%ld files have unsaved changes.\nSave these changes now?\n",
                 static_cast<long>(n));
   int answer = messageBox(hwnd, text, "Save text changes?", MB_YESNOCANCEL);
-  if (answer == IDCANCEL) return 1;
-  return saveOrRevertEdits(answer == IDYES ? 0 : 2, true, nullptr) == 1 ? 1 : 0;
+  if (answer == IDCANCEL) return status::kNothing;
+  int rc = saveOrRevertEdits(answer == IDYES ? 0 : 2, true, nullptr);
+  return rc == status::kNothing ? status::kNothing : 0;
 }
 
 int View::newUntitledText() {

@@ -420,19 +420,19 @@ int isChainStart(const char* command, const char* const* tokens, int count, int 
   const char* token = tokens[index];
   int answer = 0;
   if (std::strcmp(token, "+then") == 0) {
-    answer = 1;
+    answer = kChainStarts;
   } else if (std::strcmp(token, "+setvar") == 0 && checkSetvarChain(tokens, count, index, nullptr) == -5) {
-    answer = 1;
+    answer = kChainStarts;
   } else if (isConversionToken(token)) {
     if (index + 1 >= count || !tokens[index + 1]) {
       return printError("missing +command after %s\n", token) + 9;
     }
     const char* next = tokens[index + 1];
-    if (next[0] == '+' || findCommandRow(next) >= 0) answer = 1;
+    if (next[0] == '+' || findCommandRow(next) >= 0) answer = kChainStarts;
   }
   bool searchWords = command && (std::strcmp(command, "find") == 0 || std::strcmp(command, "grep") == 0);
   if (!answer && token[0] == '+' && !strBegins(token, "++") && !strBegins(token, "+ls") && !searchWords) {
-    answer = 1;
+    answer = kChainStarts;
   }
   if (trace && currentToolOptions.ioTrace) {
     printMessage(answer ? "=> send to %s\n" : "##               %s\n", token);

@@ -98,7 +98,7 @@ int reportUnknownToken(const char* at) {
     printNote("use option -nostrict to ignore. note that this option\n");
     printNote("may cause a script failure with future zmt versions.\n");
   }
-  return 10;
+  return maskrender::kUnknownToken;
 }
 }  // namespace
 
@@ -196,7 +196,7 @@ int renderCommandMask(char* out, Coi* file, const char* mask, const char* lastTa
       o.nameHintBits |= 2;
     }
   }
-  return replaced ? 0 : 1;
+  return replaced ? 0 : maskrender::kNoToken;
 }
 
 int parseFormatString(char* out, int size, const char* text, int length, int flags) {

@@ -95,7 +95,7 @@ int refuseChainStart(const char* command, const char* const* tokens, int count, 
   int stop = 0;
   int answer = isChainStart(command, tokens, count, i, &stop, false);
   if (answer == 0) return 0;
-  if (answer == 1) printError("unknown dir or file parameter: %s\n", tokenForTrace(tokens, i));
+  if (answer == kChainStarts) printError("unknown dir or file parameter: %s\n", tokenForTrace(tokens, i));
   return 9;
 }
 

@@ -41,11 +41,11 @@ int SortedFileList::markDone(const char* name, int64_t size) {
   for (int i = 0; i < count(); ++i) {
     const char* entry = names_.getEntry(i, 10);
     if (!entry || std::strcmp(entry, name) != 0) continue;
-    if (sizes_.getEntry(i, 11) != size) return 2;
+    if (sizes_.getEntry(i, 11) != size) return kOtherSize;
     (void)names_.setEntry(i, nullptr);
     return 0;
   }
-  return 1;
+  return kAbsent;
 }
 
 void SortedFileList::clear() {

@@ -130,7 +130,12 @@ void raiseNewest(WalkCounters& to, int64_t time) {
   if (time > to.newestTime) to.newestTime = time;
 }
 
-// Reference-folder selection of step 10; 0 take, 1 skip, 9 failure.
+// Answer of the selection steps below: the file is not taken.
+namespace walkstep {
+constexpr int kSkipped = 1;
+}  // namespace walkstep
+
+// Reference-folder selection of step 10; 0 take, walkstep::kSkipped, 9 failure.
 int selectByReference(Coi* file, const char* name) {
   const ToolOptions& o = currentToolOptions;
   const char* relative = referenceByName ? name : file->rootrelname();
@@ -151,11 +156,11 @@ int selectByReference(Coi* file, const char* name) {
     }
     if (traced) printMessage("file-exclude: %s is added file, %s does not exist\n", name, reference);
     ++currentToolOptions.addedFilesExcluded;
-    return 1;
+    return walkstep::kSkipped;
   }
   if (!ignoreTimeDiff && source.compare(target, false) == statdiff::kNone) {
     if (traced) printMessage("file-exclude: %s same time as %s\n", name, reference);
-    return 1;
+    return walkstep::kSkipped;
   }
   bool contentDiffers = source.size != target.size || !sameFileContent(reference, name, nullptr, nullptr);
   bool take;
@@ -176,16 +181,16 @@ int selectByReference(Coi* file, const char* name) {
     take = false;
     if (traced) printMessage("file-exclude: %s time but no content diff against %s\n", name, reference);
   }
-  if (!take) return 1;
+  if (!take) return walkstep::kSkipped;
   return file->setRefName(reference) == 0 ? 0 : 9;
 }
 
-// The "-tomake" target of step 12; 0 take, 1 skip, else the answer.
+// The "-tomake" target of step 12; 0 take, walkstep::kSkipped, else the answer.
 int selectByMakeMask(Coi* file, const char* name) {
   ToolOptions& o = currentToolOptions;
   char target[kRenderedMaskSize];
   int rc = renderCommandMask(target, file, o.makeMask, o.lastTarget, false);
-  if (rc > 8) return rc;
+  if (rc >= status::kFailed) return rc;
   if (rc > 0) {
     printError("-tomake target name did not contain any patterns.\n");
     printx("<time>note : add or insert words like <run>file, <run>relfile, <run>base etc.<def>\n");
@@ -198,7 +203,7 @@ int selectByMakeMask(Coi* file, const char* name) {
     int difference = source.compare(existing, true);
     if (difference != statdiff::kNewerSystem && difference != statdiff::kNewerSeconds) {
       if (o.verbose) printNote("[nopre] skip: %s\n", name);
-      return 1;
+      return walkstep::kSkipped;
     }
   }
   copyString(o.lastTarget, target, sizeof o.lastTarget);
@@ -213,8 +218,8 @@ int renderOutputTarget(Coi* file, char* target) {
     return 0;
   }
   int rc = renderCommandMask(target, file, o.outMask, o.lastTarget, false);
-  if (rc > 8) return rc;
-  if (rc == 1) {
+  if (rc >= status::kFailed) return rc;
+  if (rc == maskrender::kNoToken) {
     if (o.verbose) printMessage("to single output file: %s\n", target);
     if (!o.muteWarnings && !sameOutputWarned && std::strcmp(previousTarget, target) == 0) {
       sameOutputWarned = true;
@@ -383,7 +388,7 @@ int selectAndRunFile(WalkRun& run, Coi* file, int level, WalkCounters& counters)
   }
   if (referenceDir()) {
     int rc = selectByReference(file, name);
-    if (rc == 1) return skip();
+    if (rc == walkstep::kSkipped) return skip();
     if (rc != 0) {
       clearCurrentFile();
       return rc;
@@ -400,7 +405,7 @@ int selectAndRunFile(WalkRun& run, Coi* file, int level, WalkCounters& counters)
   const char* target = nullptr;
   if (o.makeMask[0]) {
     int rc = selectByMakeMask(file, name);
-    if (rc == 1) return skip();
+    if (rc == walkstep::kSkipped) return skip();
     if (rc != 0) {
       clearCurrentFile();
       return rc;

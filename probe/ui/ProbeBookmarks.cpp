@@ -14,6 +14,7 @@
 #include "base/EngineGlobals.h"
 #include "base/EngineNotifications.h"
 #include "base/MessageLog.h"
+#include "base/Status.h"
 #include "base/Strings.h"
 #include "bookmarks/BookmarkListText.h"
 #include "bookmarks/BookmarkSets.h"
@@ -223,7 +224,7 @@ int runBm(int argc, char** argv) {
     std::string text;
     bookmarkListText(view.get(), text);
     std::fputs(text.c_str(), stdout);
-    return rc > 1 ? rc : 0;
+    return rc > status::kNothing ? rc : 0;
   }
   std::printf("read: %d\n", rc);
   printEntries(*view);

@@ -9,6 +9,7 @@
 
 #include "ProbeCommand.h"
 #include "ProbeLoad.h"
+#include "base/Status.h"
 #include "base/Strings.h"
 #include "editor/EditBuffer.h"
 #include "editor/FindReplaceState.h"
@@ -211,7 +212,7 @@ int runEdit(int argc, char** argv) {
   viewList[0] = nullptr;
   viewCount = 0;
   if (badAction) return 1;
-  return status == 9 ? 9 : 0;
+  return status == status::kFailed ? status::kFailed : 0;
 }
 
 ProbeRegistrar editCommand(

@@ -180,7 +180,7 @@ INT_PTR CALLBACK clipControlDialogProc(HWND dialog, UINT message, WPARAM wParam,
           return TRUE;
         case kApply:
           apply(dialog);
-          EndDialog(dialog, 1);
+          EndDialog(dialog, View::kClipDialogApplied);
           return TRUE;
         case kCancel:
         case IDCANCEL:
@@ -213,10 +213,10 @@ int View::openClipDialog() {
   clipBusyLeave();
   clipDialogOpen = false;
   clipOwner = nullptr;
-  if (result == 1) {
+  if (result == kClipDialogApplied) {
     if (config.clip.fileNameMonitoring) installClipWatcher();
     repaint(0);
-    return 1;
+    return kClipDialogApplied;
   }
   return 0;
 }

@@ -11,9 +11,9 @@
 
 int compareOptionalText(const char* a, const char* b) {
   if (!a && !b) return 0;
-  if (!b) return 1;
-  if (!a) return 2;
-  return std::strcmp(a, b) == 0 ? 0 : 1;
+  if (!b) return optionaltext::kDiffers;
+  if (!a) return optionaltext::kOnlySecond;
+  return std::strcmp(a, b) == 0 ? 0 : optionaltext::kDiffers;
 }
 
 void logLineCallback(const char* text) { logMessage("%s", text ? text : ""); }

@@ -11,6 +11,7 @@
 
 #include "base/MessageLog.h"
 #include "base/RelativePaths.h"
+#include "base/Status.h"
 #include "base/StringTable.h"
 #include "base/Strings.h"
 #include "config/Config.h"
@@ -125,8 +126,10 @@ public:
   }
   bool put(const char* value) { return put(value, std::strlen(value)); }
 
-  // Tries the variables at the position; *consumed gets the characters taken. 0 value added; 1
-  // no variable there; 5 and 9 and 1 as for expandUserCommand (with *stop set).
+  // Answer of variable: no variable at the position (its character is copied as it is).
+  static constexpr int kNoVariable = 1;
+  // Tries the variables at the position; *consumed gets the characters taken. 0 value added;
+  // kNoVariable; 5 and 9 and status::kNothing as for expandUserCommand (with *stop set).
   int variable(const char* at, size_t* consumed, bool* overflow, int* stop);
 
   size_t length() const { return length_; }
@@ -182,11 +185,11 @@ private:
 
 int Expansion::mouseText(bool wholeLine, bool* overflow) {
   int picked = view_->pickMouseText(wholeLine, false);
-  if (picked == 1) {
+  if (picked == View::kNoTextThere) {
     view_->showCommandNote("cursor outside text");
     return 5;
   }
-  if (picked == 2) {
+  if (picked == View::kBlankThere) {
     view_->showCommandNote("no word under cursor selected");
     return 5;
   }
@@ -290,8 +293,8 @@ int Expansion::webRoot(VariableCall& call, int) {
                        : strBegins(name, "https://") ? name + 8 : nullptr;
   if (!scheme) {
     view_->msg("view an http file first.", true, false);
-    *call.stop = 1;
-    return 1;
+    *call.stop = status::kNothing;
+    return status::kNothing;
   }
   const char* slash = std::strchr(scheme, '/');
   size_t length = slash ? static_cast<size_t>(slash - name) : std::strlen(name);
@@ -452,7 +455,7 @@ int Expansion::variable(const char* at, size_t* consumed, bool* overflow, int* s
   if (result >= 0) return result;
   if (at[0] == '$' && std::isdigit(static_cast<unsigned char>(at[1]))) return parameter(call);
   result = runVariable(kKeyVariables, call);
-  return result >= 0 ? result : 1;
+  return result >= 0 ? result : kNoVariable;
 }
 
 // The target view of a selector: 0 own, 1 right neighbour or first, 2 left neighbour or last,
@@ -600,14 +603,15 @@ int expandUserCommand(View* view, const char* text, int kind, int flags, char* o
       break;
     }
     size_t consumed = 0;
-    int result = *p == '$' ? expansion.variable(p, &consumed, &overflow, &stop) : 1;
+    int result = *p == '$' ? expansion.variable(p, &consumed, &overflow, &stop)
+                           : Expansion::kNoVariable;
     if (stop) {
       if (expansion.internalError()) logError(2, "internal error in user command:");
       if (stop == 9) logMessage("[note] %s", text);
       return stop;
     }
     if (overflow) break;
-    if (result == 1) {
+    if (result == Expansion::kNoVariable) {
       expansion.put(p, 1);
       consumed = 1;
     }
@@ -625,7 +629,7 @@ int View::execUserCommand(const char* text, int kind, int selector, int* delayed
                           const char* options) {
   if (delayed) *delayed = 0;
   int expanded = expandUserCommand(this, text, kind, flags, commandOutput, delayed);
-  if (expanded == 1) return 0;
+  if (expanded == status::kNothing) return 0;
   if (expanded != 0) return expanded;
   const char* value = commandOutput;
 

@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
       } else {
         filter.clearFlags();
         aborted = filter.markLines(textStore, textStore.lineCount(), true, markSink, nullptr,
-                                   nullptr) == 2;
+                                   nullptr) == FilterView::kGaveWay;
       }
       double end = nowMs();
       double latency = end - keyArrivesAt;

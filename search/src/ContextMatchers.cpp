@@ -16,15 +16,17 @@ namespace {
 
 const char* explanationOf(int result) {
   switch (result) {
-    case 10:
+    case contextpattern::kNoDelimiter:
       return "The search text must end with the same delimiter character as it was started. You "
              "may surround it with / or _ or any other character that is not part of the searched "
              "text.";
-    case 11:
+    case contextpattern::kNoEndDelimiter:
       return "The optional display text follows directly after the search text and must end with "
              "the same delimiter character.";
-    case 12: return "No extra characters are allowed after the display text.";
-    case 13: return "The search or display text does not contain a valid ZMT Expressions syntax.";
+    case contextpattern::kTrailingChars:
+      return "No extra characters are allowed after the display text.";
+    case contextpattern::kRefused:
+      return "The search or display text does not contain a valid ZMT Expressions syntax.";
     default: return nullptr;
   }
 }
@@ -66,17 +68,17 @@ int compileContextPattern(int slot, ContextReport* target) {
   std::string search, display = "[all]";
   if (searchEnd == std::string::npos) {
     std::snprintf(message, sizeof message, "missing '%c' delimiter: %s", delimiter, item);
-    result = 10;
+    result = contextpattern::kNoDelimiter;
   } else {
     search = copy.substr(1, searchEnd - 1);
     if (searchEnd + 1 < copy.size()) {
       size_t displayEnd = copy.find(delimiter, searchEnd + 1);
       if (displayEnd == std::string::npos) {
         std::snprintf(message, sizeof message, "missing '%c' end delimiter: %s", delimiter, item);
-        result = 11;
+        result = contextpattern::kNoEndDelimiter;
       } else if (displayEnd + 1 < copy.size()) {
         std::snprintf(message, sizeof message, "trailing chars: \"%s\"", item);
-        result = 12;
+        result = contextpattern::kTrailingChars;
       } else {
         display = copy.substr(searchEnd + 1, displayEnd - searchEnd - 1);
       }
@@ -87,14 +89,14 @@ int compileContextPattern(int slot, ContextReport* target) {
     int rc = matcher.compile(search.c_str(), display.c_str(), 0);
     if (rc != 0) {
       std::snprintf(message, sizeof message, "wrong syntax (%d): \"%s\"", rc, item);
-      result = 13;
+      result = contextpattern::kRefused;
     }
   }
   if (result == 0) {
     int rc = ZMTMatch::provideBuffer();
     if (rc != 0) {
       std::snprintf(message, sizeof message, "context buffer error %d", rc);
-      result = 14;
+      result = contextpattern::kNoBuffer;
     }
   }
   if (result != 0) {

@@ -156,7 +156,7 @@ int FilterView::markLines(TextStore& store, int32_t end, bool fileNames,
       // The lines in front of the end are marked; the first one beyond it ends the pass.
       int64_t inside = end - static_cast<int64_t>(block->firstLine);
       if (inside > 0) ranges.push_back(ScanRange{block, 0, static_cast<uint32_t>(inside)});
-      result = 1;
+      result = kPastEnd;
       break;
     }
     if (block->lineCount > 0) ranges.push_back(ScanRange{block, 0, block->lineCount});
@@ -187,9 +187,9 @@ int FilterView::markLines(TextStore& store, int32_t end, bool fileNames,
     }
     counts = pass.counts;
     looked = scanned.linesSearched;
-    if (scanned.stopped) result = 2;
+    if (scanned.stopped) result = kGaveWay;
   }
-  if (result == 1) logError(0, "ufview: wrong glnum");
+  if (result == kPastEnd) logError(0, "ufview: wrong glnum");
   if (tally) *tally = counts;
   if (examined) *examined = looked;
   return result;
@@ -255,7 +255,7 @@ int FilterView::composeRows(TextStore& store, int32_t end, const FilterLayout& l
       if (g >= last) break;
       if (g >= end) {
         logError(0, "ufview: wrong glnum");
-        result = 1;
+        result = kPastEnd;
         break;
       }
       uint16_t f = flags[g];
@@ -323,7 +323,7 @@ int FilterView::build(TextStore& store, const FilterBuildRequest& request,
                                         built.counts.headers, request.assist);
   built.centringRows = layout.centringRows;
   if (result) *result = built;
-  return composeRows(store, end, layout) != 0 ? 1 : 0;
+  return composeRows(store, end, layout) != 0 ? kPastEnd : 0;
 }
 
 int FilterView::buildSelectionMap(TextStore& store, const char* pathMask,

@@ -357,7 +357,7 @@ void NetTextReceiver::readBatch() {
     // has its reply knows how its text was taken.
     const bool paused = followState.paused != 0;
     int rc = udp.receive();
-    if (rc > 1) {
+    if (rc > UDPCore::kHeldBack) {
       if (!paused) logError(0, "nettext: wrong input (rc=%d)", rc);
       return;
     }

@@ -135,7 +135,7 @@ void TextStore::parseSnapHeader(const char* header) {
 }
 
 // A slot for one more block, growing the table when fewer than 4 slots are free: 0; 9 out of
-// memory (reported); 19 the table is full. A full table is noted once per load. A load stops
+// memory (reported); kStoreFull. A full table is noted once per load. A load stops
 // when fewer than 3 slots are free; the blocks the user opens himself (the help, an untitled
 // text, the network text) may take all but the last one, so that they still open then.
 int TextStore::roomForBlock(bool loading) {
@@ -143,13 +143,13 @@ int TextStore::roomForBlock(bool loading) {
   bool full = capacity >= kMaxSlots;
   if (!full && growTable(capacity * 2 + 4) != 0) return 9;
   if (!full && capacity - count >= 3) return 0;
-  if (!loading) return capacity - count >= 2 ? 0 : 19;
+  if (!loading) return capacity - count >= 2 ? 0 : kStoreFull;
   if (!fullNoted) {
     fullNoted = true;
     textsKeptWhenFull = count > 0 ? count - 1 : 0;
     logMessage("[note] the text store is full: %d texts kept, loading stopped.", textsKeptWhenFull);
   }
-  return 19;
+  return kStoreFull;
 }
 
 TextBlock* TextStore::appendNewBlock() {
@@ -241,7 +241,7 @@ TextBlock* TextStore::addBlock(TextBlock* ring) {
   }
   int room = roomForBlock(false);
   if (room != 0) {
-    if (room == 19) logError(0, "internal #79292309");
+    if (room == kStoreFull) logError(0, "internal #79292309");
     return nullptr;
   }
   if (ring) {

@@ -20,6 +20,7 @@
 #include "base/ToolOptions.h"
 #include "fileset/CommandChain.h"
 #include "fileset/FolderParams.h"
+#include "fileset/GeneralOptions.h"
 #include "fileset/TreeWalk.h"
 #include "fileset/WalkRun.h"
 #include "fileset/WalkSink.h"
@@ -153,9 +154,11 @@ bool numberOption(const char* arg, const char* name, int64_t* value, bool* bad) 
   return true;
 }
 
-// The command's own options; 1 consumed, 0 not an own option, 9 refused.
+// The command's own options, answered as the general ones: optionparse::kConsumed,
+// kNoOption (not an own option) or 9 refused.
 int ownOption(int type, const char* arg, bool* binaryPatterns, bool* inMemory, bool* maskTaken,
               bool* selfTest, bool* streamed) {
+  using optionparse::kConsumed;
   CommandSettings& s = commandSettings;
   bool bad = false;
   int64_t v = 0;
@@ -169,226 +172,226 @@ int ownOption(int type, const char* arg, bool* binaryPatterns, bool* inMemory, b
     case 5:
       if (numberOption(arg, "-tab", &v, &bad)) {
         s.tabSize = static_cast<int32_t>(v);
-        return bad ? 9 : 1;
+        return bad ? 9 : kConsumed;
       }
-      if (type == 4 && flag("-scan", &s.detabScanOnly)) return 1;
+      if (type == 4 && flag("-scan", &s.detabScanOnly)) return kConsumed;
       return 0;
     case 18:
-      return flag("-lower", &s.deblankLower) ? 1 : 0;
+      return flag("-lower", &s.deblankLower) ? kConsumed : 0;
     case 30:
-      if (flag("-indent", &s.indentAnalysis)) return 1;
+      if (flag("-indent", &s.indentAnalysis)) return kConsumed;
       if (numberOption(arg, "-indent", &v, &bad)) {
         s.indentAnalysis = true;
         s.indentFilter = static_cast<int32_t>(v);
-        return bad ? 9 : 1;
+        return bad ? 9 : kConsumed;
       }
       return 0;
     case 35:
-      if (flag("-short", &s.versionShort)) return 1;
-      return flag("-num", &s.versionNumberOnly) ? 1 : 0;
+      if (flag("-short", &s.versionShort)) return kConsumed;
+      return flag("-num", &s.versionNumberOnly) ? kConsumed : 0;
     case 22:
       if (numberOption(arg, "-style", &v, &bad)) {
         s.hexStyle = static_cast<int32_t>(v);
-        return bad || v < 0 || v > 6 ? 9 : 1;
+        return bad || v < 0 || v > 6 ? 9 : kConsumed;
       }
       if (numberOption(arg, "-start", &v, &bad)) {
         s.hexStart = v;
-        return bad ? 9 : 1;
+        return bad ? 9 : kConsumed;
       }
       if (numberOption(arg, "-len", &v, &bad)) {
         s.hexLength = v;
-        return bad ? 9 : 1;
+        return bad ? 9 : kConsumed;
       }
       if (numberOption(arg, "-width", &v, &bad)) {
         s.hexRowWidth = static_cast<int32_t>(v);
-        return bad ? 9 : 1;
+        return bad ? 9 : kConsumed;
       }
       if (numberOption(arg, "-comma", &v, &bad)) {
         s.hexTrailingComma = static_cast<int32_t>(v);
-        return bad ? 9 : 1;
+        return bad ? 9 : kConsumed;
       }
       if (std::strncmp(arg, "-eol=", 5) == 0 && arg[5]) {
         s.lineEndLetter = arg[5];
-        return 1;
+        return kConsumed;
       }
       if (flag("-wide", &s.hexWide) || flag("-nolf", &s.hexNoLineBreak) ||
           flag("-short", &s.hexShortHeading) || flag("-texteol", &s.lineEndForText)) {
-        return 1;
+        return kConsumed;
       }
       return 0;
     case 13:
       if (flag("-rerun", &s.rerun) || flag("-open", &s.openWithShell) ||
           flag("-print", &s.printCommand)) {
-        return 1;
+        return kConsumed;
       }
       if (numberOption(arg, "-stoprc", &v, &bad)) {
         s.stopReturnCode = static_cast<int32_t>(v);
-        return bad ? 9 : 1;
+        return bad ? 9 : kConsumed;
       }
       if (!*maskTaken && arg[0] != '-') {
         s.runMask = arg;
         *maskTaken = true;
-        return 1;
+        return kConsumed;
       }
       return 0;
     case 26:
       if (std::strcmp(arg, "-text") == 0) {
         *binaryPatterns = false;
-        return 1;
+        return kConsumed;
       }
       if (std::strcmp(arg, "-binary") == 0) {
         *binaryPatterns = true;
-        return 1;
+        return kConsumed;
       }
       if (flag("-inmem", inMemory) || flag("-stream", streamed) || flag("-selftest", selfTest) || flag("-show", &s.showAllHits) ||
           flag("-dec", &s.decimalOffsets) || flag("-reldist", &s.relativeDistance) ||
           flag("-wide", &s.hexWide) || flag("-chdr", &s.changesHeader) ||
           flag("-noresult", &s.noResultDump) || flag("-compact", &s.compactRows)) {
-        return 1;
+        return kConsumed;
       }
       if (numberOption(arg, "-context", &v, &bad)) {
         s.contextWidth = static_cast<int32_t>(v < 0 ? 0 : v > 1000 ? 1000 : v);
         s.showAllHits = true;
-        return bad ? 9 : 1;
+        return bad ? 9 : kConsumed;
       }
       if (numberOption(arg, "-end", &v, &bad)) {
         s.replaceEnd = v;
-        return bad ? 9 : 1;
+        return bad ? 9 : kConsumed;
       }
       if (std::strncmp(arg, "-patfile=", 9) == 0) {
-        return loadReplacePatternFile(arg + 9) == 0 ? 1 : 9;
+        return loadReplacePatternFile(arg + 9) == 0 ? kConsumed : 9;
       }
       if (std::strcmp(arg, "-dump") == 0) {
         dumpResults = true;
         s.showAllHits = true;
-        return 1;
+        return kConsumed;
       }
       if ((arg[0] == '/' || arg[0] == '_') && std::strlen(arg) >= 3) {
-        return parseReplacePattern(arg, *binaryPatterns, nullptr, 0) == 0 ? 1 : 9;
+        return parseReplacePattern(arg, *binaryPatterns, nullptr, 0) == 0 ? kConsumed : 9;
       }
       return 0;
     case 8:
       if (flag("-zip", &s.listArchives) || flag("-tab", &s.listTab) ||
           flag("-flags", &s.listFlagsColumn)) {
-        return 1;
+        return kConsumed;
       }
       if (std::strcmp(arg, "-sizes") == 0) {
         s.listMode = 1;
-        return 1;
+        return kConsumed;
       }
       if (std::strcmp(arg, "-nosec") == 0) {
         s.listSeconds = false;
-        return 1;
+        return kConsumed;
       }
       if (std::strncmp(arg, "-unit=", 6) == 0 && arg[6]) {
         s.sizeUnit = arg[6];
-        return 1;
+        return kConsumed;
       }
       if (numberOption(arg, "-cols", &v, &bad)) {
         s.listColumns = static_cast<int32_t>(v);
-        return bad ? 9 : 1;
+        return bad ? 9 : kConsumed;
       }
       if (numberOption(arg, "-width", &v, &bad)) {
         s.sizeWidth = static_cast<int32_t>(v);
-        return bad ? 9 : 1;
+        return bad ? 9 : kConsumed;
       }
       if (numberOption(arg, "-minsize", &v, &bad)) {
         s.listMinSize = v;
-        return bad ? 9 : 1;
+        return bad ? 9 : kConsumed;
       }
       if (numberOption(arg, "-coldepth", &v, &bad)) {
         s.listColorDepth = static_cast<int32_t>(v);
-        return bad ? 9 : 1;
+        return bad ? 9 : kConsumed;
       }
-      if (flag("-nodirlines", &s.listNoFolderLines)) return 1;
+      if (flag("-nodirlines", &s.listNoFolderLines)) return kConsumed;
       if (std::strncmp(arg, "-sort=", 6) == 0) {
         if (!arg[6] || arg[7] || !std::strchr("tTsSnN", arg[6]))
           return printError("-sort= takes one of t T s S n N: %s\n", arg) + 9;
         s.listSortKey = arg[6];
-        return 1;
+        return kConsumed;
       }
-      if (flag("-quote", &s.listQuote)) return 1;
+      if (flag("-quote", &s.listQuote)) return kConsumed;
       return 0;
     case 10:
-      if (flag("-ctime", &s.touchCreation) || flag("-atime", &s.touchAccess)) return 1;
+      if (flag("-ctime", &s.touchCreation) || flag("-atime", &s.touchAccess)) return kConsumed;
       if (std::strcmp(arg, "-nomtime") == 0) {
         s.touchModification = false;
-        return 1;
+        return kConsumed;
       }
       if (std::strncmp(arg, "-time=", 6) == 0) {
-        return parseDateTime(arg + 6, &s.touchTime, false, false) == 0 ? 1 : 9;
+        return parseDateTime(arg + 6, &s.touchTime, false, false) == 0 ? kConsumed : 9;
       }
       // Copy mode: "-copy=N" takes time N (1 modification, 2 creation, 3 access) of the
       // reference file "-from=FILE" (or of each file itself with "-self") into time "-into=N".
       if (numberOption(arg, "-copy", &v, &bad)) {
         if (bad || v < 1 || v > 3) return printError("-copy= takes 1, 2 or 3\n") + 9;
         s.touchCopyFrom = static_cast<int32_t>(v);
-        return 1;
+        return kConsumed;
       }
       if (numberOption(arg, "-into", &v, &bad)) {
         if (bad || v < 1 || v > 3) return printError("-into= takes 1, 2 or 3\n") + 9;
         s.touchCopyTo = static_cast<int32_t>(v);
-        return 1;
+        return kConsumed;
       }
       if (std::strncmp(arg, "-from=", 6) == 0 && arg[6]) {
         if (touchReference.readFrom(arg + 6, false, true) != 0)
           return printError("cannot read: %s\n", arg + 6) + 9;
-        return 1;
+        return kConsumed;
       }
-      if (flag("-self", &s.touchFromFile) || flag("-raw", &s.touchRaw)) return 1;
+      if (flag("-self", &s.touchFromFile) || flag("-raw", &s.touchRaw)) return kConsumed;
       return 0;
     case 11:
       if (std::strncmp(arg, "-w=", 3) == 0 && arg[3]) {
         // The find words are the engine's "grep" words, as "-pat" gives them in a folder set.
-        return grepWords.addString(arg + 3) == 0 ? 1 : 9;
+        return grepWords.addString(arg + 3) == 0 ? kConsumed : 9;
       }
       if (flag("-lnum", &findSettings.lineNumbers) || flag("-all", &findSettings.countAll) ||
           flag("-unique", &findSettings.uniqueFiles) || flag("-binary", &findSettings.binary)) {
-        return 1;
+        return kConsumed;
       }
       if (std::strcmp(arg, "-nobindetect") == 0) {
         findSettings.binaryDetect = false;
-        return 1;
+        return kConsumed;
       }
       if (numberOption(arg, "-maxlines", &v, &bad)) {
         findSettings.maxLines = static_cast<int>(v);
-        return bad ? 9 : 1;
+        return bad ? 9 : kConsumed;
       }
       return 0;
     case 17:
       if (flag("-compact", &refScan.compact) || flag("-basename", &refScan.baseName) ||
           flag("-record", &refScan.recordMode) || flag("-tabtree", &refScan.tab)) {
-        return 1;
+        return kConsumed;
       }
       if (std::strcmp(arg, "-fullname") == 0) {
         refScan.nameOnly = false;
-        return 1;
+        return kConsumed;
       }
       return 0;
     case kZipToType:
       if (std::strncmp(arg, "-out=", 5) == 0 && arg[5]) {
         zipArchivePath = arg + 5;
-        return 1;
+        return kConsumed;
       }
       if (flag("-utfnames", &s.zipUtf8Names) || flag("-zip64", &s.zipForce64) ||
           flag("-sortsize", &s.zipSortBySize) || flag("-sorttime", &s.zipSortByTime) ||
           flag("-listonly", &s.zipListOnly) || flag("-maxcomp", &s.zipMaxCompression))
-        return 1;
+        return kConsumed;
       if (numberOption(arg, "-adjust", &v, &bad)) {
         s.zipTimeAdjust = static_cast<int32_t>(v & 7);
-        return bad ? 9 : 1;
+        return bad ? 9 : kConsumed;
       }
       // Entry names matching a mask (a leading "!" excludes) are stored as executable.
       if (std::strncmp(arg, "-exec=", 6) == 0 && arg[6]) {
-        return grepWords.addString(arg + 6) == 0 ? 1 : 9;
+        return grepWords.addString(arg + 6) == 0 ? kConsumed : 9;
       }
       return 0;
     case kPackType:
-      return flag("-fast", &s.packFast) ? 1 : 0;
+      return flag("-fast", &s.packFast) ? kConsumed : 0;
     case 1:
-      if (flag("-short", &s.md5Short) || flag("-tab", &s.md5Tab)) return 1;
+      if (flag("-short", &s.md5Short) || flag("-tab", &s.md5Tab)) return kConsumed;
       if (std::strncmp(arg, "-list=", 6) == 0 && arg[6]) {
-        return openOutputFile(arg + 6) == 0 ? 1 : 9;
+        return openOutputFile(arg + 6) == 0 ? kConsumed : 9;
       }
       return 0;
     default:
@@ -555,7 +558,7 @@ int runOneCommand(int count, char** args, bool chainToken = false) {
     int answer = ownOption(type, args[i], &binaryPatterns, &inMemory, &maskTaken, &selfTest,
                              &streamed);
     if (answer == status::kFailed) return status::kFailed;
-    if (answer == 1) continue;
+    if (answer == optionparse::kConsumed) continue;
     if (!firstFolder) firstFolder = args[i];
     appendFolderArgument(folderText, args[i]);
   }
@@ -678,7 +681,7 @@ int runToolCommand(int count, char** args) {
       int stop = 0;
       int answer = isChainStart(command, args, count, i, &stop, false);
       if (answer == status::kFailed) return status::kFailed;
-      if (answer != 1) continue;
+      if (answer != kChainStarts) continue;
       starts.push_back(i);
       const char* name = nullptr;
       int type = 0, next = 0;

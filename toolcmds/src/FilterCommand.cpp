@@ -17,6 +17,7 @@
 #include "base/FileHelpers.h"
 #include "base/KeyMap.h"
 #include "base/Progress.h"
+#include "base/Status.h"
 #include "base/StringPipe.h"
 #include "base/StringTable.h"
 #include "base/Strings.h"
@@ -371,7 +372,7 @@ int matchFilterLine(char** args, int first, int count, bool dump, FilterBlockSta
                     const char* fileName, int32_t lineNumber) {
   const FilterSettings& s = filterSettings;
   const ToolOptions& o = currentToolOptions;
-  if (s.windowFirst > 0 && s.windowFirst > lineNumber) return 1;
+  if (s.windowFirst > 0 && s.windowFirst > lineNumber) return kFilterLineDropped;
   int caseFlag = o.caseSensitive ? matchflag::kCaseSensitive : 0;
   bool positive = false, hit = false, excluded = false, blockDrop = false;
   bool keptStart = false, keptEnd = false, incActive = false, ended = false;
@@ -574,10 +575,10 @@ int matchFilterLine(char** args, int first, int count, bool dump, FilterBlockSta
   }
   if (dump) printMessage(anyCondition ? "]\n" : " ALL LINES: no filters given.]\n");
   if (b.cutDepth > 0 && !keptStart) blockDrop = true;
-  if (blockDrop) return 1;
-  if (incActive && b.incDepth == 0 && !keptEnd) return 1;
-  if (positive) return hit && !excluded ? 0 : 1;
-  return excluded ? 1 : 0;
+  if (blockDrop) return kFilterLineDropped;
+  if (incActive && b.incDepth == 0 && !keptEnd) return kFilterLineDropped;
+  if (positive) return hit && !excluded ? 0 : kFilterLineDropped;
+  return excluded ? kFilterLineDropped : 0;
 }
 
 int emitFilterHit(bool writeMode, ZMTMD5* digest, StringTable* lines, int32_t lineNumber,
@@ -807,17 +808,17 @@ int execFilter(Coi* file, FILE* input, StringPipe* pipe, int64_t maxLine, const 
     }
     int selected = matchFilterLine(s.args, s.first, s.count, dumpConditions,
                                    blocks, name, lineNumber);
-    if (selected == 9) return 9;
+    if (selected == status::kFailed) return status::kFailed;
     const char* extra = nullptr;
     if (blocks.incClosed && !s.markText.empty() && selected == 0) extra = s.markText.c_str();
-    if (blocks.cutClosed && !s.markText.empty() && selected == 1) {
+    if (blocks.cutClosed && !s.markText.empty() && selected == kFilterLineDropped) {
       copyString(outputLine, s.markText.c_str(), kLineMax + 1);
       int n = static_cast<int>(std::strlen(outputLine));
       std::memset(outputAttr, 'i', n);
       outputAttr[n] = '\0';
       selected = 0;
     }
-    if (selected == 1 && pendingAfter == 0) {
+    if (selected == kFilterLineDropped && pendingAfter == 0) {
       ++changes;
       if (s.beforeLines > 0) contextRing.put(outputLine);
       continue;

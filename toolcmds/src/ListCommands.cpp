@@ -573,16 +573,16 @@ int zipScanWithDigest(const char* zipPath, ZMTMD5& digest, SortedFileList& list,
       }
       continue;
     }
-    // The list's own answer: 1 an outdated entry (the listed file is newer), 2 another size.
+    // The list's own answer: an entry it does not hold is outdated (the listed file is newer).
     int state = list.markDone(name.c_str(), size);
-    if (state == 1) {
+    if (state == SortedFileList::kAbsent) {
       printAndCollect("info   : outdated file \"%s\" in archive \"%s\"", name.c_str(), zipPath);
       if (!outdatedNoted) {
         outdatedNoted = true;
         printAndCollect("info   : if you want to cleanup your archive tree later, see 10-stale-list.txt");
       }
       addUniqueName(zipPath);
-    } else if (state == 2) {
+    } else if (state == SortedFileList::kOtherSize) {
       printAndCollect("error  : size mismatch of \"%s\" in archive \"%s\"", name.c_str(), zipPath);
       if (!mismatchNoted) {
         mismatchNoted = true;

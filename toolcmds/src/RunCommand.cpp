@@ -16,6 +16,7 @@
 #include "base/EnginePrint.h"
 #include "base/FileHelpers.h"
 #include "base/PlatformSeams.h"
+#include "base/Status.h"
 #include "base/Strings.h"
 #include "base/TempFile.h"
 #include "base/ToolOptions.h"
@@ -234,7 +235,7 @@ int execRun(Coi* file, const char* target, int, int32_t*, int32_t*, int64_t*) {
   std::string mask = quoteMaskTokens(s.runMask, &pure);
   char command[kCommandBuffer + 40];
   int rc = renderCommandMask(command, file, mask.c_str(), o.lastTarget, false);
-  if (rc > 8) return rc;
+  if (rc >= status::kFailed) return rc;
   if (rc != 0 && !o.force) {
     return printError("no valid token in run command. type \"zmt run\" for help.\n") + 9;
   }

@@ -108,7 +108,7 @@ int writeOutputFile(const void* data, int64_t length) {
 }
 
 int closeOutputFile() {
-  if (toolOutput.singleFile && toolOutput.file) return 1;
+  if (toolOutput.singleFile && toolOutput.file) return kSingleOutputFile;
   if (!toolOutput.file) return 0;
   int rc = std::fclose(toolOutput.file);
   toolOutput.file = nullptr;
@@ -123,7 +123,7 @@ void dropOutputFile() {
 
 int finishOutputFile() {
   int closed = closeOutputFile();
-  if (closed == 1) {
+  if (closed == kSingleOutputFile) {
     closed = std::fclose(toolOutput.file);
     toolOutput.file = nullptr;
   }

@@ -747,7 +747,7 @@ int execZipFile(Coi* file, int kind, int depth) {
     // the file lies in on disk, are the parents the entry gets.
     static char maskText[kRenderedMaskSize];
     int rc = renderCommandMask(maskText, file, o.outMask, nullptr, false);
-    if (rc != 0 && rc != 1) return printError("invalid -asdir given\n") + 19;
+    if (rc != 0 && rc != maskrender::kNoToken) return printError("invalid -asdir given\n") + 19;
     name = maskText;
     rendered = true;
   }

@@ -13,6 +13,7 @@
 #include "CoiText.h"
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
+#include "base/Status.h"
 #include "base/Strings.h"
 #include "base/LongPath.h"
 #include "base/WideName.h"
@@ -92,7 +93,7 @@ void fsFindClose(intptr_t handle) {
 int Coi::openDir() {
   if (isOfficeContainer(2301, false) || isZipContainer() || isNet()) {
     int rc = openVirtualDir();
-    if (rc > 4) return rc;
+    if (rc >= status::kSoft) return rc;
     data()->dirOpen = 1;
     return 0;
   }

@@ -167,14 +167,14 @@ int Coi::openFtpFile(const char* mode) {
       return 9;
     }
     rc = ftp->openFile(ftp->path(), mode);
-    if (rc < 10) break;
+    if (rc < FtpClient::kConnectionLost) break;
     if (attempt == 0) {
       printNote("ftp session expired, retrying\n");
       ftp->logout();
     }
   }
   if (rc != 0) {
-    if (rc >= 10) {
+    if (rc >= FtpClient::kConnectionLost) {
       printNote("ftp communication failed (connection closed)\n");
       ftp->logout();
     }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/EnginePrint.h"
+#include "base/Status.h"
 #include "base/Strings.h"
 #include "base/ToolOptions.h"
 #include "vfs/CoiData.h"
@@ -59,7 +60,7 @@ int Coi::fetchHeaders() {
 Coi* Coi::findListEntry(const char* entryName) {
   if (!entryName) return nullptr;
   if (!isDirOpen()) {
-    if (openDir() >= 5) return nullptr;
+    if (openDir() >= status::kSoft) return nullptr;
   }
   if (!strBegins(entryName, name())) {
     printWarning("cannot get element, name mismatch: %s / %s", entryName, name());

@@ -329,7 +329,7 @@ int FtpClient::list(const char* path, CoiTable** table, const char* baseName) {
       if (doneSeen) ready = data;
       if (rc == status::kFailed)
         return finish(printError("ftp list failed: %d", lastSocketError()) + 9);
-      if (rc == 1) continue;
+      if (rc == TCPCore::kNoneReady) continue;
       if (ready == data) {
         entryLine = data->readLine(nullptr, 0, false);
         if (!entryLine) break;
@@ -433,11 +433,11 @@ int FtpClient::readMetaReply(char* line, int size) {
 
 int FtpClient::openFile(const char* path, const char* mode) {
   if (std::strcmp(mode, "rb") != 0) return printError("cannot open ftp file, only read supported: %s", path) + 9;
-  if (!control_) return 10;
+  if (!control_) return kConnectionLost;
   if (!zkx_) {
     if (pasv(&data_) != 0) {
       data_ = nullptr;
-      return 10;
+      return kConnectionLost;
     }
     char command[kHostBufferSize + 20];
     std::snprintf(command, sizeof command, "RETR %s", path);
@@ -446,9 +446,9 @@ int FtpClient::openFile(const char* path, const char* mode) {
     if (code != 125 && code != 150) {
       TCPCore::close(data_);
       data_ = nullptr;
-      // Only a lost control connection gives 10 (the caller logs in again and retries); a
-      // refusal such as 550 came over a working one and is reported as it is.
-      if (code == 0) return 10;
+      // Only a lost control connection gives kConnectionLost (the caller logs in again and
+      // retries); a refusal such as 550 came over a working one and is reported as it is.
+      if (code == 0) return kConnectionLost;
       return printError("ftp error: %s", line) + 9;
     }
     if (verbose()) std::printf("< %s   \r", path);
@@ -458,8 +458,8 @@ int FtpClient::openFile(const char* path, const char* mode) {
   bool bulk = zkxBulk != 0;
   char command[kHostBufferSize + 20];
   std::snprintf(command, sizeof command, "%s %s", bulk ? "SGET" : "SOPEN", path);
-  if (sendLine(command) != 0) return 10;
-  if (readMetaReply(replyBuffer_, kReplyUsable) != 0) return 10;
+  if (sendLine(command) != 0) return kConnectionLost;
+  if (readMetaReply(replyBuffer_, kReplyUsable) != 0) return kConnectionLost;
   if (!strBegins(replyBuffer_, "200")) return printError("ftp error: %s", replyBuffer_) + 9;
   // A meta block that is refused or cut short leaves bytes of this answer on the control
   // connection, and the next reply would be read from them: the session ends there, and the

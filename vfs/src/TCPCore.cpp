@@ -198,7 +198,7 @@ int resolveHost(sockaddr_in* address, const char* host, int flags) {
     address->sin_addr.s_addr = ::inet_addr(name);
     if (currentToolOptions.debug) printMessage("using inetaddr %lx\n", static_cast<unsigned long>(address->sin_addr.s_addr));
   }
-  return (flags & 2) && wasCompleted ? 1 : 0;
+  return (flags & 2) && wasCompleted ? kHostCompleted : 0;
 }
 
 hostent* resolveHostEntry(const char* host) {
@@ -565,7 +565,7 @@ void TCPCore::shutdown() {
 }
 
 int TCPCore::selectInput(TCPCon** out, TCPCon* wanted, int timeoutMs) {
-  if (count_ == 0) return 1;
+  if (count_ == 0) return kNoneReady;
   // Bytes a line read took in beyond its line are input select cannot see.
   for (int i = 0; i < count_; ++i) {
     TCPCon* connection = connections_[i];
@@ -586,8 +586,8 @@ int TCPCore::selectInput(TCPCon** out, TCPCon* wanted, int timeoutMs) {
     int ready = ::select(static_cast<int>(maxSocket_ + 1), &sets_->working, nullptr, nullptr, &wait);
     if (ready < 0) return printError("select() failed, %d", lastSocketError()) + 9;
     if (ready > 0) break;
-    if (stopRequest.load()) return 1;
-    if (timeoutMs > 0 && elapsedSince(start) >= timeoutMs) return 1;
+    if (stopRequest.load()) return kNoneReady;
+    if (timeoutMs > 0 && elapsedSince(start) >= timeoutMs) return kNoneReady;
   }
   for (int i = 0; i < count_; ++i) {
     TCPCon* connection = connections_[i];
@@ -596,7 +596,7 @@ int TCPCore::selectInput(TCPCon** out, TCPCon* wanted, int timeoutMs) {
     *out = connection;
     return 0;
   }
-  return 1;
+  return kNoneReady;
 }
 
 int TCPCore::createServerSocket(int port, TCPCon** out, bool quiet) {

@@ -241,7 +241,7 @@ int UDPCore::setTarget(const char* host, int port) {
   std::memset(t, 0, sizeof *t);
   int rc = resolveHost(t, host, 2);
   if (rc == status::kFailed) return 11;
-  targetCompleted = rc == 1;
+  targetCompleted = rc == kHostCompleted;
   t->sin_family = AF_INET;
   t->sin_port = htons(static_cast<u_short>(port));
   targetPort = port;
@@ -447,7 +447,7 @@ int UDPCore::receive() {
     held_ = true;
     heldLength = n;
     releasePending = true;
-    return 1;
+    return kHeldBack;
   }
   held_ = false;
   heldLength = 0;

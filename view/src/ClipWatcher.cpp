@@ -83,7 +83,7 @@ void View::onClipboardChange() {
   int status = 0;
   char* text = clip.takeText(1, &status);
   if (!text) {
-    if (status == 2) {
+    if (status == clipread::kHeld) {
       if (config.clip.raiseLevel()) {
         logMessage("[note] clipboard access conflict, using delay (%ld)", static_cast<long>(config.clip.readDelay));
         logMessage("... an external application seems to have errors.");
@@ -116,7 +116,7 @@ void View::onClipboardChange() {
   const ClipControl& c = config.clip;
   if (c.autoReload || c.autoAppend) {
     int rc = loadClipboard(c.autoAppend ? 1 : 0, 1);
-    if (rc != 0 && rc != 2) logMessage("[note] failed to reload clipboard, rc %ld", static_cast<long>(rc));
+    if (rc != 0 && rc != kClipLoadRefused) logMessage("[note] failed to reload clipboard, rc %ld", static_cast<long>(rc));
     if (traceMode) logMessage("[blue] clipboard %s", c.autoAppend ? "appended" : "reloaded");
     repaint(0);
   }

@@ -91,7 +91,7 @@ int View::openNetText(TextBlock** block) {
   // Stops the file monitors, commits the edits, marks the change, waits for other handlers,
   // closes the filtered views, stops the view timers and detaches the bookmarks.
   int rc = beginTextChange("loadnetlog");
-  if (rc == 2) return 2;
+  if (rc == kEditsNotCommitted) return kEditsNotCommitted;
   if (rc != 0) {
     logError(0, "failed to open clip");
     return 9;

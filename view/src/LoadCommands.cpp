@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/MessageLog.h"
+#include "base/Status.h"
 #include "base/Strings.h"
 #include "bookmarks/BookmarkSets.h"
 #include "bookmarks/BookmarkTable.h"
@@ -175,7 +176,7 @@ void View::reattachBookmarks(bool restore) {
 
 int View::beginTextChange(const char* operation) {
   stopAllFileMonitors();
-  if (commitAllEdits(2106) != 0) return 2;
+  if (commitAllEdits(2106) != 0) return kEditsNotCommitted;
   // The busy mark lasts until endTextChange, so that other views refuse text commands meanwhile.
   if (busyKind == 0) {
     busyKind = 2;
@@ -293,7 +294,7 @@ int View::loadPath(const char* path, int flags, StringTable* list) {
     reportStoreFull(this, *s);
   }
   if ((flags & loadflag::kNoRefresh) == 0) refreshAllViews(false);
-  if (rc == 0 || rc == 1) return rc;
+  if (rc == 0 || rc == status::kNothing) return rc;
   return 9;
 }
 
@@ -310,7 +311,7 @@ void View::dropFiles(const char* path, bool flag) {
   for (int i = 0; i < viewCount; ++i) {
     if (!viewList[i]) continue;
     int rc = viewList[i]->dropPausedEditor();
-    if (rc == 9 || rc == 11 || rc == 12) {
+    if (rc == kPausedEditorModified || rc == kPausedBufferMissing || rc == kPausedTextMissing) {
       msg("#editor(s) have unsaved changes, cannot drop file(s).", true, false);
       return;
     }

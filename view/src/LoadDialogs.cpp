@@ -14,6 +14,7 @@
 #include "base/EngineGlobals.h"
 #include "base/EnvPaths.h"
 #include "base/MessageLog.h"
+#include "base/Status.h"
 #include "base/StringTable.h"
 #include "base/Strings.h"
 #include "bookmarks/BookmarkTable.h"
@@ -281,7 +282,7 @@ int View::loadDialog(int flags, const char* path) {
   bool append = (flags & loadflag::kAppend) != 0;
   if (!append ? confirmUnsavedEdits() != 0 : commitAllEdits(2105) != 0) return 1;
   if (!append && KNConfig::hasBookmarkDir() && bookmarkTable.openSet >= 1 && bookmarksPresent(this, false) &&
-      saveBookmarkSet(bookmarkTable.openSet, 2105, 0) > 1) {
+      saveBookmarkSet(bookmarkTable.openSet, 2105, 0) > status::kNothing) {
     logError(0, "cannot write bookmark file");
     return 1;
   }

@@ -228,11 +228,11 @@ int MouseSurf::onMouseMove(int32_t x, int32_t y, int32_t previousX, int32_t prev
     v->wheelUnits = 0;
     if (!filtered && dy != 0) {
       surfVertically(*this, v, dy, now, pageRows);
-      result = 2;
+      result = redraw::kRecompose;
     }
   } else if (state == 2 && !filtered && dx != 0) {
     surfHorizontally(*this, v->state, dx, now);
-    result = 2;
+    result = redraw::kRecompose;
   }
 
   if (traceMode && (static_cast<long>(verticalSpeed) != wholeVertical ||

@@ -40,7 +40,7 @@ void writeMouseLines(FILE* file, View* view) {
       selection.endColumn >= selection.startColumn) {
     View::Selection kept = selection;
     // Extracting leaves the record as it is and fills the phrase buffer only.
-    if (view->applySelection(false, false, 'x', 4) == 3)
+    if (view->applySelection(false, false, 'x', 4) == View::kExtracted)
       std::fprintf(file, "selection\t%s\n", view->selectedWord);
     view->selection = kept;
   } else if (selection.startLine >= 0 && selection.endLine >= 0) {

@@ -331,7 +331,7 @@ int View::jumpToFileAtMouse(bool otherView) {
   int wordStart = 0, wordEnd = 0;
   long number = 0;
   if (!fileReferenceAt(expanded, column, word, sizeof word, &wordStart, &wordEnd, &number))
-    return 1;
+    return kNoFileNameThere;
   char name[kNameChars];
   if (jumpFormat[0])
     applyJumpMask(jumpFormat, word, name, sizeof name);
@@ -456,7 +456,7 @@ int View::followLinkAt(int64_t line, int column, bool otherView, bool* hasMarkup
   }
   if (hasMarkup) *hasMarkup = marked;
   if (!marked) return 3;
-  if (target <= 0) return 4;
+  if (target <= 0) return kNoLinkTarget;
   if (target >= store->lineCount()) return 5;
   if (probe) return 0;
   // A web link is never taken for a jump to line 1: only a well-formed address is followed.
@@ -466,7 +466,7 @@ int View::followLinkAt(int64_t line, int column, bool otherView, bool* hasMarkup
       (void)shellOpen(linkTarget);
       return 0;
     }
-    if (std::strncmp(linkTarget, "http://", 7) != 0) return 4;
+    if (std::strncmp(linkTarget, "http://", 7) != 0) return kNoLinkTarget;
     // Not a web address the shell may run: a loaded text of that name is shown instead.
     TextBlock* text = findTextForJump(store, this, linkTarget + 7, 0, storeLine);
     if (!text) {

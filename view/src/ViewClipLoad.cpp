@@ -48,14 +48,14 @@ int View::loadClipboard(int kind, int automatic) {
       (void)config.clip.raiseLevel();
       logMessage("[note] clipboard access conflict, using delay (%ld)", static_cast<long>(config.clip.readDelay));
       logMessage("... failed to read clipboard content, please try again.");
-      return 2;
+      return kClipLoadRefused;
     }
     if (count < static_cast<int64_t>(config.clip.minLines)) {
       if (traceMode) logMessage("ignoring %ld lines in clip", static_cast<long>(count));
-      return 2;
+      return kClipLoadRefused;
     }
   }
-  if (commitAllEdits(2111) != 0) return 2;
+  if (commitAllEdits(2111) != 0) return kClipLoadRefused;
   if (!store) store = &textStore;
   int rc = 0;
   bool nothingToClear = false;

@@ -248,7 +248,7 @@ int fvupdate(View* view, bool quiet, bool reuse, int tag) {
   char report[64];
   if (logBadTermKind(match, report, sizeof report)) view->msg(report, true, true);
   view->filterLeadRows = built.centringRows;
-  if (rc == 2) {
+  if (rc == FilterView::kGaveWay) {
     view->startSearch(1);
     view->searchState = 0;
     return 1;
@@ -411,13 +411,13 @@ int View::openFilteredRow(int row, int column, bool anyPosition) {
   int32_t line = FilterView::globalLineOfRow(storeOf(this), text, commonPrefix != 0);
   if (line < 0) {
     blueMsg("no selectable line.", true, false);
-    return 5;
+    return kNoLineForRow;
   }
   if (traceMode) logMessage("%ld msec", static_cast<long>(getTickMs() - lookupStart));
   closeFilter(false);
   if (line >= lineCount(0)) {
     msg("invalid line.", true, false);
-    return 5;
+    return kNoLineForRow;
   }
   state.topline = line >= row ? line - row : 0;
   markedLine = line;

@@ -70,7 +70,7 @@ int View::closeOrExit(bool force) {
     if (KNConfig::getBool(ConfId::kAppExitAsk) &&
         engineNotifications.messageBox("Exit Kavrin?", "Please confirm:", MB_YESNO) != IDYES)
       return 0;
-    if (askSaveOnExit() == 1) return 0;
+    if (askSaveOnExit() == status::kNothing) return 0;
     if (KNConfig::getBool(ConfId::kSaveConfigOnExit)) config.saveIfTouched();
     stopRequest = 1;
     closeDialogs(this);

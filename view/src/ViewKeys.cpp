@@ -530,7 +530,7 @@ void filterOrFindDialog(View& v, bool shift) {
 void gotoFileOrLine(View& v, bool shift) {
   if (shift)
     v.toggleClipGroupMatch();
-  else if (v.jumpToFileAtMouse(false) == 1)
+  else if (v.jumpToFileAtMouse(false) == View::kNoFileNameThere)
     v.openGotoLine();
 }
 
@@ -638,7 +638,8 @@ void wrapCurrentFile(View& v, bool shift) {
 void openFileAtMouse(View& v, bool shift) {
   // The reference under the pointer, in whichever view the pointer is.
   View* pointed = viewUnderMouse ? viewUnderMouse : &v;
-  if (pointed->jumpToFileAtMouse(shift) == 1) pointed->openFileAtMouseInOtherView(shift);
+  if (pointed->jumpToFileAtMouse(shift) == View::kNoFileNameThere)
+    pointed->openFileAtMouseInOtherView(shift);
 }
 
 // Ctrl+Z: undo; with Shift a step forward.

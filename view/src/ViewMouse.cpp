@@ -88,8 +88,8 @@ bool View::onPanelClick(UINT message, POINT point, int row, int column, int visi
   bool left = message == WM_LBUTTONDOWN || message == WM_LBUTTONUP;
   if (startColumnResize(point)) return true;
   int taken = onButtonMouse(point.x, point.y, right);
-  if (taken > 1) return true;
-  if (taken == 1) {
+  if (taken > kButtonHandled) return true;
+  if (taken == kButtonHandled) {
     press.leftUpTime = -1;
     return true;
   }
@@ -277,7 +277,7 @@ LRESULT leftPressOnTextRow(View& v, const Click& c, const Spot& s, int64_t line)
   int followed = v.followLinkAt(line, s.column, false, &markup, false);
   // A link at the column that cannot be followed (its target lies beyond the texts, a web
   // address in a filtered view) still takes the press.
-  if (followed == 0 || (markup && followed != 4)) return 0;
+  if (followed == 0 || (markup && followed != View::kNoLinkTarget)) return 0;
   if (c.assist && !v.isEditing()) {
     int anchorY = s.row * v.lineHeight + v.textTop - v.lineHeight / 2;
     if (v.pickMouseText(false, false) != 0) {
@@ -469,7 +469,7 @@ bool clickInFilteredView(View& v, const Spot& s, int64_t line, Release& r) {
   if (ctrlHeld || shiftHeld || altHeld) return true;
   if (static_cast<int64_t>(v.state.topline) + s.row < v.lineCount(0) && s.column < s.columns - 2) {
     int opened = v.openFilteredRow(s.row, s.column, false);
-    if (opened == 0 || opened == 5) return true;
+    if (opened == 0 || opened == View::kNoLineForRow) return true;
   }
   if (rightButtonHeld) {
     cloneRightOnBothButtons(v);
@@ -545,7 +545,7 @@ LRESULT leftButtonUp(View& v, const Click& c) {
     return 1;
   }
   if (!masterFrame.stacked && v.selection.startLine < 0 && v.selection.nonBlanks == 0 &&
-      v.onBorderClick(c.message, s.x, s.y, s.row, s.column, s.columns) == 1)
+      v.onBorderClick(c.message, s.x, s.y, s.row, s.column, s.columns) == View::kViewEnlarged)
     return 1;
   if (r.click && !ctrlHeld && !shiftHeld && !altHeld && v.isTextRow(s.row, false) && !c.filtered &&
       !v.isEditing() && KNConfig::getBool(ConfId::kOneClickEdit) && !r.onBarButton &&
@@ -610,7 +610,7 @@ bool rightPressOnTextRow(View& v, const Click& c, const Spot& s, int64_t line) {
     bool markup = false;
     int followed = v.followLinkAt(line, s.column, true, &markup, false);
     if (followed == 0) return false;
-    link = followed == 4 ? false : markup;
+    link = followed == View::kNoLinkTarget ? false : markup;
   }
   POINT point{s.x, s.y};
   if (c.assist) {
@@ -749,7 +749,8 @@ LRESULT rightButtonUp(View& v, const Click& c) {
   }
   if (v.onButtonClick(s.x, s.y, true) != 0) return 1;
   if (!v.inScrollbar(POINT{s.x, s.y}) && noModifier && plainRightRelease(v, c, s)) return 1;
-  return v.onBorderClick(c.message, s.x, s.y, s.row, s.column, s.columns) == 1 ? 1 : 0;
+  int border = v.onBorderClick(c.message, s.x, s.y, s.row, s.column, s.columns);
+  return border == View::kViewEnlarged ? 1 : 0;
 }
 
 // A middle press closes the word bar and hits a bookmark or starts a selection.
@@ -862,12 +863,12 @@ bool dragText(View& v, int32_t x, int32_t y, int row) {
   if (!v.active) return true;
   v.resetSelection(0);
   int surfed = v.mouseSurf.onMouseMove(x, y, v.previousMouseX, v.previousMouseY);
-  if (surfed >= 2) {
+  if (surfed >= redraw::kRecompose) {
     if (lineMatchOn || shiftHeld)
       refreshAllViews(false);
     else
       v.refresh(0);
-  } else if (surfed == 1) {
+  } else if (surfed == redraw::kRepaint) {
     v.repaint(0);
   }
   return surfed != 0;
@@ -903,9 +904,10 @@ bool repaintAwayFromButtons(View& v, int32_t x, int32_t y) {
   return false;
 }
 
-// Follows the bookmark under the pointer: 2 when the view needs recomposing, else 1.
+// Follows the bookmark under the pointer: redraw::kRecompose when the view needs recomposing,
+// else redraw::kRepaint.
 int hoverBookmarks(View& v, int32_t x, int32_t y) {
-  int level = 1;
+  int level = redraw::kRepaint;
   int hovered = -1;
   if (v.showsBookmarkList()) {
     int entry = -1;
@@ -925,12 +927,12 @@ int hoverBookmarks(View& v, int32_t x, int32_t y) {
         v.startSearch(1);
       }
     }
-    level = 2;
+    level = redraw::kRecompose;
   }
   v.bookmarkSession.hoveredItem = hovered;
   if (KNConfig::getBool(ConfId::kTextOverBook)) {
     if (hovered >= 0) {
-      if (v.bookmarkSession.bookmarkTextMode != 1) level = 2;
+      if (v.bookmarkSession.bookmarkTextMode != 1) level = redraw::kRecompose;
       v.bookmarkSession.bookmarkTextMode = 1;
     } else if (v.bookmarkSession.bookmarkTextMode == 1) {
       if (x < v.bookmarkSession.bookmarkListRect.left ||
@@ -938,7 +940,7 @@ int hoverBookmarks(View& v, int32_t x, int32_t y) {
         v.bookmarkSession.bookmarkTextMode = 2;
       } else {
         v.bookmarkSession.bookmarkTextMode = 0;
-        level = 2;
+        level = redraw::kRecompose;
       }
     }
   }
@@ -973,11 +975,11 @@ bool hoverMove(View& v, int32_t x, int32_t y) {
   // The file under the pointer: the window title follows it, and position highlighting its
   // line.
   int moved = v.trackTextUnderMouse(x, y, nullptr);
-  if ((v.positionHighlight && (moved & 1)) || (moved & 2)) level = 2;
+  if ((v.positionHighlight && (moved & 1)) || (moved & 2)) level = redraw::kRecompose;
   if (config.wordShowDelay > 0) noteWordUnderAlt(v);
   if (level > 0 && !v.flyPending()) {
-    if (level == 2) v.recompose(0);
-    if (level == 2 || !repainted) v.repaint(0);
+    if (level == redraw::kRecompose) v.recompose(0);
+    if (level == redraw::kRecompose || !repainted) v.repaint(0);
   }
   return false;
 }

@@ -186,7 +186,7 @@ bool View::flyStep(int* code) {
     if (partner) partner->flyOver.pixelOffset = 0;
     flyOver.stepsLeft = 0;
     flyOver.speed = 0;
-    result = 2;
+    result = redraw::kRecompose;
     more = false;
   };
   if (flyOver.towardsEnd) {
@@ -200,7 +200,7 @@ bool View::flyStep(int* code) {
       state.topline = toTop(clampLine(state.topline + lines));
       if (partner && partner->state.topline + pageRowCount + lines < end)
         partner->state.topline = toTop(clampLine(partner->state.topline + lines));
-      result = lines > 0 ? 2 : 1;
+      result = lines > 0 ? redraw::kRecompose : redraw::kRepaint;
     } else {
       state.topline = toTop(clampLine(end - pageRowCount));
       stopAtEdge();
@@ -216,16 +216,16 @@ bool View::flyStep(int* code) {
     state.topline = toTop(clampLine(state.topline - lines));
     if (state.topline != before && partner)
       partner->state.topline = toTop(clampLine(partner->state.topline - lines));
-    result = lines > 0 ? 2 : 1;
+    result = lines > 0 ? redraw::kRecompose : redraw::kRepaint;
     if (state.topline == 0) stopAtEdge();
   }
-  if (result == 2) {
+  if (result == redraw::kRecompose) {
     refresh(0);
     if (partner) {
       partner->flyOver.pixelOffset = flyOver.pixelOffset;
       partner->refresh(0);
     }
-  } else if (result == 1) {
+  } else if (result == redraw::kRepaint) {
     repaint(0);
     if (partner) {
       partner->flyOver.pixelOffset = flyOver.pixelOffset;

@@ -330,7 +330,7 @@ int applyLineSelection(View& v, bool search, bool bookmark, char letter, int fla
     return 2;
   }
   pickSelectedWord(v);
-  if (letter == 'x') return 3;
+  if (letter == 'x') return View::kExtracted;
   bool allViews = false;
   if (hasNonBlank(v.selectedWord))
     allViews = useSelectedWord(v, search, bookmark, letter);
@@ -492,7 +492,7 @@ void View::onControlUp() {
           indexes ? editSession.editor->columnOfIndex(selection.startLine, selection.endColumn)
                   : selection.endColumn;
       // The record's text too: a later double click takes the word from it.
-      if (applySelection(false, false, 'x', 4) == 3)
+      if (applySelection(false, false, 'x', 4) == kExtracted)
         copyString(reselection.text, selectedWord, sizeof reselection.text);
       selectedWord[0] = 0;
       armTimer(kReselectionTimer, config.wordShowTime);
@@ -691,13 +691,13 @@ bool View::isMouseOnText(int level) {
 
 namespace {
 
-// Picks the word (or the whole line) at a display column of a line: 0 with text, 1 nothing
-// there, 2 blank. Columns are -1 for a blank pick.
+// Picks the word (or the whole line) at a display column of a line: 0 with text,
+// View::kNoTextThere, View::kBlankThere. Columns are -1 for a blank pick.
 int pickFrom(View& view, int64_t line, int column, bool wholeLine, bool raw, char* word,
              int wordSize, int* startColumn, int* endColumn) {
   word[0] = 0;
   *startColumn = *endColumn = -1;
-  if (line < 0 || line >= view.lineCount(2)) return 1;
+  if (line < 0 || line >= view.lineCount(2)) return View::kNoTextThere;
   char text[kLineChars];
   int shift = 0;
   int length = 0;
@@ -726,18 +726,18 @@ int pickFrom(View& view, int64_t line, int column, bool wholeLine, bool raw, cha
     while (from < length && isBlank(text[from])) ++from;
     to = length - 1;
     while (to >= from && isBlank(text[to])) --to;
-    if (to < from) return 2;
+    if (to < from) return View::kBlankThere;
   } else {
-    if (at < 0 || at >= length) return 1;
+    if (at < 0 || at >= length) return View::kNoTextThere;
     from = to = at;
-    if (isBlank(text[at])) return 2;
+    if (isBlank(text[at])) return View::kBlankThere;
     extendToWord(text, length, &from, &to);
   }
   int n = to - from + 1;
   if (n > wordSize - 1) n = wordSize - 1;
   std::memcpy(word, text + from, static_cast<size_t>(n));
   word[n] = 0;
-  if (!hasNonBlank(word)) return 2;
+  if (!hasNonBlank(word)) return View::kBlankThere;
   *startColumn = from;
   *endColumn = to;
   return 0;
@@ -746,14 +746,14 @@ int pickFrom(View& view, int64_t line, int column, bool wholeLine, bool raw, cha
 }  // namespace
 
 int View::pickMouseText(bool wholeLine, bool raw) {
-  if (!isMouseOnText(0)) return 1;
+  if (!isMouseOnText(0)) return kNoTextThere;
   int row = 0, column = 0;
   pixelToTextPos(mouseX - textLeft, mouseY - textTop, &row, &column);
   int64_t line = static_cast<int64_t>(state.topline) + row;
   int startColumn, endColumn;
   int result = pickFrom(*this, line, column, wholeLine, raw, reselection.text,
                         sizeof reselection.text, &startColumn, &endColumn);
-  if (result == 1) return 1;
+  if (result == kNoTextThere) return kNoTextThere;
   reselection.line = line;
   reselection.startColumn = startColumn;
   reselection.endColumn = endColumn;
@@ -765,7 +765,7 @@ int View::pickWordAt(int row, int column, int wholeLine) {
   int startColumn, endColumn;
   int result = pickFrom(*this, line, column, wholeLine != 0, false, mouseText, kPhraseChars + 1,
                         &startColumn, &endColumn);
-  if (result == 1) return 1;
+  if (result == kNoTextThere) return kNoTextThere;
   selection.startLine = line;
   selection.endLine = -1;
   selection.startColumn = startColumn;
@@ -775,12 +775,12 @@ int View::pickWordAt(int row, int column, int wholeLine) {
 
 int View::wordBounds(int row, int column) {
   int64_t line = static_cast<int64_t>(state.topline) + row;
-  if (line < 0 || line >= lineCount(2)) return 3;
+  if (line < 0 || line >= lineCount(2)) return kBoundsNoLine;
   char text[kLineChars];
   int length = selectionLine(*this, line, text, sizeof text);
   int at = column + state.horizontalOffset;
-  if (at < 0 || at >= length) return 2;
-  return isBlank(text[at]) ? 1 : 0;
+  if (at < 0 || at >= length) return kBoundsBeyondText;
+  return isBlank(text[at]) ? kBoundsBlank : 0;
 }
 
 int View::reselectSaved() {

@@ -6,6 +6,7 @@
 #include "base/Clock.h"
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
+#include "base/Status.h"
 #include "bookmarks/BookmarkBar.h"
 #include "bookmarks/ControlScripts.h"
 #include "controls/Balloon.h"
@@ -104,7 +105,8 @@ void View::onTimer(UINT_PTR id) {
       }
       break;
     case kConfigCheckTimer:
-      if (!editSession.editor && configCheckPending && reloadConfigIfChanged(nullptr, false) >= 9)
+      if (!editSession.editor && configCheckPending &&
+          reloadConfigIfChanged(nullptr, false) >= status::kFailed)
         configCheckPending = false;
       break;
     case kBookmarkPressTimer:

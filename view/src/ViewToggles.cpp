@@ -11,6 +11,7 @@
 #include "base/Clock.h"
 #include "base/EngineNotifications.h"
 #include "base/MessageLog.h"
+#include "base/Status.h"
 #include "bookmarks/BookmarkTable.h"
 #include "config/FontSwitches.h"
 #include "config/KNConfig.h"
@@ -371,13 +372,13 @@ int View::pasteOrImportBookmarks(int ask) {
       if (bookmarkTable.openSet < 1) bookmarkTable.openSet = 1;
     }
     int rc = importBookmarks(text);
-    const char* reason = (rc & 2048) ? "internal error"
-                         : (rc & 128) ? "content mismatch"
-                         : (rc & 32)  ? "wrong line format"
-                         : (rc & 64)  ? "filename(s) mismatch"
-                         : (rc & 16)  ? "line(s) too short"
-                         : rc == 9    ? "wrong line format"
-                                      : nullptr;
+    const char* reason = (rc & 2048)             ? "internal error"
+                         : (rc & 128)            ? "content mismatch"
+                         : (rc & 32)             ? "wrong line format"
+                         : (rc & 64)             ? "filename(s) mismatch"
+                         : (rc & 16)             ? "line(s) too short"
+                         : rc == status::kFailed ? "wrong line format"
+                                                 : nullptr;
     if (reason)
       msgf("%s during import, some bookmarks lost. setup for details.", reason);
     else

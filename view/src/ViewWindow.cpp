@@ -373,14 +373,14 @@ int View::onBorderClick(UINT message, int32_t clickX, int32_t clickY, int row, i
   if (!KNConfig::getBool(ConfId::kOneClickResize) && row < rows - 2) return 0;
   bool right = message == WM_RBUTTONDOWN || message == WM_RBUTTONUP;
   bool left = message == WM_LBUTTONDOWN || message == WM_LBUTTONUP;
-  if (right && clickX >= scrollbarLeft + 10) return adjustWeight(1) == 0 ? 1 : 0;
+  if (right && clickX >= scrollbarLeft + 10) return adjustWeight(1) == 0 ? kViewEnlarged : 0;
   if (!left) return 0;
   if (column < 2) {
     // While editing the click stays with the editor unless no word lies there.
-    if (editSession.editor && wordBounds(row, column) < 2) return 0;
-    return adjustWeight(-1) == 0 ? 1 : 0;
+    if (editSession.editor && wordBounds(row, column) < kBoundsBeyondText) return 0;
+    return adjustWeight(-1) == 0 ? kViewEnlarged : 0;
   }
-  if (column >= visibleColumnCount - 2) return adjustWeight(1) == 0 ? 1 : 0;
+  if (column >= visibleColumnCount - 2) return adjustWeight(1) == 0 ? kViewEnlarged : 0;
   return 0;
 }
 

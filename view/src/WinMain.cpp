@@ -16,6 +16,7 @@
 #include "base/EngineNotifications.h"
 #include "base/EnvPaths.h"
 #include "base/MessageLog.h"
+#include "base/Status.h"
 #include "base/Strings.h"
 #include "bookmarks/BookmarkSets.h"
 #include "bookmarks/BookmarkTable.h"
@@ -135,7 +136,7 @@ HWND dropWindow = nullptr;
 void shutDown() {
   View* first = viewCount > 0 ? viewList[0] : nullptr;
   if (first && KNConfig::hasBookmarkDir() && bookmarkTable.openSet >= 1 && bookmarksPresent(first, true) &&
-      first->saveBookmarkSet(bookmarkTable.openSet, 2101, 0) > 1) {
+      first->saveBookmarkSet(bookmarkTable.openSet, 2101, 0) > status::kNothing) {
     logError(0, "cannot write bookmark file");
   }
   dragdropExit(dropWindow, dropTarget);

@@ -24,6 +24,13 @@ constexpr int kNewerSeconds = 9;    // this file is newer by mtime
 constexpr int kSeconds = 10;        // mtimes differ
 }  // namespace statdiff
 
+// Failures of FileStat::readFrom.
+namespace statread {
+constexpr int kNoStatus = 10;      // the status is not readable (no message)
+constexpr int kNoVolume = 11;      // the volume is not readable
+constexpr int kNoAttributes = 12;  // the attributes are not readable
+}  // namespace statread
+
 // One file's status. Times in seconds are since 1970-01-01 UTC; system file times are in
 // 100-ns units since 1601-01-01 UTC. Records belong to their caller.
 class FileStat {
@@ -57,9 +64,8 @@ public:
   FileStat() { clear(); }
   void clear();  // every field zero
 
-  // 0; 10 status not readable (no message); 11 volume not readable; 12 attributes not readable
-  // ("cannot read attributes: %s (rc %u)" unless quiet). On failure the record holds what was
-  // read before the failing step.
+  // 0, or a statread failure (kNoAttributes with "cannot read attributes: %s (rc %u)" unless
+  // quiet). On failure the record holds what was read before the failing step.
   [[nodiscard]] int readFrom(const char* name, bool withVolume, bool quiet);
   // This record against other; a statdiff code. In newer mode only times count; older (when
   // given) receives 1 when this file is older, 2 when older by about one hour.

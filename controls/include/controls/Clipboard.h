@@ -6,9 +6,17 @@
 
 #include "config/ServiceSettings.h"  // clipWriteDelay
 
-// Read statuses: 0 done; 1 neither text nor a file drop; 2 another program holds the
-// clipboard; 3 no data of the format; 4 the data cannot be locked; 5 out of memory; 10 snapshot
-// mode without a remembered text; 11 a file drop of more or fewer than one file.
+// Read statuses besides 0 done (and 9 without a first view).
+namespace clipread {
+constexpr int kNothingOffered = 1;  // neither text nor a file drop
+constexpr int kHeld = 2;            // another program holds the clipboard
+constexpr int kNoData = 3;          // no data of the format
+constexpr int kNotLocked = 4;       // the data cannot be locked
+constexpr int kOutOfMemory = 5;
+constexpr int kNoSnapshotText = 10; // snapshot mode without a remembered text
+constexpr int kNotOneFile = 11;     // a file drop of more or fewer than one file
+}  // namespace clipread
+
 class Clipboard {
 public:
   ~Clipboard() { reset(); }

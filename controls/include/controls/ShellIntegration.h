@@ -67,8 +67,14 @@ int deleteRegistryKey(HKEY root, const char* keyPath);
 int regSubKeyCount(HKEY key);
 int regValueCount(HKEY key);
 
-// A shortcut named name.lnk on the desktop to the target: 0 written; 4 a non-folder desktop
-// item of that name exists (nothing written); 9 the shell link object can't be created; 10 it
-// can't be saved as a file. Target, working folder and arguments may each be absent.
+// Answers of createDesktopShortcut besides 0 written and 9.
+namespace desktopshortcut {
+constexpr int kExists = 4;     // a non-folder desktop item of that name exists (nothing written)
+constexpr int kNotSaved = 10;  // the link can't be saved as a file
+}  // namespace desktopshortcut
+
+// A shortcut named name.lnk on the desktop to the target: 0 written; desktopshortcut::kExists;
+// 9 the shell link object can't be created; desktopshortcut::kNotSaved. Target, working folder
+// and arguments may each be absent.
 int createDesktopShortcut(HWND owner, const char* target, const char* name,
                           const char* workingFolder, const char* arguments);

@@ -153,6 +153,11 @@ public:
   bool nextRecentSource(const char* phrase, bool backward, int mode);
   bool prevRecentSource(const char* phrase, int mode);
   int findPrevNext(bool backward, int messageMode);
+  // Answer of repeatEdit: no further hit in this text, and the view chose the next text with
+  // hits (View::nextHitText).
+  static constexpr int kNextHitText = 100;
+  // Repeats the recent edit: replaces a selected hit or source, inserts the replacement, or
+  // finds the next hit or source. 0, or kNextHitText.
   int repeatEdit(bool backward, bool oneStep, bool adaptCase);
   const char* findText() const;
 

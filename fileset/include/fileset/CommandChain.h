@@ -124,8 +124,11 @@ int checkSetvarChain(const char* const* tokens, int count, int index, int* type)
 // chaintype::kNone when there is none; -1 after a reported missing token.
 int nextChainConsumer(int index, const char* const* tokens, int count, const char** name,
                       bool* control, bool* binary);
-// 1 when the token at index starts a chain (never with "-nochain"), 0 when not; 9 after
-// "missing +command after %s" for a conversion token at the end. stopIndex receives the index.
+// Answer of isChainStart: the token starts a chain.
+constexpr int kChainStarts = 1;
+// kChainStarts when the token at index starts a chain (never with "-nochain"), 0 when not; 9
+// after "missing +command after %s" for a conversion token at the end. stopIndex receives the
+// index.
 // With trace the answer is traced under "-iotrace".
 int isChainStart(const char* command, const char* const* tokens, int count, int index,
                  int* stopIndex, bool trace);

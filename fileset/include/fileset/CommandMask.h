@@ -28,10 +28,16 @@ extern const char* const maskTokens[10][7];
 // row only after "-tomake"), with its length (placeholder included), whether it is a quoted form
 // and whether its word holds "text"; -1 when there is none.
 int findMaskToken(const char* text, int* length, bool* quoted, bool* textToken);
+// Answers of renderCommandMask besides 0 and 9.
+namespace maskrender {
+constexpr int kNoToken = 1;        // the mask held no token: it renders the same for every file
+constexpr int kUnknownToken = 10;  // an unknown token under "-strict" (reported)
+}  // namespace maskrender
+
 // Renders the mask for the file into out (kRenderedMaskSize characters): every token becomes its
 // value, quoted forms in double quotes; with "-upath" or forceSlashes '/' stands for '\'.
-// 0 when a token was replaced; 1 when the mask held none; 9 a missing reference name or a
-// format error; 10 an unknown token under "-strict" (all reported).
+// 0 when a token was replaced; maskrender::kNoToken when the mask held none; 9 a missing
+// reference name or a format error; maskrender::kUnknownToken (all reported).
 [[nodiscard]] int renderCommandMask(char* out, Coi* file, const char* mask, const char* lastTarget,
                                     bool forceSlashes);
 // '"', '\'', '`' and the typographic quotes 0x91 to 0x94.

@@ -17,7 +17,10 @@ public:
   // 'S' / 's' the same by size, 'N' / 'n' by name (ignoring case unless "-case"); any other
   // letter appends. A leading ".\" of the name is dropped. 0; 9 when a table cannot grow.
   [[nodiscard]] int add(const char* name, const char* root, int64_t time, int64_t size, char order);
-  // 1 when the name is absent, 2 when its size differs; else clears the name and answers 0.
+  // Answers of markDone.
+  static constexpr int kAbsent = 1;     // the name is not in the list
+  static constexpr int kOtherSize = 2;  // the name is listed with another size
+  // kAbsent, kOtherSize; else clears the name and answers 0.
   int markDone(const char* name, int64_t size);
   void clear();
   int count() const { return names_.numberOfEntries(); }

@@ -3,8 +3,13 @@
 
 class View;
 
-// Compares two texts that may be absent: 0 both absent or equal; 1 only a present, or they
-// differ; 2 only b present.
+// Answers of compareOptionalText besides 0, both absent or equal.
+namespace optionaltext {
+constexpr int kDiffers = 1;     // only a present, or they differ
+constexpr int kOnlySecond = 2;  // only b present
+}  // namespace optionaltext
+
+// Compares two texts that may be absent: 0, optionaltext::kDiffers or kOnlySecond.
 int compareOptionalText(const char* a, const char* b);
 // Writes one text line to the message log: the engine's trace receiver while trace mode is on.
 void logLineCallback(const char* text);

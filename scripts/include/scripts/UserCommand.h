@@ -12,10 +12,10 @@ constexpr int kUserCommandChars = 4096;
 // Expands the variables of text, as seen from the view that runs the command, into out (at
 // most kUserCommandChars characters). With flags 4 a text that begins with '"' is a quoted
 // string (\" inside stands for a quote, the next plain quote ends it). 0 expanded; 5 a variable
-// could not be filled (shown already); 9 overflow or a bad parameter number (logged); 1
-// "$webroot" of a name that is no http name (shown; the command does nothing). A value is
-// copied as it is and never expanded again. delayed is set when a picked mouse text stays
-// highlighted by timer 9.
+// could not be filled (shown already); 9 overflow or a bad parameter number (logged);
+// status::kNothing "$webroot" of a name that is no http name (shown; the command does nothing).
+// A value is copied as it is and never expanded again. delayed is set when a picked mouse text
+// stays highlighted by timer 9.
 int expandUserCommand(View* view, const char* text, int kind, int flags, char* out, int* delayed);
 
 // Menu commands sent by user commands while recording is on (the probe reads them).

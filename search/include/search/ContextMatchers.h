@@ -17,13 +17,21 @@ struct ContextReport {
   int size = 0;          // capacity of text
 };
 
+// Failures of compileContextPattern besides 9 (internal).
+namespace contextpattern {
+constexpr int kNoDelimiter = 10;     // the search pattern is not closed by the delimiter
+constexpr int kNoEndDelimiter = 11;  // the display pattern is not closed by the delimiter
+constexpr int kTrailingChars = 12;   // characters follow the display pattern
+constexpr int kRefused = 13;         // the matcher refused the pattern
+constexpr int kNoBuffer = 14;        // no output buffer
+}  // namespace contextpattern
+
 // Compiles slot's pattern string (delimiter, search pattern, optional display pattern, each
-// closed by the delimiter). 0 compiled or not a pattern slot; 9 internal; 10 missing delimiter,
-// 11 missing end delimiter, 12 trailing characters, 13 the matcher refused the pattern (the
-// compile result is in the message), 14 no output buffer. After 10..14 the slot is empty. With a
-// report target the result's message (and an explanation) goes there, "OK %d parts" on success;
-// without one a failure is logged as an error. An empty pattern string empties the slot and is
-// not compiled.
+// closed by the delimiter). 0 compiled or not a pattern slot; 9 internal; a contextpattern
+// failure (for kRefused the compile result is in the message). After one of them the slot is
+// empty. With a report target the result's message (and an explanation) goes there, "OK %d
+// parts" on success; without one a failure is logged as an error. An empty pattern string
+// empties the slot and is not compiled.
 int compileContextPattern(int slot, ContextReport* report);
 
 // Compiles every valid slot whose pattern string is not empty, without report target; in trace

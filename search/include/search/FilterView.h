@@ -114,24 +114,27 @@ struct FilterView {
   void closeRows();
   void clearFlags();
 
+  // Answers of markLines, composeRows and build.
+  static constexpr int kPastEnd = 1;   // a line at or beyond the end (logged)
+  static constexpr int kGaveWay = 2;   // marking was ended by the sink's pollAbort
+
   // Marks the lines of the selected texts up to end (exclusive): the title lines in a list of
-  // files, else the hits and, with fileNames, their file headers. 0 done; 1 a line at or beyond
-  // end ("ufview: wrong glnum" logged); 2 ended by pollAbort. examined counts the lines looked
-  // at.
+  // files, else the hits and, with fileNames, their file headers. 0 done; kPastEnd ("ufview:
+  // wrong glnum" logged); kGaveWay. examined counts the lines looked at.
   int markLines(TextStore& store, int32_t end, bool fileNames, const FilterMarkSink& sink,
                 FilterTally* tally, int64_t* examined);
   // Counts the marks below end as marking would have counted them.
   FilterTally tally(int32_t end, bool fileNames) const;
   // Composes the rows from the marks: title, empty rows, centring rows, then the shown lines
   // of the selected texts; rowCount becomes the rows composed and the entries up to end are
-  // set to the empty text. 0; 1 a line at or beyond end (logged).
+  // set to the empty text. 0; kPastEnd.
   int composeRows(TextStore& store, int32_t end, const FilterLayout& layout);
 
   // Builds the rows of the open record over the store: clears the marks (unless reuse keeps
   // them), asks the sink to select, marks the lines of the selected texts (or tallies the kept
-  // marks) and composes the rows, with centring rows for the view's height. 0 built; 1 a line
-  // at or beyond the end (logged); 2 marking ended by the sink's pollAbort, nothing composed;
-  // 9 refused: more lines than rows ("fvupdate.1 %lu %lu") or select refused ("fvupdate.2").
+  // marks) and composes the rows, with centring rows for the view's height. 0 built; kPastEnd;
+  // kGaveWay, nothing composed; 9 refused: more lines than rows ("fvupdate.1 %lu %lu") or
+  // select refused ("fvupdate.2").
   [[nodiscard]] int build(TextStore& store, const FilterBuildRequest& request,
                           const FilterBuildSink& sink, FilterBuildResult* result);
 

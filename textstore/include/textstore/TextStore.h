@@ -57,9 +57,10 @@ public:
   bool hasPrefix(const char* text) const;
 
   // Building.
+  // Answer of the building calls: the block table is full, the load must stop.
+  static constexpr int kStoreFull = 19;
   // One line of the snap stream: every prefix line opens the next block. length below 0: up to
-  // the NUL (callers that know it pass it). 0; 9 after a reported failure; 19 when the store is
-  // full (the load must stop).
+  // the NUL (callers that know it pass it). 0; 9 after a reported failure; kStoreFull.
   [[nodiscard]] int addSnapLine(const char* text, bool blankEnd, int64_t length = -1);
   // Feeds the lines of a text (pieces up to an LF, at most 4086 characters): the first
   // non-zero result.
@@ -73,7 +74,7 @@ public:
   void parseSnapHeader(const char* header);
   // Appends the ring block, or with none a new empty closed block; none on a refusal.
   TextBlock* addBlock(TextBlock* ring);
-  // Fast load of a whole file as a new text: 0; 1 failed (reported); 9; 19 store full.
+  // Fast load of a whole file as a new text: 0; 1 failed (reported); 9; kStoreFull.
   [[nodiscard]] int addFile(const char* path, int64_t* lines, int64_t* bytes);
   // Called before every load: re-arms the one-time store-full note.
   void loadBegin();

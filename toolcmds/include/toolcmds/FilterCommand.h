@@ -73,8 +73,10 @@ extern FilterTestTables filterTestTables;
                                     FilterSettings& settings, const char** inputName,
                                     int* folderIndex, int* chainPosition);
 
+// Answer of matchFilterLine: the line is not selected.
+constexpr int kFilterLineDropped = 1;
 // Evaluates the current line (outputLine, marks hits into outputAttr) against the selection
-// conditions. 0 select, 1 drop, 9 error (reported).
+// conditions. 0 select, kFilterLineDropped, 9 error (reported).
 [[nodiscard]] int matchFilterLine(char** args, int first, int count, bool dump,
                                   FilterBlockState& blocks, const char* fileName,
                                   int32_t lineNumber);

@@ -38,8 +38,10 @@ void printLettered(char letter, const char* text, bool newLine);
 // 0 under "-sim"; 9 when no file is open; 9 "cannot fully write output file, probably disk
 // full".
 [[nodiscard]] int writeOutputFile(const void* data, int64_t length);
-// With a "-tofile" file the file stays open and the answer is 1; else closes an open file and
-// answers fclose's result (0 when none was open).
+// Answer of closeOutputFile: the "-tofile" file, shared by all files, stays open.
+constexpr int kSingleOutputFile = 1;
+// With a "-tofile" file the file stays open and the answer is kSingleOutputFile; else closes an
+// open file and answers fclose's result (0 when none was open).
 int closeOutputFile();
 void dropOutputFile();  // closes the file if open
 // Closes the output file at the end of a command, a "-tofile" file too. 0; 9 reported ("cannot

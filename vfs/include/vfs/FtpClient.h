@@ -40,7 +40,9 @@ public:
   int pasv(TCPCon** out);
   // The listing of path into table (made when none), entries named below baseName: 0 or 9.
   int list(const char* path, CoiTable** table, const char* baseName);
-  // Starts a download: 0; 9 refused; 10 the control connection is no longer usable.
+  // Answer of openFile: the control connection is no longer usable (a new login may help).
+  static constexpr int kConnectionLost = 10;
+  // Starts a download: 0; 9 refused; kConnectionLost.
   int openFile(const char* path, const char* mode);
   // Download bytes; 0 at the end or after an error.
   int64_t read(void* buffer, int64_t count);

@@ -44,9 +44,12 @@ const char* socketErrorName(int code);
 const char* ipToText(const sockaddr_in* address, char* out, int size, int flags);
 // The first IPv4 address of the local host as dotted text; "" when the lookup fails.
 const char* ownIpText();
+// Answer of resolveHost with flags bit 1: the short name was completed from the own address.
+constexpr int kHostCompleted = 1;
 // Fills the address of address from host: one or two digit groups are completed from the own
 // address (unless "-noipex"), other names are looked up. flags bit 0: no error message; bit 1:
-// return 1 when the name was completed. 0, 1, or 9 after "cannot get hostname %s, rc=%d (%s)\n".
+// kHostCompleted when the name was completed. 0, kHostCompleted, or 9 after "cannot get
+// hostname %s, rc=%d (%s)\n".
 int resolveHost(sockaddr_in* address, const char* host, int flags);
 // The same completion, then the system lookup; none when it fails.
 hostent* resolveHostEntry(const char* host);
@@ -151,8 +154,10 @@ public:
   int close(TCPCon* connection);
   // Closes every connection, first to last.
   void shutdown();
-  // Waits for a readable connection (the wanted one when given): 0 handed out; 1 none ready in
-  // the time-out (or stopped); 9 select failed. A time-out of 0 or less waits without limit.
+  // Answer of selectInput: no connection became readable in the time-out (or it was stopped).
+  static constexpr int kNoneReady = 1;
+  // Waits for a readable connection (the wanted one when given): 0 handed out; kNoneReady; 9
+  // select failed. A time-out of 0 or less waits without limit.
   int selectInput(TCPCon** out, TCPCon* wanted, int timeoutMs);
   int createServerSocket(int port, TCPCon** out, bool quiet);  // 0, 5 or 9
   int accept(TCPCon* listener, TCPCon** out);                   // 0 or 9

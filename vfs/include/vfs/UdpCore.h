@@ -83,8 +83,9 @@ public:
   // 100 microseconds; 0 when none; -1 without socket. A datagram larger than that is taken
   // truncated.
   int recvFrom(char* buffer, int size, UdpAddress* sender);
-  // Receives and files one datagram: 0; 1 when the datagram is held back because the gathered
-  // text must be taken first.
+  // Answer of receive: the datagram is held back because the gathered text must be taken first.
+  static constexpr int kHeldBack = 1;
+  // Receives and files one datagram: 0, or kHeldBack.
   int receive();
   // The gathered text when it may be handed out (see the protocol); none otherwise. The text
   // and its colour letters stay valid until the next receive.

@@ -6,6 +6,12 @@
 class View;
 struct ViewState;
 
+// How much of a view a mouse or fly step changed.
+namespace redraw {
+constexpr int kRepaint = 1;    // repaint only
+constexpr int kRecompose = 2;  // the top line or horizontal offset changed: recompose, repaint
+}  // namespace redraw
+
 struct MouseSurf {
   // Motion filter of one axis: the last one-pixel move.
   struct AxisMove {
@@ -33,9 +39,8 @@ struct MouseSurf {
   // last-move time stay.
   void reset();
   // One surf step of a left drag from the previous to the current pointer position (client
-  // pixels): 0 nothing changed, 1 repaint, 2 the top line or the horizontal offset changed
-  // (recompose and repaint). The top line stays within 0 .. the last page; nothing happens
-  // before binding.
+  // pixels): 0 nothing changed, redraw::kRepaint, redraw::kRecompose. The top line stays within
+  // 0 .. the last page; nothing happens before binding.
   int onMouseMove(int32_t x, int32_t y, int32_t previousX, int32_t previousY);
 
   void bind(View* owner) { boundView = owner; }

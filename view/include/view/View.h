@@ -221,13 +221,18 @@ public:
   void setCurrentFileName(const char* name);
 
   // Selection (view/src/ViewSelection.cpp).
+  // Answers of pickWordAt and pickMouseText besides 0 picked.
+  static constexpr int kNoTextThere = 1;  // no text there (also beyond the lines)
+  static constexpr int kBlankThere = 2;   // only blanks there
   // The word at a screen row and column (or with wholeLine the line's non-blank part) into the
-  // selection record and mouseText: 0 picked; 1 no text there (also beyond the lines); 2 blank.
+  // selection record and mouseText: 0 picked; kNoTextThere; kBlankThere.
   int pickWordAt(int row, int column, int wholeLine);
   // The same from the last mouse position into the reselection record.
   int pickMouseText(bool wholeLine, bool raw);
-  // 0 a word with non-blanks at the screen row and column; 1 blank; 2 beyond the line's text;
-  // 3 no such line.
+  // Answers of wordBounds besides 0, a word with non-blanks at the screen row and column.
+  static constexpr int kBoundsBlank = 1;       // a blank
+  static constexpr int kBoundsBeyondText = 2;  // beyond the line's text
+  static constexpr int kBoundsNoLine = 3;
   int wordBounds(int row, int column);
   // The last mouse position lies on text: level 0 within the lines; 1 within a line's text; 2
   // on a non-blank or between non-blanks; 3 on a non-blank.
@@ -247,8 +252,9 @@ public:
   void trackSelection(int64_t line, int column, int mode, int flags);
   // Performs the selection's action ('c' copy, 'y' copy and send to the nearby editor, 'w'
   // highlight, 'x' extract only, 'l' 'r' 'm' 's' 'a' 'b' search or bookmark letters; flags 4
-  // keep the record, 0x20 reflow): 0 done; 1 no selection; 2 its line is gone; 3 extracted;
-  // 9 out of memory (reported). Reads never go past a line's end or the last line.
+  // keep the record, 0x20 reflow): 0 done; 1 no selection; 2 its line is gone; kExtracted; 9
+  // out of memory (reported). Reads never go past a line's end or the last line.
+  static constexpr int kExtracted = 3;  // 'x': the text was extracted, no action taken
   int applySelection(bool search, bool bookmark, char letter, int flags);
   // Sends the phrase (empty: the position) to another view by its letter: 'm' left, 'y' the
   // nearby editor ("no nearby editor found."), else the right one. The target, or none.
@@ -361,7 +367,8 @@ public:
   void selectCurrentFile(bool setOnly);
   void selectFileAt(int32_t mouseX, int32_t mouseY);  // the file under the mouse
   // Leaves the filter and shows the line of a screen row: 0; 1 row 600 or beyond; 2 column
-  // beyond the row's text; 3 blank or TAB there; 4 no such row; 5 no line for it; 9 no filter.
+  // beyond the row's text; 3 blank or TAB there; 4 no such row; kNoLineForRow; 9 no filter.
+  static constexpr int kNoLineForRow = 5;  // the row shows no line of a text
   int openFilteredRow(int row, int column, bool anyPosition);
   // Shows the line of a screen row in another view ('m' the left one), staying filtered.
   void openFilteredRowIn(int row, int column, char target, bool anyPosition);
@@ -397,8 +404,9 @@ public:
   // The message icon shows the event log at once and hides it again when the mouse leaves,
   // unless a click opened it.
   bool hoverHelpFor(ButtonRect& button, int32_t x, int32_t y, const char* text, bool notLogged);
-  // A mouse button went down on a button: 0 when none was hit, else handled (the press is
-  // then forgotten, so no drag or selection follows).
+  // A mouse button went down on a button: 0 when none was hit, else kButtonHandled (the press
+  // is then forgotten, so no drag or selection follows).
+  static constexpr int kButtonHandled = 1;
   int onButtonMouse(int32_t x, int32_t y, bool right);
 
   // -- View chrome: buttons, info box, popup menus, switch panel, hover bar, balloon.
@@ -447,8 +455,9 @@ public:
   static void restoreAllTopLines(bool recomposeNow);
   // One poll of the view's file monitor (timer 16).
   void fileMonitorTick();
-  // Reads the configuration file again when it changed: 1 reloaded; 0 nothing to do; 9 the
+  // Reads the configuration file again when it changed: kConfigReloaded; 0 nothing to do; 9 the
   // reload was refused. fileExists, when given, tells whether the file is there.
+  static constexpr int kConfigReloaded = 1;
   int reloadConfigIfChanged(bool* fileExists, bool force);
   // The clipboard automation's handling of one clipboard change (view/src/ClipWatcher.cpp).
   void onClipboardChange();
@@ -472,12 +481,17 @@ public:
   int writeBackEdits();
   // Asks to save or discard unsaved edits: 1 cancelled; 0 done (or nothing to ask).
   int confirmUnsavedEdits();
-  // 5 no paused editor; 9 it holds unsaved changes; 11, 12 buffer or text missing; 0 dropped.
+  // Answers of dropPausedEditor besides 0 dropped.
+  static constexpr int kNoPausedEditor = 5;
+  static constexpr int kPausedEditorModified = 9;  // it holds unsaved changes
+  static constexpr int kPausedBufferMissing = 11;  // its edit buffer is gone
+  static constexpr int kPausedTextMissing = 12;    // its text is gone
   int dropPausedEditor();
   // Destroys every editor of the block in all views and detaches its edit buffer: 0.
   int dropTextEditors(TextBlock* block);
   // Mode 0 saves, 1 reverts after asking, 2 reverts without asking, every edited text or only
-  // the given one, closing the editors or keeping them: 0 done; 1 cancelled; 9 or 10 failed.
+  // the given one, closing the editors or keeping them: 0 done; status::kNothing cancelled; 9
+  // or 10 failed.
   int saveOrRevertEdits(int mode, bool closeEditors, TextBlock* only);
   // Saves the edited text under a chosen name: 0; 1 cancelled or not editing; 2 write failed; 9.
   int saveTextAs();
@@ -487,7 +501,8 @@ public:
   bool closeFindDialog();
   // Makes the paused editor active again: 0; 9 no paused editor; 10 already editing; 11 lost.
   int continueEdit();
-  // Before the program ends, asks about texts with unsaved changes: 1 stay; 0 go on.
+  // Before the program ends, asks about texts with unsaved changes: status::kNothing stay
+  // (cancelled); 0 go on.
   int askSaveOnExit();
   // A new empty text "// untitled" (or "// untitled.N") edited at once: 0; 1 busy; 9 failed.
   int newUntitledText();
@@ -509,7 +524,8 @@ public:
   int taskLogSums();
 
   // Bookmarks and history (bookmarks library).
-  // Sets and set files. Results: 0 done; 1 nothing done or declined; 5 no file; 9 failure.
+  // Sets and set files. Results: 0 done; status::kNothing nothing done or declined;
+  // status::kSoft no file; 9 failure.
   // Saves the open set when it changed, then reads set n and makes it the open set.
   int openBookmarkSet(int32_t setNumber);
   // Opens a set without writing the one open before (start-up, "load from").
@@ -528,7 +544,8 @@ public:
   // is filled from its spot line first, in the table too.
   void writeBookmark(std::string& out, ViewState* entry, int nameSkip);
   // One bookmark section, read from *pos up to its "bme0", into the entry, which is relocated
-  // against the loaded texts: 0; 1 kept but lost; 9 format error (the entry is left empty).
+  // against the loaded texts: 0; kBookmarkLost; 9 format error (the entry is left empty).
+  static constexpr int kBookmarkLost = 1;  // kept, but its place is not among the loaded texts
   int readBookmark(const uint8_t* data, size_t size, size_t* pos, ViewState* entry,
                    const ViewState& defaults);
   int loadBookmarksFrom();
@@ -626,11 +643,13 @@ public:
   // slot; 9 no free bookmark entry.
   int addControl(bool asBookmarkScript, bool asScopeButton);
   int addEmptyControl();
-  // The modal clipboard control dialog: 1 after Apply; 0 closed; 9 open elsewhere.
+  // The modal clipboard control dialog: kClipDialogApplied; 0 closed; 9 open elsewhere.
+  static constexpr int kClipDialogApplied = 1;
   int openClipDialog();
   // The clipboard text as the text "// clip" (view/src/ViewClipLoad.cpp): mode 0 load, 1
   // append, 2 clear; flag 1 an automatic load (the minimum line count applies, no repaint).
-  // 0 done; 1 busy or nothing to clear; 2 refused; 9 failed.
+  // 0 done; status::kNothing busy or nothing to clear; kClipLoadRefused; 9 failed.
+  static constexpr int kClipLoadRefused = 2;  // clipboard held or too short, or edits stayed
   int loadClipboard(int mode, int flag);
   // Fills the block from the clipboard (textstore/ClipText.h flags; clipboard mode as
   // Clipboard::takeText; name none: "// clip"). Inside a busy scope only ("internal #2812281").
@@ -679,7 +698,8 @@ public:
   int adjustWeight(int direction);
   void clearPointerState() { pointerState = 0; }
   // A click near the view's side borders: 9 for a row more than 10 below the text rows or a
-  // column beyond the visible ones; 1 when the view was enlarged, else 0.
+  // column beyond the visible ones; kViewEnlarged, else 0.
+  static constexpr int kViewEnlarged = 1;
   int onBorderClick(UINT message, int32_t clickX, int32_t clickY, int row, int column,
                     int visibleColumnCount);
   // Double click on blank space: un-solo, raise the views (unless noRaise), then reset the
@@ -756,8 +776,9 @@ public:
   // name, and with jump the view goes to it. Refused silently while a text operation runs;
   // "failed to load fixed text" when other handlers keep running.
   void loadFixedText(const char* name, const char* text, bool jump);
-  // 0; 2 the edits could not be committed; 9 refused while other handlers run (the operation's
-  // name is in the "... %s cancelled." error).
+  // 0; kEditsNotCommitted; 9 refused while other handlers run (the operation's name is in the
+  // "... %s cancelled." error).
+  static constexpr int kEditsNotCommitted = 2;
   int beginTextChange(const char* operation = "loadclip");
   void endTextChange();
   // Reads a snapfile written in raw form (",raw," in its header; every record a ":file:" line
@@ -970,8 +991,9 @@ public:
   void planFly(int mode, double factor);
   bool flyPending() const;            // fly steps are left
   // One fly step; true when more follow. code: 0 nothing (not written when no step was left),
-  // 1 only the pixel offset changed (repainted), 2 the top line (refreshed). The top line
-  // stays within the lines; the text's start and end stop the fly with a whole top row.
+  // redraw::kRepaint only the pixel offset changed (repainted), redraw::kRecompose the top line
+  // (refreshed). The top line stays within the lines; the text's start and end stop the fly
+  // with a whole top row.
   bool flyStep(int* code);
   // View 0 only: its fly and network-log timers stop, the right neighbour takes the latter.
   void handOverTimers();
@@ -1006,7 +1028,9 @@ public:
   // the pointer: the key was used and does not also open the menu bar.
   bool onAltUp();
   void noteControlDown();
-  // Jumps to the file named under the mouse (view/src/TextJumps.cpp): 1 when none is there.
+  // Jumps to the file named under the mouse (view/src/TextJumps.cpp): kNoFileNameThere when
+  // none is there; 5 no loaded text of that name; 9 no text position there.
+  static constexpr int kNoFileNameThere = 1;
   int jumpToFileAtMouse(bool otherView);
   int openFileAtMouseInOtherView(bool shift);
 
@@ -1043,8 +1067,9 @@ public:
   int64_t followLinkLine(int64_t line);
   // Follows the link of a marked-up line at the column (relative to the horizontal offset):
   // 0 followed (with probe: a link is there); 1 no store line, or a web link in a filtered view;
-  // 2 no markup bit; 3 no markup shown; 4 no target at the column; 5 the target lies beyond the
-  // lines. A web link that is no safe web address is looked up as a loaded text instead.
+  // 2 no markup bit; 3 no markup shown; kNoLinkTarget; 5 the target lies beyond the lines. A
+  // web link that is no safe web address is looked up as a loaded text instead.
+  static constexpr int kNoLinkTarget = 4;  // no link target at the column
   int followLinkAt(int64_t line, int column, bool otherView, bool* hasMarkup, bool probe);
   // Alt+letter: opens the frame menu's popup with that mnemonic; any other letter is swallowed
   // so that it does not beep. 0.
@@ -1087,8 +1112,8 @@ public:
   void showHelp(const char* chapter);               // help text at the chapter, or its top
   TextBlock* netTextBlock();                        // the network-text ring among the texts (scripts)
   int toggleNetTextFollow(int flag);                // opens or pauses network text: 0 done
-  // Network text: adds the receiver's ring to the texts. 0; 1 a text operation runs; 2 edits
-  // cannot be committed; 5 network text off; 9.
+  // Network text: adds the receiver's ring to the texts. 0; 1 a text operation runs;
+  // kEditsNotCommitted; 5 network text off; 9.
   int openNetText(TextBlock** block);
 
 
