@@ -27,7 +27,10 @@
 #include "vfs/Coi.h"
 
 namespace {
-constexpr int kMaxWorkers = 6;
+// Workers at most: one for each core but the walk thread's. Once the walk thread opened every
+// file only once, a 200-file folder filled by 7 workers on 8 cores loaded in 176-191 ms instead
+// of 194-204 with 6.
+constexpr int kMaxWorkers = 7;
 constexpr int64_t kChunkBytes = FillBuffer::kChunkBytes;
 // A fill leaves less than a read-ahead window of the bytes given unconsumed; they move to the
 // buffer's front, and the next read of a chunk goes behind them.
