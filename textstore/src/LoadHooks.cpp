@@ -728,7 +728,7 @@ int onPlainText(void* context, Coi* file, const char* header, const char* name, 
   if (!ownText) return 0;
   // The handle the binary probe read the file's first bytes through, else a new one.
   HANDLE handle = static_cast<HANDLE>(file->takeProbeHandle());
-  if (handle == INVALID_HANDLE_VALUE) handle = openForSharedReading(file->name());
+  if (!handle) handle = openForSharedReading(file->name());
   if (handle == INVALID_HANDLE_VALUE) return 0;
   *taken = true;
   int64_t size = file->getSize();
