@@ -141,6 +141,10 @@ struct SegmentRun {
   std::vector<FillSegment> segments;
   std::atomic<size_t> next{0};
   bool writing = false;
+  // The threads of both passes: those still measuring, the event the last of them sets, and
+  // the event that lets them write (or end, when writing stays false).
+  std::atomic<int> measuring{0};
+  HANDLE allMeasured = nullptr, writeTurn = nullptr;
 };
 
 // The quick measure of a segment: most text is lines of ordinary bytes, each shorter than the
@@ -323,26 +327,59 @@ void cutSegments(SegmentRun& run, char* buffer) {
   }
 }
 
+// A thread is done measuring: the last one tells the caller.
+void endMeasuring(SegmentRun& run) {
+  if (run.measuring.fetch_sub(1) == 1) SetEvent(run.allMeasured);
+}
+
 DWORD WINAPI segmentProc(LPVOID parameter) {
   SegmentRun& run = *static_cast<SegmentRun*>(parameter);
   FillBuffer buffer;
   if (buffer.bytes()) cutSegments(run, buffer.bytes());
+  endMeasuring(run);
+  WaitForSingleObject(run.writeTurn, INFINITE);
+  // Writing a segment the quick measure took reads into the text itself; the others need a buffer.
+  if (run.writing && buffer.bytes()) cutSegments(run, buffer.bytes());
   return 0;
 }
 
-// One pass over every segment, on threads up to their number (the calling one among them).
-void cutSegmentsSideBySide(SegmentRun& run, char* buffer, int threads) {
+// Both passes over every segment, on threads up to their number (the calling one among them),
+// the same threads for both: each measures segments while any is left; when all are measured,
+// layout (called on this thread) places them and answers whether they are to be written.
+template <typename Layout>
+void cutSegmentsSideBySide(SegmentRun& run, char* buffer, int threads, Layout layout) {
   run.next.store(0);
+  run.writing = false;
+  run.allMeasured = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  run.writeTurn = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   std::vector<HANDLE> others;
-  for (int i = 1; i < threads && static_cast<size_t>(i) < run.segments.size(); ++i) {
-    HANDLE thread = CreateThread(nullptr, 0, segmentProc, &run, 0, nullptr);
-    if (thread) others.push_back(thread);
+  if (run.allMeasured && run.writeTurn) {
+    run.measuring.store(1);
+    for (int i = 1; i < threads && static_cast<size_t>(i) < run.segments.size(); ++i) {
+      run.measuring.fetch_add(1);
+      HANDLE thread = CreateThread(nullptr, 0, segmentProc, &run, 0, nullptr);
+      if (thread) {
+        others.push_back(thread);
+      } else {
+        run.measuring.fetch_sub(1);
+      }
+    }
   }
   cutSegments(run, buffer);
+  if (!others.empty()) {
+    endMeasuring(run);
+    WaitForSingleObject(run.allMeasured, INFINITE);
+  }
+  run.next.store(0);
+  run.writing = layout();
+  if (run.writeTurn) SetEvent(run.writeTurn);
+  if (run.writing) cutSegments(run, buffer);
   for (HANDLE thread : others) {
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
   }
+  if (run.allMeasured) CloseHandle(run.allMeasured);
+  if (run.writeTurn) CloseHandle(run.writeTurn);
 }
 
 // Fills the file in segments: false when it is to be filled whole instead (nothing of it is
@@ -379,29 +416,39 @@ bool fillInSegments(FillJob* job, PlainTextFill& fill, char* buffer, bool* stopp
     run.segments[k].from = starts[k];
     run.segments[k].to = k + 1 < starts.size() ? starts[k + 1] : size;
   }
-  cutSegmentsSideBySide(run, buffer, threads);
-  if (fillStopped()) {
+  // Once measured, the segments are placed one behind the other in a text sized for them all.
+  enum { kWritten, kWhole, kStopped } outcome = kWhole;
+  int64_t lineAt = 0;
+  cutSegmentsSideBySide(run, buffer, threads, [&] {
+    if (fillStopped()) {
+      outcome = kStopped;
+      return false;
+    }
+    int64_t lines = 0, textBytes = 0;
+    for (FillSegment& s : run.segments) {
+      if (!s.complete || !s.plain) return false;
+      s.linesBefore = lines;
+      s.textAt = textBytes;
+      lines += s.lines;
+      textBytes += s.textBytes;
+    }
+    TextBlock& b = *job->block;
+    if (b.used + textBytes + (int64_t{1} << 20) > TextBlock::kMaxTextBytes) return false;
+    if (fill.prepare(textBytes, lines + 2) != 0) return false;
+    const int64_t textAt = b.used;
+    lineAt = fill.indexedLineCount();
+    for (FillSegment& s : run.segments) {
+      s.textAt += textAt;
+      s.lineAt = lineAt + s.linesBefore;
+    }
+    outcome = kWritten;
+    return true;
+  });
+  if (outcome == kStopped) {
     *stopped = true;
     return true;
   }
-  int64_t lines = 0, textBytes = 0;
-  for (FillSegment& s : run.segments) {
-    if (!s.complete || !s.plain) return false;
-    s.linesBefore = lines;
-    s.textAt = textBytes;
-    lines += s.lines;
-    textBytes += s.textBytes;
-  }
-  TextBlock& b = *job->block;
-  if (b.used + textBytes + (int64_t{1} << 20) > TextBlock::kMaxTextBytes) return false;
-  if (fill.prepare(textBytes, lines + 2) != 0) return false;
-  const int64_t textAt = b.used, lineAt = fill.indexedLineCount();
-  for (FillSegment& s : run.segments) {
-    s.textAt += textAt;
-    s.lineAt = lineAt + s.linesBefore;
-  }
-  run.writing = true;
-  cutSegmentsSideBySide(run, buffer, threads);
+  if (outcome == kWhole) return false;
   // The segments in file order become the text's, up to the first one not written whole.
   for (FillSegment& s : run.segments) {
     if (!s.written) break;
@@ -509,15 +556,22 @@ int startPlainFill(TextBlock* block, void* fileHandle, const char* name, int64_t
   job->tabPlace = tabGuess.holdPlace();
   block->fillPending.store(true, std::memory_order_release);
   std::unique_lock<std::mutex> hold(pool.lock);
+  pool.jobs.push_back(job);
   if (pool.threads.empty()) {
+    // The workers are made with the first fill waiting: the first one made takes it while the
+    // others are made.
     pool.closing = false;
-    int n = workerCount();
-    for (int i = 0; i < n; ++i) {
+    hold.unlock();
+    std::vector<HANDLE> made;
+    for (int i = 0, n = workerCount(); i < n; ++i) {
       HANDLE thread = CreateThread(nullptr, 0, fillWorkerProc, nullptr, 0, nullptr);
-      if (thread) pool.threads.push_back(thread);
+      if (thread) made.push_back(thread);
     }
+    hold.lock();
+    pool.threads = std::move(made);
     if (pool.threads.empty()) {
       // No thread: the walk thread fills the text itself.
+      pool.jobs.pop_back();
       hold.unlock();
       {
         FillBuffer buffer;
@@ -537,7 +591,6 @@ int startPlainFill(TextBlock* block, void* fileHandle, const char* name, int64_t
       return 0;
     }
   }
-  pool.jobs.push_back(job);
   pool.jobAdded.notify_one();
   // Enough waits: the walk reads on when a fill has ended.
   while (pool.jobs.size() >= kMaxWaiting) {
