@@ -310,10 +310,10 @@ int createDesktopShortcut(HWND owner, const char* target, const char* name,
     link->Release();
     return desktopshortcut::kNotSaved;
   }
-  (void)file->Save(wideLink, FALSE);
+  HRESULT saved = file->Save(wideLink, FALSE);
   file->Release();
   link->Release();
-  return 0;
+  return SUCCEEDED(saved) ? 0 : desktopshortcut::kNotSaved;
 }
 
 int View::createDesktopIcon() {

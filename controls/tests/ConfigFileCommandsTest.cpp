@@ -422,6 +422,8 @@ TEST_F(ConfigFileCommands, DesktopShortcutIsMadeOnceAndNotOverwritten) {
   EXPECT_GT(getFileTime(link.c_str()), 0) << link;
   EXPECT_EQ(createDesktopShortcut(nullptr, exe, "KavrinTestShortcut", "C:\\", ""), 4);
   DeleteFileA(link.c_str());
+  // A link that can't be written as a file (no file name holds '?') is no success.
+  EXPECT_EQ(createDesktopShortcut(nullptr, exe, "Kavrin?Test", "C:\\", ""), desktopshortcut::kNotSaved);
   CoUninitialize();
 }
 
