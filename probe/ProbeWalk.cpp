@@ -62,7 +62,7 @@ int runSnap(int argc, char** argv) {
   sink.snapOutput = writePiece;
   sink.progress = noProgress;
   WalkRun run(sink);
-  rc = walkFileSet(run, 2);
+  rc = walkFileSet(run, walkcmd::kSnapshot);
   std::fflush(stdout);
   std::fprintf(stderr, "hidden: %d files, %d folders\n", currentToolOptions.hiddenFilesSkipped,
                currentToolOptions.hiddenDirsSkipped);

@@ -250,7 +250,9 @@ int prepareHttp(Coi* file) {
     return printWarning("command does not support http. (%d,1)\n", commandType) + 9;
   }
   switch (commandType) {
-    case 2: case 3: case 6: case 7: case 8: case 9: case 11: case 26: case 31: case 32: case 40:
+    case walkcmd::kSnapshot: case walkcmd::kFileHook: case walkcmd::kSnapTargets: case walkcmd::kHttpText7:
+    case walkcmd::kList: case walkcmd::kStat: case walkcmd::kFind: case walkcmd::kReplace:
+    case walkcmd::kFilter: case walkcmd::kPrint: case walkcmd::kHttpText40:
       if (file->preload("esf", false, 0, false) != 0) {
         return printError("failed to load: %s\n", hideUrlSecrets(file->name())) + 9;
       }
@@ -487,7 +489,7 @@ int runFolderItem(WalkRun& run, Coi* folder, int level, WalkCounters& counters, 
     case walkcmd::kRun:
       if (!o.justDirs) return 0;
       break;
-    case 8: case 9: case 18: case 33:
+    case walkcmd::kList: case walkcmd::kStat: case walkcmd::kDeblank: case walkcmd::kDelete:
       break;
     default:
       if (commandType < kSinkOwnTypes || commandType >= kWalkCommandTypes) return 0;

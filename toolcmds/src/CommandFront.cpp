@@ -48,28 +48,28 @@ const char* zipArchivePath = nullptr;  // "zipto -out=": the archive written
 int fileStep(void*, Coi* file, const char* target, int level, WalkCounters& c) {
   const char* name = skipDotBackslash(file->name());
   switch (commandType) {
-    case 1: return execMd5Gento(file);
-    case 4: return execDetab(name, target);
-    case 5: return execEntab(name, target);
-    case 8:
+    case walkcmd::kMd5Gento: return execMd5Gento(file);
+    case walkcmd::kDetab: return execDetab(name, target);
+    case walkcmd::kEntab: return execEntab(name, target);
+    case walkcmd::kList:
       return execList(file, level, &c.files, &c.folders, &c.bytes, c.spare, &c.newestTime, 0);
-    case 9: return execStat(name);
-    case 10: return execTouch(name, 0);
-    case 11: return execFind(file);
-    case 13: return execRun(file, target, level, &c.files, &c.folders, &c.bytes);
-    case 16: return execRefSource(name);
-    case 17: return execRefTarget(file);
-    case 18: return execDeblank(name);
-    case 22: return execHexDump(file);
-    case 25: return execAliasInfo(name);
-    case 26: return execReplaceFix(file);
-    case 27: return execReplaceVar(file);
-    case 30: return execScanTab(name);
-    case 31: return execFilter(file, nullptr, nullptr, -1, target);
-    case 32: return execPrintFile(file);
-    case 33: return execDeleteFile(name);
-    case 35: return execVersion(file);
-    case 43: return execListSum(file, level, &c.files, &c.folders, &c.bytes, &c.newestTime);
+    case walkcmd::kStat: return execStat(name);
+    case walkcmd::kTouch: return execTouch(name, 0);
+    case walkcmd::kFind: return execFind(file);
+    case walkcmd::kRun: return execRun(file, target, level, &c.files, &c.folders, &c.bytes);
+    case walkcmd::kRefSource: return execRefSource(name);
+    case walkcmd::kRefTarget: return execRefTarget(file);
+    case walkcmd::kDeblank: return execDeblank(name);
+    case walkcmd::kHexDump: return execHexDump(file);
+    case walkcmd::kAlias: return execAliasInfo(name);
+    case walkcmd::kReplace: return execReplaceFix(file);
+    case walkcmd::kReplaceInMemory: return execReplaceVar(file);
+    case walkcmd::kScanTab: return execScanTab(name);
+    case walkcmd::kFilter: return execFilter(file, nullptr, nullptr, -1, target);
+    case walkcmd::kPrint: return execPrintFile(file);
+    case walkcmd::kDelete: return execDeleteFile(name);
+    case walkcmd::kVersion: return execVersion(file);
+    case walkcmd::kListSum: return execListSum(file, level, &c.files, &c.folders, &c.bytes, &c.newestTime);
     case kZipToType: return execZipFile(file, 0, 0);
     case kPackType:
     case kUnpackType: {
@@ -93,11 +93,11 @@ int fileStep(void*, Coi* file, const char* target, int level, WalkCounters& c) {
 int folderStep(void*, Coi* folder, int level, WalkCounters& c, SortedFileList* list) {
   const char* name = skipDotBackslash(folder->name());
   switch (commandType) {
-    case 8:
+    case walkcmd::kList:
       return execListDir(folder, level, &c.files, &c.folders, &c.bytes, &c.newestTime,
                               &c.spare, list);
-    case 9: return execStatDir(name);
-    case 11: {
+    case walkcmd::kStat: return execStatDir(name);
+    case walkcmd::kFind: {
       // find counts the folder and shows the counts it shows for files.
       ToolOptions& o = currentToolOptions;
       ++o.scanDirs;
@@ -107,9 +107,9 @@ int folderStep(void*, Coi* folder, int level, WalkCounters& c, SortedFileList* l
       consoleStatus.setStatus("scan ", name, info, 0);
       return 0;
     }
-    case 13: return execRunDir(folder, level, &c.files, &c.folders, &c.bytes);
-    case 18: return execDeblank(name);
-    case 33: return execDeleteDir(name, level, &c.files, &c.folders, &c.bytes, list);
+    case walkcmd::kRun: return execRunDir(folder, level, &c.files, &c.folders, &c.bytes);
+    case walkcmd::kDeblank: return execDeblank(name);
+    case walkcmd::kDelete: return execDeleteDir(name, level, &c.files, &c.folders, &c.bytes, list);
     case kZipToType:
       // The walk's roots are not entries of their own; their contents are. Under a "-tofile"
       // mask the entries are named by the mask, so the walked folders are none of them.
@@ -131,11 +131,14 @@ struct NamedType {
   int type;
 };
 constexpr NamedType kCommandNames[] = {
-    {"md5gento", 1}, {"detab", 4},    {"entab", 5},    {"list", 8},      {"stat", 9},
-    {"touch", 10},   {"find", 11},    {"run", 13},     {"deblank", 18},  {"hexdump", 22},
-    {"alias", 25},   {"replace", 26}, {"scantab", 30}, {"filter", 31},   {"print", 32},
-    {"delete", 33},  {"version", 35}, {"listsum", 43}, {"zipto", kZipToType},
-    {"pack", kPackType}, {"unpak", kUnpackType}, {"refs", 17},
+    {"md5gento", walkcmd::kMd5Gento}, {"detab", walkcmd::kDetab},     {"entab", walkcmd::kEntab},
+    {"list", walkcmd::kList},         {"stat", walkcmd::kStat},       {"touch", walkcmd::kTouch},
+    {"find", walkcmd::kFind},         {"run", walkcmd::kRun},         {"deblank", walkcmd::kDeblank},
+    {"hexdump", walkcmd::kHexDump},   {"alias", walkcmd::kAlias},     {"replace", walkcmd::kReplace},
+    {"scantab", walkcmd::kScanTab},   {"filter", walkcmd::kFilter},   {"print", walkcmd::kPrint},
+    {"delete", walkcmd::kDelete},     {"version", walkcmd::kVersion}, {"listsum", walkcmd::kListSum},
+    {"zipto", kZipToType},            {"pack", kPackType},            {"unpak", kUnpackType},
+    {"refs", walkcmd::kRefTarget},
 };
 
 // Reads a number option "-name=N": true with *value; a bad number is reported (*bad set).
@@ -168,17 +171,17 @@ int ownOption(int type, const char* arg, bool* binaryPatterns, bool* inMemory, b
     return true;
   };
   switch (type) {
-    case 4:
-    case 5:
+    case walkcmd::kDetab:
+    case walkcmd::kEntab:
       if (numberOption(arg, "-tab", &v, &bad)) {
         s.tabSize = static_cast<int32_t>(v);
         return bad ? 9 : kConsumed;
       }
-      if (type == 4 && flag("-scan", &s.detabScanOnly)) return kConsumed;
+      if (type == walkcmd::kDetab && flag("-scan", &s.detabScanOnly)) return kConsumed;
       return 0;
-    case 18:
+    case walkcmd::kDeblank:
       return flag("-lower", &s.deblankLower) ? kConsumed : 0;
-    case 30:
+    case walkcmd::kScanTab:
       if (flag("-indent", &s.indentAnalysis)) return kConsumed;
       if (numberOption(arg, "-indent", &v, &bad)) {
         s.indentAnalysis = true;
@@ -186,10 +189,10 @@ int ownOption(int type, const char* arg, bool* binaryPatterns, bool* inMemory, b
         return bad ? 9 : kConsumed;
       }
       return 0;
-    case 35:
+    case walkcmd::kVersion:
       if (flag("-short", &s.versionShort)) return kConsumed;
       return flag("-num", &s.versionNumberOnly) ? kConsumed : 0;
-    case 22:
+    case walkcmd::kHexDump:
       if (numberOption(arg, "-style", &v, &bad)) {
         s.hexStyle = static_cast<int32_t>(v);
         return bad || v < 0 || v > 6 ? 9 : kConsumed;
@@ -219,7 +222,7 @@ int ownOption(int type, const char* arg, bool* binaryPatterns, bool* inMemory, b
         return kConsumed;
       }
       return 0;
-    case 13:
+    case walkcmd::kRun:
       if (flag("-rerun", &s.rerun) || flag("-open", &s.openWithShell) ||
           flag("-print", &s.printCommand)) {
         return kConsumed;
@@ -234,7 +237,7 @@ int ownOption(int type, const char* arg, bool* binaryPatterns, bool* inMemory, b
         return kConsumed;
       }
       return 0;
-    case 26:
+    case walkcmd::kReplace:
       if (std::strcmp(arg, "-text") == 0) {
         *binaryPatterns = false;
         return kConsumed;
@@ -270,7 +273,7 @@ int ownOption(int type, const char* arg, bool* binaryPatterns, bool* inMemory, b
         return parseReplacePattern(arg, *binaryPatterns, nullptr, 0) == 0 ? kConsumed : 9;
       }
       return 0;
-    case 8:
+    case walkcmd::kList:
       if (flag("-zip", &s.listArchives) || flag("-tab", &s.listTab) ||
           flag("-flags", &s.listFlagsColumn)) {
         return kConsumed;
@@ -312,7 +315,7 @@ int ownOption(int type, const char* arg, bool* binaryPatterns, bool* inMemory, b
       }
       if (flag("-quote", &s.listQuote)) return kConsumed;
       return 0;
-    case 10:
+    case walkcmd::kTouch:
       if (flag("-ctime", &s.touchCreation) || flag("-atime", &s.touchAccess)) return kConsumed;
       if (std::strcmp(arg, "-nomtime") == 0) {
         s.touchModification = false;
@@ -340,7 +343,7 @@ int ownOption(int type, const char* arg, bool* binaryPatterns, bool* inMemory, b
       }
       if (flag("-self", &s.touchFromFile) || flag("-raw", &s.touchRaw)) return kConsumed;
       return 0;
-    case 11:
+    case walkcmd::kFind:
       if (std::strncmp(arg, "-w=", 3) == 0 && arg[3]) {
         // The find words are the engine's "grep" words, as "-pat" gives them in a folder set.
         return grepWords.addString(arg + 3) == 0 ? kConsumed : 9;
@@ -358,7 +361,7 @@ int ownOption(int type, const char* arg, bool* binaryPatterns, bool* inMemory, b
         return bad ? 9 : kConsumed;
       }
       return 0;
-    case 17:
+    case walkcmd::kRefTarget:
       if (flag("-compact", &refScan.compact) || flag("-basename", &refScan.baseName) ||
           flag("-record", &refScan.recordMode) || flag("-tabtree", &refScan.tab)) {
         return kConsumed;
@@ -388,7 +391,7 @@ int ownOption(int type, const char* arg, bool* binaryPatterns, bool* inMemory, b
       return 0;
     case kPackType:
       return flag("-fast", &s.packFast) ? kConsumed : 0;
-    case 1:
+    case walkcmd::kMd5Gento:
       if (flag("-short", &s.md5Short) || flag("-tab", &s.md5Tab)) return kConsumed;
       if (std::strncmp(arg, "-list=", 6) == 0 && arg[6]) {
         return openOutputFile(arg + 6) == 0 ? kConsumed : 9;
@@ -538,7 +541,7 @@ int runOneCommand(int count, char** args, bool chainToken = false) {
   std::string folderText;
   const char* firstFolder = nullptr;
   int ownEnd = count;
-  if (type == 31) {
+  if (type == walkcmd::kFilter) {
     // The filter scans its own arguments; the input name and what follows the first folder
     // keyword form the folder text.
     resetFilterState();
@@ -565,17 +568,17 @@ int runOneCommand(int count, char** args, bool chainToken = false) {
   if (dumpResults) {
     for (ReplacePattern& p : replaceTable.patterns) p.flags |= patternflag::kShowResult;
   }
-  if (type == 26 && selfTest) return replaceSelfTest(firstFolder ? firstFolder : ".");
-  if (type == 26) {
+  if (type == walkcmd::kReplace && selfTest) return replaceSelfTest(firstFolder ? firstFolder : ".");
+  if (type == walkcmd::kReplace) {
     if (replaceTable.count() == 0) return printError("no replacement patterns given\n") + 9;
     // Streamed unless asked otherwise or a pattern changes the length; "-stream" keeps the
     // streamed variant, which takes other lengths only in a simulation.
-    if (!streamed && (inMemory || !replaceTable.allEqualLengths())) type = 27;
+    if (!streamed && (inMemory || !replaceTable.allEqualLengths())) type = walkcmd::kReplaceInMemory;
   }
-  if (type == 13 && !commandSettings.runMask) {
+  if (type == walkcmd::kRun && !commandSettings.runMask) {
     return printError("no valid token in run command. type \"zmt run\" for help.\n") + 9;
   }
-  if ((type == 4 || type == 5) && commandSettings.tabSize <= 0) {
+  if ((type == walkcmd::kDetab || type == walkcmd::kEntab) && commandSettings.tabSize <= 0) {
     return printError("tab size must be above 0\n") + 9;
   }
   if (folderText.empty() && !commandChain.hasInput()) {
@@ -583,14 +586,14 @@ int runOneCommand(int count, char** args, bool chainToken = false) {
   }
   int rc = processFlatDirParms(nullptr, folderText.c_str(), 1);
   if (rc != 0) return rc;
-  if (type == 31 && commandChain.hasText) {
+  if (type == walkcmd::kFilter && commandChain.hasText) {
     // The text of the previous command is filtered as one input without a name.
     rc = execFilter(nullptr, nullptr, commandChain.textIn, -1, nullptr);
     std::fflush(stdout);
     return rc;
   }
   // stat without an output choice shows the modification date and time with its label and the name.
-  if (type == 9 && currentToolOptions.statFlags == 0) currentToolOptions.statFlags = 0x119;
+  if (type == walkcmd::kStat && currentToolOptions.statFlags == 0) currentToolOptions.statFlags = 0x119;
   if (type == kZipToType) {
     if (!zipArchivePath) return printError("zipto needs -out=ARCHIVE\n") + 9;
     rc = openZipArchive(zipArchivePath);
@@ -599,10 +602,10 @@ int runOneCommand(int count, char** args, bool chainToken = false) {
   {
     WalkRun run(toolCommandSink());
     rc = walkFileSet(run, type);
-    if (type == 17 && rc == 0) {
+    if (type == walkcmd::kRefTarget && rc == 0) {
       // refs: the same files are the sources; each is scanned, then the tree is printed.
       run.counters = WalkCounters{};
-      rc = walkFileSet(run, 16);
+      rc = walkFileSet(run, walkcmd::kRefSource);
       int count = static_cast<int>(refScan.sources.size());
       for (int i = 0; rc == 0 && i < count; ++i) {
         rc = scanRefSource(refScan.sources[i].c_str(), "", i, count);
@@ -621,7 +624,7 @@ int runOneCommand(int count, char** args, bool chainToken = false) {
       }
     }
   }
-  if (type == 8 && commandSettings.listSortKey) {
+  if (type == walkcmd::kList && commandSettings.listSortKey) {
     if (rc == 0) (void)printListOutput();
     releaseListOutput();
   }
@@ -660,7 +663,7 @@ void chainedCommand(char** args, int count, int at, const char** name, int* type
   const char* probe[] = {plus.c_str()};
   int row = chainTypeOf(probe, 1, 0, type, binary);
   if (row <= 0) *type = chaintype::kNone;
-  if ((*type & chaintype::kText) && commandTypeOfName(command) != 31) *type = chaintype::kFiles;
+  if ((*type & chaintype::kText) && commandTypeOfName(command) != walkcmd::kFilter) *type = chaintype::kFiles;
 }
 }  // namespace
 
@@ -733,7 +736,7 @@ int runToolCommand(int count, char** args) {
     std::vector<char*> own{name.data()};
     for (int i = first + 1; i < end; ++i) own.push_back(args[i]);
     // The filter's scan of its arguments ends at the token of the next command.
-    const bool chainToken = k + 1 < starts.size() && commandTypeOfName(name.c_str()) == 31;
+    const bool chainToken = k + 1 < starts.size() && commandTypeOfName(name.c_str()) == walkcmd::kFilter;
     if (chainToken) own.push_back(args[end]);
     rc = runOneCommand(static_cast<int>(own.size()), own.data(), chainToken);
     if (rc != 0) break;

@@ -12,11 +12,32 @@ class SortedFileList;
 
 // Command types of the walk.
 namespace walkcmd {
-constexpr int32_t kSnapshot = 2;     // the snapshot command
-constexpr int32_t kFileHook = 3;     // the per-file hook
-constexpr int32_t kSnapTargets = 6;  // the snapfile target list
-constexpr int32_t kFind = 11;        // the find command's folder count
-constexpr int32_t kRun = 13;         // the run command
+constexpr int32_t kMd5Gento = 1;      // md5gento: the digest list of the files
+constexpr int32_t kSnapshot = 2;      // the snapshot command
+constexpr int32_t kFileHook = 3;      // the per-file hook
+constexpr int32_t kDetab = 4;         // detab
+constexpr int32_t kEntab = 5;         // entab
+constexpr int32_t kSnapTargets = 6;   // the snapfile target list
+constexpr int32_t kHttpText7 = 7;     // no command now; a type a download is loaded for
+constexpr int32_t kList = 8;          // list
+constexpr int32_t kStat = 9;          // stat
+constexpr int32_t kTouch = 10;        // touch
+constexpr int32_t kFind = 11;         // the find command's folder count
+constexpr int32_t kRun = 13;          // the run command
+constexpr int32_t kRefSource = 16;    // refs: the reference folder's pass
+constexpr int32_t kRefTarget = 17;    // refs: the pass over the files compared with it
+constexpr int32_t kDeblank = 18;      // deblank
+constexpr int32_t kHexDump = 22;      // hexdump
+constexpr int32_t kAlias = 25;        // alias
+constexpr int32_t kReplace = 26;      // replace, streamed
+constexpr int32_t kReplaceInMemory = 27;  // replace of other lengths, the file in memory
+constexpr int32_t kScanTab = 30;      // scantab
+constexpr int32_t kFilter = 31;       // filter
+constexpr int32_t kPrint = 32;        // print
+constexpr int32_t kDelete = 33;       // delete
+constexpr int32_t kVersion = 35;      // version
+constexpr int32_t kHttpText40 = 40;   // no command now; a type a download is loaded for
+constexpr int32_t kListSum = 43;      // listsum
 }  // namespace walkcmd
 
 // Every step gets the run it belongs to: its file set, its sink, its stop request.
