@@ -197,7 +197,13 @@ int PlainTextFill::storeInSegment(char* out, int length, bool lineFeed, uint32_t
     signature |= bits[static_cast<unsigned char>('\'')];
   }
   if (out != piece) bytescan::copyBytes(piece, out, content);
-  noteIndent(piece, content);
+  placeSegmentLine(piece, content, length, signature, high);
+  return 0;
+}
+
+inline void PlainTextFill::placeSegmentLine(char* piece, int64_t content, int64_t length, uint32_t signature,
+                                            unsigned high) {
+  noteIndent(piece, static_cast<int>(content));
   bytes += length;
   piece[content] = ' ';
   piece[content + 1] = 0;
@@ -209,16 +215,14 @@ int PlainTextFill::storeInSegment(char* out, int length, bool lineFeed, uint32_t
   }
   TextBlock& b = *block_;
   b.lineOffsets[segmentLine_] = static_cast<uint32_t>(segmentAt_);
-  b.lineAttrs[segmentLine_] = signed_ ? signature | bits[static_cast<unsigned char>(' ')] : 0;
+  b.lineAttrs[segmentLine_] = signed_ ? signature | codePage.signatureBits[static_cast<unsigned char>(' ')] : 0;
   ++segmentLine_;
   segmentAt_ += content + 2;
   textBytes += content + 2;
-  return 0;
 }
 
 int64_t PlainTextFill::takeInPlace(const char* raw, int64_t n, bool atEnd) {
   const uint32_t* bits = codePage.signatureBits;
-  const uint32_t blank = bits[static_cast<unsigned char>(' ')];
   const char* prefix = block_->store ? block_->store->prefixText() : "";
   const unsigned char prefixFirst = static_cast<unsigned char>(prefix[0]);
   constexpr int64_t kLongest = kRoom - 1;  // bytes of a line at most, its LF included
@@ -275,21 +279,7 @@ int64_t PlainTextFill::takeInPlace(const char* raw, int64_t n, bool atEnd) {
     if (segmentAt_ + content + 2 > segmentEnd_) return -1;  // more text than was measured
     // Near the segment's end the distance is short: the bytes move once the line is cut.
     if (!moveAsRead) std::memmove(out, p, static_cast<size_t>(content));
-    noteIndent(out, static_cast<int>(content));
-    bytes += length;
-    out[content] = ' ';
-    out[content + 1] = 0;
-    if (high && utf8_) {
-      uint32_t before = findings_;
-      TextBlock::decodeUtf8With(&findings_, out, content + 2, nullptr, nullptr, false);
-      if (!(before & 2) && (findings_ & 2) && firstUtf8_ == 0) firstUtf8_ = static_cast<uint32_t>(segmentAt_);
-      if (!(before & 4) && (findings_ & 4) && firstBad_ == 0) firstBad_ = static_cast<uint32_t>(segmentAt_);
-    }
-    b.lineOffsets[segmentLine_] = static_cast<uint32_t>(segmentAt_);
-    b.lineAttrs[segmentLine_] = signed_ ? signature | blank : 0;
-    ++segmentLine_;
-    segmentAt_ += content + 2;
-    textBytes += content + 2;
+    placeSegmentLine(out, content, length, signature, high);
     ++lines;
     ++fileLine_;
     p += length;

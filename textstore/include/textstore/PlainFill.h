@@ -80,6 +80,8 @@ private:
   int storeInSegment(char* out, int length, bool lineFeed, uint32_t signature, unsigned high);
   // Where the next line is cut to: the text, or the scratch line when the segment's room ends.
   char* segmentOut();
+  // Ends a line cut into its place in the segment: its blank and NUL, findings, index slots.
+  void placeSegmentLine(char* piece, int64_t content, int64_t length, uint32_t signature, unsigned high);
   // The tab guess's count of the line's leading blanks, while it wants more lines.
   void noteIndent(const char* text, int length);
   TextBlock* block_;
