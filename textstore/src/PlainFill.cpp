@@ -315,6 +315,43 @@ void PlainTextFill::endSegments(int64_t from) {
   b.endedTo = b.indexedLines;
 }
 
+int64_t PlainTextFill::takeSimpleLines(const unsigned char* in, int64_t base, int64_t lineStart) {
+  TextBlock& b = *block_;
+  if (segmentMode_ || !b.indexing || b.interleavedColour) return lineStart;
+  const uint32_t* bits = codePage.signatureBits;
+  // While the window holds this many bytes behind the line's start, the reader reads no more
+  // for a line that ends within the room; the text has room for the line and the index a slot
+  // (storeFast grows nothing, so cannot fail), and the text is still indexed as it is added.
+  while (windowEnd_ - lineStart >= kRefillBelow && b.used + kLineSpace <= b.allocated &&
+         b.indexedLines + 10 < b.lineCapacity && b.indexing) {
+    const unsigned char* p = in + (lineStart - base);
+    if (p[0] == ':' || p[0] == '<') break;
+    char* out = b.data + b.used;
+    int64_t content = -1;  // bytes before the LF
+    unsigned high = 0;
+    for (int64_t i = 0; i < kRoom; i += 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+      unsigned marks = specialMask(v);
+      if (marks) {
+        int k = __builtin_ctz(marks);
+        if (i + k < kRoom && p[i + k] == '\n') {
+          high |= static_cast<unsigned>(_mm_movemask_epi8(v)) & ((1u << k) - 1);
+          content = i + k;
+        }
+        break;
+      }
+      high |= static_cast<unsigned>(_mm_movemask_epi8(v));
+    }
+    if (content < 0) break;  // a CR, NUL or EOF byte, or a line as long as the room
+    (void)storeFast(static_cast<int>(content) + 1, true, signatureOf(bits, p, content), high);
+    ++lines;
+    ++fileLine_;
+    lineStart += content + 1;
+  }
+  return lineStart;
+}
+
 int64_t PlainTextFill::take(const char* input, int64_t n, int64_t base, bool atEnd, int* rc) {
   *rc = 0;
   TextBlock& b = *block_;
@@ -338,6 +375,7 @@ int64_t PlainTextFill::take(const char* input, int64_t n, int64_t base, bool atE
     return true;
   };
   while (!atFileEnd_) {
+    lineStart = takeSimpleLines(in, base, lineStart);
     char* out;
     if (segmentMode_) {
       out = segmentOut();

@@ -77,6 +77,9 @@ public:
 private:
   int storeSlow(char* line, int length, bool lineFeed);
   int storeFast(int length, bool lineFeed, uint32_t signature, unsigned high);
+  // Stores the lines from lineStart on that need none of take's own steps (in holds the file's
+  // bytes from base on); returns the file offset behind them.
+  int64_t takeSimpleLines(const unsigned char* in, int64_t base, int64_t lineStart);
   int storeInSegment(char* out, int length, bool lineFeed, uint32_t signature, unsigned high);
   // Where the next line is cut to: the text, or the scratch line when the segment's room ends.
   char* segmentOut();
