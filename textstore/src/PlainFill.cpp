@@ -135,6 +135,13 @@ int PlainTextFill::storeFast(int length, bool lineFeed, uint32_t signature, unsi
         return 9;
       b.lineOffsets[b.indexedLines] = static_cast<uint32_t>(pieceStart);
       b.lineAttrs[b.indexedLines] = signed_ ? signature | codePage.signatureBits[static_cast<unsigned char>(' ')] : 0;
+      // The line's NUL end now, while its bytes are in the cache, rather than by the walk at
+      // close: the lines stored this way from the first one on are one run of ended lines.
+      if (b.endedFrom == b.endedTo) b.endedFrom = b.endedTo = b.indexedLines;
+      if (b.endedTo == b.indexedLines) {
+        piece[content + 1] = 0;
+        ++b.endedTo;
+      }
       ++b.indexedLines;
       b.indexedUpTo = b.used;
     }

@@ -105,12 +105,15 @@ protected:
     if (written.segmentLines() != lines || written.textBytes != room)
       return "written " + std::to_string(written.segmentLines()) + " lines, " + std::to_string(written.textBytes) +
              " bytes; measured " + std::to_string(lines) + ", " + std::to_string(room);
-    // The segment's lines end in NUL where the whole fill's end in LF; the bytes are the same.
+    // While the text is open a line ends in NUL or LF (the walk at close gives them all a NUL);
+    // the bytes are otherwise the same.
     std::string segmentText(text + kGuardBytes, static_cast<size_t>(room));
-    for (char& c : segmentText) {
-      if (c == 0) c = '\n';
-    }
     std::string wholeText(whole.data, static_cast<size_t>(whole.used));
+    for (std::string* t : {&segmentText, &wholeText}) {
+      for (char& c : *t) {
+        if (c == 0) c = '\n';
+      }
+    }
     if (segmentText != wholeText) return "the segment's text differs from the whole fill's";
     for (int64_t i = 0; wholeFill.indexedLineCount() == lines && i < lines; ++i) {
       if (target.lineOffsets[kGuardSlots + i] - kGuardBytes != whole.lineOffsets[i] ||
