@@ -340,20 +340,20 @@ int chainTypeOf(const char* const* tokens, int count, int index, int* type, bool
   const char* token = tokens[index];
   if (std::strcmp(token, "+ftt") == 0 || std::strcmp(token, "+filenamestotext") == 0) {
     if (type) *type = chaintype::kFiles;
-    return -1;
+    return chaintoken::kFilenamesToText;
   }
   if (std::strcmp(token, "+ttf") == 0 || std::strcmp(token, "+texttofilenames") == 0) {
     if (type) *type = chaintype::kText;
-    return -3;
+    return chaintoken::kTextToFilenames;
   }
   if (std::strcmp(token, "+to") == 0) {
     if (type) *type = 6;
-    return -6;
+    return chaintoken::kTo;
   }
-  if (std::strcmp(token, "+then") == 0) return -5;
+  if (std::strcmp(token, "+then") == 0) return chaintoken::kThen;
   if (std::strcmp(token, "+setvar") == 0) {
     int setvarType = 0;
-    if (checkSetvarChain(tokens, count, index, &setvarType) == -5) return -5;
+    if (checkSetvarChain(tokens, count, index, &setvarType) == chaintoken::kThen) return chaintoken::kThen;
   }
   if (token[0] != '+') return 0;
   int row = findCommandRow(token + 1);
@@ -373,7 +373,7 @@ int checkSetvarChain(const char* const* tokens, int count, int index, int* type)
   if (std::strchr(value, '=')) {
     if (type) *type = chaintype::kControl;
     if (currentToolOptions.verbose) printMessage("[%s %s expects no chain data.]\n", tokens[index], value);
-    return -5;
+    return chaintoken::kThen;
   }
   if (currentToolOptions.verbose) printMessage("[%s %s requires chain data.]\n", tokens[index], value);
   return 0;
@@ -421,7 +421,7 @@ int isChainStart(const char* command, const char* const* tokens, int count, int 
   int answer = 0;
   if (std::strcmp(token, "+then") == 0) {
     answer = kChainStarts;
-  } else if (std::strcmp(token, "+setvar") == 0 && checkSetvarChain(tokens, count, index, nullptr) == -5) {
+  } else if (std::strcmp(token, "+setvar") == 0 && checkSetvarChain(tokens, count, index, nullptr) == chaintoken::kThen) {
     answer = kChainStarts;
   } else if (isConversionToken(token)) {
     if (index + 1 >= count || !tokens[index + 1]) {

@@ -125,7 +125,7 @@ int ExtProg::readAvailable(char* buffer, int maximum) {
   if (!PeekNamedPipe(readEnd_, peekBuffer, sizeof peekBuffer, &peeked, &waiting, nullptr)) {
     if (GetLastError() == ERROR_BROKEN_PIPE) {
       noteOutputEnded();
-      return -1;
+      return kOutputEnded;
     }
     return 0;
   }
@@ -135,10 +135,10 @@ int ExtProg::readAvailable(char* buffer, int maximum) {
   if (!ReadFile(readEnd_, buffer, want, &got, nullptr)) {
     if (GetLastError() == ERROR_BROKEN_PIPE) {
       noteOutputEnded();
-      return -1;
+      return kOutputEnded;
     }
     printError("error during run%s\n", formatLastError());
-    return -9;
+    return kReadFailed;
   }
   if (currentToolOptions.debug && got > 10) {
     char shown[65];
@@ -201,7 +201,7 @@ int ExtProg::readAll(char** buffer, int* size) {
       return 9;
     }
     int got = readAvailable(data + have, *size - have);
-    if (got == -1) break;
+    if (got == kOutputEnded) break;
     if (got < 0) {
       std::free(data);
       return 9;

@@ -229,9 +229,13 @@ int64_t prepareFile(Coi* file, bool streamed, int* rc) {
   return size;
 }
 
+// replaceThrough's answer when the stop request or the user ended the copy.
+constexpr int64_t kReplaceStopped = -2;
+
 // Copies the in-memory content with every hit of the pattern replaced, continuing behind each
 // hit, into target (which may be the source itself when the replacement is not longer). The
-// hits; *length becomes the new length. With firstHit the first hit ends the copy. -2 stopped.
+// hits; *length becomes the new length. With firstHit the first hit ends the copy.
+// kReplaceStopped when stopped.
 int64_t replaceThrough(const unsigned char* source, int64_t* length, unsigned char* target,
                        const ReplacePattern& p, bool firstHit, IntervalTimer& pace,
                        const TransferInfo& progress, int* lastPercent) {
@@ -244,7 +248,7 @@ int64_t replaceThrough(const unsigned char* source, int64_t* length, unsigned ch
     const unsigned char* hit = findPattern(p, source + read, sourceLength - read);
     if (!hit) break;
     // The stop flag at every hit; the console key, a system call, at every 256th.
-    if (stopRequest.load() || ((hits & 255) == 0 && userInterrupted(false, false))) return -2;
+    if (stopRequest.load() || ((hits & 255) == 0 && userInterrupted(false, false))) return kReplaceStopped;
     int64_t at = hit - source;
     int64_t piece = at - read;
     if (piece > 0 && target + written != source + read) std::memmove(target + written, source + read, piece);
@@ -691,7 +695,7 @@ int execReplaceVar(Coi* file) {
       }
       int64_t n = length;
       int64_t found = replaceThrough(work, &n, target, p, o.firstHit != 0, pace, progress, &lastPercent);
-      if (found == -2) {
+      if (found == kReplaceStopped) {
         dropLoaded();
         return 2;
       }

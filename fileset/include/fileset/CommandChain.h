@@ -21,6 +21,14 @@ constexpr int kBoth = 3;     // file names or text lines
 constexpr int kNone = 8;     // no chain input
 }  // namespace chaintype
 
+// What chainTypeOf answers for the chain tokens that name no table command.
+namespace chaintoken {
+constexpr int kFilenamesToText = -1;  // "+ftt", "+filenamestotext"
+constexpr int kTextToFilenames = -3;  // "+ttf", "+texttofilenames"
+constexpr int kThen = -5;             // "+then", and "+setvar" with a value
+constexpr int kTo = -6;               // "+to"
+}  // namespace chaintoken
+
 // One process-wide instance, constructed empty. The lists, pipes and the name map exist only
 // after init; until then (and always in this program) they are none and every flag is clear.
 class CommandChain {
@@ -111,13 +119,13 @@ extern CommandChain commandChain;
 extern const char* const chainCommands[];
 extern const int chainCommandCount;  // 167
 
-// -1 "+ftt"/"+filenamestotext" (type 1), -3 "+ttf"/"+texttofilenames" (type 2), -6 "+to"
-// (type 6), -5 "+then" and "+setvar" with a value (type 0); for a '+' token naming a table
-// command its row number counted from 1, with the row's input type and binary flag; else 0 with
-// type 0.
+// The chaintoken answer for "+ftt"/"+filenamestotext" (type 1), "+ttf"/"+texttofilenames"
+// (type 2), "+to" (type 6), "+then" and "+setvar" with a value (type 0); for a '+' token naming
+// a table command its row number counted from 1, with the row's input type and binary flag;
+// else 0 with type 0.
 int chainTypeOf(const char* const* tokens, int count, int index, int* type, bool* binary);
-// For a "+setvar" token: skips the following '-' tokens; a value holding '=' answers -5 with
-// type 0, else 0 with type 2.
+// For a "+setvar" token: skips the following '-' tokens; a value holding '=' answers
+// chaintoken::kThen with type 0, else 0 with type 2.
 int checkSetvarChain(const char* const* tokens, int count, int index, int* type);
 // The input type of the next command from index on that takes chain input, with its name (in a
 // thread-local buffer), whether it is a control command and whether it takes binary data;

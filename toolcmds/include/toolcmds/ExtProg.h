@@ -20,8 +20,9 @@ public:
   // Starts the command line with the given standard handles; the process handle is kept. 0; 9
   // after "cannot run: CreateProcess failed%s" or "cannot run: CloseHandle failed%s".
   [[nodiscard]] int spawn(const char* commandLine, void* output, void* input, void* error);
-  // The bytes read (0 when none wait right now), -1 when the child has ended (broken pipe),
-  // -9 after "error during run%s".
+  static constexpr int kOutputEnded = -1;  // readAvailable: the child has ended (broken pipe)
+  static constexpr int kReadFailed = -9;   // readAvailable: after "error during run%s"
+  // The bytes read (0 when none wait right now), kOutputEnded or kReadFailed.
   int readAvailable(char* buffer, int maximum);
   // Reads until n bytes arrived or readAvailable reports an end or error: the number read.
   int read(char* buffer, int n);
