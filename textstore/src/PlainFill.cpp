@@ -52,6 +52,29 @@ inline uint32_t signatureOf(const uint32_t* bits, const unsigned char* p, int64_
   return a | b | c | d;
 }
 
+// The signature of the 16 bytes at p, two bytes a lookup: a fixed count, no branch.
+inline uint32_t signatureOf16(const uint32_t* pairs, const unsigned char* p) {
+  return (pairs[pairAt(p)] | pairs[pairAt(p + 2)] | pairs[pairAt(p + 4)] | pairs[pairAt(p + 6)]) |
+         (pairs[pairAt(p + 8)] | pairs[pairAt(p + 10)] | pairs[pairAt(p + 12)] | pairs[pairAt(p + 14)]);
+}
+
+// 16 bytes of 0xFF, then 16 of 0: read from 16 - k on, the mask of a vector's first k bytes.
+alignas(16) constexpr unsigned char kLeadMasks[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// The signature of the first k (0 to 16) bytes of v, as signatureOf gives it: the bytes behind
+// them count as '*', which signs nothing, so that a line's last bytes take the same fixed
+// count of lookups as the others instead of a loop whose end the processor cannot foresee.
+inline uint32_t signatureOfLead(const uint32_t* pairs, __m128i v, int k) {
+  const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLeadMasks + 16 - k));
+  const __m128i lead = _mm_or_si128(_mm_and_si128(keep, v), _mm_andnot_si128(keep, _mm_set1_epi8('*')));
+  // Each 16-bit lane is a pair's index, its first byte low (as pairAt reads it).
+  return (pairs[_mm_extract_epi16(lead, 0)] | pairs[_mm_extract_epi16(lead, 1)] | pairs[_mm_extract_epi16(lead, 2)] |
+          pairs[_mm_extract_epi16(lead, 3)]) |
+         (pairs[_mm_extract_epi16(lead, 4)] | pairs[_mm_extract_epi16(lead, 5)] | pairs[_mm_extract_epi16(lead, 6)] |
+          pairs[_mm_extract_epi16(lead, 7)]);
+}
+
 // The snap stream's stored form of a line (see the load hooks): the line, a blank, the LF.
 int storedLine(char* m, const char* text, int length) {
   int n = length;
@@ -230,6 +253,7 @@ inline void PlainTextFill::placeSegmentLine(char* piece, int64_t content, int64_
 
 int64_t PlainTextFill::takeInPlace(const char* raw, int64_t n, bool atEnd) {
   const uint32_t* bits = codePage.signatureBits;
+  const uint32_t* pairs = codePage.signaturePairs;
   const char* prefix = block_->store ? block_->store->prefixText() : "";
   const unsigned char prefixFirst = static_cast<unsigned char>(prefix[0]);
   constexpr int64_t kLongest = kRoom - 1;  // bytes of a line at most, its LF included
@@ -263,13 +287,13 @@ int64_t PlainTextFill::takeInPlace(const char* raw, int64_t n, bool atEnd) {
         if (i + k >= room) break;
         if (p[i + k] != '\n') return -1;
         high |= static_cast<unsigned>(_mm_movemask_epi8(v)) & ((1u << k) - 1);
-        signature |= signatureOf(bits, p + i, k);
+        signature |= signatureOfLead(pairs, v, k);
         if (moveAsRead) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
         content = i + k;
         break;
       }
       high |= static_cast<unsigned>(_mm_movemask_epi8(v));
-      signature |= signatureOf(bits, p + i, 16);
+      signature |= signatureOf16(pairs, p + i);
       if (moveAsRead) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
     }
     int64_t length = content + 1;  // the line's bytes, its LF included
@@ -325,7 +349,7 @@ void PlainTextFill::endSegments(int64_t from) {
 int64_t PlainTextFill::takeSimpleLines(const unsigned char* in, int64_t base, int64_t lineStart) {
   TextBlock& b = *block_;
   if (segmentMode_ || !b.indexing || b.interleavedColour) return lineStart;
-  const uint32_t* bits = codePage.signatureBits;
+  const uint32_t* pairs = codePage.signaturePairs;
   // While the window holds this many bytes behind the line's start, the reader reads no more
   // for a line that ends within the room; the text has room for the line and the index a slot
   // (storeFast grows nothing, so cannot fail), and the text is still indexed as it is added.
@@ -336,6 +360,7 @@ int64_t PlainTextFill::takeSimpleLines(const unsigned char* in, int64_t base, in
     char* out = b.data + b.used;
     int64_t content = -1;  // bytes before the LF
     unsigned high = 0;
+    uint32_t signature = 0;
     for (int64_t i = 0; i < kRoom; i += 16) {
       __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
@@ -344,14 +369,16 @@ int64_t PlainTextFill::takeSimpleLines(const unsigned char* in, int64_t base, in
         int k = __builtin_ctz(marks);
         if (i + k < kRoom && p[i + k] == '\n') {
           high |= static_cast<unsigned>(_mm_movemask_epi8(v)) & ((1u << k) - 1);
+          signature |= signatureOfLead(pairs, v, k);
           content = i + k;
         }
         break;
       }
       high |= static_cast<unsigned>(_mm_movemask_epi8(v));
+      signature |= signatureOf16(pairs, p + i);
     }
     if (content < 0) break;  // a CR, NUL or EOF byte, or a line as long as the room
-    (void)storeFast(static_cast<int>(content) + 1, true, signatureOf(bits, p, content), high);
+    (void)storeFast(static_cast<int>(content) + 1, true, signature, high);
     ++lines;
     ++fileLine_;
     lineStart += content + 1;

@@ -55,6 +55,19 @@ std::vector<Fixture> fixtures() {
   std::string late = repeated("\tascii only; \r\n", 20000) + "k\xC3\xA4se\n" + repeated("  more ascii\n", 9000) +
                      "bad \xFF here\n" + repeated("x\n\r\rCR first\n", 15000) + std::string(4085, 'r') + "\r\r\n" +
                      std::string("\0nul first\n", 11) + repeated("x\n", 30000);
+  // Lines of every width up to 48, '*' (which signs nothing) but for their first and last
+  // bytes: a line's signature is its two ends alone, for every place of its end in a 16-byte
+  // step, and a byte signed too many or too few shows.
+  std::string widths;
+  const std::string ends = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (size_t round = 0; round < 30; ++round) {
+    for (size_t w = 1; w <= 48; ++w) {
+      std::string line(w, '*');
+      line.front() = ends[(round + w) % ends.size()];
+      line.back() = ends[(round * 7 + w * 5 + 3) % ends.size()];
+      widths += line + "\n";
+    }
+  }
   return {
       {"lf.txt", "alpha\nbeta\ngamma\n"},
       {"crlf.txt", "alpha\r\nbeta\r\n\r\ngamma\r\n"},
@@ -83,6 +96,7 @@ std::vector<Fixture> fixtures() {
       {"big.txt", big},
       {"huge.txt", huge},
       {"late-utf8.txt", late},
+      {"widths.txt", widths},
   };
 }
 
