@@ -169,7 +169,8 @@ int quickMeasure(const FillJob* job, FillSegment& s, char* buffer) {
                 zero = _mm_setzero_si128(), colon = _mm_set1_epi8(':'), lt = _mm_set1_epi8('<'),
                 prefixByte = _mm_set1_epi8(static_cast<char>(prefixFirst ? prefixFirst : ':'));
   int64_t lineFeeds = 0;
-  int64_t lastFeedAt = s.from - 1;  // file offset of the last LF seen (the segment begins a line)
+  // 16-byte steps in a row without an LF (the segment begins a line), and the most of them.
+  int64_t feedlessSteps = 0, mostFeedless = 0;
   __m128i before = _mm_slli_si128(_mm_set1_epi8(-1), 15);  // an LF in front of the first byte
   int64_t at = s.from;
   char lastByte = '\n';
@@ -197,9 +198,10 @@ int quickMeasure(const FillJob* job, FillSegment& s, char* buffer) {
                                                _mm_cmpeq_epi8(v, zero)));
       counts = _mm_sub_epi8(counts, feeds);
       before = feeds;
-      int64_t stepEnd = at + 16 * k + 15;
-      if (_mm_movemask_epi8(feeds)) lastFeedAt = stepEnd;  // (an LF in the step: its last byte at most)
-      if (stepEnd - lastFeedAt > kLongestRun) return 0;
+      // Counted without a branch: where a step holds an LF is what no one can foresee.
+      const int64_t feedless = _mm_movemask_epi8(feeds) == 0;
+      feedlessSteps = (feedlessSteps + 1) * feedless;
+      mostFeedless = feedlessSteps > mostFeedless ? feedlessSteps : mostFeedless;
       if (++counted == 255) {
         __m128i sums = _mm_sad_epu8(counts, zero);
         lineFeeds += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
@@ -209,7 +211,7 @@ int quickMeasure(const FillJob* job, FillSegment& s, char* buffer) {
     }
     __m128i sums = _mm_sad_epu8(counts, zero);
     lineFeeds += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
-    if (_mm_movemask_epi8(apart)) return 0;
+    if (_mm_movemask_epi8(apart) || 16 * mostFeedless > kLongestRun) return 0;
     at += got;
   }
   // The file's last line without its LF: stored whole, as it is shorter than the room.
