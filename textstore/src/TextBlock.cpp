@@ -732,7 +732,26 @@ int TextBlock::buildLineIndex(int* timeAndSizeGiven) {
       // and only a line that decoding changed has its signature taken again.
       const uint32_t* signBits = indexSigned ? codePage.signatureBits : nullptr;
       read = write = data + lineOffsets[lo];
+      const char* const keptEnd = data + indexedUpTo;
       for (int32_t k = lo; k < indexedLines; ++k) {
+        // The lines before the next byte above 127 are ASCII, which decoding passes as it is:
+        // they move down as one block, and only their offsets change.
+        const char* high = read + asciiRun(reinterpret_cast<const unsigned char*>(read), keptEnd - read);
+        const uint32_t shift = static_cast<uint32_t>(read - write);
+        char* blockEnd = read;
+        for (; k < indexedLines; ++k) {
+          char* end = data + (k + 1 < indexedLines ? int64_t{lineOffsets[k + 1]} : indexedUpTo);
+          if (end > high) break;
+          lineOffsets[k] -= shift;
+          blockEnd = end;
+        }
+        if (blockEnd > read) {
+          if (shift > 0) bytescan::moveBytesDown(write, read, blockEnd - read);
+          write += blockEnd - read;
+          read = blockEnd;
+        }
+        if (k >= indexedLines) break;
+        // Line k holds that byte.
         int64_t lineEnd = k + 1 < indexedLines ? int64_t{lineOffsets[k + 1]} : indexedUpTo;
         int64_t length = data + lineEnd - read;
         int64_t n = decodeUtf8(read, length, write, data + lineEnd, true);
