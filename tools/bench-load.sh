@@ -5,7 +5,9 @@
 # as it is read, by one thread and by as many threads as the machine has cores) and `cat` of the
 # same files, in interleaved runs; prints the spread (min, median, max) of each figure, the
 # ratios of the load to the parallel floor, and the memory at the peak per byte of text, of the
-# whole process and of the load alone. Run by hand, on a quiet machine.
+# whole process and of the load alone, and how much of the files the page cache held before
+# each run (the files are read once before it, so that no figure waits for the disk). Run by
+# hand, on a quiet machine.
 #   KAVRIN_BUILD   the build folder (default ./build)
 #   KAVRIN_PROBE   the kvprobe.exe to measure (default the build's)
 #   BENCH_RUNS     interleaved runs (default 5)
@@ -22,6 +24,13 @@ trap 'rm -rf "$work"' EXIT
 
 cc -O2 -o "$work/loadfloor" "$ROOT/tools/loadfloor.c" -lpthread
 winpath() { echo "Z:${1//\//\\}"; }
+# The share of a target's bytes in the page cache (fincore of util-linux), in per cent: a load
+# that finds part of its files evicted reads that part from the disk, and its time is then
+# about the disk, not the load.
+cached() {
+  find "$1" -type f -print0 | xargs -0 fincore -b -n -o RES,SIZE |
+    awk '{ r += ($1 < $2 ? $1 : $2); s += $2 } END { printf "%.1f\n", s ? 100 * r / s : 0 }'
+}
 ms_of() { sed -n 's/.*[ ]ms=\([0-9.]*\).*/\1/p' <<<"$1"; }
 # spread FILE: "min / median / max" of the numbers in FILE.
 spread() { sort -n "$1" | awk '{ v[NR] = $1 } END { printf "%s / %s / %s", v[1], v[int((NR + 1) / 2)], v[NR] }'; }
@@ -40,8 +49,12 @@ ownPeak=$("$ROOT/tools/wine-run.sh" "$BUILD/wineprefix" "$PROBE" bench load "$(w
           tr -d '\r' | sed -n 's/.*peak_mb=\([0-9.]*\).*/\1/p')
 for target in files one.txt; do
   path="$CORPUS/$target"
-  : >"$work/probe.ms"; : >"$work/floorN.ms"; : >"$work/floor1.ms"; : >"$work/cat.ms"
+  : >"$work/probe.ms"; : >"$work/floorN.ms"; : >"$work/floor1.ms"; : >"$work/cat.ms"; : >"$work/cached.pct"
   for run in $(seq "$RUNS"); do
+    # Every figure is taken with the files in the page cache: they are read once before the
+    # run, as this machine's memory manager may have put part of them out since the last one.
+    cached "$path" >>"$work/cached.pct"
+    if [ -d "$path" ]; then find "$path" -type f -exec cat {} + >/dev/null; else cat "$path" >/dev/null; fi
     line=$("$ROOT/tools/wine-run.sh" "$BUILD/wineprefix" "$PROBE" bench load "$(winpath "$path")" |
            tr -d '\r' | grep '^load ')
     ms_of "$line" >>"$work/probe.ms"
@@ -63,6 +76,7 @@ for target in files one.txt; do
   echo "cat                        $(spread "$work/cat.ms") ms"
   echo "kvprobe / $THREADS-thread floor   $(ratios "$work/probe.ms" "$work/floorN.ms")"
   echo "kvprobe / 1-thread floor   $(ratios "$work/probe.ms" "$work/floor1.ms")"
+  echo "in the page cache before each run   $(spread "$work/cached.pct") % (then read once)"
   bytes=$(sed -n 's/.* bytes=\([0-9]*\).*/\1/p' <<<"$firstFloor")
   peak=$(sed -n 's/.*peak_mb=\([0-9.]*\).*/\1/p' <<<"$first")
   printf 'memory: %.3f bytes per byte of text (peak %s MB, text %s bytes); the load alone %.3f (peak less the probe'"'"'s own %s MB)\n' \
