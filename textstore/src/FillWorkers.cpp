@@ -106,10 +106,11 @@ constexpr int64_t kSegmentedFrom = 32 << 20;   // files from this size are fille
 constexpr int64_t kLeastSegment = 4 << 20;     // bytes of a segment at least
 constexpr int64_t kBoundarySearch = 64 << 10;  // bytes searched for a line start at a cut
 constexpr int kMaxSegmentThreads = 16;
-// Segments a thread takes on average: with two, the threads that drew the dearer segments
-// kept the others waiting at the end of each pass (the 400 MB file loaded in about 305 ms with
-// two, 255-265 ms with four to twelve, on 8 cores).
-constexpr int kSegmentsPerThread = 8;
+// Segments a thread takes on average: with few, the threads that drew the dearer segments
+// keep the others waiting at the end of each pass (the 400 MB file loaded in about 305 ms with
+// two, 255-265 ms with four to twelve, on 8 cores; once the passes got faster, its 100
+// segments of the least size, with sixteen, took about a twentieth less than 64 with eight).
+constexpr int kSegmentsPerThread = 16;
 int64_t segmentedFrom = kSegmentedFrom;
 int64_t leastSegment = kLeastSegment;
 std::atomic<int64_t> segmentedFills{0};
