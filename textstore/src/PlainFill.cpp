@@ -75,6 +75,36 @@ inline uint32_t signatureOfLead(const uint32_t* pairs, __m128i v, int k) {
           pairs[_mm_extract_epi16(lead, 7)]);
 }
 
+// What cutLine answers when the line does not end in an LF within the room.
+constexpr int64_t kNoLineEnd = -1;  // no NUL, LF, CR or 0x1A within it
+constexpr int64_t kOtherMark = -2;  // a NUL, CR or 0x1A comes before any LF
+
+// Cuts the line at p, 16 bytes a step, within room bytes: the bytes before its LF, or kNoLineEnd
+// or kOtherMark. The bytes before the LF sign *signature and mark *high (bytes above 127); each
+// step is handed to step(i, v) once it is signed, the last one only when the line ends in it.
+template <typename Step>
+inline int64_t cutLine(const unsigned char* p, int64_t room, const uint32_t* pairs, uint32_t* signature,
+                       unsigned* high, Step step) {
+  for (int64_t i = 0; i < room; i += 16) {
+    // The 16 bytes may reach behind the line's room; only those before the LF count.
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const unsigned marks = specialMask(v);
+    if (marks) {
+      const int k = __builtin_ctz(marks);
+      if (i + k >= room) return kNoLineEnd;
+      if (p[i + k] != '\n') return kOtherMark;
+      *high |= static_cast<unsigned>(_mm_movemask_epi8(v)) & ((1u << k) - 1);
+      *signature |= signatureOfLead(pairs, v, k);
+      step(i, v);
+      return i + k;
+    }
+    *high |= static_cast<unsigned>(_mm_movemask_epi8(v));
+    *signature |= signatureOf16(pairs, p + i);
+    step(i, v);
+  }
+  return kNoLineEnd;
+}
+
 // The snap stream's stored form of a line (see the load hooks): the line, a blank, the LF.
 int storedLine(char* m, const char* text, int length) {
   int n = length;
@@ -257,8 +287,6 @@ int64_t PlainTextFill::takeInPlace(const char* raw, int64_t n, bool atEnd) {
   const char* prefix = block_->store ? block_->store->prefixText() : "";
   const unsigned char prefixFirst = static_cast<unsigned char>(prefix[0]);
   constexpr int64_t kLongest = kRoom - 1;  // bytes of a line at most, its LF included
-  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), eof = _mm_set1_epi8(0x1A),
-                zero = _mm_setzero_si128();
   TextBlock& b = *block_;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(raw);
   const unsigned char* const end = p + n;
@@ -274,28 +302,12 @@ int64_t PlainTextFill::takeInPlace(const char* raw, int64_t n, bool atEnd) {
     // then reaches only bytes of the 16 before, which are signed already.
     const bool moveAsRead = reinterpret_cast<const char*>(p) - out >= 16;
     const int64_t room = end - p < kLongest ? end - p : kLongest;
-    int64_t content = -1;  // bytes before the LF
     unsigned high = 0;
     uint32_t signature = 0;
-    for (int64_t i = 0; i < room; i += 16) {
-      // The 16 bytes may reach behind the bytes given; only those before the LF count.
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-      unsigned marks = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
-          _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), _mm_or_si128(_mm_cmpeq_epi8(v, eof), _mm_cmpeq_epi8(v, zero)))));
-      if (marks) {
-        int k = __builtin_ctz(marks);
-        if (i + k >= room) break;
-        if (p[i + k] != '\n') return -1;
-        high |= static_cast<unsigned>(_mm_movemask_epi8(v)) & ((1u << k) - 1);
-        signature |= signatureOfLead(pairs, v, k);
-        if (moveAsRead) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
-        content = i + k;
-        break;
-      }
-      high |= static_cast<unsigned>(_mm_movemask_epi8(v));
-      signature |= signatureOf16(pairs, p + i);
+    int64_t content = cutLine(p, room, pairs, &signature, &high, [&](int64_t i, __m128i v) {
       if (moveAsRead) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
-    }
+    });
+    if (content == kOtherMark) return -1;
     int64_t length = content + 1;  // the line's bytes, its LF included
     if (content < 0) {
       // A line as long as the room (before the end, every line begun has its LF in the bytes).
@@ -358,25 +370,11 @@ int64_t PlainTextFill::takeSimpleLines(const unsigned char* in, int64_t base, in
     const unsigned char* p = in + (lineStart - base);
     if (p[0] == ':' || p[0] == '<') break;
     char* out = b.data + b.used;
-    int64_t content = -1;  // bytes before the LF
     unsigned high = 0;
     uint32_t signature = 0;
-    for (int64_t i = 0; i < kRoom; i += 16) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const int64_t content = cutLine(p, kRoom, pairs, &signature, &high, [&](int64_t i, __m128i v) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
-      unsigned marks = specialMask(v);
-      if (marks) {
-        int k = __builtin_ctz(marks);
-        if (i + k < kRoom && p[i + k] == '\n') {
-          high |= static_cast<unsigned>(_mm_movemask_epi8(v)) & ((1u << k) - 1);
-          signature |= signatureOfLead(pairs, v, k);
-          content = i + k;
-        }
-        break;
-      }
-      high |= static_cast<unsigned>(_mm_movemask_epi8(v));
-      signature |= signatureOf16(pairs, p + i);
-    }
+    });
     if (content < 0) break;  // a CR, NUL or EOF byte, or a line as long as the room
     (void)storeFast(static_cast<int>(content) + 1, true, signature, high);
     ++lines;
