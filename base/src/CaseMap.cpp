@@ -19,7 +19,6 @@ namespace {
 bool isAsciiLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isAsciiDigit(int c) { return c >= '0' && c <= '9'; }
 bool isAsciiPrint(int c) { return c >= 0x20 && c <= 0x7E; }
-int asciiLower(int c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 int asciiUpper(int c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 
 bool minimalCase() { return currentToolOptions.noAccentFold != 0; }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/CaseMap.h"
+
 namespace {
 
 void treeAssert(bool holds, const char* text) {
@@ -12,8 +14,6 @@ void treeAssert(bool holds, const char* text) {
   std::fprintf(stderr, "Assertion Failed: %s\n", text);
   std::exit(-1);
 }
-
-int lowerAscii(int c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
 
 }  // namespace
 
@@ -74,7 +74,7 @@ void StringCountTree::reset() {
 int StringCountTree::compareKeys(const char* a, const char* b) const {
   for (;; ++a, ++b) {
     int x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
-    if (!caseSensitive_) x = lowerAscii(x), y = lowerAscii(y);
+    if (!caseSensitive_) x = asciiLower(x), y = asciiLower(y);
     if (x != y) return x < y ? -1 : 1;
     if (x == 0) return 0;
   }
@@ -88,7 +88,7 @@ uint32_t StringCountTree::prefixOf(const char* key) const {
   for (int i = 0; i < 4; ++i) {
     int c = ended ? 0 : static_cast<unsigned char>(key[i]);
     if (c == 0) ended = true;
-    if (!caseSensitive_) c = lowerAscii(c);
+    if (!caseSensitive_) c = asciiLower(c);
     prefix = (prefix << 8) | static_cast<uint32_t>(c);
   }
   return prefix;

@@ -27,9 +27,7 @@ uint8_t typeFromName(const char* name, const char* firstBytes) {
   for (const char* p = dot + 1; *p && n < kMaxExtension && isExtensionChar(*p); ++p)
     extension[n++] = *p;
   // The lists hold ASCII only: a letter beyond it matches none in either case.
-  for (int i = 0; i < n; ++i) {
-    if (extension[i] >= 'A' && extension[i] <= 'Z') extension[i] = static_cast<char>(extension[i] + 32);
-  }
+  for (int i = 0; i < n; ++i) extension[i] = static_cast<char>(asciiLower(static_cast<unsigned char>(extension[i])));
   extension[n++] = ' ';
   extension[n] = 0;
 

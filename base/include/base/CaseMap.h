@@ -11,6 +11,10 @@
 // again after parsing so that this, too, happens before a worker runs.
 void initCharsetTables();
 
+// A..Z to a..z, every other character unchanged: the case rule of names and keywords that are
+// ASCII whatever the page (and of "-nocasemin").
+inline int asciiLower(int c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+
 // The case tables of the engine's ANSI page, taken from a built-in table of Unicode case pairs.
 // The plain map pairs capitals and small letters; the accent-insensitive map lowers every
 // capital and every letter with a diacritic to its small base letter. The tables are filled for
