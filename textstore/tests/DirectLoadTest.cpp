@@ -22,8 +22,6 @@
 #include "textstore/LoadHooks.h"
 #include "textstore/LoadThreads.h"
 #include "textstore/TextStore.h"
-#include "vfs/Coi.h"
-#include "vfs/FileCache.h"
 
 namespace {
 
@@ -204,22 +202,6 @@ TEST_F(DirectLoadTest, SingleFileLoadGivesTheStoreOfTheStream) {
     std::string direct = load(true, f.name);
     EXPECT_NE(stream.find(f.name), std::string::npos) << f.name;
     EXPECT_TRUE(stream == direct) << f.name << " " << firstDifference(stream, direct);
-  }
-}
-
-// The start-up probes a file named on the command line before the load and keeps its object in
-// the file cache; the load then finds the probe done and no handle kept, and opens the file for
-// the fill itself.
-TEST_F(DirectLoadTest, FileProbedBeforeTheLoadIsFilledToo) {
-  for (const char* name : {"lf.txt", "huge.txt"}) {
-    std::string stream = load(false, name);
-    std::string path = (folder_ / name).string();
-    Coi* coi = new Coi(path.c_str());
-    (void)coi->isBinary();
-    ASSERT_EQ(fileCache.put(path.c_str(), coi, "st", 0), 0);
-    std::string direct = load(true, name);
-    EXPECT_TRUE(stream == direct) << name << " " << firstDifference(stream, direct);
-    (void)fileCache.drop(path.c_str());
   }
 }
 

@@ -17,6 +17,8 @@
 #include "view/LoadCommands.h"
 #include "view/LoadProgress.h"
 #include "view/StartupLoad.h"
+#include "view/StartupSteps.h"
+#include "vfs/FileCache.h"
 
 namespace {
 
@@ -192,6 +194,49 @@ TEST_F(StartupLoadTest, FolderWithoutTextSaysSo) {
       EXPECT_STRNE(view(0).messageLine, kNothing);
       EXPECT_FALSE(logContains("directory empty"));
     }
+  }
+}
+
+// A file named alone at start is probed before its load, which keeps its object in the file
+// cache without the probe's handle; the load then opens the file for its fill and stores every
+// line of it, a small file and one larger than a fill's reads.
+TEST_F(StartupLoadTest, FileNamedAtStartIsLoadedWithItsLines) {
+  const char* kNamed = "startup-load-named.txt";
+  for (int lines : {3, 400000}) {
+    SCOPED_TRACE(lines);
+    textStore.clear();
+    std::string bytes;
+    for (int i = 0; i < lines; ++i) bytes += "line " + std::to_string(i) + " of the named file\n";
+    FILE* f = std::fopen(kNamed, "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    char rest[1024];
+    std::snprintf(rest, sizeof rest, "%s", kNamed);
+    LoadChoice choice;
+    ASSERT_EQ(chooseInitialLoad(rest, sizeof rest, &choice), 0);
+    ASSERT_EQ(choice.load, StartLoad::kFolder);
+    EXPECT_FALSE(choice.argumentIsFolder);
+    EXPECT_EQ(loadStartupFolder(&view(0), rest, choice.argumentIsFolder), 0);
+    (void)fileCache.drop(kNamed);
+    std::remove(kNamed);
+    const TextBlock* text = nullptr;
+    for (int b = 0; b < textStore.blockCount(); ++b)
+      if (const char* name = textStore.blockAt(b)->name; name && std::strstr(name, kNamed)) text = textStore.blockAt(b);
+    ASSERT_TRUE(text);
+    // The text's own lines follow the record's frame.
+    uint32_t first = 0;
+    while (first < text->lineCount && std::string(text->line(static_cast<int32_t>(first))) != "line 0 of the named file ")
+      ++first;
+    ASSERT_GE(text->lineCount, first + static_cast<uint32_t>(lines)) << "first line at " << first;
+    int wrong = 0;
+    for (int i = 0; i < lines; ++i) {
+      std::string expected = "line " + std::to_string(i) + " of the named file ";
+      if (text->line(static_cast<int32_t>(first) + i) != expected && wrong++ < 3)
+        ADD_FAILURE() << "line " << i << ": [" << text->line(static_cast<int32_t>(first) + i) << "]";
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(textStore.check(), 0);
   }
 }
 
