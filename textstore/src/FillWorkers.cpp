@@ -27,9 +27,15 @@
 #include "vfs/Coi.h"
 
 namespace {
-// Workers at most: one for each core but the walk thread's. Once the walk thread opened every
-// file only once, a 200-file folder filled by 7 workers on 8 cores loaded in 176-191 ms instead
-// of 194-204 with 6.
+// The load leaves one core to the rest of the system (the wine server, the window thread, the
+// kernel's work on the load's behalf): with every core busy with the load, a machine whose
+// cores are shared with others spent twice the time of all threads and more on the same work.
+// A 200-file folder on 8 cores of that kind loaded in 674-746 ms with 6 workers beside the walk
+// thread, 1,047-1,136 ms with 7; the 400 MB file in 604-615 ms with 7 segment threads,
+// 765-767 ms with 8. (On a machine of 8 cores of its own, 7 workers had been a little faster
+// than 6: 176-191 against 194-204 ms.)
+constexpr int kFreeCores = 1;
+// Workers at most: one for each core but the walk thread's and the free one.
 constexpr int kMaxWorkers = 7;
 constexpr int64_t kChunkBytes = FillBuffer::kChunkBytes;
 // A fill leaves less than a read-ahead window of the bytes given unconsumed; they move to the
@@ -67,11 +73,15 @@ std::atomic<bool> fillsGoOn{false};  // the stop request ends the walk only
 
 bool fillStopped() { return stopRequest.load() && !fillsGoOn.load(); }
 
-int workerCount() {
-  if (pool.configured > 0) return pool.configured;
+int coreCount() {
   SYSTEM_INFO info{};
   GetSystemInfo(&info);
-  int n = static_cast<int>(info.dwNumberOfProcessors) - 1;
+  return static_cast<int>(info.dwNumberOfProcessors);
+}
+
+int workerCount() {
+  if (pool.configured > 0) return pool.configured;
+  int n = coreCount() - kFreeCores - 1;
   if (n > kMaxWorkers) n = kMaxWorkers;
   return n < 1 ? 1 : n;
 }
@@ -392,9 +402,7 @@ bool fillInSegments(FillJob* job, PlainTextFill& fill, char* buffer, bool* stopp
   LARGE_INTEGER fileSize{};
   if (!fill.maySegment() || !GetFileSizeEx(job->file, &fileSize)) return false;
   const int64_t size = fileSize.QuadPart;
-  SYSTEM_INFO info{};
-  GetSystemInfo(&info);
-  int threads = static_cast<int>(info.dwNumberOfProcessors);
+  int threads = coreCount() - kFreeCores;
   if (threads > kMaxSegmentThreads) threads = kMaxSegmentThreads;
   if (threads < 1) threads = 1;
   int64_t count = size / leastSegment;
