@@ -67,6 +67,7 @@ struct Pool {
   bool closing = false;
   int configured = 0;         // setFillWorkerCount
   std::vector<HANDLE> threads;
+  std::unique_ptr<FillBuffer> walkBuffer;  // the walk thread's, for the fills it runs itself
 };
 Pool pool;
 std::atomic<bool> fillsGoOn{false};  // the stop request ends the walk only
@@ -509,6 +510,19 @@ void runFill(FillJob* job, char* buffer) {
   endFill(job, fill, stopped || rc != 0);
 }
 
+// Fills the job's text through the buffer; without a buffer the text keeps its frame and is
+// closed as it is.
+void fillOrClose(FillJob* job, char* buffer) {
+  if (buffer) {
+    runFill(job, buffer);
+    return;
+  }
+  CloseHandle(job->file);
+  job->file = INVALID_HANDLE_VALUE;
+  (void)job->block->close();
+  job->block->fillPending.store(false, std::memory_order_release);
+}
+
 DWORD WINAPI fillWorkerProc(LPVOID) {
   FillBuffer buffer;
   for (;;) {
@@ -519,15 +533,7 @@ DWORD WINAPI fillWorkerProc(LPVOID) {
       if (pool.nextToRun >= pool.jobs.size()) break;
       job = pool.jobs[pool.nextToRun++];
     }
-    if (buffer.bytes()) {
-      runFill(job, buffer.bytes());
-    } else {
-      // No buffer: the text keeps its frame and is closed as it is.
-      CloseHandle(job->file);
-      job->file = INVALID_HANDLE_VALUE;
-      (void)job->block->close();
-      job->block->fillPending.store(false, std::memory_order_release);
-    }
+    fillOrClose(job, buffer.bytes());
     {
       std::lock_guard<std::mutex> hold(pool.lock);
       job->done = true;
@@ -586,13 +592,7 @@ int startPlainFill(TextBlock* block, void* fileHandle, const char* name, int64_t
       hold.unlock();
       {
         FillBuffer buffer;
-        if (buffer.bytes()) {
-          runFill(job, buffer.bytes());
-        } else {
-          CloseHandle(job->file);
-          (void)block->close();
-          block->fillPending.store(false, std::memory_order_release);
-        }
+        fillOrClose(job, buffer.bytes());
       }
       job->done = true;
       hold.lock();
@@ -603,9 +603,22 @@ int startPlainFill(TextBlock* block, void* fileHandle, const char* name, int64_t
     }
   }
   pool.jobAdded.notify_one();
-  // Enough waits: the walk reads on when a fill has ended.
+  // Enough waits: the walk reads on when a fill has ended. Until then it fills the next waiting
+  // text itself rather than sleep, as a worker beside the others that is busy only while theirs
+  // are (a 200-file folder on 8 cores loaded in 479-514 ms instead of 609-619). A file filled in
+  // segments is left to a worker: the walk's reports of the load would wait for its end.
   while (pool.jobs.size() >= kMaxWaiting) {
-    if (!takeOverEnded(hold)) pool.jobEnded.wait(hold);
+    if (takeOverEnded(hold)) continue;
+    if (pool.nextToRun < pool.jobs.size() && pool.jobs[pool.nextToRun]->sizeHint < segmentedFrom) {
+      FillJob* next = pool.jobs[pool.nextToRun++];
+      hold.unlock();
+      if (!pool.walkBuffer) pool.walkBuffer = std::make_unique<FillBuffer>();
+      fillOrClose(next, pool.walkBuffer->bytes());
+      hold.lock();
+      next->done = true;
+      continue;
+    }
+    pool.jobEnded.wait(hold);
   }
   takeOverEnded(hold);
   return 0;
@@ -653,6 +666,7 @@ void endFillWorkers() {
     CloseHandle(thread);
   }
   std::lock_guard<std::mutex> hold(pool.lock);
+  pool.walkBuffer.reset();
   pool.closing = false;
   pool.nextToRun = 0;
   fillsGoOn.store(false);

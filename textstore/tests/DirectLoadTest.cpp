@@ -327,6 +327,33 @@ TEST_F(DirectLoadTest, FullStoreKeepsWholeTexts) {
   EXPECT_NE(direct.find(" files=251 "), std::string::npos) << direct.substr(0, direct.find('\n'));
 }
 
+// More files than fills may wait: while the walk waits for one to end it fills the next
+// waiting one itself, and the store is the stream's whatever the count of workers.
+TEST_F(DirectLoadTest, WalkFillsWhileItWaits) {
+  std::filesystem::path many = folder_ / "many";
+  std::filesystem::create_directories(many);
+  // Files the one worker takes longer to fill than the walk to find and open.
+  for (int i = 0; i < 48; ++i) {
+    std::string body;
+    for (int j = 0; j < ((i * 37) % 900 + 100) * 15; ++j)
+      body += "file " + std::to_string(i) + (j % 7 == 3 ? " k\xC3\xA4se" : "") + " line " + std::to_string(j) +
+              (j % 5 == 1 ? "\r\n" : "\n");
+    char name[32];
+    std::snprintf(name, sizeof name, "f%03d.txt", i);
+    FILE* file = std::fopen((many / name).string().c_str(), "wb");
+    ASSERT_TRUE(file);
+    std::fwrite(body.data(), 1, body.size(), file);
+    std::fclose(file);
+  }
+  std::string stream = load(false, "many");
+  ASSERT_NE(stream.find("f047.txt"), std::string::npos);
+  for (int workers : {1, 3}) {
+    setFillWorkerCount(workers);
+    std::string direct = load(true, "many");
+    EXPECT_TRUE(stream == direct) << workers << " workers " << firstDifference(stream, direct);
+  }
+}
+
 TEST_F(DirectLoadTest, SeveralWorkersFillWhatOneFills) {
   setFillWorkerCount(1);
   std::string one = load(true);
