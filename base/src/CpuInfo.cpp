@@ -2,6 +2,7 @@
 #include <cpuid.h>
 
 #include <cstring>
+#include <thread>
 
 #include "base/CpuInfo.h"
 
@@ -33,4 +34,10 @@ int getCpuInfo(uint8_t* record, int size) {
     }
   }
   return 0;
+}
+
+int passThreads() {
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  if (cores < 1) return 1;
+  return cores > 2 ? cores - 1 : cores;
 }

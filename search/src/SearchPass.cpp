@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "PassWorkers.h"
+#include "base/CpuInfo.h"
 #include "search/SearchQuery.h"
 #include "search/ViewState.h"
 #include "textstore/FoldTable.h"
@@ -201,7 +202,7 @@ std::vector<Slot>& slotStore() {
 
 int threadsToUse(uint64_t lines) {
   int n = threadSetting.load();
-  if (n <= 0) n = static_cast<int>(std::thread::hardware_concurrency());
+  if (n <= 0) n = passThreads();
   if (n < 1) n = 1;
   if (n > kMaxThreads) n = kMaxThreads;
   uint64_t chunks = (lines + kChunkLines - 1) / kChunkLines;
@@ -216,7 +217,7 @@ void setSearchThreads(int threads) { threadSetting.store(threads < 0 ? 0 : threa
 
 int searchThreads() {
   int n = threadSetting.load();
-  if (n <= 0) n = static_cast<int>(std::thread::hardware_concurrency());
+  if (n <= 0) n = passThreads();
   return n < 1 ? 1 : n > kMaxThreads ? kMaxThreads : n;
 }
 

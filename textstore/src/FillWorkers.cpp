@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/ByteScan.h"
+#include "base/CpuInfo.h"
 #include "base/EngineGlobals.h"
 #include "base/ToolOptions.h"
 #include "textstore/FillBuffer.h"
@@ -27,15 +28,10 @@
 #include "vfs/Coi.h"
 
 namespace {
-// The load leaves one core to the rest of the system (the wine server, the window thread, the
-// kernel's work on the load's behalf): with every core busy with the load, a machine whose
-// cores are shared with others spent twice the time of all threads and more on the same work.
-// A 200-file folder on 8 cores of that kind loaded in 674-746 ms with 6 workers beside the walk
-// thread, 1,047-1,136 ms with 7; the 400 MB file in 604-615 ms with 7 segment threads,
-// 765-767 ms with 8. (On a machine of 8 cores of its own, 7 workers had been a little faster
-// than 6: 176-191 against 194-204 ms.)
-constexpr int kFreeCores = 1;
-// Workers at most: one for each core but the walk thread's and the free one.
+// Workers at most: one for each thread of a pass (passThreads, which leaves a core free) but
+// the walk thread's. (On a machine of 8 cores of its own, 7 workers had been a little faster
+// than 6, 176-191 against 194-204 ms; on 8 cores shared with others, 6 beside the walk thread
+// took 674-746 ms and 7 took 1,047-1,136.)
 constexpr int kMaxWorkers = 7;
 constexpr int64_t kChunkBytes = FillBuffer::kChunkBytes;
 // A fill leaves less than a read-ahead window of the bytes given unconsumed; they move to the
@@ -74,15 +70,9 @@ std::atomic<bool> fillsGoOn{false};  // the stop request ends the walk only
 
 bool fillStopped() { return stopRequest.load() && !fillsGoOn.load(); }
 
-int coreCount() {
-  SYSTEM_INFO info{};
-  GetSystemInfo(&info);
-  return static_cast<int>(info.dwNumberOfProcessors);
-}
-
 int workerCount() {
   if (pool.configured > 0) return pool.configured;
-  int n = coreCount() - kFreeCores - 1;
+  int n = passThreads() - 1;
   if (n > kMaxWorkers) n = kMaxWorkers;
   return n < 1 ? 1 : n;
 }
@@ -403,7 +393,7 @@ bool fillInSegments(FillJob* job, PlainTextFill& fill, char* buffer, bool* stopp
   LARGE_INTEGER fileSize{};
   if (!fill.maySegment() || !GetFileSizeEx(job->file, &fileSize)) return false;
   const int64_t size = fileSize.QuadPart;
-  int threads = coreCount() - kFreeCores;
+  int threads = passThreads();
   if (threads > kMaxSegmentThreads) threads = kMaxSegmentThreads;
   if (threads < 1) threads = 1;
   int64_t count = size / leastSegment;
