@@ -168,6 +168,21 @@ protected:
     }
     return out;
   }
+  // The files f000.txt, f001.txt ... of the subfolder "many", file i holding body(i).
+  template <typename Body>
+  void writeMany(int count, Body body) {
+    std::filesystem::path many = folder_ / "many";
+    std::filesystem::create_directories(many);
+    for (int i = 0; i < count; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "f%03d.txt", i);
+      FILE* file = std::fopen((many / name).string().c_str(), "wb");
+      ASSERT_TRUE(file);
+      const std::string bytes = body(i);
+      std::fwrite(bytes.data(), 1, bytes.size(), file);
+      std::fclose(file);
+    }
+  }
   std::filesystem::path folder_;
 };
 
@@ -304,17 +319,8 @@ TEST_F(DirectLoadTest, PlainSegmentsGiveTheStoreOfTheStream) {
 // More files than the store takes: the walk stops at the full store, and every text stored
 // before is whole, as the stream stores it.
 TEST_F(DirectLoadTest, FullStoreKeepsWholeTexts) {
-  std::filesystem::path many = folder_ / "many";
-  std::filesystem::create_directories(many);
-  std::string body = repeated("a line of text to fill the file\n", 12500);
-  for (int i = 0; i < 260; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "f%03d.txt", i);
-    FILE* file = std::fopen((many / name).string().c_str(), "wb");
-    ASSERT_TRUE(file);
-    std::fwrite(body.data(), 1, body.size(), file);
-    std::fclose(file);
-  }
+  const std::string body = repeated("a line of text to fill the file\n", 12500);
+  writeMany(260, [&](int) { return body; });
   std::string stream = load(false, "many");
   setFillWorkerCount(1);  // the walk runs ahead of its one worker: fills wait at the full store
   std::string direct = load(true, "many");
@@ -330,21 +336,14 @@ TEST_F(DirectLoadTest, FullStoreKeepsWholeTexts) {
 // More files than fills may wait: while the walk waits for one to end it fills the next
 // waiting one itself, and the store is the stream's whatever the count of workers.
 TEST_F(DirectLoadTest, WalkFillsWhileItWaits) {
-  std::filesystem::path many = folder_ / "many";
-  std::filesystem::create_directories(many);
   // Files the one worker takes longer to fill than the walk to find and open.
-  for (int i = 0; i < 48; ++i) {
+  writeMany(48, [](int i) {
     std::string body;
     for (int j = 0; j < ((i * 37) % 900 + 100) * 15; ++j)
       body += "file " + std::to_string(i) + (j % 7 == 3 ? " k\xC3\xA4se" : "") + " line " + std::to_string(j) +
               (j % 5 == 1 ? "\r\n" : "\n");
-    char name[32];
-    std::snprintf(name, sizeof name, "f%03d.txt", i);
-    FILE* file = std::fopen((many / name).string().c_str(), "wb");
-    ASSERT_TRUE(file);
-    std::fwrite(body.data(), 1, body.size(), file);
-    std::fclose(file);
-  }
+    return body;
+  });
   std::string stream = load(false, "many");
   ASSERT_NE(stream.find("f047.txt"), std::string::npos);
   for (int workers : {1, 3}) {
