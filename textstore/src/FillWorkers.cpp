@@ -463,18 +463,21 @@ bool fillInSegments(FillJob* job, PlainTextFill& fill, char* buffer, bool* stopp
   return true;
 }
 
+// The file is large enough to be filled in segments (fillInSegments may still fill it whole).
+bool largeFill(const FillJob* job) { return job->sizeHint >= segmentedFrom; }
+
 void runFill(FillJob* job, char* buffer) {
   PlainTextFill fill(job->block, job->name.c_str(), job->indentsWanted);
   bool stopped = false;
   int rc = 0;
-  if (job->sizeHint >= segmentedFrom && fillInSegments(job, fill, buffer, &stopped)) {
+  if (largeFill(job) && fillInSegments(job, fill, buffer, &stopped)) {
     endFill(job, fill, stopped);
     return;
   }
   // The whole fill, from the start of the file again.
   LARGE_INTEGER start{};
   SetFilePointerEx(job->file, start, nullptr, FILE_BEGIN);
-  if (job->sizeHint >= segmentedFrom) (void)fill.prepare(job->sizeHint + job->sizeHint / 32, job->sizeHint / 24 + 1024);
+  if (largeFill(job)) (void)fill.prepare(job->sizeHint + job->sizeHint / 32, job->sizeHint / 24 + 1024);
   int64_t base = 0, kept = 0;
   bool atEnd = false;
   while (!fill.ended()) {
@@ -511,6 +514,13 @@ void fillOrClose(FillJob* job, char* buffer) {
   job->file = INVALID_HANDLE_VALUE;
   (void)job->block->close();
   job->block->fillPending.store(false, std::memory_order_release);
+}
+
+// A fill the walk thread runs itself, through its own buffer (made at its first fill, given
+// back as the pool ends).
+void fillOnWalkThread(FillJob* job) {
+  if (!pool.walkBuffer) pool.walkBuffer = std::make_unique<FillBuffer>();
+  fillOrClose(job, pool.walkBuffer->bytes());
 }
 
 DWORD WINAPI fillWorkerProc(LPVOID) {
@@ -580,10 +590,7 @@ int startPlainFill(TextBlock* block, void* fileHandle, const char* name, int64_t
       // No thread: the walk thread fills the text itself.
       pool.jobs.pop_back();
       hold.unlock();
-      {
-        FillBuffer buffer;
-        fillOrClose(job, buffer.bytes());
-      }
+      fillOnWalkThread(job);
       job->done = true;
       hold.lock();
       pool.jobs.push_front(job);
@@ -599,11 +606,10 @@ int startPlainFill(TextBlock* block, void* fileHandle, const char* name, int64_t
   // segments is left to a worker: the walk's reports of the load would wait for its end.
   while (pool.jobs.size() >= kMaxWaiting) {
     if (takeOverEnded(hold)) continue;
-    if (pool.nextToRun < pool.jobs.size() && pool.jobs[pool.nextToRun]->sizeHint < segmentedFrom) {
+    if (pool.nextToRun < pool.jobs.size() && !largeFill(pool.jobs[pool.nextToRun])) {
       FillJob* next = pool.jobs[pool.nextToRun++];
       hold.unlock();
-      if (!pool.walkBuffer) pool.walkBuffer = std::make_unique<FillBuffer>();
-      fillOrClose(next, pool.walkBuffer->bytes());
+      fillOnWalkThread(next);
       hold.lock();
       next->done = true;
       continue;
