@@ -201,10 +201,7 @@ std::vector<Slot>& slotStore() {
 }
 
 int threadsToUse(uint64_t lines) {
-  int n = threadSetting.load();
-  if (n <= 0) n = passThreads();
-  if (n < 1) n = 1;
-  if (n > kMaxThreads) n = kMaxThreads;
+  int n = searchThreads();
   uint64_t chunks = (lines + kChunkLines - 1) / kChunkLines;
   if (chunks < 2) return 1;
   if (static_cast<uint64_t>(n) > chunks) n = static_cast<int>(chunks);
