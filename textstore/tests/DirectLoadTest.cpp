@@ -114,12 +114,7 @@ protected:
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
     std::filesystem::create_directories(folder_);
-    for (const Fixture& f : fixtures()) {
-      FILE* file = std::fopen((folder_ / f.name).string().c_str(), "wb");
-      ASSERT_TRUE(file);
-      std::fwrite(f.bytes.data(), 1, f.bytes.size(), file);
-      std::fclose(file);
-    }
+    for (const Fixture& f : fixtures()) writeFile(folder_ / f.name, f.bytes);
   }
   void TearDown() override {
     setFillWorkerCount(0);
@@ -176,12 +171,14 @@ protected:
     for (int i = 0; i < count; ++i) {
       char name[32];
       std::snprintf(name, sizeof name, "f%03d.txt", i);
-      FILE* file = std::fopen((many / name).string().c_str(), "wb");
-      ASSERT_TRUE(file);
-      const std::string bytes = body(i);
-      std::fwrite(bytes.data(), 1, bytes.size(), file);
-      std::fclose(file);
+      writeFile(many / name, body(i));
     }
+  }
+  static void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+    FILE* file = std::fopen(path.string().c_str(), "wb");
+    ASSERT_TRUE(file) << path.string();
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
   }
   std::filesystem::path folder_;
 };
@@ -233,10 +230,7 @@ TEST_F(DirectLoadTest, LargeFileGivesTheStoreOfTheStream) {
                        text.substr(middle);
   int64_t segmented = segmentedFillCount();
   for (const std::string* bytes : {&text, &colour}) {
-    FILE* file = std::fopen((folder_ / "large.txt").string().c_str(), "wb");
-    ASSERT_TRUE(file);
-    std::fwrite(bytes->data(), 1, bytes->size(), file);
-    std::fclose(file);
+    writeFile(folder_ / "large.txt", *bytes);
     std::string stream = load(false, "large.txt");
     std::string direct = load(true, "large.txt");
     EXPECT_NE(stream.find("large.txt"), std::string::npos);
@@ -296,10 +290,7 @@ TEST_F(DirectLoadTest, PlainSegmentsGiveTheStoreOfTheStream) {
   };
   auto check = [&](const char* name, const std::string& bytes, int64_t least) {
     setFillSegments(1, least);
-    FILE* file = std::fopen((folder_ / name).string().c_str(), "wb");
-    ASSERT_TRUE(file);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
+    writeFile(folder_ / name, bytes);
     int64_t before = segmentedFillCount();
     std::string stream = load(false, name);
     std::string direct = load(true, name);
