@@ -215,7 +215,7 @@ void setSearchThreads(int threads) { threadSetting.store(threads < 0 ? 0 : threa
 int searchThreads() {
   int n = threadSetting.load();
   if (n <= 0) n = passThreads();
-  return n < 1 ? 1 : n > kMaxThreads ? kMaxThreads : n;
+  return n > kMaxThreads ? kMaxThreads : n;
 }
 
 SearchPassResult scanLineRanges(const ScanRange* ranges, int rangeCount, const SearchQuery& query,

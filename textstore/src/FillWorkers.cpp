@@ -395,7 +395,6 @@ bool fillInSegments(FillJob* job, PlainTextFill& fill, char* buffer, bool* stopp
   const int64_t size = fileSize.QuadPart;
   int threads = passThreads();
   if (threads > kMaxSegmentThreads) threads = kMaxSegmentThreads;
-  if (threads < 1) threads = 1;
   int64_t count = size / leastSegment;
   if (count > kSegmentsPerThread * threads) count = kSegmentsPerThread * threads;
   if (count < 2) return false;

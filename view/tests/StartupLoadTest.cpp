@@ -51,9 +51,12 @@ protected:
     resetEngineNotifications();
     textStore.clear();
     std::remove(kFile);
+    (void)fileCache.drop(kNamed);
+    std::remove(kNamed);
     ViewListFixture::TearDown();
   }
   static constexpr const char* kFile = "startup-load-test.snap";
+  static constexpr const char* kNamed = "startup-load-named.txt";  // a file named at start
 };
 
 // The figures the loaders without progress rows of their own report become the view's rows:
@@ -201,7 +204,6 @@ TEST_F(StartupLoadTest, FolderWithoutTextSaysSo) {
 // cache without the probe's handle; the load then opens the file for its fill and stores every
 // line of it, a small file and one larger than a fill's reads.
 TEST_F(StartupLoadTest, FileNamedAtStartIsLoadedWithItsLines) {
-  const char* kNamed = "startup-load-named.txt";
   for (int lines : {3, 400000}) {
     SCOPED_TRACE(lines);
     textStore.clear();
