@@ -585,27 +585,18 @@ int startPlainFill(TextBlock* block, void* fileHandle, const char* name, int64_t
     }
     hold.lock();
     pool.threads = std::move(made);
-    if (pool.threads.empty()) {
-      // No thread: the walk thread fills the text itself.
-      pool.jobs.pop_back();
-      hold.unlock();
-      fillOnWalkThread(job);
-      job->done = true;
-      hold.lock();
-      pool.jobs.push_front(job);
-      ++pool.nextToRun;
-      takeOverEnded(hold);
-      return 0;
-    }
   }
   pool.jobAdded.notify_one();
-  // Enough waits: the walk reads on when a fill has ended. Until then it fills the next waiting
-  // text itself rather than sleep, as a worker beside the others that is busy only while theirs
-  // are (a 200-file folder on 8 cores loaded in 479-514 ms instead of 609-619). A file filled in
-  // segments is left to a worker: the walk's reports of the load would wait for its end.
-  while (pool.jobs.size() >= kMaxWaiting) {
+  // Enough waits: the walk reads on when a fill has ended (with no worker, when its own has).
+  // Until then it fills the next waiting text itself rather than sleep, as a worker beside the
+  // others that is busy only while theirs are (a 200-file folder on 8 cores loaded in 479-514 ms
+  // instead of 609-619). A file filled in segments is left to a worker if there is one: the
+  // walk's reports of the load would wait for its end.
+  const bool workers = !pool.threads.empty();
+  const size_t mayWait = workers ? kMaxWaiting : 1;
+  while (pool.jobs.size() >= mayWait) {
     if (takeOverEnded(hold)) continue;
-    if (pool.nextToRun < pool.jobs.size() && !largeFill(pool.jobs[pool.nextToRun])) {
+    if (pool.nextToRun < pool.jobs.size() && !(workers && largeFill(pool.jobs[pool.nextToRun]))) {
       FillJob* next = pool.jobs[pool.nextToRun++];
       hold.unlock();
       fillOnWalkThread(next);
