@@ -30,6 +30,7 @@
 #include "vfs/Coi.h"
 #include "vfs/CoiTable.h"
 #include "vfs/DiskCache.h"
+#include "vfs/HttpClient.h"
 #include "vfs/TCPCore.h"
 
 OptionSwitches optionSwitches;
@@ -169,6 +170,16 @@ int applyProxy(OptionContext& c) {
     return refuse("proxy name too long: %.100s\n", c.param);
   }
   (void)setProxy(host, port == 0 ? 80 : port);
+  return kApplied;
+}
+
+// "-user" and "-pw": refused, without showing either text, when they cannot be sent as they
+// are given (a cut or changed pair would be other credentials).
+int applyCredential(OptionContext& c, bool user, const char* value) {
+  const char* fault = user ? HttpClient::credentialsFault(value, c.o.webPassword)
+                           : HttpClient::credentialsFault(c.o.webUser, value);
+  if (fault) return printError("%s refused: %s\n", user ? "-user" : "-pw", fault) + 9;
+  (user ? c.o.webUser : c.o.webPassword) = value;
   return kApplied;
 }
 
@@ -425,10 +436,10 @@ const OptionRule kRules[] = {
     {"-ftptimeout=", Match::kPrefix, false, false, SET(c.o.ftpTimeout = std::atoi(c.value))},
     {"-weblimit=", Match::kPrefix, false, false,
      SET(c.o.webLimit = static_cast<int64_t>(std::atoi(c.value)) * 1000000)},
-    {"-user=", Match::kPrefix, false, false, SET(c.o.webUser = c.value)},
-    {"-pw=", Match::kPrefix, false, false, SET(c.o.webPassword = c.value)},
-    {"-user", Match::kExact, true, true, SET(c.o.webUser = c.param)},
-    {"-pw", Match::kExact, true, true, SET(c.o.webPassword = c.param)},
+    {"-user=", Match::kPrefix, false, false, [](OptionContext& c) { return applyCredential(c, true, c.value); }},
+    {"-pw=", Match::kPrefix, false, false, [](OptionContext& c) { return applyCredential(c, false, c.value); }},
+    {"-user", Match::kExact, true, true, [](OptionContext& c) { return applyCredential(c, true, c.param); }},
+    {"-pw", Match::kExact, true, true, [](OptionContext& c) { return applyCredential(c, false, c.param); }},
     {"-headers", Match::kExact, false, false, SET(c.o.headerFlags = 255)},
     {"-showreq", Match::kExact, false, false, SET(c.o.showRequest = 1)},
     {"-noipex", Match::kPrefix, false, false, SET(c.o.noIpExpansion = 1)},

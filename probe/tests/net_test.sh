@@ -85,10 +85,41 @@ probe fetch "$H/big.txt" >out.txt 2>"$work/err.txt"
 expect "limit exit" 1 "$?"
 expect "limit message" "warn : file too large, skipping: $H/big.txt (52 mb)
 note : use option -weblimit to change load limit" "$(clean "$work/err.txt")"
-probe fetch --limit 1 "$H/nolength/big.txt" >out.txt 2>"$work/err.txt"
-expect "unannounced limit exit" 1 "$?"
-expect "unannounced limit message" "warn : file too large, skipping: $H/nolength/big.txt (2 mb)" \
-  "$(clean "$work/err.txt" | head -1)"
+# What was read is said: the read stops one byte past the limit.
+for c in "--limit 1|1" "|30"; do
+  IFS='|' read -r limit megabytes <<<"$c"
+  # shellcheck disable=SC2086 # the option and its value are two words, or none
+  probe fetch $limit "$H/nolength/big.txt" >out.txt 2>"$work/err.txt"
+  expect "unannounced limit $megabytes exit" 1 "$?"
+  expect "unannounced limit $megabytes message" "warn : file too large, skipping: $H/nolength/big.txt ($megabytes mb)" \
+    "$(clean "$work/err.txt" | head -1)"
+done
+
+# Each form of Location is resolved against the URL asked for (RFC 3986, section 5.2): the
+# final name and what the server was asked for.
+O="http://127.0.0.1:$port_other"
+base="$H/loc/q/p.html"
+cases=(
+  "//127.0.0.1:$port_other/loc/n/x.txt|$O/loc/n/x.txt"
+  "$O/loc/abs.txt|$O/loc/abs.txt"
+  "/loc/abs.txt|$H/loc/abs.txt"
+  "/loc/a/./b/../c.txt|$H/loc/a/c.txt"
+  "r.txt|$H/loc/q/r.txt"
+  "../up/r.txt|$H/loc/up/r.txt"
+  "./s/../t.txt|$H/loc/q/t.txt"
+  "../../../../loc/top.txt|$H/loc/top.txt"
+  "?y=2|$H/loc/q/p.html?y=2"
+  "r.txt?y=../2#part|$H/loc/q/r.txt?y=../2"
+)
+for c in "${cases[@]}"; do
+  IFS='|' read -r location final <<<"$c"
+  url="$base?to=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1], safe=""))' "$location")"
+  probe fetch "$url" >out.txt 2>"$work/err.txt"
+  expect "Location $location exit" 0 "$?"
+  expect "Location $location final" "final=$final" "$(tr -d '\r' <out.txt | grep '^final=')"
+  expect "Location $location note" "note : redirect to   $final" "$(clean "$work/err.txt" | grep 'redirect to')"
+done
+expect "Location ?y=2 asked for" "reached /loc/q/p.html?y=2" "$(probe cat "$base?to=%3Fy%3D2" 2>/dev/null | tr -d '\r')"
 
 # Failures: a redirect loop, a long Location, an https target, a silent peer, broken bodies.
 cases=(
@@ -144,6 +175,7 @@ elapsed=$((($(date +%s%N) - start) / 1000000))
 [ "$elapsed" -lt 60000 ] || expect "endless head ends at the cap" "<60000 ms" "$elapsed ms"
 cases=(
   "longhead|0|size=11000"
+  "longline|0|size=11000"
   "chunkedlength|0|size=11000"
   "length/11000|0|size=11000"
   "length/abc|9|error: malformed Content-Length \"abc\" on $H/length/abc"
@@ -286,6 +318,26 @@ for name in long.txt huge.txt; do
 done
 expect "zkx bulk after a refusal" "size=$(stat -c %s "$work/zkxload/plain.txt")" \
   "$(probe fetch --bulk "$L/plain.txt" 2>/dev/null | tr -d '\r' | head -1)"
+
+# Credentials: sent as given, or refused with a message that shows neither; "-user=a -pw=b URL"
+# as one word would make all of it the user name.
+long=$(printf 'u%.0s' $(seq 300))
+half=$(printf 'v%.0s' $(seq 150))
+cases=(
+  "-user=bob|-pw=s3cr3t|Authorization: Basic Ym9iOnMzY3IzdA=="
+  "-user=bob -pw=s3cr3t $H/echo||error: -user refused: a user name may not hold a colon"
+  "-user=$long|-pw=s3cr3t|error: -user refused: user name and password are longer than 189 characters together"
+  "-user=$half|-pw=s3cr3t$half|error: -pw refused: user name and password are longer than 189 characters together"
+)
+for c in "${cases[@]}"; do
+  IFS='|' read -r first second expected <<<"$c"
+  args=("$first")
+  [ -n "$second" ] && args+=("$second" "$H/echo")
+  probe load "${args[@]}" >out.txt 2>"$work/err.txt"
+  tr -d '\r' <out.txt >"$work/load.txt"
+  expect "credentials ${first:0:20} ${second:0:12}" 1 "$(grep -c -F -- "$expected" "$work/load.txt")"
+  expect "credentials ${first:0:20} ${second:0:12} hide the password" 0 "$(grep -c s3cr3t "$work/load.txt" "$work/err.txt" | awk -F: '{ n += $2 } END { print n }')"
+done
 
 [ $failures -eq 0 ] && echo "net: all checks passed"
 exit $((failures > 0))

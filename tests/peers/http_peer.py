@@ -21,6 +21,9 @@ prefixes answer by hand, for what http.server does not do:
   /stall               500 bytes without Content-Length, a 3 s pause, then the rest
   /chunkedlength       "Content-Length: 100" beside a chunked body of 11,000 bytes
   /length/VALUE        "Content-Length: VALUE" and 11,000 bytes, ended by the close
+  /longline            a head with one line of 20,000 bytes, then 11,000 bytes of body
+  /loc/PATH?to=L       redirects with the Location L (URL-decoded) as it stands
+  /loc/PATH            any other query: 200 with "reached " and the path asked for as body
 The chosen port is written to PORTFILE.
 """
 import http.server
@@ -28,6 +31,7 @@ import os
 import sys
 import threading
 import time
+import urllib.parse
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -149,6 +153,20 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         elif p.startswith("/away/"):
             port, rest = p[len("/away/"):].split("/", 1)
             self.redirect("http://127.0.0.1:%s/%s" % (port, rest))
+        elif p == "/longline":
+            body = self.body_bytes()
+            self.head_only(200, [("X-Long", "l" * 20000), ("Content-Type", "text/plain"),
+                                 ("Content-Length", str(len(body))), ("Connection", "close")])
+            self.wfile.write(body)
+        elif p.startswith("/loc/"):
+            query = p.partition("?")[2]
+            if query.startswith("to="):
+                self.redirect(urllib.parse.unquote(query[3:]))
+            else:
+                body = ("reached %s\n" % p).encode("latin-1")
+                self.head_only(200, [("Content-Type", "text/plain"), ("Content-Length", str(len(body))),
+                                     ("Connection", "close")])
+                self.wfile.write(body)
         else:
             return super().do_GET()
         self.close_connection = True

@@ -332,7 +332,10 @@ int Coi::preload(const char* tag, bool quiet, int mode, bool force) {
       capacity *= 2;
     }
     if (done >= capacity) break;
-    int64_t got = read(buffer + done, capacity - done);
+    int64_t want = capacity - done;
+    // Unannounced, one byte past the limit is enough to tell that the download is too large.
+    if (!sizeKnown && want > limit + 1 - done) want = limit + 1 - done;
+    int64_t got = read(buffer + done, want);
     if (got <= 0) break;
     done += got;
   }

@@ -1,10 +1,12 @@
 // vfs/src/HttpClient.cpp - the HTTP/1.1 client.
 #include "vfs/HttpClient.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "base/Base64.h"
@@ -21,8 +23,8 @@
 namespace {
 
 constexpr int kHeaderLineMax = 189;  // name and value of one stored header line
-constexpr int kCredentialsMax = 189;
 constexpr int64_t kMaxHeadBytes = 65536;  // the longest response head taken
+constexpr int kLineSpare = 12;            // room a line read leaves free behind the line
 
 bool curlHintShown = false;
 
@@ -70,9 +72,60 @@ bool parseContentLength(const char* value, int64_t* length) {
   return true;
 }
 
+// A path without its "." and ".." segments (RFC 3986, section 5.2.4); ".." above the root
+// stays at the root.
+std::string removeDotSegments(std::string input) {
+  std::string output;
+  auto dropLastSegment = [&output] {
+    size_t slash = output.rfind('/');
+    output.erase(slash == std::string::npos ? 0 : slash);
+  };
+  while (!input.empty()) {
+    if (strBegins(input.c_str(), "../")) {
+      input.erase(0, 3);
+    } else if (strBegins(input.c_str(), "./")) {
+      input.erase(0, 2);
+    } else if (strBegins(input.c_str(), "/./")) {
+      input.erase(0, 2);
+    } else if (input == "/.") {
+      input = "/";
+    } else if (strBegins(input.c_str(), "/../")) {
+      input.erase(0, 3);
+      dropLastSegment();
+    } else if (input == "/..") {
+      input = "/";
+      dropLastSegment();
+    } else if (input == "." || input == "..") {
+      input.clear();
+    } else {
+      size_t next = input.find('/', input[0] == '/' ? 1 : 0);
+      if (next == std::string::npos) next = input.size();
+      output += input.substr(0, next);
+      input.erase(0, next);
+    }
+  }
+  return output;
+}
+
 }  // namespace
 
 HttpClient::HttpClient(const char* name) : TCPCore(name, 'h') {}
+
+const char* HttpClient::credentialsFault(const char* user, const char* password) {
+  if (!user) user = "";
+  if (!password) password = "";
+  // The colon parts user from password: one in the user name would move the parting.
+  if (std::strchr(user, ':')) return "a user name may not hold a colon";
+  for (const char* text : {user, password}) {
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+      if (*p < 0x20 || *p == 0x7F) return "a user name or password may not hold a control character";
+    }
+  }
+  if (std::strlen(user) + 1 + std::strlen(password) > static_cast<size_t>(kCredentialsMax)) {
+    return "user name and password are longer than 189 characters together";
+  }
+  return nullptr;
+}
 
 HttpClient::~HttpClient() {
   std::free(chunkBuffer_);
@@ -123,13 +176,17 @@ int HttpClient::sendRequest(const char* method, const char* path, const char* ho
   if (port != 80) std::snprintf(portText, sizeof portText, ":%u", static_cast<unsigned>(port));
   // Credentials go only to the host and port they were given for; a redirect elsewhere drops
   // them.
-  char authorization[base64EncodedSize(kCredentialsMax) + 40] = "";
+  char authorization[base64EncodedSize(HttpClient::kCredentialsMax) + 40] = "";
   const char* user = currentToolOptions.webUser;
   const char* password = currentToolOptions.webPassword;
   if (user && *user && password && *password && authorizationApplies()) {
-    char credentials[kCredentialsMax + 1];
+    // Cut credentials would be other credentials.
+    if (const char* fault = credentialsFault(user, password)) {
+      return printError("http: credentials refused: %s", fault) + 9;
+    }
+    char credentials[HttpClient::kCredentialsMax + 1];
     std::snprintf(credentials, sizeof credentials, "%s:%s", user, password);
-    char encoded[base64EncodedSize(kCredentialsMax)];
+    char encoded[base64EncodedSize(HttpClient::kCredentialsMax)];
     if (base64Encode(credentials, static_cast<int64_t>(std::strlen(credentials)), encoded, sizeof encoded, 0) != 0) {
       return 9;
     }
@@ -181,15 +238,21 @@ int HttpClient::sendRequest(const char* method, const char* path, const char* ho
 }
 
 int HttpClient::splitHeaderLine(const char* line) {
-  size_t length = std::strlen(line);
-  copyString(headerName_, line, kHeaderLineMax + 1);
-  char* colon = std::strchr(headerName_, ':');
+  const char* colon = std::strchr(line, ':');
   if (!colon) return 9;
-  *colon = '\0';
+  size_t nameLength = static_cast<size_t>(colon - line);
+  headerName_[0] = '\0';
+  headerValue_ = headerName_;
+  // No name the client takes is that long: the line is skipped as any other unknown one.
+  if (nameLength > static_cast<size_t>(kHeaderLineMax) - 1) return 0;
+  std::memcpy(headerName_, line, nameLength);
+  headerName_[nameLength] = '\0';
   for (char* p = headerName_; *p; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
-  headerValue_ = colon + 1;
-  while (*headerValue_ == ' ' || *headerValue_ == '\t') ++headerValue_;
-  if (length > static_cast<size_t>(kHeaderLineMax) && std::strcmp(headerName_, "location") == 0) {
+  const char* value = colon + 1;
+  while (*value == ' ' || *value == '\t') ++value;
+  headerValue_ = headerName_ + nameLength + 1;
+  copyString(headerValue_, value, kHeaderLineMax - static_cast<int>(nameLength));
+  if (std::strlen(line) > static_cast<size_t>(kHeaderLineMax) && std::strcmp(headerName_, "location") == 0) {
     locationTooLong_ = true;
   }
   return 0;
@@ -209,23 +272,27 @@ int HttpClient::readHeaders(int* status, const char* url, Coi* coi) {
   bool lengthSeen = false;
   int64_t length = 0;
   int64_t headBytes = 0;
+  // One line may be as long as the whole head: a buffer of that size, with the reader's spare.
+  std::string lineBuffer(static_cast<size_t>(kMaxHeadBytes) + kLineSpare, '\0');
   for (bool first = true;; first = false) {
-    char* line = connection_->readLine(nullptr, 0, true);
+    char* line = connection_->readLine(&lineBuffer[0], static_cast<int>(lineBuffer.size()), true);
     if (!line) break;
-    // A peer that sends head lines without end would keep the download busy for ever.
-    headBytes += static_cast<int64_t>(std::strlen(line));
-    if (headBytes > kMaxHeadBytes) return printError("response header too large: %s", hideUrlSecrets(url)) + 9;
-    if (!first) line[std::strcspn(line, "\r\n")] = '\0';
     if (first) {
       const char* p = line;
       while (*p == ' ' || *p == '\t') ++p;
+      // No head: the body begins here (a longer first line goes on in the body).
       if (*p == '<') {
         std::free(pendingLine_);
         pendingLine_ = dupText(line);
         coi->classifyMime("text/html");
         return 0;
       }
-      line[std::strcspn(line, "\r\n")] = '\0';
+    }
+    // A peer that sends head lines without end would keep the download busy for ever.
+    headBytes += static_cast<int64_t>(std::strlen(line));
+    if (headBytes > kMaxHeadBytes) return printError("response header too large: %s", hideUrlSecrets(url)) + 9;
+    line[std::strcspn(line, "\r\n")] = '\0';
+    if (first) {
       if (currentToolOptions.headerFlags & 4) printx("<head>> %s\n", line);
       const char* q = line + std::strcspn(line, " \t");
       while (*q == ' ' || *q == '\t') ++q;
@@ -453,35 +520,44 @@ void HttpClient::closeConnection() {
 }
 
 int HttpClient::join(const char* base, const char* location) {
-  if (!std::strchr(base, '/')) return 9;
   std::string baseText(base, std::strlen(base) < kHostBufferSize - 11 ? std::strlen(base) : kHostBufferSize - 11);
-  if (strBegins(location, "./")) location += 2;
+  if (!strBegins(baseText.c_str(), "http://") && !strBegins(baseText.c_str(), "https://")) return 9;
   if (strBegins(location, "http://") || strBegins(location, "https://")) return 9;
-  size_t scheme = baseText.find("://");
-  size_t rootSlash = scheme == std::string::npos ? std::string::npos : baseText.find('/', scheme + 3);
+  // The reference as RFC 3986 (section 5.2) resolves it; a fragment is never sent.
+  std::string reference(location, std::strcspn(location, "#"));
+  size_t scheme = baseText.find("://") + 3;
+  size_t authorityEnd = baseText.find_first_of("/?#", scheme);
+  if (authorityEnd == std::string::npos) authorityEnd = baseText.size();
+  size_t pathEnd = baseText.find_first_of("?#", authorityEnd);
+  if (pathEnd == std::string::npos) pathEnd = baseText.size();
+  size_t queryEnd = baseText.find('#', pathEnd);
+  if (queryEnd == std::string::npos) queryEnd = baseText.size();
+  std::string origin = baseText.substr(0, authorityEnd);
+  std::string basePath = baseText.substr(authorityEnd, pathEnd - authorityEnd);
+  std::string baseQuery = baseText.substr(pathEnd, queryEnd - pathEnd);
   std::string result;
-  if (*location == '/') {
-    while (*location == '/') ++location;
-    if (!strBegins(baseText.c_str(), "http://") && !strBegins(baseText.c_str(), "https://")) return 9;
-    if (rootSlash == std::string::npos) return 9;
-    result = baseText.substr(0, rootSlash + 1);
+  if (strBegins(reference.c_str(), "//")) {
+    // Another host, same scheme.
+    size_t hostEnd = reference.find_first_of("/?", 2);
+    if (hostEnd == std::string::npos) hostEnd = reference.size();
+    size_t queryAt = std::min(reference.find('?', hostEnd), reference.size());
+    result = baseText.substr(0, scheme - 2) + reference.substr(0, hostEnd) +
+             removeDotSegments(reference.substr(hostEnd, queryAt - hostEnd)) + reference.substr(queryAt);
+  } else if (reference.empty()) {
+    result = origin + basePath + baseQuery;
+  } else if (reference[0] == '?') {
+    result = origin + basePath + reference;
   } else {
-    if (rootSlash == std::string::npos) {
-      if (scheme == std::string::npos) return 9;
-      baseText += '/';
-      rootSlash = baseText.size() - 1;
+    size_t queryAt = std::min(reference.find('?'), reference.size());
+    std::string path = reference.substr(0, queryAt);
+    if (path[0] != '/') {
+      // Beside the last segment of the base path; "/" when the base has none.
+      size_t slash = basePath.rfind('/');
+      path = (slash == std::string::npos ? std::string("/") : basePath.substr(0, slash + 1)) + path;
     }
-    size_t end = baseText.rfind('/');  // the folder of the base ends here
-    while (strBegins(location, "../")) {
-      location += 3;
-      // Up one folder; more steps than folders stop at the host's root.
-      if (end > rootSlash) end = baseText.rfind('/', end - 1);
-      if (end < rootSlash || end == std::string::npos) end = rootSlash;
-    }
-    result = baseText.substr(0, end + 1);
+    result = origin + removeDotSegments(path) + reference.substr(queryAt);
   }
-  if (result.size() + std::strlen(location) > 490) return printError("url overflow: %.100s", location) + 9;
-  result += location;
+  if (result.size() > 490) return printError("url overflow: %.100s", location) + 9;
   copyString(joinBuffer_, result.c_str(), sizeof joinBuffer_);
   return 0;
 }

@@ -14,6 +14,12 @@ public:
   static constexpr int kHostBufferSize = 500;
   static constexpr int kRequestSize = 4096;
   static constexpr int kMaxRedirects = 5;
+  static constexpr int kCredentialsMax = 189;  // user name, colon and password
+
+  // Why a user name and a password cannot be sent as Basic credentials, or none: a colon in the
+  // user name, a control byte in either, or more than kCredentialsMax characters with the
+  // colon. Either may be none (not given yet). The reason never shows either text.
+  static const char* credentialsFault(const char* user, const char* password);
 
   // name: "http://" and the host with an optional ":" and port.
   explicit HttpClient(const char* name);
