@@ -44,7 +44,9 @@ int runCat(int argc, char** argv) {
   int length;
   while ((length = coi.readLine(line, sizeof line)) > 0) std::fwrite(line, 1, static_cast<size_t>(length), stdout);
   coi.close();
-  return 0;
+  // A download the client judged incomplete or damaged was said at the close; the lines
+  // printed are not the whole text.
+  return coi.hasData() && coi.data()->transferFailed ? 9 : 0;
 }
 
 void printEntry(Coi& entry) {

@@ -244,24 +244,36 @@ int dispatchFile(WalkRun& run, Coi* file, const char* target, int level, WalkCou
   return sink.fileCommand ? sink.fileCommand(sink.context, file, target, level, counters) : 0;
 }
 
+// The commands that read a file's content.
+bool readsContent() {
+  switch (commandType) {
+    case walkcmd::kSnapshot: case walkcmd::kFileHook: case walkcmd::kSnapTargets: case walkcmd::kHttpText7:
+    case walkcmd::kList: case walkcmd::kStat: case walkcmd::kFind: case walkcmd::kReplace:
+    case walkcmd::kFilter: case walkcmd::kPrint: case walkcmd::kHttpText40:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A download is read whole before a command sees any of it: one that the client judges
+// incomplete or damaged (a cut body, a digest that differs, a transfer the server did not
+// confirm) is then refused as a whole, instead of being used as far as it came.
+int loadWhole(Coi* file) {
+  if (file->preload("esf", false, 0, false) != 0) {
+    return printError("failed to load: %s\n", hideUrlSecrets(file->name())) + 9;
+  }
+  return 0;
+}
+
 // The http rule of step 4: 0 go on, else the answer.
 int prepareHttp(Coi* file) {
   if (!currentToolOptions.httpCapable) {
     return printWarning("command does not support http. (%d,1)\n", commandType) + 9;
   }
-  switch (commandType) {
-    case walkcmd::kSnapshot: case walkcmd::kFileHook: case walkcmd::kSnapTargets: case walkcmd::kHttpText7:
-    case walkcmd::kList: case walkcmd::kStat: case walkcmd::kFind: case walkcmd::kReplace:
-    case walkcmd::kFilter: case walkcmd::kPrint: case walkcmd::kHttpText40:
-      if (file->preload("esf", false, 0, false) != 0) {
-        return printError("failed to load: %s\n", hideUrlSecrets(file->name())) + 9;
-      }
-      return 0;
-    case walkcmd::kRun:
-      return 0;
-    default:
-      return printWarning("command does not support http. (%d,2)\n", commandType) + 9;
-  }
+  if (readsContent()) return loadWhole(file);
+  if (commandType == walkcmd::kRun) return 0;
+  return printWarning("command does not support http. (%d,2)\n", commandType) + 9;
 }
 
 int skip() {
@@ -333,8 +345,8 @@ int selectAndRunFile(WalkRun& run, Coi* file, int level, WalkCounters& counters)
     if (!file->isOfficeEntry()) return skip();
   }
   if (o.fileDelay > 0) sleepMs(o.fileDelay);
-  if (file->isHttp()) {
-    int rc = prepareHttp(file);
+  if (file->isHttp() || (file->isFtp() && readsContent())) {
+    int rc = file->isHttp() ? prepareHttp(file) : loadWhole(file);
     if (rc != 0) {
       clearCurrentFile();
       return rc;

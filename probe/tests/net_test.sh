@@ -16,7 +16,7 @@ cd "$work" || exit 1
 # check below runs with a short one.
 export KAVRIN_CONFIG=webtimeout:30000
 
-mkdir -p "$work/root/dir/sub" "$work/zkx"
+mkdir -p "$work/root/dir/sub" "$work/zkx" "$work/cut"
 python3 - "$work" <<'PY'
 import random, sys
 work = sys.argv[1]
@@ -39,6 +39,9 @@ for name in ("plain.txt", "corrupt.txt", "skip.txt"):
         f.write("".join("zkx line %d %s\n" % (i, name) for i in range(1500)))
 # A name with a control byte: the listing's warning shows it escaped.
 open(work + "/root/dir/bell\x07.txt", "w").write("bell\n")
+for name in ("good.txt", "cut.txt", "no226.txt"):
+    with open(work + "/cut/" + name, "w") as f:
+        f.write("".join("ftp line %d %s\n" % (i, name) for i in range(300)))
 import os
 os.makedirs(work + "/zkxload")
 for name in ("long.txt", "huge.txt", "plain.txt", "q_after.txt"):
@@ -52,6 +55,7 @@ start_peer proxy proxy_peer.py PORTFILE "$work/proxy.log" || exit 1
 start_peer ftp ftp_peer.py "$work/root" PORTFILE || exit 1
 start_peer ftpfar ftp_peer.py "$work/root" PORTFILE 10.9.8.7 || exit 1
 start_peer ftpscript ftp_script_peer.py "$work/root/dir" PORTFILE "$work/ftpscript.log" || exit 1
+start_peer ftpcut ftp_script_peer.py "$work/cut" PORTFILE "$work/ftpcut.log" || exit 1
 start_peer zkx zkx_peer.py "$work/zkx" PORTFILE "$work/zkx.log" 102 || exit 1
 start_peer zkxold zkx_peer.py "$work/zkx" PORTFILE "$work/zkxold.log" 101 || exit 1
 start_peer zkxload zkx_peer.py "$work/zkxload" PORTFILE "$work/zkxload.log" 102 || exit 1
@@ -286,6 +290,10 @@ for mode in "" --bulk; do
     "$(clean "$work/err.txt" | grep '^error' | head -1)"
   expect "zkx $mode corrupt answer" "answer EE" "$(grep answer "$work/zkx.log")"
 done
+probe cat "$Z/corrupt.txt" >/dev/null 2>"$work/err.txt"
+expect "zkx corrupt cat exit" 9 "$?"
+expect "zkx corrupt cat message" "error: md5 mismatch - transfered file corrupted (size=$(stat -c %s "$work/zkx/corrupt.txt"))" \
+  "$(clean "$work/err.txt" | grep '^error')"
 : >"$work/zkx.log"
 probe fetch "$Z/plain.txt" >/dev/null 2>&1
 expect "zkx block requests" "SOPEN plain.txt
@@ -318,6 +326,44 @@ for name in long.txt huge.txt; do
 done
 expect "zkx bulk after a refusal" "size=$(stat -c %s "$work/zkxload/plain.txt")" \
   "$(probe fetch --bulk "$L/plain.txt" 2>/dev/null | tr -d '\r' | head -1)"
+
+# A download the client judges damaged or incomplete is never stored, nor printed as if whole:
+# a ZKX digest that differs, a plain transfer the server ends with 426 (after all of the data,
+# or after half of it), an http body cut short. The others of the folder are stored.
+C="ftp://127.0.0.1:$port_ftpcut"
+cases=(
+  "$Z/|corrupt.txt|plain.txt skip.txt|error: md5 mismatch - transfered file corrupted"
+  "$C/|cut.txt no226.txt|good.txt|error: ftp: unexpected reply after download: 426 aborted"
+  "$C/cut.txt|cut.txt||error: ftp: unexpected reply after download: 426 aborted"
+  "$H/broken/dir/notes.txt|notes.txt||error: incomplete download: $H/broken/dir/notes.txt"
+)
+for c in "${cases[@]}"; do
+  IFS='|' read -r url failed kept message <<<"$c"
+  probe load "$url" >out.txt 2>"$work/err.txt"
+  expect "load $url exit" 0 "$?"
+  tr -d '\r' <out.txt >"$work/load.txt"
+  expect "load $url files" "log: loaded $(wc -w <<<"$kept") files" "$(grep -o '^log: loaded [0-9]* files' "$work/load.txt")"
+  expect "load $url reason" 1 "$(grep -q -F "log: [error] $message" "$work/load.txt" && echo 1)"
+  base=${url%/*}
+  for name in $failed; do
+    expect "load $url refuses $name" 1 "$(grep -c -F "log: [error] error: failed to load: $base/$name" "$work/load.txt")"
+    expect "load $url stores nothing of $name" 0 "$(grep -c -e "	$base/$name \?\$" -e "line 1 $name" "$work/load.txt")"
+  done
+  for name in $kept; do
+    expect "load $url stores $name" 1 "$(grep -c "	$base/$name \?\$" "$work/load.txt")"
+  done
+done
+cases=(
+  "$C/cut.txt|error: ftp: unexpected reply after download: 426 aborted"
+  "$C/no226.txt|error: ftp: unexpected reply after download: 426 aborted"
+  "$H/broken/dir/notes.txt|error: incomplete download: $H/broken/dir/notes.txt ($((notes_size / 2)) of $notes_size bytes)"
+)
+for c in "${cases[@]}"; do
+  IFS='|' read -r url message <<<"$c"
+  probe cat "$url" >/dev/null 2>"$work/err.txt"
+  expect "cat $url exit" 9 "$?"
+  expect "cat $url message" "$message" "$(clean "$work/err.txt" | grep '^error' | head -1)"
+done
 
 # Credentials: sent as given, or refused with a message that shows neither; "-user=a -pw=b URL"
 # as one word would make all of it the user name.

@@ -2,10 +2,12 @@
 """tests/peers/ftp_script_peer.py ROOT PORTFILE LOGFILE - a plain FTP peer on 127.0.0.1 with
 passive mode for the faults pyftpdlib never shows, serving the files of ROOT:
   RETR of a name holding "no226" sends the data, then "426 aborted" instead of "226";
+  RETR of a name holding "cut" sends the first half of the data, then "426 aborted";
   after a RETR of a name holding "expire" is finished the control connection is closed, as a
   server does when a session times out;
-  LIST sends one entry and then nothing more without closing the data connection (a listing
-  that never ends); "gone LIST" is logged once the client has closed it.
+  LIST of "." lists the files of ROOT;
+  LIST of any other path sends one entry and then nothing more without closing the data
+  connection (a listing that never ends); "gone LIST" is logged once the client has closed it.
 Each command is logged to LOGFILE."""
 import os
 import socket
@@ -46,15 +48,26 @@ class Plain(socketserver.StreamRequestHandler):
                     data = f.read()
                 self.reply("150 sending")
                 connection, _ = passive.accept()
-                connection.sendall(data)
+                connection.sendall(data[:len(data) // 2] if "cut" in arg else data)
                 connection.close()
                 passive.close()
-                if "no226" in arg:
+                if "no226" in arg or "cut" in arg:
                     self.reply("426 aborted")
                 else:
                     self.reply("226 done")
                 if "expire" in arg:
                     return
+            elif verb == "LIST" and arg == ".":
+                self.reply("150 listing")
+                connection, _ = passive.accept()
+                for name in sorted(os.listdir(self.server.root)):
+                    full = os.path.join(self.server.root, name)
+                    if os.path.isfile(full):
+                        line = "-rw-r--r-- 1 user group %d Jun 04 12:00 %s\r\n" % (os.path.getsize(full), name)
+                        connection.sendall(line.encode("latin-1"))
+                connection.close()
+                passive.close()
+                self.reply("226 done")
             elif verb == "LIST":
                 self.reply("150 listing")
                 connection, _ = passive.accept()

@@ -143,7 +143,18 @@ int64_t Coi::readHttp(void* buffer, int64_t count) {
 void Coi::closeHttp() {
   if (!data_) return;
   if (data_->http) {
-    if (data_->http->bodyFailed()) data_->transferFailed = data_->http->bodyTimedOut() ? 2 : 1;
+    const HttpClient& http = *data_->http;
+    if (http.bodyFailed() || http.bodyShort()) {
+      // A cut chunk was said where it was found; a stalled or short body is said here.
+      if (http.bodyTimedOut()) {
+        printError("incomplete download: %s (%lld bytes, read timeout)", hideUrlSecrets(name()),
+                   static_cast<long long>(http.bodyReceived()));
+      } else if (!http.bodyFailed()) {
+        printError("incomplete download: %s (%lld of %lld bytes)", hideUrlSecrets(name()),
+                   static_cast<long long>(http.bodyReceived()), static_cast<long long>(http.bodyExpected()));
+      }
+      data_->transferFailed = 1;
+    }
     data_->http->closeConnection();
     data_->releasehttp();
   }
@@ -339,6 +350,15 @@ int Coi::preload(const char* tag, bool quiet, int mode, bool force) {
     if (got <= 0) break;
     done += got;
   }
+  // A plain ftp download ends when the server closes the data connection, and only its reply
+  // then tells whether the file came whole: one that filled the listed size reads on to that
+  // end, so that the close reads the reply. Bytes beyond the listed size mean the text would
+  // be cut.
+  bool longer = false;
+  if (!overLimit && sizeKnown && isFtp() && done == capacity) {
+    char extra[2];
+    longer = read(extra, sizeof extra) > 0;
+  }
   if (overLimit) {
     std::free(buffer);
     close();
@@ -355,13 +375,14 @@ int Coi::preload(const char* tag, bool quiet, int mode, bool force) {
   // A download that ended early or that the server did not confirm is not kept: its bytes
   // would pass for the whole text.
   bool incomplete = isNet() && sizeKnown && done < size_ && utf16Kind_ == 0;
-  if (data_->transferFailed || incomplete) {
-    if (incomplete && data_->transferFailed != 1) {
+  if (data_->transferFailed || incomplete || longer) {
+    // A failure the client found is reported by the close.
+    if (!data_->transferFailed && longer) {
+      printError("incomplete download: %s (more than the %lld bytes announced)", hideUrlSecrets(name()),
+                 static_cast<long long>(size_));
+    } else if (!data_->transferFailed) {
       printError("incomplete download: %s (%lld of %lld bytes)", hideUrlSecrets(name()),
                  static_cast<long long>(done), static_cast<long long>(size_));
-    } else if (data_->transferFailed == 2) {
-      printError("incomplete download: %s (%lld bytes, read timeout)", hideUrlSecrets(name()),
-                 static_cast<long long>(done));
     }
     data_->transferFailed = 0;
     std::free(buffer);

@@ -341,6 +341,7 @@ int HttpClient::readHeaders(int* status, const char* url, Coi* coi) {
   }
   if (!statusSeen) return printError("no data: %s", hideUrlSecrets(url)) + 9;
   // With chunked coding the chunks tell the length; a Content-Length beside it is ignored.
+  bodyExpected_ = lengthSeen && !chunked_ ? length : -1;
   if (lengthSeen && !chunked_) {
     coi->setSize(length);
     if (length > 0) setTransferExpected(static_cast<uint64_t>(length));
@@ -352,7 +353,9 @@ int HttpClient::open(const char* url, const char* mode, Coi* coi) {
   (void)mode;
   if (parseUrl(url) != 0 || connectFailed_) return 9;
   if (!authOrigin_[0]) std::snprintf(authOrigin_, sizeof authOrigin_, "%s:%d", hostBuffer_, port_);
-  bodyFailed_ = bodyTimedOut_ = false;
+  bodyFailed_ = bodyTimedOut_ = bodyEnded_ = false;
+  bodyReceived_ = 0;
+  bodyExpected_ = -1;
   if (connect(hostBuffer_, port_, &connection_) != 0) {
     closeConnection();
     connectFailed_ = true;
@@ -429,6 +432,12 @@ int64_t HttpClient::readRaw(void* buffer, int64_t count) {
 }
 
 int64_t HttpClient::readBody(void* buffer, int64_t count) {
+  int64_t handed = readBodyPart(buffer, count);
+  if (handed > 0) bodyReceived_ += handed;
+  return handed;
+}
+
+int64_t HttpClient::readBodyPart(void* buffer, int64_t count) {
   if (!connection_) return printError("int. #175295 missing connection");
   char* target = static_cast<char*>(buffer);
   int64_t pending = 0;
@@ -451,6 +460,7 @@ int64_t HttpClient::readBody(void* buffer, int64_t count) {
     int64_t got = connection_->read(target, count);
     // A body that stalls before the peer closed is cut short, whether its length was told or not.
     if (connection_->timedOut()) bodyFailed_ = bodyTimedOut_ = true;
+    if (got < count) bodyEnded_ = true;
     return pending + got;
   }
   if (chunkFill_ == 0) {

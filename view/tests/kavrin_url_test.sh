@@ -4,7 +4,8 @@
 # typing a word of it opens the filtered result view with the matching lines; an ftp folder of
 # pyftpdlib loads its texts; Shift+Escape ends the program with 0. A server that never ends
 # the head of its answer is read while the window is there, and Escape stops it; so is an ftp
-# folder whose listing never ends. The peers run on free ports and are stopped by their PIDs.
+# folder whose listing never ends. An ftp download the server breaks off is not loaded. The
+# peers run on free ports and are stopped by their PIDs.
 # shellcheck disable=SC2016 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
 
@@ -69,6 +70,29 @@ gui_screenshot "$WORK/url-ftp.png" "$wid"
 gui_key "$wid" shift+Escape
 gui_wait_exit 15 || fail "kavrin did not end on Shift+Escape (ftp)"
 [ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS (ftp)"
+
+# An ftp folder where the server breaks off one download (half of the data, then 426): that text
+# is not loaded as far as it came, and the log says why; the whole one is there.
+mkdir -p "$WORK/url-cut"
+for i in $(seq 300); do echo "whole text $i"; done >"$WORK/url-cut/whole.txt"
+for i in $(seq 300); do echo "broken text $i"; done >"$WORK/url-cut/cut.txt"
+start_peer ftpcut ftp_script_peer.py "$WORK/url-cut" PORTFILE "$WORK/ftpcut.log" || fail "no cutting ftp peer"
+rm -f "$SCREEN"
+gui_start_app "$PREFIX" "$EXE" "ftp://127.0.0.1:$port_ftpcut/"
+wid=$(gui_wait_window 'Kavrin|127.0.0.1' 60) || fail "no kavrin window for the cut ftp folder"
+screen_expect "whole text 1" "the whole text of the cut ftp folder"
+gui_type "$wid" "text"
+screen_expect "find: >text<" "the find line over the cut ftp folder"
+screen_expect "path: >< - 1 files." "only the whole text was loaded"
+grep -qF "failed to load: ftp://127.0.0.1:$port_ftpcut/cut.txt" "$WORK/url-log.txt" ||
+  fail "the log does not say that the broken download was not loaded"
+grep -qF "ftp: unexpected reply after download: 426 aborted" "$WORK/url-log.txt" ||
+  fail "the log does not say why the download was refused"
+! grep -qF "broken text" "$SCREEN" || fail "part of the broken download is shown"
+gui_screenshot "$WORK/url-ftpcut.png" "$wid"
+gui_key "$wid" shift+Escape
+gui_wait_exit 15 || fail "kavrin did not end on Shift+Escape (cut ftp folder)"
+[ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS (cut ftp folder)"
 
 # escape_ends_start WHAT: Escape stops the start-up read of WHAT; with nothing loaded the
 # program says so in its info box and ends with 0.

@@ -45,7 +45,7 @@ struct CoiData {
   HttpClient* http = nullptr; // held while an http name is open
   StringMap* headers = nullptr; // response headers of an http name
   char* origName = nullptr;   // the name before a redirect
-  uint8_t transferFailed = 0; // the download ended incomplete or unconfirmed (set at the close)
+  uint8_t transferFailed = 0; // the download ended incomplete or unconfirmed (set and said at the close)
 
   // Binds the cached ftp client of the URL's host (one more user): 0, or 9 ("unable to ftp to:
   // %s" when the cache gives none).

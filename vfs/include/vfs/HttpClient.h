@@ -62,6 +62,10 @@ public:
   bool bodyFailed() const { return bodyFailed_; }
   // The body failed on the read time-out, before the peer closed; not reported as an error.
   bool bodyTimedOut() const { return bodyTimedOut_; }
+  // The peer ended a body of announced length before its end; not reported as an error.
+  bool bodyShort() const { return bodyEnded_ && bodyExpected_ >= 0 && bodyReceived_ < bodyExpected_; }
+  int64_t bodyReceived() const { return bodyReceived_; }  // body bytes handed out so far
+  int64_t bodyExpected() const { return bodyExpected_; }  // the announced length, -1 when none
 
 private:
   // After a redirect answer of a GET or a HEAD: the notes, the new URL from the location (the
@@ -69,6 +73,7 @@ private:
   // the failure reported and the connection closed.
   int followRedirect(int status, int redirects, const char* url, std::string* current, Coi* coi);
   int splitHeaderLine(const char* line);
+  int64_t readBodyPart(void* buffer, int64_t count);  // readBody without the count of bytes
   bool authorizationApplies() const;
 
   TCPCon* connection_ = nullptr;         // the current connection
@@ -92,5 +97,8 @@ private:
   bool locationTooLong_ = false;         // the last head's Location did not fit its buffer
   bool bodyFailed_ = false;              // see bodyFailed
   bool bodyTimedOut_ = false;            // see bodyTimedOut
+  bool bodyEnded_ = false;               // a plain body read came back short: the peer closed
+  int64_t bodyReceived_ = 0;             // see bodyReceived
+  int64_t bodyExpected_ = -1;            // see bodyExpected
   char authOrigin_[kHostBufferSize] = {}; // host and port the credentials are given for
 };
