@@ -21,7 +21,8 @@ prefixes answer by hand, for what http.server does not do:
   /stall               500 bytes without Content-Length, a 3 s pause, then the rest
   /chunkedlength       "Content-Length: 100" beside a chunked body of 11,000 bytes
   /length/VALUE        "Content-Length: VALUE" and 11,000 bytes, ended by the close
-  /longline            a head with one line of 20,000 bytes, then 11,000 bytes of body
+  /longline            a head with a line of 20,000 bytes and a header name of 5,000, then
+                       11,000 bytes of body
   /loc/PATH?to=L       redirects with the Location L (URL-decoded) as it stands
   /loc/PATH            any other query: 200 with "reached " and the path asked for as body
 The chosen port is written to PORTFILE.
@@ -155,8 +156,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.redirect("http://127.0.0.1:%s/%s" % (port, rest))
         elif p == "/longline":
             body = self.body_bytes()
-            self.head_only(200, [("X-Long", "l" * 20000), ("Content-Type", "text/plain"),
-                                 ("Content-Length", str(len(body))), ("Connection", "close")])
+            self.head_only(200, [("X-Long", "l" * 20000), ("X-" + "n" * 5000, "v"),
+                                 ("Content-Type", "text/plain"), ("Content-Length", str(len(body))),
+                                 ("Connection", "close")])
             self.wfile.write(body)
         elif p.startswith("/loc/"):
             query = p.partition("?")[2]
