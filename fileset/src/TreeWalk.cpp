@@ -266,7 +266,7 @@ int loadWhole(Coi* file) {
   return 0;
 }
 
-// The http rule of step 4: 0 go on, else the answer.
+// What an http name needs before the command: 0 go on, else the answer.
 int prepareHttp(Coi* file) {
   if (!currentToolOptions.httpCapable) {
     return printWarning("command does not support http. (%d,1)\n", commandType) + 9;
