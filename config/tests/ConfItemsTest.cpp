@@ -95,7 +95,7 @@ const PatternDefault kPatterns[] = {
      ";}]{/[all]/"},
     {2, ".c*", "/[1.100 chars of a-z0-9_][1 byte of \\r\\n \\t][1.100 bytes of a-z0-9_\\r\\n\\t *](**)/"},
     {3, ".h .c", "/struct [1.30 chars of a-z]**{/"},
-    {4, ".hpp .cpp .cxx", "/class[ortext]struct [1.30 chars of a-z]**{/"},
+    {4, ".hpp .cpp .cxx", "/class [ortext]struct [1.30 chars of a-z]**{/"},
     {5, ".js", "/[white]* = function*/[parts 2-4]/"},
     {6, ".java",
      "/[white][1.30 chars of a-z][white][1.30 chars of a-z]([0.300 bytes of a-z0-9., "

@@ -64,6 +64,8 @@ elapsed=$(( $(date +%s) - start ))
 # The block-context row: a C++ file and a chapter text (named "// help" as the default chapter
 # pattern asks).
 printf 'struct Point {\n  int x;\n  int y;\n};\n\nint Reader::load(int a)\n{\n  int b = a;\n  return b;\n}\n' >reader.cpp
+# A class line of a C++ header, with and without a base class.
+printf 'class Foo {\n  int x;\n};\n\nclass Bar : public Foo {\n  int y;\n};\n' >shapes.hpp
 printf ':snapfile zmt,1.0.7,lprefix=:file:\n:file:\n// help\nchapter 1: Rivers\nThe Nile is long.\nIt flows north.\nchapter 2: Seas\nThe sea is salty.\nWaves come in.\n\n' >help.txt
 # file | top line | expected row
 while IFS='|' read -r file top expected; do
@@ -74,6 +76,9 @@ reader.cpp|1|struct Point {
 reader.cpp|2|struct Point {
 reader.cpp|6|int Reader::load(int a) {
 reader.cpp|8|int Reader::load(int a) {
+shapes.hpp|1|class Foo {
+shapes.hpp|2|class Foo {
+shapes.hpp|5|class Bar : public Foo {
 help.txt|1|chapter 1: Rivers
 help.txt|2|chapter 1: Rivers
 help.txt|4|chapter 2: Seas
