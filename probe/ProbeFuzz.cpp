@@ -554,12 +554,12 @@ std::string runSize(const std::string& input, const FuzzOptions& options) {
 }
 
 // The calendar text of a time looks like one: year, month 01-12, day 01-31. A time outside the
-// four-digit years (UTC) has no calendar fields and shows the all-zero text instead.
+// four-digit years (UTC) shows the nearest time the text can hold.
 bool plausibleTimeText(int64_t time, const char* text) {
   constexpr int64_t kFirstDateTime = -62135596800LL;  // 0001-01-01 00:00:00
   constexpr int64_t kLastDateTime = 253402300799LL;   // 9999-12-31 23:59:59
-  bool fourDigitYear = time >= kFirstDateTime && time <= kLastDateTime;
-  if (!fourDigitYear) return std::strcmp(text, "1900-01-00 00:00:00") == 0;
+  if (time < kFirstDateTime) return std::strcmp(text, "0001-01-01 00:00:00") == 0;
+  if (time > kLastDateTime) return std::strcmp(text, "9999-12-31 23:59:59") == 0;
   int year, month, day, hour, minute, second;
   if (std::sscanf(text, "%d-%d-%d %d:%d:%d", &year, &month, &day, &hour, &minute, &second) != 6) return true;
   return month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= 0 && hour < 24 && minute >= 0 &&

@@ -162,8 +162,10 @@ const char* timeAsText(int64_t time, int flags, bool utc) {
   thread_local char text[kTimeTextSize];
   struct tm fields = {};
   bool asUtc = utc || currentToolOptions.utcTimes;
-  // A time without calendar fields in four-digit years is formatted from all-zero fields.
-  if (!breakDownTime(time, asUtc, &fields)) fields = {};
+  // A time beyond the four-digit years shows the nearest time the text can hold: all-zero
+  // fields would read as the impossible date 1900-01-00.
+  if (!breakDownTime(time, asUtc, &fields))
+    (void)civilFields(time < 0 ? kFirstDateTime : kLastDateTime, &fields);
   bool compact = (flags & timetext::kCompact) != 0;
   char date[40], clock[40];
   formatCalendarDate(fields, compact, date, sizeof date);

@@ -68,12 +68,16 @@ TEST_F(TimeTextsTest, TimeAsTextForms) {
       {"past the library's year 3000", 32535244800LL, 0, true, "3001-01-01 08:00:00"},
       {"year 5138", 100000000000LL, 0, false, "5138-11-16 09:46:40"},
       {"last second of year 9999", 253402300799LL, 0, true, "9999-12-31 23:59:59"},
-      // Beyond four-digit years there is no date: the text of all-zero fields says so.
-      {"no calendar fields after year 9999", 253402300800LL, 0, false, "1900-01-00 00:00:00"},
-      {"no calendar fields before year 1", -62135596801LL, 0, true, "1900-01-00 00:00:00"},
-      {"no calendar fields far out", 100000000000000LL, 0, true, "1900-01-00 00:00:00"},
-      {"no calendar fields at the lowest time", INT64_MIN, 0, false, "1900-01-00 00:00:00"},
-      {"no calendar fields at the highest time", INT64_MAX, 1, true, "19000100000000"},
+      // Beyond the four-digit years a time shows as the nearest one the text can hold, never
+      // as an impossible date.
+      {"a second after year 9999", 253402300800LL, 0, false, "9999-12-31 23:59:59"},
+      {"a second before year 1", -62135596801LL, 0, true, "0001-01-01 00:00:00"},
+      {"far out", 100000000000000LL, 0, true, "9999-12-31 23:59:59"},
+      {"far before", -1439331572715250679LL, 0, true, "0001-01-01 00:00:00"},
+      {"the lowest time", INT64_MIN, 0, false, "0001-01-01 00:00:00"},
+      {"the lowest time, compact", INT64_MIN, 1, true, "00010101000000"},
+      {"the highest time", INT64_MAX, 0, false, "9999-12-31 23:59:59"},
+      {"the highest time, compact", INT64_MAX, 1, true, "99991231235959"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -86,6 +90,12 @@ TEST_F(TimeTextsTest, TimeAsTextFollowsUtcOption) {
   EXPECT_STREQ(timeAsText(1705314030, 0, false), "2024-01-15 11:20:30");
   EXPECT_STREQ(timeAsText(-1, 0, false), "1970-01-01 00:59:59") << "before the epoch, in standard time";
   EXPECT_STREQ(timeAsText(-3601, 0, false), "1969-12-31 23:59:59");
+  // Local year 9999 ends an hour before UTC year 9999: later local times show as its last second.
+  EXPECT_STREQ(timeAsText(253402300799LL - 3601, 0, false), "9999-12-31 23:59:58");
+  EXPECT_STREQ(timeAsText(253402300799LL - 3599, 0, false), "9999-12-31 23:59:59");
+  EXPECT_STREQ(timeAsText(253402300799LL, 0, false), "9999-12-31 23:59:59");
+  EXPECT_STREQ(timeAsText(-62135596800LL, 0, false), "0001-01-01 01:00:00");
+  EXPECT_STREQ(timeAsText(INT64_MIN, 0, false), "0001-01-01 00:00:00");
   currentToolOptions.utcTimes = 1;
   EXPECT_STREQ(timeAsText(1705314030, 0, false), "2024-01-15 10:20:30");
 }

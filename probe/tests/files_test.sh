@@ -42,7 +42,20 @@ expect "timetext TAB" $'2024-01-15\t10:20:30' "$(probe timetext 1705314030 4)"
 expect "timetext beyond 32 bits" "2106-02-07 06:28:16" "$(probe timetext 4294967296)"
 expect "timetext before the epoch" "1969-12-31 23:59:59" "$(probe timetext -1)"
 expect "timetext lowest 32-bit time" "1901-12-13 20:45:52" "$(probe timetext -2147483648)"
-expect "timetext beyond year 9999" "1900-01-00 00:00:00" "$(probe timetext 100000000000000)"
+# Times beyond the four-digit years show as the nearest one the text can hold.
+while IFS='|' read -r name seconds flags expected; do
+  expect "timetext $name" "$expected" "$(probe timetext "$seconds" $flags)"
+done <<'CASES'
+first second of year 1|-62135596800||0001-01-01 00:00:00
+a second before year 1|-62135596801||0001-01-01 00:00:00
+far before year 1|-1439331572715250679||0001-01-01 00:00:00
+the lowest time|-9223372036854775808||0001-01-01 00:00:00
+last second of year 9999|253402300799||9999-12-31 23:59:59
+a second after year 9999|253402300800||9999-12-31 23:59:59
+beyond year 9999|100000000000000||9999-12-31 23:59:59
+the highest time|9223372036854775807||9999-12-31 23:59:59
+the highest time, compact|9223372036854775807|1|99991231235959
+CASES
 
 # sizevalue: units, refusals with the message and exit code 9.
 expect "sizevalue 5M" "5242880" "$(probe sizevalue 5M)"

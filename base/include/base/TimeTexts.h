@@ -13,8 +13,8 @@ constexpr int kTab = 4;            // TAB instead of the blank between date and 
 }  // namespace timetext
 
 // "%Y-%m-%d %H:%M:%S" or a compact form. The text (at most 189 characters) lies in a buffer of
-// the calling thread that its next call overwrites. A time that cannot be broken down is shown
-// from all-zero calendar fields.
+// the calling thread that its next call overwrites. A time before 0001-01-01 00:00:00 shows as
+// that time, a time after 9999-12-31 23:59:59 (in the zone shown) as that one.
 const char* timeAsText(int64_t time, int flags, bool utc);
 // "now", "today", "tomonth", "toyear", or 2 to 4 characters of a number and d, h, m or s (that
 // long ago): true with the time in out. Otherwise false, with the current time in out; also
