@@ -216,6 +216,10 @@ int readConfiguration(const char* commandLine, const char** cursor) {
   *cursor = commandLine ? commandLine : "";
   if (int rc = config.parseCommandLine(cursor))
     return reportStartupError("Config init failed", rc) + 9;
+  // "-code N": the UTF-8 decoder turns loaded text into that code page instead of the
+  // system's; still before any worker thread reads its tables.
+  if (startSwitches.utf8CodePage != 0)
+    utfdec.init(startSwitches.utf8CodePage, static_cast<int>(GetACP()));
   compileContextPatterns();
   // "-safe" asks for the monitors to be enumerated again in safe mode.
   if (config.safeDisplay) refreshMonitors();

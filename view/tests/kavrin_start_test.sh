@@ -2,8 +2,8 @@
 # view/tests/kavrin_start_test.sh EXE PREFIX WORK WINLIST SRC - kavrin.exe with a folder and
 # "-id test" opens the frame and a view of class "Kavrin_test"; "-area" places the frame;
 # closing the frame (or an isolated view's window) ends the program with code 0 and leaves the
-# configuration file as it was. The times the start and the end took are printed; the waits
-# give a busy machine a minute or more.
+# configuration file as it was; "-code 1253" turns UTF-8 text into that code page. The times the
+# start and the end took are printed; the waits give a busy machine a minute or more.
 # shellcheck disable=SC2016 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
 . "$(dirname "$0")/start_common.sh" "$@"
@@ -80,4 +80,22 @@ gui_screenshot "$WORK/kavrin-iso.png"
 gui_key "$view_window" alt+F4
 gui_wait_exit "$WAIT" || fail "still running $WAIT s after closing the view window"
 [ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS"
+
+# 4. "-code 1253" with UTF-8 decoding on: Greek UTF-8 text is stored as code page 1253 bytes
+# (alpha, beta, gamma are E1 E2 E3 there), not as its UTF-8 bytes CE B1 CE B2 CE B3, on a
+# system whose own code page (1252) has no Greek letters.
+printf '\xce\xb1\xce\xb2\xce\xb3 greek\r\n' >"$WORK/run/greek.txt"
+SCREEN=$WORK/log.txt.screen
+greek_decoded() { LC_ALL=C grep -q $'\xe1\xe2\xe3 greek' "$SCREEN" 2>/dev/null; }
+export KAVRIN_CONFIG=utf8decode:yes
+start -code 1253 greek.txt
+unset KAVRIN_CONFIG
+frame=$(gui_wait_window '^Kavrin$' "$START") || fail "no frame window with -code"
+gui_wait_for greek_decoded "$WAIT" ||
+  fail "-code 1253: the text is not in code page 1253: $(LC_ALL=C grep -a greek "$SCREEN" | od -c | head -5)"
+! LC_ALL=C grep -q $'\xce\xb1' "$SCREEN" || fail "-code 1253: UTF-8 bytes left in the text"
+gui_key "$frame" alt+F4
+gui_wait_exit "$WAIT" || fail "still running $WAIT s after closing the frame"
+[ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS"
+[ "$(md5sum <"$WORK/run/kavrin-config.txt")" = "$config_sum" ] || fail "the configuration file changed"
 echo "kavrin start: ok"
