@@ -41,7 +41,32 @@ bool Utf8Reader::decodeEntity(uint32_t* result) {
       return true;
     }
   }
-  return false;
+  return decodeCharacterReference(result);
+}
+
+bool Utf8Reader::decodeCharacterReference(uint32_t* result) {
+  int i = pos + 1;
+  if (i >= len || data[i] != '#') return false;
+  ++i;
+  bool hex = i < len && data[i] == 'x';
+  if (hex) ++i;
+  uint32_t code = 0;
+  int digits = 0;
+  for (; i < len && data[i] != ';'; ++i, ++digits) {
+    int c = data[i];
+    int value = c >= '0' && c <= '9' ? c - '0'
+                : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (value < 0) return false;
+    code = code * (hex ? 16 : 10) + static_cast<uint32_t>(value);
+    // Past the last code point no more digits can make it one again.
+    if (code > 0x10FFFF) return false;
+  }
+  // A reference ends with ';' within the length and names a character: no NUL, no surrogate.
+  if (i >= len || digits == 0 || code == 0 || (code >= 0xD800 && code <= 0xDFFF)) return false;
+  pos = i + 1;
+  *result = code;
+  return true;
 }
 
 uint32_t Utf8Reader::nextChar() {

@@ -64,6 +64,12 @@ TEST(Utf8Reader, Entities) {
       {"unknown entity", "&am;", -1, {'&', 'a', 'm', ';'}},
       {"entity cut by the length", "&lt;", 3, {'&', 'l', 't'}},
       {"utf-8 after an entity", "&gt;\xC3\xA4", -1, {'>', 0xE4}},
+      {"character references", "&#65;&#x2019;&#xFFFD;&#1114111;", -1, {'A', 0x2019, 0xFFFD, 0x10FFFF}},
+      {"reference cut by the length", "&#65;", 4, {'&', '#', '6', '5'}},
+      {"reference to no character", "&#0;&#xD800;&#x110000;", -1,
+       {'&', '#', '0', ';', '&', '#', 'x', 'D', '8', '0', '0', ';', '&', '#', 'x', '1', '1', '0', '0', '0', '0', ';'}},
+      {"reference without digits or end", "&#;&#x;&#6a", -1,
+       {'&', '#', ';', '&', '#', 'x', ';', '&', '#', '6', 'a'}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

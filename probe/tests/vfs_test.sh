@@ -18,10 +18,11 @@ def para(text):
 doc = ('<?xml version="1.0"?><w:document xmlns:w="w"><w:body>' + para('First paragraph') +
        para('Second &lt;one&gt;') + '<w:tbl><w:tr><w:tc>' + para('A') + '</w:tc><w:tc>' + para('B') +
        '</w:tc></w:tr></w:tbl></w:body></w:document>')
-with zipfile.ZipFile('doc.docx', 'w', zipfile.ZIP_DEFLATED) as z:
-    z.writestr('word/document.xml', doc)
-    z.writestr('word/styles.xml', '<w:styles/>')
-    z.writestr('[Content_Types].xml', '<Types/>')
+for name in ('doc.docx', 'UP.DOCX'):
+    with zipfile.ZipFile(name, 'w', zipfile.ZIP_DEFLATED) as z:
+        z.writestr('word/document.xml', doc)
+        z.writestr('word/styles.xml', '<w:styles/>')
+        z.writestr('[Content_Types].xml', '<Types/>')
 sheet = ('<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1"><v>42</v></c>'
          '<c r="C1"><f>B1*2</f><v>84</v></c></row><row r="2"><c r="A2" t="s"><v>1</v></c></row>'
          '</sheetData></worksheet>')
@@ -73,6 +74,8 @@ zipTime=$(TZ=UTC date -d '2024-01-15 10:20:30' +%s)
 expect "ls zip" $'plain.zip\\\\a.txt\t7\t'"$zipTime"$'\t0\nplain.zip\\\\sub\\b_c.txt\t280\t'"$zipTime"$'\t0' \
   "$(probe ls plain.zip)"
 expect "ls docx" "doc.docx\\\\word\\document.xml" "$(probe ls doc.docx | cut -f1)"
+# Windows names ignore case: an upper-case extension names the same kind of document.
+expect "ls upper-case docx" "UP.DOCX\\\\word\\document.xml" "$(probe ls UP.DOCX | cut -f1)"
 printf 'not a zip' >broken.docx
 probe ls broken.docx >/dev/null 2>&1
 expect "ls of a broken document" "9" "$?"

@@ -31,11 +31,12 @@ constexpr const char* kPartTable =
     ".ppsx core.xml *slides/slide#.xml\n";
 constexpr int kPartNameMax = 90;
 
-// The table line of the extension (from its first blank on), or none.
+// The table line of the extension (from its first blank on), or none. The extension is
+// compared without case, as Windows names are: "D.DOCX" is a word-processing document too.
 const char* partTableLine(const char* extension) {
   size_t length = std::strlen(extension);
   for (const char* line = kPartTable; *line;) {
-    if (std::strncmp(line, extension, length) == 0 && line[length] == ' ') return line + length;
+    if (_strnicmp(line, extension, length) == 0 && line[length] == ' ') return line + length;
     const char* next = std::strchr(line, '\n');
     if (!next) break;
     line = next + 1;

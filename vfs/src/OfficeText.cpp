@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/CodePageMap.h"
 #include "base/EngineGlobals.h"
@@ -48,23 +49,76 @@ char* nextSharedItem(char* cursor, char** begin, char** end) {
   return *end + 1;
 }
 
+// The UTF-8 form of a character without a mapping, as the text holds it: its own bytes, or for
+// an entity or character reference the character it stands for. The byte count.
+int unmappedBytes(const char* text, int start, int end, uint32_t code, char* out) {
+  if (text[start] == '&' && end - start > 1) return encodeUtf8(out, 8, code);
+  std::memmove(out, text + start, static_cast<size_t>(end - start));
+  return end - start;
+}
+
+// The markup inside a formatted item: its runs' text elements hold the text; the phonetic
+// readings ("<rPh>", shown above East Asian text) and the format records hold none of it.
+class SharedItemMarkup {
+public:
+  // An item that holds markup at all is formatted (an entity or a reference is never markup).
+  explicit SharedItemMarkup(const char* item) : formatted_(std::strchr(item, '<') != nullptr) {}
+  // Takes the tag from '<' to '>'.
+  void onTag(const char* tag, size_t length) {
+    std::string name(tag, length);
+    if (matchXmlTag(name.c_str(), "<rPh")) {
+      phonetic_ = name[length - 2] != '/';
+    } else if (matchXmlTag(name.c_str(), "</rPh")) {
+      phonetic_ = false;
+    } else if (matchXmlTag(name.c_str(), "<t")) {
+      inText_ = name[length - 2] != '/';
+    } else if (matchXmlTag(name.c_str(), "</t")) {
+      inText_ = false;
+    }
+  }
+  // A character outside the tags belongs to the item's text.
+  bool isText() const { return !phonetic_ && (inText_ || !formatted_); }
+
+private:
+  bool formatted_;          // only the item's text elements hold text
+  bool inText_ = false;     // inside "<t>" .. "</t>"
+  bool phonetic_ = false;   // inside "<rPh>" .. "</rPh>"
+};
+
 // Decodes one item in place: UTF-8 with entities, mapped to the code page, characters without
-// a mapping kept as their UTF-8 bytes. The markup of a formatted item stays as it is.
+// a mapping kept as their UTF-8 bytes. A formatted item (runs of "<r>" with their "<rPr>"
+// format) gives the text of its runs, without markup and without phonetic readings.
 void decodeSharedItem(char* text) {
   Utf8Reader reader;
   reader.decodeEntities = true;
   reader.init(text, -1);
   char* out = text;
+  SharedItemMarkup markup(text);
+  int tagStart = -1;
   while (reader.hasMore()) {
     int start = reader.pos;
     uint32_t code = reader.nextChar();
     if (code == 0) break;
+    bool fromEntity = text[start] == '&' && reader.pos - start > 1;
+    if (tagStart >= 0) {
+      if (code == '>' && !fromEntity) {
+        markup.onTag(text + tagStart, static_cast<size_t>(reader.pos - tagStart));
+        tagStart = -1;
+      }
+      continue;
+    }
+    if (code == '<' && !fromEntity) {
+      tagStart = start;
+      continue;
+    }
+    if (!markup.isText()) continue;
+    // The text written so far never reaches the tag being read: output is never longer than
+    // the input it comes from, and a tag is kept until it ends.
     unsigned char mapped = mapOfficeChar(code);
     if (mapped) {
       *out++ = static_cast<char>(mapped);
     } else {
-      std::memmove(out, text + start, static_cast<size_t>(reader.pos - start));
-      out += reader.pos - start;
+      out += unmappedBytes(text, start, reader.pos, code, out);
     }
   }
   *out = '\0';
@@ -166,8 +220,10 @@ int64_t OfficeXmlState::run() {
       tagStart_ = start;
     } else if (c == 0) {
       writePending();
-      emit(xml_ + start, reader.pos - start);
-      lineLength_ += static_cast<int>(reader.pos - start);
+      char bytes[8];
+      int count = unmappedBytes(xml_, static_cast<int>(start), reader.pos, code, bytes);
+      emit(bytes, count);
+      lineLength_ += count;
     } else {
       onText(c, start, reader);
     }

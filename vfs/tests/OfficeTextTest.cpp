@@ -54,6 +54,15 @@ TEST_F(OfficeText, DocumentsBecomeLines) {
       {"code page letters", wordParagraph("caf\xC3\xA9"), "caf\xE9\n\n"},
       {"character without a form keeps its bytes", wordParagraph("\xE4\xB8\xAD"), "\xE4\xB8\xAD\n\n"},
       {"long tag ignored", "<w:p " + std::string(300, 'x') + ">t</w:p>", "t\n\n"},
+      // Character references stand for their characters as the named entities do.
+      {"decimal and hex references", wordParagraph("&#8220;q&#8221; it&#x2019;s &#x2014; &#233;&#xe9;&#xE9;&#00065;"),
+       "\"q\" it's - \xE9\xE9\xE9" "A\n\n"},
+      {"a reference to a character outside the code page is its UTF-8 form",
+       wordParagraph("&#20013;&#x1F600;"), "\xE4\xB8\xAD\xF0\x9F\x98\x80\n\n"},
+      {"referenced markup characters are text", wordParagraph("&#60;w:p&#x3E;kept"), "<w:p>kept\n\n"},
+      {"a tab by reference", wordParagraph("a&#9;b"), "a\tb\n\n"},
+      {"not references", wordParagraph("&#; &#x; &#12 &#xG1; &#X41; &#0; &#xD800; &#x110000; &#1114112;"),
+       "&#; &#x; &#12 &#xG1; &#X41; &#0; &#xD800; &#x110000; &#1114112;\n\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -106,19 +115,106 @@ TEST_F(OfficeText, SpreadsheetCellsShowSharedStringsAndValues) {
       "<c r=\"C1\"><f>SUM(B1:B1)</f><v>42</v></c></row>"
       "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>1</v></c><c r=\"B2\" t=\"s\"><v>2</v></c><c t=\"s\"><v>9</v></c></row>"
       "</sheetData>";
-  // A formatted item is taken from "<si>" to "</si>", its markup included.
-  EXPECT_EQ(convert(sheet, shared),
-            "Name\t42\t42\nCaf\xE9 & Bar\t"
-            "<r><rPr><b/></rPr><t>Bold</t></r><r><t xml:space=\"preserve\"> part</t></r>\t\n");
+  // A formatted item reaches from "<si>" to "</si>" and shows the text of all its runs.
+  EXPECT_EQ(convert(sheet, shared), "Name\t42\t42\nCaf\xE9 & Bar\tBold part\t\n");
   // A sheet of a workbook without strings still leaves its formulas out: its formula would
   // otherwise run into the value ("A1*28").
   EXPECT_EQ(convert("<row><c><f>A1*2</f><v>8</v></c></row>", ""), "8\n");
+}
+
+TEST_F(OfficeText, FormattedSharedStringsShowTheirRunsText) {
+  struct Case {
+    const char* name;
+    const char* item;
+    const char* text;
+  } cases[] = {
+      // As a spreadsheet program writes a cell whose words have formats of their own.
+      {"runs with their formats",
+       "<si><r><rPr><b/><sz val=\"11\"/><color theme=\"1\"/><rFont val=\"Calibri\"/><family val=\"2\"/>"
+       "<scheme val=\"minor\"/></rPr><t>Bold</t></r><r><rPr><i/><sz val=\"11\"/></rPr>"
+       "<t xml:space=\"preserve\"> and italic</t></r></si>",
+       "Bold and italic"},
+      {"a run without format first", "<si><r><t>plain </t></r><r><rPr><u/></rPr><t>under</t></r></si>",
+       "plain under"},
+      {"blanks between the runs' markup are no text", "<si>\n  <r>\n    <t>a</t>\n  </r>\n  <r><t>b</t></r>\n</si>",
+       "ab"},
+      {"entities, references and code page letters in runs",
+       "<si><r><t>R&amp;D &#8211; caf\xC3\xA9</t></r><r><t>&#x4E2D;</t></r></si>", "R&D - caf\xE9\xE4\xB8\xAD"},
+      {"phonetic readings are left out", "<si><r><t>\xE6\xBC\xA2</t></r><rPh sb=\"0\" eb=\"1\"><t>\xE3\x81\x8B</t></rPh>"
+       "<phoneticPr fontId=\"1\"/></si>", "\xE6\xBC\xA2"},
+      {"an empty text element", "<si><t/></si>", ""},
+      {"a plain item keeps its references", "<si><t>&#8220;x&#8221;</t></si>", "\"x\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string shared = std::string("<sst uniqueCount=\"1\">") + c.item + "</sst>";
+    EXPECT_EQ(convert("<row><c t=\"s\"><v>0</v></c></row>", shared.c_str()), std::string(c.text) + "\n");
+    EXPECT_EQ(takeMessages(), "");
+  }
 }
 
 TEST_F(OfficeText, SharedStringCountMustMatch) {
   const char* shared = "<sst uniqueCount=\"5\"><si><t>a</t></si><si><t>b</t></si><si><t>c</t></si><si><t>d</t></si></sst>";
   EXPECT_EQ(convert("<row><c t=\"s\"><v>0</v></c></row>", shared), "<none>");
   EXPECT_EQ(takeMessages(), "warn: unknown xls content (4/5): part.xml");
+}
+
+// Documents made by real writers at test time (vfs/tests/make_office_files.py, run by the
+// vfs_office_files test into the folder KAVRIN_OFFICE_FILES names), read as the walk reads
+// them: listed as a folder of parts, each part opened as text.
+class RealOfficeFiles : public VfsTest {
+protected:
+  void SetUp() override {
+    VfsTest::SetUp();
+    const char* folder = std::getenv("KAVRIN_OFFICE_FILES");
+    if (!folder) GTEST_SKIP() << "KAVRIN_OFFICE_FILES is not set: ctest makes the files first";
+    filesFolder_ = folder;
+    currentToolOptions.archiveLevel = 1;
+  }
+
+  std::string file(const char* name) const { return filesFolder_ + "\\" + name; }
+
+  // The parts the document lists, below its name, joined by "|".
+  std::string parts(const char* name) const {
+    std::string container = file(name);
+    Coi folder(container.c_str());
+    if (int rc = folder.openDir()) return "rc " + std::to_string(rc);
+    std::string all;
+    while (Coi* entry = folder.nextEntry()) {
+      CoiAutoRelease release(entry, true);
+      all += (all.empty() ? "" : "|") + std::string(entry->name()).substr(container.size());
+    }
+    folder.closeDir();
+    return all;
+  }
+
+  std::string text(const char* name, const char* part) const {
+    Coi entry((file(name) + "\\\\" + part).c_str());
+    return readAllLines(entry);
+  }
+
+  std::string filesFolder_;  // where the files lie, relative to the working folder
+};
+
+TEST_F(RealOfficeFiles, AnUpperCaseDocumentListsItsTextPartOnly) {
+  EXPECT_EQ(parts("D2.DOCX"), "\\\\word\\document.xml");
+  // The line end behind the XML declaration is the part's first line.
+  EXPECT_EQ(text("D2.DOCX", "word\\document.xml"), "\nUpper case name\n\nA\tB\n");
+  EXPECT_EQ(takeMessages(), "");
+}
+
+TEST_F(RealOfficeFiles, CharacterReferencesReadAsTheirCharacters) {
+  // libxml2 wrote every character outside ASCII as a reference; the one the code page lacks
+  // is its UTF-8 form, as it would be written out.
+  EXPECT_EQ(text("refs.docx", "word\\document.xml"), "\n\"quoted\" it's caf\xE9 - \xE4\xB8\xAD\n\n");
+  // openpyxl writes the accented letter of an inline string as a reference.
+  EXPECT_EQ(text("book.xlsx", "xl\\worksheets\\sheet1.xml"), "Name\t42\t\nCaf\xE9\n");
+  EXPECT_EQ(takeMessages(), "");
+}
+
+TEST_F(RealOfficeFiles, AFormattedSharedStringShowsItsText) {
+  EXPECT_EQ(text("rich.xlsx", "xl\\worksheets\\sheet1.xml"), "Bold and plain - caf\xE9\t42\t\nCaf\xE9\n");
+  EXPECT_EQ(takeMessages(), "");
 }
 
 TEST(OfficeParts, Selection) {
@@ -129,6 +225,12 @@ TEST(OfficeParts, Selection) {
   } cases[] = {
       {"d.docx", "word\\document.xml", true},
       {"d.docx", "word\\styles.xml", false},
+      // Windows names ignore case: an upper-case extension is the same document.
+      {"D2.DOCX", "word\\document.xml", true},
+      {"D2.DOCX", "word\\styles.xml", false},
+      {"D2.DOCX", "docProps\\app.xml", false},
+      {"S.XlSx", "xl\\worksheets\\sheet1.xml", true},
+      {"S.XlSx", "xl\\styles.xml", false},
       {"s.xlsx", "xl\\worksheets\\sheet12.xml", true},
       {"s.xlsx", "xl\\sharedStrings.xml", false},
       {"p.pptx", "ppt\\slides\\slide12.xml", true},

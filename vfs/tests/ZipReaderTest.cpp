@@ -92,8 +92,7 @@ TEST_F(ZipReader, SheetsReadWithTheirWorkbooksSharedStrings) {
     bool withStrings;
     const char* text;
   } cases[] = {
-      {"a formatted item keeps its run markup", true,
-       "<r><rPr><b/></rPr><t>bold</t></r><r><t xml:space=\"preserve\"> rest</t></r>\t2\t4\n"},
+      {"a formatted item shows its runs' text", true, "bold rest\t2\t4\n"},
       {"without shared strings the formula stays out too", false, "\t2\t4\n"},
   };
   for (const Case& c : cases) {

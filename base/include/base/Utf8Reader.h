@@ -32,12 +32,15 @@ public:
   int len = 0;                 // number of bytes to read
   bool sawMultiByte = false;   // a byte of 128 or above was met
   bool sawInvalid = false;     // a byte of 128 or above did not start a valid sequence
-  bool decodeEntities = false; // "&quot;", "&apos;", "&amp;", "&lt;" and "&gt;" are decoded
+  // "&quot;", "&apos;", "&amp;", "&lt;" and "&gt;" are decoded, and so are the character
+  // references "&#N;" and "&#xH;" of a code point (not 0, no surrogate, at most U+10FFFF)
+  bool decodeEntities = false;
   bool rawBytes = false;       // bytes are returned as they are, without UTF-8 decoding
   const unsigned char* data = nullptr; // the bytes, not owned
 
 private:
   bool decodeEntity(uint32_t* result);
+  bool decodeCharacterReference(uint32_t* result);
 };
 
 // Utf8Reader::sequenceLength on a reader of its own.

@@ -12,7 +12,8 @@ struct RawLineSink {
   void* context = nullptr;  // not owned
 };
 
-// The entry path is one of the parts to take for the container's extension.
+// The entry path is one of the parts to take for the container's extension (compared without
+// case).
 bool selectOfficeParts(const char* containerName, const char* entryPath);
 // The end of the entry path matches the pattern, compared backwards without case: '#' takes
 // one or more digits, '/' matches '/' or '\'.
@@ -24,9 +25,11 @@ bool matchXmlTag(const char* tag, const char* name);
 unsigned char mapOfficeChar(uint32_t codePoint);
 // Converts the XML of a part into text: paragraphs end with an empty line, table rows become
 // lines of TAB-separated cells, spreadsheet cells show their shared strings (sharedStrings, which
-// is rewritten in place; none for other parts; a formatted item shows with its run markup), the
-// formulas of a part given a table (an empty one will do) are left out, long lines wrap after
-// 60 characters at a blank. Pieces of what it measures and writes go to rawLines now and then
+// is rewritten in place; none for other parts; a formatted item shows the text of its runs),
+// the formulas of a part given a table (an empty one will do) are left out, long lines wrap after
+// 60 characters at a blank. A character reference ("&#8220;", "&#x2019;") is the character it
+// stands for; one the code page cannot show is written as its UTF-8 bytes, as the character
+// written out would be. Pieces of what it measures and writes go to rawLines now and then
 // (none: nowhere). A new malloc'ed terminated buffer with its length, or none (a shared-string
 // count that differs from its uniqueCount warns "unknown xls content (%d/%d): %s").
 char* officeXmlToText(const char* xml, int64_t length, int64_t* outLength, char* sharedStrings,
