@@ -365,6 +365,13 @@ int selectAndRunFile(WalkRun& run, Coi* file, int level, WalkCounters& counters)
         warnFileName(file->name(), "[warn] [nopre] cannot read file status: %s\n",
                      hideUrlSecrets(file->name()));
       }
+      // A file the caller named that is not there fails the command (result 1, below the stop
+      // level: the walk goes on); one that a folder's listing gave and that went away
+      // meanwhile is skipped.
+      if (level == 0) {
+        clearCurrentFile();
+        return status::kNothing;
+      }
       return skip();
     }
   }
@@ -522,7 +529,9 @@ int execSingleDir(WalkRun& run, Coi* folder, int level, WalkCounters& counters, 
   if (listed) {
     if (folder->openDir() != 0) {
       if (o.verbose > 1) printMessage("cannot read dir: %s\n", hideUrlSecrets(folder->name()));
-      return 0;
+      // A root or a document the caller named that cannot be listed (a missing document
+      // among them) fails the command; a sub-folder that cannot be listed is skipped.
+      return level == 0 ? noteItemResult(status::kNothing) : 0;
     }
     first = folder->nextEntry();
     if (!first) {
@@ -536,7 +545,8 @@ int execSingleDir(WalkRun& run, Coi* folder, int level, WalkCounters& counters, 
   } else {
     if (folder->readStat() == status::kFailed) {
       if (level == 0 || o.verbose) printWarning("cannot read: %s\n", hideUrlSecrets(folder->name()));
-      return 0;
+      // A root the caller named that is not there fails the command, as a named file does.
+      return level == 0 ? noteItemResult(status::kNothing) : 0;
     }
     first = folder;
   }

@@ -151,5 +151,35 @@ expect "link cycle: note" "note : folder link leads back into the walked path, n
 expect "link cycle: records" 'loop\a.txt loop\sub\side\o.txt' \
   "$(grep -a -A1 '^:file:' loop.snap | grep -a '^loop' | sort | tr '\n' ' ' | sed 's/ $//')"
 
+# --- named files that are not there --------------------------------------------------------
+# A file or document named on the command line that is missing fails the command (exit code
+# 1, the worst file result 1) after the warning; the other named files are still processed.
+mkdir named
+printf 'here\n' >named/here.txt
+printf 'not a zip' >named/broken.docx
+while IFS='|' read -r name config args expected; do
+  [ -z "$name" ] && continue
+  # shellcheck disable=SC2086 # the arguments are split on purpose
+  out=$(KAVRIN_CONFIG=$config probe tool $args 2>&1 | nocr); rc=${PIPESTATUS[0]}
+  expect "named: $name" "$expected" "$rc $(sed -n 's/.*worst file result: //p' <<<"$out")"
+done <<'CASES'
+list, a missing file||list named/missing.txt|1 1
+list, a missing file after one that is there||list named/here.txt named/missing.txt|1 1
+list, a missing file before one that is there||list named/missing.txt named/here.txt|1 1
+list, a file that is there||list named/here.txt|0 0
+stat, a missing file||stat named/missing.txt|1 1
+hexdump, a missing file||hexdump named/missing.txt|1 1
+detab, a missing file||detab -tab=4 named/missing.txt|1 1
+replace, a missing file||replace /a/b/ named/missing.txt|1 1
+find, a missing file||find named/missing.txt|1 1
+a missing office document|loadoffice:yes|list named/missing.docx|1 1
+an office document that is no zip|loadoffice:yes|list named/broken.docx|1 1
+a folder that is there||list named|0 0
+CASES
+expect "named: the missing file is reported" "cannot read file status: named/missing.txt" \
+  "$(probe tool list named/here.txt named/missing.txt 2>&1 | nocr | grep 'cannot read')"
+expect "named: the file that is there is still listed" "1" \
+  "$(probe tool list named/missing.txt named/here.txt 2>/dev/null | nocr | grep -c 'here.txt')"
+
 [ "$failures" -eq 0 ] || exit 1
 echo "walk checks passed"
