@@ -118,6 +118,25 @@ expect "a comment behind the end record: the directory is found searching back, 
   "$(unzip -Z1 lt/com.zip | sed 's|/|\\|g; s|^|lt/com.zip\\|')" \
   "$(probe tool list -zip -cols=0 lt/com.zip 2>/dev/null | nocr | sed 1d)"
 rm lt/com.zip
+# The end record lies in the archive's tail: a large file that is no zip lists as a file
+# without entries. An archive with the longest comment is still read from its directory: the
+# stored data of its first entry holds a central header that a scan from the file's start takes.
+head -c 5000000 /dev/zero > lt/fake.zip
+expect "a large file that is no zip lists as itself" "lt/fake.zip
+rc 0" "$(probe tool list -zip -cols=0 lt/fake.zip 2>/dev/null | nocr; echo "rc $?")"
+python3 - <<'PY'
+import struct, zipfile
+decoy = bytearray(42)
+struct.pack_into("<IIH", decoy, 16, 1, 1, 9)
+with zipfile.ZipFile("lt/long.zip", "w") as z:
+    z.writestr("a/first.txt", b"PK\x01\x02" + bytes(decoy) + b"decoy.txt")
+    z.writestr("second.txt", "two")
+    z.comment = b"c" * 65535
+PY
+expect "the end record before the longest comment is found" "lt/long.zip
+lt/long.zip\\a\\first.txt
+lt/long.zip\\second.txt" "$(probe tool list -zip -cols=0 lt/long.zip 2>/dev/null | nocr)"
+rm lt/fake.zip lt/long.zip
 out=$(probe tool list -sizes lt 2>/dev/null | nocr)
 expect "size listing of a file, indented by its depth" "           5,               lt\\five.txt" "$(grep five <<<"$out")"
 # The folder lines in every unit: NAME | unit option | the line of folder lt.

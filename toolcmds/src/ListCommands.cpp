@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "base/ChainOutput.h"
 #include "base/Clock.h"
@@ -38,6 +39,8 @@ namespace {
 constexpr uint32_t kEndSignature = 0x06054b50;
 constexpr uint32_t kCentralSignature = 0x02014b50;
 constexpr int kCentralNameMax = 4086;
+// The end record (22 bytes) and the longest archive comment behind it.
+constexpr int64_t kEndSearchRoom = 22 + 65535;
 
 std::string indentOf(int depth) { return std::string(depth < 0 ? 0 : depth > 10 ? 10 : depth, ' '); }
 
@@ -245,28 +248,36 @@ int listZipDir(const char* path, SortedFileList& list) {
   unsigned char word[4];
   int64_t directory = 0;
   // The end record: its signature is searched backwards from 22 bytes before the end, the
-  // latest start that leaves room for the 18 bytes behind it; a comment moves it further ahead.
-  for (int64_t position = fileSize - 22; position >= 0 && position + 4 > 32; --position) {
-    if (setFilePos(in, position, path) != 0) return 9;
-    if (std::fread(word, 1, 4, in) != 4) break;
-    if (readLe32(word, 0) == kEndSignature) {
-      unsigned char end[18];
-      if (std::fread(end, 1, sizeof end, in) == sizeof end) {
-        int64_t offset = readLe32(end, 12);
-        if (offset < fileSize) directory = offset;  // a hostile offset leaves the start scan
-      }
+  // latest start that leaves room for the 18 bytes behind it; a comment moves it further ahead,
+  // by at most its longest length, so only that tail is read, in one block.
+  const int64_t tailStart = fileSize > kEndSearchRoom ? fileSize - kEndSearchRoom : 0;
+  if (fileSize - 22 > 28) {
+    std::vector<unsigned char> tail(static_cast<size_t>(fileSize - tailStart));
+    if (setFilePos(in, tailStart, path) != 0) return 9;
+    const int64_t got = static_cast<int64_t>(std::fread(tail.data(), 1, tail.size(), in));
+    const int64_t lowest = tailStart > 29 ? tailStart : 29;
+    for (int64_t position = fileSize - 22; position >= lowest; --position) {
+      const int64_t at = position - tailStart;
+      if (at + 22 > got) continue;  // a short read leaves no record behind the window
+      if (readLe32(tail.data(), static_cast<int>(at)) != kEndSignature) continue;
+      int64_t offset = readLe32(tail.data(), static_cast<int>(at + 16));
+      if (offset < fileSize) directory = offset;  // a hostile offset leaves the start scan
       break;
     }
   }
   const bool withDirs = currentToolOptions.withDirs != 0;  // "-wdir", "-withdirs"
   if (setFilePos(in, directory, path) != 0) return 9;
   std::string name;
-  while (std::fread(word, 1, 4, in) == 4) {
-    if (readLe32(word, 0) != kCentralSignature) {
-      // The four-byte window moves one byte on.
-      if (_fseeki64(in, -3, SEEK_CUR) != 0) return printError("fseek err #5\n") + 9;
-      continue;
+  bool haveWord = std::fread(word, 1, 4, in) == 4;
+  for (; haveWord; haveWord = std::fread(word, 1, 4, in) == 4) {
+    // Away from a header the four-byte window moves one byte on, through the stream's buffer.
+    while (haveWord && readLe32(word, 0) != kCentralSignature) {
+      const int next = std::getc(in);
+      std::memmove(word, word + 1, 3);
+      word[3] = static_cast<unsigned char>(next);
+      haveWord = next != EOF;
     }
+    if (!haveWord) break;
     int64_t position = 0;
     if (getFilePos(in, &position, path) != 0) return 9;
     position -= 4;  // the header's own start
