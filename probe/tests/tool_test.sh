@@ -94,18 +94,28 @@ expect "delete -sim lists only" "DEL : del\\a.txt
 DEL : del\\keep\\c.log
 DEL : del\\sub\\b.txt" "$(probe tool delete -sim del 2>/dev/null | nocr | LC_ALL=C sort)"
 expect "delete -sim changes nothing" "$before" "$(treesum del)"
+# The walk's root (the folder above) is kept without a word; its sub-folders are refused.
 out=$(cd del/keep && probe tool delete -withdirs -sim ../.. 2>&1 | nocr)
-expect "delete refuses the current folder and its parents" "3 $before" \
+expect "delete refuses the current folder and its parents" "2 $before" \
   "$(grep -c 'the current folder or one of its parents' <<<"$out") $(treesum del)"
-out=$(probe tool delete -withdirs del 2>&1 | nocr)
-expect "delete refuses the walk's root folder" "error: refusing to delete del: a root of the walk" \
-  "$(grep refusing <<<"$out")"
+# The walk's root is never removed, and keeping it is no failure: the run, simulated or not,
+# ends well and deletes all below it.
+out=$(probe tool delete -withdirs -sim del 2>&1 | nocr); rc=$?
+expect "delete -withdirs -sim lists all below the root and ends well" "DEL : del\\a.txt
+DEL : del\\keep
+DEL : del\\keep\\c.log
+DEL : del\\sub
+DEL : del\\sub\\b.txt
+rc 0 $before" "$(grep '^DEL' <<<"$out" | LC_ALL=C sort; echo "rc $rc $(treesum del)")"
+out=$(probe tool delete -withdirs del 2>&1 | nocr); rc=$?
+expect "delete -withdirs keeps the walk's root without an error" "0 0 yes" \
+  "$(grep -c 'error' <<<"$out") $rc $([ -d del ] && echo yes)"
 expect "delete: write-protected file noted" "DEL : del\\a.txt   (was write protected)" \
   "$(grep 'a.txt' <<<"$out")"
 expect "delete -withdirs removes the emptied folders" "" "$(find del -mindepth 1)"
 mkdir -p del2/full && touch del2/full/x.txt del2/full/y.log
-probe tool delete -withdirs -dir del2 -file '*.txt' >/dev/null 2>&1
-expect "delete under a mask keeps the other files and their folder" "del2/full/y.log" "$(find del2 -type f)"
+probe tool delete -withdirs -dir del2 -file '*.txt' >/dev/null 2>&1; rc=$?
+expect "delete under a mask keeps the other files and their folder" "del2/full/y.log rc 0" "$(find del2 -type f) rc $rc"
 
 # --- version ----------------------------------------------------------------------------------
 printf 'head $version:name=kvtool,type=exe,vernum=1.2,fix=3,title=T,date=2020-01-02,info=i$ tail' > rec.bin

@@ -58,8 +58,10 @@ bool isInside(const std::string& path, const std::string& folder) {
   return path.size() > prefix.size() && strncasecmp(path.c_str(), prefix.c_str(), prefix.size()) == 0;
 }
 
-// Why the path must not be deleted, or none: a drive or share root, a walk root, the current
-// folder or one of its parents, a path outside the walk's root.
+constexpr const char* kWalkRootRefusal = "a root of the walk";
+
+// Why the path must not be deleted, or none: a drive or share root, a walk root
+// (kWalkRootRefusal), the current folder or one of its parents, a path outside the walk's root.
 const char* deleteRefusal(const char* path, bool folder) {
   std::string full = fullPathOf(path);
   if (full.size() <= 3 && full.size() >= 2 && full[1] == ':') return "a drive";
@@ -68,6 +70,9 @@ const char* deleteRefusal(const char* path, bool folder) {
     size_t share = server == std::string::npos ? server : full.find('\\', server + 1);
     if (share == std::string::npos) return "a share root";
   }
+  const char* root = fileSet.currentRoot(true);
+  const std::string rootPath = root ? fullPathOf(root) : std::string();
+  if (root && strcasecmp(rootPath.c_str(), full.c_str()) == 0) return kWalkRootRefusal;
   char cwd[MAX_PATH * 4];
   DWORD n = GetCurrentDirectoryA(sizeof cwd, cwd);
   if (n > 0 && n < sizeof cwd) {
@@ -76,10 +81,7 @@ const char* deleteRefusal(const char* path, bool folder) {
       return "the current folder or one of its parents";
     }
   }
-  const char* root = fileSet.currentRoot(true);
   if (root) {
-    std::string rootPath = fullPathOf(root);
-    if (strcasecmp(rootPath.c_str(), full.c_str()) == 0) return "a root of the walk";
     if (!isInside(full, rootPath)) return "outside the walk's root";
   } else if (folder) {
     return "a folder given without a root";
@@ -359,11 +361,14 @@ int execDeleteDir(const char* name, int, int32_t*, int32_t*, int64_t*, SortedFil
   const char* mask = fileSet.firstFileMask();
   const bool allFiles = !mask || std::strcmp(mask, "*") == 0;
   if (!allFiles && (!list || list->count() == 0)) return 0;
-  if (const char* reason = deleteRefusal(name, true)) {
-    return printError("refusing to delete %s: %s\n", name, reason) + 9;
-  }
   bool empty = isEmptyDir(name);
   if ((o.simulate && allFiles) || o.force || empty) {
+    // Only a folder that is to go meets the refusals; a root of the walk stays without a
+    // message: the walk empties it, it never removes it.
+    if (const char* reason = deleteRefusal(name, true)) {
+      if (reason == kWalkRootRefusal) return 0;
+      return printError("refusing to delete %s: %s\n", name, reason) + 9;
+    }
     bool wasProtected = false;
     if (!o.simulate) {
       if (!empty && o.force) {

@@ -53,20 +53,23 @@ TEST_F(DeleteRefusal, PathsOutsideTheRootDrivesAndParentsStay) {
     const char* name;
     const char* path;
     bool folder;
+    int rc;
   } cases[] = {
-      {"a file outside the root", "outside\\b.txt", false},
-      {"a file reached through ..", "delroot\\..\\outside\\b.txt", false},
-      {"the root itself", "delroot", true},
-      {"a drive", "C:\\", true},
-      {"the current folder", ".", true},
-      {"a parent of the current folder", "..", true},
+      {"a file outside the root", "outside\\b.txt", false, 9},
+      {"a file reached through ..", "delroot\\..\\outside\\b.txt", false, 9},
+      {"the root itself, kept without an error", "delroot", true, 0},
+      {"a drive", "C:\\", true, 9},
+      {"the current folder", ".", true, 9},
+      {"a parent of the current folder", "..", true, 9},
   };
+  // "-force" removes a folder that is not empty: only the refusals keep these.
   currentToolOptions.withDirs = 1;
+  currentToolOptions.force = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     int rc = c.folder ? execDeleteDir(c.path, 0, nullptr, nullptr, nullptr, nullptr)
                       : execDeleteFile(c.path);
-    EXPECT_EQ(rc, 9);
+    EXPECT_EQ(rc, c.rc);
   }
   EXPECT_TRUE(exists("outside\\b.txt"));
   EXPECT_TRUE(exists("delroot"));
