@@ -46,6 +46,26 @@ expect "a stopped check checks one file and answers 1" "OK. 1 files checked 1" "
 expect "the stop is shown" "1" "$(grep -c 'stopped by user' <<<"$out")"
 expect "an unstopped check checks all 40" "OK. 40 files checked 0" \
   "$(probe tool md5check many.md5 many 2>&1 | nocr | grep -o 'OK. [0-9]* files checked') $(probe tool md5check many.md5 many >/dev/null 2>&1; echo $?)"
+# The quiet levels of the check: OPTIONS | the summary. A spot check at a quiet level says
+# nothing of its step.
+rows=(
+  "|OK. N files checked, N mb, N sec, N kb/sec."
+  "-quiet|OK. 40 files checked."
+  "-quiet=2|"
+  "-quiet -step=1|OK. 20 files checked."
+)
+for row in "${rows[@]}"; do
+  IFS='|' read -r options want <<<"$row"
+  out=$(probe tool md5check $options many.md5 many 2>/dev/null | nocr); rc=$?
+  [ -z "$options" ] && out=$(sed 's/[0-9][0-9]*/N/g' <<<"$out")
+  expect "md5check ${options:-not quiet}: the summary" "$want rc 0" "$out rc $rc"
+done
+printf 'changed\n' > many/f7.txt
+expect "md5check -quiet=2 still reports a failure" "MD5 mismatch: many\\f7.txt
+1 files of 40 failed verification.
+info : 40 files checked.
+rc 1" "$(probe tool md5check -quiet=2 many.md5 many 2>/dev/null | nocr; echo "rc $?")"
+printf 'file 7\n' > many/f7.txt
 expect "console lines without a list file" "$(printf 'alpha\n' | md5sum | cut -c1-32)	x.txt" \
   "$(printf 'alpha\n' > x.txt; probe tool md5gento x.txt 2>/dev/null | nocr)"
 expect "short digests" "$(printf 'alpha\n' | md5sum | cut -c1-8)	x.txt" \

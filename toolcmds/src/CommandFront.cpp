@@ -402,16 +402,22 @@ int ownOption(int type, const char* arg, bool* binaryPatterns, bool* inMemory, b
   }
 }
 
-// "md5check [-step=N] [-short] LISTFILE [BASEFOLDER]": checks the files of a digest list.
+// "md5check [-step=N] [-short] [OPTION...] LISTFILE [BASEFOLDER]": checks the files of a digest
+// list; OPTION is one of the engine's general options ("-quiet", "-quiet=2").
 int runMd5Check(int count, char** args) {
   const char* list = nullptr;
   const char* base = nullptr;
+  int answer = 0;  // of the general option parser
   for (int i = 1; i < count; ++i) {
     const char* a = args[i];
     if (std::strncmp(a, "-step=", 6) == 0) {
       commandSettings.md5SpotStep = std::atoi(a + 6);
     } else if (std::strcmp(a, "-short") == 0) {
       commandSettings.md5Short = true;
+    } else if (a[0] == '-' &&
+               (answer = parseGeneralOption(args, count, &i, false, false)) != optionparse::kNoOption) {
+      // The engine's general options, "-quiet" and "-quiet=2" among them.
+      if (answer == optionparse::kRefused) return status::kFailed;
     } else if (!list) {
       list = a;
     } else if (!base) {
@@ -471,7 +477,7 @@ const char* toolCommandUsage() {
          "zipto -out=ARCHIVE [-yes] [-rel] [-utfnames] [-zip64] [-adjust=BITS] [-exec=MASK]..."
          " [-sortsize] [-sorttime] [-listonly] [-maxcomp (method 12, which the writer refuses)];"
          " pack [-yes] [-fast]; unpak [-yes]; join [-out=NAME] [-md5=HEX] [-test] [-yes] FIRSTPART\n"
-         "md5gento [-list=FILE] [-short] [-tab]; md5check [-step=N] [-short] LISTFILE [BASEFOLDER]\n"
+         "md5gento [-list=FILE] [-short] [-tab]; md5check [-step=N] [-short] [-quiet|-quiet=2] LISTFILE [BASEFOLDER]\n"
          "chains: COMMAND ... +NEXT ... hands the files or the text of one command to the next"
          " (after find: +to NEXT); +ftt NEXT and +ttf NEXT turn file names into text and back;"
          " +then NEXT starts afresh\n";
