@@ -354,6 +354,16 @@ expect "run: a failing command is reported and the walk goes on" "... rc 1" "$(g
 expect "run's help says where a mask's own redirection works" "1" \
   "$(probe tool 2>&1 | nocr | grep -c 'redirection, such as " 2>", works only in a "cmd /c" or .bat mask')"
 
+# --- an error with -echoonerr and -waitonerr ------------------------------------------------
+printf 'hello\n' > f1.txt
+out=$(probe tool print -echoonerr -waitonerr -memlimit=1 f1.txt </dev/null 2>&1 | nocr); rc=$?
+expect "the error shows the command and asks for ENTER without blocking at the input's end" \
+  "error: ignoring memlimit, illegal value: 1
+[cmd]: print -echoonerr -waitonerr -memlimit=1 f1.txt 
+Press ENTER to continue.
+hello
+rc 0" "$(grep -v '^worst' <<<"$out"; echo "rc $rc")"
+
 # --- refusals of the walk itself are failures of the run ---------------------------------------
 out=$(probe tool detab -tab=4 -yes http://127.0.0.1:9/x.txt 2>&1 | nocr); rc=$?
 expect "a command refused for http fails the run" "warn : command does not support http. (4,2)|9|9" \

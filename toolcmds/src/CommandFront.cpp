@@ -674,6 +674,19 @@ void chainedCommand(char** args, int count, int at, const char** name, int* type
 }  // namespace
 
 int runToolCommand(int count, char** args) {
+  // The command line that "-echoonerr" shows with an error, for the run's length.
+  struct CommandLineScope {
+    int count;
+    char** args;
+    CommandLineScope(int n, char** a) : count(engine.argCount), args(engine.args) {
+      engine.argCount = n;
+      engine.args = a;
+    }
+    ~CommandLineScope() {
+      engine.argCount = count;
+      engine.args = args;
+    }
+  } commandLine(count, args);
   if (count < 1) return printError("missing command\n") + 9;
   // A fresh run, as the viewer prepares a walk.
   stopRequest.store(0);
