@@ -292,7 +292,18 @@ int FileStat::setRawData(const void* block, int blockSize) {
   return 0;
 }
 
-int FileStat::timeText(int which, int flags, char* buffer, int bufferSize) const {
+namespace {
+void printTimeLine(const TimeLineSink& sink, const char* text) {
+  if (sink.line) {
+    sink.line(sink.context, text);
+  } else {
+    printMessage("%s\n", text);
+  }
+}
+}  // namespace
+
+int FileStat::timeText(int which, int flags, char* buffer, int bufferSize,
+                       const TimeLineSink& sink) const {
   static const char* const kLabels[] = {"mtime", "atime", "ctime"};
   if (which < 0 || which > 2) which = 0;
   int64_t seconds = which == 0 ? mtime : which == 1 ? atime : ctime;
@@ -338,7 +349,7 @@ int FileStat::timeText(int which, int flags, char* buffer, int bufferSize) const
   if (flags & 0x100) appendPiece(text, first, label, separator, fileName);
 
   if (!(flags & 0x200)) {
-    printMessage("%s\n", text);
+    printTimeLine(sink, text);
     return 0;
   }
   if (!buffer) return 9;
@@ -346,12 +357,12 @@ int FileStat::timeText(int which, int flags, char* buffer, int bufferSize) const
   return 0;
 }
 
-void FileStat::printTimes() const {
+void FileStat::printTimes(const TimeLineSink& sink) const {
   static const char* const kLabels[] = {"mtime", "atime", "ctime"};
   int flags = currentToolOptions.statFlags;
   if (!(flags & 0x200)) {
     for (int which = 0; which < 3; ++which) {
-      if (flags & (1 << which)) timeText(which, flags);
+      if (flags & (1 << which)) timeText(which, flags, nullptr, 0, sink);
     }
     return;
   }
@@ -372,7 +383,7 @@ void FileStat::printTimes() const {
     first = false;
   }
   if (flags & 0x100) appendFormat(line, sizeof line, "%s%s", tab ? "\t" : ", ", fileName);
-  printMessage("%s\n", line);
+  printTimeLine(sink, line);
 }
 
 void FileStat::dumpTimeDiff(const FileStat& other) const {

@@ -185,6 +185,11 @@ for folder in sz/one/sub sz/one sz/two sz; do
 done
 out=$(probe tool stat lt/five.txt 2>&1 | nocr)
 expect "stat shows the modification time" "1" "$(grep -c '2020-03-04' <<<"$out")"
+# stat hands its lines to the next command of a chain, as its other output goes.
+expect "stat lines reach a chained filter" "mtime: 2020-03-04 05:06:07 lt/five.txt
+rc 0" "$(probe tool stat lt/five.txt +filter -+mtime 2>/dev/null | nocr; echo "rc $?")"
+expect "a chained filter that selects none of the stat lines prints nothing" "rc 0" \
+  "$(probe tool stat lt/five.txt +filter -+nomatchxyz 2>/dev/null | nocr; echo "rc $?")"
 probe tool touch -sim lt/five.txt >/dev/null 2>&1
 expect "touch -sim changes nothing" "2020-03-04 05:06:07" "$(date -r lt/five.txt '+%F %T')"
 probe tool touch -time=20110203040506 lt/five.txt >/dev/null 2>&1

@@ -414,7 +414,10 @@ int execListDir(Coi* folder, int level, int32_t* files, int32_t* folders, int64_
 int execStat(const char* name) {
   FileStat st;
   if (st.readFrom(name, false, true) != 0) return printError("cannot read: %s\n", name) + 9;
-  st.printTimes();
+  // The lines go where the command's other output goes: to the next command of a chain.
+  TimeLineSink sink;
+  sink.line = [](void*, const char* text) { (void)chainPrintf("%s\n", text); };
+  st.printTimes(sink);
   return 0;
 }
 

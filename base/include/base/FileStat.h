@@ -11,6 +11,13 @@ struct FileStatSwitches {
 };
 extern FileStatSwitches fileStatSwitches;
 
+// Where printed time lines go: the caller's printer (the tool commands pass their command
+// chain's printer), or the console when the sink has none.
+struct TimeLineSink {
+  void (*line)(void* context, const char* text) = nullptr;  // one line, without its LF
+  void* context = nullptr;                                   // not owned
+};
+
 // Codes of FileStat::compare.
 namespace statdiff {
 constexpr int kNone = 0;
@@ -89,10 +96,13 @@ public:
   [[nodiscard]] int setRawData(const void* block, int size);
   // Formats one time (0 mtime, 1 atime, 2 ctime) as the stat command's flags select (see
   // statFlags in ToolOptions; 0x400 breaks down in UTC). Without flag 0x200 the text is printed
-  // as a line; with it, copied into buffer (at most size - 10 bytes), or 9 without a buffer.
-  int timeText(int which, int flags, char* buffer = nullptr, int size = 0) const;
-  // Prints the times selected by the stat command's flags: a line each, or one line (0x200).
-  void printTimes() const;
+  // as a line to the sink; with it, copied into buffer (at most size - 10 bytes), or 9 without
+  // a buffer.
+  int timeText(int which, int flags, char* buffer = nullptr, int size = 0,
+               const TimeLineSink& sink = TimeLineSink{}) const;
+  // Prints the times selected by the stat command's flags to the sink: a line each, or one
+  // line (0x200).
+  void printTimes(const TimeLineSink& sink = TimeLineSink{}) const;
   // Prints the mtime and ctime differences against other.
   void dumpTimeDiff(const FileStat& other) const;
 };
