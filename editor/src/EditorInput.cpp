@@ -342,7 +342,7 @@ bool onControlChar(TextEditor& e, char c, WPARAM code, bool shift, int* flags) {
       // A press of Ctrl+R that reaches the view itself within this time (no editor left
       // after the search went on) says there are no more hits.
       v.editSession.repeatEditBlockUntil = getTickMs() + kRepeatEditBlockMs;
-      int rc = e.repeatEdit(false, shift, true);
+      int rc = e.repeatEdit(false, shift, false);  // only Alt+R adapts the case
       if (rc == TextEditor::kNextHitText) {
         *flags = kNextHitFlag;
         return true;
@@ -515,8 +515,8 @@ bool TextEditor::onCommand(int commandId) {
   switch (commandId) {
     case CMD_FIND_NEXT: nextFindHit(false, 1); follow = 2; break;
     case CMD_FIND_PREVIOUS: nextFindHit(true, 1); follow = 2; break;
-    case CMD_REPEAT_EDIT_TWO_STEPS: repeatEdit(false, false, true); break;
-    case CMD_REPEAT_EDIT_ONE_STEP: repeatEdit(false, true, true); break;
+    case CMD_REPEAT_EDIT_TWO_STEPS: repeatEdit(false, false, false); break;
+    case CMD_REPEAT_EDIT_ONE_STEP: repeatEdit(false, true, false); break;
     case CMD_UNDO: undo(); break;
     case CMD_CUT:
       // Cut: the selection goes only once the clipboard holds it.

@@ -131,11 +131,17 @@ void TextEditor::selectSpan(int32_t editorRow, int32_t from, int32_t to, bool by
   touch();
 }
 
+int32_t TextEditor::firstSearchColumn() {
+  const int32_t from = searchAtCursor ? column : column + 1;
+  searchAtCursor = false;
+  return from;
+}
+
 bool TextEditor::nextFindHit(bool backward, int mode) {
   if (!view || !view->state.findQuery.maskText[0]) return false;
   if (backward) return prevFindHit(mode);
   view->prepareQueries(false);
-  int32_t startColumn = column + 1;
+  int32_t startColumn = firstSearchColumn();
   const int32_t last = lineCount() - 2;
   for (int32_t r = row; r <= last; ++r) {
     int32_t len = rowLength(r);
@@ -202,7 +208,7 @@ bool TextEditor::nextRecentSource(const char* phrase, bool backward, int mode) {
   if (backward) return prevRecentSource(phrase, mode);
   const bool withCase = view->state.findQuery.caseSensitive != 0;
   const int32_t phraseLength = static_cast<int32_t>(std::strlen(phrase));
-  int32_t startColumn = column + 1;
+  int32_t startColumn = firstSearchColumn();
   for (int32_t r = row; r <= lineCount() - 2; ++r) {
     int32_t len = rowLength(r);
     if (len > kSearchRowBytes) len = kSearchRowBytes;

@@ -575,7 +575,10 @@ void View::editNextHit(bool jumpOnly) {
     dropPausedEditor();
     if (toggleEdit(4 | 2, hitBlock, 2100) != 0 || !editSession.editor) return;
     editSession.editor->placeCursor(line - hitBlock->firstLine, 0, false, false);
+    // The hit may stand at the start of its row: the repeat's search begins at the cursor.
+    editSession.editor->searchAtCursor = true;
     editSession.editor->onCommand(CMD_REPEAT_EDIT_TWO_STEPS);
+    if (editSession.editor) editSession.editor->searchAtCursor = false;
     return;
   }
 }

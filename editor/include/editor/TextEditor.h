@@ -148,6 +148,9 @@ public:
   // Find and replace.
   void beginOver();
   void endOver(bool learnSource);
+  // Where a forward search of the cursor row starts: one column right of the cursor, or the
+  // cursor itself once after searchAtCursor was set.
+  int32_t firstSearchColumn();
   bool nextFindHit(bool backward, int mode);
   bool prevFindHit(int mode);
   bool nextRecentSource(const char* phrase, bool backward, int mode);
@@ -172,6 +175,9 @@ public:
   int64_t lastActivity = 0;          // start of the blink period
   int32_t placement = 0;             // names the operation that placed the cursor last
   int32_t keptOffset = 0;            // cursor offset kept before another editor's change
+  // The next forward search starts at the cursor itself instead of one column right of it: set
+  // when editing begins at the start of a row that may hold the hit itself.
+  bool searchAtCursor = false;
   int64_t keptScreenRow = 0;
   uint16_t headerFlags[2] = {};      // attribute word of the edited text's lines (0)
   char headerLine[200] = {};
