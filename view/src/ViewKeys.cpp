@@ -149,7 +149,7 @@ void tabKey(View& v, const KeyDown&) {
   if (ctrlHeld) {
     command(&v, shiftHeld ? 2168 : 2167);
   } else {
-    if (v.pathSelection) v.state.maskFocus = v.state.maskFocus ? 0 : 1;
+    if (v.multiTextSeen) v.state.maskFocus = v.state.maskFocus ? 0 : 1;  // the path line is shown
     v.refresh(0);
   }
 }

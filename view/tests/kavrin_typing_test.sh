@@ -108,6 +108,17 @@ gui_wait_settled "$wid" 30 || fail "the copy report did not settle"
 gui_screenshot "$WORK/typing-copied.png" "$wid"
 step "ctrl+c copied the matching rows"
 
+# Tab takes the keys to the path line while its mask is still empty, and back to the find line.
+gui_key "$wid" Tab
+gui_type "$wid" "b.txt"
+screen_expect "path: >b.txt<" "Tab to the empty path mask"
+gui_wait_for 'screen_has_hits 2' 30 || fail "the path mask reached by Tab kept: $(grep -E '^(find|path)' "$SCREEN")"
+gui_key "$wid" shift+BackSpace
+gui_wait_for 'screen_has_hits 4' 30 || fail "clearing the path mask reached by Tab left: $(grep -E '^(find|path)' "$SCREEN")"
+screen_expect "alpha hello one" "a.txt again after clearing the path mask reached by Tab"
+gui_key "$wid" Tab
+step "Tab reached the empty path mask and went back"
+
 # The path line: a click on it and a typed name keep the hits of that text only; Shift+Backspace
 # clears it, and a click on the find line takes the keys back there.
 screen_value() { awk -F'\t' -v k="$1" '$1 == k { $1 = ""; sub(/^ /, ""); print; exit }' "$SCREEN"; }
