@@ -218,6 +218,8 @@ bool leftPressTakenByChrome(View& v, const Click& c, const Spot& s) {
 
 // A left press with Ctrl copies a mask, the title or a line, or starts a selection.
 LRESULT leftPressWithCtrl(View& v, const Click& c, const Spot& s, int64_t line) {
+  // A button on the mask rows takes its Ctrl+click on release; the mask stays where it is.
+  if (onMaskRow(s) && v.isOnPanelButton(s.x, s.y)) return 0;
   if (onMaskRow(s)) {
     const char* mask = s.row == s.visibleRows - 2 ? v.state.findQuery.maskText : v.state.pathMask;
     if (clip.setText(mask, 0) == 0) v.showClipInfo();
@@ -351,7 +353,7 @@ LRESULT leftButtonDown(View& v, const Click& c) {
     return 0;
   }
   if (v.isTextRow(s.row, false)) return leftPressOnTextRow(v, c, s, line);
-  if (onMaskRow(s)) leftPressOnMaskRow(v, s);
+  if (onMaskRow(s) && !v.isOnPanelButton(s.x, s.y)) leftPressOnMaskRow(v, s);
   return 0;
 }
 

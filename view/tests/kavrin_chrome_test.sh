@@ -403,6 +403,19 @@ grep -qE "^button	(filelistbutton2|edithotkeysbutton|addactionbutton|controlbutt
   fail "control buttons over a single text: $(grep -E '^button	(filelist|edithot|addaction|control)' "$SCREEN")"
 gui_wait_settled "$frame" "$WAIT" || fail "the single text was not painted"
 gui_screenshot "$WORK/kavrin-chrome-single.png"
+# A Ctrl+click on a button on the mask rows is the button's alone: the find mask is not copied
+# over what the clipboard holds.
+gui_type "$frame" "zyxone"
+gui_wait_for 'grep -qF "find: >zyxone<" "$SCREEN"' "$WAIT" || fail "the typed find mask: $(grep -F "find: >" "$SCREEN")"
+gui_clip_offer "precious"
+xdotool keydown ctrl
+click_logs casebutton 1 "ignoring accents and umlauts on search."
+click_logs casebutton 1 "accent sensitive search."
+xdotool keyup ctrl
+[ "$(gui_clip_read)" = precious ] || fail "a Ctrl+click on the case button replaced the clipboard by '$(gui_clip_read)'"
+grep -q "copied .* chars" "$WORK/log.txt" && fail "a Ctrl+click on the case button copied the find mask"
+gui_key "$frame" shift+BackSpace
+gui_wait_for 'grep -qF "find: ><" "$SCREEN"' "$WAIT" || fail "the find mask was not cleared: $(grep -F "find: >" "$SCREEN")"
 quit
 rm -f "$WORK/run/kavrin-config.txt"
 echo "kavrin chrome: ok"
