@@ -15,6 +15,7 @@
 #include "bookmarks/HistoryRing.h"
 #include "controls/Clipboard.h"
 #include "controls/HoverBar.h"
+#include "controls/LoadMenu.h"
 #include "controls/SwitchPanel.h"
 #include "editor/TextEditor.h"
 #include "view/BusyScope.h"
@@ -137,6 +138,8 @@ bool editorLeftButton(View& v, const Message& m, int* flags) {
   int32_t px = static_cast<int16_t>(LOWORD(m.lParam));
   int32_t py = static_cast<int16_t>(HIWORD(m.lParam));
   if (v.isOnBarButton(px, py)) return false;
+  // The open load menu lies over the text: its entries take the click, not the editor.
+  if (v.chrome.loadMenu && v.chrome.loadMenu->visible) return false;
   if (v.chrome.switchPanel && v.chrome.switchPanel->open) {
     if (v.chrome.switchPanel->closeIfLeft(px, py, v.chrome.searchSettingsButton.top,
                                    v.chrome.searchSettingsButton.bottom))
