@@ -414,6 +414,20 @@ int View::saveTextAs() {
   return 0;
 }
 
+namespace {
+
+// After the save or discard run before a load or the exit: true when the run did not let go of
+// every edit, so that what comes next must not go on. A save that failed keeps its text in its
+// editors, and so does an untitled text that was given no name; a run that could not start
+// (cancelled, busy) did nothing. A discard keeps untitled texts too, but the user asked to drop
+// them.
+bool editsHeldBack(TextStore* store, int rc, bool saving) {
+  if (rc != 0) return true;
+  return saving && store && store->countEdited() > 0;
+}
+
+}  // namespace
+
 int View::confirmUnsavedEdits() {
   if (!store || store->countEdited() == 0) {
     bool any = false;
@@ -428,7 +442,8 @@ int View::confirmUnsavedEdits() {
                           "the current operation.\n",
                           "Save or discard text changes?", MB_YESNOCANCEL);
   if (answer == IDCANCEL) return 1;
-  return saveOrRevertEdits(answer == IDYES ? 0 : 1, true, nullptr) == status::kNothing ? 1 : 0;
+  int rc = saveOrRevertEdits(answer == IDYES ? 0 : 1, true, nullptr);
+  return editsHeldBack(store, rc, answer == IDYES) ? 1 : 0;
 }
 
 int View::askSaveOnExit() {
@@ -440,7 +455,7 @@ int View::askSaveOnExit() {
   int answer = messageBox(hwnd, text, "Save text changes?", MB_YESNOCANCEL);
   if (answer == IDCANCEL) return status::kNothing;
   int rc = saveOrRevertEdits(answer == IDYES ? 0 : 2, true, nullptr);
-  return rc == status::kNothing ? status::kNothing : 0;
+  return editsHeldBack(store, rc, answer == IDYES) ? status::kNothing : 0;
 }
 
 int View::newUntitledText() {

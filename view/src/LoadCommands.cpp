@@ -130,6 +130,10 @@ void View::killViewTimers() {
 
 void View::clearAllTexts() {
   TextStore* s = store ? store : &textStore;
+  // No editor may stay on a text that is freed: what was left in an editor after the question
+  // before the load (an untitled text the user chose to discard) goes with its text.
+  for (int i = 0; i < s->blockCount(); ++i)
+    if (TextBlock* b = s->blockAt(i); b && b->editBuffer) dropTextEditors(b);
   s->clear();
   clearBookmarkEntries();
   state.topline = 0;

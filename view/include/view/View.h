@@ -479,7 +479,8 @@ public:
   int pauseEditor();
   // Rebuilds every edited text in the store from its buffer: 0; 9 busy or failed; 10 time-out.
   int writeBackEdits();
-  // Asks to save or discard unsaved edits: 1 cancelled; 0 done (or nothing to ask).
+  // Asks to save or discard unsaved edits before a load: 1 stop (cancelled, or edits that were
+  // not saved are kept in their editors); 0 done (or nothing to ask).
   int confirmUnsavedEdits();
   // Answers of dropPausedEditor besides 0 dropped.
   static constexpr int kNoPausedEditor = 5;
@@ -502,7 +503,7 @@ public:
   // Makes the paused editor active again: 0; 9 no paused editor; 10 already editing; 11 lost.
   int continueEdit();
   // Before the program ends, asks about texts with unsaved changes: status::kNothing stay
-  // (cancelled); 0 go on.
+  // (cancelled, or a save failed and the edits stay in their editors); 0 go on.
   int askSaveOnExit();
   // A new empty text "// untitled" (or "// untitled.N") edited at once: 0; 1 busy; 9 failed.
   int newUntitledText();
