@@ -220,12 +220,25 @@ void View::loadPathHook(const char* path, bool flag) {
   (store ? store : &textStore)->loadPathHook(path);
 }
 
+int View::prepareFreshLoad() {
+  if (confirmUnsavedEdits() != 0) return 1;
+  // The load empties the bookmark table: the open set is written first. The user may
+  // decline the path (the changes then go), but a write that fails stops the load.
+  if (KNConfig::hasBookmarkDir() && bookmarkTable.openSet >= 1 && bookmarksPresent(this, false) &&
+      saveBookmarkSet(bookmarkTable.openSet, 2105, 0) > status::kNothing) {
+    logError(0, "cannot write bookmark file");
+    return 1;
+  }
+  return 0;
+}
+
 int View::loadPath(const char* path, int flags, StringTable* list) {
   bool noLoad = (flags & loadflag::kNoLoad) != 0;
   bool append = (flags & loadflag::kAppend) != 0;
   bool fresh = !append && !noLoad;
   bool prepareOnly = (flags & loadflag::kPrepareOnly) != 0;
-  if (fresh ? confirmUnsavedEdits() != 0 : commitAllEdits(2105) != 0) return 1;
+  bool prepared = (flags & loadflag::kPrepared) != 0;
+  if (fresh ? !prepared && prepareFreshLoad() != 0 : commitAllEdits(2105) != 0) return 1;
   if (!store) store = &textStore;
   TextStore* s = store;
   int rc = 0;

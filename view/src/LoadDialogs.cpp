@@ -280,12 +280,9 @@ const char* View::chooseSaveFile(const char* title, const char* initialName) {
 
 int View::loadDialog(int flags, const char* path) {
   bool append = (flags & loadflag::kAppend) != 0;
-  if (!append ? confirmUnsavedEdits() != 0 : commitAllEdits(2105) != 0) return 1;
-  if (!append && KNConfig::hasBookmarkDir() && bookmarkTable.openSet >= 1 && bookmarksPresent(this, false) &&
-      saveBookmarkSet(bookmarkTable.openSet, 2105, 0) > status::kNothing) {
-    logError(0, "cannot write bookmark file");
-    return 1;
-  }
+  // The question about unsaved work comes before the pickers; the load itself then does not ask
+  // again.
+  if (!append ? prepareFreshLoad() != 0 : commitAllEdits(2105) != 0) return 1;
   char target[kGivenPathChars + 1] = {};
   StringTable list;
   bool picked = false;
@@ -316,6 +313,6 @@ int View::loadDialog(int flags, const char* path) {
     repaint(2105);
   }
   if (!target[0]) return 1;
-  return loadPath(target, flags & ~(loadflag::kAskName | loadflag::kFilePicker),
+  return loadPath(target, (flags & ~(loadflag::kAskName | loadflag::kFilePicker)) | (append ? 0 : loadflag::kPrepared),
                   list.numberOfEntries() > 0 ? &list : nullptr);
 }

@@ -20,6 +20,7 @@ constexpr int kFilePicker = 0x08;   // (loadDialog) the file picker instead of t
 constexpr int kNoLoad = 0x10;       // only histories and the selected bookmark are reset
 constexpr int kHookFlag = 0x20;     // passed on to loadPathHook
 constexpr int kNoRefresh = 0x40;    // the views are not refreshed at the end
+constexpr int kPrepared = 0x80;     // (loadPath) the caller has run prepareFreshLoad already
 }  // namespace loadflag
 
 // Dialog 600 "Open files or URLs by name", 601 "Append files or URLs by name"; their template

@@ -759,6 +759,9 @@ public:
   // keeps the store, sets the hooks and runs the file loader. 0 loaded; 1 refused, cancelled or
   // stopped; 9 after a reported failure.
   int loadPath(const char* path, int flags, StringTable* list);
+  // The step before every fresh load, whatever starts it: unsaved edits are saved or discarded
+  // (confirmUnsavedEdits) and the open bookmark set is written. 1 stop; 0 go on.
+  int prepareFreshLoad();
   // The drop command: resets histories and the selected bookmark without loading.
   void dropFiles(const char* path, bool flag);
   void loadPathHook(const char* path, bool flag);
