@@ -313,8 +313,7 @@ int View::searchBookmarkGlobally(const char* occasion, ViewState* entry, bool by
 void View::keepBookmarkSpot(ViewState* entry, int index) {
   TextStore* s = store ? store : &textStore;
   // A spot line that no text holds keeps the text it was last seen in: restoring maps it back
-  // into that text by its line text (a write-back of edits renumbers the lines without
-  // restoring, so the line may lie behind the store by now).
+  // into that text by its line text.
   TextBlock* b = entry->textOfSpot(s, false);
   if (!b) return;
   if (entry->spotline < b->firstLine) {

@@ -1,7 +1,7 @@
 // bookmarks/tests/BookmarkReloadTest.cpp - bookmarks and the view's own place around the reload
-// of changed files: place bookmarks follow their line text while remarks stay as they were, a
-// bookmark that a write-back of edits left behind the texts is found again in its text, and
-// the view's focus line follows its text.
+// of changed files: place bookmarks follow their line text while remarks stay as they were,
+// bookmarks keep their lines through a write-back of edits, and the view's focus line follows
+// its text.
 #include "BookmarkTestSupport.h"
 
 #include <chrono>
@@ -125,26 +125,52 @@ TEST_F(BookmarkReload, PlaceBookmarksFollowTheirTextsAndRemarksStay) {
   EXPECT_EQ(std::string(remark.lineText), remarkText);
 }
 
-// A write-back of an edit that removed lines of the last text renumbers the lines without
-// restoring the bookmarks: the bookmark's line then lies behind the store. The next reload
-// maps it back into the text it was last seen in and finds its line there.
-TEST_F(BookmarkReload, BookmarkLeftBehindTheTextsIsFoundAgainInItsText) {
-  TextBlock* z = textStore.blockAt(2);
-  addPlace(at("zed-18"), "eighteen");
-  ASSERT_EQ(view->toggleEdit(4, z, 0), 0);
-  ASSERT_NE(view->editSession.editor, nullptr);
-  view->editSession.editor->placeCursor(2, 0, false, false);
-  for (int i = 0; i < 10; ++i) view->editSession.editor->onCommand(CMD_DELETE_LINE);
-  ASSERT_EQ(view->commitEdit(1), 0);
-  ASSERT_EQ(at("zed-9"), -1) << "the first ten rows are gone";
-  ASSERT_GE(bookmarkTable.entries[0].spotline, textStore.lineCount());
+// A write-back of an edit renumbers the lines of the texts behind the edited one, and moves the
+// lines inside it: a bookmark on a later text stays on its line, and a bookmark on the edited
+// text follows its line text. The next reload finds both there again.
+TEST_F(BookmarkReload, BookmarksKeepTheirLinesThroughAWriteBack) {
+  struct Case {
+    const char* name;
+    int edited;       // the block edited: 1 a.txt, 2 z.txt
+    int insert;       // line breaks typed at the start of the edited text
+    int remove;       // lines deleted from its second row on
+  } cases[] = {
+      {"30 lines more in the earlier text", 1, 30, 0},
+      {"10 lines fewer in the earlier text", 1, 0, 10},
+      {"10 lines fewer above the bookmark in its own text", 2, 0, 10},
+      {"30 lines more above the bookmark in its own text", 2, 30, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("a.txt", numbered("alpha", 20));
+    write("z.txt", numbered("zed", 20));
+    reload();
+    clearBookmarkEntries();
+    addPlace(at("zed-18"), "eighteen");
+    const int32_t topDistance = bookmarkTable.entries[0].spotline - bookmarkTable.entries[0].topline;
+    ASSERT_EQ(view->toggleEdit(4, textStore.blockAt(c.edited), 0), 0);
+    TextEditor* e = view->editSession.editor;
+    ASSERT_NE(e, nullptr);
+    e->placeCursor(2, 0, false, false);
+    for (int i = 0; i < c.insert; ++i) e->typeChar('\n');
+    for (int i = 0; i < c.remove; ++i) e->onCommand(CMD_DELETE_LINE);
+    ASSERT_EQ(view->commitEdit(1), 0);
+    ASSERT_EQ(at("alpha-0") == -1, c.edited == 1 && c.remove > 0) << "the edit is in the store";
 
-  std::vector<std::string> a = numbered("alpha", 21);
-  write("a.txt", a);
-  reload();
-  EXPECT_EQ(bookmarkTable.entries[0].spotline, at("zed-18"));
-  EXPECT_FALSE(bookmarkTable.entries[0].lost);
-  EXPECT_EQ(logged("missing ptext"), 0);
+    ViewState& bookmark = bookmarkTable.entries[0];
+    EXPECT_EQ(bookmark.spotline, at("zed-18"));
+    EXPECT_FALSE(bookmark.lost);
+    if (c.edited == 1) EXPECT_EQ(bookmark.spotline - bookmark.topline, topDistance) << "the view of it moved along";
+
+    // The edit is saved and ended; a changed a.txt is read again by the reload.
+    view->editSession.pausedEditor->buffer()->setModified(false);
+    view->dropTextEditors(textStore.blockAt(c.edited));
+    write("a.txt", numbered("alpha", 21));
+    reload();
+    EXPECT_EQ(bookmarkTable.entries[0].spotline, at("zed-18"));
+    EXPECT_FALSE(bookmarkTable.entries[0].lost);
+    EXPECT_EQ(logged("missing ptext"), 0);
+  }
 }
 
 // With the top line on the stream header (nothing to keep by its offset) the view's focus line

@@ -1,13 +1,16 @@
 // editor/ViewEditing.cpp - the edit control of a view: begin, park, resume and end editing,
 // write edits back into the text store, save or discard all edits, untitled texts, changed
 // texts and search hits while editing.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "base/EngineGlobals.h"
 #include "base/MessageLog.h"
 #include "base/Status.h"
 #include "base/Strings.h"
+#include "bookmarks/BookmarkTable.h"
 #include "bookmarks/HistoryRing.h"
 #include "controls/Clipboard.h"
 #include "controls/MessageBox.h"
@@ -43,6 +46,17 @@ struct TopLines {
       if (viewList[i]) viewList[i]->state.topline = static_cast<int32_t>(viewList[i]->clampLine(top[i]));
   }
 };
+
+// Bookmarks on a text that was rebuilt from its edit look for their line text within it: the
+// edit may have moved their lines up or down.
+void followRebuiltTexts(View& view, const std::vector<TextBlock*>& rebuilt) {
+  for (int i = 0; i < BookmarkTable::kAppendable && bookmarkTable.entries[i].valid; ++i) {
+    ViewState& entry = bookmarkTable.entries[i];
+    if (entry.rem || entry.lost || !entry.lineText[0] || !entry.spottext) continue;
+    if (std::find(rebuilt.begin(), rebuilt.end(), entry.spottext) == rebuilt.end()) continue;
+    (void)view.readjustBookmark("reload", &entry, true, true, false);
+  }
+}
 
 void destroyEditor(TextEditor*& slot) {
   delete slot;
@@ -177,6 +191,7 @@ int View::writeBackEdits() {
   tops.remember();
   bool any = false;
   int rc = 0;
+  std::vector<TextBlock*> rebuilt;
   for (int i = 0; i < store->blockCount(); ++i) {
     TextBlock* b = store->blockAt(i);
     if (!b || !b->editBuffer) continue;
@@ -195,6 +210,7 @@ int View::writeBackEdits() {
     // The store now holds the buffer's lines; a text ending with a line break keeps a delta of
     // one for the empty row the block does not get.
     b->editBuffer->lineCountAtStart = lines;
+    rebuilt.push_back(b);
     for (int k = 0; k < viewCount; ++k) {
       View* v = viewList[k];
       for (TextEditor* e :
@@ -205,6 +221,7 @@ int View::writeBackEdits() {
   if (any) {
     store->rebuildIndex();
     reattachBookmarks(false);
+    followRebuiltTexts(*this, rebuilt);
     tops.restore();
     reopenFilters(0);
     refreshAllViews(false);
@@ -310,6 +327,7 @@ int View::saveOrRevertEdits(int mode, bool closeEditors, TextBlock* only) {
     TopLines tops;
     tops.remember();
     bool any = false;
+    std::vector<TextBlock*> rebuilt;
     for (int i = 0; i < store->blockCount(); ++i) {
       TextBlock* b = store->blockAt(i);
       if (!b || !b->editBuffer || (only && b != only)) continue;
@@ -354,7 +372,10 @@ int View::saveOrRevertEdits(int mode, bool closeEditors, TextBlock* only) {
       // The store then reads the text from its file again: what was saved, or, after a
       // revert, what the file always held. This runs inside the busy scope, so the one-text
       // reload of the view (which refuses to run while busy) is not the one to call.
-      if (closeEditors && !kept && reloadThroughCoi(b) != 0) ++failed;
+      if (closeEditors && !kept) {
+        if (reloadThroughCoi(b) != 0) ++failed;
+        else rebuilt.push_back(b);
+      }
       if (!kept || mode == 0) ++handled;
     }
     if (closeEditors && skipped == 0 && failed == 0 && !only) {
@@ -380,6 +401,7 @@ int View::saveOrRevertEdits(int mode, bool closeEditors, TextBlock* only) {
       store->freeSortedIndex();
       store->rebuildIndex();
       reattachBookmarks(false);
+      followRebuiltTexts(*this, rebuilt);
       tops.restore();
     } else if (traceMode) {
       msgf("[info] no files to revert.");

@@ -158,10 +158,21 @@ void View::reattachBookmarks(bool restore) {
   s->freeSortedIndex();
   s->rebuildIndex();
   markAllFiltersDirty();
-  if (!restore) return;
+  // Every place bookmark goes back onto the line it had in its text, whose first line may have
+  // moved (a write-back of an edit in an earlier text renumbers all later ones); its top line
+  // keeps its distance. With restore it is then looked for by its line text as well.
   for (int i = 0; i < BookmarkTable::kAppendable && bookmarkTable.entries[i].valid; ++i) {
-    if (!bookmarkTable.entries[i].rem) restoreBookmarkSpot(&bookmarkTable.entries[i], i, 1);
+    ViewState& entry = bookmarkTable.entries[i];
+    if (entry.rem) continue;
+    if (entry.spottext) {
+      int32_t before = entry.spotline;
+      restoreBookmarkSpot(&entry, i, 0);
+      int64_t top = static_cast<int64_t>(entry.topline) + entry.spotline - before;
+      entry.topline = static_cast<int32_t>(top < 0 ? 0 : top);
+    }
+    if (restore) restoreBookmarkSpot(&entry, i, 1);
   }
+  if (!restore) return;
   TextBlock* kept = state.spottext;
   bool textThere = state.spotTextIndex < s->blockCount();
   restoreSpot(&state);
