@@ -31,6 +31,57 @@ FILE* openFileByName(const char* name, const char* mode) {
   return _wfopen(wide, wideMode);
 }
 
+HANDLE createFileByName(const char* name, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
+  std::wstring longForm;
+  if (longPathForm(name, &longForm)) {
+    return CreateFileW(longForm.c_str(), access, share, nullptr, disposition, flags, nullptr);
+  }
+  if (!useWideFileNames()) return CreateFileA(name, access, share, nullptr, disposition, flags, nullptr);
+  WideName holder;
+  const wchar_t* wide = wideOf(holder, name);
+  if (!wide) return INVALID_HANDLE_VALUE;
+  return CreateFileW(wide, access, share, nullptr, disposition, flags, nullptr);
+}
+
+bool deleteFileByName(const char* name) {
+  std::wstring longForm;
+  if (longPathForm(name, &longForm)) return DeleteFileW(longForm.c_str()) != 0;
+  if (!useWideFileNames()) return DeleteFileA(name) != 0;
+  WideName holder;
+  const wchar_t* wide = wideOf(holder, name);
+  return wide && DeleteFileW(wide) != 0;
+}
+
+namespace {
+// Any name's wide form for the wide calls: its "\\?\" form when it needs one, else by the
+// file-name mode, else from the ANSI page. False when it has none.
+bool anyWideForm(const char* name, std::wstring* wide) {
+  if (longPathForm(name, wide)) return true;
+  if (useWideFileNames()) {
+    WideName holder;
+    const wchar_t* converted = wideOf(holder, name);
+    if (!converted) return false;
+    *wide = converted;
+    return true;
+  }
+  int n = MultiByteToWideChar(CP_ACP, 0, name, -1, nullptr, 0);
+  if (n <= 0) return false;
+  wide->assign(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, name, -1, &(*wide)[0], n);
+  wide->resize(static_cast<size_t>(n - 1));
+  return true;
+}
+}  // namespace
+
+bool moveFileByName(const char* from, const char* to, DWORD flags) {
+  std::wstring source, target;
+  if (!anyWideForm(from, &source) || !anyWideForm(to, &target)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return false;
+  }
+  return MoveFileExW(source.c_str(), target.c_str(), flags) != 0;
+}
+
 bool queryFileAttributes(const char* name, WIN32_FILE_ATTRIBUTE_DATA* data, DWORD* error) {
   BOOL ok;
   std::wstring longForm;

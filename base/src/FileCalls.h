@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include "base/FileHelpers.h"
+
 // "\\server..." or "//server...".
 inline bool isNetworkName(const char* name) {
   return (name[0] == '\\' && name[1] == '\\') || (name[0] == '/' && name[1] == '/');
@@ -16,8 +18,12 @@ inline bool hasDriveLetter(const char* name) {
   return std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':';
 }
 
-// fopen; none when the file cannot be opened or the name has no wide form.
-FILE* openFileByName(const char* name, const char* mode);
+// CreateFile with the given access, sharing, disposition and flags; INVALID_HANDLE_VALUE with
+// the system error set on failure (also for a name without a wide form).
+HANDLE createFileByName(const char* name, DWORD access, DWORD share, DWORD disposition, DWORD flags);
+// DeleteFile and MoveFileEx; false with the system error set on failure.
+bool deleteFileByName(const char* name);
+bool moveFileByName(const char* from, const char* to, DWORD flags);
 // GetFileAttributesEx; on failure false with the system error in error (when given).
 bool queryFileAttributes(const char* name, WIN32_FILE_ATTRIBUTE_DATA* data, DWORD* error);
 // The existing file (a folder with backup semantics) opened for writing attributes only,

@@ -6,8 +6,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/FileHelpers.h"
+#include "base/FileRewrite.h"
 #include "base/MessageLog.h"
 #include "base/OutOfMemory.h"
 #include "base/Strings.h"
@@ -270,21 +272,14 @@ int EditBuffer::save() {
     logError(0, "cannot write: %s", name);
     return 9;
   }
-  // The text goes to a new file beside the old one, which is replaced only once every byte is
-  // written and the new file is closed; a failure leaves the old file untouched.
-  size_t nameLength = std::strlen(name);
-  char* fresh = static_cast<char*>(std::malloc(nameLength + 16));
-  if (!fresh) {
-    reportOutOfMemory(2104, static_cast<int32_t>(nameLength + 16), 0);
-    return 9;
-  }
-  std::memcpy(fresh, name, nameLength);
-  std::memcpy(fresh + nameLength, ".kvsave", 8);
-  HANDLE file = CreateFileA(fresh, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  // The text goes to a new file beside the old one first; only once every byte is written and
+  // the new file is closed is it copied over the old one, in place, so that the file opened
+  // stays that file (a link's target, every hard link, its mode); a failure before leaves the old
+  // file untouched.
+  std::string fresh;
+  HANDLE file = createFileBeside(name, &fresh);
   if (file == INVALID_HANDLE_VALUE) {
     logError(0, "cannot write: %s", name);
-    std::free(fresh);
     return 9;
   }
   const char* lineEnd = lineEndMode == 2 ? "\n" : (lineEndMode == kCrLines ? "\r" : "\r\n");
@@ -305,18 +300,22 @@ int EditBuffer::save() {
   if (complete) complete = out.flush();
   if (!CloseHandle(file)) complete = false;
   if (!complete) {
-    DeleteFileA(fresh);
-    std::free(fresh);
+    removeFreshFile(fresh.c_str());
     logError(0, "cannot fully write, probably disk full: %s", name);
     return 9;
   }
-  if (!MoveFileExA(fresh, name, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DeleteFileA(fresh);
-    std::free(fresh);
-    logError(0, "cannot write: %s", name);
+  int replaced = replaceFileContent(fresh.c_str(), name, nullptr);
+  if (replaced != filerewrite::kDone) {
+    DWORD error = GetLastError();
+    bool full = error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
+    if (full || replaced == filerewrite::kIncomplete) {
+      logError(0, "cannot fully write, probably disk full: %s", name);
+    } else {
+      logError(0, "cannot write: %s", name);
+    }
+    if (replaced == filerewrite::kIncomplete) logError(0, "the saved text is kept in: %s", fresh.c_str());
     return 9;
   }
-  std::free(fresh);
   logMessage("[blue] %ld lines written.", written);
   setModified(false);
   return 0;

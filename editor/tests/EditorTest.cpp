@@ -91,6 +91,10 @@ protected:
   // The file with the bytes, loaded into the store as one text and edited.
   TextEditor& edit(const std::string& bytes) {
     writeBytes(path, bytes);
+    return editWritten();
+  }
+  // The file at path as it is, loaded and edited.
+  TextEditor& editWritten() {
     store.clear();
     std::string stream = std::string(kDefaultSnapHeader) + "\n:file:\n" + path + "\nstale\n\n";
     EXPECT_EQ(store.addSnapText(stream.c_str()), 0);
@@ -195,7 +199,7 @@ TEST_F(Editor, SavedBytesKeepTheLineEnds) {
     EXPECT_FALSE(e.isModified());
     EXPECT_TRUE(e.wasEverModified());
     EXPECT_EQ(readBytes(path), c.saved);
-    EXPECT_EQ(GetFileAttributesA((path + ".kvsave").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesA((path + ".kvnew0~").c_str()), INVALID_FILE_ATTRIBUTES);
     ASSERT_EQ(view->toggleEdit(0, nullptr, 0), 0);
   }
 }
@@ -204,29 +208,50 @@ TEST_F(Editor, FailedSaveLeavesTheFileAsItWas) {
   struct Case {
     const char* name;
     bool readOnly;       // the file itself is write-protected
-    bool blockedBeside;  // the new file beside it cannot be created
+    bool longName;       // the file's name leaves no room for the new file's name beside it
   } cases[] = {
       {"write-protected file", true, false},
       {"no room beside the file", false, true},
   };
+  const std::string shortPath = path;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TextEditor& e = edit("keep\nthis\n");
-    std::string beside = path + ".kvsave";
-    if (c.blockedBeside) CreateDirectoryA(beside.c_str(), nullptr);
+    // A name of 250 characters: the file system takes at most 255, so the new file beside it
+    // (the name and ".kvnew0~") cannot be created. Such a path needs the "\\?\" form.
+    path = c.longName ? tempFolder() + std::string(246, 'n') + ".txt" : shortPath;
+    const std::wstring wide = L"\\\\?\\" + std::wstring(path.begin(), path.end());
+    if (c.longName) {
+      FILE* f = _wfopen(wide.c_str(), L"wb");
+      ASSERT_NE(f, nullptr);
+      std::fputs("keep\nthis\n", f);
+      std::fclose(f);
+    }
+    TextEditor& e = c.longName ? editWritten() : edit("keep\nthis\n");
     if (c.readOnly) SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
     e.placeCursor(2, 0, false, false);
     e.typeChar('X');
     clearMessageLog();
     EXPECT_EQ(e.save(), 9);
     EXPECT_TRUE(e.isModified());
-    EXPECT_NE(std::string(messageLogLine(0)).find("cannot write: "), std::string::npos) << messageLogLine(0);
+    // The log keeps the tail of a long line.
+    const std::string message = "cannot write: " + path, logged = messageLogLine(0);
+    const bool named = logged.find(message) != std::string::npos ||
+                       (message.size() > logged.size() &&
+                        message.compare(message.size() - logged.size(), logged.size(), logged) == 0);
+    EXPECT_TRUE(named) << logged;
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    EXPECT_EQ(readBytes(path), "keep\nthis\n");
-    RemoveDirectoryA(beside.c_str());
+    std::string held;
+    if (FILE* f = _wfopen(wide.c_str(), L"rb")) {
+      char bytes[64];
+      held.assign(bytes, std::fread(bytes, 1, sizeof bytes, f));
+      std::fclose(f);
+    }
+    EXPECT_EQ(held, "keep\nthis\n");
     e.setModified(false);
     ASSERT_EQ(view->toggleEdit(0, nullptr, 0), 0);
+    if (c.longName) DeleteFileW(wide.c_str());
   }
+  path = shortPath;
 }
 
 // Random inserts, deletes, overwrites, block deletes and undos against a plain string: the

@@ -5,6 +5,9 @@
 # replaces the next one, Ctrl+E saves and ends editing and the view then shows the saved text;
 # with "doubleclicksave" in the configuration a double click on a word begins editing there and
 # a double click on the blank space after a row saves and ends the edit; Shift+Escape exits with 0.
+# Then: a save through a symbolic link writes the link's target, keeps the link, the target's
+# hard link and its mode; a save on a full file system fails on screen and leaves the file as it
+# was, and succeeds once there is room again.
 # shellcheck disable=SC2016 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
 
@@ -142,4 +145,69 @@ gui_screenshot "$WORK/edit-doubleclick-saved.png" "$wid"
 gui_key "$wid" shift+Escape
 gui_wait_exit 15 || fail "kavrin did not end on Shift+Escape"
 [ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS"
+
+# edit_run FILE: starts the program editing FILE and waits until editing begins.
+edit_run() {
+  rm -f "$SCREEN"
+  cd "$WORK/edit-run"
+  gui_start_app "$PREFIX" "$EXE" -edit "$(winpath "$1")"
+  cd "$OLDPWD"
+  wid=$(gui_wait_window 'Kavrin|note|link' 60) || fail "no kavrin window for $1"
+  screen_expect $'editing\t1\t1\t0' "editing $1 begins at the first row"
+}
+# holds FILE BYTES WHAT: FILE holds exactly BYTES within 3 s.
+holds() {
+  HELD_FILE=$1 HELD_BYTES=$2
+  gui_wait_for '[ "$(od -c <"$HELD_FILE")" = "$(printf "%s" "$HELD_BYTES" | od -c)" ]' 3 ||
+    fail "$3: $1 holds $(od -c <"$1" | head -3)"
+}
+end_run() {
+  gui_key "$wid" shift+Escape
+  gui_wait_exit 15 || fail "kavrin did not end on Shift+Escape"
+  [ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS"
+}
+
+# Through a symbolic link: the file the user opened is the link's target.
+links=$WORK/edit-links
+rm -rf "$links"
+mkdir -p "$links"
+printf 'one\ntwo\n' >"$links/target.txt"
+chmod 0640 "$links/target.txt"
+ln -s target.txt "$links/link.txt"
+ln "$links/target.txt" "$links/hard.txt"
+edit_run "$links/link.txt"
+gui_type "$wid" "Z"
+gui_key "$wid" ctrl+s
+holds "$links/target.txt" $'Zone\ntwo\n' "the save through the link wrote its target"
+screen_expect $'editing\t1\t2\t0' "saved through the link: no longer modified"
+[ -L "$links/link.txt" ] && [ "$(readlink "$links/link.txt")" = target.txt ] ||
+  fail "the link is no longer a link to target.txt: $(ls -l "$links")"
+[ "$(cat "$links/hard.txt")" = "$(cat "$links/target.txt")" ] && [ "$(stat -c %h "$links/target.txt")" = 2 ] ||
+  fail "the hard link was split off: $(ls -li "$links")"
+[ "$(stat -c %a "$links/target.txt")" = 640 ] || fail "the mode changed: $(stat -c %a "$links/target.txt")"
+[ "$(ls "$links" | tr '\n' ' ')" = "hard.txt link.txt target.txt " ] || fail "left behind: $(ls "$links")"
+end_run
+
+# On a full file system: the save fails, says so (the message line, and the error in the
+# message overlay), and the file keeps its text.
+full=$WORK/edit-full
+mkdir -p "$full"
+mount -t tmpfs -o size=64k tmpfs "$full" || fail "cannot mount a small file system on $full"
+trap 'status=$?; gui_cleanup; umount "$full" 2>/dev/null || umount -l "$full"; exit $status' EXIT
+printf 'one\ntwo\n' >"$full/note.txt"
+dd if=/dev/zero of="$full/fill" bs=4k 2>/dev/null || true
+edit_run "$full/note.txt"
+gui_type "$wid" "Z"
+gui_key "$wid" ctrl+s
+gui_wait_for 'grep -q "cannot fully write, probably disk full: .*note.txt" "$WORK/edit-log.txt"' 5 ||
+  fail "no disk-full message: $(tail -n 5 "$WORK/edit-log.txt")"
+screen_expect $'editing\t1\t2\t1' "a failed save leaves the text modified"
+screen_expect "1 file failed to save." "the failed save is on the screen"
+gui_screenshot "$WORK/edit-full-failed.png" "$wid"
+holds "$full/note.txt" $'one\ntwo\n' "a failed save leaves the file as it was"
+[ "$(ls "$full" | tr '\n' ' ')" = "fill note.txt " ] || fail "left behind: $(ls "$full")"
+rm "$full/fill"
+gui_key "$wid" ctrl+s
+holds "$full/note.txt" $'Zone\ntwo\n' "with room again the save succeeds"
+end_run
 echo "kavrin edit: ok"

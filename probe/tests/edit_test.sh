@@ -109,12 +109,21 @@ chmod a-w locked.txt
 printf 'type zz\nsave\n' >save.kvs
 edit locked.txt save.kvs >/dev/null
 expect "write-protected file unchanged" "$(printf 'keep\n' | od -c)" "$(od -c <locked.txt)"
-printf 'keep\n' >full.txt
-ln -s /dev/full full.txt.kvsave
-out=$("$WINE_RUN" "$PREFIX" "$PROBE" edit full.txt save.kvs 2>&1 | tr -d '\r')
-expect "full disk: file unchanged" "$(printf 'keep\n' | od -c)" "$(od -c <full.txt)"
-expect "full disk: still modified" "modified=1" "$(grep -o 'modified=1' <<<"$out")"
-expect "full disk: reported" "1" "$(grep -c 'cannot fully write, probably disk full' <<<"$out")"
+# The full disk is a small file system of its own, filled up.
+mkdir full
+if mount -t tmpfs -o size=16k tmpfs full; then
+  printf 'keep\n' >full/full.txt
+  dd if=/dev/zero of=full/fill bs=4k 2>/dev/null
+  out=$("$WINE_RUN" "$PREFIX" "$PROBE" edit full/full.txt save.kvs 2>&1 | tr -d '\r')
+  expect "full disk: file unchanged" "$(printf 'keep\n' | od -c)" "$(od -c <full/full.txt)"
+  expect "full disk: still modified" "modified=1" "$(grep -o 'modified=1' <<<"$out")"
+  expect "full disk: reported" "1" "$(grep -c 'cannot fully write, probably disk full' <<<"$out")"
+  expect "full disk: nothing left beside the file" "fill full.txt" "$(ls full | tr '\n' ' ' | sed 's/ $//')"
+  umount full
+else
+  expect "a small file system for the full disk can be mounted" "mounted" "not mounted"
+fi
+rmdir full
 
 [ $failures -eq 0 ] && echo "kvprobe edit: all checks passed"
 exit $failures

@@ -313,6 +313,48 @@ expect "a stop mid-file leaves the original whole (in memory)" "$(md5sum <big.da
 expect "no new file left behind a stop" "" "$(ls | grep kvnew)"
 rm -f big*.dat big*.ref
 
+# --- rewriting keeps the file the user named ----------------------------------------------------
+# Each command that rewrites a file, through a symbolic link: the link's target gets the text,
+# the link stays a link, the target's hard link sees the same text and the mode stays. A row:
+# NAME | INPUT | the command's arguments before the file | what the file then holds.
+rows=(
+  "replace, in memory|a\tb\n|replace -quiet -case /b/bbb/|a\tbbb\n"
+  "replace, streamed|a\tb\n|replace -quiet -case /b/c/|a\tc\n"
+  "detab|a\tb\n|detab -tab=4 -yes|a   b\r\n"
+  "entab|a   b\n|entab -tab=4 -yes|a\tb\r\n"
+  "filter -write|a\tb\n|filter -write -rep /a/x/|x\tb\r\n"
+)
+for row in "${rows[@]}"; do
+  IFS='|' read -r name input args result <<<"$row"
+  rm -rf links && mkdir links
+  printf "$input" > links/target.txt
+  chmod 0751 links/target.txt
+  ln -s target.txt links/link.txt
+  ln links/target.txt links/hard.txt
+  # shellcheck disable=SC2086
+  out=$(probe tool $args links/link.txt 2>&1 | nocr); rc=$?
+  expect "$name through a link writes its target, keeps the link, the hard link and the mode" \
+    "$(printf "$result" | od -c)|$(printf "$result" | od -c)|link.txt -> target.txt|2 751|hard.txt link.txt target.txt|0" \
+    "$(od -c <links/target.txt)|$(od -c <links/hard.txt)|link.txt -> $([ -L links/link.txt ] && readlink links/link.txt)|$(stat -c '%h %a' links/target.txt)|$(ls links | tr '\n' ' ' | sed 's/ $//')|$rc"
+done
+rm -rf links
+# A rewrite that grows a file on a full file system: the new file beside it fits, the growth
+# of the original does not. The run fails and the original keeps its bytes and its size.
+mkdir -p small
+if mount -t tmpfs -o size=12k tmpfs small; then
+  python3 -c "open('small/grow.txt','wb').write(b'a' * 4000)"
+  before=$(md5sum <small/grow.txt)
+  # Two pages for the new file, one for the original: the file system is full then.
+  out=$(probe tool replace -quiet -case /aaaa/aaaaa/ small/grow.txt 2>&1 | nocr); rc=$?
+  expect "a growth that does not fit fails and leaves the original whole" \
+    "error: failed to write to small/grow.txt - stopping write.|1|$before|4000|grow.txt" \
+    "$(grep -m1 '^error' <<<"$out")|$rc|$(md5sum <small/grow.txt)|$(stat -c %s small/grow.txt)|$(ls small)"
+  umount small
+else
+  expect "a small file system for the disk-full check can be mounted" "mounted" "not mounted"
+fi
+rmdir small
+
 # --- run --------------------------------------------------------------------------------------
 mkdir -p runs/in
 touch "runs/in/my file.txt" "runs/in/a&b.txt" runs/in/plain.txt "runs/in/x%PATH%y.txt"

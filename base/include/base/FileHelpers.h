@@ -28,6 +28,11 @@ char* loadStdinData(int64_t* size);
 // (disk full?): %s\n" (short write).
 [[nodiscard]] int saveFile(const char* path, const void* data, int64_t length, const char* mode);
 
+// fopen of a name in the engine's file-name mode: through the name's wide form while wide file
+// names are in use ("-uname", "-tname"), through its "\\?\" form when it needs one. The file,
+// or none when it cannot be opened or the name has no wide form.
+FILE* openFileByName(const char* name, const char* mode);
+
 // Positions the file; only SEEK_SET is supported, any other origin gives
 // "internal: myfseek: supports only SEEK_SET" and 9. 0 or 9.
 [[nodiscard]] int myfseek(FILE* file, int64_t position, int origin);
