@@ -355,6 +355,47 @@ else
 fi
 rmdir small
 
+# --- names in UTF-8 ("-uname") ------------------------------------------------------------------
+# Every command opens its files through the wide form of their names. A row: NAME | the
+# command's arguments before the folder | what it prints, sorted, lines joined by "~" | what
+# the two files then hold. The files hold a TAB and a version record; the tree is made afresh
+# for each row.
+uname_tree() {
+  rm -rf zu && mkdir zu
+  printf 'u\tx $version:vernum=1.1$\n' > zu/naïve.txt
+  printf 'v\tx $version:vernum=1.2$\n' > zu/日本.txt
+}
+uname_tree
+sum_u=$(md5sum <zu/naïve.txt | cut -c1-32) sum_v=$(md5sum <zu/日本.txt | cut -c1-32)
+unchanged='u\tx $version:vernum=1.1$\n|v\tx $version:vernum=1.2$\n'
+rows=(
+  "md5gento|md5gento|$sum_u	zu\\naïve.txt~$sum_v	zu\\日本.txt|$unchanged"
+  "hexdump|hexdump -noname -style=1 -len=3|750978~760978|$unchanged"
+  "scantab|scantab -pure|zu\\naïve.txt~zu\\日本.txt|$unchanged"
+  "print|print|u	x \$version:vernum=1.1\$~v	x \$version:vernum=1.2\$|$unchanged"
+  "refs|refs|zu\\naïve.txt~zu\\日本.txt|$unchanged"
+  "version|version -num|1.1~1.2|$unchanged"
+  "replace -sim|replace -sim -stat -quiet -case /x/y/|[001/1/0] zu\\naïve.txt~[001/1/0] zu\\日本.txt|$unchanged"
+  "replace|replace -quiet -case /x/y/||u\ty \$version:vernum=1.1\$\n|v\ty \$version:vernum=1.2\$\n"
+  "detab|detab -tab=4 -yes -quiet||u   x \$version:vernum=1.1\$\r\n|v   x \$version:vernum=1.2\$\r\n"
+)
+for row in "${rows[@]}"; do
+  IFS='|' read -r name args printed held_u held_v <<<"$row"
+  uname_tree
+  # shellcheck disable=SC2086
+  out=$(probe tool $args -uname zu 2>&1 | nocr | tr '\r' '\n' | grep -av '^ *$')
+  expect "-uname: $name reads both files" "$printed|worst file result: 0|$(printf "$held_u" | od -c)|$(printf "$held_v" | od -c)" \
+    "$(grep -av '^worst' <<<"$out" | sed 's/^ *//' | LC_ALL=C sort | paste -sd'~')|$(grep -a '^worst' <<<"$out")|$(od -c <zu/naïve.txt)|$(od -c <zu/日本.txt)"
+done
+uname_tree
+out=$(probe tool zipto -out=u.zip -rel -yes -uname zu 2>&1 | nocr); rc=$?
+expect "-uname: zipto stores both files under their names" "naïve.txt u|日本.txt v|0" \
+  "$(unzip -Z1 u.zip | LC_ALL=C sort | while read -r n; do printf '%s %s|' "$n" "$(unzip -p u.zip "$n" | cut -c1)"; done)$rc"
+# The listing line shows the name in the code page (a character without a form there as "?").
+expect "-uname: zipto's listing lines carry the whole names" $'added 025 ??.txt\nadded 025 na\xefve.txt' \
+  "$(grep -a '^added' <<<"$out" | sed 's/ [0-9]*% / /; s/ \+/ /g' | LC_ALL=C sort)"
+rm -rf zu u.zip
+
 # --- run --------------------------------------------------------------------------------------
 mkdir -p runs/in
 touch "runs/in/my file.txt" "runs/in/a&b.txt" runs/in/plain.txt "runs/in/x%PATH%y.txt"

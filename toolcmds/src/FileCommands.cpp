@@ -16,6 +16,7 @@
 #include "base/EnginePrint.h"
 #include "base/EnvPaths.h"
 #include "base/FileHelpers.h"
+#include "base/FileQueries.h"
 #include "base/LineReader.h"
 #include "base/Progress.h"
 #include "base/StringMap.h"
@@ -95,9 +96,7 @@ const char* deleteRefusal(const char* path, bool folder) {
 // *result set (5 skipped silently or with a warning).
 char* readTabFile(const char* name, int64_t* size, int* result) {
   *result = 5;
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(name, GetFileExInfoStandard, &data)) return nullptr;
-  int64_t fileSize = static_cast<int64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+  int64_t fileSize = getFileSize(name);
   if (fileSize <= 0) return nullptr;
   if (fileSize > memoryLimit.bytes) {
     printWarning("[nopre] skip: %s - file too large\n", name);
@@ -240,7 +239,7 @@ int execScanTab(const char* name) {
   ToolOptions& o = currentToolOptions;
   CommandSettings& s = commandSettings;
   ++commandCounters.filesChecked;
-  FILE* file = std::fopen(name, "rb");
+  FILE* file = openFileByName(name, "rb");
   if (!file) return printError("cannot read: %s\n", name) + 9;
   resetLineReader();
   static char line[4106];
@@ -621,7 +620,7 @@ int execHexDump(Coi* file, const unsigned char* block, int64_t blockLength,
   } else {
     const char* name = file->name();
     if (s.lineEndForText && !file->isBinaryFile()) s.lineEndLetter = 'e';
-    source.file = std::fopen(name, "rb");
+    source.file = openFileByName(name, "rb");
     if (!source.file) {
       s.lineEndLetter = savedLetter;
       return printWarning("%s : cannot read - skipping\n", name) + 1;

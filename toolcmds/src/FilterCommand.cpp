@@ -971,13 +971,15 @@ int execFilter(Coi* file, FILE* input, StringPipe* pipe, int64_t maxLine, const 
 
 int execPrintFile(Coi* file) {
   const char* name = skipDotBackslash(file->name());
-  FILE* in = std::fopen(file->name(), "rb");
-  if (!in) return printError("cannot load: %s\n", name) + 9;
+  // Through the file layer: an http document is read from its download, a name in the wide
+  // file-name modes through its wide form.
+  if (file->open("rb") != 0) return printError("cannot load: %s\n", name) + 9;
   static char block[100090 + 1];
   std::string pending;
   for (;;) {
-    size_t got = std::fread(block, 1, 100090, in);
-    if (got == 0) break;
+    int64_t read = file->readRaw(block, 100090);
+    if (read <= 0) break;
+    size_t got = static_cast<size_t>(read);
     if (chainOutput.nextGetsText) {
       pending.append(block, got);
       size_t start = 0;
@@ -1011,7 +1013,7 @@ int execPrintFile(Coi* file) {
     std::string attr(pending.size(), ' ');
     (void)chainOutput.addLine(pending.c_str(), attr.c_str(), 0);
   }
-  std::fclose(in);
+  file->close();
   std::fflush(stdout);
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "base/ChainOutput.h"
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
+#include "base/FileHelpers.h"
 #include "base/Strings.h"
 #include "base/ToolOptions.h"
 #include "base/WildcardMatch.h"
@@ -162,7 +163,7 @@ int execFind(Coi* file) {
 
 int execAliasInfo(const char* name, int* isAlias) {
   if (isAlias) *isAlias = 0;
-  FILE* in = std::fopen(name, "rb");
+  FILE* in = openFileByName(name, "rb");
   if (!in) return 1;
   char line[4096 + 16];
   if (!std::fgets(line, sizeof line, in)) {

@@ -51,7 +51,7 @@ void digestLine(const char* text, int length, unsigned char sum[16]) {
 }  // namespace
 
 int md5UpdateFile(const char* path, ZMTMD5& digest, bool quiet, bool progress) {
-  FILE* in = std::fopen(path, "rb");
+  FILE* in = openFileByName(path, "rb");
   if (!in) {
     if (!quiet) (void)warnFileName(path, "cannot read: %s\n", path);
     return 9;
@@ -221,7 +221,7 @@ int textLineSum(const char* text, int length, unsigned char out[16]) {
 
 int fileLineSum(const char* path, unsigned char out[16]) {
   std::memset(out, 0, 16);
-  FILE* in = std::fopen(path, "rb");
+  FILE* in = openFileByName(path, "rb");
   if (!in) return printError("cannot read: %s\n", path) + 9;
   // Lines of at most 4096 characters: a longer line is summed in pieces of that length.
   const size_t kMax = 4096;

@@ -11,6 +11,7 @@
 #include "base/EngineGlobals.h"
 #include "base/EnginePrint.h"
 #include "base/EnvPaths.h"
+#include "base/FileHelpers.h"
 #include "base/Progress.h"
 #include "base/Strings.h"
 #include "base/ToolOptions.h"
@@ -100,7 +101,7 @@ int scanRefSource(const char* fullSource, const char* root, int index, int count
   if (!source) return printError("cannot make a relative name: %s\n", fullSource) + 9;
   std::string relativeCopy = source;  // the buffer of relativeToRoot is reused
   source = relativeCopy.c_str();
-  FILE* in = std::fopen(fullSource, "rb");
+  FILE* in = openFileByName(fullSource, "rb");
   if (!in) {
     printError("cannot read: %s\n", fullSource);
     return 0;

@@ -187,13 +187,46 @@ int showHit(const char* name, const ReplacePattern& p, unsigned char* block, int
   return 0;
 }
 
-// Copies the rest of the source into the rewrite: 0, or 1 after the read or write failed.
-int copyRest(FILE* source, SafeRewrite& out, unsigned char* buffer, const char* name,
-             bool* pending) {
+// The bytes of the file being replaced, in order, through the file layer: an http document
+// from its download, a name in the wide file-name modes through its wide form. Closed with the
+// scope.
+class SourceReader {
+public:
+  explicit SourceReader(Coi* file) : file_(file) {}
+  ~SourceReader() { close(); }
+  SourceReader(const SourceReader&) = delete;
+  SourceReader& operator=(const SourceReader&) = delete;
+  bool open() {
+    open_ = file_->open("rb") == 0;
+    return open_;
+  }
+  // Bytes read, 0 at the end (or after a read error: done() then stays short of the size).
+  size_t read(void* buffer, size_t count) {
+    int64_t got = file_->readRaw(buffer, static_cast<int64_t>(count));
+    if (got <= 0) return 0;
+    done_ += got;
+    return static_cast<size_t>(got);
+  }
+  int64_t done() const { return done_; }
+  void close() {
+    if (open_) file_->close();
+    open_ = false;
+  }
+
+private:
+  Coi* file_;
+  bool open_ = false;
+  int64_t done_ = 0;  // bytes read so far
+};
+
+// Copies the rest of the source (size bytes in all) into the rewrite: 0, or 1 after the read or
+// write failed.
+int copyRest(SourceReader& source, int64_t size, SafeRewrite& out, unsigned char* buffer,
+             const char* name, bool* pending) {
   for (;;) {
-    size_t got = std::fread(buffer, 1, kBlockSize, source);
+    size_t got = source.read(buffer, kBlockSize);
     if (got == 0) {
-      if (!std::ferror(source)) return 0;
+      if (source.done() == size) return 0;
       endProgressLine(pending);
       return printError("failed to fully read %s\n", name) + 1;
     }
@@ -386,21 +419,19 @@ int execReplaceFix(Coi* file) {
   static const int kWidth = kNameWidth;
   if (progress.start(name, &kWidth, size) != 0) return 9;
 
-  FILE* source = std::fopen(name, "rb");
-  if (!source) {
+  SourceReader source(file);
+  if (!source.open()) {
     printError(o.simulate ? "failed to read: %s - skipping%s\n" : "failed to read+write: %s - skipping%s\n",
                name, "");
     return 1;
   }
   SafeRewrite out;
   if (!o.simulate && out.open(name, o.keepTime != 0) != 0) {
-    std::fclose(source);
     return printError("failed to read+write: %s - skipping\n", name) + 1;
   }
   ++commandCounters.filesChecked;
   std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[kBlockSize]);
   if (!buffer) {
-    std::fclose(source);
     return printError("out of memory: %s\n", name) + 9;
   }
   int64_t position = 0;  // file offset of the block start
@@ -419,10 +450,10 @@ int execReplaceFix(Coi* file) {
       break;
     }
     int percent = static_cast<int>(position * 100 / size);
-    size_t got = std::fread(buffer.get() + carry, 1, kBlockSize - carry, source);
+    size_t got = source.read(buffer.get() + carry, kBlockSize - carry);
     int blockLength = carry + static_cast<int>(got);
-    if (got == 0 && (carry == 0 || std::ferror(source))) {
-      if (std::ferror(source) || position + carry != size) {
+    if (got == 0 && (carry == 0 || source.done() != size)) {
+      if (source.done() != size || position + carry != size) {
         endProgressLine(&pending);
         printError("failed to fully read %s\n", name);
         rc = 1;
@@ -459,13 +490,11 @@ int execReplaceFix(Coi* file) {
         if (s.showAllHits || (p.flags & patternflag::kShowContext)) {
           if (showHit(skipDotBackslash(name), p, buffer.get(), blockLength, at, position,
                       &lastShown, &pending) != 0) {
-            std::fclose(source);
             return 9;
           }
         } else if (p.source.size() == p.destination.size()) {
           std::memcpy(buffer.get() + at, p.destination.data(), p.destination.size());
         } else if (!o.simulate) {
-          std::fclose(source);
           endProgressLine(&pending);
           return printError("int. #58281821\n") + 9;
         }
@@ -539,8 +568,9 @@ int execReplaceFix(Coi* file) {
       pending = true;
     }
   }
-  if (rc == 0 && endedEarly && out.isOpen()) rc = copyRest(source, out, buffer.get(), name, &pending);
-  std::fclose(source);
+  if (rc == 0 && endedEarly && out.isOpen()) rc = copyRest(source, size, out, buffer.get(), name, &pending);
+  // Before the rewrite takes the original's place.
+  source.close();
   commandCounters.hitsTotal += hits;
   if (rc == 0 && changedAny) ++commandCounters.filesChanged;
   if (rc == 0 && out.isOpen()) {

@@ -90,7 +90,7 @@ int openOutputFile(const char* path) {
   ToolOptions& o = currentToolOptions;
   if (o.simulate || toolOutput.file) return 0;
   if (createOutDirTree(path, nullptr, false) != 0) return 9;
-  toolOutput.file = std::fopen(path, "wb");
+  toolOutput.file = openFileByName(path, "wb");
   if (!toolOutput.file) return printError("cannot write output file: %s\n", path) + 9;
   toolOutput.singleFile = o.toFile != 0 && o.outMask != nullptr;
   if (o.quiet < 2) printMessage("write: %s\n", path);

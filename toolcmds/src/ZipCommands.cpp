@@ -89,6 +89,19 @@ long ZCALLBACK countingSeek(voidpf opaque, voidpf stream, ZPOS64_T offset, int o
   zipState.seekSinceEntry = true;
   return baseIo.zseek64_file(opaque, stream, offset, origin);
 }
+// The archive opened as the engine opens files (its name in the file-name mode); the FILE
+// that minizip's other file functions take.
+voidpf ZCALLBACK openArchiveFile(voidpf, const void* name, int mode) {
+  const char* how = nullptr;
+  if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) == ZLIB_FILEFUNC_MODE_READ) {
+    how = "rb";
+  } else if (mode & ZLIB_FILEFUNC_MODE_EXISTING) {
+    how = "r+b";
+  } else if (mode & ZLIB_FILEFUNC_MODE_CREATE) {
+    how = "wb";
+  }
+  return name && how ? openFileByName(static_cast<const char*>(name), how) : nullptr;
+}
 
 
 // The progress of an entry on the console: the byte bar, and from 3 s on at most once a second
@@ -436,6 +449,7 @@ int openZipArchive(const char* path) {
   if (createOutDirTree(path, nullptr, false) != 0) return 9;
   fill_fopen64_filefunc(&baseIo);
   zlib_filefunc64_def io = baseIo;
+  io.zopen64_file = openArchiveFile;
   io.zwrite_file = countingWrite;
   io.zseek64_file = countingSeek;
   zipState.handle = zipOpen2_64(path, APPEND_STATUS_CREATE, nullptr, &io);
@@ -451,7 +465,7 @@ int markZip64CentralHeaders(const std::string& path, const std::vector<bool>& zi
   bool any = false;
   for (bool z : zip64) any = any || z;
   if (!any) return 0;
-  FILE* f = std::fopen(path.c_str(), "r+b");
+  FILE* f = openFileByName(path.c_str(), "r+b");
   if (!f) return printError("cannot update zip: %s\n", path.c_str()) + 9;
   auto fail = [&]() {
     std::fclose(f);
@@ -708,7 +722,7 @@ int zipEntry(const std::string& name, Coi* disk, int64_t fallbackTime, int kind,
   }
   FILE* data = nullptr;
   if (kind == 0) {
-    data = std::fopen(disk->name(), "rb");
+    data = openFileByName(disk->name(), "rb");
     if (!data) return printError("cannot read: %s\n", disk->name()) + 9;
   }
   int rc = writeEntry(entry, time, kind >= 1, data, size, depth);
@@ -799,7 +813,7 @@ int execPackFile(const char* source, const char* target, bool compress) {
     if (size > 0) currentToolOptions.totalBytes += size;
     return 0;
   }
-  FILE* in = std::fopen(source, "rb");
+  FILE* in = openFileByName(source, "rb");
   if (!in) return printError("cannot read: %s\n", source) + 9;
   SafeRewrite out;
   if (createOutDirTree(target, nullptr, false) != 0 || out.open(target, false) != 0) {
@@ -944,7 +958,7 @@ int execJoinFiles(const char* firstPart, const char* outputName, bool test,
   for (int number = 1; number <= parts; ++number) {
     std::string name = partName(number);
     if (o.debug) printMessage("open.read: %s\n", name.c_str());
-    FILE* in = std::fopen(name.c_str(), "rb");
+    FILE* in = openFileByName(name.c_str(), "rb");
     if (!in) return printError("cannot read: %s\n", name.c_str()) + 9;
     for (;;) {
       char done[32];

@@ -429,7 +429,8 @@ void printZipListLine(const char* action, const char* name, int64_t size, int64_
     line += field;
   }
   if (o.utf8Names) {
-    std::string shown(std::strlen(name) + 1, '\0');
+    // The conversion keeps 10 bytes of its target free: room for them, or the name is cut.
+    std::string shown(std::strlen(name) + 11, '\0');
     utf8ToAnsi(&shown[0], static_cast<int>(shown.size()), name);
     line += shown.c_str();
   } else {
