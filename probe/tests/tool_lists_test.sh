@@ -71,6 +71,32 @@ expect "console lines without a list file" "$(printf 'alpha\n' | md5sum | cut -c
 expect "short digests" "$(printf 'alpha\n' | md5sum | cut -c1-8)	x.txt" \
   "$(probe tool md5gento -short x.txt 2>/dev/null | nocr)"
 
+# --- output on a full file system ---------------------------------------------------------------
+# The digest list and the archive on a file system without room: the command fails with its
+# message and leaves no partial file. A device (a node of /dev/full of our own) is not removed.
+mkdir -p full
+if mount -t tmpfs -o size=16k tmpfs full; then
+  dd if=/dev/zero of=full/fill bs=4k 2>/dev/null
+  mknod devfull c 1 7
+  rows=(
+    "md5gento -list|md5gento -list=full/list.txt many|error: cannot fully write output file, probably disk full|fill"
+    "zipto|zipto -out=full/a.zip -yes many|error: cannot close zip (-1)|fill"
+    "md5gento -list to a device|md5gento -list=devfull many|error: cannot fully write output file, probably disk full|fill"
+  )
+  for row in "${rows[@]}"; do
+    IFS='|' read -r name args message left <<<"$row"
+    # shellcheck disable=SC2086
+    out=$(probe tool $args 2>&1 | nocr); rc=$?
+    expect "$name on a full file system fails and leaves nothing behind" "$message|9|$left|device kept" \
+      "$(grep -m1 '^error' <<<"$out")|$rc|$(ls full | tr '\n' ' ' | sed 's/ $//')|$([ -c devfull ] && echo device kept)"
+  done
+  umount full
+  rm devfull
+else
+  expect "a small file system for the disk-full checks can be mounted" "mounted" "not mounted"
+fi
+rmdir full
+
 # --- list, stat and touch --------------------------------------------------------------------
 mkdir -p lt/d
 printf '12345' > lt/five.txt

@@ -2,7 +2,9 @@
 // displays of the per-file commands.
 #include "toolcmds/ToolOutput.h"
 
+#include <cstdio>
 #include <cstring>
+#include <io.h>
 #include <string>
 
 #include <windows.h>
@@ -15,6 +17,7 @@
 #include "base/ToolOptions.h"
 #include "fileset/SnapProducer.h"
 #include "toolcmds/CommandSettings.h"
+#include "vfs/Coi.h"
 
 char outputLine[kOutputLineSize];
 char outputAttr[kOutputLineSize];
@@ -92,6 +95,9 @@ int openOutputFile(const char* path) {
   if (createOutDirTree(path, nullptr, false) != 0) return 9;
   toolOutput.file = openFileByName(path, "wb");
   if (!toolOutput.file) return printError("cannot write output file: %s\n", path) + 9;
+  toolOutput.path = path;
+  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(toolOutput.file)));
+  toolOutput.onDisk = GetFileType(handle) == FILE_TYPE_DISK;
   toolOutput.singleFile = o.toFile != 0 && o.outMask != nullptr;
   if (o.quiet < 2) printMessage("write: %s\n", path);
   return 0;
@@ -107,28 +113,43 @@ int writeOutputFile(const void* data, int64_t length) {
   return 0;
 }
 
+namespace {
+// Closes the output file: 0, or EOF when the flush, an earlier write or the close failed. A
+// close alone does not report every failed write of the buffer it flushes.
+int closeChecked() {
+  bool ok = std::fflush(toolOutput.file) == 0 && !std::ferror(toolOutput.file);
+  ok = std::fclose(toolOutput.file) == 0 && ok;
+  toolOutput.file = nullptr;
+  return ok ? 0 : EOF;
+}
+}  // namespace
+
 int closeOutputFile() {
   if (toolOutput.singleFile && toolOutput.file) return kSingleOutputFile;
   if (!toolOutput.file) return 0;
-  int rc = std::fclose(toolOutput.file);
-  toolOutput.file = nullptr;
-  return rc;
+  return closeChecked();
 }
 
 void dropOutputFile() {
   if (toolOutput.file) std::fclose(toolOutput.file);
   toolOutput.file = nullptr;
   toolOutput.singleFile = false;
+  toolOutput.path.clear();
 }
 
 int finishOutputFile() {
   int closed = closeOutputFile();
-  if (closed == kSingleOutputFile) {
-    closed = std::fclose(toolOutput.file);
-    toolOutput.file = nullptr;
-  }
+  if (closed == kSingleOutputFile) closed = closeChecked();
   toolOutput.singleFile = false;
-  if (closed != 0) return printError("cannot fully write output file, probably disk full\n") + 9;
+  std::string path;
+  path.swap(toolOutput.path);
+  if (closed != 0) {
+    if (toolOutput.onDisk) {
+      Coi partial(path.c_str());
+      (void)partial.remove();
+    }
+    return printError("cannot fully write output file, probably disk full\n") + 9;
+  }
   return 0;
 }
 

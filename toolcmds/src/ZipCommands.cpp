@@ -511,7 +511,13 @@ int closeZipArchive() {
   if (!zipState.handle) return 0;
   int rc = zipClose(zipState.handle, nullptr);
   zipState.handle = nullptr;
-  if (rc != ZIP_OK) return printError("cannot close zip (%d)\n", rc) + 9;
+  if (rc != ZIP_OK) {
+    // An archive without its directory is no archive: what the command made goes again (it
+    // created the archive afresh, so nothing else is lost).
+    Coi archive(zipState.path.c_str());
+    (void)archive.remove();
+    return printError("cannot close zip (%d)\n", rc) + 9;
+  }
   return markZip64CentralHeaders(zipState.path, zipState.zip64Entries);
 }
 

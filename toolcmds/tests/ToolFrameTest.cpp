@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <io.h>
 #include <string>
 
 #include <windows.h>
@@ -175,18 +174,7 @@ TEST_F(ToolFrame, FinishingTheOutputFileTellsWhetherItReachedTheDisk) {
   EXPECT_EQ(finishOutputFile(), 0);
   EXPECT_EQ(toolOutput.file, nullptr);
   EXPECT_EQ(readAll("outfinish.txt"), "de");
-  // The buffered bytes can no longer be written when the file closes: a failure, not a success.
-  currentToolOptions.toFile = 0;
-  currentToolOptions.outMask = nullptr;
-  ASSERT_EQ(openOutputFile("outfinish.txt"), 0);
-  ASSERT_EQ(writeOutputFile("xyz", 3), 0);
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  _close(_fileno(toolOutput.file));
-  EXPECT_EQ(finishOutputFile(), 9);
-  std::string out = captured() + testing::internal::GetCapturedStderr();
-  EXPECT_NE(out.find("cannot fully write output file, probably disk full"), std::string::npos) << out;
-  EXPECT_EQ(toolOutput.file, nullptr);
+  // A file system with no room: the probe test kvprobe_tool_lists runs md5gento on one.
   std::remove("outfinish.txt");
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 constexpr int kOutputLineSize = 4106;  // 4096 characters and 10 bytes of room
 
@@ -18,6 +19,8 @@ extern unsigned char compareLine[kOutputLineSize];
 // Output state of the commands.
 struct ToolOutputState {
   FILE* file = nullptr;          // the output file, none when closed
+  std::string path;              // its name while open
+  bool onDisk = false;           // it is a file on a disk (not a device), removed when it fails
   bool singleFile = false;       // the file was given with "-tofile": it stays open per walk
   bool attributeLetters = false; // attributed output shows its letters: "{x:text}" per run
 };
@@ -41,11 +44,13 @@ void printLettered(char letter, const char* text, bool newLine);
 // Answer of closeOutputFile: the "-tofile" file, shared by all files, stays open.
 constexpr int kSingleOutputFile = 1;
 // With a "-tofile" file the file stays open and the answer is kSingleOutputFile; else closes an
-// open file and answers fclose's result (0 when none was open).
+// open file and answers 0, or EOF when a write, the flush or the close failed (0 when none was
+// open).
 int closeOutputFile();
 void dropOutputFile();  // closes the file if open
 // Closes the output file at the end of a command, a "-tofile" file too. 0; 9 reported ("cannot
-// fully write output file, probably disk full") when the close could not write all of it.
+// fully write output file, probably disk full") when not all of it reached the disk: a file on
+// a disk is then removed, as it holds only a part of the output.
 [[nodiscard]] int finishOutputFile();
 
 // Writes text to the snapshot output file, rejoining lines that an earlier step broke at the

@@ -75,6 +75,8 @@ extern CoiTable zipBySize;
 extern CoiTable zipByTime;
 
 [[nodiscard]] int openZipArchive(const char* path);
+// Closes the archive: 0; 9 reported when it cannot be closed (it is then removed, as it has no
+// directory) or its directory cannot be updated.
 [[nodiscard]] int closeZipArchive();
 
 // Adds the file (kind 0) or folder (1; above 1 without parent handling) to the open archive:
