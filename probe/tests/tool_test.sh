@@ -9,9 +9,10 @@ nocr() { tr -d '\r'; }
 treesum() { (cd "$1" && find . -print0 | LC_ALL=C sort -z | xargs -0 -I{} sh -c 'echo "{}"; [ -f "{}" ] && cat "{}"; true' | md5sum | cut -c1-32); }
 
 . "$(dirname "$0")/expect.sh"
+. "$(dirname "$0")/../../tests/peers/peers.sh"
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'stop_peers; rm -rf "$work"' EXIT
 cd "$work" || exit 1
 
 # --- the calculator ---------------------------------------------------------------------------
@@ -446,6 +447,25 @@ expect "the error shows the command and asks for ENTER without blocking at the i
 Press ENTER to continue.
 hello
 rc 0" "$(grep -v '^worst' <<<"$out"; echo "rc $rc")"
+
+# --- http documents -----------------------------------------------------------------------------
+# print and replace read the document the walk downloaded for them, as filter does.
+mkdir -p web
+printf 'alpha one\r\nbeta two\r\n' > web/a.txt
+start_peer http http_peer.py "$work/web" PORTFILE || exit 1
+url=http://127.0.0.1:$port_http/a.txt
+expect "print of an http document shows it" "alpha one|beta two|worst file result: 0" \
+  "$(probe tool print "$url" 2>&1 | nocr | paste -sd'|')"
+# The filter heads its lines with the name and indents them.
+expect "print shows what filter shows" "$(probe tool filter "$url" 2>/dev/null | nocr | grep -v ' :$' | sed 's/^   //')" \
+  "$(probe tool print "$url" 2>/dev/null | nocr | grep -v '^worst')"
+expect "replace -sim counts the hits of an http document" "[002/1/0] $url|worst file result: 0" \
+  "$(probe tool replace -sim -stat -quiet -case /o/0/ "$url" 2>&1 | nocr | tr '\r' '\n' | grep -v '^ *$' | paste -sd'|')"
+out=$(probe tool replace -quiet -case /one/ONE/ "$url" 2>&1 | nocr); rc=$?
+expect "replace cannot write an http document: the file fails, the document stays" \
+  "error: failed to read+write: $url - skipping|1|alpha one" \
+  "$(grep -m1 '^error' <<<"$out")|$rc|$(head -1 web/a.txt | nocr)"
+stop_peers
 
 # --- refusals of the walk itself are failures of the run ---------------------------------------
 out=$(probe tool detab -tab=4 -yes http://127.0.0.1:9/x.txt 2>&1 | nocr); rc=$?
