@@ -149,6 +149,15 @@ void writeChromeScreenLines(FILE* file, View* view) {
                    static_cast<int>(e.rect.top), e.text ? e.text : "");
     }
   }
+  if (view->chrome.clipUrlMenu && view->chrome.clipUrlMenu->visible) {
+    for (int i = 0; i < ClipUrlMenu::kEntries; ++i) {
+      const MenuEntry& e = view->chrome.clipUrlMenu->entries[i];
+      std::fprintf(file, "clipentry\t%d\t%d\t%d\t%d\t%d\t%s\n", i + 1,
+                   static_cast<int>(e.rect.left), static_cast<int>(e.rect.top),
+                   static_cast<int>(e.rect.right - e.rect.left),
+                   static_cast<int>(e.rect.bottom - e.rect.top), e.text ? e.text : "");
+    }
+  }
   if (view->chrome.hoverBar && view->chrome.hoverBar->mode != 0) {
     for (int i = 0; i < view->chrome.hoverBar->buttonCount; ++i)
       std::fprintf(file, "hovericon\t%d\t%d\n", view->chrome.hoverBar->code() / 100 * 100 + i,

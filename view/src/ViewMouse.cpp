@@ -18,6 +18,7 @@
 #include "controls/Clipboard.h"
 #include "controls/Balloon.h"
 #include "controls/ChromeOverlays.h"
+#include "controls/ClipUrlMenu.h"
 #include "controls/HoverBar.h"
 #include "controls/LoadMenu.h"
 #include "controls/SwitchPanel.h"
@@ -201,6 +202,10 @@ bool leftPressTakenByChrome(View& v, const Click& c, const Spot& s) {
   }
   // The load menu takes its click on button-up.
   if (v.chrome.loadMenu && v.chrome.loadMenu->visible) return true;
+  // So does an entry of the clipboard's URL offer: what lies under it never sees the press.
+  if (v.chrome.clipUrlMenu && v.chrome.clipUrlMenu->visible &&
+      v.chrome.clipUrlMenu->hitTest(s.x, s.y, false) > 0)
+    return true;
   if (v.chrome.hoverBar && v.chrome.hoverBar->mode != 0) {
     if (v.chrome.hoverBar->hitTest(s.x, s.y, true) != 0) return true;
     v.closeHoverBar(0, false);
