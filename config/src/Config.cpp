@@ -143,6 +143,10 @@ int Config::setvar(int id, const char* text) {
   }
   if (variables->set(id - kFirstVariableId, text) != 0) return 9;
   variablesChanged = 1;
+  if (id >= kFirstVariableId && id < kFirstVariableId + 5 * kControls)
+    sectionsChanged |= kSectionControls;
+  else if (id >= kFirstScriptVariableId && id < kFirstScriptVariableId + 3 * kScripts)
+    sectionsChanged |= kSectionScripts;
   return 0;
 }
 

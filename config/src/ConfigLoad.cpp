@@ -43,19 +43,28 @@ std::string folderOf(const char* path) {
 }
 
 // "\r\n\r\n<TAG>" becomes "\r\n<TAG>  " and "\n\n<TAG>" becomes "\n<TAG> " (first of each),
-// so that the empty line the writer puts before a section does not add up over saves.
-void dropEmptyLineBeforeTag(char* text, const char* tag) {
+// so that the empty line the writer puts before a section does not add up over saves. The
+// starts of the tag lines so joined are noted, so that a section the writer copies as it
+// stands gets its empty line back.
+void dropEmptyLineBeforeTag(Config& c, char* text, const char* tag) {
+  auto note = [&](const char* line, uint8_t blanks) {
+    if (c.joinedTagCount >= Config::kJoinedTags) return;
+    c.joinedTags[c.joinedTagCount] = {static_cast<int64_t>(line - text), blanks};
+    ++c.joinedTagCount;
+  };
   std::string crlf = std::string("\r\n\r\n") + tag;
   if (char* at = std::strstr(text, crlf.c_str())) {
     size_t tagLength = std::strlen(tag);
     std::memmove(at + 2, at + 4, tagLength);
     std::memcpy(at + 2 + tagLength, "  ", 2);
+    note(at + 2, 2);
   }
   std::string lf = std::string("\n\n") + tag;
   if (char* at = std::strstr(text, lf.c_str())) {
     size_t tagLength = std::strlen(tag);
     std::memmove(at + 1, at + 2, tagLength);
     at[1 + tagLength] = ' ';
+    note(at + 1, 1);
   }
 }
 
@@ -127,14 +136,17 @@ public:
       : c_(c), text_(c.workingText + utf8MarkLength(c.workingText, c.workingTextLength)),
         end_(c.workingText + std::strlen(c.workingText)) {}
 
-  // 0 read to the end or stopped at an indented line; 1 refused at a line.
+  // 0 read to the end or stopped at an indented line; 1 refused at a line. The line it stopped
+  // or was refused at is noted for the writer.
   int run() {
     char* p = text_;
     while (p < end_) {
       char* next = nullptr;
       int result = step(p, &next);
-      if (result == kStop) return 0;
-      if (result == kFail) return 1;
+      if (result == kStop || result == kFail) {
+        c_.readStopLine = c_.lineNumberAt(p);
+        return result == kStop ? 0 : 1;
+      }
       p = next;
     }
     return 0;
@@ -642,7 +654,9 @@ int Config::load(bool useDefaults) {
     logMessage("[note] warn: config file contains CRCR combination");
     logMessage("[note] ... will be repaired on next save.");
   }
-  for (const char* tag : {"<KNContext>", "<KNControls>", "<KNScripts>"}) dropEmptyLineBeforeTag(text, tag);
+  joinedTagCount = 0;
+  for (const char* tag : {"<KNContext>", "<KNControls>", "<KNScripts>"})
+    dropEmptyLineBeforeTag(*this, text, tag);
 
   char* untouched = dupBytes(text, static_cast<int>(size));
   KeyMap* ids = new (std::nothrow) KeyMap;
@@ -668,6 +682,7 @@ int Config::load(bool useDefaults) {
   lineEnds = ends;
   if (languages) languages->freeAll();
   sectionsRead = 0;
+  readStopLine = 0;
   largestScriptCount = 0;
   for (std::string& extra : controlExtras) extra.clear();
   keptControlLines.clear();
@@ -696,7 +711,10 @@ int Config::load(bool useDefaults) {
 
   configVersion = 0;
   ConfigReader reader(*this);
-  if (reader.run() != 0) return 1;
+  int read = reader.run();
+  // what the sections hold now is what the file holds: only later changes count
+  sectionsChanged = 0;
+  if (read != 0) return 1;
 
   if (languages && languages->count() > 0)
     logMessage("%ld languages loaded.", static_cast<long>(languages->count()));

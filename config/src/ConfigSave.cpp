@@ -48,18 +48,30 @@ class ConfigWriter {
 public:
   ConfigWriter(Config& c, FILE* file) : c_(c), file_(file) {}
 
+  // Looks through the lines first: which sections stand in the file unread, to be copied as
+  // they stand (their changes since the load cannot be written).
+  void plan() {
+    planning_ = true;
+    copyLines();
+    planning_ = false;
+  }
+  bool regenerates(uint8_t bit) const {
+    return (c_.sectionsRead & bit) != 0 || (copiedSections_ & bit) == 0;
+  }
+
   // 0, or 12 after a failed write.
   int write() {
+    plan();
     copyLines();
     if (result_) return result_;
-    appendPending();
-    writeSections();
+    if (!generated_) writeGenerated();
     return result_;
   }
   long lines() const { return lines_; }
 
 private:
   bool failed() {
+    if (planning_) return false;
     if (result_ == 0 && std::ferror(file_)) {
       c_.setStatus(12, "failed to write config file, probably disk full (%d)",
                    static_cast<int>(errno));
@@ -69,11 +81,13 @@ private:
   }
 
   void put(const char* text) {
+    if (planning_) return;
     std::fputs(text, file_);
     for (const char* p = text; *p; ++p) lines_ += *p == '\n';
   }
 
   void copyLine(const char* line, int length) {
+    if (planning_) return;
     int cut = 0;
     while (cut < length && line[cut] != '\r' && line[cut] != '\n') ++cut;
     int content = length;
@@ -86,6 +100,18 @@ private:
     ++lines_;
   }
 
+  // The appended items and the sections: after the copied lines, or, when the load stopped
+  // early, before the line it stopped at (what stands after that line is never read).
+  void writeGenerated() {
+    generated_ = true;
+    appendPending();
+    if (!result_) writeSections();
+  }
+
+  // The line before which the generated lines go; 0 after the copied lines. A load that stopped
+  // before it read "config-version" needs that line first, so nothing goes before it.
+  int64_t generatedBefore() const { return c_.configVersion != 0 ? c_.readStopLine : 0; }
+
   void copyLines() {
     const char* source = c_.untouchedText ? c_.untouchedText : newConfigFileHeader();
     int64_t length = c_.untouchedText ? c_.untouchedTextLength
@@ -93,22 +119,29 @@ private:
     const Section* section = nullptr;
     bool dropping = false;
     int64_t number = 0;
+    const int64_t stop = c_.untouchedText ? c_.readStopLine : 0;
+    const int64_t before = c_.untouchedText ? generatedBefore() : 0;
     for (int64_t at = 0; at < length && !failed();) {
       const char* line = source + at;
       const void* lf = std::memchr(line, '\n', static_cast<size_t>(length - at));
       int lineLength = static_cast<int>(lf ? static_cast<const char*>(lf) - line + 1 : length - at);
       at += lineLength;
       ++number;
+      if (number == before && !planning_) {
+        writeGenerated();
+        if (result_) return;
+      }
       if (!section) {
         for (const Section& s : kSections) {
           if (!strBegins(line, s.open)) continue;
           section = &s;
-          dropping = (c_.sectionsRead & s.bit) != 0;
+          // a section from the line the load stopped at on was not read
+          dropping = (c_.sectionsRead & s.bit) != 0 && (stop == 0 || number < stop);
           if (!dropping) copiedSections_ |= s.bit;
           break;
         }
         if (section) {
-          if (!dropping) copyLine(line, lineLength);
+          if (!dropping) copyTagLine(line, lineLength, line - source);
           continue;
         }
       } else {
@@ -119,8 +152,29 @@ private:
         }
         if (dropping && (!section->itemPrefix || strBegins(line, section->itemPrefix))) continue;
       }
-      copyMappedLine(line, lineLength, number);
+      if (!planning_) copyMappedLine(line, lineLength, number);
     }
+  }
+
+  // A section's opening tag copied as it stands: one the load joined to the line before gets
+  // its empty line back, without the blanks that stood in for it.
+  void copyTagLine(const char* line, int lineLength, int64_t offset) {
+    if (c_.untouchedText) {
+      for (int i = 0; i < c_.joinedTagCount; ++i) {
+        const Config::JoinedTag& joined = c_.joinedTags[i];
+        if (joined.offset != offset) continue;
+        const char* tagEnd = std::strchr(line, '>');
+        int tagLength = tagEnd ? static_cast<int>(tagEnd - line) + 1 : 0;
+        if (tagLength == 0 || tagLength + joined.blanks > lineLength) break;
+        copyLine("\r\n", 2);
+        std::string rest = std::string(line, static_cast<size_t>(tagLength)) +
+                           std::string(line + tagLength + joined.blanks,
+                                       static_cast<size_t>(lineLength - tagLength - joined.blanks));
+        copyLine(rest.c_str(), static_cast<int>(rest.size()));
+        return;
+      }
+    }
+    copyLine(line, lineLength);
   }
 
   // The section lines the reader refused that stood before control j.
@@ -171,7 +225,7 @@ private:
   }
 
   void writeSections() {
-    if (!(copiedSections_ & Config::kSectionContext)) {
+    if (regenerates(Config::kSectionContext)) {
       if (!appended_) put("\r\n");
       put("<KNContext>\r\n");
       int last = -1;
@@ -188,7 +242,7 @@ private:
       }
       put("</KNContext>\r\n");
     }
-    if (!(copiedSections_ & Config::kSectionControls)) {
+    if (regenerates(Config::kSectionControls)) {
       put("\r\n<KNControls>\r\n");
       for (int i = 0; i < Config::kControls; ++i) {
         putKeptControlLines(i, false);
@@ -205,7 +259,7 @@ private:
       putKeptControlLines(Config::kControls, true);
       put("</KNControls>\r\n");
     }
-    if (!(copiedSections_ & Config::kSectionScripts)) {
+    if (regenerates(Config::kSectionScripts)) {
       put("\r\n<KNScripts>\r\n");
       for (int m = 0; m < Config::kScripts; ++m) {
         const int first = kFirstScriptId + 3 * m;
@@ -227,8 +281,35 @@ private:
   int result_ = 0;
   long lines_ = 0;
   bool appended_ = false;
+  bool planning_ = false;       // looking through the lines, writing nothing
+  bool generated_ = false;      // the appended items and the sections are written
   uint8_t copiedSections_ = 0;  // sections copied as they stood in the file
 };
+
+// The sections whose changes since the load a save cannot write: they stand in the file unread
+// and are copied as they stand.
+uint8_t unwritableChanges(const Config& c, const ConfigWriter& planned) {
+  uint8_t changed = c.sectionsChanged;
+  for (int id = 1; id <= 999; ++id)
+    if (isContextPatternId(id) && (c.touched[id] & Config::kTouchedBit))
+      changed |= Config::kSectionContext;
+  uint8_t lost = 0;
+  for (const Section& s : kSections)
+    if ((changed & s.bit) && !planned.regenerates(s.bit)) lost |= s.bit;
+  return lost;
+}
+
+// "block contexts", "controls and scripts", ...; the tags likewise.
+std::string sectionList(uint8_t bits, bool tags) {
+  static const char* const kWhat[] = {"block contexts", "controls", "scripts"};
+  std::vector<std::string> names;
+  for (int i = 0; i < 3; ++i)
+    if (bits & kSections[i].bit) names.push_back(tags ? kSections[i].open : kWhat[i]);
+  std::string list;
+  for (size_t i = 0; i < names.size(); ++i)
+    list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+  return list;
+}
 }  // namespace
 
 int Config::save() {
@@ -270,6 +351,7 @@ int Config::save() {
   }
   ConfigWriter writer(*this, file);
   int result = writer.write();
+  const uint8_t lost = unwritableChanges(*this, writer);
   if (std::fclose(file) != 0 && result == 0) {
     setStatus(12, "failed to write config file, probably disk full (%d)", static_cast<int>(errno));
     result = 12;
@@ -286,6 +368,19 @@ int Config::save() {
   }
   if (traceMode) logMessage("[blue] %ld lines written.", writer.lines());
   fileStamp = static_cast<uint64_t>(getFileTime(path.c_str()));
+  if (lost) {
+    // Regenerating such a section would drop it as it stands in the file, with everything the
+    // user keeps there; it stays, and the changes made here are said to be unsaved.
+    std::string what = sectionList(lost, false);
+    std::string tags = sectionList(lost, true);
+    if (readStopLine > 0)
+      setStatus(13, "changed %s not saved: the load of the config file stopped at line %ld, before %s",
+                what.c_str(), static_cast<long>(readStopLine), tags.c_str());
+    else
+      setStatus(13, "changed %s not saved: %s of the config file %s not read", what.c_str(),
+                tags.c_str(), (lost & (lost - 1)) ? "were" : "was");
+    return 13;
+  }
   return 0;
 }
 
@@ -302,6 +397,15 @@ int Config::saveIfTouched() {
 int Config::saveOrReport() {
   int result = save();
   if (result <= 0) return 0;
+  if (result == 13) {
+    // the file was written; what it could not take is no matter of write access
+    std::snprintf(saveErrorText, sizeof saveErrorText,
+                  "%s (status %d):\n\n%s\n\nEverything else was saved. The sections named stay in "
+                  "the file as they stand.\n",
+                  statusText, static_cast<int>(statusCode), configPath[0] ? configPath : "[no path]");
+    engineNotifications.messageBox(saveErrorText, "Cannot write configuration file", MB_OK);
+    return 0;
+  }
   std::snprintf(saveErrorText, sizeof saveErrorText,
                 "%s (status %d):\n\n%s\n\nPossible solutions:\n"
                 "- move kavrin.exe to a different folder where you have write access.\n"

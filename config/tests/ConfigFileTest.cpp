@@ -173,6 +173,100 @@ TEST_F(ConfigFileTest, IndentedLineStopsTheReaderAndSaveKeepsTheSections) {
   EXPECT_EQ(saveText(), crlf);
 }
 
+// After a load that stopped early, what the user changes is either written where the next load
+// reads it (a section regenerated before the line that stopped the reader) or reported unsaved
+// (a section that stands unread behind that line keeps what it holds, and the save says so).
+TEST_F(ConfigFileTest, ChangesAfterAnEarlyStopAreWrittenOrReported) {
+  const std::string head = "config-version 170\r\nloadsub no\r\n";
+  const std::string controls =
+      "<KNControls>\r\ncontrol type=hotkey;views=;script=1;title=ctrl+q;parms=\r\n</KNControls>\r\n";
+  const std::string scripts = "<KNScripts>\r\nscript id=1;cnt=1\r\n   first\r\n\r\n</KNScripts>\r\n";
+  const std::string stop = "  indented yes\r\nassist no\r\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    int change;      // 0 a control, 1 a script, 2 a block-context pattern
+    int result;
+    const char* status;
+  } cases[] = {
+      {"controls unread", head + stop + controls + scripts, 0, 13,
+       "changed controls not saved: the load of the config file stopped at line 3, before "
+       "<KNControls>"},
+      {"scripts unread", head + stop + controls + scripts, 1, 13,
+       "changed scripts not saved: the load of the config file stopped at line 3, before "
+       "<KNScripts>"},
+      {"context unread", head + stop + "<KNContext>\r\nknctxpath .x\r\nknctxfind /x/\r\n</KNContext>\r\n",
+       2, 13,
+       "changed block contexts not saved: the load of the config file stopped at line 3, before "
+       "<KNContext>"},
+      {"controls read, scripts unread", head + controls + stop + scripts, 0, 0, ""},
+      {"no sections", head + stop, 0, 0, ""},
+      {"no sections, a script", head + stop, 1, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(loadText(c.text), 0);
+    config.clearTouched();
+    config.applyOption("dragspeed", "130");
+    if (c.change == 0) {
+      config.setvar(1005, "1");  // control 1, an action button
+      config.setvar(1008, "2");
+      config.setvar(1009, "LostBtn");
+    } else if (c.change == 1) {
+      config.setvar(1268, "2");  // script slot 1
+      config.setvar(1269, "echo kept");
+    } else {
+      KNConfig::setString(ConfId::kContextMatch1, "/y/");
+    }
+    config.statusText[0] = 0;
+    int result = -1;
+    std::string saved = saveText("early.txt", &result);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(std::string(config.statusText), c.status);
+    // the other changes are written either way, and every section of the file is kept
+    EXPECT_NE(saved.find("dragspeed 130\r\n"), std::string::npos);
+    for (const std::string* part : {&controls, &scripts})
+      if (c.text.find(part->substr(0, part->find('\n'))) != std::string::npos && c.result)
+        EXPECT_NE(saved.find(*part), std::string::npos);
+    // what is written stands before the line that stops the reader, which is kept
+    size_t stopAt = saved.find(stop);
+    ASSERT_NE(stopAt, std::string::npos);
+    EXPECT_LT(saved.find("dragspeed 130"), stopAt);
+    if (c.result == 0) {
+      const char* kept = c.change == 0 ? "title=LostBtn" : "echo kept";
+      EXPECT_LT(saved.find(kept), stopAt);
+      // the next load reads it
+      ASSERT_EQ(loadText(saved), 0);
+      bool read = false;
+      for (int id = Config::kFirstVariableId; id < Config::kFirstVariableId + Config::kVariables; ++id)
+        read = read || strBegins(config.getvar(id), c.change == 0 ? "LostBtn" : "echo kept");
+      EXPECT_TRUE(read);
+      EXPECT_EQ(KNConfig::getInt(ConfId::kDragSpeed), 130);
+    } else {
+      EXPECT_EQ(saved.find("LostBtn"), std::string::npos);
+      EXPECT_EQ(saved.find("echo kept"), std::string::npos);
+      EXPECT_EQ(saved.find("/y/"), std::string::npos);
+    }
+  }
+  // saveIfTouched keeps such changes pending, and saveOrReport names them in its box
+  static std::string boxText;
+  engineNotifications.messageBox = [](const char* text, const char*, unsigned) {
+    boxText = text;
+    return 1;
+  };
+  ASSERT_EQ(loadText(head + stop + controls), 0);
+  config.clearTouched();
+  config.variablesChanged = 0;
+  config.setvar(1009, "LostBtn");
+  config.setConfigPath(fixturePath("pending.txt").c_str());
+  EXPECT_EQ(config.saveIfTouched(), 13);
+  EXPECT_EQ(config.variablesChanged, 1);
+  EXPECT_EQ(config.saveOrReport(), 0);
+  EXPECT_TRUE(strBegins(boxText.c_str(), "changed controls not saved: "));
+  EXPECT_NE(boxText.find("(status 13):\n\n"), std::string::npos);
+  EXPECT_EQ(boxText.find("Program Files"), std::string::npos);
+}
+
 TEST_F(ConfigFileTest, RefusedLoadKeepsTheSectionsItDidNotRead) {
   const std::string text =
       "config-version 170\r\n"

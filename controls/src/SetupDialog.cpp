@@ -183,7 +183,7 @@ void View::openSetupPage(int page) {
   (void)setup->run(this);
   int action = setup->resultAction;
   delete setup;
-  (void)config.saveIfTouched();
+  showConfigSaveResult(this, config.saveIfTouched());
   runSetupResult(action);
   // The line-end switch of raw network text takes effect without a restart of the receiver.
   netTextReceiver.udp.autoLineEnd = KNConfig::getBool(ConfId::kNetRawAutoLf);
@@ -610,7 +610,7 @@ bool switchLinuxMode(View* owner, bool checked) {
   }
   owner->resetFontsToDefault();
   refreshAllViews(false);
-  (void)config.save();
+  showConfigSaveResult(owner, config.save());
   return true;
 }
 

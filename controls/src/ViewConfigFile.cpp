@@ -112,6 +112,13 @@ int View::writeDefaultConfig(const char* path) {
   return 0;
 }
 
+void showConfigSaveResult(View* view, int result) {
+  if (!view || result <= 1) return;
+  std::string shown = std::string("#") + config.statusText;
+  view->setMessageText(shown.c_str(), 5000);
+  view->refresh(0);
+}
+
 void applyReadConfig(View* view) {
   (void)compileContextPatterns();
   (void)startOnTimeStatements(view);

@@ -54,11 +54,35 @@ log [note] please remove all superfluous whitespace." "$(grep -A2 'blank at line
 expect "read before the stop" "153 loadsub no" "$(grep '^153 ' <<<"$out")"
 expect "nothing after the stop" "" "$(grep -E '^(266|330) |var' <<<"$out")"
 probe conf save stop.txt stop-out.txt loadsub=yes >/dev/null
-# The sections it did not read stand as they were; the missing "<KNScripts>" is added.
-expect "sections kept" "$(sed 's/loadsub no/loadsub yes/' stop.txt)
+# The sections it did not read stand as they were; the missing "<KNScripts>" is added before the
+# line that stopped the reader, where the next load reads it.
+expect "sections kept" "$(sed -n '1,2p' stop.txt | sed 's/loadsub no/loadsub yes/')
 
 <KNScripts>
-</KNScripts>" "$(tr -d '\r' <stop-out.txt)"
+</KNScripts>
+$(sed -n '3,$p' stop.txt)" "$(tr -d '\r' <stop-out.txt)"
+
+# Sections read before an indented line are written back above it, and so are the items that
+# had no line: the next load reads them all before it stops again.
+printf 'config-version 170\r\nloadsub no\r\n<KNControls>\r\ncontrol type=hotkey;views=;script=1;title=ctrl+shift+q;parms=\r\n</KNControls>\r\n<KNScripts>\r\nscript id=1;cnt=1\r\n   set findmask = "hot"\r\n\r\n</KNScripts>\r\n  indented yes\r\nassist no\r\n' >late.txt
+probe conf save late.txt late-out.txt loadsub=yes dragspeed=130 >/dev/null
+expect "generated lines above the stop" "config-version 170
+loadsub yes
+
+dragspeed 130
+<KNContext>" "$(tr -d '\r' <late-out.txt | sed -n '1,5p')"
+expect "stopping line after the sections" "</KNScripts>
+  indented yes
+assist no" "$(tr -d '\r' <late-out.txt | tail -n 3)"
+out=$(probe conf load late-out.txt)
+expect "read back up to the stop" "178 dragspeed 130
+1000 var 3
+1003 var 1
+1004 var ctrl+shift+q
+1265 var 1
+1266 var set findmask = \"hot\"\\r\\n
+1267 var 1" "$(grep -E '^178 |var' <<<"$out")"
+expect "stopped again at the indented line" 'log [note] "  indented yes"' "$(grep -A1 'blank at line' <<<"$out" | tail -n 1)"
 
 # Unknown keywords and values out of range.
 printf 'config-version 170\nfoo bar\ncursorblinkspeed 999\nsidebartrans 90\nmaxload 10\n' >wrong.txt

@@ -15,6 +15,7 @@
 #include "config/UserControl.h"
 #include "controls/MessageBox.h"
 #include "controls/SmallDialogs.h"
+#include "controls/ViewConfigFile.h"
 #include "resources/ResourceIds.h"
 #include "scripts/UserControls.h"
 #include "view/MasterFrame.h"
@@ -307,13 +308,14 @@ void finish(HWND dialog, bool remove) {
     if (s.bookmarkMode) makeControlEntry(title);
   }
   config.markDuplicateControls();
-  (void)config.saveIfTouched();
+  int saved = config.saveIfTouched();
   RECT rect;
   if (GetWindowRect(dialog, &rect)) s.lastPosition = {rect.left, rect.top};
   View* owner = s.owner;
   DestroyWindow(dialog);
   scriptDialogWindow = nullptr;
   if (owner) owner->repaint(0);
+  showConfigSaveResult(owner, saved);
 }
 
 const char* hoverText(int id) {

@@ -15,6 +15,7 @@
 #include "config/KNConfig.h"
 #include "config/StartMode.h"
 #include "controls/HoverBar.h"
+#include "controls/ViewConfigFile.h"
 #include "view/BusyScope.h"
 #include "view/FontSet.h"
 #include "view/InputState.h"
@@ -618,9 +619,9 @@ void saveKey(View& v, bool shift) {
   }
   v.saveBookmarksNow();
   if (shift)
-    config.save();
+    showConfigSaveResult(&v, config.save());
   else if (KNConfig::getBool(ConfId::kSaveConfigOnCtrlS))
-    config.saveIfTouched();
+    showConfigSaveResult(&v, config.saveIfTouched());
   else
     logMessage("saveConfigOnCtrlS is off.");
 }

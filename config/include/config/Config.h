@@ -50,6 +50,7 @@ public:
   static constexpr int kVariables = 518;     // ids 1000..1517
   static constexpr int kControls = 50;
   static constexpr int kScripts = 50;
+  static constexpr int kFirstScriptVariableId = 1265; // script j: ids 1265 + 3j .. 1267 + 3j
   static constexpr int kStatusSize = 990;
   static constexpr int kControlFieldRows = 14;
   static constexpr int kControlFieldSize = 100;
@@ -77,7 +78,8 @@ public:
   // Stores the value; touches the id only when the value differs from the field's.
   void setFlagAndTouch(uint8_t* field, uint8_t value, int id);
 
-  // Copies the text into variable 1000..1517 and sets variablesChanged: 0. Without a variable
+  // Copies the text into variable 1000..1517 and sets variablesChanged (and the bit of the
+  // section that holds the variable in sectionsChanged): 0. Without a variable
   // array "wrong setvar %d %.20s" and 9; an id outside it "illegal set index: %d\n" and 9.
   int setvar(int id, const char* text);
   // The variable's text; "" when unset, without an array, or outside it (then the array logs
@@ -133,9 +135,13 @@ public:
   int load(bool useDefaults);
   // Writes the file back: the lines as loaded, touched items replaced in place, touched items
   // without a line appended, the sections regenerated (a section the last load did not read is
-  // copied as it stood). The new file is written beside the old one and then replaces it, so a
-  // failure keeps the old file: 0; 9 nothing loaded; 10 no path; 11 cannot create or replace;
-  // 12 a write failed. The status text tells what failed.
+  // copied as it stood). When the last load stopped early, at a line beginning with a blank or
+  // at a line it refused, the appended items and the regenerated sections go before that line,
+  // so that the next load reads them. The new file is written beside the old one and then
+  // replaces it, so a failure keeps the old file: 0; 9 nothing loaded; 10 no path; 11 cannot
+  // create or replace; 12 a write failed; 13 written, but the changes of a section that stands
+  // in the file unread (behind the line the load stopped at) are not, as writing them would
+  // drop the section as it stands. The status text tells what failed.
   int save();
   // save when an item 1..999 is touched or the variables changed: its result; 1 nothing to save.
   int saveIfTouched();
@@ -269,6 +275,15 @@ public:
   char configPath[552] = {};             // the configuration file path, empty until known
   char fileMonitorOptions[90] = {};      // "filemonoptions"; the file monitor looks for "bottom"
   uint8_t sectionsRead = 0;              // kSection* bits: sections the last load read whole
+  uint8_t sectionsChanged = 0;           // kSection* bits: sections changed since the last load
+  int64_t readStopLine = 0;              // line the last load stopped or failed at; 0 none
+  struct JoinedTag {
+    int64_t offset;                      // start of the tag line in the untouched text
+    uint8_t blanks;                      // blanks after the tag that stand for the empty line
+  };
+  static constexpr int kJoinedTags = 6;
+  JoinedTag joinedTags[kJoinedTags] = {}; // section tags the load joined to the line before
+  int32_t joinedTagCount = 0;
   int32_t largestScriptCount = 0;        // largest "cnt=" of the scripts read
   // "<KNControls>" as far as the reader did not take it, so that a save writes it back
   std::string controlExtras[kControls];  // unknown fields of control j, each with its ';'
