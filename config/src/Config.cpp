@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <new>
+#include <string>
 
 #include "base/KeyMap.h"
 #include "base/MessageLog.h"
@@ -283,6 +284,24 @@ bool Config::specialValueText(int id, char* target, int size) const {
     }
   }
   return true;
+}
+
+uint64_t Config::valueDigest(int id) const {
+  std::string value;
+  if (specialSettingKey(id)) {
+    char text[1100];
+    if (!specialValueText(id, text, sizeof text)) return 0;
+    value = text;
+  } else if (!storedValueText(id, &value)) {
+    return 0;
+  }
+  // FNV-1a over the text and its end, so that an empty value is no "none"
+  uint64_t hash = 14695981039346656037ull;
+  for (size_t i = 0; i <= value.size(); ++i) {
+    hash ^= static_cast<unsigned char>(i < value.size() ? value[i] : 0);
+    hash *= 1099511628211ull;
+  }
+  return hash;
 }
 
 int Config::saveItem(const char* inPlaceLine, FILE* file, int id) {

@@ -712,8 +712,9 @@ int Config::load(bool useDefaults) {
   configVersion = 0;
   ConfigReader reader(*this);
   int read = reader.run();
-  // what the sections hold now is what the file holds: only later changes count
+  // what the items and the sections hold now is what the file gives: only later changes count
   sectionsChanged = 0;
+  for (int id = 1; id <= 999; ++id) loadedValues[id] = valueDigest(id);
   if (read != 0) return 1;
 
   if (languages && languages->count() > 0)

@@ -201,6 +201,15 @@ private:
       return;
     }
     c_.touched[id] &= ~Config::kPendingBit;
+    // Touched, but holding the value the line gives (a reload touches everything it applies,
+    // a setting may be set back): the line stays as the user wrote it ("linux default" is no
+    // "linux no", a remark behind the value stays).
+    // (area while space is touched turns into a remark, whatever it holds)
+    bool areaAsRemark = id == kSpecialArea && (c_.touched[kSpecialSpace] & Config::kTouchedBit);
+    if (!areaAsRemark && c_.valueDigest(id) == c_.loadedValues[id]) {
+      copyLine(line, lineLength);
+      return;
+    }
     std::string asRead(line, static_cast<size_t>(lineLength));
     long before = std::ftell(file_);
     if (c_.saveItem(asRead.c_str(), file_, id) != 0) {

@@ -2,7 +2,9 @@
 // and the writer of one row as a configuration line.
 #include "config/KNConfig.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/CaseMap.h"
 #include "base/MessageLog.h"
@@ -243,6 +245,47 @@ int KNConfig::applyKey(const char* key, const char* valueText, int32_t number) {
   return result;
 }
 
+bool storedValueText(int id, std::string* out) {
+  out->clear();
+  int index = KNConfig::indexOf(id, true);
+  if (index < 0) return false;
+  const ConfItem* row = &confItems.rows[index];
+  if (!row->key[0]) return false;
+  if (strBegins(row->key, "ctx") || strBegins(row->key, "ctlv") || strBegins(row->key, "actv"))
+    return false;
+  char number[24];
+  int font = fontOfNameId(id);
+  if (font >= 0) {
+    *out = std::string(KNConfig::fontName(font)) + ",";
+    for (int i = 0; i < kFontParams; ++i) {
+      std::snprintf(number, sizeof number, "%d%s", static_cast<int>(KNConfig::getArrayItem(id + 1, i)),
+                    i + 1 < kFontParams ? "," : "");
+      *out += number;
+    }
+    return true;
+  }
+  switch (row->type) {
+    case ConfItemType::String:
+      *out = KNConfig::getString(id);
+      return true;
+    case ConfItemType::Bool:
+      *out = row->intValue ? "yes" : "no";
+      return true;
+    case ConfItemType::Int:
+      std::snprintf(number, sizeof number, "%d", static_cast<int>(row->intValue));
+      *out = number;
+      return true;
+    case ConfItemType::IntArray:
+      for (int i = 0; i < row->size; ++i) {
+        std::snprintf(number, sizeof number, "%d,", static_cast<int>(KNConfig::getArrayItem(id, i)));
+        *out += number;
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
 int cstore(bool inPlace, FILE* file, int id) {
   int index = KNConfig::indexOf(id, true);
   if (index < 0) return 0;
@@ -253,35 +296,9 @@ int cstore(bool inPlace, FILE* file, int id) {
     return 9;
   }
   if (strBegins(key, "ctx") || strBegins(key, "ctlv") || strBegins(key, "actv")) return 1;
-  const char* lead = inPlace ? "" : "\r\n";
-  int font = fontOfNameId(id);
-  if (font >= 0) {
-    std::fprintf(file, "%s%s %s,", lead, key, KNConfig::fontName(font));
-    for (int i = 0; i < kFontParams; ++i)
-      std::fprintf(file, "%d%s", static_cast<int>(KNConfig::getArrayItem(id + 1, i)),
-                   i + 1 < kFontParams ? "," : "");
-    std::fputs("\r\n", file);
-    return 1;
-  }
-  switch (row->type) {
-    case ConfItemType::String:
-      std::fprintf(file, "%s%s %s\r\n", lead, key, KNConfig::getString(id));
-      break;
-    case ConfItemType::Bool:
-      std::fprintf(file, "%s%s %s\r\n", lead, key, row->intValue ? "yes" : "no");
-      break;
-    case ConfItemType::Int:
-      std::fprintf(file, "%s%s %d\r\n", lead, key, static_cast<int>(row->intValue));
-      break;
-    case ConfItemType::IntArray:
-      std::fprintf(file, "%s%s ", lead, key);
-      for (int i = 0; i < row->size; ++i)
-        std::fprintf(file, "%d,", static_cast<int>(KNConfig::getArrayItem(id, i)));
-      std::fputs("\r\n", file);
-      break;
-    default:
-      break;
-  }
+  std::string value;
+  if (storedValueText(id, &value))
+    std::fprintf(file, "%s%s %s\r\n", inPlace ? "" : "\r\n", key, value.c_str());
   return 1;
 }
 

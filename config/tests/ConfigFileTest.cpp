@@ -1,6 +1,7 @@
 // config/tests/ConfigFileTest.cpp - the configuration file read and written back: lines kept,
 // touched items in place, appended items, sections, line ends, stops and refusals.
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "ConfigTestSupport.h"
@@ -409,6 +410,48 @@ TEST_F(ConfigFileTest, KeyOnTwoLinesIsRewrittenOnBoth) {
   config.clearTouched();
   KNConfig::setInt(ConfId::kAssist, 0);
   EXPECT_EQ(beforeSections(saveText()), "config-version 1\r\nassist no\r\nassist no\r\n\r\n");
+}
+
+// A load touches every setting it applies, and a reload keeps them touched: a save then keeps
+// the line of each setting that still holds the value its line gives, as the user wrote it, and
+// rewrites only those that changed since.
+TEST_F(ConfigFileTest, SaveKeepsTheLinesOfSettingsThatHoldTheirValue) {
+  const std::string text =
+      "config-version 1\r\nlinux default\r\nclipaddsep no\r\ndragspeed 100 // speed\r\n"
+      "assist yes\r\nmainfont Arial,7,9,400,0\r\nseparatorline ----\r\n";
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    std::string expected;
+  } cases[] = {
+      {"nothing changed", [] {}, text},
+      {"changed and set back",
+       [] {
+         KNConfig::setInt(ConfId::kDragSpeed, 150);
+         KNConfig::setInt(ConfId::kDragSpeed, 100);
+       },
+       text},
+      {"a bool changed", [] { KNConfig::setInt(ConfId::kAssist, 0); },
+       "config-version 1\r\nlinux default\r\nclipaddsep no\r\ndragspeed 100 // speed\r\n"
+       "assist no\r\nmainfont Arial,7,9,400,0\r\nseparatorline ----\r\n"},
+      {"linux mode switched on", [] { KNConfig::setInt(ConfId::kLinuxMode, 1); },
+       "config-version 1\r\nlinux yes\r\nclipaddsep no\r\ndragspeed 100 // speed\r\n"
+       "assist yes\r\nmainfont Arial,7,9,400,0\r\nseparatorline ----\r\n"},
+      {"a special and a number changed",
+       [] {
+         config.applyOption("clipaddsep", "yes");
+         KNConfig::setInt(ConfId::kDragSpeed, 120);
+       },
+       "config-version 1\r\nlinux default\r\nclipaddsep on\r\ndragspeed 120\r\n"
+       "assist yes\r\nmainfont Arial,7,9,400,0\r\nseparatorline ----\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(loadText(text), 0);
+    ASSERT_EQ(loadText(text), 0);  // a reload: the touched flags stay set
+    c.change();
+    EXPECT_EQ(beforeSections(saveText()), c.expected + "\r\n");
+  }
 }
 
 TEST_F(ConfigFileTest, ReloadResetsBoolsAndFontsButKeepsStrings) {

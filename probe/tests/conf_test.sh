@@ -38,6 +38,10 @@ script id=7;cnt=1
 
 </KNScripts>" "$(sed -n '/^<KNControls>/,$p' out.txt | tr -d '\r')"
 
+# A setting given the value its line already gives keeps the line as it stands, remark included.
+probe conf save crlf.txt same.txt dragspeed=100 assist=yes >/dev/null
+expect "unchanged values keep their lines" "" "$(diff <(tr -d '\r' <crlf.txt) <(tr -d '\r' <same.txt | sed '/^<KNContext>/,/^<\/KNContext>/d') | grep '^[<>] [a-z]')"
+
 # CR CR LF line ends are repaired to CR LF.
 printf 'config-version 170\r\r\nassist yes\r\r\n' >crcr.txt
 out=$(probe conf save crcr.txt crcr-out.txt assist=no)

@@ -120,6 +120,10 @@ public:
   // The value of special id 1..13 as conf.save writes it (area text, "master", "on", ...);
   // false for another id.
   bool specialValueText(int id, char* target, int size) const;
+  // A digest of the value conf.save would write for id 1..999 (0 when it writes none): a
+  // touched item whose digest is the one it had when the load had read the file holds the
+  // value its line gives, and a save copies that line as the user wrote it.
+  uint64_t valueDigest(int id) const;
 
   // The configuration file. Its path: unless forced, a stored path is returned unchanged;
   // else the search for "kavrin-config.txt" (portable "Data" folder; outside linux mode the
@@ -284,6 +288,7 @@ public:
   static constexpr int kJoinedTags = 6;
   JoinedTag joinedTags[kJoinedTags] = {}; // section tags the load joined to the line before
   int32_t joinedTagCount = 0;
+  uint64_t loadedValues[kTouchedSlots] = {}; // valueDigest of ids 1..999 once the last load read
   int32_t largestScriptCount = 0;        // largest "cnt=" of the scripts read
   // "<KNControls>" as far as the reader did not take it, so that a save writes it back
   std::string controlExtras[kControls];  // unknown fields of control j, each with its ';'

@@ -2,6 +2,8 @@
 // the applier of one key and the writer of one row.
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 #include <cstdio>
 
@@ -157,6 +159,9 @@ public:
 // (written, or a "ctx"/"ctlv"/"actv" key left to the section writers), 0 not a table row,
 // 9 a row without key ("missing cstore key for %d").
 int cstore(bool inPlace, FILE* file, int id);
+// The value cstore writes after the row's key and a blank; false for a row it writes no line
+// for (no row, no key, a key left to the section writers).
+bool storedValueText(int id, std::string* out);
 
 // Passes "loadzips" and "loadxzips" to the engine as archive reading, archive mask and
 // content probe: (1, 1, 1) with loadxzips, (1, 1, 0) with loadzips, else (0, 0, 0).

@@ -1,5 +1,5 @@
 #!/bin/bash
-# controls/tests/gui/kavrin_setup_test.sh KAVRIN_EXE PREFIX WORKDIR - the setup dialog in the
+# controls/tests/gui/kavrin_setup_test.sh KAVRIN_EXE PREFIX WORKDIR WINDOWS_TOOL - the setup dialog in the
 # real window, driven by keys: it opens from the Settings menu and walks its nine pages; Diverse
 # / Receive Network Text opens it on page 5, Bookmarks / Clear, save to ... on the page shown
 # last; the dialog has no OK: Return in a field leaves it open, and a bool, string and int
@@ -8,12 +8,16 @@
 # the prefix's registry, they stay when Escape ends the dialog and the dialog opened again shows
 # them, and unchecking them gives back what was there; "Edit
 # Config File" reads the file changed on disk first and starts notepad.exe with it, and the
-# file changed on disk again is read when the view is activated.
+# file changed on disk again is read when the view is activated. The dialog used without a
+# change, or to read the file again ("load from ..."), and the Settings menu's reload leave the
+# lines of the file as they are when it is saved ("linux default", a remark behind a value).
 # shellcheck disable=SC2016,SC2034 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
 
 . "$(dirname "${BASH_SOURCE[0]}")/../../../tests/harness/gui.sh"
-gui_program_args "$@"
+[ $# -ge 4 ] || { echo "usage: $0 KAVRIN_EXE PREFIX WORKDIR WINDOWS_TOOL" >&2; exit 2; }
+WINDOWS_TOOL=$(realpath "$4")
+gui_program_args "$1" "$2" "$3"
 rm -rf "$WORK/gui" "$WORK"/setup-*.png "$WORK/data" "$WORK/run" "$WORK/read-watch.txt"
 mkdir -p "$WORK/data" "$WORK/run"
 export GUI_DIR=$WORK/gui
@@ -287,4 +291,86 @@ gui_wait_exit "$WAIT" || fail "kavrin did not end on Shift+Escape"
 [ "$(reloads)" -gt "$((reloaded_before + 1))" ] ||
   fail "the changed file was not read again: $(tail -n 8 "$WORK/setup-log.txt")"
 grep -qi '^dragspeed 120' "$CONFIG" || fail "the file changed on disk was overwritten"
+
+# 7. The setup dialog opened, its pages shown, the pointer moved over its controls and the
+# dialog closed untouched changes no setting: its close writes nothing, and Save Config Now
+# writes the same file as before the dialog opened ("linux default" stays, "clipaddsep no" and
+# the remark behind a value too). So does the dialog's end after its "load from ..." read the
+# file again, and Save Config Now after Settings / Reload Config File: a load marks every
+# setting it sets, and a save keeps the line of each one that still holds the line's value.
+printf 'config-version 170\r\nlinux default\r\nclipaddsep no\r\nautoreload no\r\nsaveConfigOnExit no\r\ndragspeed 100 // speed\r\nwebproxy \r\n' >"$CONFIG"
+rm -f "$WORK/setup-log.txt" "$SCREEN"
+cd "$WORK/run"
+gui_start_app "$PREFIX" "$EXE" "$(winpath "$WORK/data")" || fail "cannot start again"
+cd "$OLDPWD"
+wid=$(gui_wait_window 'Kavrin|data' 90) || fail "no kavrin window the second time"
+gui_wait_for 'grep -q "^\[test\] " "$WORK/setup-log.txt" 2>/dev/null' "$WAIT" || fail "the second start-up did not end"
+gui_wait_for '[ -s "$SCREEN" ]' "$WAIT" || fail "the view was never painted the second time"
+# save_now: Settings / Save Config Now, and the wait for the write.
+save_now() {
+  local before
+  before=$(stat -c %y "$CONFIG")
+  settings_popup
+  gui_key "$wid" Down Down Down Return
+  gui_wait_for '[ "$(stat -c %y "$CONFIG")" != "$before" ]' "$WAIT" || fail "Save Config Now wrote nothing ($1)"
+}
+save_now "before the dialog"
+cp "$CONFIG" "$WORK/saved-before-setup.txt"
+grep -qx $'linux default\r' "$CONFIG" || fail "the first save changed linux default: $(tr -d '\r' <"$CONFIG")"
+same_as_before() {
+  cmp -s "$CONFIG" "$WORK/saved-before-setup.txt" ||
+    fail "$1 changed the saved file: $(diff <(tr -d '\r' <"$WORK/saved-before-setup.txt") <(tr -d '\r' <"$CONFIG"))"
+}
+written=$(stat -c %y "$CONFIG")
+open_setup "untouched"
+for page in 2 3 4 5 6 7 8 9; do
+  press Tab
+  press space
+done
+# the pointer over the controls of the page shown: each shows its help in the info area
+eval "$(xdotool getwindowgeometry --shell "$dlg")"
+for ((py = Y + 60; py < Y + HEIGHT - 20; py += 40)); do
+  for ((px = X + 30; px < X + WIDTH - 20; px += 90)); do xdotool mousemove "$px" "$py"; done
+done
+gui_screenshot "$WORK/setup-untouched.png" "$dlg"
+gui_key "$dlg" Escape
+gui_wait_for closed "$WAIT" || fail "Escape did not close the untouched setup dialog"
+# The close's save (it would come before the program takes the next key) wrote nothing.
+settings_popup
+gui_key "$wid" Escape
+gui_wait_for '[ -z "$(gui_popups)" ]' "$WAIT" || fail "the Settings popup stays open"
+[ "$(stat -c %y "$CONFIG")" = "$written" ] || fail "closing the untouched setup dialog wrote the file"
+save_now "after the dialog"
+same_as_before "the untouched setup dialog"
+# The dialog's "load from ..." (from the first page button the 12th stop) reads the same file
+# again: the load sets every setting it names, and the dialog's end saves them, each line as it
+# stands.
+# The dialog opens on page 9 shown last, the focus on its button: page button 1 first.
+open_setup "load from"
+tabs 8 shift+Tab
+press space
+before=$(stat -c %y "$CONFIG")
+# shellcheck disable=SC2046 # twelve separate Tab keys
+gui_key "$dlg" $(printf 'Tab %.0s' $(seq 1 12)) space
+chooser=$(gui_wait_window '^select a kavrin-config.txt file$' "$WAIT") || fail "\"load from ...\" opened no file dialog"
+CHOSEN=$(winpath "$CONFIG")
+gui_key "$chooser" ctrl+a
+gui_type "$chooser" "$CHOSEN"
+gui_wait_for '[ "$(gui_edit_text "$WINDOWS_TOOL" "select a kavrin-config.txt file")" = "$CHOSEN" ]' "$WAIT" ||
+  fail "the file dialog's name field holds '$(gui_edit_text "$WINDOWS_TOOL" "select a kavrin-config.txt file")'"
+gui_key "$chooser" Return
+gui_wait_for closed "$WAIT" || fail "the setup dialog stayed after the file was chosen"
+gui_wait_for '[ "$(stat -c %y "$CONFIG")" != "$before" ]' "$WAIT" || fail "the dialog's end saved nothing after the load"
+same_as_before "the setup dialog's load and close"
+# Settings / Reload Config File reads it again, and Save Config Now keeps its lines.
+reloaded_before=$(reloads)
+settings_popup
+gui_key "$wid" Down Down Return
+gui_wait_for '[ "$(reloads)" -gt "$reloaded_before" ]' "$WAIT" ||
+  fail "Reload Config File did not read the file: $(tail -n 5 "$WORK/setup-log.txt")"
+save_now "after the reload"
+same_as_before "Reload Config File"
+! grep -q 'missing cstore key' "$WORK/setup-log.txt" || fail "a save took an item without key: $(grep 'missing cstore key' "$WORK/setup-log.txt" | head -n 3)"
+gui_key "$wid" shift+Escape
+gui_wait_exit "$WAIT" || fail "kavrin did not end the second time"
 echo "kavrin setup: ok"
