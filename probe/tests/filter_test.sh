@@ -87,6 +87,19 @@ expect "names behind the prefix" "$list
 x.cpp
 y.txt" "$(rows filter --files '' named.txt)"
 
+# A path mask finds every text by its name, also a record of one line behind its name (on the
+# prefix line, or on the line after it) and a record of its prefix and name lines alone.
+printf ':snapfile zmt,1.0,prefix=#\n#Z:\\a.txt\nline a\n#Z:\\b.txt\nline b\n' >short-named.txt
+printf ':snapfile zmt,1.0,lprefix=@@\n@@\nZ:\\la.txt\nline la\n@@\nZ:\\lb.txt\nline lb\n@@\nZ:\\lc.txt\n' >short-next.txt
+for c in "short-named.txt|a.txt|#Z:\\a.txt|line a" "short-named.txt|b.txt|#Z:\\b.txt|line b" \
+         "short-next.txt|la.txt|@@|Z:\\la.txt|line la" "short-next.txt|lb.txt|@@|Z:\\lb.txt|line lb" \
+         "short-next.txt|lc.txt|@@|Z:\\lc.txt"; do
+  IFS='|' read -r file name shown <<<"$c"
+  mask=line
+  [ "$name" = lc.txt ] && mask=lc
+  expect "path mask $name of $file" "$title|||${shown}" "$(rows filter --path "$name" "$mask" "$file" | tr '\n' '|' | sed 's/|$//')"
+done
+
 # A mask error is logged; the terms before it still search.
 "$WINE_RUN" "$PREFIX" "$PROBE" filter 'NOT foo AND x' three.txt >err.out 2>err.log
 expect "mask error logged" "log: [error] error: AND after NOT is not allowed in search" \

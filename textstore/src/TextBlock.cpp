@@ -972,9 +972,12 @@ void TextBlock::indexAttributes(int* timeAndSizeGiven) {
         }
         if (ownsData) std::memset(at, ' ', static_cast<size_t>(valueEnd - at));
       }
-      if (k + 2 < lineCount) {
-        const char* recordName = nameOnPrefix ? text + prefixLen : lineStart(static_cast<int32_t>(k + 1));
-        const char* next = nameOnPrefix ? lineStart(static_cast<int32_t>(k + 1)) : lineStart(static_cast<int32_t>(k + 2));
+      // The name is the record's as soon as its line is there: a record of one line behind a
+      // name on its prefix line, or of a name line alone, is named all the same.
+      const uint32_t nameAt = nameOnPrefix ? k : k + 1;
+      if (nameAt < lineCount) {
+        const char* recordName = nameOnPrefix ? text + prefixLen : lineStart(static_cast<int32_t>(nameAt));
+        const char* next = nameAt + 1 < lineCount ? lineStart(static_cast<int32_t>(nameAt + 1)) : "";
         if (!name) {
           char* copy = copyText(recordName);
           if (copy) {
