@@ -286,6 +286,40 @@ bool isSnapfileHeader(const char* text) {
   return strBegins(text, ":snapfile zmt,") || strBegins(text, ":cluster zmt,");
 }
 
+namespace {
+// An option value of a header: from behind key to the next comma, CR, LF or end. False when the
+// key is not there.
+bool snapHeaderOption(const char* header, const char* key, char* value, int size) {
+  const char* at = std::strstr(header, key);
+  if (!at) return false;
+  at += std::strlen(key);
+  int n = 0;
+  while (at[n] && at[n] != ',' && at[n] != '\r' && at[n] != '\n' && n < kSnapOptionChars && n < size - 1) {
+    value[n] = at[n];
+    ++n;
+  }
+  value[n] = 0;
+  return true;
+}
+}  // namespace
+
+void snapHeaderPrefix(const char* header, char* prefix, int size, bool* nameOnPrefixLine) {
+  *nameOnPrefixLine = false;
+  if (size <= 0) return;
+  char value[kSnapOptionChars + 1];
+  bool cluster = strBegins(header, ":cluster zmt,");
+  if (!cluster && snapHeaderOption(header, ",lprefix=", value, sizeof value)) {
+    copyString(prefix, value, size);
+  } else if (snapHeaderOption(header, ",prefix=", value, sizeof value)) {
+    copyString(prefix, value, size);
+    if (cluster) std::strncat(prefix, "create ", static_cast<size_t>(size) - std::strlen(prefix) - 1);
+    *nameOnPrefixLine = true;
+  } else {
+    // A header that names no prefix: records begin with ":file:" and a name line.
+    copyString(prefix, ":file:", size);
+  }
+}
+
 bool isAttributeText(const char* text) {
   return strBegins(text, "<interleaved-attributes-text version=\"1.0\" prefix=\"\">");
 }

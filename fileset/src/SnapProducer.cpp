@@ -347,6 +347,11 @@ int copySnapfile(WalkRun& run, Coi* file) {
   char* const line = buffer + 1;
   const int limit = kSnapLineSize - 10;
   bool inRecords = false;
+  // The records begin with the prefix the snapfile's own header names, which need not be the
+  // stream's: a line of its records that begins with the stream's prefix is content then.
+  char prefix[kSnapOptionChars + 8] = ":file:";
+  bool nameOnPrefixLine = false;
+  bool ownPrefix = true;
   int rc = 0;
   for (int k = 1;; ++k) {
     int length = file->readLine(line, kSnapLineSize);
@@ -355,11 +360,15 @@ int copySnapfile(WalkRun& run, Coi* file) {
     if (length >= limit && line[length - 1] != '\n') {
       printWarning("max line length %d reached, splitting. file %s, line %d\n", kSnapLineSize, name, k);
     }
-    bool record = strBegins(line, kRecordPrefix);
+    if (k == 1 && isSnapfileHeader(line)) {
+      snapHeaderPrefix(line, prefix, sizeof prefix, &nameOnPrefixLine);
+      ownPrefix = std::strcmp(prefix, kRecordPrefix) == 0;
+    }
+    bool record = prefix[0] && strBegins(line, prefix);
     if (!inRecords && !record) continue;
     inRecords = true;
     char* text = line;
-    if (isSnapfileHeader(line)) {
+    if (isSnapfileHeader(line) || (!ownPrefix && !record && strBegins(line, kRecordPrefix))) {
       *--text = '\'';
       ++length;
     }

@@ -94,6 +94,22 @@ log: [note] directory empty, or contains binary files:
 log: [blue] empty" "$(grep -A2 'no text files found' <<<"$out")"
 expect "store unchanged" "blocks=4 lines=16" "$(grep '^blocks=' <<<"$out")"
 
+# A snapfile or cluster file appended with a record prefix of its own: its header goes, its
+# records follow the old texts, each prefix line counting a file.
+printf ':snapfile zmt,1.0,lprefix=@@\n@@\nZ:\\la.txt\nline la\n@@\nZ:\\lb.txt\nline lb\n' >lprefix.snp
+printf ':snapfile zmt,1.0,prefix=#\n#Z:\\a.txt\nline a\n:file: inside\n#Z:\\b.txt\nline b\n' >prefix.snp
+printf ':cluster zmt,1.0,prefix=##\n##create Z:\\ca.txt\nline ca\n##create Z:\\cb.txt\nline cb\n' >cluster.snp
+for c in "lprefix.snp|7|@@|Z:\\la.txt|line la|@@|Z:\\lb.txt|line lb" \
+         "prefix.snp|6|#Z:\\a.txt|line a|':file: inside|#Z:\\b.txt|line b" \
+         "cluster.snp|5|##create Z:\\ca.txt|line ca|##create Z:\\cb.txt|line cb"; do
+  IFS='|' read -r file lines records <<<"$c"
+  out=$(probe load --append "$file" d1)
+  expect "append $file: counted" "log: loaded 2 files, $lines lines" "$(grep -o '^log: loaded [0-9]* files, [0-9]* lines' <<<"$out" | tail -1)"
+  expect "append $file: no empty note" "0" "$(grep -c 'no text files found' <<<"$out")"
+  expect "append $file: its records behind the old texts" "$records" \
+    "$(grep -P '^\d+\t' <<<"$out" | sed -n '17,$p' | cut -f2 | grep -v '^\[null3\]$' | sed 's/ *$//' | paste -sd'|')"
+done
+
 # A stop request during a large append ends it at once; what was stored stays.
 out=$(probe load --stop-after 5 --append many d1)
 expect "abort note" "1" "$(grep -c '^log: \[note\] file collection aborted$' <<<"$out")"

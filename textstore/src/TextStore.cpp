@@ -37,21 +37,6 @@ bool blockBefore(const TextBlock* a, const TextBlock* b) {
 
 bool isBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// An option value of a header: from behind key to the next comma, CR, LF or end, at most 90
-// characters. False when the key is not there.
-bool headerOption(const char* header, const char* key, char* value, int size) {
-  const char* at = std::strstr(header, key);
-  if (!at) return false;
-  at += std::strlen(key);
-  int n = 0;
-  while (at[n] && at[n] != ',' && at[n] != '\r' && at[n] != '\n' && n < TextStore::kOptionChars &&
-         n < size - 1) {
-    value[n] = at[n];
-    ++n;
-  }
-  value[n] = 0;
-  return true;
-}
 }  // namespace
 
 TextStore::TextStore() : emptyBlock(this) {}
@@ -118,18 +103,7 @@ void TextStore::parseSnapHeader(const char* header) {
   prefixLength = 0;
   prefixOn = nameOnPrefixLine = false;
   if (!header) return;
-  char value[kOptionChars + 1];
-  bool cluster = strBegins(header, ":cluster zmt,");
-  if (!cluster && headerOption(header, ",lprefix=", value, sizeof value)) {
-    copyString(prefix, value, sizeof prefix);
-  } else if (headerOption(header, ",prefix=", value, sizeof value)) {
-    copyString(prefix, value, sizeof prefix);
-    if (cluster) std::strncat(prefix, "create ", sizeof prefix - std::strlen(prefix) - 1);
-    nameOnPrefixLine = true;
-  } else {
-    // A header that names no prefix: records begin with ":file:" and a name line.
-    copyString(prefix, ":file:", sizeof prefix);
-  }
+  snapHeaderPrefix(header, prefix, sizeof prefix, &nameOnPrefixLine);
   prefixLength = static_cast<int32_t>(std::strlen(prefix));
   prefixOn = prefixLength > 0;
 }

@@ -74,6 +74,13 @@ const char* hideUrlSecrets(const char* text);
 // Headers of text streams.
 bool isSnapfileHeader(const char* text);
 bool isAttributeText(const char* text);
+// The record prefix a snapfile or cluster header names, into prefix (size characters with the
+// terminator): a snapfile's ",lprefix=" (the name on the line after the prefix line), else
+// ",prefix=" (the name on the prefix line behind the prefix; a cluster's prefix is the value
+// followed by "create "), else ":file:" with the name on the next line. An option value runs to
+// the next comma, CR, LF or the end and is cut at kSnapOptionChars characters.
+constexpr int kSnapOptionChars = 90;
+void snapHeaderPrefix(const char* header, char* prefix, int size, bool* nameOnPrefixLine);
 
 // Wide texts and heap copies.
 int wideLength(const uint16_t* text);

@@ -30,7 +30,6 @@ public:
   static constexpr int kMaxSlots = 255;       // slots the block table can grow to
   static constexpr int kFirstSlots = 112;     // slots of a new table
   static constexpr int kPrefixChars = 97;     // longest record line prefix
-  static constexpr int kOptionChars = 90;     // longest header option value
   static constexpr int kSnapLineChars = 4086; // longest piece addSnapText hands on
   static constexpr uint8_t kNoBlock = 255;    // out index of a line no block holds
 
