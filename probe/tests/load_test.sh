@@ -141,6 +141,38 @@ out=$(probe load --maxload 1 --answer yes big)
 expect "YES asked once" "1" "$(grep -c '^box: LOAD LIMIT REACHED' <<<"$out")"
 expect "YES loads everything" "8" "$(names <<<"$out" | wc -l)"
 
+# Files filled beside the walk, whole (25 MB) and in segments (34 MB, above the size from which
+# a file is cut): the question comes when the second file is handed over, counting both in
+# full; NO stops both fills where they were, so the two texts hold less than the two files
+# (and no third text comes); YES loads all four whole. Four hard links of one file each.
+python3 - <<'PY'
+import os, random
+r = random.Random(3)
+words = "alpha beta gamma delta return int value the of text".split()
+block = "".join(" ".join(r.choice(words) for _ in range(r.randint(3, 12))) + "\n" for _ in range(5000))
+for folder, mb in (("fills", 25), ("segments", 34)):
+    os.makedirs(folder)
+    with open(os.path.join(folder, "part1.txt"), "w") as f:
+        f.write(block * (mb * 1024 * 1024 // len(block) + 1))
+    for i in (2, 3, 4):
+        os.link(os.path.join(folder, "part1.txt"), os.path.join(folder, "part%d.txt" % i))
+PY
+for c in fills:40 segments:50; do
+  folder=${c%:*} limit=${c#*:}
+  file_lines=$(wc -l <"$folder/part1.txt")
+  out=$(probe load --maxload "$limit" --answer no "$folder")
+  expect "$folder: NO asked once" "1" "$(grep -c '^box: LOAD LIMIT REACHED' <<<"$out")"
+  texts=$(names <<<"$out" | wc -l)
+  lines=$(grep -o '^log: total [0-9]* files, [0-9]* lines' <<<"$out" | awk '{ print $5 }')
+  expect "$folder: NO stops the fills handed over" "yes" \
+    "$([ "$texts" -le 2 ] && [ "${lines:-0}" -lt $((2 * file_lines)) ] && echo yes || echo "$texts texts, $lines lines")"
+  expect "$folder: NO gives no abort note" "0" "$(grep -c 'file collection aborted' <<<"$out")"
+  out=$(probe load --stats --maxload "$limit" --answer yes "$folder")
+  expect "$folder: YES loads every file whole" "log: total 4 files, $((4 * file_lines)) lines" \
+    "$(grep -o '^log: total [0-9]* files, [0-9]* lines' <<<"$out")"
+done
+rm -rf fills segments
+
 # Folder parameters the engine refuses end the start-up load after its box.
 out=$(probe load -dir)
 expect "wrong parameters box" "box: Kavrin: wrong parameters" "$(grep -o '^box: Kavrin: wrong parameters' <<<"$out")"

@@ -68,7 +68,21 @@ struct Pool {
 Pool pool;
 std::atomic<bool> fillsGoOn{false};  // the stop request ends the walk only
 
-bool fillStopped() { return stopRequest.load() && !fillsGoOn.load(); }
+// While the load-limit question is open the fills wait at their next read, as the walk does.
+std::atomic<bool> fillsHeld{false};
+std::mutex holdLock;
+std::condition_variable holdEnded;
+
+void waitWhileHeld() {
+  std::unique_lock<std::mutex> hold(holdLock);
+  holdEnded.wait(hold, [] { return !fillsHeld.load(); });
+}
+
+// Asked before every read of a fill: waits while the fills are held, then whether to stop.
+bool fillStopped() {
+  if (fillsHeld.load(std::memory_order_relaxed)) waitWhileHeld();
+  return stopRequest.load() && !fillsGoOn.load();
+}
 
 int workerCount() {
   if (pool.configured > 0) return pool.configured;
@@ -659,6 +673,14 @@ void endFillWorkers() {
 }
 
 void stopWalkKeepFills() { fillsGoOn.store(true); }
+
+void holdFills(bool held) {
+  {
+    std::lock_guard<std::mutex> hold(holdLock);
+    fillsHeld.store(held);
+  }
+  if (!held) holdEnded.notify_all();
+}
 
 void setFillWorkerCount(int count) { pool.configured = count < 0 ? 0 : count; }
 

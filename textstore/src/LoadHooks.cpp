@@ -850,6 +850,9 @@ int checkLoadLimit(uint32_t megabytes) {
                 "click YES to continue, or NO to stop loading.\n\nto change the load limit permanently,\n"
                 "set configuration file entry \"maxload\".\n\ndo you want to continue loading?",
                 static_cast<long>(limit));
+  // The walk waits for the answer, and so do the fills handed over: a No keeps what was loaded
+  // when the question came, a Yes goes on from there.
+  holdFills(true);
   int answer;
   if (onUserInterfaceThread() || !loaderThreadActive()) {
     answer = engineNotifications.messageBox(text, "LOAD LIMIT REACHED", MB_YESNO);
@@ -862,14 +865,15 @@ int checkLoadLimit(uint32_t megabytes) {
     answer = questionAnswer;
   }
   if (answer == IDYES) {
+    holdFills(false);
     c.limitConfirmed = true;
     return 0;
   }
   c.stopTick = static_cast<uint64_t>(getTickMs());
   c.loadStopped = true;
-  // The question counted the files handed to the fills as loaded: those are kept whole.
-  if (intake.running) stopWalkKeepFills();
+  // The stop ends every fill where it was held, the files counted in full by the question too.
   stopRequest.store(1);
+  holdFills(false);
   return kLoadStopped;
 }
 

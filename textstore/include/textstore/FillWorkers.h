@@ -24,9 +24,12 @@ bool collectPlainFills(int waitMs = 0);
 // file's size seen at the start, so that the load limit counts a file as soon as it is taken).
 void pendingFillCounts(int64_t* lines, int64_t* bytes);
 // The walk stops (stopRequest), but the fills handed over before go on to their end: when the
-// store is full (the stream would have stored those texts whole) and when the load limit is
-// answered No (its question counted the files handed over as loaded).
+// store is full (the stream would have stored those texts whole).
 void stopWalkKeepFills();
+// While held, every fill (whole or in segments, on a worker or on the walk thread) waits at its
+// next read: the load-limit question is open, and nothing more is loaded until it is answered.
+// A stop request set meanwhile ends the fills when they are let go, keeping what they filled.
+void holdFills(bool held);
 // Waits for every fill, takes them over and ends the worker threads.
 void endFillWorkers();
 // The number of worker threads of the next load (0: the machine's cores less one, at most 6).
