@@ -279,6 +279,24 @@ gui_clip_offer() {
   gui_wait_for '[ "$(gui_clip_read)" = "$text" ]' 5 || gui_fail "clipboard does not offer '$text'"
 }
 
+# gui_clip_offer_files PATH...: puts the files on the clipboard as a file manager copies them
+# (a text/uri-list of file:// URLs, which wine offers the program as a file drop, CF_HDROP),
+# held like gui_clip_offer's text, and waits until the list can be read back.
+gui_clip_offer_files() {
+  local path
+  _gui_make_dir || return 1
+  _gui_kill "$GUI_CLIP_PID" 1
+  : >"$GUI_DIR/clip-files.txt"
+  for path in "$@"; do printf 'file://%s\r\n' "$path" >>"$GUI_DIR/clip-files.txt"; done
+  xclip -quiet -selection clipboard -t text/uri-list -i "$GUI_DIR/clip-files.txt" \
+    </dev/null >>"$GUI_DIR/xclip.log" 2>&1 &
+  GUI_CLIP_PID=$!
+  _gui_save_state
+  # shellcheck disable=SC2016 # evaluated by gui_wait_for
+  gui_wait_for 'timeout 30 xclip -o -selection clipboard -t text/uri-list 2>/dev/null | cmp -s - "$GUI_DIR/clip-files.txt"' 5 ||
+    gui_fail "clipboard does not offer the files $*"
+}
+
 # gui_edit_text TOOL TITLE: the text of the edit box of the window titled TITLE in the prefix,
 # as the window tool TOOL (kavrin_windows.exe) reads it; empty when there is none.
 gui_edit_text() {

@@ -36,6 +36,28 @@ TextBlock* firstClipText(TextStore* store) {
   return nullptr;
 }
 
+// The clipboard's text for a load or an append, or none with *status set when it cannot be
+// read (held by another program, a drop of several files, ...): the text stays as it was then.
+// An empty clipboard reads as an empty text.
+char* readClipText(int mode, int* status) {
+  *status = 0;
+  char* text = clip.takeText(mode, status);
+  if (text || *status == clipread::kNothingOffered) *status = 0;
+  return text;
+}
+
+// Fills the block from the text read before (none: only the header lines).
+int fillClipFrom(TextBlock* block, int flags, const char* text, int64_t* lines, int64_t* chars, int mode,
+                 const char* name) {
+  ClipFill fill;
+  fill.name = name;
+  fill.useSeparator = KNConfig::getBool(ConfId::kClipAppendUseSeparator);
+  fill.separator = config.clip.separator;
+  fill.scratchPath = (flags & clipfill::kScratchFile) ? name : nullptr;
+  fill.markClip = mode != 2;
+  return fillClipBlock(block, flags, text ? text : "", fill, lines, chars);
+}
+
 }  // namespace
 
 
@@ -76,11 +98,20 @@ int View::loadClipboard(int kind, int automatic) {
     if (!block && kind == 2) {
       nothingToClear = true;
     } else {
-      if (!block) {
-        block = store->addBlock(nullptr);
-        kind = 0;
+      // Read before the store is touched: a clipboard that cannot be read adds no text and
+      // leaves the clipboard text as it was.
+      int status = 0;
+      char* text = kind == 2 ? nullptr : readClipText(0, &status);
+      if (status != 0) {
+        rc = 9;
+      } else {
+        if (!block) {
+          block = store->addBlock(nullptr);
+          kind = 0;
+        }
+        rc = block ? fillClipFrom(block, kind, text, &lines, &chars, 0, nullptr) : 9;
       }
-      rc = block ? fillClipText(block, kind, &lines, &chars, 0, nullptr) : 9;
+      std::free(text);
     }
     reattachBookmarks(true);
     markAllFiltersDirty();
@@ -90,6 +121,8 @@ int View::loadClipboard(int kind, int automatic) {
   if (nothingToClear) return 1;
   if (rc != 0) {
     logError(0, "failed to (re)load clip (1)");
+    // The view shows the log: the failure is seen at once, not at the next paint.
+    if (!automatic) repaint(0);
     return 9;
   }
   if (kind == 2) {
@@ -118,15 +151,10 @@ int View::fillClipText(TextBlock* block, int flags, int64_t* lines, int64_t* cha
   char* text = nullptr;
   if (!(flags & clipfill::kHeaderOnly)) {
     int status = 0;
-    text = clip.takeText(mode, &status);
+    text = readClipText(mode, &status);
+    if (status != 0) return 9;  // the block stays as it was
   }
-  ClipFill fill;
-  fill.name = name;
-  fill.useSeparator = KNConfig::getBool(ConfId::kClipAppendUseSeparator);
-  fill.separator = config.clip.separator;
-  fill.scratchPath = (flags & clipfill::kScratchFile) ? name : nullptr;
-  fill.markClip = mode != 2;
-  int rc = fillClipBlock(block, flags, text ? text : "", fill, lines, chars);
+  int rc = fillClipFrom(block, flags, text, lines, chars, mode, name);
   std::free(text);
   return rc;
 }

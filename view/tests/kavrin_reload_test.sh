@@ -203,6 +203,17 @@ gui_wait_for '! grep -qF "clip three" "$SCREEN"' "$WAIT" || fail "the first clip
 [ "$(grep -cF "// clip" "$SCREEN")" = 1 ] || fail "more than one clipboard text"
 gui_wait_settled "$wid" "$WAIT" || fail "the clipboard text was not painted"
 gui_screenshot "$WORK/reload-clip.png"
+# Two files copied by a file manager cannot be read as the clipboard text: the click says so,
+# and the clipboard text stays as it was.
+gui_clip_offer_files "$data/a.txt" "$data/b.txt" || fail "xclip does not offer the two files"
+gui_logs_after "$LOG" "failed to (re)load clip (1)" click_button clipbutton ||
+  fail "no failure for a clipboard of two files: $(grep -v '	$' "$SCREEN" | cut -c1-100 | tail -n 6)"
+grep -qF "cannot process 2 filenames" "$LOG" || fail "the two files were not named as the cause"
+! grep -qF "loaded 0 lines" "$LOG" || fail "the failed read was reported as a load"
+gui_wait_settled "$wid" "$WAIT" || fail "the view after the failed clipboard read was not painted"
+screen_expect "clip four" "the clipboard text kept after the failed read"
+[ "$(grep -cF "// clip" "$SCREEN")" = 1 ] || fail "a clipboard text was added by the failed read"
+gui_screenshot "$WORK/reload-clip-files.png"
 
 # 4. With an editor holding an unsaved change, coming back to the foreground reloads nothing and
 # says why: a double click on a word of b.txt begins editing there, a typed character changes

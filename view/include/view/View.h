@@ -654,6 +654,8 @@ public:
   int loadClipboard(int mode, int flag);
   // Fills the block from the clipboard (textstore/ClipText.h flags; clipboard mode as
   // Clipboard::takeText; name none: "// clip"). Inside a busy scope only ("internal #2812281").
+  // A clipboard that cannot be read (an empty one reads as an empty text) leaves the block as
+  // it was: 9.
   int fillClipText(TextBlock* block, int flags, int64_t* lines, int64_t* chars, int mode,
                    const char* name);
   // Positions the view on the first clipboard text (offset -1: its top, or with bottom its end;
