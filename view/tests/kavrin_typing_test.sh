@@ -4,8 +4,9 @@
 # matching rows, a path mask typed on the path line keeps the hits of the texts it names, F4
 # returns to the normal view, Page Down moves one page, F7 switches the case,
 # Escape stops a load that is still running and keeps what was loaded, typing stays quick on the
-# large store, typing reaches the program after the load limit's question is answered, and
-# Shift+Escape exits with 0.
+# large store, typing reaches the program after the load limit's question is answered, No to
+# the question stops the fills of files filled in segments where they were, and Shift+Escape
+# exits with 0.
 # WORKDIR takes the generated folders, the logs and the screenshots. The screen is read back
 # through the program's test log: with KAVRIN_TEST_LOG set, every paint writes the view's rows
 # and message line next to it.
@@ -296,4 +297,41 @@ for answer in Escape n; do
   gui_wait_exit 15 || fail "kavrin did not end on Shift+Escape after the limit's question"
   [ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS after the limit's question"
 done
+
+# Files large enough to be filled in segments, four hard links of one 34 MB file: the question
+# comes as the second is handed over, and No stops both fills where they were (nothing of the
+# second, at most part of the first), so the store holds less than the two files.
+segments=$WORK/typing-segments
+if [ "$(cat "$segments/.size" 2>/dev/null)" != "34 mb in 4 links" ]; then
+  rm -rf "$segments"
+  mkdir -p "$segments"
+  python3 - "$segments" <<'PY'
+import os, random, sys
+folder = sys.argv[1]
+rnd = random.Random(7)
+words = "alpha beta gamma delta return int value the of text".split()
+block = "".join(" ".join(rnd.choice(words) for _ in range(rnd.randint(3, 12))) + "\n" for _ in range(5000))
+with open(os.path.join(folder, "part1.txt"), "w") as f:
+    f.write(block * (34 * 1024 * 1024 // len(block) + 1))
+for i in (2, 3, 4):
+    os.link(os.path.join(folder, "part1.txt"), os.path.join(folder, "part%d.txt" % i))
+PY
+  echo "34 mb in 4 links" >"$segments/.size"
+fi
+segment_lines=$(wc -l <"$segments/part1.txt")
+printf 'config-version 170\r\nmaxload 50\r\n' >"$run/kavrin-config.txt"
+start_in_run "$(winpath "$segments")"
+wid=$(gui_wait_window 'Kavrin|typing-segments' 60) || fail "no kavrin window for the load in segments"
+box=$(gui_wait_window '^LOAD LIMIT REACHED$' 30) || fail "no load limit question at 50 MB"
+gui_key "$box" n
+gui_wait_for started_up 60 || fail "the load in segments did not end after No"
+_gui_alive "$GUI_APP_PID" || fail "kavrin ended after No to the load in segments"
+texts=$(loaded_texts)
+lines=$(sed -n 's/^\[test\] .* lines=\([0-9]*\) .*/\1/p' "$WORK/typing-log.txt")
+[ "${texts:-0}" -le 2 ] && [ "${lines:-0}" -lt $((2 * segment_lines)) ] ||
+  fail "No did not stop the fills in segments: $texts texts, $lines lines (a file has $segment_lines)"
+step "No to the load in segments kept $texts texts of $lines lines (a file has $segment_lines)"
+gui_key "$wid" shift+Escape
+gui_wait_exit 15 || fail "kavrin did not end on Shift+Escape after the load in segments"
+[ "$GUI_APP_STATUS" = 0 ] || fail "exit code $GUI_APP_STATUS after the load in segments"
 echo "kavrin typing: ok"
