@@ -14,16 +14,18 @@
 # for 60 s, so the load is still running when the Escape arrives on any machine; the texts in
 # front of it are kept, the texts behind it never load. KAVRIN_TYPING_LARGE_MB sets the size of
 # the large folder (default 100, in 4 files) loaded in front of it, which also reaches a load
-# limit of 20 MB set in a configuration file of the test's own: at least 40, so that the limit
+# limit of 40 MB set in a configuration file of the test's own: at least 54, so that the limit
 # comes before the last file, and below 128, the smallest load limit the program works out.
+# The limit comes after the first file: a No stops the fills where they are, and with nothing
+# loaded at all the program would end ("nothing to view").
 # shellcheck disable=SC2016,SC2034 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
 
 . "$(dirname "${BASH_SOURCE[0]}")/../../tests/harness/gui.sh"
 gui_program_args "$@"
 LARGE_MB=${KAVRIN_TYPING_LARGE_MB:-100}
-[ "$LARGE_MB" -ge 40 ] && [ "$LARGE_MB" -lt 128 ] ||
-  { echo "$0: KAVRIN_TYPING_LARGE_MB must be 40..127, not $LARGE_MB" >&2; exit 2; }
+[ "$LARGE_MB" -ge 54 ] && [ "$LARGE_MB" -lt 128 ] ||
+  { echo "$0: KAVRIN_TYPING_LARGE_MB must be 54..127, not $LARGE_MB" >&2; exit 2; }
 rm -rf "$WORK/gui" "$WORK"/typing-*.png "$WORK"/typing-log.txt*
 export GUI_DIR=$WORK/gui
 work=$WORK
@@ -277,11 +279,11 @@ stop_peers
 
 # The load limit's question, answered with Escape or No, stops the load; the keys typed after
 # the answer reach the program.
-printf 'config-version 170\r\nmaxload 20\r\n' >"$run/kavrin-config.txt"
+printf 'config-version 170\r\nmaxload 40\r\n' >"$run/kavrin-config.txt"
 for answer in Escape n; do
   start_in_run "$(winpath "$large")"
   wid=$(gui_wait_window 'Kavrin|typing-large' 60) || fail "no kavrin window for the limited load"
-  box=$(gui_wait_window '^LOAD LIMIT REACHED$' 30) || fail "no load limit question at 20 MB"
+  box=$(gui_wait_window '^LOAD LIMIT REACHED$' 30) || fail "no load limit question at 40 MB"
   gui_key "$box" "$answer"
   gui_wait_for started_up 60 || fail "the load did not end after the limit's question was answered $answer"
   _gui_alive "$GUI_APP_PID" || fail "kavrin ended after the limit's question was answered $answer"
