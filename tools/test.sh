@@ -1,9 +1,24 @@
 #!/bin/bash
-# tools/test.sh [BUILD_DIR] - installs what is missing, builds the dependencies, the program and
-# its tests, and runs every test under wine. Exits non-zero on any failure.
+# tools/test.sh [--quick] [BUILD_DIR] [CTEST_OPTIONS...] - installs what is missing, builds the
+# dependencies, the program and its tests, and runs every test under wine. Exits non-zero on any
+# failure. --quick skips the set-up and dependency stages once the build folder holds the built
+# dependencies; CTEST_OPTIONS (anything beginning with "-", such as -L editor or -R kavrin_edit)
+# choose the tests to run.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-BUILD=$(realpath -m "${1:-${KAVRIN_BUILD:-$ROOT/build}}")
+quick=0
+build_arg=""
+ctest_args=()
+for arg in "$@"; do
+  case "$arg" in
+    --quick) quick=1 ;;
+    -*) ctest_args+=("$arg") ;;
+    *)
+      if [ -z "$build_arg" ] && [ ${#ctest_args[@]} = 0 ]; then build_arg=$arg; else ctest_args+=("$arg"); fi
+      ;;
+  esac
+done
+BUILD=$(realpath -m "${build_arg:-${KAVRIN_BUILD:-$ROOT/build}}")
 JOBS=${KAVRIN_JOBS:-$(nproc)}
 
 stage_start=0
@@ -11,8 +26,12 @@ stage() { stage_start=$(date +%s); echo "== $1"; }
 stage_end() { echo "   $1 took $(( $(date +%s) - stage_start )) s"; }
 total_start=$(date +%s)
 
-stage "setup"; "$ROOT/tools/setup.sh"; stage_end "setup"
-stage "dependencies"; "$ROOT/tools/deps.sh" "$BUILD"; stage_end "dependencies"
+if [ $quick = 1 ] && [ -f "$BUILD/CMakeCache.txt" ] && [ -d "$BUILD/deps/prefix/lib" ]; then
+  echo "== setup and dependencies: in place (--quick)"
+else
+  stage "setup"; "$ROOT/tools/setup.sh"; stage_end "setup"
+  stage "dependencies"; "$ROOT/tools/deps.sh" "$BUILD"; stage_end "dependencies"
+fi
 stage "configure"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw64.cmake" \
   -DKAVRIN_DEPS_PREFIX="$BUILD/deps/prefix" >/dev/null
@@ -37,7 +56,7 @@ for log in "${wine_logs[@]}"; do : >"$log"; done
 "$ROOT/tools/wine-run.sh" "$BUILD/wineprefix" cmd /c exit </dev/null >/dev/null 2>&1 ||
   echo "   the wine prefix did not start a process; its tests will say more"
 set +e
-(cd "$BUILD" && ctest --output-on-failure -j"$JOBS" --timeout 1500)
+(cd "$BUILD" && ctest --output-on-failure -j"$JOBS" --timeout 1500 ${ctest_args[@]+"${ctest_args[@]}"})
 rc=$?
 WINEPREFIX="$BUILD/wineprefix" wineserver -k </dev/null >/dev/null 2>&1 || true
 set -e
