@@ -19,6 +19,22 @@ const wchar_t* wideOf(WideName& holder, const char* name) {
 
 }  // namespace
 
+bool wideFormByMode(const char* name, std::wstring* wide) {
+  if (useWideFileNames()) {
+    WideName holder;
+    const wchar_t* converted = wideOf(holder, name);
+    if (!converted) return false;
+    *wide = converted;
+    return true;
+  }
+  int n = MultiByteToWideChar(CP_ACP, 0, name, -1, nullptr, 0);
+  if (n <= 0) return false;
+  wide->assign(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, name, -1, &(*wide)[0], n);
+  wide->resize(static_cast<size_t>(n - 1));
+  return true;
+}
+
 FILE* openFileByName(const char* name, const char* mode) {
   wchar_t wideMode[8] = {};
   for (int i = 0; i < 7 && mode[i]; ++i) wideMode[i] = static_cast<unsigned char>(mode[i]);
@@ -56,22 +72,8 @@ namespace {
 // Any name's wide form for the wide calls: its "\\?\" form when it needs one, else by the
 // file-name mode, else from the ANSI page. False when it has none.
 bool anyWideForm(const char* name, std::wstring* wide) {
-  if (longPathForm(name, wide)) return true;
-  if (useWideFileNames()) {
-    WideName holder;
-    const wchar_t* converted = wideOf(holder, name);
-    if (!converted) return false;
-    *wide = converted;
-    return true;
-  }
-  int n = MultiByteToWideChar(CP_ACP, 0, name, -1, nullptr, 0);
-  if (n <= 0) return false;
-  wide->assign(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, name, -1, &(*wide)[0], n);
-  wide->resize(static_cast<size_t>(n - 1));
-  return true;
-}
-}  // namespace
+  return longPathForm(name, wide) || wideFormByMode(name, wide);
+}}  // namespace
 
 bool moveFileByName(const char* from, const char* to, DWORD flags) {
   std::wstring source, target;

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <string>
 
 #include <sys/stat.h>
 #include <windows.h>
@@ -17,6 +18,10 @@ inline bool isNetworkName(const char* name) {
 inline bool hasDriveLetter(const char* name) {
   return std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':';
 }
+
+// The wide form of a name: through the file-name mode of the options when one is on, else from
+// the ANSI page. False when the name has none.
+bool wideFormByMode(const char* name, std::wstring* wide);
 
 // CreateFile with the given access, sharing, disposition and flags; INVALID_HANDLE_VALUE with
 // the system error set on failure (also for a name without a wide form).

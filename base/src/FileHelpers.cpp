@@ -80,29 +80,10 @@ enum class TreeMode {
   kRecorded,    // createDirTree: recorded in createdDirs
 };
 
-// The wide form of a path: through the file-name mode of the options when one is on, else
-// from the ANSI page. False when the name has no wide form.
-bool toWidePath(const char* path, std::wstring* wide) {
-  if (useWideFileNames()) {
-    WideName name;
-    name.fromNarrow(path);
-    const wchar_t* converted = name.wide();
-    if (!converted) return false;
-    *wide = converted;
-    return true;
-  }
-  int n = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
-  if (n <= 0) return false;
-  wide->assign(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, path, -1, &(*wide)[0], n);
-  wide->resize(static_cast<size_t>(n - 1));
-  return true;
-}
-
 bool isExistingDir(const char* path, TreeMode mode) {
   if (mode != TreeMode::kOutputWide) return isDir(path);
   std::wstring wide;
-  return toWidePath(path, &wide) && isDirW(wide.c_str());
+  return wideFormByMode(path, &wide) && isDirW(wide.c_str());
 }
 
 // Makes one folder of the tree unless it needs none.
@@ -119,7 +100,7 @@ int ensureFolder(const char* path, bool whole, KeyMap* created, TreeMode mode) {
   int rc = 0;
   std::wstring wide;
   if (mode == TreeMode::kOutputWide)
-    rc = toWidePath(path, &wide) ? _wmkdir(wide.c_str()) : -1;
+    rc = wideFormByMode(path, &wide) ? _wmkdir(wide.c_str()) : -1;
   else
     rc = makeDir(path, true);
   // Another process may have made it in the meantime.
