@@ -177,53 +177,64 @@ int View::pauseEditor() {
 }
 
 int View::writeBackEdits() {
+  // The filters reopened below commit the edits first: the texts were written back just now.
+  static bool reopening = false;
+  if (reopening) return 0;
   if (busyKind != 0) {
     logError(0, "internal #21161202: %d", busyKind);
     return 9;
   }
   if (!store) return 0;
-  BusyScope busy(2, this, 0);
-  if (waitNotBusy("reload") != 0) {
-    logError(0, "internal #21161203");
-    return 10;
-  }
-  TopLines tops;
-  tops.remember();
   bool any = false;
   int rc = 0;
-  std::vector<TextBlock*> rebuilt;
-  for (int i = 0; i < store->blockCount(); ++i) {
-    TextBlock* b = store->blockAt(i);
-    if (!b || !b->editBuffer) continue;
-    if (!any) {
-      closeAllFilters(true);
-      for (int k = 0; k < viewCount; ++k)
-        if (viewList[k]) viewList[k]->killViewTimers();
-      detachBookmarks();
-      any = true;
+  {
+    BusyScope busy(2, this, 0);
+    if (waitNotBusy("reload") != 0) {
+      logError(0, "internal #21161203");
+      return 10;
     }
-    int32_t lines = 0;
-    if (b->loadFromEditBuffer(&lines) != 0) {
-      rc = 9;
-      continue;
+    TopLines tops;
+    tops.remember();
+    std::vector<TextBlock*> rebuilt;
+    for (int i = 0; i < store->blockCount(); ++i) {
+      TextBlock* b = store->blockAt(i);
+      if (!b || !b->editBuffer) continue;
+      if (!any) {
+        closeAllFilters(true);
+        for (int k = 0; k < viewCount; ++k)
+          if (viewList[k]) viewList[k]->killViewTimers();
+        detachBookmarks();
+        any = true;
+      }
+      int32_t lines = 0;
+      if (b->loadFromEditBuffer(&lines) != 0) {
+        rc = 9;
+        continue;
+      }
+      // The store now holds the buffer's lines; a text ending with a line break keeps a delta of
+      // one for the empty row the block does not get.
+      b->editBuffer->lineCountAtStart = lines;
+      rebuilt.push_back(b);
+      for (int k = 0; k < viewCount; ++k) {
+        View* v = viewList[k];
+        for (TextEditor* e :
+             {v ? v->editSession.editor : nullptr, v ? v->editSession.pausedEditor : nullptr})
+          if (e && e->buffer() == b->editBuffer) e->clearLineCache();
+      }
     }
-    // The store now holds the buffer's lines; a text ending with a line break keeps a delta of
-    // one for the empty row the block does not get.
-    b->editBuffer->lineCountAtStart = lines;
-    rebuilt.push_back(b);
-    for (int k = 0; k < viewCount; ++k) {
-      View* v = viewList[k];
-      for (TextEditor* e :
-           {v ? v->editSession.editor : nullptr, v ? v->editSession.pausedEditor : nullptr})
-        if (e && e->buffer() == b->editBuffer) e->clearLineCache();
+    if (any) {
+      store->rebuildIndex();
+      reattachBookmarks(false);
+      followRebuiltTexts(*this, rebuilt);
+      tops.restore();
     }
   }
+  // The filtered views open again once the texts are no longer busy: a filter refuses to open
+  // while they are.
   if (any) {
-    store->rebuildIndex();
-    reattachBookmarks(false);
-    followRebuiltTexts(*this, rebuilt);
-    tops.restore();
+    reopening = true;
     reopenFilters(0);
+    reopening = false;
     refreshAllViews(false);
   }
   return rc;

@@ -738,6 +738,30 @@ TEST_F(Editor, TwoViewsShareTheBuffer) {
   viewCount = 1;
 }
 
+// A commit writes the edits back and renumbers the texts: the filtered views of the other views
+// close for it and open again afterwards, also when a save run that skipped an untitled text
+// commits once more.
+TEST_F(Editor, FilteredViewsOpenAgainAfterACommit) {
+  TextEditor& first = edit("alpha\nbeta\nalpha two\n");
+  auto second = std::make_unique<View>();
+  second->store = &store;
+  second->index = 1;
+  viewList[1] = second.get();
+  viewCount = 2;
+  second->setFindMask("alpha", true);
+  second->setFilter(1, true, 0);
+  ASSERT_EQ(second->filterMode(false), 1);
+  first.placeCursor(2, 0, false, false);
+  first.iblock("new\n", true, false);
+  ASSERT_EQ(view->commitEdit(0), 0);
+  EXPECT_EQ(second->filterMode(false), 1) << "the commit left the other view's filter closed";
+  for (int i = 0; i < 20; ++i)
+    EXPECT_EQ(std::strstr(messageLogLine(i), "cannot filter while loading"), nullptr);
+  second->closeFilter(true);
+  viewList[1] = nullptr;
+  viewCount = 1;
+}
+
 TEST_F(Editor, UntitledTextsAreNumbered) {
   edit("x\n");
   view->toggleEdit(0, nullptr, 0);

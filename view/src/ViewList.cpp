@@ -66,7 +66,9 @@ void clampAllViewsToEnd() {
 void closeAllFilters(bool remember) {
   for (int i = 0; i < viewCount && viewList[i]; ++i) {
     View* view = viewList[i];
-    view->rememberedFilterMode = remember ? view->filterMode(false) : 0;
+    // A view whose filter was closed before and is still to open again keeps that mode.
+    const int open = view->filterMode(false);
+    view->rememberedFilterMode = !remember ? 0 : open != 0 ? open : view->rememberedFilterMode;
     view->closeFilter(remember);
   }
 }
