@@ -3,6 +3,8 @@
 #include "base/FileRewrite.h"
 
 #include <cstdio>
+#include <fcntl.h>
+#include <io.h>
 #include <memory>
 #include <new>
 
@@ -121,6 +123,62 @@ HANDLE createFileBeside(const char* path, std::string* fresh) {
 
 void removeFreshFile(const char* fresh) {
   if (fresh && *fresh) deleteFileByName(fresh);
+}
+
+FILE* openFileBeside(const char* path, std::string* fresh) {
+  HANDLE handle = createFileBeside(path, fresh);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
+  if (descriptor < 0) {
+    CloseHandle(handle);
+    removeFreshFile(fresh->c_str());
+    return nullptr;
+  }
+  FILE* file = _fdopen(descriptor, "wb");
+  if (!file) {
+    _close(descriptor);
+    removeFreshFile(fresh->c_str());
+  }
+  return file;
+}
+
+int putFileInPlace(FILE* file, const std::string& fresh, const char* path) {
+  // The C library may answer its close well even where the flush of its last bytes failed.
+  bool complete = std::fflush(file) == 0 && !std::ferror(file);
+  if (std::fclose(file) != 0) complete = false;
+  if (!complete) {
+    removeFreshFile(fresh.c_str());
+    SetLastError(ERROR_DISK_FULL);
+    return filerewrite::kUnchanged;
+  }
+  return replaceFileContent(fresh.c_str(), path, nullptr);
+}
+
+int rewriteFileWith(const char* path, const void* bytes, size_t size) {
+  std::string fresh;
+  HANDLE file = createFileBeside(path, &fresh);
+  if (file == INVALID_HANDLE_VALUE) return filerewrite::kUnchanged;
+  const char* at = static_cast<const char*>(bytes);
+  bool complete = true;
+  while (complete && size > 0) {
+    DWORD piece = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+    DWORD written = 0;
+    complete = WriteFile(file, at, piece, &written, nullptr) && written == piece;
+    at += piece;
+    size -= piece;
+  }
+  DWORD error = complete ? ERROR_SUCCESS : GetLastError();
+  if (!CloseHandle(file) && complete) {
+    complete = false;
+    error = GetLastError();
+  }
+  if (!complete) {
+    removeFreshFile(fresh.c_str());
+    SetLastError(error == ERROR_SUCCESS ? ERROR_DISK_FULL : error);
+    return filerewrite::kUnchanged;
+  }
+  int replaced = replaceFileContent(fresh.c_str(), path, nullptr);
+  return replaced;
 }
 
 int replaceFileContent(const char* fresh, const char* path, const FileTimes* times) {

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include "base/FileRewrite.h"
 #include "search/SearchQuery.h"
 
 void encodeBookmarkSection(const ViewState& e, const char* textName, int32_t lineInText,
@@ -110,18 +111,7 @@ int decodeBookmarkSection(const TaggedSection& s, const ViewState& defaults, Vie
 }
 
 int writeFileReplacing(const char* target, const std::string& bytes) {
-  std::string temporary = std::string(target) + ".new";
-  FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (!f) return 9;
-  bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  bool closed = std::fclose(f) == 0;
-  if (!written || !closed) {
-    (void)DeleteFileA(temporary.c_str());
-    return 9;
-  }
-  if (!MoveFileExA(temporary.c_str(), target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    (void)DeleteFileA(temporary.c_str());
-    return 9;
-  }
-  return 0;
+  // A set file that is a link, or has more names, stays the file it is; a full disk leaves the
+  // old set whole.
+  return rewriteFileWith(target, bytes.data(), bytes.size()) == filerewrite::kDone ? 0 : 9;
 }

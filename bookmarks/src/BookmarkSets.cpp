@@ -395,7 +395,8 @@ int View::saveBookmarksNow() {
   if (bookmarksPresent(this, true) || shiftHeld) {
     bool wasChanged = bookmarkTable.changed != 0;
     int rc = saveBookmarkSet(bookmarkTable.openSet, 2132, 1);
-    if (rc > status::kNothing) logError(0, "cannot write bookmark file");
+    // A set that did not reach its file is not reported as saved; its changes stay.
+    if (rc > status::kNothing) return errorf("cannot write bookmark file"), rc;
     msg(wasChanged ? "bookmark changes saved." : "bookmarks saved.", true, false);
     return rc;
   }

@@ -343,18 +343,20 @@ TEST_F(BookmarkFile, FailedWriteKeepsTheOldSetFile) {
   addPlace(lineOf("a-3"), "one");
   ASSERT_EQ(view->saveBookmarkSet(1, 0, 1), 0);
   std::string name = bookmarkSetFileName(base.c_str(), 1);
-  FILE* f = std::fopen(name.c_str(), "rb");
-  ASSERT_NE(f, nullptr);
-  std::fclose(f);
-  // The new file cannot be made: its name is taken by a folder.
-  std::string blocker = name + ".new";
-  ASSERT_TRUE(CreateDirectoryA(blocker.c_str(), nullptr));
+  // The set file cannot be written: another program holds it open and shares it with nobody.
+  HANDLE held = CreateFileA(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
   addPlace(lineOf("a-5"), "two");
   EXPECT_EQ(view->saveBookmarkSet(1, 0, 1), 9);
   EXPECT_EQ(bookmarkTable.changed, 1);
-  RemoveDirectoryA(blocker.c_str());
+  CloseHandle(held);
   EXPECT_EQ(view->loadBookmarkSet(1, &view->state, nullptr, nullptr), 0);
   EXPECT_EQ(listedBookmarkCount(), 1);
+  // Nothing is left beside it.
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((name + ".kvnew*").c_str(), &found);
+  EXPECT_EQ(search, INVALID_HANDLE_VALUE) << found.cFileName;
+  if (search != INVALID_HANDLE_VALUE) FindClose(search);
   DeleteFileA(name.c_str());
   (void)KNConfig::setBookmarkDir("");
 }

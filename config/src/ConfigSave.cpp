@@ -14,6 +14,7 @@
 #include "base/EngineGlobals.h"
 #include "base/EngineNotifications.h"
 #include "base/FileQueries.h"
+#include "base/FileRewrite.h"
 #include "base/KeyMap.h"
 #include "base/MessageLog.h"
 #include "base/Strings.h"
@@ -350,30 +351,36 @@ int Config::save() {
     logMessage("[error] %s", path.c_str());
     return 11;
   }
-  // Written beside the old file first: the old one is replaced only by a complete new one.
-  const std::string fresh = path + ".new";
-  FILE* file = std::fopen(fresh.c_str(), "wb");
+  // Written beside the old file first: only a complete new one takes its place, copied into
+  // it, so that a file that is a link or has more names stays that file, with its mode.
+  std::string fresh;
+  FILE* file = openFileBeside(path.c_str(), &fresh);
   if (!file) {
-    setStatus(11, "cannot write config file (%d)", static_cast<int>(errno));
+    setStatus(11, "cannot write config file (%lu)", static_cast<unsigned long>(GetLastError()));
     logMessage("[error] %s", path.c_str());
     return 11;
   }
   ConfigWriter writer(*this, file);
   int result = writer.write();
   const uint8_t lost = unwritableChanges(*this, writer);
-  if (std::fclose(file) != 0 && result == 0) {
-    setStatus(12, "failed to write config file, probably disk full (%d)", static_cast<int>(errno));
-    result = 12;
-  }
   if (result != 0) {
-    DeleteFileA(fresh.c_str());
+    std::fclose(file);
+    removeFreshFile(fresh.c_str());
     return result;
   }
-  if (!MoveFileExA(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    setStatus(11, "cannot write config file (%lu)", static_cast<unsigned long>(GetLastError()));
+  const int placed = putFileInPlace(file, fresh, path.c_str());
+  if (placed != filerewrite::kDone) {
+    const DWORD error = GetLastError();
+    if (placed == filerewrite::kIncomplete || error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) {
+      setStatus(12, "failed to write config file, probably disk full (%lu)", static_cast<unsigned long>(error));
+      result = 12;
+    } else {
+      setStatus(11, "cannot write config file (%lu)", static_cast<unsigned long>(error));
+      result = 11;
+    }
     logMessage("[error] %s", path.c_str());
-    DeleteFileA(fresh.c_str());
-    return 11;
+    if (placed == filerewrite::kIncomplete) logMessage("[error] the new settings are kept in: %s", fresh.c_str());
+    return result;
   }
   if (traceMode) logMessage("[blue] %ld lines written.", writer.lines());
   fileStamp = static_cast<uint64_t>(getFileTime(path.c_str()));

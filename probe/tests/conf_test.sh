@@ -140,5 +140,34 @@ expect "lang word boundary" "keyword 0 -" "$(probe lang lang.txt lua 'dox' | gre
 probe lang lang.txt txt >/dev/null
 expect "lang unknown extension" "1" "$?"
 
+# A configuration file that is a link, or has a second name, stays that file: the save writes
+# the file it stands for, in place, with its mode, and leaves nothing beside it.
+mkdir -p links
+printf 'config-version 170\r\ndragspeed 100\r\n' >links/target.txt
+chmod 640 links/target.txt
+ln -s target.txt links/link.txt
+ln links/target.txt links/hard.txt
+probe conf save links/link.txt links/link.txt dragspeed=130 >/dev/null
+expect "a save through a link: status" "0" "$?"
+expect "a save through a link writes its target" "dragspeed 130" "$(grep -a dragspeed links/target.txt | tr -d '\r')"
+expect "the link, the second name and the mode stay" "link 640 same" \
+  "$([ -L links/link.txt ] && echo link) $(stat -c %a links/target.txt) $(cmp -s links/hard.txt links/target.txt && echo same)"
+expect "nothing is left beside it" "hard.txt link.txt target.txt" "$(ls links | tr '\n' ' ' | sed 's/ $//')"
+
+# On a full file system the save fails as a full disk, and the file keeps its settings.
+mkdir -p full
+if mount -t tmpfs -o size=16k tmpfs full; then
+  printf 'config-version 170\r\ndragspeed 100\r\n' >full/c.txt
+  dd if=/dev/zero of=full/fill bs=4k 2>/dev/null
+  out=$(probe conf save full/c.txt full/c.txt dragspeed=140)
+  rc=$?
+  expect "a save on a full disk: status" "12" "$rc"
+  expect "a save on a full disk: the file stays" "dragspeed 100" "$(grep -a dragspeed full/c.txt | tr -d '\r')"
+  expect "a save on a full disk: nothing beside it" "c.txt fill" "$(ls full | tr '\n' ' ' | sed 's/ $//')"
+  umount full
+else
+  expect "a small file system for the full disk can be mounted" "mounted" "not mounted"
+fi
+
 [ $failures -eq 0 ] && echo "conf: all checks passed"
 exit $failures

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include <windows.h>
@@ -41,3 +42,16 @@ constexpr int kIncomplete = 10;   // failed while the old bytes were overwritten
 
 // Removes a new file made by createFileBeside (after a failed write).
 void removeFreshFile(const char* fresh);
+
+// The same for a writer that writes through the C library: the new file beside path opened for
+// writing (binary), its name in *fresh; null (the system error set) when none can be made.
+FILE* openFileBeside(const char* path, std::string* fresh);
+// Ends such a writer's file and puts it in path's place: every byte flushed and the file closed,
+// else it is removed (kUnchanged, ERROR_DISK_FULL when a write failed); then replaceFileContent.
+[[nodiscard]] int putFileInPlace(FILE* file, const std::string& fresh, const char* path);
+
+// The whole rewrite of a file the program writes in one go (a settings or bookmark file): the
+// bytes go to a new file beside path, which then takes path's place as replaceFileContent puts
+// it. A filerewrite code; on kUnchanged the system error tells why (ERROR_DISK_FULL when the new
+// file could not be written whole).
+[[nodiscard]] int rewriteFileWith(const char* path, const void* bytes, size_t size);

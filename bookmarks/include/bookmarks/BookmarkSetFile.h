@@ -31,6 +31,6 @@ struct BookmarkPlace {
 int decodeBookmarkSection(const TaggedSection& section, const ViewState& defaults,
                           ViewState* entry, BookmarkPlace* place);
 
-// Writes the bytes to a new file beside the target and moves it over the target only when
+// Writes the bytes to a new file beside the target and puts them in the target's place only when
 // every byte was written and the file closed: 0; 9 (the target stays as it was).
 int writeFileReplacing(const char* target, const std::string& bytes);
