@@ -358,7 +358,7 @@ int selectAndRunFile(WalkRun& run, Coi* file, int level, WalkCounters& counters)
       char* content = static_cast<char*>(std::malloc(sizeof kNewFile));
       if (content) {
         std::memcpy(content, kNewFile, sizeof kNewFile);
-        (void)file->setContent(content, static_cast<int64_t>(sizeof kNewFile - 1), getTimeNow());
+        (void)file->setContent(content, static_cast<int64_t>(sizeof kNewFile - 1), kNewFileTime);
       }
     } else {
       if (!o.quiet && !o.muteWarnings) {

@@ -201,7 +201,11 @@ int loadStartupFolderText(const LoadViewSink& view, const char* folderText, bool
     load.view = view;
     installLoadHooks(&load, &textStore, false);
     logMessage(" ");
+    // A file named on the command line that does not exist yet is loaded as a new file, to be
+    // edited and written.
+    allowNewFiles = true;
     int rc = runDirWalkThreaded(load, 2, nullptr);
+    allowNewFiles = false;
     removeLoadHooks(&load);
     if (rc != 0 && !stopRequest.load()) {
       engineNotifications.messageBox(lastErrorText(), "error while loading", MB_OK);

@@ -20,6 +20,7 @@
 #include "base/Strings.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
+#include "fileset/WalkState.h"
 #include "textstore/CodePage.h"
 #include "textstore/TextStore.h"
 #include "textstore/SyntaxType.h"
@@ -1185,7 +1186,7 @@ int TextBlock::fileChanged(int* reason, bool userAsked) {
 bool TextBlock::isFileText() const { return name && name[0] && !isHelp && !isClip && !isRing; }
 
 bool TextBlock::isNewFile() {
-  return mtime == 123 && name && statFile() != 0 && strBegins(line(2), "[new file]");
+  return mtime == kNewFileTime && name && statFile() != 0 && strBegins(line(2), "[new file]");
 }
 
 int TextBlock::editState() const {

@@ -14,6 +14,7 @@
 #include "base/MessageLog.h"
 #include "base/Strings.h"
 #include "config/KNConfig.h"
+#include "config/StartMode.h"
 #include "textstore/LoadThreads.h"
 #include "textstore/StartupLoad.h"
 #include "textstore/TextBlock.h"
@@ -100,11 +101,12 @@ void probeArgument(void* context) {
     coi->close();
     if (isSnapfileHeader(line)) probe.countsAsName = false;
   } else if (!isNetUrl(probe.name) &&
-             (!std::strpbrk(probe.name, "*?") ||
+             ((!std::strpbrk(probe.name, "*?") && !startSwitches.instantEdit) ||
               (!std::strchr(probe.name, '*') && commandLineLostCharacters(GetCommandLineW())))) {
     // A file that cannot be opened is read as a single text, whose load says so, rather than
     // handed to the folder walk; so is a name whose '?' are characters the code page lost,
-    // which no file of the walk could match.
+    // which no file of the walk could match. Asked to edit it, the walk takes it as a new file,
+    // which the first save creates.
     probe.countsAsName = false;
   }
 }

@@ -23,6 +23,26 @@ bool testScreenLog = false;
 namespace {
 bool testLogWritten = false;  // start-up wrote the log: each screen write renews it
 
+// The runs of cells of one colour code on the screen as "row:column+count", after the label.
+void writeCodeRuns(FILE* file, View* view, const char* label, char code) {
+  std::fprintf(file, "%s\t", label);
+  const char* separator = "";
+  for (int row = 0; row < view->rows && row < View::kScreenRows; ++row) {
+    const char* codes = view->colorRows[row];
+    for (int column = 0; column < View::kRowBytes && codes[column];) {
+      if (codes[column] != code) {
+        ++column;
+        continue;
+      }
+      int start = column;
+      while (column < View::kRowBytes && codes[column] == code) ++column;
+      std::fprintf(file, "%s%d:%d+%d", separator, row, start, column - start);
+      separator = ",";
+    }
+  }
+  std::fputs("\n", file);
+}
+
 // Where the text rows lie, the top line, the mode, the selection and the highlights: what a
 // check from outside needs to know where to click and what a click did.
 void writeMouseLines(FILE* file, View* view) {
@@ -61,23 +81,10 @@ void writeMouseLines(FILE* file, View* view) {
   // Whether the text may stand over the side bookmarks (0), they show while the pointer is over
   // them (1), or they are kept shown (2).
   std::fprintf(file, "booktext\t%d\n", static_cast<int>(view->bookmarkSession.bookmarkTextMode));
-  // The cells painted as the temporary word: "row:column+count" for each run.
-  std::fputs("wordmarks\t", file);
-  const char* separator = "";
-  for (int row = 0; row < view->rows && row < View::kScreenRows; ++row) {
-    const char* codes = view->colorRows[row];
-    for (int column = 0; column < View::kRowBytes && codes[column];) {
-      if (codes[column] != ColorCode::kWord) {
-        ++column;
-        continue;
-      }
-      int start = column;
-      while (column < View::kRowBytes && codes[column] == ColorCode::kWord) ++column;
-      std::fprintf(file, "%s%d:%d+%d", separator, row, start, column - start);
-      separator = ",";
-    }
-  }
-  std::fputs("\n", file);
+  // The cells painted as the temporary word, and those painted as selected: "row:column+count"
+  // for each run.
+  writeCodeRuns(file, view, "wordmarks", ColorCode::kWord);
+  writeCodeRuns(file, view, "selectmarks", ColorCode::kSelection);
 }
 
 // Where the text of the view lies on the screen, its marked line, and the info box

@@ -472,8 +472,9 @@ void markLineMatch(View& v, TextRow& row) {
   }
 }
 
-// Pass 9: header line.
-void markHeaderLine(const RowPass& pass, RowCarry& carry, TextRow& row) {
+// Pass 9: header line. The header line of the edited text records where the line end button
+// goes: after the line's text.
+void markHeaderLine(View& v, const RowPass& pass, RowCarry& carry, TextRow& row, int screenRow) {
   carry.headerNameRow = false;
   if (carry.selected && pass.prefixOn && pass.prefixLength > 0 &&
       std::strncmp(row.text, pass.prefix, static_cast<size_t>(pass.prefixLength)) == 0) {
@@ -481,6 +482,13 @@ void markHeaderLine(const RowPass& pass, RowCarry& carry, TextRow& row) {
     if (!pass.nameOnPrefix) {
       carry.headerNameRow = true;
       carry.nameRowEnd = row.owner ? row.owner->endLine : row.line + 2;
+    }
+    TextEditor* editor = v.editSession.editor;
+    if (pass.editing && editor && row.owner && row.owner == editor->block() &&
+        screenRow < View::kScreenRows) {
+      v.editSession.editedHeader.row = screenRow;
+      v.editSession.editedHeader.nameLength = row.length + 1;
+      v.editSession.editedHeader.kind = 1;
     }
   }
 }
@@ -653,7 +661,7 @@ void composeTextRow(View& v, const RowPass& pass, RowCarry& carry, int target, i
   if (pass.syntax && !row.nameRow) colorSyntax(&v, line, text, codes, kRowCells, carry.language);
 
   markLineMatch(v, row);
-  markHeaderLine(pass, carry, row);
+  markHeaderLine(v, pass, carry, row, target);
   markSpotOrMarkedLine(v, row);
 
   // Pass 11: the line selected from another view.

@@ -329,7 +329,8 @@ const KeyDownCommand kKeyDownCommands[] = {
     {VK_TAB, tabKey},
     {VK_CONTROL, [](View& v, const KeyDown&) { v.noteControlDown(); }},
     {VK_PAUSE, [](View& v, const KeyDown&) { v.cycleFindMaskAutoReset(false); }},
-    {VK_ESCAPE, [](View& v, const KeyDown&) { v.escapePressed = 1; }},  // acts on its release
+    // Acts on its release; Shift held at the press counts also when it is let go first.
+    {VK_ESCAPE, [](View& v, const KeyDown&) { v.escapePressed = shiftHeld ? 2 : 1; }},
     {VK_PRIOR, pageUpKey},
     {VK_NEXT, pageDownKey},
     {VK_HOME, homeEndKey},
@@ -418,6 +419,7 @@ LRESULT View::onKeyUp(HWND window, WPARAM key, LPARAM lParam) {
   if (key == VK_CONTROL) onControlUp();
   if (key == VK_MENU) onAltUp();
   if (key == VK_ESCAPE && escapePressed) {
+    if (escapePressed == 2) shiftHeld = true;
     escapePressed = 0;
     if (closeOrExit(false) != 0) return 0;
   }

@@ -701,7 +701,9 @@ bool plainRightRelease(View& v, const Click& c, const Spot& s) {
       v.applySelection(true, false, 'r', 0);
     else
       v.sendToView("", 'r', 0);
+    // The phrase went to the right view: this view no longer shows it selected.
     v.resetSelection(0);
+    v.refresh(0);
     return true;
   }
   if (v.isHalfWide(false) && v.showsBookmarkList() && v.bookmarkBarHit(s.x, s.y, true, 0, nullptr))
@@ -806,6 +808,7 @@ LRESULT middleButtonUp(View& v, const Click& c) {
   else
     v.sendToView("", 'm', 0);
   v.resetSelection(0);
+  v.refresh(0);
   return 1;
 }
 

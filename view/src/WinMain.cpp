@@ -117,9 +117,11 @@ void startNetText() {
   (void)netTextReceiver.start();
 }
 
-void reportNetText(View* view) {
+// True when the view follows the network text from the start.
+bool reportNetText(View* view) {
   if (netTextReceiver.isReady() && netTextSettings.openAtStart) {
     view->onCommand(CMD_NET_FOLLOW, 0, 0);  // follow the network text
+    return true;
   } else if (netTextReceiver.portConflictShift() >= 0) {
     view->msgfNoLog("Network Text uses alternative port %d.", netTextReceiver.port());
     view->setMessageExpiry(2000);
@@ -127,6 +129,16 @@ void reportNetText(View* view) {
     view->msgfNoLog("Network Text Error. %s", netTextReceiver.getErrorText());
     view->setMessageExpiry(5000);
   }
+  return false;
+}
+
+// With instant edit, or when the first loaded text is a file that does not exist yet, the view
+// begins editing that text.
+void editFirstText(View* view) {
+  if (!view->store || view->store->blockCount() < 2 || view->isEditing()) return;
+  TextBlock* first = view->store->blockAt(1);
+  if (!first) return;
+  if (startSwitches.instantEdit || first->isNewFile()) view->toggleEdit(4, first, 27);
 }
 
 // The drop target of the first view window, registered at start-up and revoked at exit.
@@ -360,7 +372,7 @@ void finishStartup(View* view) {
   // 23. Start masks.
   if (!view->introOnly()) applyStartMasks(view);
   if (KNConfig::getBool(ConfId::kGlobalDict)) view->buildGlobalDictionary();
-  reportNetText(view);
+  if (!reportNetText(view)) editFirstText(view);
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ extern int32_t walkRefused;          // once set, every walk answers 9 at once; 
 extern int32_t worstFileResult;      // worst result of a file or folder step (the walk's own refusals too) since its reset
 extern Coi* currentFile;             // the file execSingleFile works on, or none
 extern bool allowNewFiles;           // a named file without status is taken as "[new file]\r\n"
+// The modification time such a new file is given: its text then reads as not on disk yet.
+constexpr int64_t kNewFileTime = 123;
 extern int32_t referenceMode;        // refmode bits of "-sincedir" and its variants
 extern bool referenceByName;         // the reference name is the walked name ("-incref")
 extern bool ignoreTimeDiff;          // time differences alone do not count ("-ignoretime")

@@ -1285,7 +1285,7 @@ public:
   uint8_t keptAutoFilter = 0;       // values kept by the one-click toggle
   uint8_t keptOneClickSearch = 0;
   uint8_t pasteIntoMask = 0;
-  uint8_t escapePressed = 0;        // set on Escape down, consumed on Escape up
+  uint8_t escapePressed = 0;        // set on Escape down (2 with Shift), consumed on Escape up
   uint8_t allBlankRows = 0;         // no row with a non-blank character stored since set
   uint8_t allBlankRowsShown = 0;    // the same as composition left it for painting
   uint8_t positionHighlight = 0;
