@@ -398,9 +398,14 @@ int execVersion(Coi* file) {
   ToolOptions& o = currentToolOptions;
   const CommandSettings& s = commandSettings;
   const char* name = skipDotBackslash(file->name());
+  // Loaded whole through the file object, so that entries of archives and documents and
+  // downloads are read as local files are; the object owns the content until it is released.
   int64_t size = 0;
-  char* content = loadFileData(file->name(), &size);
-  if (!content) return printError("cannot get version from: %s\n", name) + 9;
+  char* content = nullptr;
+  if (file->loadContent(&content, &size) != 0 || !content) {
+    file->releaseContent();
+    return printError("cannot get version from: %s\n", name) + 9;
+  }
   StringMap fields;
   std::string version, fix, os, date, info, recordName, type, title;
   int result = 1;
@@ -433,7 +438,7 @@ int execVersion(Coi* file) {
     if (at) {
       int64_t offset = at - reinterpret_cast<const unsigned char*>(content);
       if (offset >= size - 100) {
-        std::free(content);
+        file->releaseContent();
         return 1;
       }
       unsigned words[8];
@@ -452,7 +457,7 @@ int execVersion(Coi* file) {
       result = 0;
     }
   }
-  std::free(content);
+  file->releaseContent();
   if (result != 0) {
     if (o.verbose) printWarning("no version found within: %s\n", name);
     return 1;
