@@ -100,7 +100,9 @@ void View::layoutTextArea(int width) {
   int area = right > textLeft ? right - textLeft : 0;
   if (area == textAreaWidth) return;
   textAreaWidth = area;
-  composeStatusLines();
+  // While a load runs the store belongs to the loader: the next composition after it takes
+  // the width.
+  if (busyKind == 0) composeStatusLines();
 }
 
 void View::resetButtonRects() {

@@ -19,8 +19,8 @@ for i in $(seq -w 1 30); do printf 'small text %s\r\nhello from %s\r\n' "$i" "$i
 python3 -c '
 import sys
 with open(sys.argv[1], "w", newline="") as f:
-    for i in range(2000000):
-        f.write("row %d%s\r\n" % (i, " hello" if i % 100000 == 0 else ""))
+    for i in range(5000000):
+        f.write("row %d%s\r\n" % (i, " hello" if i % 250000 == 0 else ""))
 ' "$TEXTS/zbig.txt"
 printf 'config-version 1\nshowspeed yes\n' >"$WORK/run/kavrin-config.txt"
 SCREEN=$WORK/log.txt.screen
