@@ -36,7 +36,8 @@ d1\\c.log
 d1\\sub\\b.txt" "$(names <<<"$out" | sort)"
 expect "store header" "blocks=4 lines=16" "$(grep '^blocks=' <<<"$out")"
 expect "tab size guessed" "tabsize: 4" "$(grep '^tabsize:' <<<"$out")"
-expect "progress row" "1" "$(grep -c '^progress: *loading [0-9]* files' <<<"$out")"
+# The rows end with the counts of the whole load.
+expect "progress row" "progress:           loading 3 files, 6 lines, 0 mb." "$(grep '^progress:' <<<"$out")"
 
 # Fast load reads every file whole into a text of its own, which begins with an empty line.
 out=$(probe load --fastload d1)
@@ -131,6 +132,7 @@ expect "limit asked once" "1" "$(grep -c '^box: LOAD LIMIT REACHED: safe load li
 kept=$(names <<<"$out" | wc -l)
 expect "NO keeps the loaded texts" "yes" "$([ "$kept" -ge 1 ] && [ "$kept" -lt 8 ] && echo yes || echo "$kept")"
 expect "NO gives no abort note" "0" "$(grep -c 'file collection aborted' <<<"$out")"
+expect "NO: the summary counts the texts kept" "log: loaded $kept files" "$(grep -o '^log: loaded [0-9]* files' <<<"$out")"
 # The same through the append command.
 out=$(probe load --maxload 1 --answer no --append big d1)
 expect "append: limit asked once" "1" "$(grep -c '^box: LOAD LIMIT REACHED' <<<"$out")"

@@ -298,6 +298,21 @@ int handOverIntakeBlock(bool wholeQueue) {
   return intakeAnswer();
 }
 
+// While the store has nothing to do, the lines the walk has written are handed over and waited
+// for, so that the progress rows of a slow load count what it has stored so far (*caughtUp);
+// while it is busy its counts are those of the block it is taking. The store's answer.
+int catchUpIntake(bool* caughtUp) {
+  *caughtUp = false;
+  {
+    std::lock_guard<std::mutex> hold(intake.lock);
+    if (intake.queueCount > 0) return 0;
+  }
+  int rc = 0;
+  if (intake.filling && intake.filling->used > 0) rc = handOverIntakeBlock(true);
+  *caughtUp = rc == 0;
+  return rc;
+}
+
 // Room for one more stored line in the filling block (handing it over when full): the place to
 // write it, or none with *rc set when the store has stopped the load.
 char* intakeSlot(int* rc) {
@@ -643,7 +658,30 @@ int onLoadProgress(void* context, Coi* file, uint32_t files, uint32_t lines, uin
   if (files == 0 && lines > 10000 && loadTarget) shownFiles = static_cast<uint32_t>(storeBlocks);
 
   bool worker = loaderThreadActive();
-  if (loadTimers.progress.isDue()) {
+  // The walk's last report (no file) is shown whenever it comes: the rows end with the counts
+  // of the whole load.
+  bool due = loadTimers.progress.isDue();
+  if (!file) due = true;
+  if (due) {
+    if (intake.running && !intake.fullReported) {
+      bool caughtUp = false;
+      if (catchUpIntake(&caughtUp) == kLoadStopped) return kLoadStopped;
+      if (caughtUp) {
+        // The store has taken every line the walk wrote, and the files handed to the fills are
+        // kept whole: the walk's counts with what the fills have filled so far.
+        int64_t pendingLines = 0, pendingBytes = 0;
+        if (!inFillWait && plainFillsPending()) pendingFillCounts(&pendingLines, &pendingBytes);
+        shownFiles = files;
+        shownLines = static_cast<uint32_t>(lines + pendingLines);
+        shownMegabytes = megabytes;
+      } else {
+        shownFiles = intake.takenFiles.load(std::memory_order_relaxed);
+        shownLines = intake.takenLines.load(std::memory_order_relaxed);
+        shownMegabytes = intake.takenMegabytes.load(std::memory_order_relaxed);
+      }
+      if (files == 0 && lines > 10000 && loadTarget)
+        shownFiles = static_cast<uint32_t>(intake.storeBlocks.load(std::memory_order_relaxed));
+    }
     bool shown = false;
     {
       std::lock_guard<std::mutex> hold(progressLock);
@@ -798,6 +836,11 @@ void resetLoadTimers() {
   loadTimers.hookPump.setInterval(500);
 }
 
+void countStoredTexts(const TextStore& store) {
+  int32_t added = store.lastBlockIndex() - loadCounters.textsBefore;
+  loadCounters.files = static_cast<uint32_t>(added > 0 ? added : 0);
+}
+
 void logLoadSummary() {
   const LoadCounters& c = loadCounters;
   uint64_t end = c.stopTick ? c.stopTick : static_cast<uint64_t>(getTickMs());
@@ -916,6 +959,7 @@ void installLoadHooks(StoreLoad* load, TextStore* store, bool append) {
   walkRefused = 0;
   resetLoadTimers();
   resetLoadCounters(0);
+  loadCounters.textsBefore = store ? store->lastBlockIndex() : 0;
 }
 
 void removeLoadHooks(StoreLoad* load) {

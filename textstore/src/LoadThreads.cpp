@@ -386,7 +386,10 @@ int endStoreLoad(StoreLoad* load, TextStore* store, int result, bool summary) {
   removeLoadHooks(load);
   int finished = store->finishLoad();
   if (result == 0 && finished != 0) result = 9;
-  if (summary) logLoadSummary();
+  if (summary) {
+    countStoredTexts(*store);
+    logLoadSummary();
+  }
   clearCache(0, "lr");
   // The worker writes no configuration; the workspace follows the load here.
   applyWorkspaceRoot();

@@ -145,6 +145,9 @@ int readStartupText(const LoadViewSink& view, Coi* coi, const char* name, bool* 
   releaseOwn();
   noteLoadStart(0);
   int finished = textStore.finishLoad();
+  // The texts read: a snapfile holds many.
+  loadCounters.textsBefore = 0;
+  countStoredTexts(textStore);
   logLoadSummary();
   if (snapfile && KNConfig::getBool(ConfId::kSnapAutoReload)) {
     if (autoReload) *autoReload = true;
@@ -217,6 +220,7 @@ int loadStartupFolderText(const LoadViewSink& view, const char* folderText, bool
     stopRequest.store(0);
     walkRefused = 0;
     loadCounters.loadStopped = false;
+    countStoredTexts(textStore);
     if (textStore.blockCount() == 0) (void)textStore.addSnapText(kIntroSnapText);
     (void)textStore.finishLoad();
     logLoadSummary();

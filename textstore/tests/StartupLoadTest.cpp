@@ -75,6 +75,9 @@ TEST_F(StartupLoadTest, TextIsReadLineByLineAndASnapfileMayAskForItsReload) {
     EXPECT_EQ(std::string(textStore.blockAt(1)->line(1)), "a.txt ");
     EXPECT_EQ(autoReload, c.autoReload);
     EXPECT_EQ(logCount("[blue] snapfile auto reload."), c.autoReload ? 1 : 0);
+    // The summary counts the snapfile's texts.
+    std::string summary = "loaded " + std::to_string(c.blocks - 1) + " files, ";
+    EXPECT_EQ(logCount(summary.c_str()), 1);
     EXPECT_EQ(lastCaption, "");
   }
 }

@@ -38,7 +38,7 @@ ProgressGeometry walkGeometry;
 
 // Where the walk's path rows stand in the load.
 int32_t pathRow = 0;                          // next row for a shown path, relative to the path area
-char lastPath[LoadCounters::kPathSize] = {};  // the path shown last
+char lastPath[kProgressRowChars + 1] = {};  // the path row shown last
 
 // Row text and a colour row made of one code, with a second code over a range.
 void putWalkRow(View* view, int row, const char* text, char code, int codeLength, char code2 = 0,
@@ -215,10 +215,12 @@ void showWalkFigures(View* view, const LoadFigures& figures) {
   if (lineHeight * r >= bound) return;
   for (int i = 0; i < figures.stepCount; ++i) {
     const LoadFigures::Step& step = figures.steps[i];
-    if (std::strcmp(step.name, lastPath) == 0) continue;
-    copyString(lastPath, step.name, sizeof lastPath);
-    if (lineHeight * (r + pathRow) >= bound) pathRow = 0;
+    // A path as it is shown: the files of one folder that are each open for a moment show
+    // that folder once.
     pathRowText(step, row, sizeof row);
+    if (std::strcmp(row, lastPath) == 0) continue;
+    copyString(lastPath, row, sizeof lastPath);
+    if (lineHeight * (r + pathRow) >= bound) pathRow = 0;
     putWalkRow(view, r + pathRow, row, 'g', static_cast<int>(std::strlen(row)));
     ++pathRow;
   }

@@ -32,7 +32,21 @@ bool isNameChar(unsigned char c) {
   return isAlnumChar(c) || c == '+' || c == '-' || c == '.' || c == '/' || c == '\\' || c == '_';
 }
 
-// A name with "." matches the whole text name, or the tail of the longer one after "\" or ":".
+// One character of a path name: the two separators are alike, case is not told apart (as the
+// file system does).
+char foldedPathChar(char c) {
+  if (c == '/') return '\\';
+  return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+bool samePathText(const char* a, const char* b, size_t length) {
+  for (size_t i = 0; i < length; ++i)
+    if (foldedPathChar(a[i]) != foldedPathChar(b[i])) return false;
+  return true;
+}
+
+// A name with "." matches the whole text name, or the tail of the longer one after "\" (or "/")
+// or ":". A reference written with a leading separator ("/home/x/a.c") counts from it.
 bool dottedNameMatches(const char* textName, const char* name) {
   size_t textLength = std::strlen(textName);
   size_t nameLength = std::strlen(name);
@@ -40,27 +54,18 @@ bool dottedNameMatches(const char* textName, const char* name) {
     --nameLength;
   while (textLength > 0 && (textName[textLength - 1] == ' ' || textName[textLength - 1] == '\t'))
     --textLength;
-  const char* a = textName;
-  const char* b = name;
-  char tailA[kNameChars + 2], tailB[kNameChars + 2];
-  if (textLength != nameLength) {
-    bool textLonger = textLength > nameLength;
-    const char* longer = textLonger ? textName : name;
-    size_t longLength = textLonger ? textLength : nameLength;
-    size_t shortLength = textLonger ? nameLength : textLength;
-    size_t start = longLength - shortLength;
-    char before = longer[start - 1];
-    if (before == '\\' || before == ':') {
-      size_t n = shortLength < kNameChars ? shortLength : kNameChars;
-      std::memcpy(tailA, longer + start, n);
-      tailA[n] = 0;
-      std::memcpy(tailB, textLonger ? name : textName, n);
-      tailB[n] = 0;
-      a = tailA;
-      b = tailB;
-    }
-  }
-  return equalsTrimmed(a, b, true) == 0;
+  if (textLength == nameLength) return samePathText(textName, name, nameLength);
+  bool textLonger = textLength > nameLength;
+  const char* longer = textLonger ? textName : name;
+  const char* shorter = textLonger ? name : textName;
+  size_t longLength = textLonger ? textLength : nameLength;
+  size_t shortLength = textLonger ? nameLength : textLength;
+  if (shortLength == 0) return false;
+  size_t start = longLength - shortLength;
+  char before = longer[start - 1];
+  char first = shorter[0];
+  bool boundary = before == '\\' || before == '/' || before == ':' || first == '\\' || first == '/';
+  return boundary && samePathText(longer + start, shorter, shortLength);
 }
 
 bool nameMatches(const char* textName, const char* name) {
@@ -68,9 +73,21 @@ bool nameMatches(const char* textName, const char* name) {
   const char* part = textName;
   if (!std::strchr(name, '\\')) {
     const char* slash = std::strrchr(textName, '\\');
+    const char* forward = std::strrchr(textName, '/');
+    if (forward > slash) slash = forward;
     if (slash) part = slash + 1;
   }
   return findNocase(part, name) != nullptr;
+}
+
+// Whether some text of the store is one a jump to the name may show.
+bool anyTextNamed(TextStore* store, const char* name) {
+  if (!store) return false;
+  for (int i = 0; i < store->blockCount(); ++i) {
+    TextBlock* block = store->blockAt(i);
+    if (block && block->name && nameMatches(block->name, name)) return true;
+  }
+  return false;
 }
 
 // The index of the source line's text and whether the target selects it.
@@ -142,13 +159,17 @@ bool fileReferenceAt(const char* text, int column, char* name, int nameSize, int
   int length = static_cast<int>(std::strlen(text));
   if (length <= 4 || column < 0 || column >= length) return false;
   const unsigned char* t = reinterpret_cast<const unsigned char*>(text);
-  // The whole name around the column: over the same characters to the left as to the right
-  // (a pointer on "txt" of "b.txt:3" or on "trial" of "gui-trial/a.txt" names the whole path),
-  // then on to the first letter, digit or "_" ("/home/x" and "./x" give "home\x" and "x").
+  // The name starts at the letters, digits and "_" left of the column, as far as a separator or
+  // another mark: with the pointer on "util" of "src/util.c" the name is util.c, on "src" it is
+  // src\util.c. A pointer on an extension ("txt" of "b.txt:3") takes the name it ends.
   int start = column;
-  if (isNameChar(t[column])) {
-    while (start > 0 && isNameChar(t[start - 1])) --start;
-    while (start < column && !isWordStartChar(t[start])) ++start;
+  for (;;) {
+    while (start > 0 && isWordStartChar(t[start - 1])) --start;
+    if (start > 1 && t[start - 1] == '.' && isWordStartChar(t[start - 2])) {
+      start -= 2;
+      continue;
+    }
+    break;
   }
   int end = column;
   while (end + 1 < length && isNameChar(t[end + 1])) ++end;
@@ -346,6 +367,11 @@ int View::jumpToFileAtMouse(bool otherView) {
     reselection.endColumn = wordEnd;
     armTimer(kReselectionTimer, showTime);
     refresh(0);
+  }
+  // A name no loaded text has moves no view: the other view would be sent this view's place.
+  if (!anyTextNamed(store, name)) {
+    msgf("no matching file: \"%s\"", name);
+    return 5;
   }
   View* target = jumpTarget(this);
   if (!target) {

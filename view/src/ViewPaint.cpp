@@ -78,11 +78,31 @@ void View::recalcGeometry() {
     r = 20;
   }
   rows = r;
+  // The text rows' width until a paint has laid out the chrome beside the status rows.
+  int right = hasScrollbar() ? w - 34 : w - 8;
+  textAreaWidth = right > textLeft ? right - textLeft : 0;
   focusRows[0] = 6;
   focusRows[1] = (h / lineHeight - 2) / 2;
   focusRows[2] = h / lineHeight - 10;
   int focus = state.resultFocus;
   if (focus >= 0 && focus <= 2) state.focusRows = focusRows[focus];
+}
+
+void View::layoutTextArea(int width) {
+  if (charWidth <= 0 || lineHeight <= 0) return;
+  int right = hasScrollbar() ? width - 34 : width - 8;
+  if (chrome.optionBarLeft > textLeft && chrome.optionBarLeft < right) right = chrome.optionBarLeft;
+  int statusTop = textTop + 4 + (rows - 2) * lineHeight;
+  const RECT& list = bookmarkSession.bookmarkListRect;
+  if (showsBookmarkList() && bookmarkSession.bookmarkBar.rowHeight > 0 && list.bottom > statusTop &&
+      list.left - charWidth < right)
+    right = list.left - charWidth;
+  int area = right > textLeft ? right - textLeft : 0;
+  if (area == textAreaWidth) return;
+  textAreaWidth = area;
+  // While a load runs the store belongs to the loader: the next composition after it takes
+  // the width.
+  if (busyKind == 0) composeStatusLines();
 }
 
 void View::resetButtonRects() {
@@ -538,6 +558,7 @@ int View::paint(HWND window, int originX, int originY) {
   if (isWide() && introOnly()) drawIntroPanel(this, dc, w, h);
   if (lineHeight > 0 && twoThirdsWide(*this)) drawMessageLines(*this, dc, w);
   drawButtonBars(this, dc, w, h);
+  layoutTextArea(w);
   drawTextRows(*this, dc, w, activeMainFont());
   if (drawCache && cacheDC) drawCache->flushDeferred(dc, cacheDC);
   if (editSession.editedHeader.row > 0 && editSession.editedHeader.row >= headerRows(*this) &&

@@ -467,10 +467,18 @@ TEST_F(CommandDispatch, FileReferenceUnderAColumn) {
     long number;
   } cases[] = {
       {"src/util.c:42: warning", 0, "src\\util.c", 42},
-      // The whole name around the pointer, wherever in it the pointer is.
-      {"src/util.c:42: warning", 5, "src\\util.c", 42},
-      {"/home/me/gui-trial/edit/sample.txt:5", 13, "home\\me\\gui-trial\\edit\\sample.txt", 5},
+      // The name starts at the word under the pointer: on "util" it is util.c.
+      {"src/util.c:42: warning", 5, "util.c", 42},
+      {"src/util.c:42: warning", 3, "src\\util.c", 42},
+      {"/home/me/gui-trial/edit/sample.txt:5", 9, "gui-trial\\edit\\sample.txt", 5},
+      {"/home/me/gui-trial/edit/sample.txt:5", 13, "trial\\edit\\sample.txt", 5},
+      {"/home/me/proj/src/alpha.c:25: error", 1, "home\\me\\proj\\src\\alpha.c", 25},
+      {"/home/me/proj/src/alpha.c:25: error", 0, "\\home\\me\\proj\\src\\alpha.c", 25},
+      {"/home/me/proj/src/alpha.c:25: error", 19, "alpha.c", 25},
+      // On the extension: the name it ends.
       {"see b.txt:3 here", 7, "b.txt", 3},
+      {"src/util.c:42: warning", 9, "util.c", 42},
+      {"x archive.tar.gz:7", 15, "archive.tar.gz", 7},
       {"see b.txt:3 here", 4, "b.txt", 3},
       {"./x.c:9", 3, "x.c", 9},
       {"main.c(120) x", 2, "main.c", 120},
@@ -549,6 +557,10 @@ TEST_F(CommandDispatch, ReversedLowerName) {
 }
 
 TEST_F(CommandDispatch, FindTextForJumpMatchesNamesAndTails) {
+  std::vector<TestText> texts = kTexts;
+  texts.push_back({"D:/work/lib/util.c", {"util"}});  // a name written with "/"
+  load(texts);
+  freshView();
   struct Case {
     const char* name;
     const char* expected;  // none: no match
@@ -559,6 +571,18 @@ TEST_F(CommandDispatch, FindTextForJumpMatchesNamesAndTails) {
       {"A.C", "C:\\proj\\src\\a.c"},
       {"myreadme", "C:\\proj\\myreadme.txt"},
       {"b.c", nullptr},
+      // A path, relative or absolute, with either separator: the text whose path ends with it.
+      {"proj\\src\\a.c", "C:\\proj\\src\\a.c"},
+      {"proj/src/A.c", "C:\\proj\\src\\a.c"},
+      {"\\proj\\src\\a.c", "C:\\proj\\src\\a.c"},
+      {"C:\\proj\\src\\a.c", "C:\\proj\\src\\a.c"},
+      {"c:/proj/src/a.c", "C:\\proj\\src\\a.c"},
+      {"home\\me\\proj\\src\\a.c", nullptr},
+      {"\\home\\me\\proj\\src\\a.c", nullptr},
+      {"roj\\src\\a.c", nullptr},
+      {"lib\\util.c", "D:/work/lib/util.c"},
+      {"work\\lib\\util.c", "D:/work/lib/util.c"},
+      {"util.c", "D:/work/lib/util.c"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,9 +2,10 @@
 # view/tests/kavrin_commands_test.sh KAVRIN_EXE PREFIX WORKDIR - menu commands, switches and
 # jumps in the real window: Alt+F opens the menu bar's File popup, Help / About opens the About
 # box and Return closes it, Ctrl+T and Pause show their switch messages, Ctrl+G over a compiler
-# line "src\a.c:42: error" shows a.c at line 42 in the other view, Ctrl+X over "trial" of
+# line "src\a.c:42: error" shows a.c at line 42 in the other view, Ctrl+X over "gui" of
 # "gui-trial/edit/sample.txt:5" shows that line of that text, at the focus row or at the top for
-# a line above it, Ctrl+G over a row's blank part
+# a line above it, Ctrl+G over full paths (a.c of another machine's path, a path no text ends
+# with, with its message, and the folder's own path), Ctrl+G over a row's blank part
 # opens the goto box, and File / Exit ends it.
 # The screen is read back through the program's test log (the ".screen" file of every paint).
 # shellcheck disable=SC2016,SC2034 # gui_wait_for evaluates its single-quoted commands
@@ -55,7 +56,10 @@ point_at() {
 data=$WORK/commands-data
 rm -rf "$data"
 mkdir -p "$data/src"
-printf 'compiling\nsrc\\a.c:42: error\nsee gui-trial/edit/sample.txt:5 here\ndone\nback to build.log:2\n' >"$data/build.log"
+# A build elsewhere names a.c by its full path there; this folder's a.c is named by its own
+# full path with "/" too.
+printf 'compiling\nsrc\\a.c:42: error\nsee gui-trial/edit/sample.txt:5 here\ndone\nback to build.log:2\n/home/me/proj/src/a.c:25: error\n%s/src/a.c:7: note\n' \
+  "$data" >"$data/build.log"
 for i in $(seq 1 60); do echo "a.c line $i"; done >"$data/src/a.c"
 mkdir -p "$data/gui-trial/edit"
 for i in $(seq 1 60); do echo "sample line $i"; done >"$data/gui-trial/edit/sample.txt"
@@ -119,10 +123,10 @@ value2() { sed -n "s/^$1	//p" "$SCREEN2" | head -n 1; }
 [ "$(value2 top)" = $(($(value2 marked) - $(value2 focus))) ] ||
   fail "a.c line 42 (line $(value2 marked)) is not at the focus row $(value2 focus): top $(value2 top)"
 
-# Ctrl+X with the pointer on "trial" of "gui-trial/edit/sample.txt:5": the whole name is the
+# Ctrl+X with the pointer on "gui" of "gui-trial/edit/sample.txt:5": the whole name is the
 # one looked for, and the other view shows line 5 of sample.txt.
 [ -n "$sample_row" ] || fail "the sample line was not on a text row"
-point_at $((left + cw * 9 + cw / 2)) $((top + lh * sample_row + lh / 2))
+point_at $((left + cw * 5 + cw / 2)) $((top + lh * sample_row + lh / 2))
 gui_key "$wid" ctrl+x
 gui_wait_for 'grep -q "sample line 5 *$" "${SCREEN}2"' "$WAIT" ||
   fail "Ctrl+X did not show sample.txt line 5: $(grep -E '^message|^view' "$SCREEN") $(grep -v '	$' "$SCREEN" | cut -c1-80 | tail -n 4)"
@@ -140,6 +144,29 @@ gui_wait_for '[ "$(value2 top)" = 0 ] && grep -qP "^\d+\tsrc\\\\a\.c:42: error" 
 [ "$(value2 marked)" -lt "$(value2 focus)" ] || fail "the marked line $(value2 marked) is not above the focus row $(value2 focus)"
 grep -qP "^$(value2 marked)\tsrc\\\\a\.c:42: error" "$SCREEN2" ||
   fail "line 2 of build.log is not marked: $(value2 marked), $(grep -P '^\d+\t' "$SCREEN2" | head -n 5)"
+
+# Full paths, each with the pointer on a part of it: on "a" of "/home/me/proj/src/a.c:25" the
+# name is a.c, and the other view shows its line 25; on "home" the name is that full path,
+# which no loaded text ends with: the other view stays where it is and the message line says
+# so; on this folder's own full path, a.c at line 7.
+home_row=$(grep -m1 -P '^\d+\t/home/me/proj/src/a\.c:25: error' "$WORK/commands-log.txt.screen1" | cut -f1)
+own_row=$(grep -m1 -P '^\d+\t/.*/src/a\.c:7: note' "$WORK/commands-log.txt.screen1" | cut -f1)
+[ -n "$home_row" ] && [ -n "$own_row" ] || fail "the full-path lines are not on text rows of view 1"
+point_at $((left + cw * 18 + cw / 2)) $((top + lh * home_row + lh / 2))
+gui_key "$wid" ctrl+g
+gui_wait_for 'grep -qP "^$(($(value2 marked) - $(value2 top)))\ta\.c line 25 *$" "$SCREEN2"' "$WAIT" ||
+  fail "Ctrl+G on a.c of a full path: marked $(value2 marked), $(grep -v '	$' "$SCREEN2" | cut -c1-60 | tail -n 4)"
+marked_before=$(value2 marked) top_before=$(value2 top)
+point_at $((left + cw * 2 + cw / 2)) $((top + lh * home_row + lh / 2))
+gui_logs_after "$WORK/commands-log.txt" 'no matching file: "home\me\proj\src\a.c"' gui_key "$wid" ctrl+g ||
+  fail "Ctrl+G on a path no text ends with: no message; $(grep -F 'home\me' "$WORK/commands-log.txt" | tail -n 3)"
+gui_screenshot "$WORK/commands-jump-none.png"
+[ "$(value2 marked)" = "$marked_before" ] && [ "$(value2 top)" = "$top_before" ] ||
+  fail "the other view moved for a name no text has: marked $(value2 marked), top $(value2 top)"
+point_at $((left + cw * 3 + cw / 2)) $((top + lh * own_row + lh / 2))
+gui_key "$wid" ctrl+g
+gui_wait_for 'grep -qP "^$(($(value2 marked) - $(value2 top)))\ta\.c line 7 *$" "$SCREEN2"' "$WAIT" ||
+  fail "Ctrl+G on the folder's own full path: marked $(value2 marked), $(grep -v '	$' "$SCREEN2" | cut -c1-60 | tail -n 4)"
 
 # Ctrl+G with the pointer on the blank part of a text row (no file name there) opens the
 # "Goto line number:" box; 2 and Return mark line 2 of that text.

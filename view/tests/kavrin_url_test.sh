@@ -63,7 +63,7 @@ wid=$(gui_wait_window 'Kavrin|127.0.0.1' 60) || fail "no kavrin window for the f
 screen_expect "first text" "the first text of the ftp folder"
 gui_type "$wid" "second"
 screen_expect "find: >second<" "the find line over the ftp folder"
-screen_expect "path: >< - 2 files." "both texts of the ftp folder"
+screen_expect "path: >< - 2 files" "both texts of the ftp folder"
 screen_expect "ftp://127.0.0.1:$port_ftp/dir/beta-notes.txt" "the name of the matching text"
 screen_expect "second text" "the matching line of the ftp folder"
 gui_screenshot "$WORK/url-ftp.png" "$wid"
@@ -83,7 +83,7 @@ wid=$(gui_wait_window 'Kavrin|127.0.0.1' 60) || fail "no kavrin window for the c
 screen_expect "whole text 1" "the whole text of the cut ftp folder"
 gui_type "$wid" "text"
 screen_expect "find: >text<" "the find line over the cut ftp folder"
-screen_expect "path: >< - 1 files." "only the whole text was loaded"
+screen_expect "path: >< - 1 files" "only the whole text was loaded"
 grep -qF "failed to load: ftp://127.0.0.1:$port_ftpcut/cut.txt" "$WORK/url-log.txt" ||
   fail "the log does not say that the broken download was not loaded"
 grep -qF "ftp: unexpected reply after download: 426 aborted" "$WORK/url-log.txt" ||

@@ -62,6 +62,7 @@ struct LoadCounters {
   char messageText[kMessageSize] = {}; // work text of the snap lines
   bool indentReportDue = true;    // the indentation summary is still to be logged (once a run)
   int32_t utf16Summarised = 0;    // UTF-16 files the probe had met at the last summary
+  int32_t textsBefore = 0;        // texts the load's store held when its hooks were installed
 };
 extern LoadCounters loadCounters;
 
@@ -262,6 +263,9 @@ void resetLoadTimers();
 // Logs "loaded %lu files, %lu lines, %s msec.", the speed line, the store totals and, once a
 // run, the indentation summary.
 void logLoadSummary();
+// The files of the summary are the texts the load added to the store: after a stop the texts
+// of the files handed to the fills are kept whole, and a snapfile holds many texts.
+void countStoredTexts(const TextStore& store);
 // The safe load limit: 0 to go on; 19 after NO (stopRequest set). Asks at most once a load, on
 // the user-interface thread (a worker posts the question and waits for the answer).
 int checkLoadLimit(uint32_t megabytes);

@@ -883,6 +883,11 @@ public:
   // Columns and rows from the client size and the font metrics ("recalc.y failed" without
   // metrics; an impossible row count logs "vertical size overflow" and gives 20 rows).
   void recalcGeometry();
+  // The text-area width from the chrome this paint laid out at the right: the text rows end at
+  // the scrollbar column (else 8 pixels before the right edge), and on the status rows before
+  // the option bar with its icons and before the side bookmark list when it reaches down to
+  // them. A changed width composes the status lines again, before the rows are drawn.
+  void layoutTextArea(int width);
   // Fills the rectangle with a solid colour (a cached brush of that colour): 0; 9 after
   // "CreateSB failed (4)" when no brush can be had.
   int fillRect(HDC dc, int left, int top, int right, int bottom, COLORREF colour);

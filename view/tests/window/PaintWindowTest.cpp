@@ -303,7 +303,10 @@ TEST_F(PaintWindow, ResizingLeavesNoStalePixels) {
   repaint();
   int w0 = 0, h0 = 0;
   std::vector<uint32_t> first = capture(window, &w0, &h0);
+  // A new size is composed again, as the frame does after a move: a paint composes the status
+  // lines on the rows of the size it finds when their width changed.
   resize(500, 300);
+  fillRows();
   repaint();
   ASSERT_EQ(paintResult, 0);
   int w = 0, h = 0;
@@ -313,6 +316,7 @@ TEST_F(PaintWindow, ResizingLeavesNoStalePixels) {
   EXPECT_EQ(small[(h / 2) * w + (w - 3)], 0xC8C8E0u) << "frame at the new right edge";
   EXPECT_EQ(small[(h - 3) * w + w / 2], 0xC8C8E0u) << "frame at the new bottom edge";
   resize(800, 600);
+  fillRows();
   repaint();
   int w1 = 0, h1 = 0;
   std::vector<uint32_t> again = capture(window, &w1, &h1);
