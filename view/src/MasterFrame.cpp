@@ -576,16 +576,41 @@ BOOL CALLBACK coveringWindowProc(HWND window, LPARAM lParam) {
   return TRUE;
 }
 
-void destroyViewWindows() {
-  for (int i = 0; i < viewCount && viewList[i]; ++i) viewList[i]->destroyWindow();
+// The view that keeps the activation through a change of windows: the one activated last.
+View* viewToActivate() {
+  int index = masterFrame.activeIndex;
+  View* view = index >= 0 && index < viewCount ? viewList[index] : nullptr;
+  if (!view) view = masterFrame.firstActiveView();
+  if (!view && viewCount > 0) view = viewList[0];
+  return view;
 }
 
-void createViewWindows(HWND parent) {
+// Destroys the view windows, the one to activate later last: the system activates another
+// window each time the active one goes, and only one activation is left to happen.
+void destroyViewWindows(View* keep) {
+  for (int i = 0; i < viewCount && viewList[i]; ++i)
+    if (viewList[i] != keep) viewList[i]->destroyWindow();
+  if (keep) keep->destroyWindow();
+}
+
+// Creates the view windows inactive and activates one of them, once: windows activated one
+// after the other faster than the window system reports each activation would take the focus
+// from each other for good.
+void createViewWindows(HWND parent, View* target) {
   for (int i = 0; i < viewCount && viewList[i]; ++i) {
     View* view = viewList[i];
-    if (view->createWindow(parent, view->x, view->y, view->width, view->height) != 0)
+    if (view->createWindow(parent, view->x, view->y, view->width, view->height, false) != 0)
       logError(0, "cannot create the window of view %d", i + 1);
   }
+  if (!target || !target->hwnd) return;
+  if (parent) {
+    SetFocus(target->hwnd);
+  } else {
+    SetForegroundWindow(target->hwnd);
+    SetFocus(target->hwnd);
+  }
+  target->activateOnly();
+  masterFrame.setActiveView(target->index);
 }
 
 }  // namespace
@@ -599,6 +624,7 @@ bool MasterFrame::findCoveringWindow() {
 }
 
 void MasterFrame::switchFrameMode(bool overscan) {
+  View* target = viewToActivate();
   if (isMaster()) {
     RECT rect = {x, y, x + w, y + h};
     if (hwnd) GetWindowRect(hwnd, &rect);
@@ -615,22 +641,22 @@ void MasterFrame::switchFrameMode(bool overscan) {
                  static_cast<int>(w), static_cast<int>(h));
     setWidth(w);
     relayout = 1;
-    destroyViewWindows();
+    destroyViewWindows(target);
     if (hwnd) DestroyWindow(hwnd);
     hwnd = nullptr;
     masterMode = 0;
     isolatedWindows = !overscan;
     placeViews(false);
-    createViewWindows(nullptr);
+    createViewWindows(nullptr, target);
   } else {
     relayout = 1;
-    destroyViewWindows();
+    destroyViewWindows(target);
     masterMode = 1;
     borderAllowanceX = 0;
     borderAllowanceY = 0;
     createWindow();
     placeViews(false);
-    createViewWindows(hwnd);
+    createViewWindows(hwnd, target);
     if (traceMode)
       logMessage("area %d %d %d %d", static_cast<int>(x), static_cast<int>(y),
                  static_cast<int>(w), static_cast<int>(h));
