@@ -8,7 +8,6 @@
 #include "view/MasterFrame.h"
 #include "view/MonitorList.h"
 #include "view/View.h"
-#include "view/ViewList.h"
 
 MessageBoxSettings messageBoxSettings;
 
@@ -146,10 +145,7 @@ HWND modalOwner(HWND window) {
 HWND programWindow() {
   HWND window = masterFrame.isMaster() ? masterFrame.hwnd : nullptr;
   if (!window) {
-    int index = masterFrame.activeIndex;
-    const View* view = index >= 0 && index < viewCount ? viewList[index] : nullptr;
-    if (!view) view = masterFrame.firstActiveView();
-    if (!view && viewCount > 0) view = viewList[0];
+    const View* view = masterFrame.lastActiveView();
     window = view ? view->hwnd : nullptr;
   }
   return window && IsWindow(window) && IsWindowVisible(window) ? window : nullptr;

@@ -222,6 +222,13 @@ View* MasterFrame::firstActiveView() const {
   return nullptr;
 }
 
+View* MasterFrame::lastActiveView() const {
+  View* view = activeIndex >= 0 && activeIndex < viewCount ? viewList[activeIndex] : nullptr;
+  if (!view) view = firstActiveView();
+  if (!view && viewCount > 0) view = viewList[0];
+  return view;
+}
+
 void MasterFrame::refreshViews(int type, int value1, int value2) {
   (void)value2;
   for (int i = 0; i < viewCount && viewList[i]; ++i) viewList[i]->refreshByType(type, value1);
@@ -488,9 +495,7 @@ LRESULT MasterFrame::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_ACTIVATE:
     case WM_ACTIVATEAPP: {
       if (!isMaster() || viewCount < 1) break;
-      View* target = activeIndex >= 0 && activeIndex < viewCount ? viewList[activeIndex] : nullptr;
-      if (!target) target = firstActiveView();
-      if (!target) target = viewList[0];
+      View* target = lastActiveView();
       if (!target || !target->hwnd) break;
       bool activated = message == WM_ACTIVATE ? LOWORD(wParam) != WA_INACTIVE : wParam != 0;
       if (activated) SetFocus(target->hwnd);
@@ -576,15 +581,6 @@ BOOL CALLBACK coveringWindowProc(HWND window, LPARAM lParam) {
   return TRUE;
 }
 
-// The view that keeps the activation through a change of windows: the one activated last.
-View* viewToActivate() {
-  int index = masterFrame.activeIndex;
-  View* view = index >= 0 && index < viewCount ? viewList[index] : nullptr;
-  if (!view) view = masterFrame.firstActiveView();
-  if (!view && viewCount > 0) view = viewList[0];
-  return view;
-}
-
 // Destroys the view windows, the one to activate later last: the system activates another
 // window each time the active one goes, and only one activation is left to happen.
 void destroyViewWindows(View* keep) {
@@ -624,7 +620,8 @@ bool MasterFrame::findCoveringWindow() {
 }
 
 void MasterFrame::switchFrameMode(bool overscan) {
-  View* target = viewToActivate();
+  // The view activated last keeps the activation.
+  View* target = lastActiveView();
   if (isMaster()) {
     RECT rect = {x, y, x + w, y + h};
     if (hwnd) GetWindowRect(hwnd, &rect);

@@ -1,11 +1,11 @@
 #!/bin/bash
 # view/tests/kavrin_frame_test.sh EXE PREFIX WORK WINLIST SRC - the frame mode button with two
 # and three views: a click takes the views out of the frame into windows of their own, and a
-# second click brings them back; a right click gives them windows without a frame. After every
-# switch each window answers a message, keys typed into each view reach that view, and the view
-# that was clicked is the active one. Leaving with two views asks whether the bookmarks go to
-# their path: that box lies on top of the views and is seen in the screenshot.
-# shellcheck disable=SC2016 # gui_wait_for evaluates its single-quoted commands
+# second click brings them back; a right click gives them windows without a frame, also from
+# windows with frames. After every switch each window answers a message and keys typed into
+# each view reach that view. Leaving with two views asks whether the bookmarks go to their
+# path: that box lies on top of the views and is seen in the screenshot.
+# shellcheck disable=SC2016,SC2034 # gui_wait_for evaluates its single-quoted commands
 set -euo pipefail
 . "$(dirname "$0")/start_common.sh" "$@"
 
@@ -156,6 +156,9 @@ for count in 2 3; do
     # Two views leave from windows of their own, three from the frame.
     click_button 1 framemodebutton
     check_views "$count" own "f$count"
+    # A right click on windows with frames goes through the frame to windows without one.
+    click_button 1 framemodebutton 3
+    check_views "$count" own "g$count"
     fw=$(view_wid 1) || fail "no X window of view 1"
     # A bookmark to save: leaving asks whether the set goes to its path, in a box on top.
     gui_clip_offer $':kavrin-bookmarks,1.0\r\nline 6 of text 1 [ line 7 in t1.txt ]\r\nend'
