@@ -1,6 +1,8 @@
 #!/bin/bash
 # tools/run.sh [ARGS...] - builds kavrin.exe when needed and starts it under wine with the given
-# arguments; starts a virtual display (Xvfb) when no DISPLAY is set.
+# arguments; starts a virtual display (Xvfb) when no DISPLAY is set. On the user's own display
+# the windows are the window manager's, as the desktop's other windows; on the virtual display,
+# which has none, wine places, raises and focuses them itself.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(realpath -m "${KAVRIN_BUILD:-$ROOT/build}")
@@ -14,6 +16,7 @@ fi
 cmake --build "$BUILD" --target kavrin >/dev/null
 
 xvfb_pid=""
+windows=managed
 cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
 trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ]; then
@@ -24,6 +27,7 @@ if [ -z "${DISPLAY:-}" ]; then
   export DISPLAY=":$(cat "$numfile")"
   rm -f "$numfile"
   echo "run: started Xvfb on $DISPLAY (pid $xvfb_pid)"
+  windows=unmanaged
 fi
 # A user's own run: its desktop shortcut and the like go to the user's own folders.
-KAVRIN_WINE_HOST_FOLDERS=1 "$ROOT/tools/wine-run.sh" "$BUILD/wineprefix-run" "$BUILD/view/kavrin.exe" "$@"
+KAVRIN_WINE_HOST_FOLDERS=1 KAVRIN_WINE_WINDOWS=$windows "$ROOT/tools/wine-run.sh" "$BUILD/wineprefix-run" "$BUILD/view/kavrin.exe" "$@"

@@ -11,6 +11,11 @@
 #   KAVRIN_WINESERVER_PERSIST  seconds the server stays after its last client (default 30)
 #   KAVRIN_WINE_START_TIMEOUT  seconds a start check of the prefix may take (default 30)
 #   KAVRIN_WINE_TIMEOUT        seconds after which the executable is ended (default: no limit)
+#   KAVRIN_WINE_WINDOWS        "unmanaged" (default): wine places, raises and focuses the
+#                              windows itself, as on a display without a window manager (Xvfb,
+#                              the tests); "managed": wine's defaults, the display's window
+#                              manager does it, as for the other windows of the desktop. The
+#                              prefix is switched over when the setting changes.
 set -uo pipefail
 # Wine runs here without its preloader, which reserves the addresses a Windows process needs
 # before anything else is mapped. With address randomization the loader's heap now and then
@@ -31,6 +36,11 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # host folders wine would write its trash, menus and caches to are the prefix's own.
 # KAVRIN_WINE_HOST_FOLDERS=1 (tools/run.sh) keeps the host's folders for a user's own runs.
 HOST_FOLDERS=${KAVRIN_WINE_HOST_FOLDERS:-0}
+WINDOWS=${KAVRIN_WINE_WINDOWS:-unmanaged}
+case $WINDOWS in
+  managed | unmanaged) ;;
+  *) echo "wine-run: KAVRIN_WINE_WINDOWS must be managed or unmanaged, not '$WINDOWS'" >&2; exit 125 ;;
+esac
 if [ "$HOST_FOLDERS" != 1 ]; then
   export XDG_DATA_HOME=$WINEPREFIX.home/data XDG_CONFIG_HOME=$WINEPREFIX.home/config
   export XDG_CACHE_HOME=$WINEPREFIX.home/cache
@@ -86,6 +96,28 @@ prepare_prefix() {
   $reg "$fs" /v Arial /d "Liberation Sans" /f
   wineserver -w
   touch "$WINEPREFIX/.kavrin-prefix-ready"
+}
+
+# window_settings MODE: the X11 driver's window settings of the prefix for MODE (see
+# KAVRIN_WINE_WINDOWS), recorded in the prefix.
+window_settings() {
+  local key='HKCU\Software\Wine\X11 Driver' name
+  if [ "$1" = managed ]; then
+    # Wine's defaults: the window manager frames, places, raises and focuses the windows.
+    for name in Managed UseTakeFocus; do
+      wine reg query "$key" /v "$name" >/dev/null 2>&1 || continue
+      wine reg delete "$key" /v "$name" /f || return 1
+    done
+  else
+    # No window manager under Xvfb: wine draws its own frame and focus follows.
+    wine reg add "$key" /v Managed /d N /f || return 1
+    # Without a window manager nobody sends the "take focus" messages wine waits for by
+    # default: a window given the X focus (xdotool windowfocus) would stay inactive, and keys
+    # typed into it would be lost, or their Shift, once a second window was open. The X focus
+    # decides instead.
+    wine reg add "$key" /v UseTakeFocus /d N /f || return 1
+  fi
+  echo "$1" >"$WINEPREFIX/.kavrin-windows"
 }
 
 # own_user_folders: replaces the prefix's links to the host's home folder (the Desktop, the
@@ -227,6 +259,14 @@ prepare() {
       }
     fi
     own_user_folders || { note prepare 1 "$(took)" "the user folders stay links"; return 1; }
+    # A prefix made before the windows' mode was recorded was made unmanaged.
+    if [ "$(cat "$WINEPREFIX/.kavrin-windows" 2>/dev/null || echo unmanaged)" != "$WINDOWS" ]; then
+      window_settings "$WINDOWS" </dev/null >/dev/null 2>"$WINEPREFIX.setup.log" 9>&- || {
+        cat "$WINEPREFIX.setup.log" >&2
+        note prepare 1 "$(took)" "the window settings were not written"
+        return 1
+      }
+    fi
     mkdir -p "$RUNS" "${XDG_DATA_HOME:-$RUNS}" "${XDG_CONFIG_HOME:-$RUNS}" "${XDG_CACHE_HOME:-$RUNS}"
     # The services are known to run when they were started for the server running now. After
     # a run that was killed, or with a server started by anyone else, the start of a process

@@ -7,6 +7,7 @@
 #include "resources/ResourceIds.h"
 #include "view/MasterFrame.h"
 #include "view/MonitorList.h"
+#include "view/View.h"
 
 MessageBoxSettings messageBoxSettings;
 
@@ -74,10 +75,10 @@ INT_PTR CALLBACK messageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
   }
 }
 
-int showOwnDialog(const char* text, const char* caption, unsigned type) {
+int showOwnDialog(HWND owner, const char* text, const char* caption, unsigned type) {
   ownDialog = OwnDialog{text, caption, type, false};
   INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(MESSAGE_DIALOG),
-                                   nullptr, messageDialogProc, 0);
+                                   owner, messageDialogProc, 0);
   // A dialog that cannot be created answers like a cancelled one.
   return result > 0 ? static_cast<int>(result) : IDCANCEL;
 }
@@ -141,6 +142,15 @@ HWND modalOwner(HWND window) {
   return popup && popup != root && IsWindowEnabled(popup) ? popup : window;
 }
 
+HWND programWindow() {
+  HWND window = masterFrame.isMaster() ? masterFrame.hwnd : nullptr;
+  if (!window) {
+    const View* view = masterFrame.lastActiveView();
+    window = view ? view->hwnd : nullptr;
+  }
+  return window && IsWindow(window) && IsWindowVisible(window) ? window : nullptr;
+}
+
 int messageBox(HWND owner, const char* text, const char* caption, unsigned type) {
   MessageBoxSettings& s = messageBoxSettings;
   ++s.boxesAsked;
@@ -152,8 +162,11 @@ int messageBox(HWND owner, const char* text, const char* caption, unsigned type)
   if (s.answer != 0) return s.answer;
   RECT frame = {masterFrame.x, masterFrame.y, masterFrame.x + masterFrame.w,
                 masterFrame.y + masterFrame.h};
+  // A box of no particular window belongs to the program's window: an unowned one may open
+  // under it, where nobody sees it.
+  if (!owner) owner = programWindow();
   if (usesOwnMessageDialog(monitorList.indexOfRect(frame), type))
-    return showOwnDialog(text, caption, type);
+    return showOwnDialog(modalOwner(owner), text, caption, type);
   int pressed = MessageBoxA(modalOwner(owner), text, caption, type);
   return pressed ? pressed : IDCANCEL;
 }

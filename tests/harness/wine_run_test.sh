@@ -4,8 +4,9 @@
 # without wine's services (a run killed after it started the server), a server that answers no
 # new process after a run was killed mid-start, and one that stops answering while a run starts.
 # Every probe call must come back with its output, a stall must be reported and logged, and the
-# run goes on in a fresh server. The prefix's server is ended between the cases; the prefix must
-# be used by nothing else meanwhile.
+# run goes on in a fresh server. The window settings of the prefix follow KAVRIN_WINE_WINDOWS.
+# The prefix's server is ended between the cases; the prefix must be used by nothing else
+# meanwhile.
 set -uo pipefail
 WINE_RUN=$(realpath "$1") PREFIX=$(realpath -m "$2") PROBE=$(realpath "$3")
 work=$(mktemp -d)
@@ -177,6 +178,20 @@ grep -q ' step stalled .*attempt 1' "$LOG" || fail "stall at start: the stall is
 grep -q ' step recovered ' "$LOG" || fail "stall at start: the fresh server is not in the log"
 grep -q 'running it again in a fresh one' "$work/stall-at-start.out" 2>/dev/null ||
   fail "stall at start: no report on stderr"
+
+# 4. The window settings follow KAVRIN_WINE_WINDOWS: "managed" leaves wine's defaults (the
+# window manager's windows), and a run without it makes the prefix unmanaged again (wine's own
+# frames, the X focus decides), as the tests need it.
+x11_settings() {
+  KAVRIN_WINE_WINDOWS=$1 "$WINE_RUN" "$PREFIX" reg query 'HKCU\Software\Wine\X11 Driver' 2>/dev/null |
+    tr -d '\r' | awk '$1 == "Managed" || $1 == "UseTakeFocus" { print $1 "=" $3 }' | sort | tr '\n' ' '
+}
+settings=$(x11_settings managed)
+[ -z "$settings" ] || fail "managed windows: the prefix keeps '$settings'"
+settings=$(x11_settings unmanaged)
+[ "$settings" = "Managed=N UseTakeFocus=N " ] || fail "unmanaged windows: the prefix has '$settings'"
+KAVRIN_WINE_WINDOWS=floating "$WINE_RUN" "$PREFIX" "$PROBE" printx x >/dev/null 2>&1
+[ $? = 125 ] || fail "a wrong KAVRIN_WINE_WINDOWS was not refused"
 
 if [ $failures != 0 ]; then
   echo "log of the prefix:"

@@ -222,6 +222,13 @@ View* MasterFrame::firstActiveView() const {
   return nullptr;
 }
 
+View* MasterFrame::lastActiveView() const {
+  View* view = activeIndex >= 0 && activeIndex < viewCount ? viewList[activeIndex] : nullptr;
+  if (!view) view = firstActiveView();
+  if (!view && viewCount > 0) view = viewList[0];
+  return view;
+}
+
 void MasterFrame::refreshViews(int type, int value1, int value2) {
   (void)value2;
   for (int i = 0; i < viewCount && viewList[i]; ++i) viewList[i]->refreshByType(type, value1);
@@ -488,9 +495,7 @@ LRESULT MasterFrame::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_ACTIVATE:
     case WM_ACTIVATEAPP: {
       if (!isMaster() || viewCount < 1) break;
-      View* target = activeIndex >= 0 && activeIndex < viewCount ? viewList[activeIndex] : nullptr;
-      if (!target) target = firstActiveView();
-      if (!target) target = viewList[0];
+      View* target = lastActiveView();
       if (!target || !target->hwnd) break;
       bool activated = message == WM_ACTIVATE ? LOWORD(wParam) != WA_INACTIVE : wParam != 0;
       if (activated) SetFocus(target->hwnd);
@@ -576,16 +581,32 @@ BOOL CALLBACK coveringWindowProc(HWND window, LPARAM lParam) {
   return TRUE;
 }
 
-void destroyViewWindows() {
-  for (int i = 0; i < viewCount && viewList[i]; ++i) viewList[i]->destroyWindow();
+// Destroys the view windows, the one to activate later last: the system activates another
+// window each time the active one goes, and only one activation is left to happen.
+void destroyViewWindows(View* keep) {
+  for (int i = 0; i < viewCount && viewList[i]; ++i)
+    if (viewList[i] != keep) viewList[i]->destroyWindow();
+  if (keep) keep->destroyWindow();
 }
 
-void createViewWindows(HWND parent) {
+// Creates the view windows inactive and activates one of them, once: windows activated one
+// after the other faster than the window system reports each activation would take the focus
+// from each other for good.
+void createViewWindows(HWND parent, View* target) {
   for (int i = 0; i < viewCount && viewList[i]; ++i) {
     View* view = viewList[i];
-    if (view->createWindow(parent, view->x, view->y, view->width, view->height) != 0)
+    if (view->createWindow(parent, view->x, view->y, view->width, view->height, false) != 0)
       logError(0, "cannot create the window of view %d", i + 1);
   }
+  if (!target || !target->hwnd) return;
+  if (parent) {
+    SetFocus(target->hwnd);
+  } else {
+    SetForegroundWindow(target->hwnd);
+    SetFocus(target->hwnd);
+  }
+  target->activateOnly();
+  masterFrame.setActiveView(target->index);
 }
 
 }  // namespace
@@ -599,6 +620,8 @@ bool MasterFrame::findCoveringWindow() {
 }
 
 void MasterFrame::switchFrameMode(bool overscan) {
+  // The view activated last keeps the activation.
+  View* target = lastActiveView();
   if (isMaster()) {
     RECT rect = {x, y, x + w, y + h};
     if (hwnd) GetWindowRect(hwnd, &rect);
@@ -615,22 +638,22 @@ void MasterFrame::switchFrameMode(bool overscan) {
                  static_cast<int>(w), static_cast<int>(h));
     setWidth(w);
     relayout = 1;
-    destroyViewWindows();
+    destroyViewWindows(target);
     if (hwnd) DestroyWindow(hwnd);
     hwnd = nullptr;
     masterMode = 0;
     isolatedWindows = !overscan;
     placeViews(false);
-    createViewWindows(nullptr);
+    createViewWindows(nullptr, target);
   } else {
     relayout = 1;
-    destroyViewWindows();
+    destroyViewWindows(target);
     masterMode = 1;
     borderAllowanceX = 0;
     borderAllowanceY = 0;
     createWindow();
     placeViews(false);
-    createViewWindows(hwnd);
+    createViewWindows(hwnd, target);
     if (traceMode)
       logMessage("area %d %d %d %d", static_cast<int>(x), static_cast<int>(y),
                  static_cast<int>(w), static_cast<int>(h));

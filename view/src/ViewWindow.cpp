@@ -39,7 +39,7 @@ void storeRect(View& view, int32_t x, int32_t y, int32_t width, int32_t height) 
 }  // namespace
 
 int View::createWindow(HWND parent, int32_t newX, int32_t newY, int32_t newWidth,
-                       int32_t newHeight) {
+                       int32_t newHeight, bool activate) {
   if (index == 0 || startSwitches.windowId[0])
     setTitle(false, "kavrin");
   else
@@ -64,9 +64,13 @@ int View::createWindow(HWND parent, int32_t newX, int32_t newY, int32_t newWidth
   if (!hwnd) return 9;
   SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   measureFont(nullptr, "create");
-  ShowWindow(hwnd, programShowCommand);
-  if (parent) SetFocus(hwnd);
-  setActive(true);
+  if (activate) {
+    ShowWindow(hwnd, programShowCommand);
+    if (parent) SetFocus(hwnd);
+  } else {
+    ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+  }
+  setActive(activate);
   newestView = this;
   repaint(0);
   return 0;

@@ -54,3 +54,17 @@ origin_xy() {
   origin=$(view_origin "$@") || fail "no view window ${1:-1} listed"
   IFS=, read -r ox oy <<<"$origin"
 }
+
+# top_window: the X window on top of every other shown one (xwininfo lists the children of the
+# root from the top down); wine's 1x1 helper windows do not count.
+top_window() {
+  local visible id
+  visible=" $(xdotool search --onlyvisible --name '' 2>/dev/null | tr '\n' ' ') "
+  xwininfo -root -children 2>/dev/null | awk '$1 ~ /^0x/ { print $1 }' | while read -r id; do
+    [[ "$visible" == *" $((id)) "* ]] || continue
+    eval "$(xdotool getwindowgeometry --shell "$((id))" 2>/dev/null)" || continue
+    [ "${WIDTH:-1}" -gt 1 ] && [ "${HEIGHT:-1}" -gt 1 ] || continue
+    echo "$((id))"
+    return 0
+  done
+}

@@ -17,8 +17,13 @@ struct MessageBoxSettings {
 extern MessageBoxSettings messageBoxSettings;
 
 // Shows a box with the system's signature and returns the pressed button: 1 OK, 2 CANCEL,
-// 6 YES, 7 NO; 2 when no box can be shown.
+// 6 YES, 7 NO; 2 when no box can be shown. A box without an owner belongs to the program's
+// window (programWindow).
 int messageBox(HWND owner, const char* text, const char* caption, unsigned type);
+
+// The program's shown window: the frame in master frame mode, else the window of the view
+// activated last; none before the first window is shown.
+HWND programWindow();
 
 // The owner for a box or file dialog asked for by a window: the window itself, or, while a
 // modal dialog of it holds its top-level window disabled (the setup dialog of a view), that

@@ -67,6 +67,9 @@ struct MasterFrame {
                        int* monitorIndex) const;
   // The first view whose active flag is set, or none.
   View* firstActiveView() const;
+  // The view activated last (activeIndex), else the first active view, else view 0; none
+  // without views.
+  View* lastActiveView() const;
   // refreshByType on every view.
   void refreshViews(int type, int value1, int value2);
   // F2: views side by side or stacked.

@@ -682,8 +682,11 @@ public:
 
   // Creates the view's window (a child of the parent in master frame mode) at the rectangle,
   // width and height at least 100, shows it, makes it active and repaints: 0; 9 when the
-  // window cannot be created.
-  int createWindow(HWND parent, int32_t newX, int32_t newY, int32_t newWidth, int32_t newHeight);
+  // window cannot be created. Without the activate switch the window is shown inactive and
+  // takes no focus: of several windows made at once only one may be activated (two windows
+  // activated in turn before the window system answered keep taking the focus from each other).
+  int createWindow(HWND parent, int32_t newX, int32_t newY, int32_t newWidth, int32_t newHeight,
+                   bool activate = true);
   // Attaches the store: the filter's row count follows its lines, the top line becomes 0.
   void attachStore(TextStore* newStore);
   // Stores the rectangle (at least 100 x 100) and the client size (minus the border

@@ -3,6 +3,12 @@
 // window rectangle and " disabled" for a window that takes no input.
 //   WindowList.exe            every visible top-level window and its children
 //   WindowList.exe close T    posts WM_CLOSE to the top-level window titled T
+//   WindowList.exe answer C   sends every visible top-level window of class C a message that
+//                             must be answered within 5 s; prints "answers" or "no answer"
+//                             with the window's title, exits with 1 when one did not answer
+//                             (2 when there is no such window)
+//   WindowList.exe client C   the screen position of the client area of every visible
+//                             top-level window of class C: "x,y title", one line each
 #include <cstdio>
 #include <cstring>
 
@@ -43,6 +49,41 @@ BOOL CALLBACK onTop(HWND window, LPARAM) {
   return TRUE;
 }
 
+struct AnswerCheck {
+  const char* className;
+  int windows;
+  int silent;
+};
+
+BOOL CALLBACK onAnswerCheck(HWND window, LPARAM parameter) {
+  auto* check = reinterpret_cast<AnswerCheck*>(parameter);
+  char className[256] = {};
+  GetClassNameA(window, className, sizeof className);
+  if (!IsWindowVisible(window) || std::strcmp(className, check->className) != 0) return TRUE;
+  char title[256] = {};
+  GetWindowTextA(window, title, sizeof title);
+  DWORD_PTR result = 0;
+  bool answered = SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, 5000,
+                                      &result) != 0;
+  std::printf("%s %s\n", answered ? "answers" : "no answer", title);
+  ++check->windows;
+  if (!answered) ++check->silent;
+  return TRUE;
+}
+
+BOOL CALLBACK onClientOrigin(HWND window, LPARAM parameter) {
+  char className[256] = {};
+  GetClassNameA(window, className, sizeof className);
+  if (!IsWindowVisible(window) || std::strcmp(className, reinterpret_cast<const char*>(parameter)) != 0)
+    return TRUE;
+  char title[256] = {};
+  GetWindowTextA(window, title, sizeof title);
+  POINT origin = {0, 0};
+  ClientToScreen(window, &origin);
+  std::printf("%ld,%ld %s\n", origin.x, origin.y, title);
+  return TRUE;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,6 +91,15 @@ int main(int argc, char** argv) {
     HWND window = FindWindowA(nullptr, argv[2]);
     if (!window) return 1;
     PostMessageA(window, WM_CLOSE, 0, 0);
+    return 0;
+  }
+  if (argc == 3 && std::strcmp(argv[1], "answer") == 0) {
+    AnswerCheck check = {argv[2], 0, 0};
+    EnumWindows(onAnswerCheck, reinterpret_cast<LPARAM>(&check));
+    return check.windows == 0 ? 2 : (check.silent ? 1 : 0);
+  }
+  if (argc == 3 && std::strcmp(argv[1], "client") == 0) {
+    EnumWindows(onClientOrigin, reinterpret_cast<LPARAM>(argv[2]));
     return 0;
   }
   EnumWindows(onTop, 0);
