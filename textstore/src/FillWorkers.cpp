@@ -3,6 +3,7 @@
 
 #include <emmintrin.h>
 #include <windows.h>
+#include <winternl.h>
 
 #include <atomic>
 #include <chrono>
@@ -130,9 +131,37 @@ int64_t segmentedFrom = kSegmentedFrom;
 int64_t leastSegment = kLeastSegment;
 std::atomic<int64_t> segmentedFills{0};
 
+// ntdll's read of a file at an offset. ReadFile at an offset needs an OVERLAPPED, which it
+// passes on as the read's completion context; wine then posts the completion to its server
+// after every read, in case the file belongs to a completion port (it does not know): a round
+// trip through the one server process for each chunk, which all threads of a load wait on in
+// turn (about 1,900 of them for a 400 MB file, with two context switches each). Read through
+// ntdll with no context, the read stays in the process; the handle is a synchronous one, so the
+// read is done when the call returns, as ReadFile's is.
+using NtReadFileCall = LONG(NTAPI*)(HANDLE file, HANDLE event, void* apc, void* apcContext,
+                                     IO_STATUS_BLOCK* status, void* buffer, ULONG length,
+                                     LARGE_INTEGER* offset, ULONG* key);
+NtReadFileCall ntReadFile() {
+  static const NtReadFileCall call = [] {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll ? reinterpret_cast<NtReadFileCall>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtReadFile")))
+                 : nullptr;
+  }();
+  return call;
+}
+
 // Reads at a file offset (the file pointer does not matter): the bytes got, 0 at the end, -1
 // when the read failed.
 int64_t readAt(HANDLE file, char* to, int64_t offset, int64_t n) {
+  if (NtReadFileCall read = ntReadFile()) {
+    IO_STATUS_BLOCK status{};
+    LARGE_INTEGER at;
+    at.QuadPart = offset;
+    const LONG rc = read(file, nullptr, nullptr, nullptr, &status, to, static_cast<ULONG>(n), &at, nullptr);
+    constexpr LONG kEndOfFile = static_cast<LONG>(0xC0000011);  // STATUS_END_OF_FILE
+    if (rc == kEndOfFile) return 0;
+    return rc >= 0 ? static_cast<int64_t>(status.Information) : -1;
+  }
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(offset);
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
