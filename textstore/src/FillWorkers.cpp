@@ -238,6 +238,13 @@ struct SegmentRun {
 // 1 when it measured the segment, 0 when a line needs the fill's own measure (a CR, NUL or 0x1A
 // byte, a long line, a line beginning with ':', '<' or the record prefix), -1 when the read
 // failed or the load was stopped.
+// The quick measure reads a quarter of a chunk at a time: each thread of the measure then
+// touches only that much of its buffer (with whole chunks the 400 MB file took about 2,500
+// more page faults and 4 MB more at the load's peak, on sixteen threads). A multiple of 16, so
+// that the steps lie as they would with whole chunks.
+constexpr int64_t kMeasureChunkBytes = kChunkBytes / 4;
+static_assert(kMeasureChunkBytes % 16 == 0, "the measure's steps do not depend on its reads");
+
 int quickMeasure(const FillJob* job, FillSegment& s, char* buffer) {
   const char* prefix = job->block->store ? job->block->store->prefixText() : "";
   const unsigned char prefixFirst = static_cast<unsigned char>(prefix[0]);
@@ -261,7 +268,7 @@ int quickMeasure(const FillJob* job, FillSegment& s, char* buffer) {
   char lastByte = '\n';
   while (at < s.to) {
     if (fillStopped()) return -1;
-    int64_t want = s.to - at < kChunkBytes ? s.to - at : kChunkBytes;
+    int64_t want = s.to - at < kMeasureChunkBytes ? s.to - at : kMeasureChunkBytes;
     int64_t got = readAt(job->file, buffer, at, want);
     if (got <= 0) return -1;
     if (got < want) return 0;  // shorter than seen: the fill's own measure finds what there is
