@@ -1,9 +1,16 @@
 /* tools/loadfloor.c - the floor of a load: reads every file of a folder (or one file) into one
  * buffer sized once from the files' sizes (fresh memory, as a load's text is), in pieces of at
- * most 4 MB, and writes a line index of 32-bit offsets for each piece as it is read; with
- * "-t N" N threads take the pieces side by side. Prints
- * "floor ms=T lines=L bytes=B peak_mb=P threads=N". Native, built with the host's cc by
- * tools/bench-load.sh: what the machine gives at best for the load the program does. */
+ * most 4 MB, and writes a line index of 32-bit offsets for each piece as it is read, into one
+ * index sized once before the threads start (each piece has room for as many lines as it has
+ * bytes; only the slots written are ever touched). The pieces are taken side by side by as many
+ * threads as the machine has cores, or by N with "-t N". Nothing grows while the threads run: a
+ * block grown with realloc moves with mremap, which holds the process's address space for
+ * writing and stalls every other thread's page faults meanwhile, so that such a floor measured
+ * the waits more than the reading. Prints
+ * "floor ms=T lines=L bytes=B peak_mb=P threads=N cpu_ms=C csw=S faults=F" (C, S and F from
+ * getrusage: CPU time, context switches and page faults of the whole run). Native, built with
+ * the host's cc by tools/bench-load.sh: what the machine gives at best for the load the program
+ * does. */
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,6 +20,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -33,13 +41,14 @@ struct Piece {
   const char* path;
   int64_t offset, size, at;
   int64_t got, lines; /* written by the thread that read it */
-  uint32_t* starts;   /* its line index: offsets into the whole text */
+  uint32_t* starts;   /* its line index: offsets into the whole text, room for size + 1 */
 };
 
 static struct Piece* pieces;
 static size_t pieceCount;
 static atomic_size_t nextPiece;
 static char* text;
+static uint32_t* index0; /* every piece's slots: piece k's start at its byte offset plus k */
 
 static void readPiece(struct Piece* p) {
   int fd = open(p->path, O_RDONLY);
@@ -54,9 +63,9 @@ static void readPiece(struct Piece* p) {
   if (p->offset > 0 && pread(fd, &before, 1, p->offset - 1) != 1) before = '\n';
   close(fd);
   p->got = got;
-  /* The index of the lines that start in this piece, grown by doubling as the piece is read. */
-  int64_t capacity = 1 << 12, lines = 0;
-  uint32_t* starts = malloc((size_t)capacity * sizeof *starts);
+  /* The index of the lines that start in this piece, in its slots of the one index. */
+  int64_t lines = 0;
+  uint32_t* starts = p->starts;
   const char* q = to;
   const char* end = to + got;
   if (before != '\n' && q < end) {
@@ -65,15 +74,10 @@ static void readPiece(struct Piece* p) {
     q = lf ? lf + 1 : end;
   }
   while (q < end) {
-    if (lines == capacity) {
-      capacity *= 2;
-      starts = realloc(starts, (size_t)capacity * sizeof *starts);
-    }
     starts[lines++] = (uint32_t)(q - text);
     const char* lf = memchr(q, '\n', (size_t)(end - q));
     q = lf ? lf + 1 : end;
   }
-  p->starts = starts;
   p->lines = lines;
 }
 
@@ -87,7 +91,8 @@ static void* reader(void* unused) {
 }
 
 int main(int argc, char** argv) {
-  int threads = 1;
+  long cores = sysconf(_SC_NPROCESSORS_ONLN);
+  int threads = cores < 1 ? 1 : cores > kMaxThreads ? kMaxThreads : (int)cores;
   if (argc == 4 && strcmp(argv[1], "-t") == 0) {
     threads = atoi(argv[2]);
     argv += 2;
@@ -137,6 +142,15 @@ int main(int argc, char** argv) {
     total += st.st_size;
   }
   text = malloc((size_t)total + 1);
+  /* Sized once: a piece has at most one line start a byte. Address space only, until written. */
+  size_t slots = (size_t)total + pieceCount + 1;
+  index0 = mmap(NULL, slots * sizeof *index0, PROT_READ | PROT_WRITE,
+                MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (!text || index0 == MAP_FAILED) {
+    fprintf(stderr, "loadfloor: out of memory\n");
+    return 1;
+  }
+  for (size_t k = 0; k < pieceCount; ++k) pieces[k].starts = index0 + pieces[k].at + k;
   pthread_t ids[kMaxThreads];
   int started = 0;
   for (int i = 1; i < threads; ++i)
@@ -154,8 +168,11 @@ int main(int argc, char** argv) {
   double ms = nowMs() - start;
   struct rusage usage;
   getrusage(RUSAGE_SELF, &usage);
-  printf("floor ms=%.0f lines=%lld bytes=%lld peak_mb=%.1f threads=%d\n", ms, (long long)lines,
-         (long long)used, usage.ru_maxrss / 1024.0, threads);
+  double cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+                 (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+  printf("floor ms=%.0f lines=%lld bytes=%lld peak_mb=%.1f threads=%d cpu_ms=%.0f csw=%ld faults=%ld\n",
+         ms, (long long)lines, (long long)used, usage.ru_maxrss / 1024.0, threads, cpuMs,
+         usage.ru_nvcsw + usage.ru_nivcsw, usage.ru_minflt + usage.ru_majflt);
   /* Keep the work from being optimised away. */
   return last == 0xFFFFFFFFu ? 2 : 0;
 }

@@ -2,6 +2,7 @@
 // console stop test.
 #include "base/Progress.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -159,11 +160,25 @@ int64_t bytesPerMsec() {
 
 int64_t mbytesPerSec() { return bytesPerMsec() / 1000; }
 
+namespace {
+// The console is asked again for keys only this long after it had none: under wine every
+// question is a round trip through its server, and a load asks for each file it walks (two
+// for each of 200 files, beside the file's own open and close), which the load's threads then
+// wait on. A key is seen at most that much later.
+constexpr ULONGLONG kQuietConsoleMs = 10;
+std::atomic<ULONGLONG> consoleQuietUntil{0};
+}  // namespace
+
 int pollConsoleKey(int kind) {
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   if (input == nullptr || input == INVALID_HANDLE_VALUE) return -1;
+  const ULONGLONG now = GetTickCount64();
+  if (now < consoleQuietUntil.load(std::memory_order_relaxed)) return -1;
   DWORD waiting = 0;
-  if (!GetNumberOfConsoleInputEvents(input, &waiting) || waiting == 0) return -1;
+  if (!GetNumberOfConsoleInputEvents(input, &waiting) || waiting == 0) {
+    consoleQuietUntil.store(now + kQuietConsoleMs, std::memory_order_relaxed);
+    return -1;
+  }
   INPUT_RECORD record;
   DWORD read = 0;
   if (!ReadConsoleInputA(input, &record, 1, &read) || read != 1) return -1;

@@ -3,10 +3,10 @@
 
 #include <emmintrin.h>
 #include <windows.h>
+#include <winternl.h>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -39,6 +39,45 @@ constexpr int64_t kChunkBytes = FillBuffer::kChunkBytes;
 static_assert(FillBuffer::kBytes - kChunkBytes >= Coi::kWindowSize, "a read behind the kept bytes fits");
 constexpr size_t kMaxWaiting = 24;           // fills handed over and not taken over, at most
 
+// The pool's lock and its conditions, which stay in the process: a std::mutex and a
+// std::condition_variable of mingw's posix threads wait on a semaphore or an event, so that
+// every wait and every wake of the walk's hand-over is a round trip through wine's server.
+class SrwLock {
+ public:
+  void lock() { AcquireSRWLockExclusive(&lock_); }
+  void unlock() { ReleaseSRWLockExclusive(&lock_); }
+  SRWLOCK* native() { return &lock_; }
+
+ private:
+  SRWLOCK lock_ = SRWLOCK_INIT;
+};
+
+class SrwCondition {
+ public:
+  void wait(std::unique_lock<SrwLock>& hold) {
+    SleepConditionVariableSRW(&condition_, hold.mutex()->native(), INFINITE, 0);
+  }
+  template <typename Ready>
+  void wait(std::unique_lock<SrwLock>& hold, Ready ready) {
+    while (!ready()) wait(hold);
+  }
+  // Waits until ready() or the time: ready() at the end.
+  template <typename Ready>
+  bool waitUntil(std::unique_lock<SrwLock>& hold, std::chrono::steady_clock::time_point until, Ready ready) {
+    while (!ready()) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return ready();
+      SleepConditionVariableSRW(&condition_, hold.mutex()->native(), static_cast<DWORD>(left.count()), 0);
+    }
+    return true;
+  }
+  void notifyOne() { WakeConditionVariable(&condition_); }
+  void notifyAll() { WakeAllConditionVariable(&condition_); }
+
+ private:
+  CONDITION_VARIABLE condition_ = CONDITION_VARIABLE_INIT;
+};
+
 struct FillJob {
   TextBlock* block = nullptr;
   HANDLE file = INVALID_HANDLE_VALUE;
@@ -54,10 +93,10 @@ struct FillJob {
 };
 
 struct Pool {
-  std::mutex lock;
+  SrwLock lock;
   // One waiting worker is woken for each fill handed over (all of them when the pool closes);
   // the walk thread waits for fills to end.
-  std::condition_variable jobAdded, jobEnded;
+  SrwCondition jobAdded, jobEnded;
   std::deque<FillJob*> jobs;  // in walk order: running, waiting and ended ones
   size_t nextToRun = 0;       // index into jobs of the next fill no worker has taken
   bool closing = false;
@@ -70,11 +109,11 @@ std::atomic<bool> fillsGoOn{false};  // the stop request ends the walk only
 
 // While the load-limit question is open the fills wait at their next read, as the walk does.
 std::atomic<bool> fillsHeld{false};
-std::mutex holdLock;
-std::condition_variable holdEnded;
+SrwLock holdLock;
+SrwCondition holdEnded;
 
 void waitWhileHeld() {
-  std::unique_lock<std::mutex> hold(holdLock);
+  std::unique_lock<SrwLock> hold(holdLock);
   holdEnded.wait(hold, [] { return !fillsHeld.load(); });
 }
 
@@ -130,9 +169,37 @@ int64_t segmentedFrom = kSegmentedFrom;
 int64_t leastSegment = kLeastSegment;
 std::atomic<int64_t> segmentedFills{0};
 
+// ntdll's read of a file at an offset. ReadFile at an offset needs an OVERLAPPED, which it
+// passes on as the read's completion context; wine then posts the completion to its server
+// after every read, in case the file belongs to a completion port (it does not know): a round
+// trip through the one server process for each chunk, which all threads of a load wait on in
+// turn (about 1,900 of them for a 400 MB file, with two context switches each). Read through
+// ntdll with no context, the read stays in the process; the handle is a synchronous one, so the
+// read is done when the call returns, as ReadFile's is.
+using NtReadFileCall = LONG(NTAPI*)(HANDLE file, HANDLE event, void* apc, void* apcContext,
+                                     IO_STATUS_BLOCK* status, void* buffer, ULONG length,
+                                     LARGE_INTEGER* offset, ULONG* key);
+NtReadFileCall ntReadFile() {
+  static const NtReadFileCall call = [] {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll ? reinterpret_cast<NtReadFileCall>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtReadFile")))
+                 : nullptr;
+  }();
+  return call;
+}
+
 // Reads at a file offset (the file pointer does not matter): the bytes got, 0 at the end, -1
 // when the read failed.
 int64_t readAt(HANDLE file, char* to, int64_t offset, int64_t n) {
+  if (NtReadFileCall read = ntReadFile()) {
+    IO_STATUS_BLOCK status{};
+    LARGE_INTEGER at;
+    at.QuadPart = offset;
+    const LONG rc = read(file, nullptr, nullptr, nullptr, &status, to, static_cast<ULONG>(n), &at, nullptr);
+    constexpr LONG kEndOfFile = static_cast<LONG>(0xC0000011);  // STATUS_END_OF_FILE
+    if (rc == kEndOfFile) return 0;
+    return rc >= 0 ? static_cast<int64_t>(status.Information) : -1;
+  }
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(offset);
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
@@ -157,10 +224,12 @@ struct SegmentRun {
   std::vector<FillSegment> segments;
   std::atomic<size_t> next{0};
   bool writing = false;
-  // The threads of both passes: those still measuring, the event the last of them sets, and
-  // the event that lets them write (or end, when writing stays false).
+  // The threads of both passes: those still measuring, what the last of them sets, and what
+  // lets them write (or end, when writing stays false); both guarded by turnLock.
   std::atomic<int> measuring{0};
-  HANDLE allMeasured = nullptr, writeTurn = nullptr;
+  SrwLock turnLock;
+  SrwCondition turnChanged;
+  bool allMeasured = false, writeTurn = false;
 };
 
 // The quick measure of a segment: most text is lines of ordinary bytes, each shorter than the
@@ -169,6 +238,13 @@ struct SegmentRun {
 // 1 when it measured the segment, 0 when a line needs the fill's own measure (a CR, NUL or 0x1A
 // byte, a long line, a line beginning with ':', '<' or the record prefix), -1 when the read
 // failed or the load was stopped.
+// The quick measure reads a quarter of a chunk at a time: each thread of the measure then
+// touches only that much of its buffer (with whole chunks the 400 MB file took about 2,500
+// more page faults and 4 MB more at the load's peak, on sixteen threads). A multiple of 16, so
+// that the steps lie as they would with whole chunks.
+constexpr int64_t kMeasureChunkBytes = kChunkBytes / 4;
+static_assert(kMeasureChunkBytes % 16 == 0, "the measure's steps do not depend on its reads");
+
 int quickMeasure(const FillJob* job, FillSegment& s, char* buffer) {
   const char* prefix = job->block->store ? job->block->store->prefixText() : "";
   const unsigned char prefixFirst = static_cast<unsigned char>(prefix[0]);
@@ -192,7 +268,7 @@ int quickMeasure(const FillJob* job, FillSegment& s, char* buffer) {
   char lastByte = '\n';
   while (at < s.to) {
     if (fillStopped()) return -1;
-    int64_t want = s.to - at < kChunkBytes ? s.to - at : kChunkBytes;
+    int64_t want = s.to - at < kMeasureChunkBytes ? s.to - at : kMeasureChunkBytes;
     int64_t got = readAt(job->file, buffer, at, want);
     if (got <= 0) return -1;
     if (got < want) return 0;  // shorter than seen: the fill's own measure finds what there is
@@ -347,7 +423,12 @@ void cutSegments(SegmentRun& run, char* buffer) {
 
 // A thread is done measuring: the last one tells the caller.
 void endMeasuring(SegmentRun& run) {
-  if (run.measuring.fetch_sub(1) == 1) SetEvent(run.allMeasured);
+  if (run.measuring.fetch_sub(1) != 1) return;
+  {
+    std::lock_guard<SrwLock> hold(run.turnLock);
+    run.allMeasured = true;
+  }
+  run.turnChanged.notifyAll();
 }
 
 DWORD WINAPI segmentProc(LPVOID parameter) {
@@ -355,7 +436,10 @@ DWORD WINAPI segmentProc(LPVOID parameter) {
   FillBuffer buffer;
   if (buffer.bytes()) cutSegments(run, buffer.bytes());
   endMeasuring(run);
-  WaitForSingleObject(run.writeTurn, INFINITE);
+  {
+    std::unique_lock<SrwLock> hold(run.turnLock);
+    run.turnChanged.wait(hold, [&run] { return run.writeTurn; });
+  }
   // Writing a segment the quick measure took reads into the text itself; the others need a buffer.
   if (run.writing && buffer.bytes()) cutSegments(run, buffer.bytes());
   return 0;
@@ -368,36 +452,37 @@ template <typename Layout>
 void cutSegmentsSideBySide(SegmentRun& run, char* buffer, int threads, Layout layout) {
   run.next.store(0);
   run.writing = false;
-  run.allMeasured = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  run.writeTurn = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  run.allMeasured = false;
+  run.writeTurn = false;
   std::vector<HANDLE> others;
-  if (run.allMeasured && run.writeTurn) {
-    run.measuring.store(1);
-    for (int i = 1; i < threads && static_cast<size_t>(i) < run.segments.size(); ++i) {
-      run.measuring.fetch_add(1);
-      HANDLE thread = CreateThread(nullptr, 0, segmentProc, &run, 0, nullptr);
-      if (thread) {
-        others.push_back(thread);
-      } else {
-        run.measuring.fetch_sub(1);
-      }
+  run.measuring.store(1);
+  for (int i = 1; i < threads && static_cast<size_t>(i) < run.segments.size(); ++i) {
+    run.measuring.fetch_add(1);
+    HANDLE thread = CreateThread(nullptr, 0, segmentProc, &run, 0, nullptr);
+    if (thread) {
+      others.push_back(thread);
+    } else {
+      run.measuring.fetch_sub(1);
     }
   }
   cutSegments(run, buffer);
   if (!others.empty()) {
     endMeasuring(run);
-    WaitForSingleObject(run.allMeasured, INFINITE);
+    std::unique_lock<SrwLock> hold(run.turnLock);
+    run.turnChanged.wait(hold, [&run] { return run.allMeasured; });
   }
   run.next.store(0);
   run.writing = layout();
-  if (run.writeTurn) SetEvent(run.writeTurn);
+  {
+    std::lock_guard<SrwLock> hold(run.turnLock);
+    run.writeTurn = true;
+  }
+  run.turnChanged.notifyAll();
   if (run.writing) cutSegments(run, buffer);
   for (HANDLE thread : others) {
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
   }
-  if (run.allMeasured) CloseHandle(run.allMeasured);
-  if (run.writeTurn) CloseHandle(run.writeTurn);
 }
 
 // Fills the file in segments: false when it is to be filled whole instead (nothing of it is
@@ -541,23 +626,23 @@ DWORD WINAPI fillWorkerProc(LPVOID) {
   for (;;) {
     FillJob* job;
     {
-      std::unique_lock<std::mutex> hold(pool.lock);
+      std::unique_lock<SrwLock> hold(pool.lock);
       pool.jobAdded.wait(hold, [] { return pool.nextToRun < pool.jobs.size() || pool.closing; });
       if (pool.nextToRun >= pool.jobs.size()) break;
       job = pool.jobs[pool.nextToRun++];
     }
     fillOrClose(job, buffer.bytes());
     {
-      std::lock_guard<std::mutex> hold(pool.lock);
+      std::lock_guard<SrwLock> hold(pool.lock);
       job->done = true;
     }
-    pool.jobEnded.notify_all();
+    pool.jobEnded.notifyAll();
   }
   return 0;
 }
 
 // Takes over the ended fills at the front (pool lock held by the caller through hold).
-bool takeOverEnded(std::unique_lock<std::mutex>& hold) {
+bool takeOverEnded(std::unique_lock<SrwLock>& hold) {
   bool any = false;
   while (!pool.jobs.empty() && pool.jobs.front()->done) {
     FillJob* job = pool.jobs.front();
@@ -585,7 +670,7 @@ int startPlainFill(TextBlock* block, void* fileHandle, const char* name, int64_t
   job->indentsWanted = tabGuess.linesWanted();
   job->tabPlace = tabGuess.holdPlace();
   block->fillPending.store(true, std::memory_order_release);
-  std::unique_lock<std::mutex> hold(pool.lock);
+  std::unique_lock<SrwLock> hold(pool.lock);
   pool.jobs.push_back(job);
   if (pool.threads.empty()) {
     // The workers are made with the first fill waiting: the first one made takes it while the
@@ -600,7 +685,7 @@ int startPlainFill(TextBlock* block, void* fileHandle, const char* name, int64_t
     hold.lock();
     pool.threads = std::move(made);
   }
-  pool.jobAdded.notify_one();
+  pool.jobAdded.notifyOne();
   // Enough waits: the walk reads on when a fill has ended (with no worker, when its own has).
   // Until then it fills the next waiting text itself rather than sleep, as a worker beside the
   // others that is busy only while theirs are (a 200-file folder on 8 cores loaded in 479-514 ms
@@ -625,23 +710,23 @@ int startPlainFill(TextBlock* block, void* fileHandle, const char* name, int64_t
 }
 
 bool plainFillsPending() {
-  std::lock_guard<std::mutex> hold(pool.lock);
+  std::lock_guard<SrwLock> hold(pool.lock);
   return !pool.jobs.empty();
 }
 
 bool collectPlainFills(int waitMs) {
-  std::unique_lock<std::mutex> hold(pool.lock);
+  std::unique_lock<SrwLock> hold(pool.lock);
   bool any = takeOverEnded(hold);
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   while (waitMs > 0 && !pool.jobs.empty()) {
-    if (!pool.jobEnded.wait_until(hold, until, [] { return pool.jobs.front()->done; })) break;
+    if (!pool.jobEnded.waitUntil(hold, until, [] { return pool.jobs.front()->done; })) break;
     any = takeOverEnded(hold) || any;
   }
   return any;
 }
 
 void pendingFillCounts(int64_t* lines, int64_t* bytes) {
-  std::lock_guard<std::mutex> hold(pool.lock);
+  std::lock_guard<SrwLock> hold(pool.lock);
   int64_t l = 0, b = 0;
   for (FillJob* job : pool.jobs) {
     l += job->liveLines.load(std::memory_order_relaxed);
@@ -656,16 +741,16 @@ void endFillWorkers() {
   while (plainFillsPending()) collectPlainFills(100);
   std::vector<HANDLE> threads;
   {
-    std::lock_guard<std::mutex> hold(pool.lock);
+    std::lock_guard<SrwLock> hold(pool.lock);
     pool.closing = true;
     threads.swap(pool.threads);
   }
-  pool.jobAdded.notify_all();
+  pool.jobAdded.notifyAll();
   for (HANDLE thread : threads) {
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
   }
-  std::lock_guard<std::mutex> hold(pool.lock);
+  std::lock_guard<SrwLock> hold(pool.lock);
   pool.walkBuffer.reset();
   pool.closing = false;
   pool.nextToRun = 0;
@@ -676,10 +761,10 @@ void stopWalkKeepFills() { fillsGoOn.store(true); }
 
 void holdFills(bool held) {
   {
-    std::lock_guard<std::mutex> hold(holdLock);
+    std::lock_guard<SrwLock> hold(holdLock);
     fillsHeld.store(held);
   }
-  if (!held) holdEnded.notify_all();
+  if (!held) holdEnded.notifyAll();
 }
 
 void setFillWorkerCount(int count) { pool.configured = count < 0 ? 0 : count; }
