@@ -58,6 +58,15 @@ void followRebuiltTexts(View& view, const std::vector<TextBlock*>& rebuilt) {
   }
 }
 
+// Before a text is rebuilt from its edit, nothing may point into the store: the filtered views
+// close (remembering their modes), the views' timers stop and the bookmarks let go of their lines.
+void releaseTheStore(View& view) {
+  closeAllFilters(true);
+  for (int k = 0; k < viewCount; ++k)
+    if (viewList[k]) viewList[k]->killViewTimers();
+  view.detachBookmarks();
+}
+
 void destroyEditor(TextEditor*& slot) {
   delete slot;
   slot = nullptr;
@@ -200,10 +209,7 @@ int View::writeBackEdits() {
       TextBlock* b = store->blockAt(i);
       if (!b || !b->editBuffer) continue;
       if (!any) {
-        closeAllFilters(true);
-        for (int k = 0; k < viewCount; ++k)
-          if (viewList[k]) viewList[k]->killViewTimers();
-        detachBookmarks();
+        releaseTheStore(*this);
         any = true;
       }
       int32_t lines = 0;
@@ -343,10 +349,7 @@ int View::saveOrRevertEdits(int mode, bool closeEditors, TextBlock* only) {
       TextBlock* b = store->blockAt(i);
       if (!b || !b->editBuffer || (only && b != only)) continue;
       if (!any) {
-        closeAllFilters(true);
-        for (int k = 0; k < viewCount; ++k)
-          if (viewList[k]) viewList[k]->killViewTimers();
-        detachBookmarks();
+        releaseTheStore(*this);
         any = true;
       }
       EditBuffer* buffer = b->editBuffer;

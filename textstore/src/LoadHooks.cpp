@@ -837,8 +837,10 @@ void resetLoadTimers() {
 }
 
 void countStoredTexts(const TextStore& store) {
+  // A snapfile copied into one text counts a file for each of its records, as the walk did.
   int32_t added = store.lastBlockIndex() - loadCounters.textsBefore;
-  loadCounters.files = static_cast<uint32_t>(added > 0 ? added : 0);
+  if (added > 0 && static_cast<uint32_t>(added) > loadCounters.files)
+    loadCounters.files = static_cast<uint32_t>(added);
 }
 
 void logLoadSummary() {

@@ -263,8 +263,8 @@ void resetLoadTimers();
 // Logs "loaded %lu files, %lu lines, %s msec.", the speed line, the store totals and, once a
 // run, the indentation summary.
 void logLoadSummary();
-// The files of the summary are the texts the load added to the store: after a stop the texts
-// of the files handed to the fills are kept whole, and a snapfile holds many texts.
+// The files of the summary are at least the texts the load added to the store: after a stop the
+// texts of the files handed to the fills are kept whole, and a snapfile holds many texts.
 void countStoredTexts(const TextStore& store);
 // The safe load limit: 0 to go on; 19 after NO (stopRequest set). Asks at most once a load, on
 // the user-interface thread (a worker posts the question and waits for the answer).
