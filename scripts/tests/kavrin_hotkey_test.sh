@@ -170,12 +170,12 @@ kill -0 "$KAVRIN_PID" 2>/dev/null && xdotool getwindowname "$wid" >/dev/null 2>&
 config_file ctrl+shift+z "seven after reload" >"$WORK/run/kavrin-config.txt"
 gui_key "$wid" alt+s
 gui_wait_for '[ -n "$(gui_popups)" ]' "$WAIT" || fail "Alt+S opened no popup"
-gui_wait_settled "$(gui_popups | tail -n1)" "$WAIT" || fail "the Settings popup was not painted"
+gui_wait_popup_settled "$WAIT" || fail "the Settings popup was not painted"
 # Alt+S opens Search, the first popup with that letter; four to the right is Settings, where
 # Options is selected, then Edit Config File, then Reload Config File. The popup has the
 # keyboard.
 xdotool key --delay 100 Right Right Right Right Down Down
-gui_wait_settled "$(gui_popups | tail -n1)" "$WAIT" || fail "the Settings popup was not painted"
+gui_wait_popup_settled "$WAIT" || fail "the Settings popup was not painted"
 gui_screenshot "$WORK/hotkey-menu.png"
 xdotool key Return
 gui_wait_for '[ -z "$(gui_popups)" ]' "$WAIT" || fail "the Settings popup stays open"

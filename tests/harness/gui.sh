@@ -379,6 +379,24 @@ gui_wait_settled() {
   done
 }
 
+# gui_wait_popup_settled [TIMEOUT]: waits until the newest popup menu of the program shows the
+# same picture in two looks 0.2 s apart. The popup is looked up again at each look: a menu bar
+# moving to the next menu replaces its popup, and the one seen first may be gone by the next look.
+gui_wait_popup_settled() {
+  local end last="" now popup
+  end=$(_gui_deadline "${1:-10}")
+  while :; do
+    popup=$(gui_popups | tail -n1)
+    now=""
+    [ -z "$popup" ] || now=$(gui_window_sum "$popup")
+    [ -n "$now" ] && now="$popup:$now"
+    if [ -n "$now" ] && [ "$now" = "$last" ]; then return 0; fi
+    last=$now
+    [ "$(gui_now_ms)" -lt "$end" ] || gui_fail "no popup menu settled" || return 1
+    sleep 0.2
+  done
+}
+
 # gui_wait_exit [TIMEOUT]: waits until the program started last ends; sets GUI_APP_STATUS to
 # its exit code. Fails when it still runs after TIMEOUT seconds (default 10).
 gui_wait_exit() {

@@ -40,7 +40,7 @@ open_browser() {
     open | append)
       gui_key "$frame" alt+f
       gui_wait_for '[ -n "$(gui_popups)" ]' 20 || fail "no File menu"
-      gui_wait_settled "$(gui_popups | tail -n1)" 20 || fail "the File menu was not painted"
+      gui_wait_popup_settled 20 || fail "the File menu was not painted"
       if [ "$1" = open ]; then gui_key "$frame" Return; else gui_key "$frame" Down Return; fi ;;
   esac
   box=$(gui_wait_window '^Browse for Folder$' 20) || fail "no folder browser ($1)"
@@ -115,7 +115,7 @@ gui_screenshot "$WORK/kavrin-browse-url-missing.png"
 # configured one (Fixedsys, shown as Liberation Mono here) at its size, not the dialog's first.
 gui_key "$frame" alt+v
 gui_wait_for '[ -n "$(gui_popups)" ]' 20 || fail "no View menu"
-gui_wait_settled "$(gui_popups | tail -n1)" 20 || fail "the View menu was not painted"
+gui_wait_popup_settled 20 || fail "the View menu was not painted"
 # "Set Main Font..." is the popup's sixteenth entry.
 gui_key "$frame" Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Return
 fontbox=$(gui_wait_window '^Font$' 20) || fail "no font dialog"

@@ -129,7 +129,7 @@ echo "help: a right click on the link shows chapter 2 in another view at row $he
 # File / Exit, the popup's last entry, ends the program with both views.
 gui_key "$frame" alt+f
 gui_wait_for '[ -n "$(gui_popups)" ]' "$WAIT" || fail "no File menu"
-gui_wait_settled "$(gui_popups | tail -n1)" "$WAIT" || fail "the File menu was not painted"
+gui_wait_popup_settled "$WAIT" || fail "the File menu was not painted"
 gui_key "$frame" Up Return
 gui_wait_exit "$WAIT" || fail "still running after File / Exit"
 
@@ -159,7 +159,7 @@ settled "the full store"
 gui_screenshot "$WORK/kavrin-help-full-store.png"
 gui_key "$frame" alt+h
 gui_wait_for '[ -n "$(gui_popups)" ]' "$WAIT" || fail "no Help menu"
-gui_wait_settled "$(gui_popups | tail -n1)" "$WAIT" || fail "the Help menu was not painted"
+gui_wait_popup_settled "$WAIT" || fail "the Help menu was not painted"
 gui_key "$frame" m
 gui_wait_for 'help_shown' "$WAIT" ||
   fail "no help in the full store: $(grep -E '^(help|message)' "$SCREEN"; grep -m2 'error:' "$WORK/log.txt")"
