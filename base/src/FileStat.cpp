@@ -292,18 +292,7 @@ int FileStat::setRawData(const void* block, int blockSize) {
   return 0;
 }
 
-namespace {
-void printTimeLine(const TimeLineSink& sink, const char* text) {
-  if (sink.line) {
-    sink.line(sink.context, text);
-  } else {
-    printMessage("%s\n", text);
-  }
-}
-}  // namespace
-
-int FileStat::timeText(int which, int flags, char* buffer, int bufferSize,
-                       const TimeLineSink& sink) const {
+int FileStat::timeText(int which, int flags, char* buffer, int bufferSize) const {
   static const char* const kLabels[] = {"mtime", "atime", "ctime"};
   if (which < 0 || which > 2) which = 0;
   int64_t seconds = which == 0 ? mtime : which == 1 ? atime : ctime;
@@ -349,7 +338,7 @@ int FileStat::timeText(int which, int flags, char* buffer, int bufferSize,
   if (flags & 0x100) appendPiece(text, first, label, separator, fileName);
 
   if (!(flags & 0x200)) {
-    printTimeLine(sink, text);
+    printMessage("%s\n", text);
     return 0;
   }
   if (!buffer) return 9;
@@ -357,14 +346,17 @@ int FileStat::timeText(int which, int flags, char* buffer, int bufferSize,
   return 0;
 }
 
-void FileStat::printTimes(const TimeLineSink& sink) const {
+std::vector<std::string> FileStat::timeLines() const {
   static const char* const kLabels[] = {"mtime", "atime", "ctime"};
+  std::vector<std::string> lines;
   int flags = currentToolOptions.statFlags;
   if (!(flags & 0x200)) {
     for (int which = 0; which < 3; ++which) {
-      if (flags & (1 << which)) timeText(which, flags, nullptr, 0, sink);
+      char text[kTimeTextRoom + 10];
+      if ((flags & (1 << which)) && timeText(which, flags | 0x200, text, sizeof text) == 0)
+        lines.emplace_back(text);
     }
-    return;
+    return lines;
   }
   bool tab = currentToolOptions.statTabMode != 0;
   bool labels = (flags & 0x08) != 0;
@@ -383,7 +375,12 @@ void FileStat::printTimes(const TimeLineSink& sink) const {
     first = false;
   }
   if (flags & 0x100) appendFormat(line, sizeof line, "%s%s", tab ? "\t" : ", ", fileName);
-  printTimeLine(sink, line);
+  lines.emplace_back(line);
+  return lines;
+}
+
+void FileStat::printTimes() const {
+  for (const std::string& line : timeLines()) printMessage("%s\n", line.c_str());
 }
 
 void FileStat::dumpTimeDiff(const FileStat& other) const {

@@ -555,13 +555,10 @@ TEST_F(FileStatTest, PrintTimes) {
     s.printTimes();
     std::fflush(stdout);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), c.expected);
-    // Given a sink, the same lines go to it, and none to the console.
+    // The stat command takes the same lines to print through its chain; none go to the console.
     std::string lines;
-    TimeLineSink sink;
-    sink.context = &lines;
-    sink.line = [](void* context, const char* text) { *static_cast<std::string*>(context) += std::string(text) + "\n"; };
     testing::internal::CaptureStdout();
-    s.printTimes(sink);
+    for (const std::string& line : s.timeLines()) lines += line + "\n";
     std::fflush(stdout);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(lines, c.expected);

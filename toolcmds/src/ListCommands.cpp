@@ -415,9 +415,7 @@ int execStat(const char* name) {
   FileStat st;
   if (st.readFrom(name, false, true) != 0) return printError("cannot read: %s\n", name) + 9;
   // The lines go where the command's other output goes: to the next command of a chain.
-  TimeLineSink sink;
-  sink.line = [](void*, const char* text) { (void)chainPrintf("%s\n", text); };
-  st.printTimes(sink);
+  for (const std::string& line : st.timeLines()) (void)chainPrintf("%s\n", line.c_str());
   return 0;
 }
 

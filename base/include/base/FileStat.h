@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Switches of the time comparison, set by the option parser.
 struct FileStatSwitches {
@@ -10,13 +12,6 @@ struct FileStatSwitches {
   int keepStaleDays = 30;       // "-keepstale=": age in days above which a file is stale
 };
 extern FileStatSwitches fileStatSwitches;
-
-// Where printed time lines go: the caller's printer (the tool commands pass their command
-// chain's printer), or the console when the sink has none.
-struct TimeLineSink {
-  void (*line)(void* context, const char* text) = nullptr;  // one line, without its LF
-  void* context = nullptr;                                   // not owned
-};
 
 // Codes of FileStat::compare.
 namespace statdiff {
@@ -96,13 +91,14 @@ public:
   [[nodiscard]] int setRawData(const void* block, int size);
   // Formats one time (0 mtime, 1 atime, 2 ctime) as the stat command's flags select (see
   // statFlags in ToolOptions; 0x400 breaks down in UTC). Without flag 0x200 the text is printed
-  // as a line to the sink; with it, copied into buffer (at most size - 10 bytes), or 9 without
-  // a buffer.
-  int timeText(int which, int flags, char* buffer = nullptr, int size = 0,
-               const TimeLineSink& sink = TimeLineSink{}) const;
-  // Prints the times selected by the stat command's flags to the sink: a line each, or one
-  // line (0x200).
-  void printTimes(const TimeLineSink& sink = TimeLineSink{}) const;
+  // as a line on the console; with it, copied into buffer (at most size - 10 bytes), or 9
+  // without a buffer.
+  int timeText(int which, int flags, char* buffer = nullptr, int size = 0) const;
+  // The lines of the times selected by the stat command's flags, without their line ends: a
+  // line each, or one line (0x200). The stat command prints them through its command chain.
+  std::vector<std::string> timeLines() const;
+  // Prints timeLines on the console.
+  void printTimes() const;
   // Prints the mtime and ctime differences against other.
   void dumpTimeDiff(const FileStat& other) const;
 };
