@@ -74,8 +74,8 @@ int runUnsafe(int argc, char** argv) {
   return 0;
 }
 
-ProbeRegistrar matchCommand({"match", "MASK TEXT: \"offset N length N\" of the wildcard hit, or \"no match\"", runMatch});
-ProbeRegistrar slashCommand({"slash", "TEXT: the bytes of the strict slash decoding as hex", runSlash});
-ProbeRegistrar relpathCommand({"relpath", "ROOT PATH: the part of PATH below ROOT", runRelpath});
-ProbeRegistrar unsafeCommand({"unsafe", "NAME: \"unsafe\" or \"safe\" as an archive entry name", runUnsafe});
+const ProbeRegistrar matchCommand({"match", "MASK TEXT: \"offset N length N\" of the wildcard hit, or \"no match\"", runMatch});
+const ProbeRegistrar slashCommand({"slash", "TEXT: the bytes of the strict slash decoding as hex", runSlash});
+const ProbeRegistrar relpathCommand({"relpath", "ROOT PATH: the part of PATH below ROOT", runRelpath});
+const ProbeRegistrar unsafeCommand({"unsafe", "NAME: \"unsafe\" or \"safe\" as an archive entry name", runUnsafe});
 }  // namespace

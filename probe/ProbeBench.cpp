@@ -1,6 +1,7 @@
 // probe/ProbeBench.cpp - kvprobe bench: in-process benchmarks of the engine's hot paths on real
 // text. `bench load` times the start-up folder load from the walk's start to a numbered, indexed
 // store, several times in one process.
+#include "ProbeBench.h"
 #include <windows.h>
 // The memory counters through kernel32, without the psapi library.
 #define PSAPI_VERSION 2
@@ -13,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "ProbeBench.h"
 #include "ProbeCommand.h"
 #include "ProbeLoad.h"
 #include "base/Clock.h"
@@ -131,7 +131,7 @@ int runBench(int argc, char** argv) {
   return 1;
 }
 
-ProbeRegistrar benchCommand({"bench",
+const ProbeRegistrar benchCommand({"bench",
                              "load [--repeat N] FOLDERTEXT...: the folder load N times in this "
                              "process; one line \"load ms=BEST median_ms=M mbps=R lines=L peak_mb=P "
                              "bytes_per_line=B\"; find [--repeat N] [--threads N] --load FOLDERTEXT "

@@ -31,6 +31,6 @@ int runUtf8ToAnsi(int argc, char** argv) {
   return 0;
 }
 
-ProbeRegistrar utf8ToAnsiCommand(
+const ProbeRegistrar utf8ToAnsiCommand(
     {"utf8toansi", "CODEPAGE < UTF-8 bytes: the bytes in that ANSI code page", runUtf8ToAnsi});
 }  // namespace

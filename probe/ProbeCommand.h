@@ -13,6 +13,7 @@ struct ProbeCommand {
 
 void registerProbeCommand(const ProbeCommand& command);
 
+// Registers its command when the program starts; it holds nothing itself, so it is const.
 struct ProbeRegistrar {
   explicit ProbeRegistrar(const ProbeCommand& command) { registerProbeCommand(command); }
 };

@@ -293,11 +293,11 @@ int runLang(int argc, char** argv) {
   return 0;
 }
 
-ProbeRegistrar confCommand({"conf",
+const ProbeRegistrar confCommand({"conf",
                             "load FILE | save IN OUT KEY=VALUE... | cmdline [--exe NAME] ARG...: the "
                             "configuration file read, written back, or the command line applied",
                             runConf});
-ProbeRegistrar langCommand({"lang", "FILE EXT [TEXT]: the language FILE defines for EXT, its keyword "
+const ProbeRegistrar langCommand({"lang", "FILE EXT [TEXT]: the language FILE defines for EXT, its keyword "
                                     "count, and the keyword at TEXT",
                             runLang});
 }  // namespace

@@ -62,5 +62,5 @@ int runItem(int argc, char** argv) {
   return 0;
 }
 
-ProbeRegistrar itemCommand({"item", "ID: kind, key and current value of configuration item ID", runItem});
+const ProbeRegistrar itemCommand({"item", "ID: kind, key and current value of configuration item ID", runItem});
 }  // namespace

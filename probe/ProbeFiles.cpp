@@ -68,9 +68,9 @@ int runSizeValue(int argc, char** argv) {
   return 0;
 }
 
-ProbeRegistrar md5Command({"md5", "FILE: the MD5 of the file as 32 hex digits", runMd5});
-ProbeRegistrar crc32Command({"crc32", "FILE: the CRC-32 of the file as 8 hex digits", runCrc32});
-ProbeRegistrar timeTextCommand({"timetext", "SECONDS [FLAGS]: timeAsText of the time", runTimeText});
-ProbeRegistrar sizeValueCommand({"sizevalue", "TEXT: the size parseSizeValue reads, or its message",
+const ProbeRegistrar md5Command({"md5", "FILE: the MD5 of the file as 32 hex digits", runMd5});
+const ProbeRegistrar crc32Command({"crc32", "FILE: the CRC-32 of the file as 8 hex digits", runCrc32});
+const ProbeRegistrar timeTextCommand({"timetext", "SECONDS [FLAGS]: timeAsText of the time", runTimeText});
+const ProbeRegistrar sizeValueCommand({"sizevalue", "TEXT: the size parseSizeValue reads, or its message",
                                  runSizeValue});
 }  // namespace

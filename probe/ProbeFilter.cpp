@@ -101,6 +101,6 @@ int runFilter(int argc, char** argv) {
   return rc != 0 ? rc : loadResult;
 }
 
-ProbeRegistrar filterCommand({"filter", "[--case] [--noaccent] [--nopunct] [--noops] [--noseq] [--path PATHMASK] [--files] MASK FILE: FILE in the text store, the rows of the filtered result view for MASK (with --files the list of files), one per line", runFilter});
+const ProbeRegistrar filterCommand({"filter", "[--case] [--noaccent] [--nopunct] [--noops] [--noseq] [--path PATHMASK] [--files] MASK FILE: FILE in the text store, the rows of the filtered result view for MASK (with --files the list of files), one per line", runFilter});
 
 }  // namespace

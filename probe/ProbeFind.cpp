@@ -71,5 +71,5 @@ int runFind(int argc, char** argv) {
   return 0;
 }
 
-ProbeRegistrar findCommand({"find", "[--case] [--noaccent] [--nopunct] [--noops] [--noseq] [--path PATHMASK] MASK FILE: the lines the mask selects, with their hit spans", runFind});
+const ProbeRegistrar findCommand({"find", "[--case] [--noaccent] [--nopunct] [--noops] [--noseq] [--path PATHMASK] MASK FILE: the lines the mask selects, with their hit spans", runFind});
 }  // namespace

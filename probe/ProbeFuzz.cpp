@@ -99,10 +99,12 @@ std::string fault(const char* format, ...) {
 
 // ---- the case folder: every file a target writes lies in it, nothing else may change ----
 
-std::string caseFolder;    // absolute, made by the fuzz command, the current folder while it runs
-std::string sandboxFolder; // the case folder's parent, made for it: a name that climbs out lands here
-// The folder the run started in; its own output must go elsewhere, or the run sees that file change.
-std::string outerFolder;
+struct FuzzFolders {
+  std::string caseFolder;    // absolute, made by the fuzz command, the current folder while it runs
+  std::string sandboxFolder; // the case folder's parent, made for it: a name that climbs out lands here
+  // The folder the run started in; its own output must go elsewhere, or the run sees that file change.
+  std::string outerFolder;
+} fuzzFolders;
 
 // Names, sizes and write times of a folder's entries, one text.
 std::string folderListing(const std::string& folder, const std::string& own) {
@@ -136,11 +138,11 @@ std::string firstChange(const std::string& before, const std::string& now) {
 
 // The sandbox and the folder the run started in, less the folders the case folder lies in.
 std::string watchedListing() {
-  return folderListing(outerFolder, sandboxFolder.substr(outerFolder.size() + 1)) + "--\n" +
-         folderListing(sandboxFolder, "case");
+  return folderListing(fuzzFolders.outerFolder, fuzzFolders.sandboxFolder.substr(fuzzFolders.outerFolder.size() + 1)) + "--\n" +
+         folderListing(fuzzFolders.sandboxFolder, "case");
 }
 
-std::string caseFile(const char* name) { return caseFolder + "\\" + name; }
+std::string caseFile(const char* name) { return fuzzFolders.caseFolder + "\\" + name; }
 
 bool writeCaseFile(const char* name, const std::string& bytes) {
   FILE* file = std::fopen(caseFile(name).c_str(), "wb");
@@ -783,8 +785,8 @@ bool insideCaseFolder(const char* name) {
   char full[MAX_PATH];
   DWORD n = ::GetFullPathNameA(name, sizeof full, full, nullptr);
   if (n == 0 || n >= sizeof full) return false;
-  size_t k = caseFolder.size();
-  return _strnicmp(full, caseFolder.c_str(), k) == 0 && (full[k] == 0 || full[k] == '\\');
+  size_t k = fuzzFolders.caseFolder.size();
+  return _strnicmp(full, fuzzFolders.caseFolder.c_str(), k) == 0 && (full[k] == 0 || full[k] == '\\');
 }
 
 // Whether every root and single file of the folder text lies inside the case folder, as the
@@ -813,7 +815,7 @@ std::string runLoadTree(const std::string& input, const FuzzOptions&) {
   constexpr size_t kMostEntries = 200;
   constexpr size_t kMostTreeBytes = 8 << 20;
   LoadCase c = parseLoadCase(input);
-  clearFolder(caseFolder);
+  clearFolder(fuzzFolders.caseFolder);
   size_t treeBytes = 0;
   for (size_t k = 0; k < c.entries.size() && k < kMostEntries; ++k) {
     const LoadCase::Entry& e = c.entries[k];
@@ -867,7 +869,7 @@ std::string runLoadTree(const std::string& input, const FuzzOptions&) {
   config.safeLoadLimitMb = loadLimitMb;
   setFillSegments(0, 0);
   textStore.clear();
-  clearFolder(caseFolder);
+  clearFolder(fuzzFolders.caseFolder);
   return problem;
 }
 
@@ -1110,9 +1112,9 @@ int fuzzTarget(const FuzzTarget& target, uint64_t seed, int64_t runs, double sec
 
 // Removes the case folder with everything in it, and the sandbox.
 void removeCaseFolder() {
-  clearFolder(caseFolder);
-  ::RemoveDirectoryA(caseFolder.c_str());
-  ::RemoveDirectoryA(sandboxFolder.c_str());
+  clearFolder(fuzzFolders.caseFolder);
+  ::RemoveDirectoryA(fuzzFolders.caseFolder.c_str());
+  ::RemoveDirectoryA(fuzzFolders.sandboxFolder.c_str());
 }
 
 int fuzzUsage() {
@@ -1166,16 +1168,16 @@ int runFuzz(int argc, char** argv) {
 
   char here[MAX_PATH];
   ::GetCurrentDirectoryA(sizeof here, here);
-  outerFolder = here;
+  fuzzFolders.outerFolder = here;
   char name[64];
   std::snprintf(name, sizeof name, "\\kvfuzz-%lu", static_cast<unsigned long>(::GetCurrentProcessId()));
-  sandboxFolder = outerFolder + name;
-  caseFolder = sandboxFolder + "\\case";
-  if (!::CreateDirectoryA(sandboxFolder.c_str(), nullptr) || !::CreateDirectoryA(caseFolder.c_str(), nullptr)) {
-    std::fprintf(stderr, "cannot make the case folder %s\n", caseFolder.c_str());
+  fuzzFolders.sandboxFolder = fuzzFolders.outerFolder + name;
+  fuzzFolders.caseFolder = fuzzFolders.sandboxFolder + "\\case";
+  if (!::CreateDirectoryA(fuzzFolders.sandboxFolder.c_str(), nullptr) || !::CreateDirectoryA(fuzzFolders.caseFolder.c_str(), nullptr)) {
+    std::fprintf(stderr, "cannot make the case folder %s\n", fuzzFolders.caseFolder.c_str());
     return 9;
   }
-  ::SetCurrentDirectoryA(caseFolder.c_str());
+  ::SetCurrentDirectoryA(fuzzFolders.caseFolder.c_str());
   initCharsetTables();
   codePage.select(static_cast<int>(GetACP()));
   int failures = 0;
@@ -1189,12 +1191,12 @@ int runFuzz(int argc, char** argv) {
   } else {
     for (const FuzzTarget* target : chosen) failures += fuzzTarget(*target, seed, runs, seconds, options);
   }
-  ::SetCurrentDirectoryA(outerFolder.c_str());
+  ::SetCurrentDirectoryA(fuzzFolders.outerFolder.c_str());
   removeCaseFolder();
   return failures ? 1 : 0;
 }
 
-ProbeRegistrar fuzzCommand({"fuzz",
+const ProbeRegistrar fuzzCommand({"fuzz",
                             "TARGET|all|list [--runs N] [--seed S] [--seconds T] [--strict] [--input FILE]: mutated inputs "
                             "through a parser, its invariants checked; the first failing input as hex",
                             runFuzz});

@@ -78,12 +78,15 @@ private:
   int previous_;
 };
 
-long recordsBeforeStop = 0;  // records the appends see before the stop
-long recordsSeen = 0;
+// A stop after so many appended records.
+struct RecordStop {
+  long before = 0;  // records the appends see before the stop
+  long seen = 0;
+} recordStop;
 
 void countRecords(const char* text) {
   if (std::strncmp(text, ":file:", 6) != 0) return;
-  if (++recordsSeen > recordsBeforeStop) stopRequest.store(1);
+  if (++recordStop.seen > recordStop.before) stopRequest.store(1);
 }
 
 }  // namespace
@@ -192,7 +195,7 @@ int runProbeAppend(const LoadViewSink& sink, const char* path, void (*observer)(
 }
 
 RecordObserver stopAfterRecords(long records) {
-  recordsBeforeStop = records;
-  recordsSeen = 0;
+  recordStop.before = records;
+  recordStop.seen = 0;
   return records > 0 ? countRecords : nullptr;
 }

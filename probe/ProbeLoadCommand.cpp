@@ -155,7 +155,7 @@ int runLoad(int argc, char** argv) {
   return 0;
 }
 
-ProbeRegistrar loadCommand({"load",
+const ProbeRegistrar loadCommand({"load",
                             "[--maxload MB] [--answer yes|no] [--stop-after N] [--fastload] [--filemask MASK] [--dirmask MASK] "
                             "[--stats] [--append PATH]... FOLDERTEXT...: "
                             "the folder load on the loader worker, then appends; the boxes, the log and the store "

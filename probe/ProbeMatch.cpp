@@ -89,7 +89,7 @@ int runXmatch(int argc, char** argv) {
   return hits ? 0 : 1;
 }
 
-ProbeRegistrar xmatchCommand(
+const ProbeRegistrar xmatchCommand(
     {"xmatch",
      "FROM TO TEXTFILE [--at LINE]: FROM and TO compiled into an expression matcher, run at the "
      "start of LINE (default every line): LINE<TAB>hit length<TAB>rendered text per hit (control "

@@ -74,6 +74,6 @@ int runPrintx(int argc, char** argv) {
   return 0;
 }
 
-ProbeRegistrar logCommand({"log", "< lines: logs each line, prints slot, stamp offset ms, text", runLog});
-ProbeRegistrar printxCommand({"printx", "TEXT: the text and attribute lines printx makes of TEXT", runPrintx});
+const ProbeRegistrar logCommand({"log", "< lines: logs each line, prints slot, stamp offset ms, text", runLog});
+const ProbeRegistrar printxCommand({"printx", "TEXT: the text and attribute lines printx makes of TEXT", runPrintx});
 }  // namespace

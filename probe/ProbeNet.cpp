@@ -77,7 +77,7 @@ int runFetch(int argc, char** argv) {
   return rc;
 }
 
-ProbeRegistrar fetchCommand({"fetch", "[--limit MB] [--headers] [--head] [--bulk] URL: preloads the URL (--head: asks for its "
+const ProbeRegistrar fetchCommand({"fetch", "[--limit MB] [--headers] [--head] [--bulk] URL: preloads the URL (--head: asks for its "
                              "head only, through Coi::fetchHeaders); size=, type=, final= and the headers",
                              runFetch});
 

@@ -290,13 +290,13 @@ int runNetlog(int argc, char** argv) {
   return 0;
 }
 
-ProbeRegistrar udpSendCommand({"udpsend",
+const ProbeRegistrar udpSendCommand({"udpsend",
                                "[--port N] [--from NAME] [--wait MS] TEXT...: sends each TEXT as a line "
                                "(\":clear\" as the clear command, {COL}x as colour x) to "
                                "127.0.0.1 (from the local address NAME), waiting for each reply (MS, else 1000 ms, before a "
                                "resend); prints sent N, the number of records (texts sent together share one)",
                                runUdpSend});
-ProbeRegistrar netlogCommand({"netlog",
+const ProbeRegistrar netlogCommand({"netlog",
                               "[--port N] [--for MS] [--allow ADDR,...] [--until FILE] [--search MASK]: runs the "
                               "receiver for MS ms (until FILE exists, at most MS ms; with MASK the search pass runs over "
                               "the arriving text meanwhile and its hit lines are checked whole: search<TAB>passes N<TAB>hits "

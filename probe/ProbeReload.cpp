@@ -164,7 +164,7 @@ int runReload(int argc, char** argv) {
   return worst;
 }
 
-ProbeRegistrar reloadCommand({"reload",
+const ProbeRegistrar reloadCommand({"reload",
                               "FOLDERTEXT SCRIPT: loads the folder text, then runs the lines of the script file "
                               "(append FILE TEXT, truncate FILE N, delete FILE, touch FILE, reload all|FILE) and "
                               "prints the log and the store after each reload",

@@ -59,6 +59,6 @@ int runSignature(int argc, char** argv) {
   return 0;
 }
 
-ProbeRegistrar foldCommand({"fold", "SWITCHES TEXT: TEXT folded under case=,accent=,punct= (1 significant)", runFold});
-ProbeRegistrar signatureCommand({"signature", "TEXT: the character signature of TEXT in hex", runSignature});
+const ProbeRegistrar foldCommand({"fold", "SWITCHES TEXT: TEXT folded under case=,accent=,punct= (1 significant)", runFold});
+const ProbeRegistrar signatureCommand({"signature", "TEXT: the character signature of TEXT in hex", runSignature});
 }  // namespace

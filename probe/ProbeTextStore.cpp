@@ -55,6 +55,6 @@ int runStore(int argc, char** argv) {
   return rc;
 }
 
-ProbeRegistrar utf8decCommand({"utf8dec", "CODEPAGE < utf8: the code-page bytes of the loaders' UTF-8 decoding", runUtf8Dec});
-ProbeRegistrar storeCommand({"store", "FILE [--attr]: FILE read into the text store; its blocks, its lines and one past the end, with --attr their attribute words", runStore});
+const ProbeRegistrar utf8decCommand({"utf8dec", "CODEPAGE < utf8: the code-page bytes of the loaders' UTF-8 decoding", runUtf8Dec});
+const ProbeRegistrar storeCommand({"store", "FILE [--attr]: FILE read into the text store; its blocks, its lines and one past the end, with --attr their attribute words", runStore});
 }  // namespace

@@ -14,11 +14,14 @@
 #include "toolcmds/ToolOutput.h"
 
 namespace {
-int escapeAfter = 0;  // the console key seam answers Escape on this poll, 0 = never
-int keyPolls = 0;
+// The console key seam's script: Escape on one poll.
+struct EscapeScript {
+  int after = 0;  // the poll that answers Escape, 0 = never
+  int polls = 0;
+} escapeScript;
 
 int escapeOnPoll(int) {
-  if (++keyPolls == escapeAfter) return 27;
+  if (++escapeScript.polls == escapeScript.after) return 27;
   return -1;
 }
 
@@ -29,7 +32,7 @@ int runTool(int argc, char** argv) {
     if (std::strcmp(option, "--attr") == 0) {
       toolOutput.attributeLetters = true;
     } else if (std::strncmp(option, "--escape-after=", 15) == 0) {
-      escapeAfter = std::atoi(option + 15);
+      escapeScript.after = std::atoi(option + 15);
       platformSeams.consoleKey = escapeOnPoll;
     } else {
       std::fprintf(stderr, "unknown probe option: %s\n", option);
@@ -68,6 +71,6 @@ int runCalc(int argc, char** argv) {
   return 0;
 }
 
-ProbeRegistrar toolCommand({"tool", "[--attr] [--escape-after=N] COMMAND [OPTION...] FOLDERTEXT...: the engine's command over a walk of the folder text under the KAVRIN_CONFIG settings (colours as {letter:text} with --attr, Escape at the Nth key poll); exit code the walk's result, the worst per-file result on stderr", runTool});
-ProbeRegistrar calcCommand({"calc", "EXPR: the calculator's value, or its error on stderr and 9", runCalc});
+const ProbeRegistrar toolCommand({"tool", "[--attr] [--escape-after=N] COMMAND [OPTION...] FOLDERTEXT...: the engine's command over a walk of the folder text under the KAVRIN_CONFIG settings (colours as {letter:text} with --attr, Escape at the Nth key poll); exit code the walk's result, the worst per-file result on stderr", runTool});
+const ProbeRegistrar calcCommand({"calc", "EXPR: the calculator's value, or its error on stderr and 9", runCalc});
 }  // namespace

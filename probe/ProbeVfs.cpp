@@ -111,9 +111,9 @@ int runKind(int argc, char** argv) {
   return 0;
 }
 
-ProbeRegistrar catCommand({"cat", "NAME: the lines Coi::readLine yields for the name", runCat});
-ProbeRegistrar lsCommand({"ls", "NAME: entries of a folder, office document or zip: name, size, time, folder flag",
+const ProbeRegistrar catCommand({"cat", "NAME: the lines Coi::readLine yields for the name", runCat});
+const ProbeRegistrar lsCommand({"ls", "NAME: entries of a folder, office document or zip: name, size, time, folder flag",
                           runLs});
-ProbeRegistrar kindCommand({"kind", "NAME: kind, binary flag, UTF-16 kind (none, le, be), office entry kind",
+const ProbeRegistrar kindCommand({"kind", "NAME: kind, binary flag, UTF-16 kind (none, le, be), office entry kind",
                             runKind});
 }  // namespace

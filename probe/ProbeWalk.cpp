@@ -79,6 +79,6 @@ int runFileset(int argc, char** argv) {
   return rc;
 }
 
-ProbeRegistrar snapCommand({"snap", "FOLDERTEXT...: the snap stream of a snapshot walk over the folder text, behind the default stream header; the counts of skipped hidden entries on stderr", runSnap});
-ProbeRegistrar filesetCommand({"fileset", "FOLDERTEXT...: FileSet::dump of the folder text; the parse's messages on stderr", runFileset});
+const ProbeRegistrar snapCommand({"snap", "FOLDERTEXT...: the snap stream of a snapshot walk over the folder text, behind the default stream header; the counts of skipped hidden entries on stderr", runSnap});
+const ProbeRegistrar filesetCommand({"fileset", "FOLDERTEXT...: FileSet::dump of the folder text; the parse's messages on stderr", runFileset});
 }  // namespace

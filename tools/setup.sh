@@ -8,7 +8,7 @@ PACKAGES=(
   wine wine64
   xvfb xdotool xclip imagemagick x11-utils
   fonts-liberation fonts-dejavu-core fonts-wine
-  nasm cmake ninja-build googletest python3 dpkg-dev locales procps patch xz-utils xxd unzip
+  nasm cmake ninja-build googletest python3 universal-ctags dpkg-dev locales procps patch xz-utils xxd unzip
   python3-pyftpdlib python3-docx python3-openpyxl
 )
 

@@ -4,12 +4,16 @@
 #include <windows.h>
 
 #include "base/EnginePrint.h"
+#include "base/PlatformSeams.h"
 
 namespace {
 constexpr int64_t kEpochDifference = 116444736000000000LL; // 1601 to 1970 in 100-ns units
 }
 
-int64_t getTickMs() { return static_cast<int64_t>(GetTickCount64()); }
+// Every stamp reads the clock seam, so a test that replaces the clock moves all of them.
+int64_t getTickMs() { return platformSeams.now(); }
+
+int64_t systemTickMs() { return static_cast<int64_t>(GetTickCount64()); }
 
 int64_t perfCounter() {
   LARGE_INTEGER now;

@@ -1,10 +1,10 @@
 // base/CpuInfo.cpp - the processor's vendor, family, model, stepping and brand through CPUID.
+#include "base/CpuInfo.h"
 #include <cpuid.h>
 
 #include <cstring>
 #include <thread>
 
-#include "base/CpuInfo.h"
 
 int getCpuInfo(uint8_t* record, int size) {
   if (!record || size != kCpuInfoSize) return 9;

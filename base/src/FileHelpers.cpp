@@ -22,7 +22,6 @@
 #include "base/WideName.h"
 
 StringTable createdDirs;
-int createdDirCount = 0;
 
 namespace {
 constexpr int64_t kLoadRoom = 14;  // bytes behind a loaded file's data, all zero
@@ -114,7 +113,6 @@ int ensureFolder(const char* path, bool whole, KeyMap* created, TreeMode mode) {
   if (created) (void)created->put(path, nullptr);
   if (mode == TreeMode::kRecorded) {
     (void)createdDirs.addEntry(path);
-    ++createdDirCount;
   }
   return 0;
 }

@@ -10,13 +10,12 @@
 
 namespace {
 constexpr int kNumberRoom = 128;
-thread_local char numberBuffer[kNumberRoom];
-thread_local char paddedBuffer[kNumberRoom];
 
 int clampWidth(int width) { return width < 0 ? 0 : (width > 100 ? 100 : width); }
 }  // namespace
 
 const char* int64ToText(int64_t value, int width, char* target, int base) {
+  thread_local char numberBuffer[kNumberRoom];
   if (!target) target = numberBuffer;
   if (base == 16) {
     std::snprintf(target, kNumberRoom, "%0*" PRIX64, clampWidth(width), static_cast<uint64_t>(value));
@@ -30,6 +29,7 @@ const char* int64ToDec(int64_t value, int width, char* target) { return int64ToT
 const char* int64ToHex(int64_t value, int width, char* target) { return int64ToText(value, width, target, 16); }
 
 const char* int64ToPadded(int64_t value, int width) {
+  thread_local char paddedBuffer[kNumberRoom];
   std::snprintf(paddedBuffer, kNumberRoom, "%*" PRId64, clampWidth(width), value);
   return paddedBuffer;
 }

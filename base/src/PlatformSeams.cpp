@@ -99,7 +99,7 @@ bool createProcess(const char* application, const char* commandLine, bool minimi
 }
 
 constexpr PlatformSeams kDefaults = {
-    .now = getTickMs,
+    .now = systemTickMs,
     .inputPending = queuedInput,
     .keyDown = keyStateDown,
     .consoleKey = pollConsoleKey,

@@ -166,12 +166,12 @@ namespace {
 // for each of 200 files, beside the file's own open and close), which the load's threads then
 // wait on. A key is seen at most that much later.
 constexpr ULONGLONG kQuietConsoleMs = 10;
-std::atomic<ULONGLONG> consoleQuietUntil{0};
 }  // namespace
 
 int pollConsoleKey(int kind) {
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   if (input == nullptr || input == INVALID_HANDLE_VALUE) return -1;
+  static std::atomic<ULONGLONG> consoleQuietUntil{0};
   const ULONGLONG now = GetTickCount64();
   if (now < consoleQuietUntil.load(std::memory_order_relaxed)) return -1;
   DWORD waiting = 0;

@@ -16,9 +16,6 @@
 namespace {
 constexpr int kFormatLimit = 4096;
 constexpr int kRenderRoom = 300;
-thread_local char renderBuffer[kRenderRoom + 1];
-thread_local char traceBuffer[kRenderRoom + 1];
-thread_local char wideTraceBuffer[kRenderRoom + 1];
 
 bool isPrintableAscii(unsigned c) { return c >= 0x20 && c <= 0x7E; }
 }  // namespace
@@ -232,6 +229,7 @@ void backslashesToSlashes(char* text) {
 }
 
 const char* bytesAsHex(const void* bytes, int length, char* target, int room, bool lowerCase) {
+  thread_local char renderBuffer[kRenderRoom + 1];
   if (!target) {
     target = renderBuffer;
     room = kRenderRoom;
@@ -248,6 +246,7 @@ const char* bytesAsHex(const void* bytes, int length, char* target, int room, bo
 }
 
 const char* dataAsTrace(const void* bytes, int length, char* target, int room) {
+  thread_local char traceBuffer[kRenderRoom + 1];
   if (!target) {
     target = traceBuffer;
     room = kRenderRoom;
@@ -267,6 +266,7 @@ const char* dataAsTrace(const void* bytes, int length, char* target, int room) {
 }
 
 const char* wideAsTrace(const uint16_t* text) {
+  thread_local char wideTraceBuffer[kRenderRoom + 1];
   char* target = wideTraceBuffer;
   int pos = 0;
   for (; *text; ++text) {

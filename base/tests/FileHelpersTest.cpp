@@ -203,9 +203,7 @@ TEST_F(FileHelpers, CreateOutDirTree) {
   EXPECT_TRUE(isDir((root + "\\w\\x").c_str()));
   // createDirTree records what it makes.
   createdDirs.resetEntries();
-  int before = createdDirCount;
   ASSERT_EQ(createDirTree(root.c_str(), "r\\s"), 0);
-  EXPECT_EQ(createdDirCount - before, 2);
   ASSERT_EQ(createdDirs.numberOfEntries(), 2);
   EXPECT_STREQ(createdDirs.getEntry(1, 0), (root + "\\r\\s").c_str());
   createdDirs.resetEntries();

@@ -38,9 +38,12 @@ struct Head {
   size_t pages; // pages of the block
 };
 
-void* quarantine[kQuarantine];
-size_t quarantineNext = 0;
-SRWLOCK quarantineLock = SRWLOCK_INIT;
+// Freed blocks wait here, their pages inaccessible, before they go back to the system.
+struct Quarantine {
+  void* blocks[kQuarantine];
+  size_t next = 0;
+  SRWLOCK lock = SRWLOCK_INIT;
+} quarantine;
 
 [[noreturn]] void fail(const char* what, const void* p) {
   char text[160];
@@ -98,11 +101,11 @@ void guardedFree(void* p) {
   }
   char* base = reinterpret_cast<char*>(const_cast<Head*>(head));
   if (!VirtualFree(base + kPage, head->pages * kPage, MEM_DECOMMIT)) fail("cannot give back", p);
-  AcquireSRWLockExclusive(&quarantineLock);
-  void* oldest = quarantine[quarantineNext];
-  quarantine[quarantineNext] = base;
-  quarantineNext = (quarantineNext + 1) % kQuarantine;
-  ReleaseSRWLockExclusive(&quarantineLock);
+  AcquireSRWLockExclusive(&quarantine.lock);
+  void* oldest = quarantine.blocks[quarantine.next];
+  quarantine.blocks[quarantine.next] = base;
+  quarantine.next = (quarantine.next + 1) % kQuarantine;
+  ReleaseSRWLockExclusive(&quarantine.lock);
   if (oldest) VirtualFree(oldest, 0, MEM_RELEASE);
 }
 }  // namespace

@@ -32,11 +32,11 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: kvprobe bm write SETFILE [--load FOLDERTEXT] SPEC...\n"
+    "usage: kvprobe bm write SETFILE [--load FOLDERTEXT] BOOKMARK...\n"
     "       kvprobe bm read SETFILE [--load FOLDERTEXT]\n"
     "       kvprobe bm export SETFILE --load FOLDERTEXT\n"
     "       kvprobe bm import TEXTFILE --load FOLDERTEXT\n"
-    "SPEC: line=N,title=T,find=MASK,path=MASK,top=N (N a global line)\n";
+    "BOOKMARK: line=N,title=T,find=MASK,path=MASK,top=N (N a global line)\n";
 
 int answerYes(const char*, const char*, unsigned) { return IDYES; }
 
@@ -110,15 +110,15 @@ void printEntries(View& view) {
   }
 }
 
-// One SPEC into the view's state and a bookmark.
-bool addFromSpec(View& view, const char* spec) {
+// One BOOKMARK description into the view's state and a bookmark.
+bool addFromDescription(View& view, const char* description) {
   ViewState& s = view.state;
   s.findQuery.maskText[0] = 0;
   s.pathMask[0] = 0;
   s.clipText[0] = 0;
   long line = -1;
   long top = -1;
-  std::string text = spec;
+  std::string text = description;
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find(',', start);
@@ -166,13 +166,13 @@ int runBm(int argc, char** argv) {
   std::string mode = argv[1];
   const char* file = argv[2];
   const char* folderText = nullptr;
-  std::vector<const char*> specs;
+  std::vector<const char*> descriptions;
   for (int i = 3; i < argc; ++i) {
     if (std::strcmp(argv[i], "--load") == 0 && i + 1 < argc) folderText = argv[++i];
-    else specs.push_back(argv[i]);
+    else descriptions.push_back(argv[i]);
   }
   bool known = mode == "write" || mode == "read" || mode == "export" || mode == "import";
-  if (!known || (mode != "write" && !specs.empty()) || ((mode == "export" || mode == "import") && !folderText)) {
+  if (!known || (mode != "write" && !descriptions.empty()) || ((mode == "export" || mode == "import") && !folderText)) {
     std::fputs(kUsage, stderr);
     return 1;
   }
@@ -187,9 +187,9 @@ int runBm(int argc, char** argv) {
   SetPlace place = placeOf(file);
   int rc = 0;
   if (mode == "write") {
-    for (const char* spec : specs) {
-      if (!addFromSpec(*view, spec)) {
-        std::fprintf(stderr, "bad SPEC: %s\n", spec);
+    for (const char* description : descriptions) {
+      if (!addFromDescription(*view, description)) {
+        std::fprintf(stderr, "bad BOOKMARK: %s\n", description);
         return 1;
       }
     }
@@ -231,8 +231,8 @@ int runBm(int argc, char** argv) {
   return 0;
 }
 
-ProbeRegistrar bmCommand({"bm",
-                          "write SETFILE [--load FOLDERTEXT] SPEC... | read SETFILE [--load FOLDERTEXT] | export SETFILE "
+const ProbeRegistrar bmCommand({"bm",
+                          "write SETFILE [--load FOLDERTEXT] BOOKMARK... | read SETFILE [--load FOLDERTEXT] | export SETFILE "
                           "--load FOLDERTEXT | import TEXTFILE --load FOLDERTEXT: bookmark set files and lists",
                           runBm});
 

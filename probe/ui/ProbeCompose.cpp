@@ -140,7 +140,7 @@ int runCompose(int argc, char** argv) {
   return loadResult;
 }
 
-ProbeRegistrar composeCommand(
+const ProbeRegistrar composeCommand(
     {"compose",
      "[--rows N] [--cols N] [--find MASK] [--path MASK] [--high WORD]... [--config FILE] FILE: "
      "FILE in the text store (with the languages of the configuration FILE), composed into a view of N rows and columns (20 x 80): every row from 0 to the "

@@ -86,7 +86,7 @@ int runContext(int argc, char** argv) {
   return v.contextText[0] ? 0 : 1;
 }
 
-ProbeRegistrar contextCommand(
+const ProbeRegistrar contextCommand(
     {"context",
      "[--rows N] FILE TOPLINE: the block-context row a view of N rows (20) shows with the "
      "default patterns when TOPLINE is its top line (control bytes as \\xNN; exit 1 without one)",

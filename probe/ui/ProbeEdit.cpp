@@ -215,7 +215,7 @@ int runEdit(int argc, char** argv) {
   return status == status::kFailed ? status::kFailed : 0;
 }
 
-ProbeRegistrar editCommand(
+const ProbeRegistrar editCommand(
     {"edit",
      "FILE SCRIPT: FILE as a single text, edited by the SCRIPT's actions, one a line (rows and "
      "columns from 1): goto ROW COL, type TEXT, key [ctrl+][shift+]NAME (Enter, Backspace, "

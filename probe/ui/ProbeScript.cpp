@@ -139,7 +139,7 @@ int runScriptProbe(int argc, char** argv) {
   return status == 0 ? 0 : 9;
 }
 
-ProbeRegistrar scriptCommand(
+const ProbeRegistrar scriptCommand(
     {"script",
      "[--config FILE] [--load FOLDERTEXT] [--views N] SCRIPTFILE: SCRIPTFILE run by the first "
      "of N window-less views (2) over the loaded text, with FILE read as the configuration; then per view \"view N<TAB>find<TAB>path<TAB>top<TAB>words\", "

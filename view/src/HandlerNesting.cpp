@@ -1,6 +1,6 @@
 // view/HandlerNesting.cpp - the count of running message handlers per view, and the pump.
-#include "textstore/LoadThreads.h"
 #include "view/HandlerNesting.h"
+#include "textstore/LoadThreads.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // view/View.cpp - the view record: construction, neighbours, line access, masks and the file
 // monitor.
-#include "textstore/LoadHooks.h"
 #include "view/View.h"
+#include "textstore/LoadHooks.h"
 #include "view/InputState.h"
 
 #include <cstdarg>

@@ -22,6 +22,7 @@
 #include "view/MasterFrame.h"
 #include "view/SearchTrigger.h"
 #include "view/ViewList.h"
+#include "resources/CommandIds.h"
 #include "scripts/UserControls.h"
 
 namespace {
@@ -148,7 +149,7 @@ using KeyDownStep = void (*)(View& view, const KeyDown& k);
 // Tab moves the focus between the masks; Ctrl+Tab steps the tab size (back with Shift).
 void tabKey(View& v, const KeyDown&) {
   if (ctrlHeld) {
-    command(&v, shiftHeld ? 2168 : 2167);
+    command(&v, shiftHeld ? CMD_STEP_WIDE_TAB_SIZE : CMD_STEP_TAB_SIZE);
   } else {
     if (v.multiTextSeen) v.state.maskFocus = v.state.maskFocus ? 0 : 1;  // the path line is shown
     v.refresh(0);
@@ -505,7 +506,7 @@ void toggleRadarOrPaleness(View& v, bool shift) {
 // Ctrl+D: the sender prefix of the network log while it shows, else the file names.
 void netlogOrFileNames(View& v, bool) {
   if (v.isNetlogVisible(nullptr))
-    command(&v, 2023);
+    command(&v, CMD_NET_SENDER_PREFIX);
   else
     v.toggleFilenameDisplay();
 }
@@ -571,13 +572,13 @@ void switchFont(View& v, bool shift) {
 // Ctrl+K: jumps to the network text or pauses it; with Shift switches following it.
 void netTextCommand(View& v, bool shift) {
   if (!shift) {
-    command(&v, 2022);
+    command(&v, CMD_NET_JUMP_OR_PAUSE);
   } else {
     if (!KNConfig::getBool(ConfId::kNetTextReceive)) {
       KNConfig::setInt(ConfId::kNetTextReceive, 1);
       v.reloadNetText();
     }
-    command(&v, 2019);
+    command(&v, CMD_NET_TOGGLE_FOLLOW);
   }
 }
 
@@ -608,7 +609,7 @@ void remarkOrSpacerLine(View& v, bool shift) {
     }
     v.editSession.repeatEditBlockUntil = 0;
   }
-  command(&v, shift ? 2061 : 2060);
+  command(&v, shift ? CMD_SPACER_LINE : CMD_REMARK_LINE);
 }
 
 // Ctrl+S: saves the edits, or the bookmarks and the touched settings; with Shift all of them.
@@ -674,7 +675,7 @@ const CtrlLetterCommand kCtrlLetterCommands[] = {
     {12, lineMatchOrAutoReload},
     {13, [](View& v, bool) { v.setPathMask("", false); }},  // Ctrl+M: clears the path mask
     {14, [](View& v, bool shift) { v.selectCurrentFile(shift); }},  // Ctrl+N: the current file
-    {15, [](View& v, bool) { command(&v, 2001); }},  // Ctrl+O: the load dialog
+    {15, [](View& v, bool) { command(&v, CMD_OPEN); }},  // Ctrl+O: the load dialog
     {16, searchDelayOrPowerSettings},
     {18, remarkOrSpacerLine},
     {19, saveKey},

@@ -45,8 +45,6 @@ struct DelayShares {
 constexpr DelayShares kShortBaseShares = {{0, 100, 60, 40, 30, 25}, {100, 100, 100, 90, 70, 50}};
 constexpr DelayShares kLongBaseShares = {{0, 100, 90, 80, 70, 70}, {100, 100, 100, 90, 80, 80}};
 
-int64_t tickNow() { return platformSeams.now(); }
-
 bool inputWaiting() { return platformSeams.inputPending(); }
 
 bool shiftDown() { return platformSeams.keyDown(VK_SHIFT); }
@@ -106,7 +104,7 @@ bool cursorInWindow(HWND window) {
 void View::noteKeystroke(int code) {
   std::memmove(keyTimes + 1, keyTimes, sizeof keyTimes - sizeof keyTimes[0]);
   std::memmove(keyCodes + 1, keyCodes, sizeof keyCodes - sizeof keyCodes[0]);
-  keyTimes[0] = tickNow();
+  keyTimes[0] = getTickMs();
   keyCodes[0] = code;
 }
 
@@ -153,7 +151,7 @@ int View::editMask(int key) {
     return 0;
   }
   scrollMasks();
-  int64_t now = tickNow();
+  int64_t now = getTickMs();
   if (firstMaskKeystroke == 0) firstMaskKeystroke = now;
   lastEditTime = now;
   startSearch(1);
@@ -165,7 +163,7 @@ int32_t View::searchDelay() {
   if (bookmarkSession.hoveredItem >= 0 && bookDelay > 0) return bookDelay;
   int32_t base = searchDelayBase;
   if (base <= kMinDelay) return kMinDelay;
-  int64_t now = tickNow();
+  int64_t now = getTickMs();
   int recentKeys = 0;
   bool dash = false;
   for (int i = 0; i < 10; ++i) {
@@ -236,7 +234,7 @@ void View::startSearch(int flag) {
   searchTimerArmed = 1;
   if (autoReset) armTimer(kFindMaskResetTimer, findMaskResetInterval);
   searchState = 1;
-  searchStartMs = tickNow();
+  searchStartMs = getTickMs();
   searchStartCounter = perfCounter();
   state.hitCount = 0;
   state.searchTimeMs = 0;
@@ -266,7 +264,7 @@ void View::onSearchTimer() {
   if (editSession.editor) return;
   if (pendingFindMask[0]) setFindMask(pendingFindMask, true, 1);
   undoSet(this, "before search");
-  searchStartMs = tickNow();
+  searchStartMs = getTickMs();
   searchStartCounter = perfCounter();
   bool findMask = state.findQuery.maskText[0] != 0;
   if (autoFilter && filterMode(false) == 0 && (findMask || pathSelection)) {
@@ -360,7 +358,7 @@ void passHit(void* context, int64_t line, uint32_t hitNumber) {
 
 bool passGivesWay(void* context) {
   auto* pass = static_cast<PassContext*>(context);
-  if (tickNow() < pass->deadline) return false;
+  if (getTickMs() < pass->deadline) return false;
   pass->deadline += kGiveWayMs;
   return inputWaiting();
 }
@@ -372,11 +370,11 @@ void View::searchPass(bool noAbort) {
   state.hitCount = 0;
   composeStatusLines();
   repaint(0);
-  int64_t deadline = tickNow() + kGiveWayMs;
+  int64_t deadline = getTickMs() + kGiveWayMs;
   std::memset(state.hitBarCells, 0, sizeof state.hitBarCells);
   prepareQueries(false);
   fsmBuild(false, 0);
-  int64_t startMs = tickNow();
+  int64_t startMs = getTickMs();
   int64_t startCounter = perfCounter();
   uint32_t searched = 0;
   if (state.findQuery.maskText[0] && store) {
@@ -398,7 +396,7 @@ void View::searchPass(bool noAbort) {
       return;
     }
   }
-  state.searchTimeMs = tickNow() - startMs;
+  state.searchTimeMs = getTickMs() - startMs;
   state.searchClockMs = perfElapsedMs(startCounter);
   state.linesSearched = static_cast<int32_t>(searched);
   if (state.hitCount == 0 && pathSelection) jumpToSingleFile(false);

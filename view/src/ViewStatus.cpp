@@ -1,7 +1,7 @@
 // view/ViewStatus.cpp - the find and path lines at the bottom of a view: masks with their
 // scrolling and operator colours, the search state, the message and the file figures.
-#include "textstore/StatusFigures.h"
 #include "view/ViewStatus.h"
+#include "textstore/StatusFigures.h"
 
 #include <windows.h>
 

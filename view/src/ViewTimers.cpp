@@ -44,9 +44,6 @@ constexpr int64_t kFadeRearmMs = 200;     // a fade timer armed this recently st
 constexpr int64_t kFlySnapMs = 100;
 constexpr int64_t kFadeSeconds = 6;       // log lines fade out over six seconds
 
-// The log's stamps and the fly stamps come from the same clock.
-int64_t tickNow() { return getTickMs(); }
-
 // 100 once no log line is younger than six seconds, else the youngest line's age in
 // hundredths of those six seconds.
 int64_t logFreshness(int64_t now) {
@@ -70,7 +67,7 @@ void View::onTimer(UINT_PTR id) {
   stopTimer(id);
   switch (id) {
     case kUpkeepTimer:
-      if (flyOver.pixelOffset != 0 && !leftButtonHeld && tickNow() - flyOver.timerStamp > kFlySnapMs)
+      if (flyOver.pixelOffset != 0 && !leftButtonHeld && getTickMs() - flyOver.timerStamp > kFlySnapMs)
         flyOver.pixelOffset = 0;
       fadeStamp = 0;
       if (mouseCheck) {
@@ -149,9 +146,9 @@ void View::onTimer(UINT_PTR id) {
       break;
     case kNetlogTimer: {
       int32_t period = kNetlogPeriodMs;
-      int64_t start = tickNow();
+      int64_t start = getTickMs();
       bool worked = pollNetlogFollow();
-      int64_t took = tickNow() - start;
+      int64_t took = getTickMs() - start;
       if (worked && took > period) {
         period = static_cast<int32_t>(took);
         if (traceMode) logMessage("netlog update %d msec", static_cast<int>(period));
@@ -171,7 +168,7 @@ void View::onTimer(UINT_PTR id) {
 }
 
 void View::armFadeTimer() {
-  int64_t now = tickNow();
+  int64_t now = getTickMs();
   if (fadeStamp != 0 && now - fadeStamp < kFadeRearmMs) return;
   fadeStamp = 0;
   // Without a window nothing on screen changes.

@@ -432,18 +432,20 @@ TEST_F(SearchPass, PassGivesWayToInput) {
   const int32_t first = store.blockAt(1)->firstLine;
   struct Case {
     const char* name;
-    std::vector<int64_t> ticks;  // deadline, start, then one per 1,024 lines
+    // the pass's repaint (its stamp, the fade timer's look), deadline, start, then one per
+    // 1,024 lines
+    std::vector<int64_t> ticks;
     int64_t inputAt;
     bool noAbort;
     const char* marked;  // which of the four marks the pass reached
     int queries;         // input queue reads
     bool aborted;
   } cases[] = {
-      {"input after 10 ms: the first check after 50 ms gives way", {0, 0, 30, 60}, 10, false, "1000", 1, true},
-      {"the deadline is reached later", {0, 0, 40, 49, 120}, 10, false, "1110", 1, true},
-      {"no input: the pass ends", {0, 0, 30, 60}, -1, false, "1111", 1, false},
-      {"the deadline moves on by 50 ms", {0, 0, 60, 80, 110, 170}, -1, false, "1111", 3, false},
-      {"no-abort pass never looks", {0, 0, 30, 60}, 10, true, "1111", 0, false},
+      {"input after 10 ms: the first check after 50 ms gives way", {0, 0, 0, 0, 30, 60}, 10, false, "1000", 1, true},
+      {"the deadline is reached later", {0, 0, 0, 0, 40, 49, 120}, 10, false, "1110", 1, true},
+      {"no input: the pass ends", {0, 0, 0, 0, 30, 60}, -1, false, "1111", 1, false},
+      {"the deadline moves on by 50 ms", {0, 0, 0, 0, 60, 80, 110, 170}, -1, false, "1111", 3, false},
+      {"no-abort pass never looks", {0, 0, 0, 0, 30, 60}, 10, true, "1111", 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

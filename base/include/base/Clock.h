@@ -7,7 +7,8 @@
 
 #include <windows.h>
 
-int64_t getTickMs();                 // system tick since start, 64 bits; the clock of all stamps
+int64_t getTickMs();                 // the clock seam's tick (ms, 64 bits): the clock of all stamps
+int64_t systemTickMs();              // the system tick since start, the clock seam's default
 int64_t perfCounter();               // high-resolution counter
 int64_t perfElapsedMs(int64_t start); // ms since start, always at least 1
 double perfSeconds();                // the high-resolution counter in seconds (for timings)

@@ -68,11 +68,10 @@ int makeDir(const char* path, bool narrowOnly);
 // The same through wide folder names; a failure adds the note "... trying wmkdir: %s\n".
 [[nodiscard]] int createOutDirTreeW(const char* path, KeyMap* created, bool pathIsFolder);
 // Joins folder and name and creates every missing folder of the result, recording each in
-// createdDirs and counting it in createdDirCount. 0 or 9.
+// createdDirs. 0 or 9.
 [[nodiscard]] int createDirTree(const char* folder, const char* name);
 // The folders made by createDirTree ("createddirs"); the shutdown empties it.
 extern StringTable createdDirs;
-extern int createdDirCount;  // folders createDirTree made in this run
 // The shutdown's step for that table: with verbose level 1 or more a warning
 // ("createddirs list has remaining entries:\n") and a dump when it still holds entries, then
 // the table is emptied.

@@ -12,7 +12,7 @@
 // the program's own subsystems are called directly. The defaults are the only engine code that
 // calls the window system, the shell or the clipboard (tools/check-layers.py holds it to that).
 struct PlatformSeams {
-  // The millisecond clock of search timing, typing delays and view stamps. Default: getTickMs.
+  // The millisecond clock of every stamp; getTickMs reads it. Default: systemTickMs.
   int64_t (*now)();
   // Keyboard or mouse input waits in the thread's queue. Default: the queue status.
   bool (*inputPending)();
