@@ -97,7 +97,7 @@ bool View::bookmarkBarHit(int32_t x, int32_t y, bool deleteClick, int dragMode, 
     if (target) {
       target->resetViewLayout(true);
       target->activateOnly();
-      (void)target->applyState(index, shiftHeld, true);
+      (void)target->applyState(index, inputState.shiftHeld, true);
       return true;
     }
     bar.dragToView = 1;
@@ -108,11 +108,11 @@ bool View::bookmarkBarHit(int32_t x, int32_t y, bool deleteClick, int dragMode, 
     dragStarted = true;
   }
   bool applied = false;
-  if (ctrlHeld && !(isControlEntry(bookmarkTable.entries[index]) && bookmarkTable.selected == index)) {
+  if (inputState.ctrlHeld && !(isControlEntry(bookmarkTable.entries[index]) && bookmarkTable.selected == index)) {
     (void)selectBookmark(index);
     applied = true;
   } else if (!dragStarted) {
-    applied = applyState(index, shiftHeld, true) == 0;
+    applied = applyState(index, inputState.shiftHeld, true) == 0;
   }
   if (applied) {
     bar.pressedEntry = index;
@@ -151,7 +151,7 @@ bool View::clickSetTab(int32_t x, int32_t y, int* setOut) {
 void onBookmarkPressTimer(View* view) {
   int pressed = view->bookmarkSession.bookmarkBar.pressedEntry;
   view->bookmarkSession.bookmarkBar.pressedEntry = -1;
-  if (!leftButtonHeld || pressed < 0 || !view->hwnd) return;
+  if (!inputState.leftButtonHeld || pressed < 0 || !view->hwnd) return;
   POINT p;
   if (!GetCursorPos(&p) || !ScreenToClient(view->hwnd, &p)) return;
   if (p.x < 0 || p.y < 0 || p.x >= view->clientWidth || p.y >= view->clientHeight) return;

@@ -392,7 +392,7 @@ int View::openStartBookmarkSet(int32_t setNumber) {
 
 int View::saveBookmarksNow() {
   if (!KNConfig::hasBookmarkDir() || bookmarkTable.openSet < 1) return 1;
-  if (bookmarksPresent(this, true) || shiftHeld) {
+  if (bookmarksPresent(this, true) || inputState.shiftHeld) {
     bool wasChanged = bookmarkTable.changed != 0;
     int rc = saveBookmarkSet(bookmarkTable.openSet, 2132, 1);
     // A set that did not reach its file is not reported as saved; its changes stay.

@@ -56,8 +56,8 @@ void clearBookmarks() {
     viewList[i]->mouseText[0] = 0;
   }
   (void)addErrorDetail("%s", "");
-  findMaskResetInterval = static_cast<int32_t>(config.autoResetFindMs);
-  if (findMaskResetInterval != 0) findMaskAutoReset = true;
+  findMaskReset.findMaskResetInterval = static_cast<int32_t>(config.autoResetFindMs);
+  if (findMaskReset.findMaskResetInterval != 0) findMaskReset.findMaskAutoReset = true;
 }
 
 const char* getbmsub(View* view, ViewState* state, int32_t* headerLine) {

@@ -230,7 +230,7 @@ void View::moveBookmark(char direction, bool selectOnly) {
         std::memmove(e.clipText + 1, e.clipText, length + 1);
         e.clipText[0] = ' ';
       }
-      if (ctrlHeld) break;
+      if (inputState.ctrlHeld) break;
       if (!isListedBookmark(i + 1)) break;
       int next = leadingBlanks(entryAt(i + 1));
       if (next < 1 || next < before) break;
@@ -417,7 +417,7 @@ int applyBookmarkEntry(View& v, int index, bool restrictPath, bool storeStep) {
     bookmarkTable.lastClicked = index;
     bookmarkTable.lastClickTick = now;
     v.repaint(2125);
-    if (!ctrlHeld) {
+    if (!inputState.ctrlHeld) {
       usedRunRecent = false;
       int found = slot;
       if (v.bookmarkControl(index, &found)) (void)runscript(&v, found, nullptr, nullptr);

@@ -22,7 +22,7 @@ TEST_F(BookmarkTableOps, FullTableRefusesAnInsertion) {
   // A bookmark script needs an entry of its own: the script dialog does not open.
   view->messageLine[0] = 0;
   EXPECT_EQ(view->addControl(true, false), 9);
-  EXPECT_EQ(scriptDialogWindow, nullptr);
+  EXPECT_EQ(programStart.scriptDialogWindow, nullptr);
   EXPECT_STREQ(view->messageLine, "no space left in bookmark entries");
   // Insertions behind a selected entry fill the list up to 100 entries, then refuse.
   for (int i = 0; i < 5; ++i) {

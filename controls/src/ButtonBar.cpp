@@ -163,7 +163,7 @@ bool View::hoverHelpFor(ButtonRect& button, int32_t x, int32_t y, const char* te
                         bool notLogged) {
   bool eventLog = &button == &chrome.eventLogButton;
   bool counts = active || &button == &chrome.bookmarkScrollButton;
-  if (counts && !leftButtonHeld && !rightButtonHeld && buttonHit(button, x, y, true)) {
+  if (counts && !inputState.leftButtonHeld && !inputState.rightButtonHeld && buttonHit(button, x, y, true)) {
     int64_t now = platformSeams.now();
     if (button.hoverStamp == 0) {
       // The list shown while the pointer is over it stays shown once the pointer reaches its
@@ -490,12 +490,12 @@ bool runFirstHit(View& v, const ClickEntry (&entries)[n], int32_t x, int32_t y, 
 // The reload button: CTRL reloads with large files, right click toggles autoreload, SHIFT
 // reloads the file under the mouse, else the changed files are reloaded.
 void pressReload(View& v, int32_t, int32_t, bool right) {
-  if (ctrlHeld) {
+  if (inputState.ctrlHeld) {
     logMessage("[blue] reload with large files");
     (void)v.reloadTexts(6, nullptr, nullptr, 0, false);
   } else if (right || KNConfig::getBool(ConfId::kAutoReload)) {
     toggleAutoReload(&v);
-  } else if (shiftHeld) {
+  } else if (inputState.shiftHeld) {
     if (!v.textUnderMouse) {
       logMessage("[error] no file selected for reload.");
       logMessage("[note] move the mouse over some text.");
@@ -532,7 +532,7 @@ void pressBookmarks(View& v, int32_t, int32_t, bool right) { v.toggleTextOverBoo
 
 // The help button; with SHIFT the search help.
 void pressHelp(View& v, int32_t, int32_t, bool) {
-  if (shiftHeld)
+  if (inputState.shiftHeld)
     v.showHelp("search");
   else
     v.onCommand(CMD_HELP, 0, 0);
@@ -568,7 +568,7 @@ void pressUserKeys(View& v, int32_t, int32_t, bool right) {
 // the config file.
 void pressOptions(View& v, int32_t, int32_t, bool right) {
   stopAllFileMonitors();
-  if (!right && shiftHeld) {
+  if (!right && inputState.shiftHeld) {
     bool exists = false;
     if (v.reloadConfigIfChanged(&exists, false) == 0) {
       logMessage("[blue] no config changes to reload.");
@@ -577,7 +577,7 @@ void pressOptions(View& v, int32_t, int32_t, bool right) {
   } else if (!right) {
     v.onCommand(CMD_SETUP, 0, 0);
   } else {
-    rightButtonHeld = false;
+    inputState.rightButtonHeld = false;
     editOrOfferConfigFile(&v);
   }
 }
@@ -597,7 +597,7 @@ void pressEventLog(View& v, int32_t, int32_t, bool right) {
     v.repaint(0);
     return;
   }
-  if (ctrlHeld) {
+  if (inputState.ctrlHeld) {
     traceMode = !traceMode;
     // In trace mode the engine's trace texts go to the message log line by line.
     engine.traceCallback = traceMode ? logLineCallback : nullptr;
@@ -605,7 +605,7 @@ void pressEventLog(View& v, int32_t, int32_t, bool right) {
     v.msg(traceMode ? "Trace mode on" : "Trace mode off", true, false);
     return;
   }
-  if (eventLogDisplay.mode == 2 && shiftHeld) {
+  if (eventLogDisplay.mode == 2 && inputState.shiftHeld) {
     eventLogDisplay.shown = !eventLogDisplay.shown;
   } else if (eventLogDisplay.mode == 2) {
     eventLogDisplay.mode = 0;
@@ -628,13 +628,13 @@ void pressLoadFilter(View& v, int32_t, int32_t, bool) {
 // The clipboard buttons load the clipboard; right click opens the clip dialog when enabled.
 void pressClip(View& v, int32_t, int32_t, bool right) {
   if (!right) {
-    if (shiftHeld && ctrlHeld)
+    if (inputState.shiftHeld && inputState.ctrlHeld)
       (void)v.loadClipboard(2, 0);
-    else if (shiftHeld || ctrlHeld)
+    else if (inputState.shiftHeld || inputState.ctrlHeld)
       (void)v.loadClipboard(1, 0);
     else
       (void)v.loadClipboard(0, 0);
-    clipChangeGuard = false;
+    inputState.clipChangeGuard = false;
   } else if (KNConfig::getBool(ConfId::kEnableClipAutomation)) {
     (void)v.openClipDialog();
   } else {
@@ -732,8 +732,8 @@ namespace {
 
 // Left or right click on the case button: the search switches.
 void caseButtonClick(View* view, bool right) {
-  if (ctrlHeld || shiftHeld) {
-    if (ctrlHeld) {
+  if (inputState.ctrlHeld || inputState.shiftHeld) {
+    if (inputState.ctrlHeld) {
       view->accentSearch = view->accentSearch ? 0 : 1;
       view->blueMsg(view->accentSearch ? "accent sensitive search."
                                        : "ignoring accents and umlauts on search.",
@@ -776,7 +776,7 @@ void filterClick(View* view, bool right, bool onFilterButton, int32_t x, int32_t
     view->repaint(0);
     return;
   }
-  if (ctrlHeld) {
+  if (inputState.ctrlHeld) {
     if (view->filterMode(false) != 0) {
       view->toggleFilenameDisplay();
       view->msgf("details %s", view->showFileNames ? "on" : "off");
@@ -796,7 +796,7 @@ const char* controlVar(int slot, int field) {
 void runOrEditControl(View* view, int slot) {
   stampControlClick(slot);
   const char* type = controlVar(slot, UserControl::kType);
-  if (ctrlHeld) {
+  if (inputState.ctrlHeld) {
     cancelDelayedSearch(view);
     (void)view->openScriptDialog(slot, false, std::strcmp(type, "2") == 0,
                                  std::strcmp(type, "3") == 0);
@@ -869,7 +869,7 @@ void clickCycle(View& v, int32_t, int32_t, bool right) { v.rotateViews(right ? 1
 
 // The frame mode button: SHIFT toggles gaps, right click the overscan mode, else the frame mode.
 void clickFrameMode(View& v, int32_t, int32_t, bool right) {
-  if (shiftHeld) {
+  if (inputState.shiftHeld) {
     bool before = KNConfig::getBool(ConfId::kUseGaps);
     (void)KNConfig::toggle(ConfId::kUseGaps);
     bool now = KNConfig::getBool(ConfId::kUseGaps);
@@ -908,9 +908,9 @@ void clickSaveOrRevert(View& v, int32_t x, int32_t y, bool) {
   bool save = inside(v.chrome.saveButton, x, y);
   v.onCommand(save ? CMD_END_EDIT : CMD_REVERT_EDIT, 0, 0);
   int edited = v.store ? v.store->countEdited() : 0;
-  if (shiftHeld && edited > 0)
+  if (inputState.shiftHeld && edited > 0)
     v.onCommand(CMD_EDIT_NEXT_CHANGED, 0, 0);
-  else if (ctrlHeld && edited > 0)
+  else if (inputState.ctrlHeld && edited > 0)
     v.onCommand(save ? CMD_SAVE_ALL_END_EDIT : CMD_DISCARD_ALL_END_EDIT, 0, 0);
 }
 
@@ -935,10 +935,10 @@ void addNetTextMarker(View& v) {
 void clickNetText(View& v, int32_t, int32_t, bool right) {
   if (right)
     v.onCommand(CMD_NET_TOGGLE_FOLLOW, 0, 0);
-  else if (shiftHeld) {
+  else if (inputState.shiftHeld) {
     v.onCommand(CMD_NET_CLEAR, 0, 0);
     (void)v.jumpToNetlog(v.netTextBlock(), true);
-  } else if (ctrlHeld)
+  } else if (inputState.ctrlHeld)
     addNetTextMarker(v);
   else
     v.onCommand(CMD_NET_JUMP_OR_PAUSE, 0, 0);
@@ -967,7 +967,7 @@ void clickLargeReload(View& v, int32_t, int32_t, bool) {
 
 // The open button: CTRL loads the clipboard's file list, a left click toggles the load menu.
 void clickOpen(View& v, int32_t, int32_t, bool right) {
-  if (ctrlHeld)
+  if (inputState.ctrlHeld)
     (void)v.loadClipboardFileList(false);
   else if (!right && v.chrome.loadMenu) {
     v.chrome.loadMenu->visible = !v.chrome.loadMenu->visible;
@@ -1009,7 +1009,7 @@ void clickPrevious(View& v, int32_t, int32_t, bool) { v.previousResult(); }
 
 // The back button: CTRL clears the history, else one step back.
 void clickBack(View& v, int32_t, int32_t, bool) {
-  if (ctrlHeld) {
+  if (inputState.ctrlHeld) {
     v.closeFilter(false);
     v.recompose(0);
     v.onCommand(CMD_CLEAR_HISTORY, 0, 0);
@@ -1037,7 +1037,7 @@ void clickClearFind(View& v, int32_t, int32_t, bool) { v.setFindMask("", false);
 void clickClearPath(View& v, int32_t, int32_t, bool) { v.setPathMask("", false); }
 
 // The set path button selects the current file.
-void clickSetPath(View& v, int32_t, int32_t, bool) { v.selectCurrentFile(shiftHeld); }
+void clickSetPath(View& v, int32_t, int32_t, bool) { v.selectCurrentFile(inputState.shiftHeld); }
 
 // The path up buttons step the path mask one directory up.
 void clickPathUp(View& v, int32_t, int32_t, bool) { v.pathMaskUp(); }
@@ -1117,7 +1117,7 @@ void clickAddScriptCall(View& v, int32_t, int32_t, bool) { (void)v.addControl(tr
 
 // The add remark button adds a remark, with SHIFT an empty line.
 void clickAddRemark(View& v, int32_t, int32_t, bool) {
-  v.onCommand(shiftHeld ? CMD_SPACER_LINE : CMD_REMARK_LINE, 0, 0);
+  v.onCommand(inputState.shiftHeld ? CMD_SPACER_LINE : CMD_REMARK_LINE, 0, 0);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ void createOverlays(View* view) {
   view->chrome.hoverBar = new HoverBar();
   view->chrome.hoverBar->setOwner(view);
   view->chrome.balloon = new Balloon();
-  if (displayCacheEnabled) view->drawCache = new DrawCache(view);
+  if (drawCacheState.displayCacheEnabled) view->drawCache = new DrawCache(view);
 }
 
 void closeOverlays(View* view) {

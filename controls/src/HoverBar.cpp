@@ -238,7 +238,7 @@ void HoverBar::onMouseMove(int32_t x, int32_t y) {
   if (mode == 0 || !owner) return;
   lastMouseX = x;
   lastMouseY = y;
-  if (mode == 2 && (rightButtonHeld || (leftButtonHeld && keepOpen))) {
+  if (mode == 2 && (inputState.rightButtonHeld || (inputState.leftButtonHeld && keepOpen))) {
     anchorX = x;
     layout();
     return;
@@ -299,7 +299,7 @@ void HoverBar::onMouseMove(int32_t x, int32_t y) {
 void HoverBar::draw(HDC dc) {
   if (mode == 0) return;
   int64_t now = platformSeams.now();
-  if (rightButtonHeld || (leftButtonHeld && keepOpen)) {
+  if (inputState.rightButtonHeld || (inputState.leftButtonHeld && keepOpen)) {
     openTime = now;
     return;
   }
@@ -356,7 +356,7 @@ void View::closeHoverBar(int traceNumber, bool onlyMode3) {
 void View::onHoverBarClick(int clickCode, int barCode) {
   bool resetAndRefresh = true;
   switch (clickCode) {
-    case 100: selectCurrentFile(shiftHeld); break;
+    case 100: selectCurrentFile(inputState.shiftHeld); break;
     case 101:
     case 300: pathMaskUp(); break;
     case 102: toPreviousFile(); break;

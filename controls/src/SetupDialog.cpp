@@ -506,7 +506,7 @@ bool editOrPlaceConfigFile(SetupDialog& d) {
   } else {
     // SHIFT or CTRL: the documents folder instead of the suggested place
     const char* target = located;
-    if ((shiftHeld || ctrlHeld || (GetKeyState(VK_SHIFT) & 0x8000) ||
+    if ((inputState.shiftHeld || inputState.ctrlHeld || (GetKeyState(VK_SHIFT) & 0x8000) ||
          (GetKeyState(VK_CONTROL) & 0x8000))) {
       char documents[MAX_PATH + 1] = {};
       if (shellIntegration.specialFolder(CSIDL_PERSONAL, documents, sizeof documents) == 0) {

@@ -216,7 +216,7 @@ const CommandEntry kCommands[] = {
     {CMD_CLOSE, [](View* v, int, int) { (void)v->closeOrExit(true); }},
     {CMD_EXIT,
      [](View* v, int, int) {
-       shiftHeld = true;  // the exit-all request of Shift+Escape
+       inputState.shiftHeld = true;  // the exit-all request of Shift+Escape
        (void)v->closeOrExit(true);
      }},
     // Search
@@ -365,7 +365,7 @@ void cancelDelayedSearch(View* view) {
   view->searchTimerArmed = 0;
   view->searchState = 0;
   view->pendingSearch = 0;
-  searchDelayOverride = 0;
+  searchTiming.searchDelayOverride = 0;
 }
 
 void View::onCommand(int commandId, int detail, int value) {

@@ -53,7 +53,7 @@ int writeTextFile(const char* path, const char* text) {
 // view then checks the file (timer 5).
 void armConfigCheck() {
   config.autoReloadConfig = config.autoReloadConfigured;
-  configCheckPending = config.autoReloadConfig != 0;
+  inputState.configCheckPending = config.autoReloadConfig != 0;
 }
 
 }  // namespace

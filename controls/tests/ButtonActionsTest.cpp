@@ -189,9 +189,9 @@ TEST_F(ButtonActions, HoverHelpShowsInTheBalloonAfterTheDelay) {
 
 TEST_F(ButtonActions, ClipButtonClearsTheClipboardChangeGuard) {
   view->chrome.clipButton.set(300, 7, 40, 15);
-  clipChangeGuard = true;
+  inputState.clipChangeGuard = true;
   EXPECT_EQ(view->onButtonMouse(310, 10, false), 1);
-  EXPECT_FALSE(clipChangeGuard);
+  EXPECT_FALSE(inputState.clipChangeGuard);
 }
 
 TEST_F(ButtonActions, DeactivationClearsTheAssistanceText) {
@@ -284,12 +284,12 @@ TEST_F(ButtonActions, CtrlClickOnAUserControlOpensItsEditorInsteadOfRunningIt) {
   view->chrome.controlButtons[0].set(200, 10, 56, 18);
   setControl(0, "2", "src\\", "", "sources");
   clearMessageLog();
-  ctrlHeld = true;
+  inputState.ctrlHeld = true;
   EXPECT_EQ(view->onButtonClick(210, 15, false), 0);
-  ctrlHeld = false;
+  inputState.ctrlHeld = false;
   EXPECT_STREQ(view->state.pathMask, "") << "the scope button did not run";
   // the editor was asked for: it opens, or without a display it reports that it cannot
-  EXPECT_TRUE(scriptDialogWindow || logHas("cannot open the script dialog"));
+  EXPECT_TRUE(programStart.scriptDialogWindow || logHas("cannot open the script dialog"));
   (void)view->closeScriptDialog();
   setControl(0, "", "", "", "");
 }

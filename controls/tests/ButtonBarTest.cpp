@@ -59,7 +59,7 @@ TEST_F(EventLogIcon, HoverShowsTheLogAndAClickKeepsIt) {
     view->chrome.eventLogButton.shown = 0;
     view->chrome.eventLogButton.hoverStamp = 0;
     for (Step step : c.steps) {
-      shiftHeld = step == kShiftPress;
+      inputState.shiftHeld = step == kShiftPress;
       switch (step) {
         case kOn: view->pickHoverHelp(105, 205); break;
         case kOff: view->pickHoverHelp(50, 205); break;
@@ -71,7 +71,7 @@ TEST_F(EventLogIcon, HoverShowsTheLogAndAClickKeepsIt) {
           break;
       }
     }
-    shiftHeld = false;
+    inputState.shiftHeld = false;
     EXPECT_EQ(display(), c.display);
   }
 }
@@ -81,7 +81,7 @@ TEST_F(EventLogIcon, OnlyTheActiveViewWithoutAHeldButtonShowsIt) {
   EXPECT_FALSE(view->pickHoverHelp(105, 205));
   EXPECT_EQ(display(), "0/hidden");
   view->active = 1;
-  leftButtonHeld = true;
+  inputState.leftButtonHeld = true;
   EXPECT_FALSE(view->pickHoverHelp(105, 205));
   EXPECT_EQ(display(), "0/hidden");
 }

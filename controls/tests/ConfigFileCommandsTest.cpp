@@ -95,7 +95,7 @@ protected:
     ASSERT_EQ(config.replaceLists(), 0);
     clearMessageLog();
     messageBoxSettings = MessageBoxSettings{};
-    configCheckPending = false;
+    inputState.configCheckPending = false;
     view = new View;
     viewList[0] = view;
     viewCount = 1;
@@ -109,7 +109,7 @@ protected:
     DeleteFileA(path.c_str());
     config.setConfigPath("");
     messageBoxSettings = MessageBoxSettings{};
-    configCheckPending = false;
+    inputState.configCheckPending = false;
     before.restore();
     resetPlatformSeams();
   }
@@ -138,7 +138,7 @@ TEST_F(ConfigFileCommands, DefaultConfigIsWrittenOnlyWhenTheUserAgrees) {
     if (c.existsBefore) writeFile(path, "// mine\r\n");
     config.setConfigPath("");
     starts = StartRecord{};
-    configCheckPending = false;
+    inputState.configCheckPending = false;
     messageBoxSettings.answer = c.answer;
     EXPECT_EQ(view->writeDefaultConfig(path.c_str()), c.result);
     EXPECT_STREQ(messageBoxSettings.lastCaption, c.caption);
@@ -158,7 +158,7 @@ TEST_F(ConfigFileCommands, DefaultConfigIsWrittenOnlyWhenTheUserAgrees) {
     EXPECT_STREQ(config.configPath, path.c_str());
     EXPECT_EQ(starts.calls, 1);
     EXPECT_NE(starts.commandLine.find("\"" + path + "\""), std::string::npos);
-    EXPECT_TRUE(configCheckPending);
+    EXPECT_TRUE(inputState.configCheckPending);
   }
 }
 
@@ -239,7 +239,7 @@ TEST_F(ConfigFileCommands, EditFromTheMenuReadsAChangedFileFirst) {
     }
     clearMessageLog();
     starts = StartRecord{};
-    configCheckPending = false;
+    inputState.configCheckPending = false;
     view->onCommand(CMD_EDIT_CONFIG, 0, 0);
     EXPECT_EQ(logHas("config file reloaded."), c.reloaded);
     EXPECT_EQ(KNConfig::getInt(ConfId::kDragSpeed), c.dragSpeed);
@@ -250,7 +250,7 @@ TEST_F(ConfigFileCommands, EditFromTheMenuReadsAChangedFileFirst) {
           << starts.commandLine;
       EXPECT_NE(starts.commandLine.find(path), std::string::npos) << starts.commandLine;
     }
-    EXPECT_EQ(configCheckPending, c.started);
+    EXPECT_EQ(inputState.configCheckPending, c.started);
   }
 }
 

@@ -313,7 +313,7 @@ TEST_F(ViewCopy, TenMegabytesAreTheLimit) {
 TEST_F(ViewCopy, CopyKeysGoThroughTheDispatcher) {
   view->rows = 40;
   view->state.topline = 0;
-  shiftHeld = false;
+  inputState.shiftHeld = false;
   view->copyToClipboardCmd(false);
   EXPECT_EQ(std::string(view->messageLine).rfind("clip: screen copy, ", 0), 0u);
 }

@@ -21,7 +21,7 @@
 
 namespace {
 
-bool shiftHeldNow() { return shiftHeld || platformSeams.keyDown(VK_SHIFT); }
+bool shiftHeldNow() { return inputState.shiftHeld || platformSeams.keyDown(VK_SHIFT); }
 
 int32_t tabWidthOf(const View* view) {
   int32_t t = view ? view->state.tabSize : 8;

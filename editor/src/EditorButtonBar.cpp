@@ -124,7 +124,7 @@ constexpr size_t kTaskNameColumn = 12;  // where an entry's task name begins
 }  // namespace
 
 int View::taskLogSums() {
-  const bool append = !shiftHeld;
+  const bool append = !inputState.shiftHeld;
   if (commitAllEdits(2190) != 0) return 9;
   TextBlock* log = findTextForJump(store, this, "tasklog.txt", 0, 0);
   if (!log) {
@@ -216,7 +216,7 @@ int View::taskLogSums() {
       sums[name] += minutes;
       total += minutes;
     }
-    if (ctrlHeld) {
+    if (inputState.ctrlHeld) {
       char summary[200], hhmm[8];
       std::snprintf(summary, sizeof summary, "sum=%s", formatHhmm(total, hhmm));
       for (const auto& [name, minutes] : sums) {

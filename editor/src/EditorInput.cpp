@@ -415,7 +415,7 @@ StepResult onLeftButtonDown(TextEditor& e, LPARAM lParam, bool ctrl, bool shift,
   if (traceMode)
     logMessage("elbtn: rrow=%lu arow=%lu col=%lu", static_cast<unsigned long>(screenRow),
                static_cast<unsigned long>(line), static_cast<unsigned long>(screenColumn));
-  if (ctrl || shift || altHeld) {
+  if (ctrl || shift || inputState.altHeld) {
     // The view's own selection handling takes the click. The first such click keeps the
     // current selection.
     if (!v.modifierClick) keepSelectionForModifierClick(e, ctrl);
@@ -431,7 +431,7 @@ StepResult onLeftButtonDown(TextEditor& e, LPARAM lParam, bool ctrl, bool shift,
 // is well behind the end of the selection's own line.
 StepResult onMouseMove(TextEditor& e, LPARAM lParam, int* flags) {
   View& v = *e.view;
-  if (!leftButtonHeld) {
+  if (!inputState.leftButtonHeld) {
     *flags = 1;
     return done(0);
   }
@@ -499,8 +499,8 @@ LRESULT TextEditor::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM l
   if (!flags) flags = &dummy;
   *flags = 0;
   if (!editBuffer || !view) return DefWindowProcA(window, message, wParam, lParam);
-  const bool ctrl = ctrlHeld || platformSeams.keyDown(VK_CONTROL);
-  const bool shift = shiftHeld || platformSeams.keyDown(VK_SHIFT);
+  const bool ctrl = inputState.ctrlHeld || platformSeams.keyDown(VK_CONTROL);
+  const bool shift = inputState.shiftHeld || platformSeams.keyDown(VK_SHIFT);
   StepResult step = onEditorMessage(*this, message, wParam, lParam, ctrl, shift, flags);
   if (step.passOn) return DefWindowProcA(window, message, wParam, lParam);
   if (step.follow >= 0) finishKey(step.follow, step.redraw);

@@ -42,7 +42,7 @@ View* dialogView() {
 void destroyDialog() {
   if (dialogState.window) DestroyWindow(dialogState.window);
   dialogState.window = nullptr;
-  findDialogWindow = nullptr;
+  programStart.findDialogWindow = nullptr;
   dialogState.viewIndex = -1;
 }
 
@@ -186,7 +186,7 @@ void onCommand(HWND dialog, View& v, int id, int code) {
       if (!editing) return;
       storeTexts(dialog, v);
       v.editSession.editor->repeatEdit(findReplace.dialogBackward != 0,
-                                       shiftHeld || (GetKeyState(VK_SHIFT) < 0), false);
+                                       inputState.shiftHeld || (GetKeyState(VK_SHIFT) < 0), false);
       efc(&v, true);
       v.refresh(0);
       return;
@@ -258,7 +258,7 @@ int findDialogFollowView(int index) {
 void View::openFindDialog(int flags) {
   (void)flags;
   stopAllFileMonitors();
-  if (scriptDialogWindow && IsWindow(scriptDialogWindow)) {
+  if (programStart.scriptDialogWindow && IsWindow(programStart.scriptDialogWindow)) {
     msg("close Script dialogue first.", true, false);
     return;
   }
@@ -277,7 +277,7 @@ void View::openFindDialog(int flags) {
     return;
   }
   dialogState.window = dialog;
-  findDialogWindow = dialog;
+  programStart.findDialogWindow = dialog;
   // The fields were filled before the window handle was known: fill them again now.
   refill(dialog, *this, true);
   // Typing replaces the shown find text.

@@ -452,15 +452,15 @@ TEST_F(Editor, PasteReplacesTheSelectionBeforeReadingTheClipboard) {
     CloseClipboard();
     e.placeCursor(2, 0, false, false);
     int flags = 0;
-    shiftHeld = true;  // Shift+Right twice selects "al"
+    inputState.shiftHeld = true;  // Shift+Right twice selects "al"
     e.onMessage(nullptr, WM_KEYDOWN, VK_RIGHT, 0, &flags);
     e.onMessage(nullptr, WM_KEYDOWN, VK_RIGHT, 0, &flags);
-    shiftHeld = false;
+    inputState.shiftHeld = false;
     ASSERT_TRUE(e.hasSelection());
     clearMessageLog();
-    ctrlHeld = true;
+    inputState.ctrlHeld = true;
     e.onMessage(nullptr, WM_CHAR, 22, 0, &flags);  // Ctrl+V
-    ctrlHeld = false;
+    inputState.ctrlHeld = false;
     EXPECT_EQ(bufferText(e), c.text);
     EXPECT_FALSE(e.hasSelection());
     bool noted = false;
@@ -668,10 +668,10 @@ TEST_F(Editor, CursorKeysMoveAsTheyShould) {
     TextEditor& e = edit("ab  cd\nx\nlong row 123");
     e.placeCursor(c.row, c.column, false, false);
     for (int key : c.keys) {
-      ctrlHeld = key < 0;
+      inputState.ctrlHeld = key < 0;
       int flags = 0;
       e.onMessage(nullptr, WM_KEYDOWN, static_cast<WPARAM>(key < 0 ? -key : key), 0, &flags);
-      ctrlHeld = false;
+      inputState.ctrlHeld = false;
     }
     EXPECT_EQ(e.cursorRow(), c.endRow);
     EXPECT_EQ(e.cursorColumn(), c.endColumn);
@@ -844,7 +844,7 @@ TEST_F(Editor, ClickAndDragSelect) {
   EXPECT_EQ(s.endColumn, 2);
   EXPECT_EQ(e.cursorRow(), 3);
   view->onMessage(nullptr, WM_LBUTTONUP, 0, at(3, 2));
-  EXPECT_FALSE(leftButtonHeld);
+  EXPECT_FALSE(inputState.leftButtonHeld);
   view->onMessage(nullptr, WM_MOUSEMOVE, 0, at(4, 1));
   EXPECT_EQ(e.cursorRow(), 3);
   EXPECT_EQ(s.endLine, e.firstLine() + 3);
@@ -1113,10 +1113,10 @@ TEST_F(Editor, TaskLogSumsPerTask) {
     std::string stream = std::string(kDefaultSnapHeader) + "\n:file:\n" + logPath + "\nx\n\n";
     ASSERT_EQ(store.addSnapText(stream.c_str()), 0);
     ASSERT_EQ(store.finishLoad(), 0);
-    ctrlHeld = true;  // Ctrl: the summary; Shift: no new entry
-    shiftHeld = !c.append;
+    inputState.ctrlHeld = true;  // Ctrl: the summary; Shift: no new entry
+    inputState.shiftHeld = !c.append;
     EXPECT_EQ(view->taskLogSums(), 0);
-    ctrlHeld = shiftHeld = false;
+    inputState.ctrlHeld = inputState.shiftHeld = false;
     ASSERT_NE(view->editSession.editor, nullptr);
     std::string text = bufferText(*view->editSession.editor);
     EXPECT_NE(text.find(c.filledRow + "\n"), std::string::npos) << text;

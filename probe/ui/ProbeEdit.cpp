@@ -43,13 +43,13 @@ std::string lower(std::string text) {
 // One key with its modifiers ("ctrl+shift+End"): false for an unknown name.
 bool pressKey(TextEditor& e, std::string name) {
   name = lower(name);
-  ctrlHeld = shiftHeld = false;
+  inputState.ctrlHeld = inputState.shiftHeld = false;
   for (;;) {
     if (name.rfind("ctrl+", 0) == 0) {
-      ctrlHeld = true;
+      inputState.ctrlHeld = true;
       name = name.substr(5);
     } else if (name.rfind("shift+", 0) == 0) {
-      shiftHeld = true;
+      inputState.shiftHeld = true;
       name = name.substr(6);
     } else {
       break;
@@ -58,26 +58,26 @@ bool pressKey(TextEditor& e, std::string name) {
   int key = 0;
   for (const KeyName& k : kKeys)
     if (name == k.name) key = k.key;
-  if (name.size() == 1 && ctrlHeld) {
+  if (name.size() == 1 && inputState.ctrlHeld) {
     // A control character such as ctrl+D or ctrl+Z.
     char c = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
     if (c >= 'A' && c <= 'Z') {
       int flags = 0;
       e.onMessage(nullptr, WM_CHAR, static_cast<WPARAM>(c - 'A' + 1), 0, &flags);
-      ctrlHeld = shiftHeld = false;
+      inputState.ctrlHeld = inputState.shiftHeld = false;
       return true;
     }
   }
   if (!key) {
-    ctrlHeld = shiftHeld = false;
+    inputState.ctrlHeld = inputState.shiftHeld = false;
     return false;
   }
   int flags = 0;
-  if (key == VK_RETURN && !ctrlHeld && !shiftHeld)
+  if (key == VK_RETURN && !inputState.ctrlHeld && !inputState.shiftHeld)
     e.onMessage(nullptr, WM_CHAR, '\r', 0, &flags);
   else
     e.onMessage(nullptr, WM_KEYDOWN, static_cast<WPARAM>(key), 0, &flags);
-  ctrlHeld = shiftHeld = false;
+  inputState.ctrlHeld = inputState.shiftHeld = false;
   return true;
 }
 

@@ -313,7 +313,7 @@ void finish(HWND dialog, bool remove) {
   if (GetWindowRect(dialog, &rect)) s.lastPosition = {rect.left, rect.top};
   View* owner = s.owner;
   DestroyWindow(dialog);
-  scriptDialogWindow = nullptr;
+  programStart.scriptDialogWindow = nullptr;
   if (owner) owner->repaint(0);
   showConfigSaveResult(owner, saved);
 }
@@ -460,12 +460,12 @@ INT_PTR CALLBACK userControlDialogProc(HWND dialog, UINT message, WPARAM wParam,
 }  // namespace
 
 int View::openScriptDialog(int controlSlot, bool bookmarkMode, bool scopeMode, bool hotkeyMode) {
-  if (findDialogWindow && IsWindow(findDialogWindow)) {
+  if (programStart.findDialogWindow && IsWindow(programStart.findDialogWindow)) {
     msg("close Find dialogue first.", true, false);
     return 9;
   }
-  if (scriptDialogWindow && IsWindow(scriptDialogWindow)) {
-    SetFocus(scriptDialogWindow);
+  if (programStart.scriptDialogWindow && IsWindow(programStart.scriptDialogWindow)) {
+    SetFocus(programStart.scriptDialogWindow);
     return 0;
   }
   if (controlSlot < 0 || controlSlot >= UserControl::kSlots) return 9;
@@ -485,26 +485,26 @@ int View::openScriptDialog(int controlSlot, bool bookmarkMode, bool scopeMode, b
   s.lastHover = nullptr;
   for (int j = 0; j < ScriptSlot::kSlots; ++j)
     s.tooLarge[j] = std::strlen(scriptField(j, ScriptSlot::kCode)) > kTooLargeChars;
-  scriptDialogWindow = CreateDialogParamA(GetModuleHandleA(nullptr),
+  programStart.scriptDialogWindow = CreateDialogParamA(GetModuleHandleA(nullptr),
                                           MAKEINTRESOURCEA(scopeMode ? SCOPE_BUTTON_DIALOG : SCRIPT_CALL_DIALOG),
                                           hwnd, userControlDialogProc, 0);
-  if (!scriptDialogWindow) {
+  if (!programStart.scriptDialogWindow) {
     logError(2, "cannot open the script dialog");
     return 9;
   }
-  ShowWindow(scriptDialogWindow, SW_SHOW);
+  ShowWindow(programStart.scriptDialogWindow, SW_SHOW);
   return 0;
 }
 
 bool View::closeScriptDialog() {
-  if (!scriptDialogWindow) return false;
-  bool open = IsWindow(scriptDialogWindow) != 0;
+  if (!programStart.scriptDialogWindow) return false;
+  bool open = IsWindow(programStart.scriptDialogWindow) != 0;
   if (open) {
     RECT rect;
-    if (GetWindowRect(scriptDialogWindow, &rect)) dialogState.lastPosition = {rect.left, rect.top};
-    DestroyWindow(scriptDialogWindow);
+    if (GetWindowRect(programStart.scriptDialogWindow, &rect)) dialogState.lastPosition = {rect.left, rect.top};
+    DestroyWindow(programStart.scriptDialogWindow);
   }
-  scriptDialogWindow = nullptr;
+  programStart.scriptDialogWindow = nullptr;
   return open;
 }
 

@@ -405,7 +405,7 @@ int Expansion::parameter(VariableCall& call) {
 
 // $shift (0), $ctrl (1), $alt (2): 1 while the key is held, else 0.
 int Expansion::modifierKey(VariableCall& call, int which) {
-  bool held = which == 0 ? shiftHeld : which == 1 ? (ctrlHeld && !altHeld) : altHeld;
+  bool held = which == 0 ? inputState.shiftHeld : which == 1 ? (inputState.ctrlHeld && !inputState.altHeld) : inputState.altHeld;
   return value(call, held ? "1" : "0");
 }
 

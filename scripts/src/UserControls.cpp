@@ -165,9 +165,9 @@ void titleFromSearchMask(const char* mask, char* out, int size) {
 
 std::string hotkeyEvent(const char* keyName) {
   std::string event;
-  if (altHeld) event += "alt+";
-  if (ctrlHeld && !altHeld) event += "ctrl+";
-  if (shiftHeld) event += "shift+";
+  if (inputState.altHeld) event += "alt+";
+  if (inputState.ctrlHeld && !inputState.altHeld) event += "ctrl+";
+  if (inputState.shiftHeld) event += "shift+";
   event += keyName ? keyName : "";
   return event;
 }
@@ -182,7 +182,7 @@ bool View::runHotkey(const char* keyName, const char* eventName) {
   scriptSession.scriptParamCount = 0;
   for (auto& p : scriptSession.scriptParams) p[0] = 0;
   scriptSession.scriptParamText[0] = 0;
-  if (ctrlHeld) {
+  if (inputState.ctrlHeld) {
     selection = Selection();
   }
   if (!config.userKeys || !keyName) return false;

@@ -93,13 +93,13 @@ protected:
     view = std::make_unique<View>();
     viewList[0] = view.get();
     viewCount = 1;
-    shiftHeld = ctrlHeld = altHeld = false;
+    inputState.shiftHeld = inputState.ctrlHeld = inputState.altHeld = false;
     for (RecentControl& record : recentControls) record = RecentControl{};
   }
   void TearDown() override {
     viewList[0] = nullptr;
     viewCount = 0;
-    shiftHeld = ctrlHeld = altHeld = false;
+    inputState.shiftHeld = inputState.ctrlHeld = inputState.altHeld = false;
     clip.endSnapshot();
     resetPlatformSeams();
   }
@@ -157,7 +157,7 @@ TEST_F(ScriptFixture, MasksParametersAndKeys) {
              sizeof view->scriptSession.scriptParams[1]);
   copyString(view->scriptSession.scriptParamText, "one two",
              sizeof view->scriptSession.scriptParamText);
-  ctrlHeld = true;
+  inputState.ctrlHeld = true;
   struct Case {
     const char* text;
     const char* expected;
@@ -174,7 +174,7 @@ TEST_F(ScriptFixture, MasksParametersAndKeys) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(expand(c.text), c.expected);
   }
-  altHeld = true;  // ALT held clears CTRL
+  inputState.altHeld = true;  // ALT held clears CTRL
   EXPECT_EQ(expand("$ctrl$alt"), "01");
   int status = 0;
   EXPECT_EQ(expand("$11", &status), "<9>");
@@ -293,7 +293,7 @@ TEST_F(ScriptFixture, HotkeyRunsItsControlScript) {
   control(0, "3", "1", "ctrl+shift+1");
   control(1, "1", "1", "ctrl+shift+1");  // an action button with that title is no hotkey
   EXPECT_FALSE(view->runHotkey("1", nullptr));
-  ctrlHeld = shiftHeld = true;
+  inputState.ctrlHeld = inputState.shiftHeld = true;
   EXPECT_TRUE(view->runHotkey("1", nullptr));
   EXPECT_STREQ(view->state.findQuery.maskText, "hot");
   config.userKeys = 0;
@@ -302,10 +302,10 @@ TEST_F(ScriptFixture, HotkeyRunsItsControlScript) {
   // A title the hotkey syntax refuses never takes a key from typing.
   script(1, "2", "set findmask = \"typed\"");
   control(2, "3", "2", "a");
-  ctrlHeld = shiftHeld = false;
+  inputState.ctrlHeld = inputState.shiftHeld = false;
   EXPECT_EQ(findHotkeyControl(hotkeyEvent("a").c_str()), -1);
   EXPECT_FALSE(offerHotkey(view.get(), "a"));
-  shiftHeld = true;
+  inputState.shiftHeld = true;
   control(2, "3", "2", "shift+a");
   EXPECT_EQ(hotkeyEvent("a"), "shift+a");
   EXPECT_TRUE(offerHotkey(view.get(), "a"));
@@ -463,7 +463,7 @@ TEST_F(ScriptFixture, ScriptDialogStoresAndSavesOnlyOnClose) {
 
   // A new action button gets a new script before anything is typed.
   ASSERT_EQ(view->openScriptDialog(0, false, false, false), 0);
-  HWND dialog = scriptDialogWindow;
+  HWND dialog = programStart.scriptDialogWindow;
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialogText(dialog, 933), "1");
   char caption[100] = {};
@@ -471,12 +471,12 @@ TEST_F(ScriptFixture, ScriptDialogStoresAndSavesOnlyOnClose) {
   EXPECT_STREQ(caption, "Edit Script Call");
   // A second open request only focuses the dialog.
   EXPECT_EQ(view->openScriptDialog(3, false, false, false), 0);
-  EXPECT_EQ(scriptDialogWindow, dialog);
+  EXPECT_EQ(programStart.scriptDialogWindow, dialog);
   SetDlgItemTextA(dialog, 931, "Say hi");
   SetDlgItemTextA(dialog, 934, "echo hi");
   EXPECT_EQ(readFile(path), before);  // nothing written while the dialog is open
   SendMessageA(dialog, WM_COMMAND, 1, 0);
-  EXPECT_EQ(scriptDialogWindow, nullptr);
+  EXPECT_EQ(programStart.scriptDialogWindow, nullptr);
   EXPECT_FALSE(IsWindow(dialog));
   EXPECT_STREQ(KNConfig::getvar(UserControl::varId(0, UserControl::kType)), "1");
   EXPECT_STREQ(KNConfig::getvar(UserControl::varId(0, UserControl::kScript)), "1");
@@ -487,7 +487,7 @@ TEST_F(ScriptFixture, ScriptDialogStoresAndSavesOnlyOnClose) {
   // A hotkey closed by Escape with an empty title: the control is deleted and its still empty
   // script freed.
   ASSERT_EQ(view->openScriptDialog(1, false, false, true), 0);
-  dialog = scriptDialogWindow;
+  dialog = programStart.scriptDialogWindow;
   GetWindowTextA(dialog, caption, sizeof caption);
   EXPECT_STREQ(caption, "Edit Hotkey");
   EXPECT_EQ(dialogText(dialog, 933), "2");
@@ -496,7 +496,7 @@ TEST_F(ScriptFixture, ScriptDialogStoresAndSavesOnlyOnClose) {
   EXPECT_EQ(dialogText(dialog, 936).rfind("wrong syntax, please use: ctrl+a", 0), 0u);
   SetDlgItemTextA(dialog, 931, "");
   SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-  EXPECT_EQ(scriptDialogWindow, nullptr);
+  EXPECT_EQ(programStart.scriptDialogWindow, nullptr);
   EXPECT_STREQ(KNConfig::getvar(UserControl::varId(1, UserControl::kType)), "");
   EXPECT_EQ(findScriptById("2", -1), -1);
   EXPECT_GE(findScriptById("1", -1), 0);
@@ -507,7 +507,7 @@ TEST_F(ScriptFixture, ScriptDialogStoresAndSavesOnlyOnClose) {
   script(6, "8", std::string(30001, 'x').c_str());
   control(2, "1", "7", "Seven");
   ASSERT_EQ(view->openScriptDialog(2, false, false, false), 0);
-  dialog = scriptDialogWindow;
+  dialog = programStart.scriptDialogWindow;
   EXPECT_EQ(dialogText(dialog, 933), "7");
   SetDlgItemTextA(dialog, 934, "");
   control(2, "1", "", "Seven");  // nobody calls script 7 any more
@@ -521,7 +521,7 @@ TEST_F(ScriptFixture, ScriptDialogStoresAndSavesOnlyOnClose) {
 
   // "find by ID:" switches to the script typed there and is emptied for the next one.
   ASSERT_EQ(view->openScriptDialog(2, false, false, false), 0);
-  dialog = scriptDialogWindow;
+  dialog = programStart.scriptDialogWindow;
   SetDlgItemTextA(dialog, 949, "1");
   EXPECT_EQ(dialogText(dialog, 933), "1");
   EXPECT_EQ(dialogText(dialog, 949), "");
@@ -548,7 +548,7 @@ TEST_F(ScriptFixture, ScriptDialogHelpButtonsShowTheirChapters) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chapter);
     ASSERT_EQ(view->openScriptDialog(0, false, false, c.hotkeyMode), 0);
-    HWND dialog = scriptDialogWindow;
+    HWND dialog = programStart.scriptDialogWindow;
     ASSERT_NE(dialog, nullptr);
     view->state.topline = 0;
     SendMessageA(dialog, WM_COMMAND, c.button, 0);
@@ -558,7 +558,7 @@ TEST_F(ScriptFixture, ScriptDialogHelpButtonsShowTheirChapters) {
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(view->state.topline, help->firstLine + target - 4);
     SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-    EXPECT_EQ(scriptDialogWindow, nullptr);
+    EXPECT_EQ(programStart.scriptDialogWindow, nullptr);
   }
   view->store = nullptr;
   clearHelpAnchors();
@@ -598,7 +598,7 @@ TEST_F(ScriptFixture, ScriptDialogRenamesForEveryCallerAndKeepsBookmarkEntries) 
   control(2, "3", "old", "f9");
   control(3, "1", "taken", "Other");
   ASSERT_EQ(view->openScriptDialog(0, false, false, false), 0);
-  HWND dialog = scriptDialogWindow;
+  HWND dialog = programStart.scriptDialogWindow;
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialogText(dialog, 933), "old");
   renameThroughDialog(dialog, "taken");
@@ -613,7 +613,7 @@ TEST_F(ScriptFixture, ScriptDialogRenamesForEveryCallerAndKeepsBookmarkEntries) 
     EXPECT_STREQ(KNConfig::getvar(UserControl::varId(slot, UserControl::kScript)), "fresh") << slot;
   EXPECT_STREQ(KNConfig::getvar(UserControl::varId(3, UserControl::kScript)), "taken");
   SendMessageA(dialog, WM_COMMAND, 1, 0);
-  EXPECT_EQ(scriptDialogWindow, nullptr);
+  EXPECT_EQ(programStart.scriptDialogWindow, nullptr);
 
   // A bookmark script gets a control entry showing its title, behind the last control entry
   // when there is one; Delete removes the entry with the control.
@@ -628,7 +628,7 @@ TEST_F(ScriptFixture, ScriptDialogRenamesForEveryCallerAndKeepsBookmarkEntries) 
   auto addBookmarkScript = [&](const char* title) {
     int before = listedBookmarkCount();
     EXPECT_EQ(view->addControl(true, false), 0);
-    HWND added = scriptDialogWindow;
+    HWND added = programStart.scriptDialogWindow;
     EXPECT_NE(added, nullptr);
     SetDlgItemTextA(added, 931, title);
     SendMessageA(added, WM_COMMAND, 1, 0);
@@ -667,21 +667,21 @@ TEST_F(ScriptFixture, ScriptDialogRenamesForEveryCallerAndKeepsBookmarkEntries) 
   for (int click = 1; click <= 2; ++click) {
     SCOPED_TRACE(click);
     EXPECT_EQ(view->onMessage(nullptr, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, onEntry), 1);
-    EXPECT_EQ(scriptDialogWindow != nullptr, click == 2);  // a single click only selects
+    EXPECT_EQ(programStart.scriptDialogWindow != nullptr, click == 2);  // a single click only selects
     view->onMessage(nullptr, WM_LBUTTONUP, MK_CONTROL, onEntry);
   }
-  ctrlHeld = false;
-  ASSERT_NE(scriptDialogWindow, nullptr);
-  EXPECT_EQ(dialogText(scriptDialogWindow, 931), "Run me too");
-  SetDlgItemTextA(scriptDialogWindow, 931, "Renamed entry");
-  SendMessageA(scriptDialogWindow, WM_COMMAND, 1, 0);
+  inputState.ctrlHeld = false;
+  ASSERT_NE(programStart.scriptDialogWindow, nullptr);
+  EXPECT_EQ(dialogText(programStart.scriptDialogWindow, 931), "Run me too");
+  SetDlgItemTextA(programStart.scriptDialogWindow, 931, "Renamed entry");
+  SendMessageA(programStart.scriptDialogWindow, WM_COMMAND, 1, 0);
   EXPECT_EQ(listedBookmarkCount(), 5);
   EXPECT_STREQ(bookmarkTable.entries[second].clipText, "Renamed entry");
 
   // Opened from the entry (its mark zone, as the click notes it), Delete removes that entry.
   bookmarkTable.lastClicked = second;
   ASSERT_EQ(view->openScriptDialog(slot, true, false, false), 0);
-  SendMessageA(scriptDialogWindow, WM_COMMAND, 935, 0);
+  SendMessageA(programStart.scriptDialogWindow, WM_COMMAND, 935, 0);
   EXPECT_EQ(listedBookmarkCount(), 4);
   EXPECT_STREQ(bookmarkTable.entries[first].clipText, "Run me");
   EXPECT_STREQ(KNConfig::getvar(UserControl::varId(slot, UserControl::kType)), "");
@@ -711,7 +711,7 @@ TEST_F(ScriptFixture, FindDialogFollowsTheActivatedViewAndHoldsBackTheScriptDial
 
   EXPECT_EQ(second->openScriptDialog(0, false, false, false), 9);
   EXPECT_STREQ(second->messageLine, "close Find dialogue first.");
-  EXPECT_EQ(scriptDialogWindow, nullptr);
+  EXPECT_EQ(programStart.scriptDialogWindow, nullptr);
 
   second->onActivate(true, false);
   EXPECT_EQ(findDialogHandle(), dialog);

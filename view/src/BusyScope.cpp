@@ -3,24 +3,22 @@
 
 #include "view/ViewList.h"
 
-View* busyView = nullptr;
-int busyFlag = 0;
-int busyDepth = 0;
+ViewBusy viewBusy;
 
 BusyScope::BusyScope(int kind, View* view, int flag)
-    : previousKind_(busyKind), previousView_(busyView), previousFlag_(busyFlag) {
-  ++busyDepth;
+    : previousKind_(busyKind), previousView_(viewBusy.busyView), previousFlag_(viewBusy.busyFlag) {
+  ++viewBusy.busyDepth;
   busyKind = kind;
-  busyView = view;
-  busyFlag = flag & 1;
+  viewBusy.busyView = view;
+  viewBusy.busyFlag = flag & 1;
 }
 
 BusyScope::~BusyScope() {
   busyKind = previousKind_;
-  busyView = previousView_;
-  busyFlag = previousFlag_;
-  if (--busyDepth > 0) return;
-  busyDepth = 0;
+  viewBusy.busyView = previousView_;
+  viewBusy.busyFlag = previousFlag_;
+  if (--viewBusy.busyDepth > 0) return;
+  viewBusy.busyDepth = 0;
   checkWorkDirChange();
   // Rows composed while busy hold no text, and the loading box and the stop button go away:
   // every view shows the store again.

@@ -8,11 +8,7 @@
 #include "view/PaintHelpers.h"
 #include "view/View.h"
 
-bool displayCacheEnabled = false;
-bool deferredCopiesEnabled = false;
-int32_t drawCacheHits = 0;
-int32_t drawCacheMisses = 0;
-int32_t drawCacheCopies = 0;
+DrawCacheState drawCacheState;
 
 namespace {
 
@@ -77,7 +73,7 @@ DrawCacheSlot* DrawCache::slotFor(int32_t line, int32_t columns, const char* tex
     slot.width = 0;
     slot.lineKey = line;
   };
-  if (deferredCopiesEnabled) {
+  if (drawCacheState.deferredCopiesEnabled) {
     int i = line % usableSlots;
     if (i < 0) return nullptr;
     *index = i;
@@ -129,7 +125,7 @@ void DrawCache::flushDeferred(HDC dc, HDC cacheDc) {
   auto make = [&]() {
     blitWithDebugFrame(dc, merged[1], merged[2], merged[3], merged[4], cacheDc, 0, merged[0],
                        SRCCOPY);
-    ++drawCacheCopies;
+    ++drawCacheState.drawCacheCopies;
   };
   for (int i = 0; i < kUsedSlots; ++i) {
     DrawCacheSlot& slot = slots[i];
@@ -179,18 +175,18 @@ int View::drawLineCached(HDC backDc, HDC cacheDc, HFONT font, int64_t lineNumber
     logError(2, "int. #21111101");
     return 9;
   }
-  if (deferredCopiesEnabled && slot->deferred) {
+  if (drawCacheState.deferredCopiesEnabled && slot->deferred) {
     const int32_t* c = slot->copy;
     blitWithDebugFrame(backDc, c[1], c[2], c[3], c[4], cacheDc, 0, c[0], SRCCOPY);
-    ++drawCacheCopies;
+    ++drawCacheState.drawCacheCopies;
     slot->deferred = 0;
     slot->valid = 0;
     hit = false;
   }
   if (hit) {
-    ++drawCacheHits;
+    ++drawCacheState.drawCacheHits;
   } else {
-    ++drawCacheMisses;
+    ++drawCacheState.drawCacheMisses;
     HGDIOBJ previous = SelectObject(cacheDc, font);
     fillRect(cacheDc, 0, slot->bandY, clientWidth, slot->bandY + lineHeight, kWhite);
     int drawn = 0;
@@ -205,7 +201,7 @@ int View::drawLineCached(HDC backDc, HDC cacheDc, HFONT font, int64_t lineNumber
   int width = slot->width;
   int height = bandHeight;
   int clip = clipX > 0 ? clipX : 0;
-  bool defer = deferredCopiesEnabled && !(flags & 4);
+  bool defer = drawCacheState.deferredCopiesEnabled && !(flags & 4);
   if ((flags & 2) && showsBookmarkList() && bookmarkSession.bookmarkBar.left > 0) {
     int limit = bookmarkSession.bookmarkBar.left - charWidth;
     if (x + width > limit) defer = false;
@@ -231,19 +227,19 @@ int View::drawLineCached(HDC backDc, HDC cacheDc, HFONT font, int64_t lineNumber
     slot->deferred = 1;
   } else {
     blitWithDebugFrame(backDc, x, y, width, height, cacheDc, 0, sourceY, SRCCOPY);
-    ++drawCacheCopies;
+    ++drawCacheState.drawCacheCopies;
   }
   return 0;
 }
 
 int prepareDisplayCache(View* view, HDC windowDc) {
-  if (!displayCacheEnabled || !view->drawCache) return 1;
+  if (!drawCacheState.displayCacheEnabled || !view->drawCache) return 1;
   int32_t width = backBuffer.width;
   int32_t height = backBuffer.height + 800;
   if (!view->cacheDC) view->cacheDC = CreateCompatibleDC(windowDc);
   if (!view->cacheDC) {
     logMessage("missing display cache context");
-    displayCacheEnabled = false;
+    drawCacheState.displayCacheEnabled = false;
     return 9;
   }
   if (!view->displayCacheBitmap || view->drawCache->bitmapHeight != height) {
@@ -251,7 +247,7 @@ int prepareDisplayCache(View* view, HDC windowDc) {
     if (!bitmap) {
       logMessage("cannot create display cache (%d,%d)", static_cast<int>(width),
                  static_cast<int>(height));
-      displayCacheEnabled = false;
+      drawCacheState.displayCacheEnabled = false;
       return 9;
     }
     HGDIOBJ replaced = SelectObject(view->cacheDC, bitmap);

@@ -45,7 +45,7 @@ bool addQuietText(View* view, const char* operation, const char* failure, Make m
 }  // namespace
 
 void View::showHelp(const char* chapter) {
-  if (busyDepth > 0 || !store) return;
+  if (viewBusy.busyDepth > 0 || !store) return;
   if (filterMode(false) != 0) closeFilter(true);
   undoSet(this, "help jump");
   TextBlock* help = findHelpBlock(store);
@@ -73,7 +73,7 @@ void View::showHelp(const char* chapter) {
 }
 
 void View::loadFixedText(const char* name, const char* text, bool jump) {
-  if (busyDepth > 0 || !store) return;
+  if (viewBusy.busyDepth > 0 || !store) return;
   if (filterMode(false) != 0) closeFilter(true);
   TextBlock* block = nullptr;
   if (!addQuietText(this, "fixed text load", "failed to load fixed text",

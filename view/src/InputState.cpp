@@ -7,33 +7,23 @@
 
 #include "base/PlatformSeams.h"
 
-bool shiftHeld = false;
-bool ctrlHeld = false;
-bool altHeld = false;
-bool leftButtonHeld = false;
-bool rightButtonHeld = false;
-bool middleButtonHeld = false;
-int32_t lastKeyDown = 0;
-bool clipChangeGuard = false;
-bool configCheckPending = false;
-bool wordDisplayActive = false;
-View* viewUnderMouse = nullptr;
+InputState inputState;
 
 void readModifierKeys() {
   bool (*down)(int) = platformSeams.keyDown;
-  shiftHeld = down(VK_SHIFT);
-  ctrlHeld = down(VK_CONTROL);
-  altHeld = down(VK_MENU);
-  if (altHeld) ctrlHeld = false;
+  inputState.shiftHeld = down(VK_SHIFT);
+  inputState.ctrlHeld = down(VK_CONTROL);
+  inputState.altHeld = down(VK_MENU);
+  if (inputState.altHeld) inputState.ctrlHeld = false;
 }
 
 void resetInputState() {
-  shiftHeld = ctrlHeld = altHeld = false;
-  leftButtonHeld = rightButtonHeld = middleButtonHeld = false;
-  lastKeyDown = 0;
-  clipChangeGuard = false;
-  configCheckPending = false;
-  wordDisplayActive = false;
-  viewUnderMouse = nullptr;
+  inputState.shiftHeld = inputState.ctrlHeld = inputState.altHeld = false;
+  inputState.leftButtonHeld = inputState.rightButtonHeld = inputState.middleButtonHeld = false;
+  inputState.lastKeyDown = 0;
+  inputState.clipChangeGuard = false;
+  inputState.configCheckPending = false;
+  inputState.wordDisplayActive = false;
+  inputState.viewUnderMouse = nullptr;
 }
 

@@ -195,14 +195,14 @@ int View::beginTextChange(const char* operation) {
   // The busy mark lasts until endTextChange, so that other views refuse text commands meanwhile.
   if (busyKind == 0) {
     busyKind = 2;
-    busyView = this;
-    busyFlag = 0;
+    viewBusy.busyView = this;
+    viewBusy.busyFlag = 0;
     textChangeBusy = 1;
   }
   if (waitNotBusy(operation) != 0) {
     if (textChangeBusy) {
       busyKind = 0;
-      busyView = nullptr;
+      viewBusy.busyView = nullptr;
       textChangeBusy = 0;
     }
     return 9;
@@ -218,8 +218,8 @@ void View::endTextChange() {
   markAllFiltersDirty();
   if (textChangeBusy) {
     busyKind = 0;
-    busyView = nullptr;
-    busyFlag = 0;
+    viewBusy.busyView = nullptr;
+    viewBusy.busyFlag = 0;
     textChangeBusy = 0;
   }
   reopenFilters(0);

@@ -22,7 +22,7 @@ namespace {
 // The view of the sink, else the one that shows the busy state, else the first one.
 View* progressView(void* context) {
   if (context) return static_cast<View*>(context);
-  if (busyView) return busyView;
+  if (viewBusy.busyView) return viewBusy.busyView;
   return viewCount > 0 ? viewList[0] : nullptr;
 }
 
@@ -34,11 +34,14 @@ struct ProgressGeometry {
   int32_t charWidth = 0;   // pixels a character
   int32_t frameWidth = 0;  // width of the main frame
 };
-ProgressGeometry walkGeometry;
 
-// Where the walk's path rows stand in the load.
-int32_t pathRow = 0;                          // next row for a shown path, relative to the path area
-char lastPath[kProgressRowChars + 1] = {};  // the path row shown last
+// Where the walk's progress rows go and what they showed last.
+struct ProgressRows {
+  char lastPath[kProgressRowChars + 1] = {};  // the path row shown last
+  // Where the walk's path rows stand in the load.
+  int32_t pathRow = 0;  // next row for a shown path, relative to the path area
+  ProgressGeometry walkGeometry{};
+} progressRows;
 
 // Row text and a colour row made of one code, with a second code over a range.
 void putWalkRow(View* view, int row, const char* text, char code, int codeLength, char code2 = 0,
@@ -74,8 +77,8 @@ void pathRowText(const LoadFigures::Step& step, char* out, int size) {
     if (slash) *slash = 0;
   }
   int maxWidth = 100;
-  if (walkGeometry.frameWidth > 500 && walkGeometry.charWidth > 0) {
-    int w = walkGeometry.frameWidth / walkGeometry.charWidth - 30;
+  if (progressRows.walkGeometry.frameWidth > 500 && progressRows.walkGeometry.charWidth > 0) {
+    int w = progressRows.walkGeometry.frameWidth / progressRows.walkGeometry.charWidth - 30;
     maxWidth = w >= 110 ? w : 80;
   }
   const char* shown = path;
@@ -180,10 +183,10 @@ void takeLoadProgressRows(View* view) {
 // row each down the path area and from its top again when it is full.
 void showWalkFigures(View* view, const LoadFigures& figures) {
   if (figures.loadStart) {
-    pathRow = 0;
-    lastPath[0] = 0;
+    progressRows.pathRow = 0;
+    progressRows.lastPath[0] = 0;
   }
-  const ProgressGeometry& g = walkGeometry;
+  const ProgressGeometry& g = progressRows.walkGeometry;
   int lineHeight = g.lineHeight > 0 ? g.lineHeight : 9;
   int o = g.viewHeight / 4 / lineHeight;
   char row[kProgressRowChars + 1];
@@ -218,11 +221,11 @@ void showWalkFigures(View* view, const LoadFigures& figures) {
     // A path as it is shown: the files of one folder that are each open for a moment show
     // that folder once.
     pathRowText(step, row, sizeof row);
-    if (std::strcmp(row, lastPath) == 0) continue;
-    copyString(lastPath, row, sizeof lastPath);
-    if (lineHeight * (r + pathRow) >= bound) pathRow = 0;
-    putWalkRow(view, r + pathRow, row, 'g', static_cast<int>(std::strlen(row)));
-    ++pathRow;
+    if (std::strcmp(row, progressRows.lastPath) == 0) continue;
+    copyString(progressRows.lastPath, row, sizeof progressRows.lastPath);
+    if (lineHeight * (r + progressRows.pathRow) >= bound) progressRows.pathRow = 0;
+    putWalkRow(view, r + progressRows.pathRow, row, 'g', static_cast<int>(std::strlen(row)));
+    ++progressRows.pathRow;
   }
 }
 
@@ -231,9 +234,9 @@ void layoutLoadProgress(View* view) {
     setWalkFiguresWanted(false);
     return;
   }
-  walkGeometry.viewHeight = view->clientHeight;
-  walkGeometry.lineHeight = view->lineHeight;
-  walkGeometry.charWidth = view->charWidth;
-  walkGeometry.frameWidth = masterFrame.w;
+  progressRows.walkGeometry.viewHeight = view->clientHeight;
+  progressRows.walkGeometry.lineHeight = view->lineHeight;
+  progressRows.walkGeometry.charWidth = view->charWidth;
+  progressRows.walkGeometry.frameWidth = masterFrame.w;
   setWalkFiguresWanted(true);
 }

@@ -26,12 +26,7 @@
 
 MasterFrame masterFrame;
 
-int32_t borderAllowanceX = 0;
-int32_t borderAllowanceY = 0;
-int32_t bookmarkColumnWide = 180;
-int32_t bookmarkColumnNarrow = 120;
-CoveringWindow coveringWindow;
-int64_t lastMenuSelectTick = 0;
+FrameLayout frameLayout;
 
 namespace {
 
@@ -407,7 +402,7 @@ int MasterFrame::closeView(int index) {
 int MasterFrame::createWindow() {
   hwnd = CreateWindowA(kFrameClassName, "Kavrin",
                        WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, x, y, w, h, nullptr,
-                       nullptr, programInstance, nullptr);
+                       nullptr, programModule.programInstance, nullptr);
   if (!hwnd) return logError(0, "cannot create the frame window (%lu)", GetLastError()) + 9;
   GetClientRect(hwnd, &clientRect);
   return 0;
@@ -503,7 +498,7 @@ LRESULT MasterFrame::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
     }
     case WM_CLOSE:
       if (viewCount > 0 && viewList[0]) {
-        shiftHeld = true;  // closing the frame closes every view
+        inputState.shiftHeld = true;  // closing the frame closes every view
         requestCloseOrExit(viewList[0]);
       } else {
         DestroyWindow(window);
@@ -513,7 +508,7 @@ LRESULT MasterFrame::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
       if (LOWORD(wParam) >= 2000) onCommand(LOWORD(wParam));
       return 0;
     case WM_MENUSELECT:
-      lastMenuSelectTick = getTickMs();
+      frameLayout.lastMenuSelectTick = getTickMs();
       break;
     case WM_EXITSIZEMOVE:
       takeFrameRect(*this, window, false);
@@ -573,9 +568,9 @@ BOOL CALLBACK coveringWindowProc(HWND window, LPARAM lParam) {
     RECT viewRect = {view->x, view->y, view->x + view->width, view->y + view->height};
     RECT overlap;
     if (search->seen[i] || !IntersectRect(&overlap, &rect, &viewRect)) continue;
-    coveringWindow.found = true;
-    coveringWindow.viewIndex = i;
-    GetWindowTextA(window, coveringWindow.title, 190);
+    frameLayout.coveringWindow.found = true;
+    frameLayout.coveringWindow.viewIndex = i;
+    GetWindowTextA(window, frameLayout.coveringWindow.title, 190);
     return FALSE;
   }
   return TRUE;
@@ -612,11 +607,11 @@ void createViewWindows(HWND parent, View* target) {
 }  // namespace
 
 bool MasterFrame::findCoveringWindow() {
-  coveringWindow = CoveringWindow{};
+  frameLayout.coveringWindow = CoveringWindow{};
   if (isMaster()) return false;
   CoverSearch search;
   EnumWindows(coveringWindowProc, reinterpret_cast<LPARAM>(&search));
-  return coveringWindow.found;
+  return frameLayout.coveringWindow.found;
 }
 
 void MasterFrame::switchFrameMode(bool overscan) {
@@ -649,8 +644,8 @@ void MasterFrame::switchFrameMode(bool overscan) {
     relayout = 1;
     destroyViewWindows(target);
     masterMode = 1;
-    borderAllowanceX = 0;
-    borderAllowanceY = 0;
+    frameLayout.borderAllowanceX = 0;
+    frameLayout.borderAllowanceY = 0;
     createWindow();
     placeViews(false);
     createViewWindows(hwnd, target);
@@ -690,7 +685,7 @@ void View::trackColumnResize(POINT point) {
   if (!onColumnEdge(*this, point, false)) return;
   showSizingCursor();
   int32_t d = bookmarkSession.bookmarkListRect.left - point.x;
-  int32_t& width = isTwoThirdsWide() ? bookmarkColumnWide : bookmarkColumnNarrow;
+  int32_t& width = isTwoThirdsWide() ? frameLayout.bookmarkColumnWide : frameLayout.bookmarkColumnNarrow;
   int32_t widest = masterFrame.widthThird;
   int32_t before = width;
   if (d > 5 && width < widest) width = width + d < widest ? width + d : widest;

@@ -118,7 +118,7 @@ void surfVertically(MouseSurf& surf, View* v, int32_t dy, int64_t now, int64_t p
   if (direction < 0) {
     if (view.topline > whole) {
       view.topline = static_cast<int32_t>(view.topline - n);
-      if (shiftHeld) v->scrollPartnerView(-n, false);
+      if (inputState.shiftHeld) v->scrollPartnerView(-n, false);
       growVerticalSpeed(surf, pageRows);
     } else if (view.topline != 0) {
       view.topline = 0;
@@ -129,7 +129,7 @@ void surfVertically(MouseSurf& surf, View* v, int32_t dy, int64_t now, int64_t p
     int64_t end = v->lineCount(2) + v->bottomRows;
     if (view.topline + pageRows + whole < end) {
       view.topline = static_cast<int32_t>(view.topline + n);
-      if (shiftHeld) v->scrollPartnerView(n, false);
+      if (inputState.shiftHeld) v->scrollPartnerView(n, false);
       growVerticalSpeed(surf, pageRows);
     } else {
       int64_t last = end - pageRows;
@@ -170,7 +170,7 @@ void holdPointerWhileSurfing(const MouseSurf& surf, View* v, int32_t x, int32_t 
                              int32_t previousX, int32_t previousY, bool moved, int64_t now) {
   HCURSOR cursor = surf.state == 1 ? programCursors.sizeNorthSouth : programCursors.sizeWestEast;
   if (cursor) SetCursor(cursor);
-  if (moved && now - lastMenuSelectTick > kMenuQuietMs && v->hwnd) {
+  if (moved && now - frameLayout.lastMenuSelectTick > kMenuQuietMs && v->hwnd) {
     POINT back{previousX, previousY};
     if (ClientToScreen(v->hwnd, &back)) SetCursorPos(back.x, back.y);
     v->mouseX = previousX;

@@ -52,8 +52,11 @@ struct ColourCache {
   }
 };
 
-ColourCache<HBRUSH> brushes;
-ColourCache<HPEN> pens;
+// Brushes and pens made once per colour.
+struct ColourCaches {
+  ColourCache<HBRUSH> brushes{};
+  ColourCache<HPEN> pens{};
+} colourCaches;
 
 BOOL CALLBACK largestMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
   MONITORINFO info = {};
@@ -71,19 +74,19 @@ BOOL CALLBACK largestMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
 }  // namespace
 
 HBRUSH cachedBrush(COLORREF colour) {
-  if (HBRUSH brush = brushes.find(colour)) return brush;
+  if (HBRUSH brush = colourCaches.brushes.find(colour)) return brush;
   HBRUSH brush = CreateSolidBrush(colour);
-  return brush ? brushes.add(colour, brush) : nullptr;
+  return brush ? colourCaches.brushes.add(colour, brush) : nullptr;
 }
 
 HPEN cachedPen(COLORREF colour) {
-  if (HPEN pen = pens.find(colour)) return pen;
+  if (HPEN pen = colourCaches.pens.find(colour)) return pen;
   HPEN pen = CreatePen(PS_SOLID, 1, colour);
-  return pen ? pens.add(colour, pen) : nullptr;
+  return pen ? colourCaches.pens.add(colour, pen) : nullptr;
 }
 
-int cachedBrushCount() { return brushes.used; }
-int cachedPenCount() { return pens.used; }
+int cachedBrushCount() { return colourCaches.brushes.used; }
+int cachedPenCount() { return colourCaches.pens.used; }
 
 void backBufferScreenSize(int32_t* width, int32_t* height) {
   SIZE size = {0, 0};
@@ -140,8 +143,8 @@ void freePaintResources() {
   int creations = backBuffer.creations;
   backBuffer = BackBuffer{};
   backBuffer.creations = creations;
-  brushes.clear();
-  pens.clear();
+  colourCaches.brushes.clear();
+  colourCaches.pens.clear();
 }
 
 int View::fillRect(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {

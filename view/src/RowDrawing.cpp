@@ -124,7 +124,7 @@ int View::drawTextCodepage(HDC dc, const char* text, int length, RECT* rect, UIN
 int View::drawLine(HDC backDc, HDC cacheDc, HFONT font, int64_t lineNumber, int x, int y,
                    int bandOffset, int bandHeight, int maxColumns, int clipX, const char* text,
                    const char* attrs, int flags, int kind) {
-  if (displayCacheEnabled && drawCache && cacheDc && !(flags & 1))
+  if (drawCacheState.displayCacheEnabled && drawCache && cacheDc && !(flags & 1))
     return drawLineCached(backDc, cacheDc, font, lineNumber, x, y, bandOffset, bandHeight,
                           maxColumns, clipX, text, attrs, flags, kind);
   int clip = clipX;

@@ -26,10 +26,7 @@
 #include "view/LoadProgress.h"
 
 ProgramCursors programCursors;
-bool startupDone = false;
-int64_t programStartTick = 0;
-HWND findDialogWindow = nullptr;
-HWND scriptDialogWindow = nullptr;
+ProgramStart programStart;
 
 namespace {
 constexpr int kFirstLineChars = 4086;
@@ -261,7 +258,7 @@ void loadProgramCursors(HINSTANCE instance) {
 }
 
 bool modelessDialogTakes(MSG* message) {
-  for (HWND dialog : {findDialogWindow, scriptDialogWindow})
+  for (HWND dialog : {programStart.findDialogWindow, programStart.scriptDialogWindow})
     if (dialog && IsWindow(dialog) && IsDialogMessageA(dialog, message)) return true;
   return false;
 }

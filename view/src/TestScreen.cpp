@@ -124,7 +124,7 @@ void writeTestLog() {
     }
   }
   TextBlock* first = textStore.blockCount() > 1 ? textStore.blockAt(1) : nullptr;
-  std::fprintf(file, "[test] viewclass=%s texts=%d lines=%d first=%s\n", viewClassName,
+  std::fprintf(file, "[test] viewclass=%s texts=%d lines=%d first=%s\n", programModule.viewClassName,
                textStore.blockCount() - 1, static_cast<int>(textStore.lineCount()),
                first && first->name ? first->name : "");
   std::fclose(file);

@@ -427,7 +427,7 @@ int View::openFileAtMouseInOtherView(bool shift) {
                  SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
   int64_t n = line - source->firstLine;
   (void)target->gotoLineInText(found, n < 0 ? 0 : static_cast<uint32_t>(n));
-  if (lineMatchOn) refresh(0);
+  if (lineMatch.lineMatchOn) refresh(0);
   activate(false);
   return 0;
 }

@@ -22,8 +22,7 @@
 #include "view/StartupSteps.h"
 #include "view/ViewList.h"
 
-bool findMaskAutoReset = false;
-int32_t findMaskResetInterval = 0;
+FindMaskReset findMaskReset;
 
 namespace {
 
@@ -64,7 +63,7 @@ View::View() {
 }
 
 View::~View() {
-  if (viewUnderMouse == this) viewUnderMouse = nullptr;
+  if (inputState.viewUnderMouse == this) inputState.viewUnderMouse = nullptr;
   if (filter && filter->mode != 0) closeFilter(true);
   if (editSession.editor) logError(0, "forced close of editor");
   delete editSession.editor;
@@ -283,7 +282,7 @@ bool View::setFindMask(const char* text, bool noSearch, int unused) {
   copyString(state.findQuery.maskText, text ? text : "", SearchQuery::kMaskChars);
   state.findCursor = static_cast<int32_t>(std::strlen(state.findQuery.maskText));
   pendingFindMask[0] = 0;
-  if (findMaskAutoReset && findMaskResetInterval > 0) endTyping(true);
+  if (findMaskReset.findMaskAutoReset && findMaskReset.findMaskResetInterval > 0) endTyping(true);
   scrollMasks();
   if (noSearch)
     repaint(0);
@@ -314,7 +313,7 @@ void View::notePathMaskChanged() {
 void View::setPendingFindMask(const char* text, int value) {
   pendingSearch = value;
   copyString(pendingFindMask, text ? text : "", sizeof pendingFindMask);
-  if (findMaskAutoReset && findMaskResetInterval > 0) endTyping(true);
+  if (findMaskReset.findMaskAutoReset && findMaskReset.findMaskResetInterval > 0) endTyping(true);
   startSearch(0);
 }
 

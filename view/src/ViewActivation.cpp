@@ -71,19 +71,19 @@ void View::takeFindDialog() {
 void View::autoReloadOnActivate(bool isActive) {
   bool wasActive = applicationActive;
   applicationActive = isActive;
-  if (wasActive || !isActive || !startupDone) return;
+  if (wasActive || !isActive || !programStart.startupDone) return;
   clearSkipMarks();
   bool autoReload = KNConfig::autoReload();
   // Open editors with unsaved changes keep the texts as they are; the reload itself leaves a
   // text in edit alone.
   if (editBufferCount() > 0 && store && store->countEdited() > 0) {
-    if (autoReload || configCheckPending)
+    if (autoReload || inputState.configCheckPending)
       blueMsg("Editor(s) have unsaved changes, no reload.", true, false);
     return;
   }
   if (autoReload) {
     readModifierKeys();
-    const char* skippedBy = shiftHeld ? "SHIFT" : ctrlHeld ? "CTRL" : altHeld ? "ALT" : nullptr;
+    const char* skippedBy = inputState.shiftHeld ? "SHIFT" : inputState.ctrlHeld ? "CTRL" : inputState.altHeld ? "ALT" : nullptr;
     if (skippedBy) {
       char text[64];
       wsprintfA(text, "AutoReload skipped by %s key.", skippedBy);
@@ -94,7 +94,7 @@ void View::autoReloadOnActivate(bool isActive) {
     armTimer(kAutoReloadTimer, kActivationReloadMs);
     return;
   }
-  if (configCheckPending) armTimer(kConfigCheckTimer, kActivationReloadMs);
+  if (inputState.configCheckPending) armTimer(kConfigCheckTimer, kActivationReloadMs);
 }
 
 void View::titleFromFileName() {
@@ -135,7 +135,7 @@ int View::trackTextUnderMouse(int32_t pointerX, int32_t pointerY, TextBlock** fo
   if (lineInText < 0 || lineInText >= text->lineCount) return 0;
   int result = 0;
   // A text without a name (the stream header in front of the first record) names nothing.
-  if (!shiftHeld && text->name) {
+  if (!inputState.shiftHeld && text->name) {
     if (std::strlen(text->name) <= kFileNameChars) {
       if (found) *found = text;
       if (std::strcmp(text->name, currentFileName) != 0) {

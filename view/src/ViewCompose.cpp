@@ -460,8 +460,8 @@ void markKeptTabHits(View& v, TextRow& row) {
 
 // Pass 8: line match.
 void markLineMatch(View& v, TextRow& row) {
-  if (lineMatchOn && !row.nameRow && (v.index == lineMatchLeft || v.index == lineMatchRight)) {
-    View* partner = v.index == lineMatchLeft ? v.rviewOrFirst() : lview(&v);
+  if (lineMatch.lineMatchOn && !row.nameRow && (v.index == lineMatch.lineMatchLeft || v.index == lineMatch.lineMatchRight)) {
+    View* partner = v.index == lineMatch.lineMatchLeft ? v.rviewOrFirst() : lview(&v);
     char code = ColorCode::kNoPartner;
     int64_t distance = 0;
     if (partner && !partner->matchNearbyLine(row.line, &code, &distance)) {
@@ -681,8 +681,8 @@ void composeTextRow(View& v, const RowPass& pass, RowCarry& carry, int target, i
   if (v.clipWordGroup && row.length > offset) v.markClipWords(text + offset, codes, kRowCells);
 
   // Pass 15: the Alt-over word, once its delay has passed.
-  if (config.wordShowDelay > 0 && altOverWord[0] && wordDisplayActive)
-    markWord(text, altOverWord, v.markCase != 0, offset, codes, ColorCode::kWord, "bail (3)");
+  if (config.wordShowDelay > 0 && inputState.altOverWord[0] && inputState.wordDisplayActive)
+    markWord(text, inputState.altOverWord, v.markCase != 0, offset, codes, ColorCode::kWord, "bail (3)");
 
   markHighlightWords(v, row);
   markSelection(v, row);

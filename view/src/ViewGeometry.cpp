@@ -194,7 +194,7 @@ int View::countTextsNamed(const char* wordList) {
   return (store ? store : &textStore)->countNamesMatching(wordList);
 }
 
-bool View::onlyIntroLoaded() { return startupDone && introOnly(); }
+bool View::onlyIntroLoaded() { return programStart.startupDone && introOnly(); }
 
 void View::rememberEditedFile(const char* name, int64_t value) {
   copyString(editSession.lastEditedFile.name, name ? name : "",

@@ -42,7 +42,7 @@ int View::closeOrExit(bool force) {
     stopRequest = 1;
     return 1;
   }
-  if (!shiftHeld) {
+  if (!inputState.shiftHeld) {
     if (closeFindDialog()) return 0;
     if (closeScriptDialog()) return 0;
     if (chrome.infoBox.text[0]) {
@@ -61,12 +61,12 @@ int View::closeOrExit(bool force) {
     logMessage("[note] trying to stop wait for user command ...");
     return 0;
   }
-  if (!(force || viewCount >= 2 || shiftHeld || KNConfig::getBool(ConfId::kEscCloseApp))) {
+  if (!(force || viewCount >= 2 || inputState.shiftHeld || KNConfig::getBool(ConfId::kEscCloseApp))) {
     logMessage("close app on escape is disabled.");
     msg("#Press SHIFT+ESCAPE to close Kavrin.", true, false);
     return 0;
   }
-  if (viewCount <= 1 || shiftHeld) {
+  if (viewCount <= 1 || inputState.shiftHeld) {
     if (KNConfig::getBool(ConfId::kAppExitAsk) &&
         engineNotifications.messageBox("Exit Kavrin?", "Please confirm:", MB_YESNO) != IDYES)
       return 0;
@@ -90,17 +90,17 @@ int View::closeOrExit(bool force) {
 void View::cycleFindMaskAutoReset(bool toggle) {
   stopTimer(kFindMaskResetTimer);
   if (toggle) {
-    findMaskAutoReset = !findMaskAutoReset;
-    if (findMaskAutoReset && findMaskResetInterval == 0) findMaskResetInterval = kDefaultResetMs;
+    findMaskReset.findMaskAutoReset = !findMaskReset.findMaskAutoReset;
+    if (findMaskReset.findMaskAutoReset && findMaskReset.findMaskResetInterval == 0) findMaskReset.findMaskResetInterval = kDefaultResetMs;
   } else {
     int next = 0;
     for (int i = 0; i < 6; ++i)
-      if (kResetSteps[i] == findMaskResetInterval) next = (i + 1) % 6;
-    findMaskResetInterval = kResetSteps[next];
-    findMaskAutoReset = findMaskResetInterval != 0;
+      if (kResetSteps[i] == findMaskReset.findMaskResetInterval) next = (i + 1) % 6;
+    findMaskReset.findMaskResetInterval = kResetSteps[next];
+    findMaskReset.findMaskAutoReset = findMaskReset.findMaskResetInterval != 0;
   }
-  if (findMaskAutoReset && findMaskResetInterval > 0) {
-    msgf("%ld seconds auto reset of findmask", static_cast<long>(findMaskResetInterval / 1000));
+  if (findMaskReset.findMaskAutoReset && findMaskReset.findMaskResetInterval > 0) {
+    msgf("%ld seconds auto reset of findmask", static_cast<long>(findMaskReset.findMaskResetInterval / 1000));
     return;
   }
   for (int i = 0; i < viewCount; ++i) {
@@ -114,7 +114,7 @@ void View::cycleFindMaskAutoReset(bool toggle) {
 }
 
 int View::expireFindMask() {
-  if (!findMaskAutoReset || findMaskResetInterval <= 0 || findMaskExpired) return 0;
+  if (!findMaskReset.findMaskAutoReset || findMaskReset.findMaskResetInterval <= 0 || findMaskExpired) return 0;
   findMaskExpired = 1;
   composeStatusLines();
   repaint(0);

@@ -112,7 +112,7 @@ bool View::keyStaysWithView(WPARAM key) const {
   bool shiftSelection = selection.startLine >= 0 && (selection.mode == 6 || selection.mode == 1);
   if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) return true;
   switch (key) {
-    case VK_TAB: return ctrlHeld;
+    case VK_TAB: return inputState.ctrlHeld;
     case VK_SHIFT: return shiftSelection;
     case VK_CONTROL:
     case VK_ESCAPE:
@@ -121,7 +121,7 @@ bool View::keyStaysWithView(WPARAM key) const {
     case VK_F4:
     case VK_F5:
     case VK_F7: return true;
-    case 'Q': return ctrlHeld || shiftSelection;
+    case 'Q': return inputState.ctrlHeld || shiftSelection;
     default: return false;
   }
 }
@@ -148,8 +148,8 @@ using KeyDownStep = void (*)(View& view, const KeyDown& k);
 
 // Tab moves the focus between the masks; Ctrl+Tab steps the tab size (back with Shift).
 void tabKey(View& v, const KeyDown&) {
-  if (ctrlHeld) {
-    command(&v, shiftHeld ? CMD_STEP_WIDE_TAB_SIZE : CMD_STEP_TAB_SIZE);
+  if (inputState.ctrlHeld) {
+    command(&v, inputState.shiftHeld ? CMD_STEP_WIDE_TAB_SIZE : CMD_STEP_TAB_SIZE);
   } else {
     if (v.multiTextSeen) v.state.maskFocus = v.state.maskFocus ? 0 : 1;  // the path line is shown
     v.refresh(0);
@@ -158,7 +158,7 @@ void tabKey(View& v, const KeyDown&) {
 
 // Page Up; with Ctrl the start of the file (or of the texts).
 void pageUpKey(View& v, const KeyDown& k) {
-  if (ctrlHeld && !k.selecting) {
+  if (inputState.ctrlHeld && !k.selecting) {
     if (v.hasFilePrefix()) {
       if (traceMode) logMessage("to file start");
       v.toPreviousFile();
@@ -174,7 +174,7 @@ void pageUpKey(View& v, const KeyDown& k) {
 
 // Page Down; with Ctrl the next file (or the end of the texts).
 void pageDownKey(View& v, const KeyDown& k) {
-  if (ctrlHeld && !k.selecting) {
+  if (inputState.ctrlHeld && !k.selecting) {
     if (v.hasFilePrefix()) {
       if (traceMode) logMessage("to next file");
       v.toNextFile();
@@ -191,8 +191,8 @@ void pageDownKey(View& v, const KeyDown& k) {
 
 // Home and End move the mask cursor; with Ctrl to the start or end of the file or texts.
 void homeEndKey(View& v, const KeyDown& k) {
-  if (ctrlHeld) {
-    if (shiftHeld || v.filterMode(false) != 0 || !v.hasFilePrefix()) {
+  if (inputState.ctrlHeld) {
+    if (inputState.shiftHeld || v.filterMode(false) != 0 || !v.hasFilePrefix()) {
       if (k.key == VK_HOME)
         v.state.topline = 0;
       else
@@ -215,9 +215,9 @@ void homeEndKey(View& v, const KeyDown& k) {
 
 // Left and Right move the mask cursor, with Shift the text, with Ctrl the contents of views.
 void leftRightKey(View& v, const KeyDown& k) {
-  if (ctrlHeld) {
+  if (inputState.ctrlHeld) {
     v.rotateViews(k.key == VK_LEFT ? -1 : 1);
-  } else if (shiftHeld) {
+  } else if (inputState.shiftHeld) {
     v.state.horizontalOffset += k.key == VK_LEFT ? -10 : 10;
     if (v.state.horizontalOffset < 0) v.state.horizontalOffset = 0;
     v.recompose(0);
@@ -234,7 +234,7 @@ void leftRightKey(View& v, const KeyDown& k) {
 
 // Up a line; with Ctrl the previous result when so set.
 void upKey(View& v, const KeyDown&) {
-  if (ctrlHeld && config.jumpByCtrlCursor)
+  if (inputState.ctrlHeld && config.jumpByCtrlCursor)
     v.previousResult();
   else
     v.lineUp();
@@ -242,7 +242,7 @@ void upKey(View& v, const KeyDown&) {
 
 // Down a line; with Ctrl the next result when so set.
 void downKey(View& v, const KeyDown& k) {
-  if (ctrlHeld && config.jumpByCtrlCursor)
+  if (inputState.ctrlHeld && config.jumpByCtrlCursor)
     v.nextResult();
   else
     v.lineDown(k.page);
@@ -250,9 +250,9 @@ void downKey(View& v, const KeyDown& k) {
 
 // Insert clears the focused mask; Ctrl+Insert copies, Shift+Insert pastes.
 void insertKey(View& v, const KeyDown& k) {
-  if (ctrlHeld) {
-    v.copyToClipboardCmd(shiftHeld);
-  } else if (shiftHeld) {
+  if (inputState.ctrlHeld) {
+    v.copyToClipboardCmd(inputState.shiftHeld);
+  } else if (inputState.shiftHeld) {
     v.pasteOrImportBookmarks(0);
   } else {
     v.noteKeystroke(static_cast<int>(k.key));
@@ -273,7 +273,7 @@ void deleteKey(View& v, const KeyDown& k) {
 
 // F1 shows this view alone; Shift+F1 maximises the frame.
 void f1Key(View& v, const KeyDown&) {
-  if (shiftHeld)
+  if (inputState.shiftHeld)
     masterFrame.toggleMaximized();
   else
     v.toggleSolo(false);
@@ -281,7 +281,7 @@ void f1Key(View& v, const KeyDown&) {
 
 // F2 changes the layout of the views; with Shift or Ctrl the focus of the results.
 void f2Key(View& v, const KeyDown&) {
-  if (shiftHeld || ctrlHeld)
+  if (inputState.shiftHeld || inputState.ctrlHeld)
     v.cycleResultFocus();
   else
     masterFrame.toggleLayout();
@@ -289,7 +289,7 @@ void f2Key(View& v, const KeyDown&) {
 
 // F3 goes to the next result; with Shift or Ctrl to the previous one.
 void f3Key(View& v, const KeyDown&) {
-  if (shiftHeld || ctrlHeld)
+  if (inputState.shiftHeld || inputState.ctrlHeld)
     v.previousResult();
   else
     v.nextResult();
@@ -297,9 +297,9 @@ void f3Key(View& v, const KeyDown&) {
 
 // F4 switches the filter view; with Ctrl the operators, with Shift the word sequence.
 void f4Key(View& v, const KeyDown&) {
-  if (ctrlHeld)
+  if (inputState.ctrlHeld)
     v.toggleOperators();
-  else if (shiftHeld)
+  else if (inputState.shiftHeld)
     v.toggleWordSequence();
   else
     v.toggleFilterView();
@@ -307,7 +307,7 @@ void f4Key(View& v, const KeyDown&) {
 
 // F7 switches the case of the search; with Ctrl the syntax highlighting.
 void f7Key(View& v, const KeyDown&) {
-  if (ctrlHeld) {
+  if (inputState.ctrlHeld) {
     startSwitches.syntaxHighlighting = startSwitches.syntaxHighlighting ? 0 : 1;
     v.msgf("syntax highlighting %s", startSwitches.syntaxHighlighting ? "on" : "off");
     v.refresh(0);
@@ -331,7 +331,7 @@ const KeyDownCommand kKeyDownCommands[] = {
     {VK_CONTROL, [](View& v, const KeyDown&) { v.noteControlDown(); }},
     {VK_PAUSE, [](View& v, const KeyDown&) { v.cycleFindMaskAutoReset(false); }},
     // Acts on its release; Shift held at the press counts also when it is let go first.
-    {VK_ESCAPE, [](View& v, const KeyDown&) { v.escapePressed = shiftHeld ? 2 : 1; }},
+    {VK_ESCAPE, [](View& v, const KeyDown&) { v.escapePressed = inputState.shiftHeld ? 2 : 1; }},
     {VK_PRIOR, pageUpKey},
     {VK_NEXT, pageDownKey},
     {VK_HOME, homeEndKey},
@@ -371,7 +371,7 @@ bool ctrlKeyCombination(View& v, WPARAM key, LRESULT* result) {
     return true;
   }
   if (key < '0' || key > '9') return false;
-  if (runDigitHotkey(&v, static_cast<char>(key), shiftHeld ? "ctrl+shift+" : "ctrl+")) {
+  if (runDigitHotkey(&v, static_cast<char>(key), inputState.shiftHeld ? "ctrl+shift+" : "ctrl+")) {
     *result = 1;
     return true;
   }
@@ -390,7 +390,7 @@ bool ctrlKeyCombination(View& v, WPARAM key, LRESULT* result) {
 LRESULT View::onKeyDown(HWND window, WPARAM key, LPARAM lParam) {
   (void)lParam;
   setAssistText(nullptr);
-  lastKeyDown = static_cast<int32_t>(key);
+  inputState.lastKeyDown = static_cast<int32_t>(key);
   // A key pressed while Ctrl is down makes a combination (Ctrl+T twice is no double Ctrl tap).
   if (key != VK_CONTROL && key != VK_SHIFT && key != VK_MENU) press.ctrlDownTime = 0;
   if (offerKeyHotkey(this, window, key, true)) return 1;
@@ -403,7 +403,7 @@ LRESULT View::onKeyDown(HWND window, WPARAM key, LPARAM lParam) {
   runKeyDownCommand(*this, KeyDown{key, page, selecting});
 
   LRESULT result = 0;
-  if (ctrlHeld && !altHeld && ctrlKeyCombination(*this, key, &result)) return result;
+  if (inputState.ctrlHeld && !inputState.altHeld && ctrlKeyCombination(*this, key, &result)) return result;
   if (state.topline != top) {
     recompose(0);
     repaint(0);
@@ -420,7 +420,7 @@ LRESULT View::onKeyUp(HWND window, WPARAM key, LPARAM lParam) {
   if (key == VK_CONTROL) onControlUp();
   if (key == VK_MENU) onAltUp();
   if (key == VK_ESCAPE && escapePressed) {
-    if (escapePressed == 2) shiftHeld = true;
+    if (escapePressed == 2) inputState.shiftHeld = true;
     escapePressed = 0;
     if (closeOrExit(false) != 0) return 0;
   }
@@ -434,7 +434,7 @@ LRESULT View::onSysKeyDown(HWND window, WPARAM key, LPARAM lParam) {
   int32_t top = state.topline;
   switch (key) {
     case VK_MENU:
-      altHeld = true;
+      inputState.altHeld = true;
       break;
     case VK_PRIOR:
       pageUp(page);
@@ -455,7 +455,7 @@ LRESULT View::onSysKeyDown(HWND window, WPARAM key, LPARAM lParam) {
           lineDown(page);
         if (state.topline != top) refresh(0);
       } else {
-        moveBookmark(key == VK_UP ? 'u' : 'd', !shiftHeld);
+        moveBookmark(key == VK_UP ? 'u' : 'd', !inputState.shiftHeld);
       }
       return 0;
     case '1':
@@ -560,7 +560,7 @@ void positionHighlightOrIndent(View& v, bool shift) {
 // Ctrl+J: the main font; with Shift the bookmark font.
 void switchFont(View& v, bool shift) {
   // Ctrl+Enter produces the same character.
-  if (lastKeyDown == VK_RETURN) {
+  if (inputState.lastKeyDown == VK_RETURN) {
     if (traceMode) logMessage("skip ctrl+enter");
   } else if (shift) {
     toggleBookFont(&v);
@@ -641,7 +641,7 @@ void wrapCurrentFile(View& v, bool shift) {
 // Ctrl+X: opens the file named under the pointer in the other view.
 void openFileAtMouse(View& v, bool shift) {
   // The reference under the pointer, in whichever view the pointer is.
-  View* pointed = viewUnderMouse ? viewUnderMouse : &v;
+  View* pointed = inputState.viewUnderMouse ? inputState.viewUnderMouse : &v;
   if (pointed->jumpToFileAtMouse(shift) == View::kNoFileNameThere)
     pointed->openFileAtMouseInOtherView(shift);
 }
@@ -728,12 +728,12 @@ LRESULT View::onChar(HWND window, WPARAM character, LPARAM lParam) {
   }
   int c = static_cast<int>(character & 0xFF);
   noteKeystroke(c);
-  if (ctrlHeld && c == ' ') {
+  if (inputState.ctrlHeld && c == ' ') {
     toggleOneClickSearch();
     return 1;
   }
-  if (ctrlHeld && c >= 1 && c <= 26) {
-    runCtrlLetter(*this, c, shiftHeld);
+  if (inputState.ctrlHeld && c >= 1 && c <= 26) {
+    runCtrlLetter(*this, c, inputState.shiftHeld);
     return 0;
   }
   if (c == '\r')
@@ -781,7 +781,7 @@ void View::applyPowerSettings() {
 
 void View::reloadByKey() {
   if (!commitAll(this)) return;
-  bool current = KNConfig::f5ReloadsCurrent() ? !shiftHeld : ctrlHeld;
+  bool current = KNConfig::f5ReloadsCurrent() ? !inputState.shiftHeld : inputState.ctrlHeld;
   if (!current) {
     reloadTexts(1, nullptr, nullptr, 0, false);
     return;

@@ -127,7 +127,7 @@ void editorMouseMove(View& v, const Message& m, int* flags) {
   v.reshowBookmarksAtMouse(at);
   if (v.isOnBarButton(at.x, at.y)) {
     v.press.editorMove = 1;
-  } else if (!ctrlHeld && !shiftHeld && !altHeld && !v.bookmarkSession.columnDrag) {
+  } else if (!inputState.ctrlHeld && !inputState.shiftHeld && !inputState.altHeld && !v.bookmarkSession.columnDrag) {
     v.editSession.editor->onMessage(m.window, m.message, m.wParam, m.lParam, flags);
     if (!(*flags & 1)) v.press.editorMove = 1;
   }
@@ -168,7 +168,7 @@ bool offerToEditor(View& v, const Message& m, LRESULT* result) {
       break;
     case WM_KEYDOWN:
     case WM_KEYUP:
-      if (m.message == WM_KEYDOWN) lastKeyDown = static_cast<int32_t>(m.wParam);
+      if (m.message == WM_KEYDOWN) inputState.lastKeyDown = static_cast<int32_t>(m.wParam);
       if (!v.keyStaysWithView(m.wParam)) {
         *result = v.editSession.editor->onMessage(m.window, m.message, m.wParam, m.lParam, &flags);
         if (flags == kEditorContinueSearch && v.commitEdit(0) != status::kFailed) {
@@ -285,7 +285,7 @@ LRESULT onPrivateMessage(View& v, const Message& m) {
   switch (m.message) {
     case kSetSearchDelay:
       // Any program may send it: the delay is kept within 0..10,000 ms.
-      searchDelayOverride = static_cast<int32_t>(
+      searchTiming.searchDelayOverride = static_cast<int32_t>(
           m.lParam < 0 ? 0
                        : (m.lParam > kMaxSearchDelayOverride ? kMaxSearchDelayOverride : m.lParam));
       return 0;
@@ -305,10 +305,10 @@ LRESULT onPrivateMessage(View& v, const Message& m) {
       v.activate(false);
       return 0;
     case kClipboardChangeNow:
-      if (!clipChangeGuard && !ownClipboardWrite() && clipboardChangeApplies(v)) {
-        clipChangeGuard = true;
+      if (!inputState.clipChangeGuard && !ownClipboardWrite() && clipboardChangeApplies(v)) {
+        inputState.clipChangeGuard = true;
         v.onClipboardChange();
-        clipChangeGuard = false;
+        inputState.clipChangeGuard = false;
       }
       return 0;
     default:
@@ -381,7 +381,7 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
   // The busy state swallows the file monitor poll unless it is kept running.
   if (busyKind != 0 && message == WM_TIMER && wParam == kFileMonitorTimer)
     return keepMonitorWhileBusy(*this, m);
-  if (busyKind != 0 && busyView && busyView != this) return passOn(m);
+  if (busyKind != 0 && viewBusy.busyView && viewBusy.busyView != this) return passOn(m);
   readModifierKeys();
   if (busyKind != 0) return onBusyMessage(*this, m);
 
@@ -395,11 +395,11 @@ void View::onDrawClipboard() {
   if (traceMode)
     logMessage("received drawclip, phase=%ld",
                static_cast<long>(clipBusyCount));
-  if (clipChangeGuard) {
+  if (inputState.clipChangeGuard) {
     logError(0, "too many clip messages, skipping");
     return;
   }
-  clipChangeGuard = true;
+  inputState.clipChangeGuard = true;
   if (ownClipboardWrite()) {
     if (traceMode) logMessage("ignoring clip event after own write");
   } else if (clipboardChangeApplies(*this)) {
@@ -422,11 +422,11 @@ void View::onDrawClipboard() {
       nextClipViewer = nullptr;
     }
   }
-  clipChangeGuard = false;
+  inputState.clipChangeGuard = false;
 }
 
 LRESULT View::onMouseWheel(HWND window, WPARAM wParam, LPARAM lParam) {
-  bool jump = (config.jumpByShiftWheel && shiftHeld) || (config.jumpByLButtonWheel && leftButtonHeld);
+  bool jump = (config.jumpByShiftWheel && inputState.shiftHeld) || (config.jumpByLButtonWheel && inputState.leftButtonHeld);
   if (selection.startLine >= 0 || press.scrollbarDrag || state.hitCount == 0) jump = false;
   int delta = GET_WHEEL_DELTA_WPARAM(wParam);
   wheelUnits += delta;
@@ -481,16 +481,16 @@ LRESULT View::onMouseWheel(HWND window, WPARAM wParam, LPARAM lParam) {
         if (up) {
           wheelUnits -= kWheelNotch;
           state.topline = state.topline < kWheelLines ? 0 : state.topline - kWheelLines;
-          if (shiftHeld) scrollPartnerView(-kWheelLines, true);
+          if (inputState.shiftHeld) scrollPartnerView(-kWheelLines, true);
         } else {
           wheelUnits += kWheelNotch;
           if (state.topline + rows < lineCount(2) + bottomRows) {
             state.topline += kWheelLines;
-            if (shiftHeld) scrollPartnerView(kWheelLines, true);
+            if (inputState.shiftHeld) scrollPartnerView(kWheelLines, true);
           }
         }
       }
-      if (lineMatchOn)
+      if (lineMatch.lineMatchOn)
         refreshAllViews(false);
       else
         refresh(0);

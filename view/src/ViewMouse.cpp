@@ -103,14 +103,14 @@ bool View::onPanelClick(UINT message, POINT point, int row, int column, int visi
 }
 
 void View::recordLeftPress(WPARAM wParam, LPARAM lParam, bool timed) {
-  leftButtonHeld = true;
+  inputState.leftButtonHeld = true;
   press.leftDownHere = 1;
-  ctrlHeld = (wParam & MK_CONTROL) != 0;
-  shiftHeld = (wParam & MK_SHIFT) != 0;
+  inputState.ctrlHeld = (wParam & MK_CONTROL) != 0;
+  inputState.shiftHeld = (wParam & MK_SHIFT) != 0;
   const int32_t x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
   if (traceMode)
     logMessage("lbtd x=%d y=%d k=%x r=%d", x, y, static_cast<unsigned>(wParam),
-               rightButtonHeld ? 1 : 0);
+               inputState.rightButtonHeld ? 1 : 0);
   if (!timed) return;
   const int64_t now = platformSeams.now();
   press.repeatedPress =
@@ -166,7 +166,7 @@ void leftPressOnScrollbar(View& v, const Spot& s, POINT point) {
   switch (v.scrollbarPart(point)) {
     case 1:
       v.pageUp(v.pageRows());
-      leftButtonHeld = false;
+      inputState.leftButtonHeld = false;
       v.press.leftDownHere = 0;
       v.refresh(0);
       break;
@@ -176,7 +176,7 @@ void leftPressOnScrollbar(View& v, const Spot& s, POINT point) {
       break;
     case 3:
       v.pageDown(v.pageRows());
-      leftButtonHeld = false;
+      inputState.leftButtonHeld = false;
       v.press.leftDownHere = 0;
       v.refresh(0);
       break;
@@ -230,12 +230,12 @@ LRESULT leftPressWithCtrl(View& v, const Click& c, const Spot& s, int64_t line) 
     if (clip.setText(mask, 0) == 0) v.showClipInfo();
     return 0;
   }
-  if (shiftHeld || c.assist) {
+  if (inputState.shiftHeld || c.assist) {
     if (v.isTitleRow(s.row)) {
       v.flashCopyLine(v.currentFileName, -1, 0);
       return 0;
     }
-    if (shiftHeld) {
+    if (inputState.shiftHeld) {
       if (v.isTextRow(s.row, false) && line < v.lineCount(0))
         v.flashCopyLine(lineWithoutPrefix(v, line), line, 0);
       return 0;
@@ -253,7 +253,7 @@ LRESULT leftPressWithCtrl(View& v, const Click& c, const Spot& s, int64_t line) 
     return 0;
   }
   if (v.press.ctrlTapTime != 0 && v.press.ctrlTapPoint.x == v.mouseX &&
-      v.press.ctrlTapPoint.y == v.mouseY && viewUnderMouse == &v &&
+      v.press.ctrlTapPoint.y == v.mouseY && inputState.viewUnderMouse == &v &&
       c.now - v.press.ctrlTapTime < kDoubleCtrlMs) {
     v.press.ctrlTapTime = 0;
     v.press.ctrlTapPoint = POINT{-1, -1};
@@ -351,9 +351,9 @@ LRESULT leftButtonDown(View& v, const Click& c) {
   if (leftPressTakenByChrome(v, c, s)) return 1;
 
   const int64_t line = static_cast<int64_t>(v.state.topline) + s.row;
-  if (ctrlHeld) return leftPressWithCtrl(v, c, s, line);
-  if (altHeld) return leftPressWithAlt(v, c, s, line);
-  if (shiftHeld) {
+  if (inputState.ctrlHeld) return leftPressWithCtrl(v, c, s, line);
+  if (inputState.altHeld) return leftPressWithAlt(v, c, s, line);
+  if (inputState.shiftHeld) {
     v.trackSelection(line, s.column, v.isEditing() ? 6 : 0, 4);
     return 0;
   }
@@ -385,16 +385,16 @@ Release noteLeftRelease(View& v, const Click& c, const Spot& s) {
     r.click = false;
     if (traceMode)
       logMessage("ldub x=%d y=%d k=%x r=%d", s.x, s.y, static_cast<unsigned>(c.wParam),
-                 rightButtonHeld ? 1 : 0);
+                 inputState.rightButtonHeld ? 1 : 0);
   }
   v.mouseX = s.x;
   v.mouseY = s.y;
-  viewUnderMouse = &v;
+  inputState.viewUnderMouse = &v;
   v.press.leftUpTime = c.now;
   v.handCursor = 0;
   if (traceMode)
     logMessage("lbtu x=%d y=%d k=%x r=%d", s.x, s.y, static_cast<unsigned>(c.wParam),
-               rightButtonHeld ? 1 : 0);
+               inputState.rightButtonHeld ? 1 : 0);
   v.setBarCursor(0);
   if (v.bookmarkSession.bookmarkBar.dragging) v.cancelBarDrag();
   if (v.bookmarkSession.columnDrag) v.endColumnResize();
@@ -454,14 +454,14 @@ bool doubleClickOnTextRow(View& v) {
 void cloneRightOnBothButtons(View& v) {
   v.onCommand(CMD_CLONE_VIEW, 0, 0);
   v.resetSelection(0);
-  rightButtonHeld = false;
+  inputState.rightButtonHeld = false;
 }
 
 // The left release of a plain selection applies it; true when the release is done with.
 bool leftReleaseAppliesSelection(View& v) {
   if (v.selection.endLine >= 0 || v.selection.startColumn >= 0) {
     v.applySelection(true, false, 'l', 0);
-  } else if (rightButtonHeld) {
+  } else if (inputState.rightButtonHeld) {
     cloneRightOnBothButtons(v);
     return true;
   }
@@ -472,13 +472,13 @@ bool leftReleaseAppliesSelection(View& v) {
 // A click on a filtered row follows a link or opens the row's line; true when taken.
 bool clickInFilteredView(View& v, const Spot& s, int64_t line, Release& r) {
   bool markup = false;
-  if (!rightButtonHeld && v.followLinkAt(line, s.column, false, &markup, false) == 0) return true;
-  if (ctrlHeld || shiftHeld || altHeld) return true;
+  if (!inputState.rightButtonHeld && v.followLinkAt(line, s.column, false, &markup, false) == 0) return true;
+  if (inputState.ctrlHeld || inputState.shiftHeld || inputState.altHeld) return true;
   if (static_cast<int64_t>(v.state.topline) + s.row < v.lineCount(0) && s.column < s.columns - 2) {
     int opened = v.openFilteredRow(s.row, s.column, false);
     if (opened == 0 || opened == View::kNoLineForRow) return true;
   }
-  if (rightButtonHeld) {
+  if (inputState.rightButtonHeld) {
     cloneRightOnBothButtons(v);
     return true;
   }
@@ -506,23 +506,23 @@ bool doubleClickOnMask(View& v, const Spot& s) {
 
 // A left release: the drags and the balloon first, then the word bar, clicks and double clicks.
 LRESULT leftButtonUp(View& v, const Click& c) {
-  ctrlHeld = (c.wParam & MK_CONTROL) != 0;
-  shiftHeld = (c.wParam & MK_SHIFT) != 0;
+  inputState.ctrlHeld = (c.wParam & MK_CONTROL) != 0;
+  inputState.shiftHeld = (c.wParam & MK_SHIFT) != 0;
   Spot s = spotOf(v, c.lParam, true);
   const int64_t line = v.clampLine(static_cast<int64_t>(v.state.topline) + s.row);
   if (v.press.scrollbarDrag) {
     v.press.scrollbarDrag = 0;
-    leftButtonHeld = false;
+    inputState.leftButtonHeld = false;
     v.press.leftDownHere = 0;
     v.repaint(0);
     return 1;
   }
-  if (!leftButtonHeld || !v.press.leftDownHere) {
-    leftButtonHeld = false;
+  if (!inputState.leftButtonHeld || !v.press.leftDownHere) {
+    inputState.leftButtonHeld = false;
     v.press.leftDownHere = 0;
     return 1;
   }
-  leftButtonHeld = false;
+  inputState.leftButtonHeld = false;
   v.press.leftDownHere = 0;
   if (v.chrome.balloon && v.chrome.balloon->hitTest(s.x, s.y)) {
     if (v.chrome.balloon->topic[0]) v.showHelp(v.chrome.balloon->topic);
@@ -534,13 +534,13 @@ LRESULT leftButtonUp(View& v, const Click& c) {
 
   bool surfed = v.mouseSurf.state == 1 || v.mouseSurf.state == 2;
   v.mouseSurf.reset();
-  if (!rightButtonHeld && !r.click && surfed) return passOn(c);
+  if (!inputState.rightButtonHeld && !r.click && surfed) return passOn(c);
 
   if (v.chrome.hoverBar && v.chrome.hoverBar->mode != 0 && leftReleaseOnHoverBar(v, s, r)) return 1;
   if (r.doubleClick && v.isTextRow(s.row, false) && !r.onBarButton && doubleClickOnTextRow(v))
     return 1;
   if (v.onButtonClick(s.x, s.y, false) != 0) return 1;
-  if (!v.isEditing() && v.selection.startLine >= 0 && !ctrlHeld && !shiftHeld && !altHeld &&
+  if (!v.isEditing() && v.selection.startLine >= 0 && !inputState.ctrlHeld && !inputState.shiftHeld && !inputState.altHeld &&
       leftReleaseAppliesSelection(v))
     return 1;
   if (c.filtered && !v.isEditing() && r.click && v.isTextRow(s.row, false) &&
@@ -554,7 +554,7 @@ LRESULT leftButtonUp(View& v, const Click& c) {
   if (!masterFrame.stacked && v.selection.startLine < 0 && v.selection.nonBlanks == 0 &&
       v.onBorderClick(c.message, s.x, s.y, s.row, s.column, s.columns) == View::kViewEnlarged)
     return 1;
-  if (r.click && !ctrlHeld && !shiftHeld && !altHeld && v.isTextRow(s.row, false) && !c.filtered &&
+  if (r.click && !inputState.ctrlHeld && !inputState.shiftHeld && !inputState.altHeld && v.isTextRow(s.row, false) && !c.filtered &&
       !v.isEditing() && KNConfig::getBool(ConfId::kOneClickEdit) && !r.onBarButton &&
       !(v.showsBookmarkList() && v.bookmarkBarHit(s.x, s.y, false, 0, &s.row)) &&
       v.isMouseOnText(2)) {
@@ -565,7 +565,7 @@ LRESULT leftButtonUp(View& v, const Click& c) {
     return 1;
   }
   if (s.row == v.headerRowCount() + 1 && KNConfig::getBool(ConfId::kUseContext) &&
-      v.contextLine >= 0 && !c.filtered && !ctrlHeld && !shiftHeld && !altHeld &&
+      v.contextLine >= 0 && !c.filtered && !inputState.ctrlHeld && !inputState.shiftHeld && !inputState.altHeld &&
       !(v.showsBookmarkList() && s.x >= v.bookmarkSession.bookmarkListRect.left &&
         s.x < v.bookmarkSession.bookmarkListRect.right)) {
     undoSet(&v, "goto context");
@@ -641,9 +641,9 @@ bool rightPressOnTextRow(View& v, const Click& c, const Spot& s, int64_t line) {
 
 // A right press: the word bar closes, then the panels, then by modifier, then the text rows.
 LRESULT rightButtonDown(View& v, const Click& c) {
-  rightButtonHeld = true;
-  ctrlHeld = (c.wParam & MK_CONTROL) != 0;
-  shiftHeld = (c.wParam & MK_SHIFT) != 0;
+  inputState.rightButtonHeld = true;
+  inputState.ctrlHeld = (c.wParam & MK_CONTROL) != 0;
+  inputState.shiftHeld = (c.wParam & MK_SHIFT) != 0;
   Spot s = spotOf(v, c.lParam, false);
   v.press.right = POINT{s.x, s.y};
   const int64_t line = static_cast<int64_t>(v.state.topline) + s.row;
@@ -654,16 +654,16 @@ LRESULT rightButtonDown(View& v, const Click& c) {
   }
   if (v.onPanelClick(c.message, POINT{s.x, s.y}, s.row, s.column, s.visibleRows, s.columns))
     return 1;
-  if (ctrlHeld && shiftHeld) {
+  if (inputState.ctrlHeld && inputState.shiftHeld) {
     rightPressCopiesLine(v, s, line);
     return 0;
   }
-  if (ctrlHeld) return rightPressWithCtrl(v, c, s, line);
-  if (shiftHeld) {
+  if (inputState.ctrlHeld) return rightPressWithCtrl(v, c, s, line);
+  if (inputState.shiftHeld) {
     v.trackSelection(line, s.column, 1, 4);
     return passOn(c);
   }
-  if (altHeld) {
+  if (inputState.altHeld) {
     if (v.isTitleRow(s.row))
       v.flashCopyLine(v.currentFileName, -1, 0);
     else if (v.isTextRow(s.row, false))
@@ -680,7 +680,7 @@ void dropBookmarkOnView(View& v, const Spot& s) {
   View* target = viewByNumber(bookmarkDragViewIndex + 1);
   if (bookmarkDragViewIndex >= 0 && target && v.bookmarkSession.bookmarkBar.draggedEntry >= 0) {
     target->activate(false);
-    (void)target->applyState(v.bookmarkSession.bookmarkBar.draggedEntry, shiftHeld, true);
+    (void)target->applyState(v.bookmarkSession.bookmarkBar.draggedEntry, inputState.shiftHeld, true);
   }
   v.bookmarkSession.bookmarkBar.dragToView = 0;
   v.bookmarkSession.bookmarkBar.draggedEntry = -1;
@@ -720,10 +720,10 @@ bool plainRightRelease(View& v, const Click& c, const Spot& s) {
 
 // A right release: the context row, the word bar, a bookmark drop, the buttons, the rows.
 LRESULT rightButtonUp(View& v, const Click& c) {
-  if (!rightButtonHeld) return 1;
-  rightButtonHeld = false;
+  if (!inputState.rightButtonHeld) return 1;
+  inputState.rightButtonHeld = false;
   Spot s = spotOf(v, c.lParam, false);
-  bool noModifier = !ctrlHeld && !shiftHeld && !altHeld;
+  bool noModifier = !inputState.ctrlHeld && !inputState.shiftHeld && !inputState.altHeld;
   int headers = v.headerRowCount();
   if (noModifier && v.contextRowShown && s.row == headers + 1 && v.contextLine >= 0 &&
       within(v.press.right, s.x, s.y, 10)) {
@@ -742,7 +742,7 @@ LRESULT rightButtonUp(View& v, const Click& c) {
   if (doubleRight && traceMode) logMessage("rdub x=%d y=%d", s.x, s.y);
   v.mouseX = s.x;
   v.mouseY = s.y;
-  viewUnderMouse = &v;
+  inputState.viewUnderMouse = &v;
   v.press.rightUpTime = c.now;
   v.handCursor = 0;
   if (v.chrome.hoverBar && v.chrome.hoverBar->mode != 0) {
@@ -764,7 +764,7 @@ LRESULT rightButtonUp(View& v, const Click& c) {
 
 // A middle press closes the word bar and hits a bookmark or starts a selection.
 LRESULT middleButtonDown(View& v, const Click& c) {
-  middleButtonHeld = true;
+  inputState.middleButtonHeld = true;
   Spot s = spotOf(v, c.lParam, false);
   v.press.middle = POINT{s.x, s.y};
   if (v.chrome.hoverBar && v.chrome.hoverBar->mode != 0) {
@@ -774,18 +774,18 @@ LRESULT middleButtonDown(View& v, const Click& c) {
   }
   if (v.showsBookmarkList() && v.bookmarkBarHit(s.x, s.y, false, 2, nullptr)) return 1;
   const int64_t line = static_cast<int64_t>(v.state.topline) + s.row;
-  if (shiftHeld || (!c.filtered && v.isTextRow(s.row, true)))
+  if (inputState.shiftHeld || (!c.filtered && v.isTextRow(s.row, true)))
     v.trackSelection(line, s.column, 1, 0);
   return passOn(c);
 }
 
 // A middle release sends the context row, the selection or a filtered row to the left view.
 LRESULT middleButtonUp(View& v, const Click& c) {
-  if (!middleButtonHeld) return 1;
-  middleButtonHeld = false;
+  if (!inputState.middleButtonHeld) return 1;
+  inputState.middleButtonHeld = false;
   Spot s = spotOf(v, c.lParam, false);
   int headers = v.headerRowCount();
-  if (!ctrlHeld && !shiftHeld && !altHeld && v.contextRowShown && s.row == headers + 1 &&
+  if (!inputState.ctrlHeld && !inputState.shiftHeld && !inputState.altHeld && v.contextRowShown && s.row == headers + 1 &&
       v.contextLine >= 0 && within(v.press.middle, s.x, s.y, 10)) {
     if (View* left = lview(&v)) {
       left->closeFilter(true);
@@ -838,7 +838,7 @@ namespace {
 
 // A drag extends the running selection unless it surfs; true when the selection covers text.
 bool dragSelection(View& v, int32_t x, int32_t y, int column) {
-  bool surfInstead = leftButtonHeld && !rightButtonHeld && !middleButtonHeld &&
+  bool surfInstead = inputState.leftButtonHeld && !inputState.rightButtonHeld && !inputState.middleButtonHeld &&
                      std::abs(x - v.press.left.x) <= kTolerance &&
                      std::abs(y - v.press.left.y) > kTolerance + 1;
   if (surfInstead ||
@@ -874,7 +874,7 @@ bool dragText(View& v, int32_t x, int32_t y, int row) {
   v.resetSelection(0);
   int surfed = v.mouseSurf.onMouseMove(x, y, v.previousMouseX, v.previousMouseY);
   if (surfed >= redraw::kRecompose) {
-    if (lineMatchOn || shiftHeld)
+    if (lineMatch.lineMatchOn || inputState.shiftHeld)
       refreshAllViews(false);
     else
       v.refresh(0);
@@ -891,9 +891,9 @@ LRESULT leftDragMove(View& v, HWND window, WPARAM wParam, LPARAM lParam, int32_t
     v.dragOverBar(x, y);
   } else if (v.bookmarkSession.columnDrag) {
     v.trackColumnResize(POINT{x, y});
-  } else if (altHeld && backgroundImage.enabled) {
+  } else if (inputState.altHeld && backgroundImage.enabled) {
     dragPaleness(v, y);
-  } else if (!ctrlHeld && !altHeld) {
+  } else if (!inputState.ctrlHeld && !inputState.altHeld) {
     if (dragText(v, x, y, row)) return 1;
   }
   return DefWindowProcA(window, WM_MOUSEMOVE, wParam, lParam);
@@ -931,7 +931,7 @@ int hoverBookmarks(View& v, int32_t x, int32_t y) {
       if (delay < 0) {
         v.stopTimer(kSearchTimerId);
         v.searchTimerArmed = 0;
-        searchDelayOverride = 0;
+        searchTiming.searchDelayOverride = 0;
         v.msg("bookmarks left, no search.", true, false);
       } else if (delay > 0) {
         v.startSearch(1);
@@ -959,20 +959,20 @@ int hoverBookmarks(View& v, int32_t x, int32_t y) {
 
 // The word under the pointer while Alt is held: a new word arms the timer that shows it.
 void noteWordUnderAlt(View& v) {
-  copyString(previousAltOverWord, altOverWord, sizeof previousAltOverWord);
-  if (altHeld && !shiftHeld && v.selection.startLine < 0) {
+  copyString(inputState.previousAltOverWord, inputState.altOverWord, sizeof inputState.previousAltOverWord);
+  if (inputState.altHeld && !inputState.shiftHeld && v.selection.startLine < 0) {
     if (v.pickMouseText(false, false) == 0) {
-      copyString(altOverWord, v.reselection.text, sizeof altOverWord);
+      copyString(inputState.altOverWord, v.reselection.text, sizeof inputState.altOverWord);
       v.clearReselection();
     } else {
-      altOverWord[0] = 0;
+      inputState.altOverWord[0] = 0;
     }
   } else {
-    altOverWord[0] = 0;
-    wordDisplayActive = false;
+    inputState.altOverWord[0] = 0;
+    inputState.wordDisplayActive = false;
   }
-  if (std::strcmp(altOverWord, previousAltOverWord) != 0) {
-    wordDisplayActive = false;
+  if (std::strcmp(inputState.altOverWord, inputState.previousAltOverWord) != 0) {
+    inputState.wordDisplayActive = false;
     v.armTimer(kWordDisplayTimer, config.wordShowDelay);
   }
 }
@@ -1000,13 +1000,13 @@ LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
   const int32_t x = GET_X_LPARAM(lParam);
   const int32_t y = GET_Y_LPARAM(lParam);
   reshowBookmarksAtMouse(POINT{x, y});
-  const bool leftDrag = (wParam & MK_LBUTTON) && leftButtonHeld;
-  const bool rightDrag = (wParam & MK_RBUTTON) && rightButtonHeld;
+  const bool leftDrag = (wParam & MK_LBUTTON) && inputState.leftButtonHeld;
+  const bool rightDrag = (wParam & MK_RBUTTON) && inputState.rightButtonHeld;
   previousMouseX = mouseX;
   previousMouseY = mouseY;
   mouseX = x;
   mouseY = y;
-  viewUnderMouse = this;
+  inputState.viewUnderMouse = this;
   int row = 0, column = 0;
   pixelToTextPos(x - textLeft, y - textTop, &row, &column);
   // The text line under the pointer (Ctrl+G reads it), also over the blank part of a row.
@@ -1030,7 +1030,7 @@ LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
   // The load menu and the switch panel close when the pointer leaves them.
   if (closeChromeOverlaysIfLeft(this, x, y)) return 1;
 
-  if (selection.startLine >= 0 && (leftButtonHeld || rightButtonHeld || middleButtonHeld) &&
+  if (selection.startLine >= 0 && (inputState.leftButtonHeld || inputState.rightButtonHeld || inputState.middleButtonHeld) &&
       dragSelection(*this, x, y, column))
     return 1;
   if (leftDrag) return leftDragMove(*this, window, wParam, lParam, x, y, row);

@@ -355,7 +355,7 @@ void drawOptionBar(View* view, HDC dc, int w) {
     x -= 44;
     drawButton(view, "showtab", view->showTabs != 0, dc, x, firstY, &view->chrome.tabsButton, 40);
     x -= 44;
-    drawButton(view, "reset", findMaskAutoReset, dc, x, firstY, &view->chrome.autoResetButton, 40);
+    drawButton(view, "reset", findMaskReset.findMaskAutoReset, dc, x, firstY, &view->chrome.autoResetButton, 40);
     x -= 44;
     drawButton(view, "case", view->state.findQuery.caseSensitive != 0, dc, x, firstY,
                &view->chrome.caseButton, 40);
@@ -828,7 +828,7 @@ void drawBookmarkPanel(View* view, HDC dc, int width, int height) {
   p.wide = wide;
   p.assist = assist;
   p.bx = wide ? width - 78 : width - 18;
-  int panelWidth = wide ? bookmarkColumnWide : bookmarkColumnNarrow;
+  int panelWidth = wide ? frameLayout.bookmarkColumnWide : frameLayout.bookmarkColumnNarrow;
   p.textX = p.bx - panelWidth;
   p.top = assist ? 40 : 34;
   bool assistCounts = assist && !(stacked && listShown);

@@ -32,7 +32,7 @@ int32_t toTop(int64_t line) { return static_cast<int32_t>(line < 0 ? 0 : line); 
 
 void View::lineUp() {
   bool noSelection = selection.startLine < 0;
-  if (noSelection && shiftHeld && state.topline >= kShiftLines)
+  if (noSelection && inputState.shiftHeld && state.topline >= kShiftLines)
     state.topline -= kShiftLines;
   else if (state.topline > 0)
     --state.topline;
@@ -41,7 +41,7 @@ void View::lineUp() {
 void View::lineDown(int pageRowCount) {
   int64_t end = lineCount(2) + bottomRows;
   bool noSelection = selection.startLine < 0;
-  if (noSelection && shiftHeld && state.topline + pageRowCount + kShiftLines < end)
+  if (noSelection && inputState.shiftHeld && state.topline + pageRowCount + kShiftLines < end)
     state.topline += kShiftLines;
   else if (state.topline + pageRowCount < end)
     ++state.topline;
@@ -65,10 +65,10 @@ void View::pageDown(int pageRowCount) {
 // The partner view.
 
 View* View::partnerView() {
-  if (!lineMatchOn) return rviewOrFirst();
+  if (!lineMatch.lineMatchOn) return rviewOrFirst();
   // The two views of the line match scroll together; the others scroll alone.
-  if (index == lineMatchLeft) return rviewOrFirst();
-  if (index == lineMatchRight) return lview(this);
+  if (index == lineMatch.lineMatchLeft) return rviewOrFirst();
+  if (index == lineMatch.lineMatchRight) return lview(this);
   return nullptr;
 }
 
@@ -159,7 +159,7 @@ bool View::flyStep(int* code) {
   // A view shorter than its kept rows flies with a page of no rows rather than a wrapped
   // count that would end every forward step at once.
   if (pageRowCount < 0) pageRowCount = 0;
-  View* partner = shiftHeld ? partnerView() : nullptr;
+  View* partner = inputState.shiftHeld ? partnerView() : nullptr;
   if (flyOver.stepsLeft <= 0) {
     flyOver.stepsLeft = 0;
     if (flyOver.pixelOffset != 0) {

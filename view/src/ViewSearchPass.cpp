@@ -18,8 +18,7 @@
 #include "bookmarks/HistoryRing.h"
 #include "editor/FindDialog.h"
 
-int32_t searchDelayOverride = 0;
-int64_t firstMaskKeystroke = 0;
+SearchTiming searchTiming;
 
 namespace {
 
@@ -152,7 +151,7 @@ int View::editMask(int key) {
   }
   scrollMasks();
   int64_t now = getTickMs();
-  if (firstMaskKeystroke == 0) firstMaskKeystroke = now;
+  if (searchTiming.firstMaskKeystroke == 0) searchTiming.firstMaskKeystroke = now;
   lastEditTime = now;
   startSearch(1);
   return 0;
@@ -206,7 +205,7 @@ void View::startSearch(int flag) {
     stopTimer(kSearchTimer);
     searchTimerArmed = 0;
   }
-  bool autoReset = findMaskAutoReset && findMaskResetInterval > 0;
+  bool autoReset = findMaskReset.findMaskAutoReset && findMaskReset.findMaskResetInterval > 0;
   if (autoReset) stopTimer(kFindMaskResetTimer);
   // The masks keep what was typed; the next start after the operation searches them.
   if (busyKind != 0) return;
@@ -222,8 +221,8 @@ void View::startSearch(int flag) {
   setMaskOrigin(1);
   refreshFindDialog();
   int32_t delay;
-  if (searchDelayOverride > 0) {
-    delay = typed ? searchDelayOverride : 100;
+  if (searchTiming.searchDelayOverride > 0) {
+    delay = typed ? searchTiming.searchDelayOverride : 100;
   } else if (pendingSearch > 0) {
     delay = pendingSearch;
     pendingSearch = 0;
@@ -232,7 +231,7 @@ void View::startSearch(int flag) {
   }
   armTimer(kSearchTimer, delay);
   searchTimerArmed = 1;
-  if (autoReset) armTimer(kFindMaskResetTimer, findMaskResetInterval);
+  if (autoReset) armTimer(kFindMaskResetTimer, findMaskReset.findMaskResetInterval);
   searchState = 1;
   searchStartMs = getTickMs();
   searchStartCounter = perfCounter();
@@ -258,7 +257,7 @@ void View::refreshFindDialog() {
 void View::onSearchTimer() {
   stopTimer(kSearchTimer);
   searchTimerArmed = 0;
-  searchDelayOverride = 0;
+  searchTiming.searchDelayOverride = 0;
   pendingSearch = 0;
   fileListToFiltered();
   if (editSession.editor) return;
@@ -304,8 +303,8 @@ void View::onSearchTimer() {
   } else {
     searchPass(false);
   }
-  if (findMaskAutoReset && findMaskResetInterval > 0)
-    armTimer(kFindMaskResetTimer, findMaskResetInterval);
+  if (findMaskReset.findMaskAutoReset && findMaskReset.findMaskResetInterval > 0)
+    armTimer(kFindMaskResetTimer, findMaskReset.findMaskResetInterval);
 }
 
 // The search pass.

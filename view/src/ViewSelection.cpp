@@ -88,8 +88,6 @@ void extendToWord(const char* text, int length, int* from, int* to) {
 
 }  // namespace
 
-char altOverWord[501] = {};
-char previousAltOverWord[501] = {};
 
 int trimmedLength(const char* text) {
   if (!text) return 0;
@@ -107,7 +105,7 @@ int trimmedLength(const char* text) {
 void View::resetSelection(int traceNumber) {
   (void)traceNumber;
   selection = Selection{};
-  altOverWord[0] = 0;
+  inputState.altOverWord[0] = 0;
 }
 
 void View::saveSelection() { savedSelection = selection; }
@@ -131,7 +129,7 @@ void View::trackSelection(int64_t line, int column, int mode, int flags) {
   const bool inEditor = (mode & 1) == 0 && isEditing() && mode != 6;
   if (line < 0 || line >= lineCount(inEditor ? 4 : 2)) return;
   selection.editor = inEditor ? 1 : 0;
-  if ((flags & 4) && (ctrlHeld || shiftHeld || altHeld)) {
+  if ((flags & 4) && (inputState.ctrlHeld || inputState.shiftHeld || inputState.altHeld)) {
     selection.editor = 0;
     selection.modifier = 1;
   } else {
@@ -218,7 +216,7 @@ void View::trackSelection(int64_t line, int column, int mode, int flags) {
         if (!isBlank(text[i])) ++nonBlanks;
       selection.nonBlanks = nonBlanks;
       selection.blanks = to - from + 1 - nonBlanks;
-      if (nonBlanks == 0 && !shiftHeld) {
+      if (nonBlanks == 0 && !inputState.shiftHeld) {
         selection.startColumn = selection.endColumn = -1;
       } else {
         selection.startColumn = from;
@@ -440,7 +438,7 @@ int View::applySelection(bool search, bool bookmark, char letter, int flags) {
 
 // Modifier actions.
 
-void View::noteControlDown() { press.ctrlDownTime = altHeld ? 0 : platformSeams.now(); }
+void View::noteControlDown() { press.ctrlDownTime = inputState.altHeld ? 0 : platformSeams.now(); }
 
 void View::onControlUp() {
   modifierClick = 0;
@@ -448,17 +446,17 @@ void View::onControlUp() {
   bool selecting = selection.startLine >= 0 && !(isEditing() && selection.mode == 87);
   if (!selecting) {
     if (selection.startLine >= 0) return;
-    if (altHeld) {
+    if (inputState.altHeld) {
       press.ctrlTapTime = 0;
       press.ctrlTapPoint = POINT{-1, -1};
       return;
     }
     bool samePoint = press.ctrlTapPoint.x == mouseX && press.ctrlTapPoint.y == mouseY;
-    if (samePoint && viewUnderMouse == this && press.ctrlTapTime != 0 &&
+    if (samePoint && inputState.viewUnderMouse == this && press.ctrlTapTime != 0 &&
         now - press.ctrlTapTime < kDoubleCtrlMs) {
       int row = 0, column = 0;
       pixelToTextPos(mouseX - textLeft, mouseY - textTop, &row, &column);
-      toggleWordHighlight(row, column, shiftHeld);
+      toggleWordHighlight(row, column, inputState.shiftHeld);
       press.ctrlTapTime = 0;
       press.ctrlTapPoint = POINT{-1, -1};
     } else if (press.ctrlDownTime != 0 && now - press.ctrlDownTime < kDoubleCtrlMs) {
@@ -470,7 +468,7 @@ void View::onControlUp() {
     }
     return;
   }
-  if (shiftHeld) {
+  if (inputState.shiftHeld) {
     applySelection(true, false, 'c', 0);
     resetSelection(0);
   } else if (selection.mode == 5) {
@@ -508,7 +506,7 @@ void View::onControlUp() {
     applySelection(false, false, 'c', 0);
   }
   if (!isEditing()) resetSelection(0);
-  leftButtonHeld = rightButtonHeld = middleButtonHeld = false;
+  inputState.leftButtonHeld = inputState.rightButtonHeld = inputState.middleButtonHeld = false;
   recompose(0);
   repaint(0);
   press.ctrlTapTime = 0;
@@ -518,7 +516,7 @@ void View::onControlUp() {
 void View::onShiftUp() {
   handCursor = 0;
   setBarCursor(0);
-  if (ctrlHeld) return;
+  if (inputState.ctrlHeld) return;
   if (selection.startLine < 0) return;
   if (selection.mode == 6 && isEditing()) {
     applySelection(false, false, 'x', 4);
@@ -532,7 +530,7 @@ void View::onShiftUp() {
   }
   applySelection(true, false, 's', 0);
   resetSelection(0);
-  leftButtonHeld = rightButtonHeld = middleButtonHeld = false;
+  inputState.leftButtonHeld = inputState.rightButtonHeld = inputState.middleButtonHeld = false;
   recompose(0);
   repaint(0);
 }
@@ -545,11 +543,11 @@ bool View::onAltUp() {
     used = true;
   }
   // Alt held to show the word under the pointer does not open the menu bar either.
-  if (altOverWord[0]) used = true;
+  if (inputState.altOverWord[0]) used = true;
   if (selection.startLine < 0) return used;
   applySelection(false, true, 'a', 0);
   resetSelection(0);
-  leftButtonHeld = rightButtonHeld = middleButtonHeld = false;
+  inputState.leftButtonHeld = inputState.rightButtonHeld = inputState.middleButtonHeld = false;
   recompose(0);
   repaint(0);
   return true;
@@ -587,8 +585,8 @@ View* View::sendToView(const char* phrase, char letter, int flags) {
     return selectInView(text, state.topline, 0, line, 0, letter, flags, 0, target);
   }
   View* right = rview(this);
-  if (!right || viewCount < 2 || letter == 'b' || (letter == 'l' && rightButtonHeld) ||
-      (letter == 'r' && leftButtonHeld))
+  if (!right || viewCount < 2 || letter == 'b' || (letter == 'l' && inputState.rightButtonHeld) ||
+      (letter == 'r' && inputState.leftButtonHeld))
     return selectInRightView(text, state.topline, 0, line, 0, letter, flags, 0);
   return selectInView(text, state.topline, 0, line, 0, letter, flags, 0, nullptr);
 }

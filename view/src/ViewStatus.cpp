@@ -319,8 +319,8 @@ bool appendActivity(StatusPass& s) {
     appendStatusText(line, kLineChars + 1, " - waiting for user command. ");
   } else if (busyKind != 0) {
   } else if (selecting && !s.editing) {
-    bool shift = shiftHeld, ctrl = ctrlHeld, alt = altHeld;
-    bool rightHeld = rightButtonHeld, middleHeld = middleButtonHeld;
+    bool shift = inputState.shiftHeld, ctrl = inputState.ctrlHeld, alt = inputState.altHeld;
+    bool rightHeld = inputState.rightButtonHeld, middleHeld = inputState.middleButtonHeld;
     const char* verb = s.assist ? "" : "search";
     const char* place = "";
     if (shift) {
@@ -360,7 +360,7 @@ void appendSearchResult(StatusPass& s) {
     }
     appendStatusText(line, kLineChars + 1, ".");
     int64_t now = getTickMs();
-    if (s.assist && firstMaskKeystroke > 0 && now - firstMaskKeystroke < kAssistHintMs &&
+    if (s.assist && searchTiming.firstMaskKeystroke > 0 && now - searchTiming.firstMaskKeystroke < kAssistHintMs &&
         kLineChars + 1 - lineLength(line) > 10)
       appendStatusText(line, kLineChars + 1, " Press INSERT to type another word.");
   } else {
@@ -434,7 +434,7 @@ void appendTimings(StatusPass& s) {
     if (traceMode) {
       if (lineLength(line) + 8 < statusWidth)
         appendStatusText(line, kLineChars + 1, ", %ld upd", static_cast<long>(v.composeMs));
-      bool shift = shiftHeld, ctrl = ctrlHeld, alt = altHeld;
+      bool shift = inputState.shiftHeld, ctrl = inputState.ctrlHeld, alt = inputState.altHeld;
       if ((shift || ctrl || alt) && lineLength(line) + 4 < statusWidth)
         appendStatusText(line, kLineChars + 1, " %s%s%s%s", shift ? "S" : "", ctrl ? "C" : "",
                          alt ? "A" : "", "");

@@ -67,7 +67,7 @@ void View::onTimer(UINT_PTR id) {
   stopTimer(id);
   switch (id) {
     case kUpkeepTimer:
-      if (flyOver.pixelOffset != 0 && !leftButtonHeld && getTickMs() - flyOver.timerStamp > kFlySnapMs)
+      if (flyOver.pixelOffset != 0 && !inputState.leftButtonHeld && getTickMs() - flyOver.timerStamp > kFlySnapMs)
         flyOver.pixelOffset = 0;
       fadeStamp = 0;
       if (mouseCheck) {
@@ -102,9 +102,9 @@ void View::onTimer(UINT_PTR id) {
       }
       break;
     case kConfigCheckTimer:
-      if (!editSession.editor && configCheckPending &&
+      if (!editSession.editor && inputState.configCheckPending &&
           reloadConfigIfChanged(nullptr, false) >= status::kFailed)
-        configCheckPending = false;
+        inputState.configCheckPending = false;
       break;
     case kBookmarkPressTimer:
       onBookmarkPressTimer(this);
@@ -119,7 +119,7 @@ void View::onTimer(UINT_PTR id) {
       repaint(0);
       break;
     case kWordDisplayTimer:
-      wordDisplayActive = true;
+      inputState.wordDisplayActive = true;
       refreshAllViews(false);
       break;
     case kClipboardTimer:

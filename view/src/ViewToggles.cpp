@@ -26,9 +26,7 @@
 #include "view/ViewGeometry.h"
 #include "view/ViewList.h"
 
-bool lineMatchOn = false;
-int32_t lineMatchLeft = 0;
-int32_t lineMatchRight = 1;
+LineMatch lineMatch;
 bool viewsMinimized = false;
 
 namespace {
@@ -74,7 +72,7 @@ void View::togglePositionHighlight() {
   positionHighlight = positionHighlight ? 0 : 1;
   msg(positionHighlight ? "position highlight on" : "position highlight off", false, false);
   if (positionHighlight) {
-    positionHighlightShift = shiftHeld ? 1 : 0;
+    positionHighlightShift = inputState.shiftHeld ? 1 : 0;
     if (mouseX > 0 && mouseY > 0) (void)trackTextUnderMouse(mouseX, mouseY, nullptr);
   } else {
     markedLine = -1;
@@ -101,18 +99,18 @@ void View::toggleBlockRadar() {
 
 void View::toggleLineMatch() {
   if (viewCount < 2) {
-    lineMatchOn = false;
+    lineMatch.lineMatchOn = false;
     return;
   }
-  lineMatchOn = !lineMatchOn;
-  msg(lineMatchOn ? "Line Match On. Press SHIFT to surf both views." : "Line Match Off.", false,
+  lineMatch.lineMatchOn = !lineMatch.lineMatchOn;
+  msg(lineMatch.lineMatchOn ? "Line Match On. Press SHIFT to surf both views." : "Line Match Off.", false,
       true);
   if (index + 1 < viewCount) {
-    lineMatchLeft = index;
-    lineMatchRight = index + 1;
+    lineMatch.lineMatchLeft = index;
+    lineMatch.lineMatchRight = index + 1;
   } else {
-    lineMatchLeft = 0;
-    lineMatchRight = 1;
+    lineMatch.lineMatchLeft = 0;
+    lineMatch.lineMatchRight = 1;
   }
   refreshAll();
 }
@@ -176,7 +174,7 @@ void View::toggleOneClickSearch() {
 }
 
 void View::toggleTextOverBookmarks(bool sizeSwitch) {
-  if (shiftHeld) {
+  if (inputState.shiftHeld) {
     bookmarkListVisibility.hidden = 0;
     if (KNConfig::toggle(ConfId::kTextOverBook)) {
       msg("text over bookmarks enabled.", true, false);

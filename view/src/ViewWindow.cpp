@@ -31,8 +31,8 @@ void storeRect(View& view, int32_t x, int32_t y, int32_t width, int32_t height) 
   view.y = y;
   view.width = atLeast(width, 100);
   view.height = atLeast(height, 100);
-  view.clientWidth = atLeast(view.width - borderAllowanceX, 10);
-  view.clientHeight = atLeast(view.height - borderAllowanceY, 10);
+  view.clientWidth = atLeast(view.width - frameLayout.borderAllowanceX, 10);
+  view.clientHeight = atLeast(view.height - frameLayout.borderAllowanceY, 10);
   // Rows and columns follow the painter's one rule once a font is measured.
   if (view.lineHeight > 0 && view.charWidth > 0) view.recalcGeometry();
 }
@@ -51,21 +51,21 @@ int View::createWindow(HWND parent, int32_t newX, int32_t newY, int32_t newWidth
   if (parent) {
     style = WS_CHILD | WS_CLIPSIBLINGS;
   } else if (isolatedWindows) {
-    borderAllowanceX = 20;
-    borderAllowanceY = 40;
+    frameLayout.borderAllowanceX = 20;
+    frameLayout.borderAllowanceY = 40;
     style = WS_OVERLAPPEDWINDOW;
   } else {
-    borderAllowanceX = 0;
-    borderAllowanceY = 0;
+    frameLayout.borderAllowanceX = 0;
+    frameLayout.borderAllowanceY = 0;
     style = WS_POPUP;
   }
-  hwnd = CreateWindowA(viewClassName, title, style, x, y, width, height, parent, nullptr,
-                       programInstance, nullptr);
+  hwnd = CreateWindowA(programModule.viewClassName, title, style, x, y, width, height, parent, nullptr,
+                       programModule.programInstance, nullptr);
   if (!hwnd) return 9;
   SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   measureFont(nullptr, "create");
   if (activate) {
-    ShowWindow(hwnd, programShowCommand);
+    ShowWindow(hwnd, programModule.programShowCommand);
     if (parent) SetFocus(hwnd);
   } else {
     ShowWindow(hwnd, SW_SHOWNOACTIVATE);
@@ -107,8 +107,8 @@ int View::storeWindowRect(bool takeArea) {
   RECT rect;
   if (!hwnd || !GetWindowRect(hwnd, &rect)) return 0;
   int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
-  if (rect.left < 0 || rect.top < 0 || w < 300 || h < 300 || w - borderAllowanceX < 300 ||
-      h - borderAllowanceY < 300)
+  if (rect.left < 0 || rect.top < 0 || w < 300 || h < 300 || w - frameLayout.borderAllowanceX < 300 ||
+      h - frameLayout.borderAllowanceY < 300)
     return 0;
   storeRect(*this, rect.left, rect.top, w, h);
   if (takeArea && solo && viewCount == 1 && w >= 400 && h >= 300) {
@@ -247,7 +247,7 @@ void View::keyReleased(int bit) {
 }
 
 void View::releaseMouseButtons() {
-  leftButtonHeld = rightButtonHeld = middleButtonHeld = false;
+  inputState.leftButtonHeld = inputState.rightButtonHeld = inputState.middleButtonHeld = false;
   buttonsHeld = 0;
 }
 
@@ -411,8 +411,8 @@ void View::resetViewLayout(bool noRaise) {
   if (!expand) return;
   if (covered) {
     if (traceMode)
-      logMessage("[blue] view %d is covered by: %.20s", coveringWindow.viewIndex + 1,
-                 coveringWindow.title);
+      logMessage("[blue] view %d is covered by: %.20s", frameLayout.coveringWindow.viewIndex + 1,
+                 frameLayout.coveringWindow.title);
     return;
   }
   if (unsoloed || viewCount <= 2 || index == 0 || index == viewCount - 1) return;

@@ -141,9 +141,12 @@ void editFirstText(View* view) {
   if (startSwitches.instantEdit || first->isNewFile()) view->toggleEdit(4, first, 27);
 }
 
-// The drop target of the first view window, registered at start-up and revoked at exit.
-DropTarget* dropTarget = nullptr;
-HWND dropWindow = nullptr;
+// The window that takes dropped files and its drop target.
+struct DropRegistration {
+  // The drop target of the first view window, registered at start-up and revoked at exit.
+  DropTarget* dropTarget = nullptr;
+  HWND dropWindow = nullptr;
+} dropRegistration;
 
 void shutDown() {
   View* first = viewCount > 0 ? viewList[0] : nullptr;
@@ -151,8 +154,8 @@ void shutDown() {
       first->saveBookmarkSet(bookmarkTable.openSet, 2101, 0) > status::kNothing) {
     logError(0, "cannot write bookmark file");
   }
-  dragdropExit(dropWindow, dropTarget);
-  dropTarget = nullptr;
+  dragdropExit(dropRegistration.dropWindow, dropRegistration.dropTarget);
+  dropRegistration.dropTarget = nullptr;
   clip.reset();
   // Last view first, the first view last.
   for (int i = viewCount - 1; i >= 0; --i) {
@@ -202,7 +205,7 @@ void startPlatform() {
   // 3. Random seed, start mode, start time.
   std::srand(static_cast<unsigned>(getTickMs()));
   detectStartMode();
-  programStartTick = getTickMs();
+  programStart.programStartTick = getTickMs();
   // 4. Character tables, engine hooks, user agent, monitors.
   initCharsetTables();
   separatorChars.init();
@@ -326,8 +329,8 @@ View* openFirstView(bool showHelp) {
   if (showHelp) view->showHelp(nullptr);
   view->repaint(0);
   if (config.clip.anyActive()) installClipWatcher();
-  dropWindow = view->windowHandle();
-  dropTarget = dragdrop::init(dropWindow, 0);
+  dropRegistration.dropWindow = view->windowHandle();
+  dropRegistration.dropTarget = dragdrop::init(dropRegistration.dropWindow, 0);
   (void)startOnTimeStatements(view);
   return view;
 }
@@ -357,7 +360,7 @@ void finishStartup(View* view) {
     (void)view->openStartBookmarkSet(static_cast<int32_t>(config.startBookmarkSet));
   }
   // 21. Start-up done.
-  startupDone = true;
+  programStart.startupDone = true;
   startupComplete = true;
   if (view->introOnly()) {
     view->recompose(0);
@@ -368,7 +371,7 @@ void finishStartup(View* view) {
   // 22. Menu state, touched flags, start time.
   masterFrame.updateMenuState();
   config.clearTouched();
-  programStartTick = getTickMs();
+  programStart.programStartTick = getTickMs();
   // 23. Start masks.
   if (!view->introOnly()) applyStartMasks(view);
   if (KNConfig::getBool(ConfId::kGlobalDict)) view->buildGlobalDictionary();

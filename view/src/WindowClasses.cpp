@@ -15,9 +15,7 @@
 #include "view/MasterFrame.h"
 #include "view/View.h"
 
-char viewClassName[kViewClassNameSize] = "Kavrin";
-HINSTANCE programInstance = nullptr;
-int programShowCommand = SW_SHOWNORMAL;
+ProgramModule programModule;
 
 namespace {
 
@@ -102,13 +100,13 @@ const MessageName kMessageNames[] = {
 
 void setViewClassName(const char* instanceName) {
   if (instanceName && *instanceName)
-    std::snprintf(viewClassName, sizeof viewClassName, "Kavrin_%s", instanceName);
+    std::snprintf(programModule.viewClassName, sizeof programModule.viewClassName, "Kavrin_%s", instanceName);
   else
-    copyString(viewClassName, "Kavrin", sizeof viewClassName);
+    copyString(programModule.viewClassName, "Kavrin", sizeof programModule.viewClassName);
 }
 
 ATOM registerViewClass(HINSTANCE instance) {
-  return registerClass(instance, viewClassName, viewWindowProc, nullptr, nullptr);
+  return registerClass(instance, programModule.viewClassName, viewWindowProc, nullptr, nullptr);
 }
 
 ATOM registerFrameClass(HINSTANCE instance) {
@@ -117,8 +115,8 @@ ATOM registerFrameClass(HINSTANCE instance) {
 }
 
 int setInstance(HINSTANCE instance, int showCommand) {
-  programInstance = instance;
-  programShowCommand = showCommand;
+  programModule.programInstance = instance;
+  programModule.programShowCommand = showCommand;
   return 1;
 }
 

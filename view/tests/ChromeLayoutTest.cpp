@@ -682,15 +682,15 @@ TEST_F(DrawCacheTest, DeferredCopiesOfAdjacentBandsMergeIntoOne) {
     int32_t values[6] = {c.source, c.x, c.y, c.width, 10, 0};
     std::memcpy(slot.copy, values, sizeof values);
   }
-  int before = drawCacheCopies;
+  int before = drawCacheState.drawCacheCopies;
   cache->flushDeferred(dc, dc);
-  EXPECT_EQ(drawCacheCopies - before, 3);
+  EXPECT_EQ(drawCacheState.drawCacheCopies - before, 3);
   for (const Copy& c : copies) EXPECT_EQ(cache->slots[c.slot].deferred, 0);
   DeleteDC(dc);
 }
 
 TEST_F(DrawCacheTest, CachedDrawingRendersOnceAndCopies) {
-  displayCacheEnabled = true;
+  drawCacheState.displayCacheEnabled = true;
   HDC screen = GetDC(nullptr);
   HDC back = CreateCompatibleDC(screen);
   HBITMAP backBitmap = CreateCompatibleBitmap(screen, 400, 300);
@@ -702,17 +702,17 @@ TEST_F(DrawCacheTest, CachedDrawingRendersOnceAndCopies) {
   cache->bitmapHeight = 1100;
   view->charWidth = 8;
   view->clientWidth = 400;
-  int hits = drawCacheHits, misses = drawCacheMisses, copies = drawCacheCopies;
+  int hits = drawCacheState.drawCacheHits, misses = drawCacheState.drawCacheMisses, copies = drawCacheState.drawCacheCopies;
   std::string text(20, 'x');
   std::string colours(20, 'a');
   for (int pass = 0; pass < 2; ++pass)
     EXPECT_EQ(view->drawLine(back, view->cacheDC, nullptr, 3, 10, 20, 0, 10, 80, 0, text.c_str(),
                              colours.c_str(), 0, 2),
               0);
-  EXPECT_EQ(drawCacheMisses - misses, 1);
-  EXPECT_EQ(drawCacheHits - hits, 1);
-  EXPECT_EQ(drawCacheCopies - copies, 2);
-  displayCacheEnabled = false;
+  EXPECT_EQ(drawCacheState.drawCacheMisses - misses, 1);
+  EXPECT_EQ(drawCacheState.drawCacheHits - hits, 1);
+  EXPECT_EQ(drawCacheState.drawCacheCopies - copies, 2);
+  drawCacheState.displayCacheEnabled = false;
   view->drawCache = nullptr;
   SelectObject(view->cacheDC, oldBands);
   DeleteObject(bands);

@@ -224,10 +224,10 @@ TEST_F(Clicks, CtrlDragOverAPhraseCopiesItOnRelease) {
   ScriptedClock::set(100000);
   send(WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, at(v, 4, 3));
   ASSERT_EQ(v.selection.startLine, line);
-  ctrlHeld = true;
+  inputState.ctrlHeld = true;
   send(WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, at(v, 4, 9));
   send(WM_LBUTTONUP, MK_CONTROL, at(v, 4, 9));
-  ctrlHeld = true;
+  inputState.ctrlHeld = true;
   v.onControlUp();
   EXPECT_EQ(systemClipboardText(), "hello line");
   EXPECT_EQ(v.selection.startLine, -1);
@@ -240,7 +240,7 @@ TEST_F(Clicks, MouseInputDuringALoadLeavesTheStoreAlone) {
   View& other = view(1);
   int64_t lines = store.lineCount();
   busyKind = 1;
-  busyView = &loading;
+  viewBusy.busyView = &loading;
   const UINT messages[] = {WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP, WM_RBUTTONDOWN,
                            WM_RBUTTONUP,   WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MOUSEWHEEL};
   for (View* v : {&loading, &other}) {
@@ -253,7 +253,7 @@ TEST_F(Clicks, MouseInputDuringALoadLeavesTheStoreAlone) {
     }
   }
   busyKind = 0;
-  busyView = nullptr;
+  viewBusy.busyView = nullptr;
   EXPECT_EQ(store.lineCount(), lines);
   EXPECT_EQ(loading.selection.startLine, -1);
   EXPECT_EQ(other.selection.startLine, -1);
@@ -446,7 +446,7 @@ TEST_F(Clicks, CtrlOnTheFirstRowSelectsInTheTitleOrCopiesTheRow) {
       EXPECT_EQ(v.selection.startLine, c.topLine);
       EXPECT_EQ(v.selection.mode, 0);
       EXPECT_EQ(systemClipboardText(), "before");
-      ctrlHeld = true;
+      inputState.ctrlHeld = true;
       v.onControlUp();
     }
     EXPECT_EQ(systemClipboardText(), c.copied);
@@ -481,12 +481,12 @@ TEST_F(Clicks, ALeftDragOutsideTheTextRowsOrInAStackedInactiveViewDoesNothing) {
     v.scrollbarTop = 20;
     v.scrollbarBottom = 320;
     v.press.scrollbarDrag = 1;
-    leftButtonHeld = true;
+    inputState.leftButtonHeld = true;
     send(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(705, v.textTop + c.row * v.lineHeight + 5));
     EXPECT_EQ(v.state.topline != 0, c.moves) << v.state.topline;
     EXPECT_EQ(v.mouseSurf.state, 0);
     v.press.scrollbarDrag = 0;
-    leftButtonHeld = false;
+    inputState.leftButtonHeld = false;
   }
   masterFrame.stacked = false;
 }

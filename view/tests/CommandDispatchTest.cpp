@@ -56,7 +56,7 @@ protected:
     freshView();
     netlogFollow = NetlogFollow{};
     (void)netTextReceiver.shutdown();  // the whole receiver back to its start
-    lineMatchOn = false;
+    lineMatch.lineMatchOn = false;
     bookmarkListVisibility.hidden = 0;
     stopRequest = 0;
   }
@@ -66,7 +66,7 @@ protected:
       v->clipWordGroup = nullptr;
     }
     stopRequest = 0;
-    startupDone = false;
+    programStart.startupDone = false;
     applicationActive = false;
     SearchViewFixture::TearDown();
   }
@@ -341,16 +341,16 @@ TEST_F(CommandDispatch, LineMatchPairsTheViewWithItsRightNeighbour) {
   makeViews(3);
   for (int i = 0; i < 3; ++i) view(i).store = &store;
   view(2).toggleLineMatch();
-  EXPECT_TRUE(lineMatchOn);
-  EXPECT_EQ(lineMatchLeft, 0);
-  EXPECT_EQ(lineMatchRight, 1);
+  EXPECT_TRUE(lineMatch.lineMatchOn);
+  EXPECT_EQ(lineMatch.lineMatchLeft, 0);
+  EXPECT_EQ(lineMatch.lineMatchRight, 1);
   view(1).toggleLineMatch();
   view(1).toggleLineMatch();
-  EXPECT_EQ(lineMatchLeft, 1);
-  EXPECT_EQ(lineMatchRight, 2);
+  EXPECT_EQ(lineMatch.lineMatchLeft, 1);
+  EXPECT_EQ(lineMatch.lineMatchRight, 2);
   freshView();
   view(0).toggleLineMatch();  // one view: switched off silently
-  EXPECT_FALSE(lineMatchOn);
+  EXPECT_FALSE(lineMatch.lineMatchOn);
 }
 
 TEST_F(CommandDispatch, ClipGroupMatchBuildsTheFoldedWordGroup) {
@@ -650,7 +650,7 @@ TEST_F(CommandDispatch, GotoLineInTextMarksTheLine) {
 // Only the return to the foreground reloads (a held Shift skips it: the reload window test
 // holds the key).
 TEST_F(CommandDispatch, AutoReloadOnlyWhenTheApplicationComesBack) {
-  startupDone = true;
+  programStart.startupDone = true;
   KNConfig::setAutoReload(true);
   view(0).onMessage(nullptr, WM_ACTIVATEAPP, TRUE, 0);
   EXPECT_EQ(view(0).armedTimers[4], 200);
@@ -663,8 +663,8 @@ TEST_F(CommandDispatch, AutoReloadOnlyWhenTheApplicationComesBack) {
 }
 
 TEST_F(CommandDispatch, ActivationExpiresTheFindMaskWithAutomaticReset) {
-  findMaskAutoReset = true;
-  findMaskResetInterval = 2000;
+  findMaskReset.findMaskAutoReset = true;
+  findMaskReset.findMaskResetInterval = 2000;
   view(0).onActivate(true, false);
   EXPECT_EQ(view(0).active, 1);
   EXPECT_EQ(view(0).findMaskExpired, 1);
@@ -694,10 +694,10 @@ protected:
       buildFoldTable(view(i).foldTables[0], false, false, false);
     }
     view(1).state.topline = static_cast<int32_t>(lineOf(2, 1));
-    lineMatchOn = false;
+    lineMatch.lineMatchOn = false;
   }
   void TearDown() override {
-    lineMatchOn = false;
+    lineMatch.lineMatchOn = false;
     for (auto& v : views) {
       std::free(v->clipWordGroup);
       v->clipWordGroup = nullptr;
@@ -740,7 +740,7 @@ TEST_F(LineMatch, NearbyLinesWithOneOrMoreCounterparts) {
 
 TEST_F(LineMatch, CompositionMarksLinesWithoutCounterpart) {
   view(0).toggleLineMatch();
-  ASSERT_TRUE(lineMatchOn);
+  ASSERT_TRUE(lineMatch.lineMatchOn);
   view(0).recompose(0);
   int row = static_cast<int>(lineOf(0, 3) - view(0).state.topline);
   std::string text = view(0).screenRows[row] + 1;
@@ -1001,7 +1001,7 @@ TEST_F(CommandDispatch, CommandsReachTheirSubsystems) {
          v.onMessage(nullptr, 1280, 0, 2000);  // the next search waits 2 s
          v.onMessage(nullptr, WM_CHAR, 'l', 0);  // typed: the search waits
        },
-       [&] { return searchDelayOverride == 0 && v.armedTimers[kSearchTimer] == 0; }},
+       [&] { return searchTiming.searchDelayOverride == 0 && v.armedTimers[kSearchTimer] == 0; }},
       // Minimise all: the views count as minimised, and the second call brings them back.
       {2087, nullptr, nullptr, [&] { return viewsMinimized; }},
       {2087, nullptr, nullptr, [&] { return !viewsMinimized; }},

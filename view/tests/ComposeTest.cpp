@@ -209,15 +209,15 @@ TEST_F(Compose, WordHighlightCodes) {
 TEST_F(Compose, AltOverWordIgnoresCaseUnlessMarkcase) {
   load({{"t.txt", {"Word word WORD"}}});
   View& v = view(0);
-  std::strcpy(altOverWord, "word");
-  wordDisplayActive = true;
+  std::strcpy(inputState.altOverWord, "word");
+  inputState.wordDisplayActive = true;
   config.wordShowDelay = 500;
   v.recompose(7);
   EXPECT_EQ(shownCodes(v, 3), "@@@@ @@@@ @@@@");
   v.markCase = 1;
   v.recompose(7);
   EXPECT_EQ(shownCodes(v, 3), "     @@@@     ");
-  wordDisplayActive = false;
+  inputState.wordDisplayActive = false;
   v.recompose(7);
   EXPECT_EQ(shownCodes(v, 3), "              ");
 }
@@ -477,8 +477,8 @@ TEST_F(Compose, MarkingStopsAtItsThousandthSearch) {
   load({{"many.txt", {many}}});
   View& v = view(0);
   setFindMask(v, "ab");
-  std::strcpy(altOverWord, "b");
-  wordDisplayActive = true;
+  std::strcpy(inputState.altOverWord, "b");
+  inputState.wordDisplayActive = true;
   config.wordShowDelay = 100;
   traceMode = true;
   v.recompose(17);

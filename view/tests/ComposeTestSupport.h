@@ -14,16 +14,16 @@ class ComposeFixture : public SearchViewFixture {
 protected:
   void SetUp() override {
     SearchViewFixture::SetUp();
-    altOverWord[0] = 0;
-    wordDisplayActive = false;
+    inputState.altOverWord[0] = 0;
+    inputState.wordDisplayActive = false;
     config.wordShowDelay = 0;
     measure(view(0), 10, 60);
   }
   void TearDown() override {
     for (auto& v : views)
       if (StringTable* list = v->highlightList()) list->resetEntries();
-    altOverWord[0] = 0;
-    wordDisplayActive = false;
+    inputState.altOverWord[0] = 0;
+    inputState.wordDisplayActive = false;
     config.wordShowDelay = 0;
     SearchViewFixture::TearDown();
   }

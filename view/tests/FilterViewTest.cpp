@@ -628,14 +628,14 @@ TEST_F(FilterViewTest, ControlEndAndHomeInTheFilteredView) {
   int32_t rowCount = v.filter->rowCount;
   ASSERT_GT(rowCount, 8);
   v.rows = 5;
-  ctrlHeld = true;
+  inputState.ctrlHeld = true;
   v.onKeyDown(nullptr, VK_END, 0);
   EXPECT_GT(v.state.topline, 0);
   EXPECT_LT(v.state.topline, rowCount);
   EXPECT_GE(v.state.topline + v.rows, rowCount);  // the last row is on screen
   v.onKeyDown(nullptr, VK_HOME, 0);
   EXPECT_EQ(v.state.topline, 0);
-  ctrlHeld = false;
+  inputState.ctrlHeld = false;
 }
 
 }  // namespace

@@ -523,8 +523,8 @@ TEST_F(FrameTest, FrameCommandsReachTheViewActivatedLast) {
 TEST_F(FrameTest, WindowCreationRaisesTheSizeAndNamesTheView) {
   // No view class is registered here, so the window itself cannot be made.
   makeViews(3);
-  borderAllowanceX = 20;
-  borderAllowanceY = 40;
+  frameLayout.borderAllowanceX = 20;
+  frameLayout.borderAllowanceY = 40;
   EXPECT_EQ(view(2).createWindow(nullptr, 5, 6, 50, 40), 9);
   EXPECT_EQ(view(2).hwnd, nullptr);
   EXPECT_EQ(view(2).x, 5);
@@ -536,7 +536,7 @@ TEST_F(FrameTest, WindowCreationRaisesTheSizeAndNamesTheView) {
   EXPECT_STREQ(view(2).title, "kavrin_3");
   EXPECT_EQ(view(0).createWindow(nullptr, 0, 0, 500, 400), 9);
   EXPECT_STREQ(view(0).title, "kavrin");
-  borderAllowanceX = borderAllowanceY = 0;
+  frameLayout.borderAllowanceX = frameLayout.borderAllowanceY = 0;
 }
 
 TEST_F(FrameTest, SoloHidesTheOthersInMasterFrameMode) {

@@ -184,9 +184,9 @@ TEST_F(Geometry, BookmarkColumnResizesBetweenItsLimits) {
     EXPECT_EQ(v.startColumnResize(p.point), p.starts);
     EXPECT_EQ(v.bookmarkSession.columnDrag, p.starts ? 1 : 0);
   }
-  int32_t savedWide = bookmarkColumnWide;
-  int32_t savedNarrow = bookmarkColumnNarrow;
-  int32_t& column = v.isTwoThirdsWide() ? bookmarkColumnWide : bookmarkColumnNarrow;
+  int32_t savedWide = frameLayout.bookmarkColumnWide;
+  int32_t savedNarrow = frameLayout.bookmarkColumnNarrow;
+  int32_t& column = v.isTwoThirdsWide() ? frameLayout.bookmarkColumnWide : frameLayout.bookmarkColumnNarrow;
   struct Move {
     const char* name;
     int32_t start, x, width;
@@ -207,8 +207,8 @@ TEST_F(Geometry, BookmarkColumnResizesBetweenItsLimits) {
   }
   v.endColumnResize();
   EXPECT_EQ(v.bookmarkSession.columnDrag, 0);
-  bookmarkColumnWide = savedWide;
-  bookmarkColumnNarrow = savedNarrow;
+  frameLayout.bookmarkColumnWide = savedWide;
+  frameLayout.bookmarkColumnNarrow = savedNarrow;
   bookmarkTable.openSet = 0;
 }
 

@@ -162,7 +162,7 @@ TEST_F(Surf, ShiftSurfsThePartnerAlong) {
     view(i).clientHeight = 608;
     view(i).state.topline = 100;
   }
-  shiftHeld = true;
+  inputState.shiftHeld = true;
   view(0).mouseSurf.onMouseMove(100, 110, 100, 100);
   view(0).mouseSurf.onMouseMove(100, 120, 100, 110);
   EXPECT_EQ(view(0).state.topline, 102);

@@ -166,7 +166,7 @@ TEST_F(Scroll, ShiftFliesThePartnerAlong) {
     view(i).store = &store;
     shape(view(i), 20, 30);
   }
-  shiftHeld = true;
+  inputState.shiftHeld = true;
   view(0).flyOver.speed = 0.7;
   view(0).planFly(0, 0.0);
   fly(view(0));
@@ -198,7 +198,7 @@ TEST_F(Scroll, LineAndPageSteps) {
     // Negative lines count back from the end (the lines and 3 rows below them).
     int64_t end = v.lineCount(2) + v.bottomRows;
     v.state.topline = static_cast<int32_t>(c.top < 0 ? end + c.top : c.top);
-    shiftHeld = c.shift;
+    inputState.shiftHeld = c.shift;
     switch (c.step) {
       case 'u': v.lineUp(); break;
       case 'd': v.lineDown(c.n); break;

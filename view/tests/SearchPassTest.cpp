@@ -137,9 +137,9 @@ TEST_F(SearchPass, TypingArmsTheDelayedSearch) {
     EXPECT_EQ(v.searchTimerArmed, 1);
     EXPECT_EQ(v.searchState, 1);
     EXPECT_EQ(v.lastEditTime, c.strokes.back().at);
-    EXPECT_EQ(firstMaskKeystroke, c.strokes.front().at);
+    EXPECT_EQ(searchTiming.firstMaskKeystroke, c.strokes.front().at);
     EXPECT_STREQ(v.title, c.mask);
-    firstMaskKeystroke = 0;
+    searchTiming.firstMaskKeystroke = 0;
   }
 }
 
@@ -251,7 +251,7 @@ TEST_F(SearchPass, DelaySources) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     View& v = freshView();
-    searchDelayOverride = c.override_;
+    searchTiming.searchDelayOverride = c.override_;
     v.pendingSearch = c.oneShot;
     v.bookmarkSession.hoveredItem = c.hovered;
     KNConfig::setInt(ConfId::kEnableMouseBookDelay, c.bookDelay != 0);
@@ -265,8 +265,8 @@ TEST_F(SearchPass, DelaySources) {
 }
 
 TEST_F(SearchPass, StartStopsTheArmedTimersAndStampsTheRequest) {
-  findMaskAutoReset = true;
-  findMaskResetInterval = 2000;
+  findMaskReset.findMaskAutoReset = true;
+  findMaskReset.findMaskResetInterval = 2000;
   View& v = freshView();
   setFindMask(v, "needle");
   v.state.hitCount = 9;
@@ -488,8 +488,8 @@ TEST_F(SearchPass, SearchTimerRunsThePass) {
       {"the automatic reset is armed again",
        [](View& v) {
          setFindMask(v, "needle");
-         findMaskAutoReset = true;
-         findMaskResetInterval = 3000;
+         findMaskReset.findMaskAutoReset = true;
+         findMaskReset.findMaskResetInterval = 3000;
        },
        "mask=needle hits=3 top=0 state=0 armed=0 override=0 oneshot=0 reset=3000"},
       {"nothing while editing",
@@ -522,19 +522,19 @@ TEST_F(SearchPass, SearchTimerRunsThePass) {
     c.setup(v);
     v.startSearch(1);
     v.pendingSearch = 300;
-    searchDelayOverride = 500;
+    searchTiming.searchDelayOverride = 500;
     v.state.topline = 40;
     v.onTimer(kSearchTimer);
     char got[200];
     std::snprintf(got, sizeof got,
                   "mask=%s hits=%u top=%d state=%d armed=%d override=%d oneshot=%d reset=%d",
                   v.state.findQuery.maskText, v.state.hitCount, v.state.topline, v.searchState,
-                  v.armedTimers[kSearchTimer], searchDelayOverride, v.pendingSearch,
+                  v.armedTimers[kSearchTimer], searchTiming.searchDelayOverride, v.pendingSearch,
                   v.armedTimers[kFindMaskResetTimer]);
     EXPECT_STREQ(got, c.expected);
     EXPECT_EQ(v.searchTimerArmed, 0);
     v.editSession.editor = nullptr;
-    findMaskAutoReset = false;
+    findMaskReset.findMaskAutoReset = false;
   }
 }
 

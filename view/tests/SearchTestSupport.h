@@ -85,12 +85,12 @@ protected:
     ScriptedInput::queries = 0;
     ScriptedShift::held = false;
     searchDelayBase = 800;
-    searchDelayOverride = 0;
-    firstMaskKeystroke = 0;
-    findMaskAutoReset = false;
-    findMaskResetInterval = 0;
+    searchTiming.searchDelayOverride = 0;
+    searchTiming.firstMaskKeystroke = 0;
+    findMaskReset.findMaskAutoReset = false;
+    findMaskReset.findMaskResetInterval = 0;
     busyKind = 0;
-    busyView = nullptr;
+    viewBusy.busyView = nullptr;
     traceMode = false;
     KNConfig::setInt(ConfId::kEnableMouseBookDelay, 0);
     KNConfig::setInt(ConfId::kAssist, 0);

@@ -280,7 +280,7 @@ TEST_F(Selecting, DoubleCtrlTogglesTheWordUnderTheMouse) {
   v.state.topline = static_cast<int32_t>(line);
   v.mouseX = 10 + 8 * 13;  // on "gamma" in screen row 0
   v.mouseY = 8 + 4;
-  viewUnderMouse = &v;
+  inputState.viewUnderMouse = &v;
   StringTable* list = v.highlightList();
   ASSERT_NE(list, nullptr);
   list->resetEntries();

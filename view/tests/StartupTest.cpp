@@ -326,7 +326,7 @@ TEST(WindowClasses, MessageNamesBothWays) {
   EXPECT_EQ(windowMessageNumber("WM_ACTIVATE"), WM_ACTIVATE);
   EXPECT_EQ(windowMessageNumber("WM_NOPE"), -1);
   setViewClassName("test");
-  EXPECT_STREQ(viewClassName, "Kavrin_test");
+  EXPECT_STREQ(programModule.viewClassName, "Kavrin_test");
   setViewClassName("");
-  EXPECT_STREQ(viewClassName, "Kavrin");
+  EXPECT_STREQ(programModule.viewClassName, "Kavrin");
 }

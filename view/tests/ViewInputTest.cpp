@@ -212,7 +212,7 @@ TEST_F(ViewInput, F7TogglesTheCaseSwitchAndShowsIt) {
 TEST_F(ViewInput, EscapeDuringALoadStopsItOnly) {
   View& v = view(0);
   busyKind = 1;
-  busyView = &v;
+  viewBusy.busyView = &v;
   type("x");  // ignored while busy
   EXPECT_STREQ(v.state.findQuery.maskText, "");
   send(WM_KEYUP, VK_ESCAPE);
@@ -220,7 +220,7 @@ TEST_F(ViewInput, EscapeDuringALoadStopsItOnly) {
   int code;
   EXPECT_FALSE(quitPosted(&code));
   busyKind = 0;
-  busyView = nullptr;
+  viewBusy.busyView = nullptr;
 }
 
 TEST_F(ViewInput, EscapeAndShiftEscape) {
@@ -259,7 +259,7 @@ TEST_F(ViewInput, BusyStateRefusesOtherViews) {
   makeViews(2);
   view(0).store = view(1).store = &store;
   busyKind = 1;
-  busyView = &view(0);
+  viewBusy.busyView = &view(0);
   // The other view ignores keys and painting alike.
   view(1).onMessage(nullptr, WM_CHAR, 'x', 0);
   view(1).onMessage(nullptr, WM_KEYDOWN, VK_NEXT, 0);
@@ -274,13 +274,13 @@ TEST_F(ViewInput, BusyStateRefusesOtherViews) {
   view(0).onMessage(nullptr, WM_ACTIVATE, WA_ACTIVE, 0);
   EXPECT_EQ(view(0).active, 1);
   busyKind = 0;
-  busyView = nullptr;
+  viewBusy.busyView = nullptr;
 }
 
 TEST_F(ViewInput, BusyFileMonitorPollKeepsRunningFromTwoHundredMs) {
   View& v = view(0);
   busyKind = 2;
-  busyView = &v;
+  viewBusy.busyView = &v;
   copyString(v.fileMonitor.name, "c:\\a.txt", sizeof v.fileMonitor.name);
   v.fileMonitor.interval = 300;
   send(WM_TIMER, 16);
@@ -289,7 +289,7 @@ TEST_F(ViewInput, BusyFileMonitorPollKeepsRunningFromTwoHundredMs) {
   send(WM_TIMER, 16);
   EXPECT_EQ(logLine(0), "[note] monitor stopped during reload.");
   busyKind = 0;
-  busyView = nullptr;
+  viewBusy.busyView = nullptr;
 }
 
 TEST_F(ViewInput, PrivateMessages) {
@@ -301,7 +301,7 @@ TEST_F(ViewInput, PrivateMessages) {
   for (const Delay& d : delays) {
     SCOPED_TRACE(d.sent);
     send(1280, 0, d.sent);
-    EXPECT_EQ(searchDelayOverride, d.kept);
+    EXPECT_EQ(searchTiming.searchDelayOverride, d.kept);
   }
   // With the override the next typed search waits for it.
   send(1280, 0, 2000);
@@ -357,7 +357,7 @@ TEST_F(ViewInput, ClipboardChangePassesTheGuards) {
     EXPECT_EQ(view(0).armedTimers[12], c.handled ? 200 : 0);
     // The immediate notice passes the same guards and leaves no guard behind.
     send(1294, 0, 0);
-    EXPECT_FALSE(clipChangeGuard);
+    EXPECT_FALSE(inputState.clipChangeGuard);
   }
 }
 
@@ -373,11 +373,11 @@ TEST_F(ViewInput, DrawClipboardDelaysTheReadAndRefusesReentry) {
   config.clip.readDelay = 0;
   send(WM_DRAWCLIPBOARD, 0, 0);  // read at once
   EXPECT_EQ(view(0).armedTimers[12], 0);
-  EXPECT_FALSE(clipChangeGuard);
-  clipChangeGuard = true;  // a notice nested in the handling of one
+  EXPECT_FALSE(inputState.clipChangeGuard);
+  inputState.clipChangeGuard = true;  // a notice nested in the handling of one
   send(WM_DRAWCLIPBOARD, 0, 0);
   EXPECT_EQ(logLine(0), "[error] error: too many clip messages, skipping");
-  clipChangeGuard = false;
+  inputState.clipChangeGuard = false;
   // A next viewer that is gone is forgotten instead of sent to.
   nextClipViewer = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x7ff0));
   send(WM_DRAWCLIPBOARD, 0, 0);
@@ -416,7 +416,7 @@ TEST_F(ViewInput, FindMaskAutoReset) {
     press(VK_PAUSE);
     EXPECT_STREQ(v.messageLine, text);
   }
-  EXPECT_FALSE(findMaskAutoReset);
+  EXPECT_FALSE(findMaskReset.findMaskAutoReset);
   press(VK_PAUSE);
   type("hello");
   EXPECT_EQ(v.armedTimers[kFindMaskResetTimer], 1000);
@@ -563,7 +563,7 @@ TEST_F(ViewInput, EditorGetsTheKeysExceptThoseOfTheView) {
   send(WM_CHAR, 6);           // Ctrl+F: the view's
   EXPECT_EQ(v.state.findQuery.caseSensitive, 1);
   EXPECT_STREQ(v.state.findQuery.maskText, "");
-  EXPECT_EQ(lastKeyDown, VK_F7);
+  EXPECT_EQ(inputState.lastKeyDown, VK_F7);
   v.editSession.editor = nullptr;
 }
 

@@ -54,14 +54,14 @@ TEST_F(ViewList, PartnerFollowsTheLineMatchPair) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.on << " " << c.left << "/" << c.right << " asked " << c.asked);
-    lineMatchOn = c.on;
-    lineMatchLeft = c.left;
-    lineMatchRight = c.right;
+    lineMatch.lineMatchOn = c.on;
+    lineMatch.lineMatchLeft = c.left;
+    lineMatch.lineMatchRight = c.right;
     EXPECT_EQ(view(c.asked).partnerView(), c.partner < 0 ? nullptr : &view(c.partner));
   }
-  lineMatchOn = false;
-  lineMatchLeft = 0;
-  lineMatchRight = 1;
+  lineMatch.lineMatchOn = false;
+  lineMatch.lineMatchLeft = 0;
+  lineMatch.lineMatchRight = 1;
 }
 
 TEST_F(ViewList, IndexFaultsAreLogged) {
@@ -211,24 +211,24 @@ TEST_F(ViewList, BusyScopeNestsAndRestoresTheOuterValues) {
   {
     BusyScope load(1, &view(0), 3);
     EXPECT_EQ(busyKind, 1);
-    EXPECT_EQ(busyView, &view(0));
-    EXPECT_EQ(busyFlag, 1);
+    EXPECT_EQ(viewBusy.busyView, &view(0));
+    EXPECT_EQ(viewBusy.busyFlag, 1);
     {
       BusyScope edit(2, &view(1), 0);
       EXPECT_EQ(busyKind, 2);
-      EXPECT_EQ(busyView, &view(1));
-      EXPECT_EQ(busyFlag, 0);
-      EXPECT_EQ(busyDepth, 2);
+      EXPECT_EQ(viewBusy.busyView, &view(1));
+      EXPECT_EQ(viewBusy.busyFlag, 0);
+      EXPECT_EQ(viewBusy.busyDepth, 2);
     }
     EXPECT_EQ(busyKind, 1);
-    EXPECT_EQ(busyView, &view(0));
-    EXPECT_EQ(busyFlag, 1);
-    EXPECT_EQ(busyDepth, 1);
+    EXPECT_EQ(viewBusy.busyView, &view(0));
+    EXPECT_EQ(viewBusy.busyFlag, 1);
+    EXPECT_EQ(viewBusy.busyDepth, 1);
   }
   EXPECT_EQ(busyKind, 0);
-  EXPECT_EQ(busyView, nullptr);
-  EXPECT_EQ(busyFlag, 0);
-  EXPECT_EQ(busyDepth, 0);
+  EXPECT_EQ(viewBusy.busyView, nullptr);
+  EXPECT_EQ(viewBusy.busyFlag, 0);
+  EXPECT_EQ(viewBusy.busyDepth, 0);
 }
 
 TEST_F(ViewList, ClipWatcherNeedsAFirstViewWindow) {

@@ -113,12 +113,12 @@ TEST_F(ViewRows, PathMaskSetterResetsTheSelectionFigures) {
 TEST_F(ViewRows, PendingFindMask) {
   makeViews(1);
   View& v = view(0);
-  findMaskAutoReset = true;
-  findMaskResetInterval = 2000;
+  findMaskReset.findMaskAutoReset = true;
+  findMaskReset.findMaskResetInterval = 2000;
   v.findMaskExpired = 1;
   v.setPendingFindMask(std::string(350, 'q').c_str(), 7);
-  findMaskAutoReset = false;
-  findMaskResetInterval = 0;
+  findMaskReset.findMaskAutoReset = false;
+  findMaskReset.findMaskResetInterval = 0;
   EXPECT_EQ(std::string(v.pendingFindMask), std::string(303, 'q'));
   EXPECT_EQ(v.pendingSearch, 0);  // the search start used it as its delay
   EXPECT_EQ(v.armedTimers[1], 7);

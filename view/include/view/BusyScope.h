@@ -5,9 +5,13 @@
 
 class View;
 
-extern View* busyView; // the view that owns the operation
-extern int busyFlag;   // the lowest bit of the flag given
-extern int busyDepth;  // scopes alive; 0 when no operation runs
+// The busy cursor's nesting and the view it shows in.
+struct ViewBusy {
+  int busyDepth = 0;  // scopes alive; 0 when no operation runs
+  int busyFlag = 0;  // the lowest bit of the flag given
+  View* busyView = nullptr;  // the view that owns the operation
+};
+extern ViewBusy viewBusy;
 
 // While set, views ignore input except Escape, the stop button, painting and activation, and
 // text-changing commands refuse. Only the user-interface thread sets and clears it. Scopes

@@ -8,13 +8,17 @@
 
 class View;
 
-// Process-wide switches, off from the start; nothing in the program sets them.
-extern bool displayCacheEnabled;
-extern bool deferredCopiesEnabled;
-// Counted by cached drawing; read by the statistics.
-extern int32_t drawCacheHits;
-extern int32_t drawCacheMisses;
-extern int32_t drawCacheCopies;
+// The cache's switches and counters, one set for the process.
+struct DrawCacheState {
+  // Process-wide switches, off from the start; nothing in the program sets them.
+  bool displayCacheEnabled = false;
+  bool deferredCopiesEnabled = false;
+  // Counted by cached drawing; read by the statistics.
+  int32_t drawCacheHits = 0;
+  int32_t drawCacheMisses = 0;
+  int32_t drawCacheCopies = 0;
+};
+extern DrawCacheState drawCacheState;
 
 struct DrawCacheSlot {
   static constexpr int kRowChars = 810;

@@ -107,7 +107,7 @@ struct MasterFrame {
   void onCommand(int commandId);
   // Writes the frame's margins into the "space" setting (not outside the desktop).
   void storeLocation();
-  // Outside master frame mode: a foreign visible window over a view, kept in coveringWindow.
+  // Outside master frame mode: a foreign visible window over a view, kept in frameLayout.coveringWindow.
   bool findCoveringWindow();
   // Leaves master frame mode (isolated windows, or overscan popups with overscan) or enters
   // it; every view window is made anew.
@@ -121,10 +121,6 @@ struct MasterFrame {
 
 extern MasterFrame masterFrame;
 
-extern int32_t borderAllowanceX; // view window border: 20 and 40 for isolated windows, else 0
-extern int32_t borderAllowanceY;
-extern int32_t bookmarkColumnWide;   // side bookmark column of wide views
-extern int32_t bookmarkColumnNarrow; // of the others
 
 // The foreign window found over a view.
 struct CoveringWindow {
@@ -132,8 +128,16 @@ struct CoveringWindow {
   int32_t viewIndex = -1;
   char title[200] = {};
 };
-extern CoveringWindow coveringWindow;
-extern int64_t lastMenuSelectTick;
+// What the frame lends the views' layout, and what it found over them.
+struct FrameLayout {
+  int32_t borderAllowanceX = 0;  // view window border: 20 and 40 for isolated windows, else 0
+  int32_t borderAllowanceY = 0;
+  int32_t bookmarkColumnWide = 180;  // side bookmark column of wide views
+  int32_t bookmarkColumnNarrow = 120;  // of the others
+  CoveringWindow coveringWindow{};
+  int64_t lastMenuSelectTick = 0;
+};
+extern FrameLayout frameLayout;
 
 // Sets a view's relative rectangle in 1/100,000 of the area: 9 with the errors
 // "setrelpos: wrong position ..." or "setrelpos: wrong size ..." (the old values stay), else 0.

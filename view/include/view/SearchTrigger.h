@@ -14,8 +14,12 @@ class View;
 constexpr UINT_PTR kSearchTimer = 1;        // the delayed search
 constexpr UINT_PTR kFindMaskResetTimer = 14; // automatic reset of the find mask
 
-extern int32_t searchDelayOverride;  // ms for the next search; 0 none; cleared when timer 1 fires
-extern int64_t firstMaskKeystroke;   // tick of the first mask edit of the run; 0 none yet
+// The first keystroke of a mask and a fixed search delay, when set.
+struct SearchTiming {
+  int64_t firstMaskKeystroke = 0;  // tick of the first mask edit of the run; 0 none yet
+  int32_t searchDelayOverride = 0;  // ms for the next search; 0 none; cleared when timer 1 fires
+};
+extern SearchTiming searchTiming;
 
 // True when the mouse pointer lies inside the window rectangle (edges included), and when the
 // pointer position or the rectangle cannot be read.

@@ -93,10 +93,14 @@ extern ProgramCursors programCursors;
 // Loads them; a missing "CWLOCK" logs "failed to load cwlock".
 void loadProgramCursors(HINSTANCE instance);
 
-extern bool startupDone;          // the initial load and the start bookmark set are done
-extern int64_t programStartTick;  // tick of the program start, taken again after the load
-extern HWND findDialogWindow;     // the modeless Find dialog, none or stale when closed
-extern HWND scriptDialogWindow;   // the modeless script dialog
+// The start-up's own windows and moments.
+struct ProgramStart {
+  HWND findDialogWindow = nullptr;  // the modeless Find dialog, none or stale when closed
+  HWND scriptDialogWindow = nullptr;  // the modeless script dialog
+  int64_t programStartTick = 0;  // tick of the program start, taken again after the load
+  bool startupDone = false;  // the initial load and the start bookmark set are done
+};
+extern ProgramStart programStart;
 
 // Offers a message to the modeless dialogs: true when one of them took it.
 bool modelessDialogTakes(MSG* message);

@@ -1396,9 +1396,13 @@ public:
   int32_t repaintCount = 0;
 };
 
-// Automatic reset of the find mask, from "autoresetfind".
-extern bool findMaskAutoReset;
-extern int32_t findMaskResetInterval; // milliseconds: 0, 1,000, 2,000, 3,000, 5,000 or 8,000
+// The find mask empties itself after a pause when this is on.
+struct FindMaskReset {
+  // Automatic reset of the find mask, from "autoresetfind".
+  bool findMaskAutoReset = false;
+  int32_t findMaskResetInterval = 0;  // milliseconds: 0, 1,000, 2,000, 3,000, 5,000 or 8,000
+};
+extern FindMaskReset findMaskReset;
 // The application is in the foreground: set by WM_ACTIVATEAPP; the automatic reload acts only
 // when it turns on.
 extern bool applicationActive;

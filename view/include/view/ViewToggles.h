@@ -4,9 +4,13 @@
 
 #include <cstdint>
 
-extern bool lineMatchOn;          // the unique line match compares two views
-extern int32_t lineMatchLeft;     // the pair of view indexes it compares
-extern int32_t lineMatchRight;
+// The line match of the views: on or off, and its columns.
+struct LineMatch {
+  bool lineMatchOn = false;  // the unique line match compares two views
+  int32_t lineMatchLeft = 0;  // the pair of view indexes it compares
+  int32_t lineMatchRight = 1;
+};
+extern LineMatch lineMatch;
 extern bool viewsMinimized;       // every view window was minimised by toggleMinimizeAllViews
 
 // Minimises every view window, or restores them all when they were minimised together.

@@ -7,12 +7,16 @@
 constexpr const char* kFrameClassName = "KavrinMasterFrame";
 constexpr int kViewClassNameSize = 120;
 
-// "Kavrin", or "Kavrin_" and the instance name given with "-id ".
-extern char viewClassName[kViewClassNameSize];
-extern HINSTANCE programInstance;  // given to WinMain
-extern int programShowCommand;     // the show command given to WinMain
+// The program's instance, how it was asked to show, and the view class.
+struct ProgramModule {
+  HINSTANCE programInstance = nullptr;  // given to WinMain
+  int programShowCommand = SW_SHOWNORMAL;  // the show command given to WinMain
+  // "Kavrin", or "Kavrin_" and the instance name given with "-id ".
+  char viewClassName[kViewClassNameSize] = "Kavrin";
+};
+extern ProgramModule programModule;
 
-// Builds viewClassName from the instance name (none or empty: "Kavrin").
+// Builds programModule.viewClassName from the instance name (none or empty: "Kavrin").
 void setViewClassName(const char* instanceName);
 // Registers the view class: the class atom, 0 on failure.
 ATOM registerViewClass(HINSTANCE instance);
