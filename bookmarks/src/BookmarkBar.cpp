@@ -36,8 +36,8 @@ void setCursorTo(HCURSOR cursor) {
 uint32_t shownSetsMask() {
   if (config.showSetsWithoutFile) return 0x1FF;
   int files = 0;
-  for (int k = 1; k <= 8; ++k) files += (bookmarkSetsFound >> (k - 1)) & 1;
-  uint32_t mask = bookmarkSetsFound & 0x1FF;
+  for (int k = 1; k <= 8; ++k) files += (bookmarkTable.setsFound >> (k - 1)) & 1;
+  uint32_t mask = bookmarkTable.setsFound & 0x1FF;
   if (bookmarkTable.openSet >= 1 && bookmarkTable.openSet <= 9) mask |= 1u << (bookmarkTable.openSet - 1);
   if (files < 4) mask |= 0x7;
   return mask;

@@ -87,7 +87,7 @@ TEST_F(BookmarkBarTest, MarkZoneTogglesTheSearchContext) {
 
 TEST_F(BookmarkBarTest, SetTabsSkipHiddenSets) {
   config.showSetsWithoutFile = 0;
-  bookmarkSetsFound = 1u | 2u | 16u;  // sets 1, 2 and 5
+  bookmarkTable.setsFound = 1u | 2u | 16u;  // sets 1, 2 and 5
   bookmarkTable.openSet = 1;
   BookmarkSession::BookmarkBar& bar = view->bookmarkSession.bookmarkBar;
   bar.tabsLeft = 600;
@@ -107,7 +107,7 @@ TEST_F(BookmarkBarTest, SetTabsSkipHiddenSets) {
   }
   int set = 0;
   EXPECT_FALSE(view->clickSetTab(601, 63, &set));  // below the tab row
-  bookmarkSetsFound = 0;
+  bookmarkTable.setsFound = 0;
   config.showSetsWithoutFile = 1;
 }
 

@@ -94,7 +94,7 @@ protected:
     viewList[0] = view.get();
     viewCount = 1;
     shiftHeld = ctrlHeld = altHeld = false;
-    for (RecentControl& record : recentControls) record = RecentControl{};
+    for (RecentControl& record : controlRuns.recent) record = RecentControl{};
   }
   void TearDown() override {
     viewList[0] = nullptr;

@@ -300,7 +300,7 @@ TEST_F(ChromeLayout, SetSelectorHidesSetsWithoutAFile) {
   bookmarkTable.openSet = 2;
   bookmarkTable.entries[0].valid = 1;
   std::strcpy(bookmarkTable.entries[0].clipText, "only");
-  bookmarkSetsFound = 1u << 4;  // only set 5 has a file
+  bookmarkTable.setsFound = 1u << 4;  // only set 5 has a file
   view->bookFontMetrics[0].height = 12;
   masterFrame.width = 1000;
   view->width = view->clientWidth = 1000;
@@ -328,7 +328,7 @@ TEST_F(ChromeLayout, SetSelectorHidesSetsWithoutAFile) {
     EXPECT_EQ(view->chrome.setSelectorButton.right, bx);
   }
   config.showSetsWithoutFile = 1;
-  bookmarkSetsFound = 0;
+  bookmarkTable.setsFound = 0;
   clearBookmarkEntries();
   bookmarkTable.openSet = 0;
   (void)KNConfig::setString(ConfId::kBookmarkDir, savedPath.c_str());
