@@ -322,9 +322,9 @@ const char* View::bookmarkTitle(const ViewState* entry, int skip) {
   return titleBuffer;
 }
 
-void View::setMaskOrigin(int32_t origin) { bookmarkSession.maskOriginKind = origin; }
+void View::setMaskOrigin(int32_t origin) { bookmarkSession.setMaskOriginKind(origin); }
 
-int32_t View::maskOrigin() const { return bookmarkSession.maskOriginKind; }
+int32_t View::maskOrigin() const { return bookmarkSession.maskOriginKind(); }
 
 namespace {
 
@@ -472,7 +472,7 @@ int View::applyState(int index, bool restrictPath, bool storeStep) {
   // A state read from a file carries its masks as text: the parsed queries follow them.
   prepareQueries(false);
   state.noHitSuppressed = 1;
-  bookmarkSession.stateRestored = 1;
+  bookmarkSession.setStateRestored(true);
   setMaskOrigin(2);
   recompose(2125);
   repaint(2125);
