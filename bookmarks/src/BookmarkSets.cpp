@@ -27,8 +27,6 @@
 #include "view/View.h"
 #include "view/ViewList.h"
 
-uint32_t bookmarkSetsFound = 0;
-
 namespace {
 
 constexpr const char* kLoadError = "bookmark loading error: ";
@@ -103,12 +101,12 @@ std::string bookmarkSetFileName(const char* base, int32_t setNumber) {
 
 int scanBookmarkSets(View* view) {
   (void)view;
-  bookmarkSetsFound = 0;
+  bookmarkTable.setsFound = 0;
   long found = 0;
   for (int k = 1; k <= 9; ++k) {
     std::string name = bookmarkSetFileName(KNConfig::bookmarkDir(), k);
     if (!name.empty() && fileExists(name.c_str(), false)) {
-      bookmarkSetsFound |= 1u << (k - 1);
+      bookmarkTable.setsFound |= 1u << (k - 1);
       ++found;
     }
   }
@@ -199,7 +197,7 @@ int View::saveBookmarkSet(int32_t setNumber, int traceNumber, int flag) {
     bookmarkTable.changed = wasChanged;
     return 9;
   }
-  bookmarkSetsFound |= 1u << (setNumber - 1);
+  bookmarkTable.setsFound |= 1u << (setNumber - 1);
   return 0;
 }
 

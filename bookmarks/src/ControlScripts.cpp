@@ -11,11 +11,7 @@
 #include "config/UserControl.h"
 #include "view/View.h"
 
-RecentControl recentControls[5];
-ControlRun lastControlRun;
-int64_t controlClickTicks[UserControl::kSlots] = {};
-bool runningRecent = false;
-bool usedRunRecent = false;
+ControlRunState controlRuns;
 
 namespace {
 
@@ -29,7 +25,7 @@ bool hasVisible(const char* text) {
 }  // namespace
 
 void stampControlClick(int slot) {
-  if (slot >= 0 && slot < UserControl::kSlots) controlClickTicks[slot] = getTickMs();
+  if (slot >= 0 && slot < UserControl::kSlots) controlRuns.clickTicks[slot] = getTickMs();
 }
 
 bool controlRanRecently(int slot) {
@@ -37,10 +33,10 @@ bool controlRanRecently(int slot) {
   int64_t now = getTickMs();
   for (int i = 0; i < UserControl::kSlots; ++i) {
     if (slot >= 0 && i != slot) continue;
-    if (controlClickTicks[i] != 0 && now - controlClickTicks[i] < kRecentMs) return true;
+    if (controlRuns.clickTicks[i] != 0 && now - controlRuns.clickTicks[i] < kRecentMs) return true;
   }
-  if (lastControlRun.slot < 0 || (slot >= 0 && lastControlRun.slot != slot)) return false;
-  return now - lastControlRun.tick < kRecentMs;
+  if (controlRuns.last.slot < 0 || (slot >= 0 && controlRuns.last.slot != slot)) return false;
+  return now - controlRuns.last.tick < kRecentMs;
 }
 
 int splitScriptParameters(View* view, const char* text) {
@@ -129,14 +125,14 @@ int runscript(View* view, int slot, const char* code, const char* parameters) {
     return 9;
   }
   if (splitScriptParameters(view, params) != 0) return 9;
-  bool wasRunningRecent = runningRecent;
-  if (!runningRecent) usedRunRecent = false;
+  bool wasRunningRecent = controlRuns.runningRecent;
+  if (!controlRuns.runningRecent) controlRuns.usedRunRecent = false;
   (void)view->runScript(script, true);
-  if (slot >= 0) lastControlRun = {slot, getTickMs()};
-  if (slot >= 0 && !wasRunningRecent && !usedRunRecent && record.used) {
+  if (slot >= 0) controlRuns.last = {slot, getTickMs()};
+  if (slot >= 0 && !wasRunningRecent && !controlRuns.usedRunRecent && record.used) {
     // Type 0 has no record of its own; every type but hotkeys also fills the "any" record.
-    if (type >= 1) recentControls[type] = record;
-    if (type != 3) recentControls[0] = record;
+    if (type >= 1) controlRuns.recent[type] = record;
+    if (type != 3) controlRuns.recent[0] = record;
   }
   return 1;
 }

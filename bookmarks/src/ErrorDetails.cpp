@@ -18,21 +18,27 @@ namespace {
 constexpr int kFormatChars = 4096;
 constexpr size_t kShownLimit = 99979;
 
-StringTable* details = nullptr;
-char formatBuffer[kFormatChars + 1];
-std::string shownText;
+// The process's list: created by the first message, freed at exit; the text the box shows
+// lives with it until the next showing.
+struct ErrorDetailsList {
+  StringTable* messages = nullptr;  // one entry per message; none before the first
+  std::string shownText;            // what errorDetailsText composed last
+};
+ErrorDetailsList errorDetails;
 
 int addFormatted(bool logged, const char* format, va_list args) {
-  std::vsnprintf(formatBuffer, sizeof formatBuffer, format, args);
-  if (!details) {
-    details = new (std::nothrow) StringTable();
-    if (!details) {
+  char formatted[kFormatChars + 1];
+  std::vsnprintf(formatted, sizeof formatted, format, args);
+  StringTable*& messages = errorDetails.messages;
+  if (!messages) {
+    messages = new (std::nothrow) StringTable();
+    if (!messages) {
       reportOutOfMemory(2110901, static_cast<int32_t>(sizeof(StringTable)), 0);
       return 9;
     }
   }
-  if (details->addEntry(formatBuffer) != 0) return 9;
-  if (logged) logMessage("[blue] %s", formatBuffer);
+  if (messages->addEntry(formatted) != 0) return 9;
+  if (logged) logMessage("[blue] %s", formatted);
   return 0;
 }
 
@@ -55,6 +61,7 @@ int addErrorDetailQuiet(const char* format, ...) {
 }
 
 const char* errorDetailsText() {
+  std::string& shownText = errorDetails.shownText;
   shownText.clear();
   int n = errorDetailCount();
   for (int i = 0; i < n; ++i) {
@@ -84,19 +91,22 @@ bool hasErrorDetails() {
   return false;
 }
 
-int errorDetailCount() { return details ? details->numberOfEntries() : 0; }
+int errorDetailCount() {
+  return errorDetails.messages ? errorDetails.messages->numberOfEntries() : 0;
+}
 
 const char* errorDetailAt(int i) {
-  if (!details || !details->isValidIndex(i)) return "";
-  const char* text = details->getEntry(i, 0);
+  const StringTable* messages = errorDetails.messages;
+  if (!messages || !messages->isValidIndex(i)) return "";
+  const char* text = messages->getEntry(i, 0);
   return text ? text : "";
 }
 
 void clearErrorDetails() {
-  if (details) details->resetEntries();
+  if (errorDetails.messages) errorDetails.messages->resetEntries();
 }
 
 void freeErrorDetails() {
-  delete details;
-  details = nullptr;
+  delete errorDetails.messages;
+  errorDetails.messages = nullptr;
 }

@@ -16,18 +16,22 @@ int ringSize() { return KNConfig::historyMaxSteps(); }
 
 }  // namespace
 
-HistoryRing* historyRingOf(View* view) {
-  if (!view->bookmarkSession.history) {
-    view->bookmarkSession.history = new (std::nothrow) HistoryRing();
-    if (!view->bookmarkSession.history) logError(0, "no memory for the view history");
+HistoryRing* BookmarkSession::historyRing() {
+  if (!history_) {
+    history_ = new (std::nothrow) HistoryRing();
+    if (!history_) logError(0, "no memory for the view history");
   }
-  return view->bookmarkSession.history;
+  return history_;
 }
 
-void freeHistoryRing(View* view) {
-  delete view->bookmarkSession.history;
-  view->bookmarkSession.history = nullptr;
+void BookmarkSession::freeHistory() {
+  delete history_;
+  history_ = nullptr;
 }
+
+HistoryRing* historyRingOf(View* view) { return view->bookmarkSession.historyRing(); }
+
+void freeHistoryRing(View* view) { view->bookmarkSession.freeHistory(); }
 
 int View::historySlot(int i) const {
   int n = ringSize();
@@ -143,9 +147,10 @@ bool View::canStepBack() { return undoUse(this, true) != 0; }
 bool View::canStepForward() { return stepForward(true) != 0; }
 
 void clearHistory(View* view) {
-  if (!view->bookmarkSession.history) return;
-  for (ViewState& slot : view->bookmarkSession.history->slots) slot.valid = 0;
-  view->bookmarkSession.history->current = 0;
+  HistoryRing* ring = view->bookmarkSession.history();
+  if (!ring) return;
+  for (ViewState& slot : ring->slots) slot.valid = 0;
+  ring->current = 0;
 }
 
 void clearHistoryOnResize(int oldSize) {

@@ -23,8 +23,6 @@
 
 namespace {
 
-char titleBuffer[4096];
-
 ViewState& entryAt(int i) { return bookmarkTable.entries[i]; }
 
 // Copies the raw store line (at most size - 1 characters).
@@ -299,8 +297,10 @@ int View::bookmarkNameSkip() {
 }
 
 const char* View::bookmarkTitle(const ViewState* entry, int skip) {
+  char* titleBuffer = bookmarkTable.title;
+  constexpr size_t kTitleSize = sizeof bookmarkTable.title;
   if (entry->rem) {
-    std::snprintf(titleBuffer, sizeof titleBuffer, "%s [ remark ]", entry->clipText);
+    std::snprintf(titleBuffer, kTitleSize, "%s [ remark ]", entry->clipText);
     return titleBuffer;
   }
   int32_t header = 0;
@@ -318,13 +318,13 @@ const char* View::bookmarkTitle(const ViewState* entry, int skip) {
   }
   size_t n = std::strlen(name);
   const char* blank = (n > 0 && name[n - 1] == ' ') ? "" : " ";
-  std::snprintf(titleBuffer, sizeof titleBuffer, "%s [ line %ld in %s%s]", entry->clipText, line, name, blank);
+  std::snprintf(titleBuffer, kTitleSize, "%s [ line %ld in %s%s]", entry->clipText, line, name, blank);
   return titleBuffer;
 }
 
-void View::setMaskOrigin(int32_t origin) { bookmarkSession.maskOriginKind = origin; }
+void View::setMaskOrigin(int32_t origin) { bookmarkSession.setMaskOriginKind(origin); }
 
-int32_t View::maskOrigin() const { return bookmarkSession.maskOriginKind; }
+int32_t View::maskOrigin() const { return bookmarkSession.maskOriginKind(); }
 
 namespace {
 
@@ -418,7 +418,7 @@ int applyBookmarkEntry(View& v, int index, bool restrictPath, bool storeStep) {
     bookmarkTable.lastClickTick = now;
     v.repaint(2125);
     if (!inputState.ctrlHeld) {
-      usedRunRecent = false;
+      controlRuns.usedRunRecent = false;
       int found = slot;
       if (v.bookmarkControl(index, &found)) (void)runscript(&v, found, nullptr, nullptr);
       bookmarkTable.selected = -1;
@@ -472,7 +472,7 @@ int View::applyState(int index, bool restrictPath, bool storeStep) {
   // A state read from a file carries its masks as text: the parsed queries follow them.
   prepareQueries(false);
   state.noHitSuppressed = 1;
-  bookmarkSession.stateRestored = 1;
+  bookmarkSession.setStateRestored(true);
   setMaskOrigin(2);
   recompose(2125);
   repaint(2125);

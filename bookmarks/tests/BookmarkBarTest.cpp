@@ -21,13 +21,14 @@ protected:
   // The rows as a paint left them: text from x 500 to 700, rows of 10 pixels from y 100.
   void placeBar(int viewWidth) {
     view->width = viewWidth;
-    BookmarkSession::BookmarkBar& bar = view->bookmarkSession.bookmarkBar;
+    BookmarkSession::BarGeometry bar = view->bookmarkSession.bar();
     bar.left = 500;
     bar.right = 700;
     bar.top = 100;
     bar.rowHeight = 10;
     bar.firstShown = 0;
     bar.lowerLimit = 0;
+    view->bookmarkSession.placeBar(bar);
   }
   static std::string titles() {
     std::string out;
@@ -87,12 +88,13 @@ TEST_F(BookmarkBarTest, MarkZoneTogglesTheSearchContext) {
 
 TEST_F(BookmarkBarTest, SetTabsSkipHiddenSets) {
   config.showSetsWithoutFile = 0;
-  bookmarkSetsFound = 1u | 2u | 16u;  // sets 1, 2 and 5
+  bookmarkTable.setsFound = 1u | 2u | 16u;  // sets 1, 2 and 5
   bookmarkTable.openSet = 1;
-  BookmarkSession::BookmarkBar& bar = view->bookmarkSession.bookmarkBar;
+  BookmarkSession::BarGeometry bar = view->bookmarkSession.bar();
   bar.tabsLeft = 600;
   bar.tabsTop = 50;
   bar.shownSets = 1u | 2u | 4u | 16u;  // as the paint shows them: 1, 2, 3 and 5
+  view->bookmarkSession.placeBar(bar);
   struct Case {
     int x;
     int set;
@@ -107,7 +109,7 @@ TEST_F(BookmarkBarTest, SetTabsSkipHiddenSets) {
   }
   int set = 0;
   EXPECT_FALSE(view->clickSetTab(601, 63, &set));  // below the tab row
-  bookmarkSetsFound = 0;
+  bookmarkTable.setsFound = 0;
   config.showSetsWithoutFile = 1;
 }
 
@@ -122,7 +124,7 @@ TEST_F(BookmarkBarTest, DraggingMovesOnePlacePerRowAndIndentsAfterSixSteps) {
   for (int x = 511; x <= 516; ++x) view->dragOverBar(x, 131);
   EXPECT_STREQ(bookmarkTable.entries[3].clipText, " a-10");
   view->cancelBarDrag();
-  EXPECT_FALSE(view->bookmarkSession.bookmarkBar.dragging);
+  EXPECT_FALSE(view->bookmarkSession.dragging());
 }
 
 TEST_F(BookmarkBarTest, DragTargetWithTwoViewsIsTheRightNeighbour) {

@@ -45,7 +45,7 @@ TEST_F(BookmarkSetsOnDisk, SwitchingWritesTheChangedSetAndReadsTheOther) {
   EXPECT_EQ(bookmarkTable.entries[0].spotline, lineOf("a-4"));
   EXPECT_EQ(bookmarkTable.selected, -1);
   EXPECT_EQ(scanBookmarkSets(view.get()), 1);
-  EXPECT_EQ(bookmarkSetsFound, 1u);
+  EXPECT_EQ(bookmarkTable.setsFound, 1u);
 }
 
 // Ctrl+2 while the open set's file cannot be written: the switch stops with the error, and

@@ -94,16 +94,16 @@ TEST_F(ControlEntries, RunscriptKeepsTheRecentRecords) {
   (void)KNConfig::setvar(ScriptSlot::varId(0, ScriptSlot::kCode), "echo x");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
-    for (RecentControl& r : recentControls) r = RecentControl{};
+    for (RecentControl& r : controlRuns.recent) r = RecentControl{};
     scriptIdLists[0] = 0;
     (void)KNConfig::setvar(UserControl::varId(5, UserControl::kType), c.type);
     (void)KNConfig::setvar(UserControl::varId(5, UserControl::kScript), "1300");
     (void)KNConfig::setvar(UserControl::varId(5, UserControl::kTitle), "ran");
     EXPECT_EQ(runscript(view.get(), 5, nullptr, nullptr), 1);
-    for (int k = 1; k < 5; ++k) EXPECT_EQ(recentControls[k].used, k == c.ownRecord ? 1 : 0) << k;
-    EXPECT_EQ(recentControls[0].used, c.anyRecord ? 1 : 0);
+    for (int k = 1; k < 5; ++k) EXPECT_EQ(controlRuns.recent[k].used, k == c.ownRecord ? 1 : 0) << k;
+    EXPECT_EQ(controlRuns.recent[0].used, c.anyRecord ? 1 : 0);
     if (c.anyRecord) {
-      EXPECT_STREQ(recentControls[0].type, c.type);
+      EXPECT_STREQ(controlRuns.recent[0].type, c.type);
     }
     EXPECT_EQ(std::string(scriptIdLists).rfind("Used script IDs: 1300", 0), 0u) << scriptIdLists;
   }

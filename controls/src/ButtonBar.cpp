@@ -169,8 +169,8 @@ bool View::hoverHelpFor(ButtonRect& button, int32_t x, int32_t y, const char* te
       // The list shown while the pointer is over it stays shown once the pointer reaches its
       // scroll toggle. The toggle's help waits for the next move, which comes as a first moment
       // again and arms the delay.
-      if (&button == &chrome.bookmarkScrollButton && bookmarkSession.bookmarkTextMode == 1) {
-        bookmarkSession.bookmarkTextMode = 2;
+      if (&button == &chrome.bookmarkScrollButton && bookmarkSession.textMode() == 1) {
+        bookmarkSession.setTextMode(2);
         refresh(0);
         if (masterFrame.stacked) repaintOtherViews();
         return true;

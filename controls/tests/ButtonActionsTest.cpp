@@ -376,10 +376,12 @@ TEST_F(ButtonActions, ScriptCallHoverTextOnlyOverABookmarkWithAScript) {
   entry.valid = 1;
   entry.rem = 1;
   std::strcpy(entry.clipText, "call it");
-  view->bookmarkSession.bookmarkBar.left = 100;
-  view->bookmarkSession.bookmarkBar.right = 300;
-  view->bookmarkSession.bookmarkBar.top = 50;
-  view->bookmarkSession.bookmarkBar.rowHeight = 12;
+  BookmarkSession::BarGeometry bar = view->bookmarkSession.bar();
+  bar.left = 100;
+  bar.right = 300;
+  bar.top = 50;
+  bar.rowHeight = 12;
+  view->bookmarkSession.placeBar(bar);
   view->chrome.scriptCallButton.set(100, 50, 200, 11);
   struct Case {
     const char* name;

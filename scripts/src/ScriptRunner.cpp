@@ -207,7 +207,7 @@ Outcome Statement::sleep(const char* p) {
 }
 
 Outcome Statement::runRecent(const char* p) {
-  usedRunRecent = true;
+  controlRuns.usedRunRecent = true;
   // The recent records: 0 any type but hotkey, 1 action button, 3 hotkey, 4 bookmark script.
   int record = -1;
   if (consumePrefix(&p, "key"))
@@ -222,26 +222,26 @@ Outcome Statement::runRecent(const char* p) {
   int slot = -1;
   if (record < 0) {
     failure = "invalid run-recent command";
-  } else if (runningRecent) {
+  } else if (controlRuns.runningRecent) {
     failure = "nested run-recent call";
-  } else if (!recentControls[record].used) {
+  } else if (!controlRuns.recent[record].used) {
     failure = "no recent command to run";
   } else {
-    slot = findUserControl(recentControls[record].type, recentControls[record].title);
+    slot = findUserControl(controlRuns.recent[record].type, controlRuns.recent[record].title);
     if (slot < 0) failure = "no recent command to run (2)";
   }
   if (failure) {
     logError(2, "%s", failure);
     return Outcome::kFailed;
   }
-  runningRecent = true;
+  controlRuns.runningRecent = true;
   // A click that follows is a click of its own, not the second half of a double click on the
   // bookmark entry or button that ran the script.
   view_->press.leftUpTime = -1;
   bookmarkTable.lastClickTick = 0;
   logMessage("run recent control %d", slot);
   (void)runscript(view_, slot, nullptr, nullptr);
-  runningRecent = false;
+  controlRuns.runningRecent = false;
   return Outcome::kDone;
 }
 
@@ -509,7 +509,7 @@ int View::runScript(const char* code, bool codeGiven) {
     code = found;
   }
   if (isMonitoring()) stopFileMonitor();
-  if (userCommandsRunning > 0 && !runningRecent) {
+  if (userCommandsRunning > 0 && !controlRuns.runningRecent) {
     msg("#another command is still running.", true, true);
     logMessage("[error] stop the other command first.");
     return 9;

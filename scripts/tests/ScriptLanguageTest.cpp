@@ -94,7 +94,7 @@ protected:
     viewList[0] = view.get();
     viewCount = 1;
     inputState.shiftHeld = inputState.ctrlHeld = inputState.altHeld = false;
-    for (RecentControl& record : recentControls) record = RecentControl{};
+    for (RecentControl& record : controlRuns.recent) record = RecentControl{};
   }
   void TearDown() override {
     viewList[0] = nullptr;
@@ -655,13 +655,14 @@ TEST_F(ScriptFixture, ScriptDialogRenamesForEveryCallerAndKeepsBookmarkEntries) 
   // control, which keeps to the control's own entry. The list as a paint placed it: text from
   // x 500 to 700, rows of 10 pixels from y 100.
   view->width = 900;
-  BookmarkSession::BookmarkBar& bar = view->bookmarkSession.bookmarkBar;
+  BookmarkSession::BarGeometry bar = view->bookmarkSession.bar();
   bar.left = 500;
   bar.right = 700;
   bar.top = 100;
   bar.rowHeight = 10;
   bar.firstShown = 0;
   bar.lowerLimit = 0;
+  view->bookmarkSession.placeBar(bar);
   bookmarkTable.selected = second;
   const LPARAM onEntry = MAKELPARAM(510, 100 + 10 * second + 5);
   for (int click = 1; click <= 2; ++click) {
@@ -781,10 +782,12 @@ TEST_F(ScriptFixture, RunRecentRunsTheLastHotkeyAgain) {
   copyString(entry.clipText, "entry", sizeof entry.clipText);
   copyString(entry.pathMask, "// control 1", sizeof entry.pathMask);
   view->width = 900;
-  view->bookmarkSession.bookmarkBar.left = 500;
-  view->bookmarkSession.bookmarkBar.right = 700;
-  view->bookmarkSession.bookmarkBar.top = 100;
-  view->bookmarkSession.bookmarkBar.rowHeight = 10;
+  BookmarkSession::BarGeometry placed = view->bookmarkSession.bar();
+  placed.left = 500;
+  placed.right = 700;
+  placed.top = 100;
+  placed.rowHeight = 10;
+  view->bookmarkSession.placeBar(placed);
   EXPECT_EQ(view->onMessage(nullptr, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(510, 105)), 1);
   view->onMessage(nullptr, WM_LBUTTONUP, 0, MAKELPARAM(510, 105));
   EXPECT_STREQ(view->messageLine, "entry ran");

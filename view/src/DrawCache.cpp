@@ -202,8 +202,8 @@ int View::drawLineCached(HDC backDc, HDC cacheDc, HFONT font, int64_t lineNumber
   int height = bandHeight;
   int clip = clipX > 0 ? clipX : 0;
   bool defer = drawCacheState.deferredCopiesEnabled && !(flags & 4);
-  if ((flags & 2) && showsBookmarkList() && bookmarkSession.bookmarkBar.left > 0) {
-    int limit = bookmarkSession.bookmarkBar.left - charWidth;
+  if ((flags & 2) && showsBookmarkList() && bookmarkSession.bar().left > 0) {
+    int limit = bookmarkSession.bar().left - charWidth;
     if (x + width > limit) defer = false;
     else clip = clip > 0 && clip < limit ? clip : limit;
   }

@@ -658,47 +658,8 @@ void MasterFrame::switchFrameMode(bool overscan) {
   refreshAllViews(false);
 }
 
-namespace {
-constexpr int32_t kNarrowestColumn = 66;
+bool View::startColumnResize(POINT point) { return bookmarkSession.startColumnResize(*this, point); }
 
-// The point lies beside the left edge of the shown bookmark list, within its rows.
-bool onColumnEdge(const View& view, POINT point, bool edgeOnly) {
-  const RECT& list = view.bookmarkSession.bookmarkListRect;
-  if (!view.showsBookmarkList() || list.bottom <= 0) return false;
-  if (point.y < list.top || point.y > list.bottom) return false;
-  return !edgeOnly || (point.x >= list.left - 10 && point.x <= list.left + 5);
-}
+void View::trackColumnResize(POINT point) { bookmarkSession.trackColumnResize(*this, point); }
 
-void showSizingCursor() {
-  if (HCURSOR sizing = LoadCursorA(nullptr, MAKEINTRESOURCEA(32644))) SetCursor(sizing);  // IDC_SIZEWE
-}
-}  // namespace
-
-bool View::startColumnResize(POINT point) {
-  if (!onColumnEdge(*this, point, true)) return false;
-  showSizingCursor();
-  bookmarkSession.columnDrag = 1;
-  return true;
-}
-
-void View::trackColumnResize(POINT point) {
-  if (!onColumnEdge(*this, point, false)) return;
-  showSizingCursor();
-  int32_t d = bookmarkSession.bookmarkListRect.left - point.x;
-  int32_t& width = isTwoThirdsWide() ? frameLayout.bookmarkColumnWide : frameLayout.bookmarkColumnNarrow;
-  int32_t widest = masterFrame.widthThird;
-  int32_t before = width;
-  if (d > 5 && width < widest) width = width + d < widest ? width + d : widest;
-  else if (d < -5 && width > kNarrowestColumn) width = width + d > kNarrowestColumn ? width + d : kNarrowestColumn;
-  if (width == before) return;
-  repaint(0);
-  if (masterFrame.stacked) {
-    for (int i = 0; i < viewCount; ++i)
-      if (viewList[i] && viewList[i] != this) viewList[i]->repaint(0);
-  }
-}
-
-void View::endColumnResize() {
-  setBarCursor(0);
-  bookmarkSession.columnDrag = 0;
-}
+void View::endColumnResize() { bookmarkSession.endColumnResize(*this); }

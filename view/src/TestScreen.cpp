@@ -80,7 +80,7 @@ void writeMouseLines(FILE* file, View* view) {
   std::fputs("\n", file);
   // Whether the text may stand over the side bookmarks (0), they show while the pointer is over
   // them (1), or they are kept shown (2).
-  std::fprintf(file, "booktext\t%d\n", static_cast<int>(view->bookmarkSession.bookmarkTextMode));
+  std::fprintf(file, "booktext\t%d\n", static_cast<int>(view->bookmarkSession.textMode()));
   // The cells painted as the temporary word, and those painted as selected: "row:column+count"
   // for each run.
   writeCodeRuns(file, view, "wordmarks", ColorCode::kWord);

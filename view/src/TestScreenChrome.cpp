@@ -112,7 +112,7 @@ void writeChromeScreenLines(FILE* file, View* view) {
     std::fprintf(file, "editcaption\t%s\n", caption);
   }
   // The side bookmark list as the paint placed it, its add buttons included.
-  const RECT& list = view->bookmarkSession.bookmarkListRect;
+  const RECT& list = view->bookmarkSession.listRect();
   if (view->showsBookmarkList() && list.bottom > 0)
     std::fprintf(file, "bookmarklist\t%ld\t%ld\t%ld\t%ld\n", static_cast<long>(list.left),
                  static_cast<long>(list.top), static_cast<long>(list.right),

@@ -58,7 +58,7 @@ View::View() {
   oneClickSearch = configSwitch(ConfId::kOneClickSearch, oneClickSearch);
   highResultLine = configSwitch(ConfId::kHighResultLine, highResultLine);
   markExcluded = configSwitch(ConfId::kMarkExcluded, markExcluded);
-  bookmarkSession.bookmarkTextMode = configSwitch(ConfId::kTextOverBook, 0) ? 0 : 2;
+  bookmarkSession.setTextMode(configSwitch(ConfId::kTextOverBook, 0) ? 0 : 2);
   state.tabSize = initialTabSize();
 }
 

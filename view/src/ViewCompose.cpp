@@ -496,7 +496,7 @@ void markHeaderLine(View& v, const RowPass& pass, RowCarry& carry, TextRow& row,
 // Pass 10: spot line, else marked line.
 void markSpotOrMarkedLine(View& v, TextRow& row) {
   int first = 0, last = 0;
-  if (openBookmarkSetNumber() > 0 && v.bookmarkSession.spotMarked && row.line == v.state.spotline) {
+  if (openBookmarkSetNumber() > 0 && v.bookmarkSession.spotMarked() && row.line == v.state.spotline) {
     if (visibleNonBlanks(row.text, row.offset, &first, &last)) {
       if (last > kRowCells - 2) last = kRowCells - 2;
       if (last >= first) fillColorCodes(row.codes, first, ColorCode::kMarked, last - first + 1);

@@ -107,47 +107,9 @@ bool View::showsBookmarkList() const {
   return bookmarkListEnabled() && (masterFrame.stacked || bookmarkListMode() > 0);
 }
 
-namespace {
-// Painting of every view after the list changed its visibility in stacked layout.
-void repaintAllWhenStacked() {
-  if (!masterFrame.stacked) return;
-  for (int i = 0; i < viewCount; ++i)
-    if (viewList[i]) viewList[i]->repaint(0);
-}
-}  // namespace
+void View::hideBookmarksWhileMoving(bool force) { bookmarkSession.hideWhileMoving(*this, force); }
 
-void View::hideBookmarksWhileMoving(bool force) {
-  BookmarkListVisibility& list = bookmarkListVisibility;
-  if (openBookmarkSetNumber() <= 0 || bookmarkListMode() <= 0) return;
-  if (!KNConfig::getBool(ConfId::kScrollNoBook) || list.hidden != 0) return;
-  if (bookmarkSession.bookmarkListRect.left <= 0 || bookmarkSession.bookmarkListRect.bottom <= 0)
-    return;
-  bool moving = mouseSurf.state != 0 || flyOver.speed != 0 || flyOver.stepsLeft > 0;
-  if (!force && !moving) return;
-  bool overList = mouseX > bookmarkSession.bookmarkListRect.left &&
-                  mouseY < bookmarkSession.bookmarkListRect.bottom + 30;
-  if (overList) return;
-  list.hidden = 2;
-  list.keptWidth = clientWidth - bookmarkSession.bookmarkListRect.left + 50;
-  list.keptBottom = bookmarkSession.bookmarkListRect.bottom;
-  repaintAllWhenStacked();
-}
-
-void View::reshowBookmarksAtMouse(POINT point) {
-  BookmarkListVisibility& list = bookmarkListVisibility;
-  if (bookmarkListMode() <= 0 || list.hidden != 2) return;
-  if (list.keptWidth <= 0 || list.keptBottom <= 0) return;
-  if (point.x < clientWidth - list.keptWidth) return;
-  if (!bookmarkSession.bookmarkListAtBottom && bookmarkSession.bookmarkListRect.top > 0) {
-    if (point.y < bookmarkSession.bookmarkListRect.top + 10 || point.y > list.keptBottom + 20)
-      return;
-    if (bookmarkSession.bookmarkListRect.top >= list.keptBottom) return;
-  } else if (bookmarkSession.bookmarkListAtBottom && point.y > list.keptBottom) {
-    return;
-  }
-  list.hidden = 0;
-  repaintAllWhenStacked();
-}
+void View::reshowBookmarksAtMouse(POINT point) { bookmarkSession.reshowAtMouse(*this, point); }
 
 // Horizontal following.
 
@@ -160,8 +122,8 @@ void View::followColumn(int column, int64_t line) {
   int usable = clientWidth / charWidth - kFollowMargin;
   int64_t bandTop = (line - state.topline) * lineHeight;
   int64_t bandBottom = bandTop + lineHeight;
-  if (showsBookmarkList() && bandTop < bookmarkSession.bookmarkListRect.bottom)
-    usable = bookmarkSession.bookmarkListRect.left / charWidth;
+  if (showsBookmarkList() && bandTop < bookmarkSession.listRect().bottom)
+    usable = bookmarkSession.listRect().left / charWidth;
   const ButtonRect* limits[] = {&chrome.saveButton,        &chrome.revertButton,
                                 &chrome.saveAllButton,     &chrome.dropAllButton,
                                 &chrome.reeditFirstButton, &chrome.reeditNextButton,

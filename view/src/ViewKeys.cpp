@@ -378,7 +378,7 @@ bool ctrlKeyCombination(View& v, WPARAM key, LRESULT* result) {
   if (key != '0') {
     // A list hidden automatically while the view moved shows again.
     if (bookmarkListVisibility.hidden == 2) bookmarkListVisibility.hidden = 0;
-    v.bookmarkSession.bookmarkTextMode = 2;
+    v.bookmarkSession.setTextMode(2);
     v.openBookmarkSet(static_cast<int32_t>(key - '0'));
   }
   *result = 0;

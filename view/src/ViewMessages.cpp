@@ -127,7 +127,7 @@ void editorMouseMove(View& v, const Message& m, int* flags) {
   v.reshowBookmarksAtMouse(at);
   if (v.isOnBarButton(at.x, at.y)) {
     v.press.editorMove = 1;
-  } else if (!inputState.ctrlHeld && !inputState.shiftHeld && !inputState.altHeld && !v.bookmarkSession.columnDrag) {
+  } else if (!inputState.ctrlHeld && !inputState.shiftHeld && !inputState.altHeld && !v.bookmarkSession.resizingColumn()) {
     v.editSession.editor->onMessage(m.window, m.message, m.wParam, m.lParam, flags);
     if (!(*flags & 1)) v.press.editorMove = 1;
   }

@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr UINT_PTR kSearchTimerId = 1;
 constexpr UINT_PTR kWordDisplayTimer = 10;
 constexpr UINT_PTR kFlyTimer = 21;
 constexpr int32_t kTolerance = 3;        // pixels of a click
@@ -396,8 +395,8 @@ Release noteLeftRelease(View& v, const Click& c, const Spot& s) {
     logMessage("lbtu x=%d y=%d k=%x r=%d", s.x, s.y, static_cast<unsigned>(c.wParam),
                inputState.rightButtonHeld ? 1 : 0);
   v.setBarCursor(0);
-  if (v.bookmarkSession.bookmarkBar.dragging) v.cancelBarDrag();
-  if (v.bookmarkSession.columnDrag) v.endColumnResize();
+  if (v.bookmarkSession.dragging()) v.cancelBarDrag();
+  if (v.bookmarkSession.resizingColumn()) v.endColumnResize();
   return r;
 }
 
@@ -566,8 +565,7 @@ LRESULT leftButtonUp(View& v, const Click& c) {
   }
   if (s.row == v.headerRowCount() + 1 && KNConfig::getBool(ConfId::kUseContext) &&
       v.contextLine >= 0 && !c.filtered && !inputState.ctrlHeld && !inputState.shiftHeld && !inputState.altHeld &&
-      !(v.showsBookmarkList() && s.x >= v.bookmarkSession.bookmarkListRect.left &&
-        s.x < v.bookmarkSession.bookmarkListRect.right)) {
+      !(v.showsBookmarkList() && v.bookmarkSession.overListColumns(s.x))) {
     undoSet(&v, "goto context");
     v.state.topline = static_cast<int32_t>(v.clampLine(v.contextLine - v.headerRowCount() - 3));
     v.closeHoverBar(0, false);
@@ -674,20 +672,6 @@ LRESULT rightButtonDown(View& v, const Click& c) {
   return passOn(c);
 }
 
-// A bookmark dragged to another view with the right button: the view the drop chose shows it.
-void dropBookmarkOnView(View& v, const Spot& s) {
-  (void)v.dragTargetView(v.bookmarkSession.bookmarkBar.dragStartX, s.x);
-  View* target = viewByNumber(bookmarkDragViewIndex + 1);
-  if (bookmarkDragViewIndex >= 0 && target && v.bookmarkSession.bookmarkBar.draggedEntry >= 0) {
-    target->activate(false);
-    (void)target->applyState(v.bookmarkSession.bookmarkBar.draggedEntry, inputState.shiftHeld, true);
-  }
-  v.bookmarkSession.bookmarkBar.dragToView = 0;
-  v.bookmarkSession.bookmarkBar.draggedEntry = -1;
-  bookmarkDragViewIndex = -1;
-  refreshAllViews(false);
-}
-
 // A plain right release sends the selection on or opens a bookmark, link or row; true if taken.
 bool plainRightRelease(View& v, const Click& c, const Spot& s) {
   if (v.selection.startLine >= 0) {
@@ -752,8 +736,8 @@ LRESULT rightButtonUp(View& v, const Click& c) {
     if (v.selection.startLine < 0) v.sendToView("", 'r', 0);
     return 1;
   }
-  if (v.bookmarkSession.bookmarkBar.dragToView) {
-    dropBookmarkOnView(v, s);
+  if (v.bookmarkSession.draggingToView()) {
+    v.bookmarkSession.dropOnView(v, s.x);
     return 1;
   }
   if (v.onButtonClick(s.x, s.y, true) != 0) return 1;
@@ -887,9 +871,9 @@ bool dragText(View& v, int32_t x, int32_t y, int row) {
 // A left drag: a bookmark, a column border, the paleness with Alt, or the text.
 LRESULT leftDragMove(View& v, HWND window, WPARAM wParam, LPARAM lParam, int32_t x, int32_t y,
                      int row) {
-  if (v.bookmarkSession.bookmarkBar.dragging) {
+  if (v.bookmarkSession.dragging()) {
     v.dragOverBar(x, y);
-  } else if (v.bookmarkSession.columnDrag) {
+  } else if (v.bookmarkSession.resizingColumn()) {
     v.trackColumnResize(POINT{x, y});
   } else if (inputState.altHeld && backgroundImage.enabled) {
     dragPaleness(v, y);
@@ -912,49 +896,6 @@ bool repaintAwayFromButtons(View& v, int32_t x, int32_t y) {
     return true;
   }
   return false;
-}
-
-// Follows the bookmark under the pointer: redraw::kRecompose when the view needs recomposing,
-// else redraw::kRepaint.
-int hoverBookmarks(View& v, int32_t x, int32_t y) {
-  int level = redraw::kRepaint;
-  int hovered = -1;
-  if (v.showsBookmarkList()) {
-    int entry = -1;
-    if (v.bookmarkBarHit(x, y, false, 0, &entry)) hovered = entry;
-  } else {
-    bookmarkDragViewIndex = -1;
-  }
-  if ((hovered >= 0) != (v.bookmarkSession.hoveredItem >= 0)) {
-    if (hovered < 0 && v.searchTimerArmed) {
-      int delay = mouseBookDelay();
-      if (delay < 0) {
-        v.stopTimer(kSearchTimerId);
-        v.searchTimerArmed = 0;
-        searchTiming.searchDelayOverride = 0;
-        v.msg("bookmarks left, no search.", true, false);
-      } else if (delay > 0) {
-        v.startSearch(1);
-      }
-    }
-    level = redraw::kRecompose;
-  }
-  v.bookmarkSession.hoveredItem = hovered;
-  if (KNConfig::getBool(ConfId::kTextOverBook)) {
-    if (hovered >= 0) {
-      if (v.bookmarkSession.bookmarkTextMode != 1) level = redraw::kRecompose;
-      v.bookmarkSession.bookmarkTextMode = 1;
-    } else if (v.bookmarkSession.bookmarkTextMode == 1) {
-      if (x < v.bookmarkSession.bookmarkListRect.left ||
-          x > v.bookmarkSession.bookmarkListRect.right) {
-        v.bookmarkSession.bookmarkTextMode = 2;
-      } else {
-        v.bookmarkSession.bookmarkTextMode = 0;
-        level = redraw::kRecompose;
-      }
-    }
-  }
-  return level;
 }
 
 // The word under the pointer while Alt is held: a new word arms the timer that shows it.
@@ -981,7 +922,7 @@ void noteWordUnderAlt(View& v) {
 bool hoverMove(View& v, int32_t x, int32_t y) {
   bool repainted = repaintAwayFromButtons(v, x, y);
   if (v.pickHoverHelp(x, y)) return true;
-  int level = hoverBookmarks(v, x, y);
+  int level = v.bookmarkSession.hover(v, x, y);
   // The file under the pointer: the window title follows it, and position highlighting its
   // line.
   int moved = v.trackTextUnderMouse(x, y, nullptr);
@@ -1023,10 +964,7 @@ LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
     (void)pickHoverHelp(x, y);
     return 1;
   }
-  if (bookmarkSession.bookmarkBar.dragToView) {
-    if (dragTargetView(bookmarkSession.bookmarkBar.dragStartX, x)) refreshAllViews(false);
-    return 1;
-  }
+  if (bookmarkSession.followDragToView(*this, x)) return 1;
   // The load menu and the switch panel close when the pointer leaves them.
   if (closeChromeOverlaysIfLeft(this, x, y)) return 1;
 

@@ -93,8 +93,8 @@ void View::layoutTextArea(int width) {
   int right = hasScrollbar() ? width - 34 : width - 8;
   if (chrome.optionBarLeft > textLeft && chrome.optionBarLeft < right) right = chrome.optionBarLeft;
   int statusTop = textTop + 4 + (rows - 2) * lineHeight;
-  const RECT& list = bookmarkSession.bookmarkListRect;
-  if (showsBookmarkList() && bookmarkSession.bookmarkBar.rowHeight > 0 && list.bottom > statusTop &&
+  const RECT& list = bookmarkSession.listRect();
+  if (bookmarkSession.listPlaced(*this) && list.bottom > statusTop &&
       list.left - charWidth < right)
     right = list.left - charWidth;
   int area = right > textLeft ? right - textLeft : 0;
@@ -263,8 +263,8 @@ void drawTextRows(View& view, HDC dc, int w, HFONT font) {
   bool loadShowing = KNConfig::getBool(ConfId::kLoadShow) && busyKind != 0;
   // The side bookmark list as this paint placed it: rows beside it end left of its text unless
   // the text may stand over it.
-  bool listShown = view.showsBookmarkList() && view.bookmarkSession.bookmarkBar.rowHeight > 0;
-  const RECT& list = view.bookmarkSession.bookmarkListRect;
+  bool listShown = view.bookmarkSession.listPlaced(view);
+  const RECT& list = view.bookmarkSession.listRect();
   for (int r = firstRow; r < n; ++r) {
     int bufferRow = r;
     int kind = r == firstRow ? 1 : 2;
@@ -297,7 +297,7 @@ void drawTextRows(View& view, HDC dc, int w, HFONT font) {
     int flags = view.rowKinds[bufferRow];  // the composition's row flag byte
     if (kind >= 3 || loadShowing) flags = 1;
     bool besideList = listShown && kind < 3 && y < list.bottom + p;
-    if (besideList && view.bookmarkSession.bookmarkTextMode == 0) {
+    if (besideList && view.bookmarkSession.textMode() == 0) {
       flags |= 2;
     } else if (besideList) {
       int listClip = list.left - charW;
@@ -528,9 +528,7 @@ int View::paint(HWND window, int originX, int originY) {
   hideBookmarksWhileMoving(false);
   messageTop = messageLeft = 0;
   sideIconsBottom = 0;
-  bookmarkSession.bookmarkBar.left = bookmarkSession.bookmarkBar.top =
-      bookmarkSession.bookmarkBar.rowHeight = bookmarkSession.bookmarkBar.lowerLimit = 0;
-  bookmarkSession.bookmarkScroll = 0;
+  bookmarkSession.clearBarGeometry();
   paintFlags = 0;
   fillRect(dc, 0, 0, w, h, kWhite);
   chrome.buttonBarLeft = 0;
@@ -552,7 +550,7 @@ int View::paint(HWND window, int originX, int originY) {
   drawLoadShow(*this, dc, w, h);
   drawPictureRows(*this, dc);
   drawSkinFrame(*this, dc, w, h);
-  drawBookmarkPanel(this, dc, w, h);
+  bookmarkSession.paintPanel(*this, dc, w, h);
   // The scrollbar is drawn before the rows unless it is dragged.
   if (lineHeight > 0 && hasScrollbar() && !press.scrollbarDrag) drawScrollbar(dc, h);
   if (isWide() && introOnly()) drawIntroPanel(this, dc, w, h);
@@ -569,7 +567,7 @@ int View::paint(HWND window, int originX, int originY) {
     chrome.lineEndButton.set(ex, ey, 14, 12);
     chrome.panelRects[0] = chrome.lineEndButton;
   }
-  drawDeferredBookmarkToggle(this, dc);
+  bookmarkSession.paintDeferredToggle(*this, dc);
   if (chrome.eventLogButton.left >= 0) {
     const SkinRect& icon = hasMessageLogSnapshot()    ? kSkinEventLogSnapshot
                            : eventLogDisplay.mode != 0 ? kSkinEventLogShown

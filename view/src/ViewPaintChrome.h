@@ -33,12 +33,6 @@ int loadGaugeRow(int n);
 // break and to size - 1 characters. The label's length.
 size_t actionButtonLabel(int slot, char* label, size_t size);
 
-// The side bookmark list: set selector, rows, adders and list toggle (its rows are the bookmark
-// bar's). A toggle that stands neither in the selector row nor above the rows waits for
-// drawDeferredBookmarkToggle.
-void drawBookmarkPanel(View* view, HDC dc, int width, int height);
-// The list toggle the bookmark panel of this pass left for after the text rows.
-void drawDeferredBookmarkToggle(View* view, HDC dc);
 // The intro panel of a wide view over the intro text: open picture and three load boxes.
 void drawIntroPanel(View* view, HDC dc, int width, int height);
 // The top button bar, the option bar with the file and filter icons.

@@ -138,7 +138,7 @@ void drawHotkeyButtons(View* view, HDC dc, int x, int y) {
   HGDIOBJ previous = font ? SelectObject(dc, font) : nullptr;
   SetBkMode(dc, OPAQUE);
   SetBkColor(dc, kLabelBack);
-  const RecentControl& last = recentControls[3];
+  const RecentControl& last = controlRuns.recent[3];
   int placed = 0;
   for (int slot = UserControl::kSlots - 1; slot >= 0; --slot) {
     const char* title = config.getvar(UserControl::varId(slot, UserControl::kTitle));

@@ -159,7 +159,7 @@ int View::editMask(int key) {
 
 int32_t View::searchDelay() {
   int32_t bookDelay = mouseBookDelay();
-  if (bookmarkSession.hoveredItem >= 0 && bookDelay > 0) return bookDelay;
+  if (bookmarkSession.hoveredItem() >= 0 && bookDelay > 0) return bookDelay;
   int32_t base = searchDelayBase;
   if (base <= kMinDelay) return kMinDelay;
   int64_t now = getTickMs();
@@ -209,7 +209,7 @@ void View::startSearch(int flag) {
   if (autoReset) stopTimer(kFindMaskResetTimer);
   // The masks keep what was typed; the next start after the operation searches them.
   if (busyKind != 0) return;
-  if (bookmarkSession.hoveredItem >= 0) {
+  if (bookmarkSession.hoveredItem() >= 0) {
     int32_t bookDelay = mouseBookDelay();
     if (bookDelay < 0) {
       prepareQueries(true);

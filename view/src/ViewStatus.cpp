@@ -370,8 +370,8 @@ void appendSearchResult(StatusPass& s) {
       appendStatusText(line, kLineChars + 1, "-");
     } else if (v.searchState == 2) {
       appendStatusText(line, kLineChars + 1, "*");
-    } else if (!s.editing && !v.isFileList() && !v.bookmarkSession.stateRestored &&
-               v.state.findQuery.maskText[0] && v.bookmarkSession.maskOriginKind != 2) {
+    } else if (!s.editing && !v.isFileList() && !v.bookmarkSession.stateRestored() &&
+               v.state.findQuery.maskText[0] && v.bookmarkSession.maskOriginKind() != 2) {
       noHit = true;
       int64_t now = getTickMs();
       if (s.assist && (firstNoHitShown == 0 || now - firstNoHitShown < kAssistHintMs)) {
@@ -381,7 +381,7 @@ void appendSearchResult(StatusPass& s) {
         appendStatusText(line, kLineChars + 1, "no hit");
       }
     }
-    v.bookmarkSession.stateRestored = 0;
+    v.bookmarkSession.setStateRestored(false);
     if (caseSignificant) {
       if (noHit) appendStatusText(line, kLineChars + 1, ", ");
       int at = lineLength(line);

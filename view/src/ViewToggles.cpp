@@ -181,10 +181,10 @@ void View::toggleTextOverBookmarks(bool sizeSwitch) {
       logMessage("mouse gestures: leave bookmarks to the left");
       logMessage("to keep them permanently visible. leave them");
       logMessage("to the bottom to allow text over bookmarks.");
-      bookmarkSession.bookmarkTextMode = 0;
+      bookmarkSession.setTextMode(0);
     } else {
       msg("text over bookmarks disabled.", true, false);
-      bookmarkSession.bookmarkTextMode = 2;
+      bookmarkSession.setTextMode(2);
     }
   } else if (sizeSwitch) {
     fontSwitches.bookFontSize = (fontSwitches.bookFontSize + 1) % 4;
@@ -199,12 +199,11 @@ void View::toggleTextOverBookmarks(bool sizeSwitch) {
     int32_t& hidden = bookmarkListVisibility.hidden;
     hidden = hidden != 0 ? 0 : 1;
     if (hidden == 0) {
-      bookmarkSession.bookmarkTextMode = 2;
+      bookmarkSession.setTextMode(2);
       // Only the motion: the record stays bound to this view.
       if (KNConfig::getBool(ConfId::kScrollNoBook)) mouseSurf.reset();
     } else {
-      bookmarkSession.hoveredItem = -1;
-      bookmarkSession.bookmarkBar.draggedEntry = -1;
+      bookmarkSession.forgetPointer();
     }
     bookmarkTable.selected = -1;
     recompose(0);

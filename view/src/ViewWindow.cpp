@@ -159,7 +159,7 @@ void View::setActive(bool on) {
     masterFrame.setActiveView(index);
   } else {
     closeHoverBar(0, false);
-    bookmarkSession.hoveredItem = -1;
+    bookmarkSession.setHoveredItem(-1);
   }
 }
 

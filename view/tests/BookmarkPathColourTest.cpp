@@ -58,10 +58,10 @@ TEST_F(BookmarkPathColour, OnlyAPathMaskOfThreeCharactersMarks) {
     RECT all = {0, 0, 1000, 700};
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
     v.resetButtonRects();
-    drawBookmarkPanel(&v, dc, 1000, 700);
+    v.bookmarkSession.paintPanel(v, dc, 1000, 700);
     GdiFlush();
-    ASSERT_GT(v.bookmarkSession.bookmarkBar.rowHeight, 0);
-    EXPECT_EQ(GetPixel(dc, bx - 80, v.bookmarkSession.bookmarkBar.top + 2), c.back);
+    ASSERT_GT(v.bookmarkSession.bar().rowHeight, 0);
+    EXPECT_EQ(GetPixel(dc, bx - 80, v.bookmarkSession.bar().top + 2), c.back);
   }
   DeleteObject(fontSet.smallfont);
   fontSet.smallfont = nullptr;

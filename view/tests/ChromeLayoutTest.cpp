@@ -270,16 +270,16 @@ TEST_F(ChromeLayout, BookmarkPanelListsTheOpenSet) {
   view->resetButtonRects();
   view->onMouseMove(nullptr, 0, MAKELPARAM(1000 - 100, 200));  // near the side bar below the list
   HDC dc = CreateCompatibleDC(nullptr);
-  drawBookmarkPanel(view.get(), dc, 1000, 700);
+  view->bookmarkSession.paintPanel(*view, dc, 1000, 700);
   drawSideBar(view.get(), dc, 1000, 700);
   DeleteDC(dc);
-  EXPECT_EQ(view->bookmarkSession.sidebarBesideBookmarks, 1)
+  EXPECT_EQ(view->bookmarkSession.sidebarBesideList(), true)
       << "fewer than four entries: the side bar moves below";
   EXPECT_GE(view->chrome.everywhereButton.top, 40 + 14 + 38 + 3 * 12);
   int bx = 1000 - 78;
   EXPECT_EQ(view->chrome.setSelectorButton.left, bx - 9 * 21);
   EXPECT_EQ(view->chrome.setSelectorButton.right, bx);
-  EXPECT_EQ(view->bookmarkSession.bookmarkBar.shownSets, 0x1FFu);
+  EXPECT_EQ(view->bookmarkSession.bar().shownSets, 0x1FFu);
   EXPECT_EQ(view->chrome.emptySetsButton.left, bx + 4);
   EXPECT_EQ(view->chrome.bookmarkScrollButton.left, bx + 24);
   // The first row starts at 40 in assistance mode (on in the defaults), 14 below it after
@@ -300,7 +300,7 @@ TEST_F(ChromeLayout, SetSelectorHidesSetsWithoutAFile) {
   bookmarkTable.openSet = 2;
   bookmarkTable.entries[0].valid = 1;
   std::strcpy(bookmarkTable.entries[0].clipText, "only");
-  bookmarkSetsFound = 1u << 4;  // only set 5 has a file
+  bookmarkTable.setsFound = 1u << 4;  // only set 5 has a file
   view->bookFontMetrics[0].height = 12;
   masterFrame.width = 1000;
   view->width = view->clientWidth = 1000;
@@ -321,14 +321,14 @@ TEST_F(ChromeLayout, SetSelectorHidesSetsWithoutAFile) {
     config.showSetsWithoutFile = c.showAll;
     view->resetButtonRects();
     HDC dc = CreateCompatibleDC(nullptr);
-    drawBookmarkPanel(view.get(), dc, 1000, 700);
+    view->bookmarkSession.paintPanel(*view, dc, 1000, 700);
     DeleteDC(dc);
-    EXPECT_EQ(view->bookmarkSession.bookmarkBar.shownSets, c.shown);
+    EXPECT_EQ(view->bookmarkSession.bar().shownSets, c.shown);
     EXPECT_EQ(view->chrome.setSelectorButton.left, bx - c.boxes * 21);
     EXPECT_EQ(view->chrome.setSelectorButton.right, bx);
   }
   config.showSetsWithoutFile = 1;
-  bookmarkSetsFound = 0;
+  bookmarkTable.setsFound = 0;
   clearBookmarkEntries();
   bookmarkTable.openSet = 0;
   (void)KNConfig::setString(ConfId::kBookmarkDir, savedPath.c_str());
@@ -525,13 +525,13 @@ TEST_F(ChromeLayout, AddButtonsFollowAListThatReachedItsEnd) {
     fillBookmarks(c.entries);
     layout(1000, 1000, c.h);
     HDC dc = CreateCompatibleDC(nullptr);
-    drawBookmarkPanel(view.get(), dc, 1000, c.h);
+    view->bookmarkSession.paintPanel(*view, dc, 1000, c.h);
     DeleteDC(dc);
     EXPECT_EQ(view->chrome.addScriptCallButton.left >= 0, c.adders);
     EXPECT_EQ(view->chrome.addRemarkButton.left >= 0, c.adders);
     if (c.adders) {
       EXPECT_EQ(view->chrome.addScriptCallButton.top,
-                view->bookmarkSession.bookmarkListRect.bottom - 19);
+                view->bookmarkSession.listRect().bottom - 19);
       EXPECT_LE(view->chrome.addRemarkButton.right, view->chrome.addScriptCallButton.left);
     }
   }
@@ -559,12 +559,12 @@ TEST_F(ChromeLayout, SideBarKeepsLeftOfALongListOnlyWhenItDrewRows) {
     view->rows = (c.h - 18) / view->lineHeight;
     view->resetButtonRects();
     HDC dc = CreateCompatibleDC(nullptr);
-    drawBookmarkPanel(view.get(), dc, 1000, c.h);
+    view->bookmarkSession.paintPanel(*view, dc, 1000, c.h);
     view->drawScrollbar(dc, c.h);
     drawSideBar(view.get(), dc, 1000, c.h);
     DeleteDC(dc);
     ASSERT_GE(view->chrome.everywhereButton.left, 0);
-    EXPECT_EQ(view->bookmarkSession.sidebarBesideBookmarks, 0);
+    EXPECT_EQ(view->bookmarkSession.sidebarBesideList(), false);
     EXPECT_EQ(view->chrome.everywhereButton.right <= textX, c.leftOfList)
         << view->chrome.everywhereButton.right;
   }
@@ -579,16 +579,16 @@ TEST_F(ChromeLayout, ListToggleHoverOverTheShownListArmsTheHelpOnTheNextMove) {
   fillBookmarks(2);
   layout(1000, 1000, 700);
   HDC dc = CreateCompatibleDC(nullptr);
-  drawBookmarkPanel(view.get(), dc, 1000, 700);
+  view->bookmarkSession.paintPanel(*view, dc, 1000, 700);
   DeleteDC(dc);
   const ButtonRect& toggle = view->chrome.bookmarkScrollButton;
   ASSERT_GE(toggle.left, 0);
   int x = (toggle.left + toggle.right) / 2;
   int y = (toggle.top + toggle.bottom) / 2;
   // The list shows because the pointer came over it; reaching the toggle keeps it shown.
-  view->bookmarkSession.bookmarkTextMode = 1;
+  view->bookmarkSession.setTextMode(1);
   (void)view->onMouseMove(nullptr, 0, MAKELPARAM(x, y));
-  EXPECT_EQ(view->bookmarkSession.bookmarkTextMode, 2);
+  EXPECT_EQ(view->bookmarkSession.textMode(), 2);
   EXPECT_EQ(toggle.hoverStamp, 0) << "the first moment only kept the list";
   (void)view->onMouseMove(nullptr, 0, MAKELPARAM(x + 1, y));
   EXPECT_NE(toggle.hoverStamp, 0) << "the next move starts the help delay";
@@ -778,10 +778,10 @@ TEST_F(ChromeLayout, BookmarkRowColours) {
     RECT all = {0, 0, 1000, 700};
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
     view->resetButtonRects();
-    drawBookmarkPanel(view.get(), dc, 1000, 700);
+    view->bookmarkSession.paintPanel(*view, dc, 1000, 700);
     GdiFlush();
     int rowTop =
-        view->bookmarkSession.bookmarkBar.top + view->bookmarkSession.bookmarkBar.rowHeight;
+        view->bookmarkSession.bar().top + view->bookmarkSession.bar().rowHeight;
     EXPECT_EQ(GetPixel(dc, bx - 80, rowTop + 2), c.back);
     bool foreSeen = false;
     for (int y = rowTop; y < rowTop + 14 && !foreSeen; ++y) {

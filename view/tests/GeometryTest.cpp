@@ -136,7 +136,7 @@ TEST_F(Geometry, BookmarkListHidesWhileMovingAndComesBack) {
   View& v = view(0);
   v.solo = 1;
   v.clientWidth = 800;
-  v.bookmarkSession.bookmarkListRect = RECT{600, 50, 800, 300};
+  v.bookmarkSession.placeList(RECT{600, 50, 800, 300});
   bookmarkTable.openSet = 3;
   KNConfig::setInt(ConfId::kScrollNoBook, 1);  // "scrollnobook"
   v.mouseX = 100, v.mouseY = 100;
@@ -165,7 +165,7 @@ TEST_F(Geometry, BookmarkColumnResizesBetweenItsLimits) {
   bookmarkTable.openSet = 3;
   bookmarkListVisibility.hidden = 0;
   ASSERT_TRUE(v.showsBookmarkList());
-  v.bookmarkSession.bookmarkListRect = RECT{600, 50, 800, 300};
+  v.bookmarkSession.placeList(RECT{600, 50, 800, 300});
   struct Press {
     const char* name;
     POINT point;
@@ -180,9 +180,9 @@ TEST_F(Geometry, BookmarkColumnResizesBetweenItsLimits) {
   };
   for (const Press& p : presses) {
     SCOPED_TRACE(p.name);
-    v.bookmarkSession.columnDrag = 0;
+    v.endColumnResize();
     EXPECT_EQ(v.startColumnResize(p.point), p.starts);
-    EXPECT_EQ(v.bookmarkSession.columnDrag, p.starts ? 1 : 0);
+    EXPECT_EQ(v.bookmarkSession.resizingColumn(), p.starts);
   }
   int32_t savedWide = frameLayout.bookmarkColumnWide;
   int32_t savedNarrow = frameLayout.bookmarkColumnNarrow;
@@ -206,7 +206,7 @@ TEST_F(Geometry, BookmarkColumnResizesBetweenItsLimits) {
     EXPECT_EQ(column, m.width);
   }
   v.endColumnResize();
-  EXPECT_EQ(v.bookmarkSession.columnDrag, 0);
+  EXPECT_FALSE(v.bookmarkSession.resizingColumn());
   frameLayout.bookmarkColumnWide = savedWide;
   frameLayout.bookmarkColumnNarrow = savedNarrow;
   bookmarkTable.openSet = 0;

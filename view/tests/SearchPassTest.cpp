@@ -82,12 +82,12 @@ TEST_F(SearchPass, AdaptiveDelay) {
 
 TEST_F(SearchPass, MouseOverBookmarksGivesItsOwnDelay) {
   View& v = freshView();
-  v.bookmarkSession.hoveredItem = 0;
+  v.bookmarkSession.setHoveredItem(0);
   config.mouseBookDelay = 3000;
   EXPECT_EQ(v.searchDelay(), 10);  // the switch is off: the keystroke rule applies
   KNConfig::setInt(ConfId::kEnableMouseBookDelay, 1);
   EXPECT_EQ(v.searchDelay(), 3000);
-  v.bookmarkSession.hoveredItem = -1;
+  v.bookmarkSession.setHoveredItem(-1);
   EXPECT_EQ(v.searchDelay(), 10);
 }
 
@@ -253,7 +253,7 @@ TEST_F(SearchPass, DelaySources) {
     View& v = freshView();
     searchTiming.searchDelayOverride = c.override_;
     v.pendingSearch = c.oneShot;
-    v.bookmarkSession.hoveredItem = c.hovered;
+    v.bookmarkSession.setHoveredItem(c.hovered);
     KNConfig::setInt(ConfId::kEnableMouseBookDelay, c.bookDelay != 0);
     config.mouseBookDelay = c.bookDelay;
     v.startSearch(c.typed);
@@ -284,7 +284,7 @@ TEST_F(SearchPass, StartStopsTheArmedTimersAndStampsTheRequest) {
   EXPECT_EQ(v.searchStartMs, 7000);
   EXPECT_EQ(v.state.hitCount, 0u);
   EXPECT_EQ(v.state.linesSearched, 0);
-  EXPECT_EQ(v.bookmarkSession.maskOriginKind, 1);
+  EXPECT_EQ(v.bookmarkSession.maskOriginKind(), 1);
   EXPECT_STREQ(v.state.findQuery.terms[0], "needle");  // the masks were parsed
 }
 

@@ -137,7 +137,7 @@ TEST_F(StatusLine, RestoredStateLeavesOutNoHitOnce) {
   View& v = view(0);
   setFindMask(v, "foo");
   v.textAreaWidth = 0;
-  v.bookmarkSession.stateRestored = 1;
+  v.bookmarkSession.setStateRestored(true);
   v.composeStatusLines();
   EXPECT_EQ(findLine(), "find: >foo< -");
   v.composeStatusLines();

@@ -537,18 +537,18 @@ TEST_F(ViewInput, CtrlDigitsOpenBookmarkSets) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    view(0).bookmarkSession.bookmarkTextMode = 0;
+    view(0).bookmarkSession.setTextMode(0);
     bookmarkListVisibility.hidden = 2;  // hidden while the view moved
     HeldKeys::keys = c.held;
     EXPECT_EQ(send(WM_KEYDOWN, c.key), 0);
-    EXPECT_EQ(view(0).bookmarkSession.bookmarkTextMode, c.display);
+    EXPECT_EQ(view(0).bookmarkSession.textMode(), c.display);
     EXPECT_EQ(bookmarkListVisibility.hidden, c.display == 2 ? 0 : 2) << "a set opened shows the list";
   }
   bookmarkListVisibility.hidden = 0;
   // Alt+1..3 without a hotkey reach the default window procedure.
   HeldKeys::keys = {VK_MENU};
   send(WM_SYSKEYDOWN, '2');
-  EXPECT_EQ(view(0).bookmarkSession.bookmarkTextMode, 0);
+  EXPECT_EQ(view(0).bookmarkSession.textMode(), 0);
 }
 
 TEST_F(ViewInput, EditorGetsTheKeysExceptThoseOfTheView) {

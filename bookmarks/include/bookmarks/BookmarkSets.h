@@ -9,9 +9,7 @@
 class View;
 struct ViewState;
 
-// Bit k - 1 set when the file of set k exists.
-extern uint32_t bookmarkSetsFound;
-// The sets the selector shows, bit s for set s + 1: all nine, or while sets without a file are
+// The sets the selector shows (from bookmarkTable.setsFound), bit s for set s + 1: all nine, or while sets without a file are
 // hidden those with a file, the open set and, while fewer than 4 of the sets 1 to 8 have a
 // file, sets 1 to 3.
 uint32_t shownSetsMask();

@@ -25,6 +25,8 @@ struct BookmarkTable {
   int64_t lastClickTick = 0;   // tick of that click
   int32_t loading = 0;         // a set is being read (nesting count)
   uint8_t hintPending = 1;     // the first applied place shows the hide-list hint
+  uint32_t setsFound = 0;      // bit k - 1 set when the file of set k exists
+  char title[4096] = {};       // the entry title View::bookmarkTitle composed last
 };
 
 extern BookmarkTable bookmarkTable;
