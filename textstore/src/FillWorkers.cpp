@@ -92,6 +92,8 @@ struct FillJob {
   bool done = false;          // guarded by the pool's lock
 };
 
+struct SegmentRun;
+
 struct Pool {
   SrwLock lock;
   // One waiting worker is woken for each fill handed over (all of them when the pool closes);
@@ -103,6 +105,12 @@ struct Pool {
   int configured = 0;         // setFillWorkerCount
   std::vector<HANDLE> threads;
   std::unique_ptr<FillBuffer> walkBuffer;  // the walk thread's, for the fills it runs itself
+  // Workers running a fill, and the segments of a large file the others may help to cut
+  // instead: a thread made for that alone costs far more (wine clears about a megabyte of
+  // each new thread's stack, which then stays in the load's memory).
+  int busy = 0;               // workers running a fill
+  SegmentRun* helping = nullptr;
+  int helpWanted = 0;         // workers the run still takes
 };
 Pool pool;
 std::atomic<bool> fillsGoOn{false};  // the stop request ends the walk only
@@ -230,6 +238,7 @@ struct SegmentRun {
   SrwLock turnLock;
   SrwCondition turnChanged;
   bool allMeasured = false, writeTurn = false;
+  int poolHelpers = 0;  // workers of the pool cutting its segments (guarded by turnLock)
 };
 
 // The quick measure of a segment: most text is lines of ordinary bytes, each shorter than the
@@ -447,18 +456,58 @@ void endMeasuring(SegmentRun& run) {
   run.turnChanged.notifyAll();
 }
 
-DWORD WINAPI segmentProc(LPVOID parameter) {
-  SegmentRun& run = *static_cast<SegmentRun*>(parameter);
-  FillBuffer buffer;
-  if (buffer.bytes()) cutSegments(run, buffer.bytes());
+// A helper's share of both passes, through its buffer.
+void helpCutting(SegmentRun& run, char* buffer) {
+  if (buffer) cutSegments(run, buffer);
   endMeasuring(run);
   {
     std::unique_lock<SrwLock> hold(run.turnLock);
     run.turnChanged.wait(hold, [&run] { return run.writeTurn; });
   }
   // Writing a segment the quick measure took reads into the text itself; the others need a buffer.
-  if (run.writing && buffer.bytes()) cutSegments(run, buffer.bytes());
+  if (run.writing && buffer) cutSegments(run, buffer);
+}
+
+DWORD WINAPI segmentProc(LPVOID parameter) {
+  SegmentRun& run = *static_cast<SegmentRun*>(parameter);
+  FillBuffer buffer;
+  helpCutting(run, buffer.bytes());
   return 0;
+}
+
+// A worker of the pool that took a place in the run (run.measuring counts it already).
+void helpFromPool(SegmentRun& run, char* buffer) {
+  helpCutting(run, buffer);
+  // Woken under the lock: the run (on its caller's stack) may end as soon as it is let go.
+  std::lock_guard<SrwLock> hold(run.turnLock);
+  --run.poolHelpers;
+  run.turnChanged.notifyAll();
+}
+
+// Offers places in the run to the workers of the pool that run no fill, those still starting
+// included (none are taken from fills that wait for one): the places offered.
+int offerToPool(SegmentRun& run, int wanted) {
+  int offered = 0;
+  {
+    std::lock_guard<SrwLock> hold(pool.lock);
+    if (pool.helping) return 0;
+    const int waitingFills = static_cast<int>(pool.jobs.size() - pool.nextToRun);
+    offered = workerCount() - pool.busy - waitingFills;
+    if (offered > wanted) offered = wanted;
+    if (offered <= 0) return 0;
+    pool.helping = &run;
+    pool.helpWanted = offered;
+  }
+  pool.jobAdded.notifyAll();
+  return offered;
+}
+
+// Takes back the places no worker took, before the run's measure may end.
+void withdrawFromPool(SegmentRun& run) {
+  std::lock_guard<SrwLock> hold(pool.lock);
+  if (pool.helping != &run) return;
+  pool.helping = nullptr;
+  pool.helpWanted = 0;
 }
 
 // Both passes over every segment, on threads up to their number (the calling one among them),
@@ -472,7 +521,10 @@ void cutSegmentsSideBySide(SegmentRun& run, char* buffer, int threads, Layout la
   run.writeTurn = false;
   std::vector<HANDLE> others;
   run.measuring.store(1);
-  for (int i = 1; i < threads && static_cast<size_t>(i) < run.segments.size(); ++i) {
+  int helpers = threads - 1;
+  if (static_cast<size_t>(helpers) >= run.segments.size()) helpers = static_cast<int>(run.segments.size()) - 1;
+  const int offered = helpers > 0 ? offerToPool(run, helpers) : 0;
+  for (int i = offered; i < helpers; ++i) {
     run.measuring.fetch_add(1);
     HANDLE thread = CreateThread(nullptr, 0, segmentProc, &run, 0, nullptr);
     if (thread) {
@@ -482,7 +534,8 @@ void cutSegmentsSideBySide(SegmentRun& run, char* buffer, int threads, Layout la
     }
   }
   cutSegments(run, buffer);
-  if (!others.empty()) {
+  if (offered > 0) withdrawFromPool(run);
+  {
     endMeasuring(run);
     std::unique_lock<SrwLock> hold(run.turnLock);
     run.turnChanged.wait(hold, [&run] { return run.allMeasured; });
@@ -499,6 +552,8 @@ void cutSegmentsSideBySide(SegmentRun& run, char* buffer, int threads, Layout la
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
   }
+  std::unique_lock<SrwLock> hold(run.turnLock);
+  run.turnChanged.wait(hold, [&run] { return run.poolHelpers == 0; });
 }
 
 // Fills the file in segments: false when it is to be filled whole instead (nothing of it is
@@ -637,20 +692,45 @@ void fillOnWalkThread(FillJob* job) {
   fillOrClose(job, pool.walkBuffer->bytes());
 }
 
+// A waiting worker takes a place in a run of segments: the run, or nullptr (pool lock held).
+SegmentRun* takeHelpPlace() {
+  if (pool.helpWanted <= 0) return nullptr;
+  SegmentRun* run = pool.helping;
+  if (--pool.helpWanted == 0) pool.helping = nullptr;
+  run->measuring.fetch_add(1);
+  {
+    std::lock_guard<SrwLock> hold(run->turnLock);
+    ++run->poolHelpers;
+  }
+  // A fill handed over meanwhile may have woken this worker: another one takes it.
+  if (pool.nextToRun < pool.jobs.size()) pool.jobAdded.notifyOne();
+  return run;
+}
+
 DWORD WINAPI fillWorkerProc(LPVOID) {
   FillBuffer buffer;
   for (;;) {
     FillJob* job;
+    SegmentRun* help = nullptr;
     {
       std::unique_lock<SrwLock> hold(pool.lock);
-      pool.jobAdded.wait(hold, [] { return pool.nextToRun < pool.jobs.size() || pool.closing; });
-      if (pool.nextToRun >= pool.jobs.size()) break;
-      job = pool.jobs[pool.nextToRun++];
+      pool.jobAdded.wait(hold, [] { return pool.nextToRun < pool.jobs.size() || pool.closing || pool.helpWanted > 0; });
+      help = takeHelpPlace();
+      if (!help && pool.nextToRun >= pool.jobs.size()) break;
+      if (!help) {
+        job = pool.jobs[pool.nextToRun++];
+        ++pool.busy;
+      }
+    }
+    if (help) {
+      helpFromPool(*help, buffer.bytes());
+      continue;
     }
     fillOrClose(job, buffer.bytes());
     {
       std::lock_guard<SrwLock> hold(pool.lock);
       job->done = true;
+      --pool.busy;
     }
     pool.jobEnded.notifyAll();
   }
