@@ -11,8 +11,9 @@
 # wait4's counts of the wine process) and of the parallel floor (its own getrusage), and the CPU
 # time the prefix's wine server spent meanwhile (the probe's calls into it): these counts hold on
 # a busy machine where the times do not. The probe's counts include its start (wine and the
-# program's tables): those of a load of one small file are printed beside them. Run by hand, on a
-# quiet machine.
+# program's tables): those of a load of one small file are printed beside them, and taken off
+# the load's CPU time in the closing table of each target (time median and max, CPU time and
+# memory against the floor, with the bound of each). Run by hand, on a quiet machine.
 #   KAVRIN_BUILD   the build folder (default ./build)
 #   KAVRIN_PROBE   the kvprobe.exe to measure (default the build's)
 #   BENCH_RUNS     interleaved runs (default 5)
@@ -68,6 +69,11 @@ probeRun() {
 }
 # spread FILE: "min / median / max" of the numbers in FILE.
 spread() { sort -n "$1" | awk '{ v[NR] = $1 } END { printf "%s / %s / %s", v[1], v[int((NR + 1) / 2)], v[NR] }'; }
+# median FILE: the median of the numbers in FILE; most FILE: the largest.
+median() { sort -n "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+most() { sort -n "$1" | tail -1; }
+# ratio A B: A / B to two places.
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / (b > 0 ? b : 0.5) }'; }
 # ratios A B: the min, median and max of A over B, run by run (the same interleaved run).
 ratios() {
   paste "$1" "$2" | awk '{ print $1 / ($2 > 0 ? $2 : 0.5) }' | sort -n |
@@ -83,12 +89,13 @@ echo "one line" >"$work/small/one.txt"
 "$ROOT/tools/wine-run.sh" "$BUILD/wineprefix" "$PROBE" bench load "$(winpath "$work/small")" >/dev/null
 small=$(probeRun "$work/small")
 ownPeak=$(field peak_mb "$small")
+ownCpu=$(field cpu_ms "$small")
 echo "probe start (a load of one small file): cpu_ms=$(field cpu_ms "$small") csw=$(field csw "$small")" \
   "faults=$(field faults "$small") server_ms=$(field server_ms "$small")"
 for target in files one.txt; do
   path="$CORPUS/$target"
   : >"$work/probe.ms"; : >"$work/floorN.ms"; : >"$work/floor1.ms"; : >"$work/cat.ms"; : >"$work/cached.pct"
-  for f in cpu csw faults server; do : >"$work/probe.$f"; : >"$work/floorN.$f"; done
+  for f in cpu loadcpu csw faults server; do : >"$work/probe.$f"; : >"$work/floorN.$f"; done
   for run in $(seq "$RUNS"); do
     # Every figure is taken with the files in the page cache: they are read once before the
     # run, as this machine's memory manager may have put part of them out since the last one.
@@ -97,6 +104,7 @@ for target in files one.txt; do
     line=$(probeRun "$path")
     ms_of "$line" >>"$work/probe.ms"
     field cpu_ms "$line" >>"$work/probe.cpu"
+    echo $(( $(field cpu_ms "$line") - ownCpu )) >>"$work/probe.loadcpu"
     field csw "$line" >>"$work/probe.csw"
     field faults "$line" >>"$work/probe.faults"
     field server_ms "$line" >>"$work/probe.server"
@@ -121,6 +129,7 @@ for target in files one.txt; do
   echo "cat                        $(spread "$work/cat.ms") ms"
   echo "CPU ms: kvprobe $(spread "$work/probe.cpu") (and the wine server $(spread "$work/probe.server"));" \
        "floor $(spread "$work/floorN.cpu")"
+  echo "CPU ms of the load (the probe's less its start): $(spread "$work/probe.loadcpu")"
   echo "context switches: kvprobe $(spread "$work/probe.csw"); floor $(spread "$work/floorN.csw")"
   echo "page faults: kvprobe $(spread "$work/probe.faults"); floor $(spread "$work/floorN.faults")"
   echo "kvprobe / $THREADS-thread floor   $(ratios "$work/probe.ms" "$work/floorN.ms")"
@@ -128,7 +137,20 @@ for target in files one.txt; do
   echo "in the page cache before each run   $(spread "$work/cached.pct") % (then read once)"
   bytes=$(sed -n 's/.* bytes=\([0-9]*\).*/\1/p' <<<"$firstFloor")
   peak=$(sed -n 's/.*peak_mb=\([0-9.]*\).*/\1/p' <<<"$first")
+  perByte=$(echo "$peak * 1048576 / $bytes" | bc -l)
   printf 'memory: %.3f bytes per byte of text (peak %s MB, text %s bytes); the load alone %.3f (peak less the probe'"'"'s own %s MB)\n' \
-    "$(echo "$peak * 1048576 / $bytes" | bc -l)" "$peak" "$bytes" \
+    "$perByte" "$peak" "$bytes" \
     "$(echo "($peak - $ownPeak) * 1048576 / $bytes" | bc -l)" "$ownPeak"
+  # The figures the load is held to, each beside the floor run with as many threads as cores:
+  # the time (median and max), the CPU time of the load (the probe's less its start, measured
+  # by the load of one small file) and the memory at the peak.
+  pm=$(median "$work/probe.ms"); px=$(most "$work/probe.ms")
+  fm=$(median "$work/floorN.ms"); fx=$(most "$work/floorN.ms")
+  lc=$(median "$work/probe.loadcpu"); fc=$(median "$work/floorN.cpu")
+  echo "-- $target against the $THREADS-thread floor (bound)"
+  printf '%-34s %9s %9s %7s\n' "" "load" "floor" "ratio"
+  printf '%-34s %9s %9s %7s  (1.5)\n' "time ms, median" "$pm" "$fm" "$(ratio "$pm" "$fm")"
+  printf '%-34s %9s %9s %7s  (1.5)\n' "time ms, max" "$px" "$fx" "$(ratio "$px" "$fx")"
+  printf '%-34s %9s %9s %7s  (1.3)\n' "CPU ms, median (less the start)" "$lc" "$fc" "$(ratio "$lc" "$fc")"
+  printf '%-34s %9.3f %9s %7s  (1.25)\n' "memory, bytes per byte of text" "$perByte" "" ""
 done

@@ -92,6 +92,8 @@ struct FillJob {
   bool done = false;          // guarded by the pool's lock
 };
 
+struct SegmentRun;
+
 struct Pool {
   SrwLock lock;
   // One waiting worker is woken for each fill handed over (all of them when the pool closes);
@@ -103,6 +105,12 @@ struct Pool {
   int configured = 0;         // setFillWorkerCount
   std::vector<HANDLE> threads;
   std::unique_ptr<FillBuffer> walkBuffer;  // the walk thread's, for the fills it runs itself
+  // Workers running a fill, and the segments of a large file the others may help to cut
+  // instead: a thread made for that alone costs far more (wine clears about a megabyte of
+  // each new thread's stack, which then stays in the load's memory).
+  int busy = 0;               // workers running a fill
+  SegmentRun* helping = nullptr;
+  int helpWanted = 0;         // workers the run still takes
 };
 Pool pool;
 std::atomic<bool> fillsGoOn{false};  // the stop request ends the walk only
@@ -230,6 +238,7 @@ struct SegmentRun {
   SrwLock turnLock;
   SrwCondition turnChanged;
   bool allMeasured = false, writeTurn = false;
+  int poolHelpers = 0;  // workers of the pool cutting its segments (guarded by turnLock)
 };
 
 // The quick measure of a segment: most text is lines of ordinary bytes, each shorter than the
@@ -240,10 +249,18 @@ struct SegmentRun {
 // failed or the load was stopped.
 // The quick measure reads a quarter of a chunk at a time: each thread of the measure then
 // touches only that much of its buffer (with whole chunks the 400 MB file took about 2,500
-// more page faults and 4 MB more at the load's peak, on sixteen threads). A multiple of 16, so
+// more page faults and 4 MB more at the load's peak, on sixteen threads). A multiple of 64, so
 // that the steps lie as they would with whole chunks.
 constexpr int64_t kMeasureChunkBytes = kChunkBytes / 4;
-static_assert(kMeasureChunkBytes % 16 == 0, "the measure's steps do not depend on its reads");
+constexpr int64_t kMeasureStep = 64;
+static_assert(kMeasureChunkBytes % kMeasureStep == 0, "the measure's steps do not depend on its reads");
+static_assert(FillBuffer::kBytes >= kMeasureChunkBytes + kMeasureStep, "a read and its blanks fit");
+
+// What one step of the measure found in its 64 bytes: a bit a byte, the first byte lowest.
+struct MeasureStep {
+  uint64_t feeds = 0;    // LFs
+  uint64_t treated = 0;  // bytes a line may not begin with (':', '<', the prefix's first)
+};
 
 int quickMeasure(const FillJob* job, FillSegment& s, char* buffer) {
   const char* prefix = job->block->store ? job->block->store->prefixText() : "";
@@ -251,19 +268,20 @@ int quickMeasure(const FillJob* job, FillSegment& s, char* buffer) {
   // Bytes of a line at most, its LF included: one less than the line room, so that no line
   // ever reaches the room the fill cuts at.
   constexpr int64_t kLongest = PlainTextFill::kLineRoom - 1;
-  // 16 bytes a step, without a branch on what they hold: the LFs are summed in byte counters,
-  // the bytes that need the fill's own measure (a CR, NUL or 0x1A anywhere, a line beginning
-  // with ':', '<' or the prefix's first byte) are gathered in one mark. A line is taken as too
-  // long when 16-byte steps without an LF cover the longest line less two steps: a line a little
-  // shorter than the longest goes to the fill's own measure too, which measures it exactly.
-  constexpr int64_t kLongestRun = kLongest - 32;
+  // 64 bytes a step, without a branch on what they hold: the LFs are summed in byte counters,
+  // the bytes that need the fill's own measure anywhere (a CR, NUL or 0x1A) are gathered in one
+  // vector, the LFs and the bytes a line may not begin with in a bit mask each, which give the
+  // line starts to look at. A line is taken as too long when steps without an LF cover the
+  // longest line less two steps: a line a little shorter than the longest goes to the fill's
+  // own measure too, which measures it exactly.
+  constexpr int64_t kLongestRun = kLongest - 2 * kMeasureStep;
   const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), eof = _mm_set1_epi8(0x1A),
                 zero = _mm_setzero_si128(), colon = _mm_set1_epi8(':'), lt = _mm_set1_epi8('<'),
                 prefixByte = _mm_set1_epi8(static_cast<char>(prefixFirst ? prefixFirst : ':'));
   int64_t lineFeeds = 0;
-  // 16-byte steps in a row without an LF (the segment begins a line), and the most of them.
+  // Steps in a row without an LF (the segment begins a line), and the most of them.
   int64_t feedlessSteps = 0, mostFeedless = 0;
-  __m128i before = _mm_slli_si128(_mm_set1_epi8(-1), 15);  // an LF in front of the first byte
+  uint64_t startCarry = 1;  // an LF in front of the first byte
   int64_t at = s.from;
   char lastByte = '\n';
   while (at < s.to) {
@@ -274,27 +292,34 @@ int quickMeasure(const FillJob* job, FillSegment& s, char* buffer) {
     if (got < want) return 0;  // shorter than seen: the fill's own measure finds what there is
     const unsigned char* p = reinterpret_cast<const unsigned char*>(buffer);
     lastByte = buffer[got - 1];
-    // The bytes behind the read up to the next 16 are blanks: they are no LF and need nothing.
-    const int64_t steps = (got + 15) / 16;
-    std::memset(buffer + got, ' ', static_cast<size_t>(steps * 16 - got));
-    __m128i apart = zero, counts = zero;
+    // The bytes behind the read up to the next step are blanks: they are no LF and need nothing.
+    const int64_t steps = (got + kMeasureStep - 1) / kMeasureStep;
+    std::memset(buffer + got, ' ', static_cast<size_t>(steps * kMeasureStep - got));
+    __m128i special = zero, counts = zero;
+    uint64_t apart = 0;
     int64_t counted = 0;
     for (int64_t k = 0; k < steps; ++k) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-      __m128i feeds = _mm_cmpeq_epi8(v, lf);
-      __m128i starts = _mm_or_si128(_mm_slli_si128(feeds, 1), _mm_srli_si128(before, 15));
-      __m128i treated = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, colon), _mm_cmpeq_epi8(v, lt)),
-                                     _mm_cmpeq_epi8(v, prefixByte));
-      apart = _mm_or_si128(apart, _mm_and_si128(starts, treated));
-      apart = _mm_or_si128(apart, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, eof)),
-                                               _mm_cmpeq_epi8(v, zero)));
-      counts = _mm_sub_epi8(counts, feeds);
-      before = feeds;
+      MeasureStep m;
+#pragma GCC unroll 4
+      for (int j = 0; j < 4; ++j) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + kMeasureStep * k + 16 * j));
+        const __m128i feeds = _mm_cmpeq_epi8(v, lf);
+        counts = _mm_sub_epi8(counts, feeds);
+        special = _mm_or_si128(special, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, eof)),
+                                                     _mm_cmpeq_epi8(v, zero)));
+        const __m128i treated = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, colon), _mm_cmpeq_epi8(v, lt)),
+                                             _mm_cmpeq_epi8(v, prefixByte));
+        m.feeds |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(feeds))) << (16 * j);
+        m.treated |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(treated))) << (16 * j);
+      }
+      apart |= (m.feeds << 1 | startCarry) & m.treated;
+      startCarry = m.feeds >> 63;
       // Counted without a branch: where a step holds an LF is what no one can foresee.
-      const int64_t feedless = _mm_movemask_epi8(feeds) == 0;
+      const int64_t feedless = m.feeds == 0;
       feedlessSteps = (feedlessSteps + 1) * feedless;
       mostFeedless = feedlessSteps > mostFeedless ? feedlessSteps : mostFeedless;
-      if (++counted == 255) {
+      // Each step adds up to 4 to a byte counter: they are summed before they pass 255.
+      if (++counted == 63) {
         __m128i sums = _mm_sad_epu8(counts, zero);
         lineFeeds += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
         counts = zero;
@@ -303,7 +328,7 @@ int quickMeasure(const FillJob* job, FillSegment& s, char* buffer) {
     }
     __m128i sums = _mm_sad_epu8(counts, zero);
     lineFeeds += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
-    if (_mm_movemask_epi8(apart) || 16 * mostFeedless > kLongestRun) return 0;
+    if (apart || _mm_movemask_epi8(special) || kMeasureStep * mostFeedless > kLongestRun) return 0;
     at += got;
   }
   // The file's last line without its LF: stored whole, as it is shorter than the room.
@@ -431,18 +456,58 @@ void endMeasuring(SegmentRun& run) {
   run.turnChanged.notifyAll();
 }
 
-DWORD WINAPI segmentProc(LPVOID parameter) {
-  SegmentRun& run = *static_cast<SegmentRun*>(parameter);
-  FillBuffer buffer;
-  if (buffer.bytes()) cutSegments(run, buffer.bytes());
+// A helper's share of both passes, through its buffer.
+void helpCutting(SegmentRun& run, char* buffer) {
+  if (buffer) cutSegments(run, buffer);
   endMeasuring(run);
   {
     std::unique_lock<SrwLock> hold(run.turnLock);
     run.turnChanged.wait(hold, [&run] { return run.writeTurn; });
   }
   // Writing a segment the quick measure took reads into the text itself; the others need a buffer.
-  if (run.writing && buffer.bytes()) cutSegments(run, buffer.bytes());
+  if (run.writing && buffer) cutSegments(run, buffer);
+}
+
+DWORD WINAPI segmentProc(LPVOID parameter) {
+  SegmentRun& run = *static_cast<SegmentRun*>(parameter);
+  FillBuffer buffer;
+  helpCutting(run, buffer.bytes());
   return 0;
+}
+
+// A worker of the pool that took a place in the run (run.measuring counts it already).
+void helpFromPool(SegmentRun& run, char* buffer) {
+  helpCutting(run, buffer);
+  // Woken under the lock: the run (on its caller's stack) may end as soon as it is let go.
+  std::lock_guard<SrwLock> hold(run.turnLock);
+  --run.poolHelpers;
+  run.turnChanged.notifyAll();
+}
+
+// Offers places in the run to the workers of the pool that run no fill, those still starting
+// included (none are taken from fills that wait for one): the places offered.
+int offerToPool(SegmentRun& run, int wanted) {
+  int offered = 0;
+  {
+    std::lock_guard<SrwLock> hold(pool.lock);
+    if (pool.helping) return 0;
+    const int waitingFills = static_cast<int>(pool.jobs.size() - pool.nextToRun);
+    offered = workerCount() - pool.busy - waitingFills;
+    if (offered > wanted) offered = wanted;
+    if (offered <= 0) return 0;
+    pool.helping = &run;
+    pool.helpWanted = offered;
+  }
+  pool.jobAdded.notifyAll();
+  return offered;
+}
+
+// Takes back the places no worker took, before the run's measure may end.
+void withdrawFromPool(SegmentRun& run) {
+  std::lock_guard<SrwLock> hold(pool.lock);
+  if (pool.helping != &run) return;
+  pool.helping = nullptr;
+  pool.helpWanted = 0;
 }
 
 // Both passes over every segment, on threads up to their number (the calling one among them),
@@ -456,7 +521,10 @@ void cutSegmentsSideBySide(SegmentRun& run, char* buffer, int threads, Layout la
   run.writeTurn = false;
   std::vector<HANDLE> others;
   run.measuring.store(1);
-  for (int i = 1; i < threads && static_cast<size_t>(i) < run.segments.size(); ++i) {
+  int helpers = threads - 1;
+  if (static_cast<size_t>(helpers) >= run.segments.size()) helpers = static_cast<int>(run.segments.size()) - 1;
+  const int offered = helpers > 0 ? offerToPool(run, helpers) : 0;
+  for (int i = offered; i < helpers; ++i) {
     run.measuring.fetch_add(1);
     HANDLE thread = CreateThread(nullptr, 0, segmentProc, &run, 0, nullptr);
     if (thread) {
@@ -466,7 +534,8 @@ void cutSegmentsSideBySide(SegmentRun& run, char* buffer, int threads, Layout la
     }
   }
   cutSegments(run, buffer);
-  if (!others.empty()) {
+  if (offered > 0) withdrawFromPool(run);
+  {
     endMeasuring(run);
     std::unique_lock<SrwLock> hold(run.turnLock);
     run.turnChanged.wait(hold, [&run] { return run.allMeasured; });
@@ -483,6 +552,8 @@ void cutSegmentsSideBySide(SegmentRun& run, char* buffer, int threads, Layout la
     WaitForSingleObject(thread, INFINITE);
     CloseHandle(thread);
   }
+  std::unique_lock<SrwLock> hold(run.turnLock);
+  run.turnChanged.wait(hold, [&run] { return run.poolHelpers == 0; });
 }
 
 // Fills the file in segments: false when it is to be filled whole instead (nothing of it is
@@ -621,20 +692,45 @@ void fillOnWalkThread(FillJob* job) {
   fillOrClose(job, pool.walkBuffer->bytes());
 }
 
+// A waiting worker takes a place in a run of segments: the run, or nullptr (pool lock held).
+SegmentRun* takeHelpPlace() {
+  if (pool.helpWanted <= 0) return nullptr;
+  SegmentRun* run = pool.helping;
+  if (--pool.helpWanted == 0) pool.helping = nullptr;
+  run->measuring.fetch_add(1);
+  {
+    std::lock_guard<SrwLock> hold(run->turnLock);
+    ++run->poolHelpers;
+  }
+  // A fill handed over meanwhile may have woken this worker: another one takes it.
+  if (pool.nextToRun < pool.jobs.size()) pool.jobAdded.notifyOne();
+  return run;
+}
+
 DWORD WINAPI fillWorkerProc(LPVOID) {
   FillBuffer buffer;
   for (;;) {
     FillJob* job;
+    SegmentRun* help = nullptr;
     {
       std::unique_lock<SrwLock> hold(pool.lock);
-      pool.jobAdded.wait(hold, [] { return pool.nextToRun < pool.jobs.size() || pool.closing; });
-      if (pool.nextToRun >= pool.jobs.size()) break;
-      job = pool.jobs[pool.nextToRun++];
+      pool.jobAdded.wait(hold, [] { return pool.nextToRun < pool.jobs.size() || pool.closing || pool.helpWanted > 0; });
+      help = takeHelpPlace();
+      if (!help && pool.nextToRun >= pool.jobs.size()) break;
+      if (!help) {
+        job = pool.jobs[pool.nextToRun++];
+        ++pool.busy;
+      }
+    }
+    if (help) {
+      helpFromPool(*help, buffer.bytes());
+      continue;
     }
     fillOrClose(job, buffer.bytes());
     {
       std::lock_guard<SrwLock> hold(pool.lock);
       job->done = true;
+      --pool.busy;
     }
     pool.jobEnded.notifyAll();
   }

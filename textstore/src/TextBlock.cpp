@@ -639,157 +639,151 @@ int64_t TextBlock::decodeUtf8With(uint32_t* findings, const char* input, int64_t
   return out;
 }
 
-int TextBlock::buildLineIndex(int* timeAndSizeGiven) {
-  if (timeAndSizeGiven) *timeAndSizeGiven = 0;
-  const char* prefix = store ? store->prefixText() : "";
-  int prefixLen = static_cast<int>(std::strlen(prefix));
-  bool decoding = utf8DecodeOn();
-
-  // Encoding tag in the free columns of the prefix line.
-  char* tagClose = nullptr;
-  bool tagChosen = false;
-  if (decoding && used > 100 && prefixLen > 0 && prefixLen < 21 && strBegins(data, prefix) &&
-      data[prefixLen] == ' ') {
-    int blanks = 0;
-    for (int c = prefixLen + 1; c < 80 && c < used && data[c] != '\n' && data[c] != 0; ++c) {
-      if (data[c] == ' ') ++blanks;
-    }
-    const char* tag = nullptr;
-    switch (encodingFlags & 7) {
-      case 1: case 3: tag = "[utf8]"; break;
-      case 2: tag = "[utf8 nobom]"; break;
-      case 5: case 6: case 7: tag = "[iso/any]"; break;
-      default: break;
-    }
-    if (blanks >= 30 && tag) {
-      // A tag of an earlier index goes first, so that the new one stands alone.
-      if (data[prefixLen + 1] == '[') {
-        for (int c = prefixLen + 1; c < 80 && data[c] != '\n' && data[c] != 0; ++c) {
-          bool closing = data[c] == ']';
-          data[c] = ' ';
-          if (closing) break;
-        }
-      }
-      size_t n = std::strlen(tag);
-      std::memcpy(data + prefixLen + 1, tag, n);
-      tagClose = data + prefixLen + n;
-      tagChosen = true;
+// The encoding tag in the free columns of the prefix line: written when the line has room.
+TextBlock::EncodingTag TextBlock::placeEncodingTag(const char* prefix, int prefixLen) {
+  EncodingTag placed;
+  if (!(utf8DecodeOn() && used > 100 && prefixLen > 0 && prefixLen < 21 && strBegins(data, prefix) &&
+        data[prefixLen] == ' '))
+    return placed;
+  int blanks = 0;
+  for (int c = prefixLen + 1; c < 80 && c < used && data[c] != '\n' && data[c] != 0; ++c) {
+    if (data[c] == ' ') ++blanks;
+  }
+  const char* tag = nullptr;
+  switch (encodingFlags & 7) {
+    case 1: case 3: tag = "[utf8]"; break;
+    case 2: tag = "[utf8 nobom]"; break;
+    case 5: case 6: case 7: tag = "[iso/any]"; break;
+    default: break;
+  }
+  if (blanks < 30 || !tag) return placed;
+  // A tag of an earlier index goes first, so that the new one stands alone.
+  if (data[prefixLen + 1] == '[') {
+    for (int c = prefixLen + 1; c < 80 && data[c] != '\n' && data[c] != 0; ++c) {
+      bool closing = data[c] == ']';
+      data[c] = ' ';
+      if (closing) break;
     }
   }
+  size_t n = std::strlen(tag);
+  std::memcpy(data + prefixLen + 1, tag, n);
+  placed.close = data + prefixLen + n;
+  placed.chosen = true;
+  return placed;
+}
 
-  // The index addText kept while the text was open covers [0, indexedUpTo). What it cannot keep
-  // is walked again from the first line it has to give up: colour lines, a prefix that came or
-  // went, and text that decoding moves.
+// The index addText kept while the text was open covers [0, indexedUpTo). What it cannot keep
+// is walked again from the first line: colour lines, and a prefix that came or went.
+void TextBlock::dropUnkeptIndex(int prefixLen) {
   if (indexedLines > int32_t(lineCapacity) || indexedUpTo > used) {
     indexedLines = 0;
     indexedUpTo = 0;
   }
-  auto giveUpFrom = [&](int32_t k0) {
-    if (k0 < indexedLines) {
-      indexedUpTo = lineOffsets[k0];
-      indexedLines = k0;
-    }
-    int32_t kept = 0;
-    while (kept < prefixLineCount && kept < 8 && prefixLines[kept] < k0) ++kept;
-    if (prefixLineCount <= 8) prefixLineCount = kept;
-  };
   // Lines a bulk fill ended in NUL get their LFs back before the walk reads them again.
   if (endedTo > indexedLines || endedFrom > endedTo) endedFrom = endedTo = 0;
-  auto restoreLineFeeds = [&] {
-    for (int32_t k = endedFrom; k < endedTo; ++k) {
-      int64_t terminator = (k + 1 < indexedLines ? int64_t{lineOffsets[k + 1]} : indexedUpTo) - 1;
-      data[terminator] = '\n';
-    }
-    endedFrom = endedTo = 0;
-  };
-  if (indexedLines > 0 && (interleavedColour || indexSigned != (prefixLen > 0))) {
-    restoreLineFeeds();
-    giveUpFrom(0);
+  if (indexedLines == 0 || !(interleavedColour || indexSigned != (prefixLen > 0))) return;
+  for (int32_t k = endedFrom; k < endedTo; ++k) {
+    int64_t terminator = (k + 1 < indexedLines ? int64_t{lineOffsets[k + 1]} : indexedUpTo) - 1;
+    data[terminator] = '\n';
   }
+  endedFrom = endedTo = 0;
+  indexedUpTo = lineOffsets[0];
+  indexedLines = 0;
+  if (prefixLineCount <= 8) prefixLineCount = 0;
+}
 
-  // Decoding, line by line in place, of what was added since the last open. Lines before the
-  // first piece with valid UTF-8 hold none: they stay as they are.
+// Decodes the kept lines from the first one that holds decodeStart: their offsets follow the
+// text down, and only a line that decoding changed has its signature taken again. *read and
+// *write end behind them.
+void TextBlock::decodeKeptLines(int64_t decodeStart, char** readTo, char** writeTo) {
+  // The first indexed line that decoding may move.
+  int32_t lo = 0, hi = indexedLines;
+  while (lo < hi) {
+    int32_t mid = lo + (hi - lo) / 2;
+    int64_t lineEnd = (mid + 1 < indexedLines ? int64_t{lineOffsets[mid + 1]} : indexedUpTo);
+    if (lineEnd <= decodeStart) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  const uint32_t* signBits = indexSigned ? codePage.signatureBits : nullptr;
+  char* read = data + lineOffsets[lo];
+  char* write = read;
+  const char* const keptEnd = data + indexedUpTo;
+  for (int32_t k = lo; k < indexedLines; ++k) {
+    // The lines before the next byte above 127 are ASCII, which decoding passes as it is:
+    // they move down as one block, and only their offsets change.
+    const char* high = read + asciiRun(reinterpret_cast<const unsigned char*>(read), keptEnd - read);
+    const uint32_t shift = static_cast<uint32_t>(read - write);
+    char* blockEnd = read;
+    for (; k < indexedLines; ++k) {
+      char* end = data + (k + 1 < indexedLines ? int64_t{lineOffsets[k + 1]} : indexedUpTo);
+      if (end > high) break;
+      lineOffsets[k] -= shift;
+      blockEnd = end;
+    }
+    if (blockEnd > read) {
+      if (shift > 0) bytescan::moveBytesDown(write, read, blockEnd - read);
+      write += blockEnd - read;
+      read = blockEnd;
+    }
+    if (k >= indexedLines) break;
+    // Line k holds that byte.
+    int64_t lineEnd = k + 1 < indexedLines ? int64_t{lineOffsets[k + 1]} : indexedUpTo;
+    int64_t length = data + lineEnd - read;
+    int64_t n = decodeUtf8(read, length, write, data + lineEnd, true);
+    lineOffsets[k] = static_cast<uint32_t>(write - data);
+    if (n != length && signBits) {
+      uint32_t sig = 0;
+      // Without the line's end (an LF, or the NUL of a bulk fill).
+      int64_t body = n > 0 && (write[n - 1] == '\n' || write[n - 1] == 0) ? n - 1 : n;
+      scanLine(signBits, write, write + body, &sig);
+      lineAttrs[k] = sig;
+    }
+    write += n;
+    read = data + lineEnd;
+  }
+  indexedUpTo = write - data;
+  endedFrom = endedTo = 0;  // every kept line gets its NUL afterwards
+  *readTo = read;
+  *writeTo = write;
+}
+
+// Decoding, line by line in place, of what was added since the last open. Lines before the
+// first piece with valid UTF-8 hold none: they stay as they are.
+void TextBlock::decodeAdded() {
   uint32_t kind = encodingFlags & 7;
   int64_t decodeStart = decodeFrom;
+  decodeFrom = -1;
   // (A byte-order mark is dropped wherever a line begins with one: then everything is decoded.)
   if (decodeStart >= 0 && firstUtf8Offset > decodeStart && !(encodingFlags & 1)) decodeStart = firstUtf8Offset;
-  if (decodeStart >= 0 && decodeStart < used && (kind == 1 || kind == 2 || kind == 3)) {
-    char* read = data + decodeStart;
-    char* write = read;
-    char* end = data + used;
-    if (decodeStart < indexedUpTo) {
-      // The first indexed line that decoding may move.
-      int32_t lo = 0, hi = indexedLines;
-      while (lo < hi) {
-        int32_t mid = lo + (hi - lo) / 2;
-        int64_t lineEnd = (mid + 1 < indexedLines ? int64_t{lineOffsets[mid + 1]} : indexedUpTo);
-        if (lineEnd <= decodeStart) {
-          lo = mid + 1;
-        } else {
-          hi = mid;
-        }
-      }
-      // The kept lines from there are decoded one by one: their offsets follow the text down,
-      // and only a line that decoding changed has its signature taken again.
-      const uint32_t* signBits = indexSigned ? codePage.signatureBits : nullptr;
-      read = write = data + lineOffsets[lo];
-      const char* const keptEnd = data + indexedUpTo;
-      for (int32_t k = lo; k < indexedLines; ++k) {
-        // The lines before the next byte above 127 are ASCII, which decoding passes as it is:
-        // they move down as one block, and only their offsets change.
-        const char* high = read + asciiRun(reinterpret_cast<const unsigned char*>(read), keptEnd - read);
-        const uint32_t shift = static_cast<uint32_t>(read - write);
-        char* blockEnd = read;
-        for (; k < indexedLines; ++k) {
-          char* end = data + (k + 1 < indexedLines ? int64_t{lineOffsets[k + 1]} : indexedUpTo);
-          if (end > high) break;
-          lineOffsets[k] -= shift;
-          blockEnd = end;
-        }
-        if (blockEnd > read) {
-          if (shift > 0) bytescan::moveBytesDown(write, read, blockEnd - read);
-          write += blockEnd - read;
-          read = blockEnd;
-        }
-        if (k >= indexedLines) break;
-        // Line k holds that byte.
-        int64_t lineEnd = k + 1 < indexedLines ? int64_t{lineOffsets[k + 1]} : indexedUpTo;
-        int64_t length = data + lineEnd - read;
-        int64_t n = decodeUtf8(read, length, write, data + lineEnd, true);
-        lineOffsets[k] = static_cast<uint32_t>(write - data);
-        if (n != length && signBits) {
-          uint32_t sig = 0;
-          // Without the line's end (an LF, or the NUL of a bulk fill).
-          int64_t body = n > 0 && (write[n - 1] == '\n' || write[n - 1] == 0) ? n - 1 : n;
-          scanLine(signBits, write, write + body, &sig);
-          lineAttrs[k] = sig;
-        }
-        write += n;
-        read = data + lineEnd;
-      }
-      indexedUpTo = write - data;
-      endedFrom = endedTo = 0;  // every kept line gets its NUL below
+  if (!(decodeStart >= 0 && decodeStart < used && (kind == 1 || kind == 2 || kind == 3))) return;
+  char* read = data + decodeStart;
+  char* write = read;
+  char* end = data + used;
+  if (decodeStart < indexedUpTo) decodeKeptLines(decodeStart, &read, &write);
+  while (read < end) {
+    char* lf = findLineFeed(read, end);
+    char* lineEnd = lf < end ? lf + 1 : end;
+    int64_t n = decodeUtf8(read, lineEnd - read, write, lineEnd, true);
+    if (write + n > lineEnd) {
+      logError(0, "int. #2149131 %d", static_cast<int>(read - data));
+      break;
     }
-    while (read < end) {
-      char* lf = findLineFeed(read, end);
-      char* lineEnd = lf < end ? lf + 1 : end;
-      int64_t n = decodeUtf8(read, lineEnd - read, write, lineEnd, true);
-      if (write + n > lineEnd) {
-        logError(0, "int. #2149131 %d", static_cast<int>(read - data));
-        break;
-      }
-      write += n;
-      read = lineEnd;
-    }
-    if (read < end) {
-      bytescan::moveBytesDown(write, read, end - read);
-      write += end - read;
-    }
-    used = write - data;
-    data[used] = 0;
+    write += n;
+    read = lineEnd;
   }
-  decodeFrom = -1;
-  // The kept lines get their NUL ends: one store a line, into bytes written a moment ago.
+  if (read < end) {
+    bytescan::moveBytesDown(write, read, end - read);
+    write += end - read;
+  }
+  used = write - data;
+  data[used] = 0;
+}
+
+// The kept lines get their NUL ends: one store a line, into bytes written a moment ago.
+void TextBlock::endKeptLines() {
   for (int32_t k = 0; k < indexedLines; ++k) {
     if (k == endedFrom && endedTo > k) {
       k = endedTo - 1;  // ended by the bulk fill
@@ -799,9 +793,11 @@ int TextBlock::buildLineIndex(int* timeAndSizeGiven) {
     data[terminator] = 0;
   }
   endedFrom = endedTo = 0;
+}
 
-  // Line count: LFs, plus a last line without LF. A block filled by addText knows about how
-  // many it holds; the walk below then counts them exactly on its way.
+// Line count: LFs, plus a last line without LF. A block filled by addText knows about how
+// many it holds; the walk then counts them exactly on its way.
+int64_t TextBlock::linesToIndex() const {
   int64_t lines = 0;
   if (lineCount > 0) {
     lines = static_cast<int64_t>(lineCount);
@@ -811,31 +807,12 @@ int TextBlock::buildLineIndex(int* timeAndSizeGiven) {
   } else {
     lines = indexedLines;
   }
-  if (lines < indexedLines) lines = indexedLines;
-  lineCount = 0;
-  if (lineSlotsFor(lines) != 0) return 9;
+  return lines < indexedLines ? indexedLines : lines;
+}
 
-  // Walk the lines: LFs become NULs; colour lines of interleaved text are translated and get
-  // no entry. The signature of each line is taken on the way.
-  uint32_t index = static_cast<uint32_t>(indexedLines);
-  // Signatures go into the attribute words only when records have a prefix.
-  bool signatures = prefixLen > 0;
-  const uint32_t* bits = codePage.signatureBits;
-  char* p = data ? data + indexedUpTo : nullptr;
-  char* end = data ? data + used : nullptr;
-  int64_t physical = index;
-  auto noteFirstLines = [&](const char* lineEnd) {
-    int64_t endOffset = lineEnd - data;
-    if (firstUtf8Offset && firstUtf8Offset < endOffset) {
-      firstUtf8Line = static_cast<int32_t>(index) - 2;
-      firstUtf8Offset = 0;
-    }
-    if (firstBadOffset && firstBadOffset < endOffset) {
-      firstBadLine = static_cast<int32_t>(index) - 2;
-      firstBadOffset = 0;
-    }
-  };
-  // The lines of the kept index: the line whose end lies behind each offset.
+// The first lines with (bad) UTF-8 among the kept ones: the line whose end lies behind each
+// offset noted.
+void TextBlock::noteFirstLinesKept() {
   auto keptLineOf = [&](int64_t offset) {
     int32_t lo = 0, hi = indexedLines;
     while (lo < hi) {
@@ -863,6 +840,30 @@ int TextBlock::buildLineIndex(int* timeAndSizeGiven) {
       firstBadOffset = 0;
     }
   }
+}
+
+// Walks the lines behind the kept ones: LFs become NULs; colour lines of interleaved text are
+// translated and get no entry. The signature of each line is taken on the way. 0; 9 when the
+// index could not grow.
+int TextBlock::walkLines(const char* prefix, int prefixLen) {
+  uint32_t index = static_cast<uint32_t>(indexedLines);
+  // Signatures go into the attribute words only when records have a prefix.
+  bool signatures = prefixLen > 0;
+  const uint32_t* bits = codePage.signatureBits;
+  char* p = data ? data + indexedUpTo : nullptr;
+  char* end = data ? data + used : nullptr;
+  int64_t physical = index;
+  auto noteFirstLines = [&](const char* lineEnd) {
+    int64_t endOffset = lineEnd - data;
+    if (firstUtf8Offset && firstUtf8Offset < endOffset) {
+      firstUtf8Line = static_cast<int32_t>(index) - 2;
+      firstUtf8Offset = 0;
+    }
+    if (firstBadOffset && firstBadOffset < endOffset) {
+      firstBadLine = static_cast<int32_t>(index) - 2;
+      firstBadOffset = 0;
+    }
+  };
   const char* prefixStart = prefixLen > 0 ? prefix : nullptr;
   while (p && p < end) {
     char* q = p;
@@ -901,38 +902,58 @@ int TextBlock::buildLineIndex(int* timeAndSizeGiven) {
     ++physical;
   }
   lineCount = index;
-  // Committed slots behind the lines go back (a page of them stays).
-  if (lineReserved > 0) {
-    int64_t keep = roundUp((int64_t{lineCount} + 10) * 4, kPageBytes);
-    int64_t committed = int64_t{lineCapacity} * 4;
-    if (keep < committed &&
-        VirtualFree(reinterpret_cast<char*>(lineOffsets) + keep, static_cast<SIZE_T>(committed - keep), MEM_DECOMMIT) &&
-        VirtualFree(reinterpret_cast<char*>(lineAttrs) + keep, static_cast<SIZE_T>(committed - keep), MEM_DECOMMIT))
-      lineCapacity = static_cast<int32_t>(keep / 4);
+  return 0;
+}
+
+// Committed slots behind the lines go back (a page of them stays).
+void TextBlock::giveBackLineSlots() {
+  if (lineReserved <= 0) return;
+  int64_t keep = roundUp((int64_t{lineCount} + 10) * 4, kPageBytes);
+  int64_t committed = int64_t{lineCapacity} * 4;
+  if (keep < committed &&
+      VirtualFree(reinterpret_cast<char*>(lineOffsets) + keep, static_cast<SIZE_T>(committed - keep), MEM_DECOMMIT) &&
+      VirtualFree(reinterpret_cast<char*>(lineAttrs) + keep, static_cast<SIZE_T>(committed - keep), MEM_DECOMMIT))
+    lineCapacity = static_cast<int32_t>(keep / 4);
+}
+
+// The tag names the first line with (bad) UTF-8 when there is room behind it.
+void TextBlock::markEncodingTag(const EncodingTag& tag) {
+  if (!tag.close || used - (tag.close - data) <= 30) return;
+  int32_t lineNo = 0;
+  if (firstBadLine && tag.chosen) {
+    lineNo = firstBadLine;
+  } else if (firstUtf8Line) {
+    lineNo = firstUtf8Line;
   }
+  if (!lineNo) return;
+  char mark[20];
+  int n = std::snprintf(mark, sizeof mark, "@%u]", static_cast<unsigned>(lineNo));
+  // Only the blanks behind the tag are written over, never the line's end or its attributes.
+  bool fits = true;
+  for (int k = 1; k < n && fits; ++k) fits = tag.close[k] == ' ';
+  if (fits) std::memcpy(tag.close, mark, static_cast<size_t>(n));
+}
+
+int TextBlock::buildLineIndex(int* timeAndSizeGiven) {
+  if (timeAndSizeGiven) *timeAndSizeGiven = 0;
+  const char* prefix = store ? store->prefixText() : "";
+  int prefixLen = static_cast<int>(std::strlen(prefix));
+  const EncodingTag tag = placeEncodingTag(prefix, prefixLen);
+  dropUnkeptIndex(prefixLen);
+  decodeAdded();
+  endKeptLines();
+  int64_t lines = linesToIndex();
+  lineCount = 0;
+  if (lineSlotsFor(lines) != 0) return 9;
+  noteFirstLinesKept();
+  if (walkLines(prefix, prefixLen) != 0) return 9;
+  giveBackLineSlots();
   indexAttributes(timeAndSizeGiven);
   indexing = false;
   indexedUpTo = 0;
   indexedLines = 0;
   prefixLineCount = 0;
-
-  // The tag names the first line with (bad) UTF-8 when there is room behind it.
-  if (tagClose && used - (tagClose - data) > 30) {
-    int32_t lineNo = 0;
-    if (firstBadLine && tagChosen) {
-      lineNo = firstBadLine;
-    } else if (firstUtf8Line) {
-      lineNo = firstUtf8Line;
-    }
-    if (lineNo) {
-      char mark[20];
-      int n = std::snprintf(mark, sizeof mark, "@%u]", static_cast<unsigned>(lineNo));
-      // Only the blanks behind the tag are written over, never the line's end or its attributes.
-      bool fits = true;
-      for (int k = 1; k < n && fits; ++k) fits = tagClose[k] == ' ';
-      if (fits) std::memcpy(tagClose, mark, static_cast<size_t>(n));
-    }
-  }
+  markEncodingTag(tag);
   return 0;
 }
 

@@ -205,6 +205,21 @@ private:
   int32_t endedFrom = 0;            // open: kept lines [endedFrom, endedTo) end in a NUL already
   int32_t endedTo = 0;
   void indexAttributes(int* timeAndSizeGiven);
+  // The steps of buildLineIndex, in its order.
+  struct EncodingTag {
+    char* close = nullptr;  // the tag's last byte, or nullptr: no tag written
+    bool chosen = false;
+  };
+  EncodingTag placeEncodingTag(const char* prefix, int prefixLen);
+  void dropUnkeptIndex(int prefixLen);
+  void decodeAdded();
+  void decodeKeptLines(int64_t decodeStart, char** readTo, char** writeTo);
+  void endKeptLines();
+  int64_t linesToIndex() const;
+  void noteFirstLinesKept();
+  int walkLines(const char* prefix, int prefixLen);
+  void giveBackLineSlots();
+  void markEncodingTag(const EncodingTag& tag);
   int growFor(int64_t length);
   // Line slots to that many (new ones empty): 0; 9 out of memory (reported).
   int growLineSlots(int32_t slots);
