@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -74,6 +75,12 @@ EditBuffer::~EditBuffer() {
 }
 
 int32_t editBufferCount() { return liveBuffers; }
+
+void EditBuffer::addEditor(TextEditor* editor) { editorList.push_back(editor); }
+
+void EditBuffer::removeEditor(TextEditor* editor) {
+  editorList.erase(std::remove(editorList.begin(), editorList.end(), editor), editorList.end());
+}
 
 int EditBuffer::lock() {
   ++lockCount;

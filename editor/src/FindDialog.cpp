@@ -165,7 +165,7 @@ void onCommand(HWND dialog, View& v, int id, int code) {
       if (editing) {
         findReplace.dialogBackward = backward ? 1 : 0;
         storeTexts(dialog, v);
-        if (!v.editSession.editor->nextFindHit(backward, 0)) {
+        if (!v.editSession.active()->nextFindHit(backward, 0)) {
           setNote(dialog, "no further hits");
           dialogState.noteSticky = true;
         }
@@ -185,7 +185,7 @@ void onCommand(HWND dialog, View& v, int id, int code) {
     case FIND_REPLACE:
       if (!editing) return;
       storeTexts(dialog, v);
-      v.editSession.editor->repeatEdit(findReplace.dialogBackward != 0,
+      v.editSession.active()->repeatEdit(findReplace.dialogBackward != 0,
                                        shiftHeld || (GetKeyState(VK_SHIFT) < 0), false);
       efc(&v, true);
       v.refresh(0);

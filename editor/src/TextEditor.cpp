@@ -48,6 +48,7 @@ TextEditor* TextEditor::init(TextBlock* textBlock, View* owningView, int64_t top
   if (textBlock->editBuffer) {
     editBuffer = textBlock->editBuffer;
     editBuffer->lock();
+    editBuffer->addEditor(this);
     if (traceMode) status("reuse editor, locks=%ld", static_cast<long>(editBuffer->lockCount));
     if ((flags & 1) && editBuffer->savedRow > 1 && editBuffer->savedRow < editBuffer->lineCount) {
       row = editBuffer->savedRow;
@@ -65,6 +66,7 @@ TextEditor* TextEditor::init(TextBlock* textBlock, View* owningView, int64_t top
     }
     editBuffer = fresh;
     fresh->lock();
+    fresh->addEditor(this);
     textBlock->attachEditBuffer(fresh);
     fresh->lineCountAtStart = static_cast<int32_t>(textBlock->lineCount);
     if (fresh->resize(1000) != 0) error = 1;
@@ -86,7 +88,10 @@ TextEditor* TextEditor::init(TextBlock* textBlock, View* owningView, int64_t top
 
 void TextEditor::release() {
   if (!view && !editBuffer) return;
-  if (editBuffer) editBuffer->unlock();
+  if (editBuffer) {
+    editBuffer->removeEditor(this);
+    editBuffer->unlock();
+  }
   --liveEditors;
   error = 0;
   editBuffer = nullptr;

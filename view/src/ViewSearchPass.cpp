@@ -263,7 +263,7 @@ void View::onSearchTimer() {
   searchDelayOverride = 0;
   pendingSearch = 0;
   fileListToFiltered();
-  if (editSession.editor) return;
+  if (isEditing()) return;
   if (pendingFindMask[0]) setFindMask(pendingFindMask, true, 1);
   undoSet(this, "before search");
   searchStartMs = tickNow();
