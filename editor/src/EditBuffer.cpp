@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "LiveCounts.h"
 #include "base/FileHelpers.h"
 #include "base/FileRewrite.h"
 #include "base/MessageLog.h"
@@ -18,8 +19,6 @@
 #include "textstore/TextStore.h"
 
 namespace {
-
-int32_t liveBuffers = 0;
 
 constexpr int32_t kPlaceholderLines = 4;  // one text row and the three frame lines
 
@@ -65,16 +64,16 @@ void UndoRecord::clear() {
   *this = UndoRecord{};
 }
 
-EditBuffer::EditBuffer() { ++liveBuffers; }
+EditBuffer::EditBuffer() { ++liveCounts.buffers; }
 
 EditBuffer::~EditBuffer() {
   clearUndo();
   std::free(text);
   text = nullptr;
-  --liveBuffers;
+  --liveCounts.buffers;
 }
 
-int32_t editBufferCount() { return liveBuffers; }
+int32_t editBufferCount() { return liveCounts.buffers; }
 
 void EditBuffer::addEditor(TextEditor* editor) { editorList.push_back(editor); }
 

@@ -18,15 +18,16 @@
 #include "config/Config.h"
 #include "config/KNConfig.h"
 #include "controls/MessageBox.h"
+#include "LiveCounts.h"
 #include "editor/EditBuffer.h"
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
 #include "view/View.h"
 #include "view/ViewList.h"
 
-namespace {
+LiveCounts liveCounts;
 
-int32_t liveEditors = 0;
+namespace {
 
 constexpr int kMaxColumnSteps = 1000;
 
@@ -37,8 +38,8 @@ int32_t tabWidthOf(const View* view) {
 
 }  // namespace
 
-int32_t textEditorCount() { return liveEditors; }
-bool anyEditorOpen() { return liveEditors > 0; }
+int32_t textEditorCount() { return liveCounts.editors; }
+bool anyEditorOpen() { return liveCounts.editors > 0; }
 
 TextEditor* TextEditor::init(TextBlock* textBlock, View* owningView, int64_t topLine, int flags) {
   (void)topLine;
@@ -61,7 +62,7 @@ TextEditor* TextEditor::init(TextBlock* textBlock, View* owningView, int64_t top
     if (!fresh) {
       error = 1;
       setError("out of memory");
-      ++liveEditors;
+      ++liveCounts.editors;
       return this;
     }
     editBuffer = fresh;
@@ -82,7 +83,7 @@ TextEditor* TextEditor::init(TextBlock* textBlock, View* owningView, int64_t top
     }
     if (traceMode) status("initial edit, locks=%ld", static_cast<long>(fresh->lockCount));
   }
-  ++liveEditors;
+  ++liveCounts.editors;
   return this;
 }
 
@@ -92,7 +93,7 @@ void TextEditor::release() {
     editBuffer->removeEditor(this);
     editBuffer->unlock();
   }
-  --liveEditors;
+  --liveCounts.editors;
   error = 0;
   editBuffer = nullptr;
   column = wanted = 0;
