@@ -72,14 +72,27 @@ bool EditorSession::cursorShown(bool* overwrite) {
   return editor->cursorVisible();
 }
 
-void EditorSession::noteEditedHeader(int32_t row, int32_t nameLength) {
+bool EditorSession::cursorPlace(int64_t* line, int* column) const {
+  if (!suppliesLines()) return false;
+  *line = editor->cursorLine();
+  *column = editor->cursorScreenColumn(true);
+  return true;
+}
+
+void EditorSession::noteEditedHeader(const TextBlock* owner, int32_t row, int32_t nameLength) {
+  if (!editor || !owner || owner != editor->block()) return;
   header.row = row;
   header.nameLength = nameLength + 1;
   header.kind = 1;
 }
 
-bool EditorSession::editedHeaderShown(int firstTextRow, int screenRows) const {
-  return header.row > 0 && header.row >= firstTextRow && header.row < screenRows;
+bool EditorSession::lineEndButtonAt(int firstTextRow, int screenRows, POINT textOrigin,
+                                    int charWidth, int lineHeight, POINT* at) const {
+  if (header.row <= 0 || header.row < firstTextRow || header.row >= screenRows || charWidth <= 0)
+    return false;
+  at->x = textOrigin.x + header.nameLength * charWidth;
+  at->y = textOrigin.y + header.row * lineHeight - 1;
+  return true;
 }
 
 void EditorSession::rememberEditedFile(const char* name, int64_t value) {

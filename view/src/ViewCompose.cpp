@@ -483,10 +483,8 @@ void markHeaderLine(View& v, const RowPass& pass, RowCarry& carry, TextRow& row,
       carry.headerNameRow = true;
       carry.nameRowEnd = row.owner ? row.owner->endLine : row.line + 2;
     }
-    TextEditor* editor = v.editSession.active();
-    if (pass.editing && editor && row.owner && row.owner == editor->block() &&
-        screenRow < View::kScreenRows)
-      v.editSession.noteEditedHeader(screenRow, row.length);
+    if (pass.editing && screenRow < View::kScreenRows)
+      v.editSession.noteEditedHeader(row.owner, screenRow, row.length);
   }
 }
 
@@ -853,11 +851,7 @@ RowPass textRowPass(View& v, const ComposeFrame& f) {
   pass.nameOnPrefix = f.nameOnPrefix;
   pass.prefix = prefixOn ? texts.prefixText() : "";
   pass.prefixLength = prefixOn ? texts.prefixChars() : 0;
-  if (v.editSession.suppliesLines()) {
-    const TextEditor* editor = v.editSession.active();
-    pass.cursorLine = editor->cursorLine();
-    pass.cursorColumn = editor->cursorScreenColumn(true);
-  }
+  (void)v.editSession.cursorPlace(&pass.cursorLine, &pass.cursorColumn);
   return pass;
 }
 

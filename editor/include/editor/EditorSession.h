@@ -63,13 +63,19 @@ public:
   // The active editor's cursor as painted: false when it is hidden by its blink or there is no
   // editor; *overwrite for the block cursor.
   bool cursorShown(bool* overwrite);
+  // The cursor's global line and screen column while the active editor supplies the lines:
+  // true; false (nothing set) otherwise.
+  bool cursorPlace(int64_t* line, int* column) const;
 
   // The edited text's header row found by the screen composition.
-  const EditedHeader& editedHeader() const { return header; }
   void clearEditedHeader() { header = EditedHeader{}; }
-  void noteEditedHeader(int32_t row, int32_t nameLength);
-  // The header row lies among the text rows of the screen (below the header rows).
-  bool editedHeaderShown(int firstTextRow, int screenRows) const;
+  // A header row of the text on the screen row: noted when the text is the one edited.
+  void noteEditedHeader(const TextBlock* owner, int32_t row, int32_t nameLength);
+  // Where the line end button goes, behind the edited text's name on its header row: false
+  // while that row is not among the text rows of the screen (from firstTextRow on) or the cells
+  // have no width. textOrigin is the top left of row 0.
+  bool lineEndButtonAt(int firstTextRow, int screenRows, POINT textOrigin, int charWidth,
+                       int lineHeight, POINT* at) const;
 
   // The file last left in the editor.
   const EditedFile& lastEditedFile() const { return editedFile; }
