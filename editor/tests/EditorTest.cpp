@@ -718,6 +718,7 @@ TEST_F(Editor, TwoViewsShareTheBuffer) {
   TextEditor& other = *second->editSession.active();
   EXPECT_EQ(other.buffer(), first.buffer());
   EXPECT_EQ(first.buffer()->lockCount, 3);
+  EXPECT_EQ(first.buffer()->editors(), (std::vector<TextEditor*>{&first, &other}));
   other.placeCursor(4, 2, false, false);  // on "three", behind "th"
   first.placeCursor(2, 0, false, false);
   first.iblock("new\n", true, false);
@@ -732,6 +733,7 @@ TEST_F(Editor, TwoViewsShareTheBuffer) {
   ASSERT_EQ(view->toggleEdit(0, nullptr, 0), 0);
   EXPECT_NE(block->editBuffer, nullptr);  // the other editor still holds it
   EXPECT_EQ(block->editBuffer->lockCount, 2);
+  EXPECT_EQ(block->editBuffer->editors(), std::vector<TextEditor*>{&other});
   second->dropTextEditors(block);
   EXPECT_EQ(block->editBuffer, nullptr);
   viewList[1] = nullptr;
