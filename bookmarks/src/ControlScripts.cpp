@@ -40,36 +40,7 @@ bool controlRanRecently(int slot) {
 }
 
 int splitScriptParameters(View* view, const char* text) {
-  char all[191];
-  copyString(all, text ? text : "", sizeof all);
-  copyString(view->scriptSession.scriptParamText, all, sizeof view->scriptSession.scriptParamText);
-  view->scriptSession.scriptParamCount = 0;
-  for (auto& p : view->scriptSession.scriptParams) p[0] = 0;
-  const char* p = all;
-  while (*p && view->scriptSession.scriptParamCount < 10) {
-    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
-    if (!*p) break;
-    const char* start = p;
-    const char* end = nullptr;
-    if (*p == '"') {
-      start = ++p;
-      end = std::strchr(p, '"');
-      if (!end) {
-        logError(0, "unclosed quote in parameter");
-        return 9;
-      }
-      p = end + 1;
-    } else {
-      while (*p && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n') ++p;
-      end = p;
-    }
-    size_t n = static_cast<size_t>(end - start);
-    if (n > 190) n = 190;
-    char* target = view->scriptSession.scriptParams[view->scriptSession.scriptParamCount++];
-    std::memcpy(target, start, n);
-    target[n] = 0;
-  }
-  return 0;
+  return view->scriptSession.setParameters(text);
 }
 
 int runscript(View* view, int slot, const char* code, const char* parameters) {

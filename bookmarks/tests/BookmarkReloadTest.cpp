@@ -48,10 +48,10 @@ protected:
         view->dropTextEditors(b);
       }
     }
-    delete view->editSession.editor;
-    view->editSession.editor = nullptr;
-    delete view->editSession.pausedEditor;
-    view->editSession.pausedEditor = nullptr;
+    delete view->editSession.active();
+    view->editSession.setActive(nullptr);
+    delete view->editSession.paused();
+    view->editSession.setPaused(nullptr);
     textStore.clear();
     std::error_code ignored;
     fs::remove_all(kFolder, ignored);
@@ -149,7 +149,7 @@ TEST_F(BookmarkReload, BookmarksKeepTheirLinesThroughAWriteBack) {
     addPlace(at("zed-18"), "eighteen");
     const int32_t topDistance = bookmarkTable.entries[0].spotline - bookmarkTable.entries[0].topline;
     ASSERT_EQ(view->toggleEdit(4, textStore.blockAt(c.edited), 0), 0);
-    TextEditor* e = view->editSession.editor;
+    TextEditor* e = view->editSession.active();
     ASSERT_NE(e, nullptr);
     e->placeCursor(2, 0, false, false);
     for (int i = 0; i < c.insert; ++i) e->typeChar('\n');
@@ -163,7 +163,7 @@ TEST_F(BookmarkReload, BookmarksKeepTheirLinesThroughAWriteBack) {
     if (c.edited == 1) EXPECT_EQ(bookmark.spotline - bookmark.topline, topDistance) << "the view of it moved along";
 
     // The edit is saved and ended; a changed a.txt is read again by the reload.
-    view->editSession.pausedEditor->buffer()->setModified(false);
+    view->editSession.paused()->buffer()->setModified(false);
     view->dropTextEditors(textStore.blockAt(c.edited));
     write("a.txt", numbered("alpha", 21));
     reload();

@@ -75,10 +75,10 @@ TEST_F(ControlEntries, ScriptParameters) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(splitScriptParameters(view.get(), c.text), c.result);
     if (c.result != 0) continue;
-    ASSERT_EQ(view->scriptSession.scriptParamCount, static_cast<int>(c.parameters.size()));
+    ASSERT_EQ(view->scriptSession.parameterCount(), static_cast<int>(c.parameters.size()));
     for (size_t i = 0; i < c.parameters.size(); ++i)
-      EXPECT_EQ(view->scriptSession.scriptParams[i], c.parameters[i]);
-    EXPECT_STREQ(view->scriptSession.scriptParamText, c.text);
+      EXPECT_EQ(view->scriptSession.parameter(static_cast<int>(i) + 1), c.parameters[i]);
+    EXPECT_STREQ(view->scriptSession.parameterText(), c.text);
   }
 }
 

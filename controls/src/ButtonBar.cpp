@@ -1088,7 +1088,7 @@ void clickInfoBox(View& v, int32_t, int32_t y, bool) {
 
 // The line end button switches the edited file's line ends.
 void clickLineEnd(View& v, int32_t, int32_t, bool) {
-  if (v.isEditing()) v.editSession.editor->toggleLineEnds();
+  if (v.isEditing()) v.editSession.active()->toggleLineEnds();
   v.refresh(0);
 }
 

@@ -392,7 +392,7 @@ void View::onHoverBarClick(int clickCode, int barCode) {
         msg("path is empty already.", true, false);
       break;
     case 200:
-      if (editSession.editor) {
+      if (editSession.active()) {
         (void)applySelection(false, false, 'x', 0);
         setFindMask(selectedWord, true);
         if (commitEdit(0) != status::kFailed) startSearch(0);

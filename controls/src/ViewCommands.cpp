@@ -370,7 +370,7 @@ void cancelDelayedSearch(View* view) {
 
 void View::onCommand(int commandId, int detail, int value) {
   if (busyKind != 0 && !allowedWhileBusy(commandId)) return;
-  if (isEditing() && editSession.editor && editSession.editor->onCommand(commandId)) return;
+  if (isEditing() && editSession.active() && editSession.active()->onCommand(commandId)) return;
   // New, save, save as, revert and the steps through changed texts are the editor's.
   if (runEditCommand(this, commandId)) return;
   for (const CommandEntry& entry : kCommands) {

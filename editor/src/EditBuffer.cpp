@@ -4,10 +4,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "LiveCounts.h"
 #include "base/FileHelpers.h"
 #include "base/FileRewrite.h"
 #include "base/MessageLog.h"
@@ -17,8 +19,6 @@
 #include "textstore/TextStore.h"
 
 namespace {
-
-int32_t liveBuffers = 0;
 
 constexpr int32_t kPlaceholderLines = 4;  // one text row and the three frame lines
 
@@ -64,16 +64,22 @@ void UndoRecord::clear() {
   *this = UndoRecord{};
 }
 
-EditBuffer::EditBuffer() { ++liveBuffers; }
+EditBuffer::EditBuffer() { ++liveCounts.buffers; }
 
 EditBuffer::~EditBuffer() {
   clearUndo();
   std::free(text);
   text = nullptr;
-  --liveBuffers;
+  --liveCounts.buffers;
 }
 
-int32_t editBufferCount() { return liveBuffers; }
+int32_t editBufferCount() { return liveCounts.buffers; }
+
+void EditBuffer::addEditor(TextEditor* editor) { editorList.push_back(editor); }
+
+void EditBuffer::removeEditor(TextEditor* editor) {
+  editorList.erase(std::remove(editorList.begin(), editorList.end(), editor), editorList.end());
+}
 
 int EditBuffer::lock() {
   ++lockCount;

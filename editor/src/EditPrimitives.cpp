@@ -627,14 +627,20 @@ int TextEditor::indentBlock(bool unindent) {
 
 // Other editors of the same buffer.
 
-void TextEditor::rememberOtherCursors() {
-  for (int i = 0; i < viewCount; ++i) {
-    View* v = viewList[i];
-    if (!v || v == view || !v->editSession.editor ||
-        v->editSession.editor->editBuffer != editBuffer)
-      continue;
-    v->editSession.editor->rememberCursor();
+template <typename Visit>
+void TextEditor::visitOtherEditors(bool activeOnly, Visit visit) {
+  if (!editBuffer) return;
+  const std::vector<TextEditor*>& editors = editBuffer->editors();
+  for (size_t i = 0; i < editors.size(); ++i) {
+    TextEditor* e = editors[i];
+    if (e == this) continue;
+    if (activeOnly && (!e->view || e->view == view || !e->view->editSession.isActive(e))) continue;
+    visit(e);
   }
+}
+
+void TextEditor::rememberOtherCursors() {
+  visitOtherEditors(true, [](TextEditor* e) { e->rememberCursor(); });
 }
 
 void TextEditor::rememberCursor() {
@@ -643,14 +649,10 @@ void TextEditor::rememberCursor() {
 }
 
 void TextEditor::shiftOtherEditors(int kind, int32_t offset, int32_t length) {
-  for (int i = 0; i < viewCount; ++i) {
-    View* v = viewList[i];
-    if (!v || v == view || !v->editSession.editor ||
-        v->editSession.editor->editBuffer != editBuffer)
-      continue;
-    v->editSession.editor->shiftCursorForEdit(kind, offset, length);
-    v->editSession.editor->clearLineCache();
-  }
+  visitOtherEditors(true, [&](TextEditor* e) {
+    e->shiftCursorForEdit(kind, offset, length);
+    e->clearLineCache();
+  });
 }
 
 bool TextEditor::shiftCursorForEdit(int kind, int32_t offset, int32_t length) {
@@ -673,36 +675,21 @@ bool TextEditor::shiftCursorForEdit(int kind, int32_t offset, int32_t length) {
 }
 
 void TextEditor::invalidateOtherViews() {
-  for (int i = 0; i < viewCount; ++i) {
-    View* v = viewList[i];
-    if (!v || v == view || !v->editSession.editor ||
-        v->editSession.editor->editBuffer != editBuffer)
-      continue;
-    v->editSession.editor->clearLineCache();
-  }
+  visitOtherEditors(true, [](TextEditor* e) { e->clearLineCache(); });
 }
 
 void TextEditor::keepOtherEditorsInside() {
-  for (int i = 0; i < viewCount; ++i) {
-    View* v = viewList[i];
-    if (!v) continue;
-    for (TextEditor* e : {v->editSession.editor, v->editSession.pausedEditor}) {
-      if (!e || e == this || e->editBuffer != editBuffer) continue;
-      const int32_t lastRow = editBuffer->lineCount - 2;
-      if (e->row > lastRow || e->row < 2 || e->column > e->rowLength(e->row))
-        (void)e->placeCursor(e->row, e->column, false, false);
-    }
-  }
+  const int32_t lastRow = editBuffer ? editBuffer->lineCount - 2 : 0;
+  visitOtherEditors(false, [&](TextEditor* e) {
+    if (e->row > lastRow || e->row < 2 || e->column > e->rowLength(e->row))
+      (void)e->placeCursor(e->row, e->column, false, false);
+  });
 }
 
 void TextEditor::refreshOtherViews() {
-  for (int i = 0; i < viewCount; ++i) {
-    View* v = viewList[i];
-    if (!v || v == view || !v->editSession.editor ||
-        v->editSession.editor->editBuffer != editBuffer)
-      continue;
-    v->editSession.editor->clearLineCache();
-    v->refresh(0);
-  }
+  visitOtherEditors(true, [](TextEditor* e) {
+    e->clearLineCache();
+    e->view->refresh(0);
+  });
   cache.lastCursorLine = cursorLine();
 }

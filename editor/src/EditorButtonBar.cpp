@@ -131,12 +131,12 @@ int View::taskLogSums() {
     msg("no tasklog.txt found", true, false);
     return 5;
   }
-  if (!editSession.editor || editSession.editor->block() != log) {
-    if (editSession.editor) toggleEdit(0, nullptr, 2190);
+  if (!editSession.active() || editSession.active()->block() != log) {
+    if (editSession.active()) toggleEdit(0, nullptr, 2190);
     dropPausedEditor();
     toggleEdit(4, log, 2190);
   }
-  TextEditor* e = editSession.editor;
+  TextEditor* e = editSession.active();
   if (!e || e->block() != log) {
     msg("cannot edit tasklog text", true, false);
     return 10;
@@ -229,10 +229,10 @@ int View::taskLogSums() {
       msg(summary, true, false);
     }
   }
-  if (editSession.editor) {
+  if (editSession.active()) {
     // The first pass moved the cursor to the durations it wrote: back to the new entry.
     int32_t r = append ? entryRow : (lastNonBlank >= 2 ? lastNonBlank : 2);
-    editSession.editor->placeCursor(r, append ? entryColumn : editSession.editor->rowLength(r),
+    editSession.active()->placeCursor(r, append ? entryColumn : editSession.active()->rowLength(r),
                                     false, false);
     efc(this, false);
     refresh(0);

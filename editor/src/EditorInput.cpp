@@ -41,7 +41,7 @@ bool freeCursor() { return KNConfig::getBool(ConfId::kFreeCursor); }
 }  // namespace
 
 int efc(View* view, bool largerMargins) {
-  TextEditor* e = view ? view->editSession.editor : nullptr;
+  TextEditor* e = view ? view->editSession.active() : nullptr;
   if (!e) return 0;
   const int64_t y = e->cursorLine();
   const int32_t rows = view->rows > 0 ? view->rows : 1;
@@ -341,7 +341,7 @@ bool onControlChar(TextEditor& e, char c, WPARAM code, bool shift, int* flags) {
     case 18: {                                     // Ctrl+R
       // A press of Ctrl+R that reaches the view itself within this time (no editor left
       // after the search went on) says there are no more hits.
-      v.editSession.repeatEditBlockUntil = getTickMs() + kRepeatEditBlockMs;
+      v.editSession.holdBackRepeatEdit(getTickMs() + kRepeatEditBlockMs);
       int rc = e.repeatEdit(false, shift, false);  // only Alt+R adapts the case
       if (rc == TextEditor::kNextHitText) {
         *flags = kNextHitFlag;
@@ -546,7 +546,7 @@ bool TextEditor::onCommand(int commandId) {
       handled = false;
       redraw = 0;
       View* nearby = v.nearbyEditor();
-      if (!nearby || !nearby->editSession.editor) {
+      if (!nearby || !nearby->editSession.active()) {
         status("no nearby editor found.");
         break;
       }
@@ -555,7 +555,7 @@ bool TextEditor::onCommand(int commandId) {
         break;
       }
       dblock(1);
-      nearby->editSession.editor->pasteClip(false);
+      nearby->editSession.active()->pasteClip(false);
       nearby->refresh(0);
       break;
     }

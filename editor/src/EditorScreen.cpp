@@ -6,7 +6,7 @@
 #include "view/View.h"
 
 void writeEditorScreenLines(FILE* file, View* view) {
-  TextEditor* e = view ? view->editSession.editor : nullptr;
+  TextEditor* e = view ? view->editSession.active() : nullptr;
   if (!e || !e->buffer()) return;
   std::fprintf(file, "editing\t%d\t%d\t%d\n", static_cast<int>(e->cursorRow() - 1),
                static_cast<int>(e->cursorColumn() + 1), e->isModified() ? 1 : 0);

@@ -19,36 +19,22 @@
 
 namespace {
 
-// The one Find dialog of the process.
-struct FindDialogState {
-  HWND window = nullptr;       // none while closed
-  int viewIndex = -1;          // the view it serves
-  bool initialising = false;   // commands are ignored meanwhile
-  bool editing = false;        // opened as the Find and replace form
-  bool noteSticky = false;     // "no further hits" stays until the next command
-  POINT lastPosition = {0, 0}; // where it was when closed last
-  char findCopy[ViewState::kPathMaskChars + 8] = {};  // its copies of the view's masks
-  char pathCopy[ViewState::kPathMaskChars + 1] = {};
-  bool filtered = false;
-};
-
-FindDialogState dialogState;
 
 View* dialogView() {
-  int i = dialogState.viewIndex;
+  int i = findReplace.dialog.viewIndex;
   return i >= 0 && i < viewCount ? viewList[i] : nullptr;
 }
 
 void destroyDialog() {
-  if (dialogState.window) DestroyWindow(dialogState.window);
-  dialogState.window = nullptr;
+  if (findReplace.dialog.window) DestroyWindow(findReplace.dialog.window);
+  findReplace.dialog.window = nullptr;
   programStart.findDialogWindow = nullptr;
-  dialogState.viewIndex = -1;
+  findReplace.dialog.viewIndex = -1;
 }
 
 void rememberPosition(HWND dialog) {
   RECT r;
-  if (GetWindowRect(dialog, &r)) dialogState.lastPosition = POINT{r.left, r.top};
+  if (GetWindowRect(dialog, &r)) findReplace.dialog.lastPosition = POINT{r.left, r.top};
 }
 
 void setNote(HWND dialog, const char* text) { SetDlgItemTextA(dialog, FIND_NOTE, text); }
@@ -64,23 +50,23 @@ void fillFromView(HWND dialog, View& v, bool opening) {
     std::snprintf(title, sizeof title, "%s Find And Replace", v.titlePrefix());
     findReplace.dialogBackward = 0;
   } else {
-    bool changed = std::strcmp(dialogState.findCopy, v.state.findQuery.maskText) != 0 ||
-                   std::strcmp(dialogState.pathCopy, v.state.pathMask) != 0;
+    bool changed = std::strcmp(findReplace.dialog.findCopy, v.state.findQuery.maskText) != 0 ||
+                   std::strcmp(findReplace.dialog.pathCopy, v.state.pathMask) != 0;
     if (changed || opening) {
-      copyString(dialogState.findCopy, v.state.findQuery.maskText, sizeof dialogState.findCopy);
-      copyString(dialogState.pathCopy, v.state.pathMask, sizeof dialogState.pathCopy);
-      SetDlgItemTextA(dialog, FIND_TEXT, dialogState.findCopy);
-      SetDlgItemTextA(dialog, FIND_PATH_OR_REPLACE, dialogState.pathCopy);
+      copyString(findReplace.dialog.findCopy, v.state.findQuery.maskText, sizeof findReplace.dialog.findCopy);
+      copyString(findReplace.dialog.pathCopy, v.state.pathMask, sizeof findReplace.dialog.pathCopy);
+      SetDlgItemTextA(dialog, FIND_TEXT, findReplace.dialog.findCopy);
+      SetDlgItemTextA(dialog, FIND_PATH_OR_REPLACE, findReplace.dialog.pathCopy);
     }
-    dialogState.filtered = v.filterMode(false) != 0;
-    CheckDlgButton(dialog, FIND_FILTERED, dialogState.filtered ? BST_CHECKED : BST_UNCHECKED);
+    findReplace.dialog.filtered = v.filterMode(false) != 0;
+    CheckDlgButton(dialog, FIND_FILTERED, findReplace.dialog.filtered ? BST_CHECKED : BST_UNCHECKED);
     std::snprintf(title, sizeof title, "%s Find", v.titlePrefix());
   }
   SetWindowTextA(dialog, title);
 }
 
 void placeOnOpening(HWND dialog) {
-  const POINT& p = dialogState.lastPosition;
+  const POINT& p = findReplace.dialog.lastPosition;
   if (monitorList.count <= 1 && p.x > 0 && p.y > 0)
     SetWindowPos(dialog, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   else
@@ -114,17 +100,17 @@ void storeTexts(HWND dialog, View& v) {
 
 // Fills the fields from the view; the change notes of the fields filled here are no commands.
 void refill(HWND dialog, View& v, bool opening) {
-  const bool kept = dialogState.initialising;
-  dialogState.initialising = true;
+  const bool kept = findReplace.dialog.initialising;
+  findReplace.dialog.initialising = true;
   fillFromView(dialog, v, opening);
-  dialogState.initialising = kept;
+  findReplace.dialog.initialising = kept;
 }
 
 void onCommand(HWND dialog, View& v, int id, int code) {
   // A field's focus and update notes are no commands: only its change is one.
   if ((id == FIND_TEXT || id == FIND_PATH_OR_REPLACE) && code != EN_CHANGE) return;
   setNote(dialog, "");
-  dialogState.noteSticky = false;
+  findReplace.dialog.noteSticky = false;
   const bool editing = v.isEditing();
   switch (id) {
     case IDCANCEL:
@@ -141,20 +127,20 @@ void onCommand(HWND dialog, View& v, int id, int code) {
         return;
       }
       if (id != FIND_FILTERED) v.noteKeystroke(0);
-      GetDlgItemTextA(dialog, FIND_TEXT, dialogState.findCopy, sizeof dialogState.findCopy);
-      GetDlgItemTextA(dialog, FIND_PATH_OR_REPLACE, dialogState.pathCopy, sizeof dialogState.pathCopy);
-      bool differs = std::strcmp(dialogState.findCopy, v.state.findQuery.maskText) != 0 ||
-                     std::strcmp(dialogState.pathCopy, v.state.pathMask) != 0;
+      GetDlgItemTextA(dialog, FIND_TEXT, findReplace.dialog.findCopy, sizeof findReplace.dialog.findCopy);
+      GetDlgItemTextA(dialog, FIND_PATH_OR_REPLACE, findReplace.dialog.pathCopy, sizeof findReplace.dialog.pathCopy);
+      bool differs = std::strcmp(findReplace.dialog.findCopy, v.state.findQuery.maskText) != 0 ||
+                     std::strcmp(findReplace.dialog.pathCopy, v.state.pathMask) != 0;
       if (!differs && id != FIND_FILTERED) return;
-      v.setPathMask(dialogState.pathCopy, true);
-      dialogState.filtered = IsDlgButtonChecked(dialog, FIND_FILTERED) == BST_CHECKED;
-      if (dialogState.filtered) {
-        v.setFindMask(dialogState.findCopy, true);
+      v.setPathMask(findReplace.dialog.pathCopy, true);
+      findReplace.dialog.filtered = IsDlgButtonChecked(dialog, FIND_FILTERED) == BST_CHECKED;
+      if (findReplace.dialog.filtered) {
+        v.setFindMask(findReplace.dialog.findCopy, true);
         if (v.filterMode(false) == 0) v.openFilter(1, true);
         v.startSearch(0);
       } else {
         if (v.filterMode(false) != 0) v.closeFilter(true);
-        v.setFindMask(dialogState.findCopy, true);
+        v.setFindMask(findReplace.dialog.findCopy, true);
         v.searchPass(true);
       }
       return;
@@ -165,9 +151,9 @@ void onCommand(HWND dialog, View& v, int id, int code) {
       if (editing) {
         findReplace.dialogBackward = backward ? 1 : 0;
         storeTexts(dialog, v);
-        if (!v.editSession.editor->nextFindHit(backward, 0)) {
+        if (!v.editSession.active()->nextFindHit(backward, 0)) {
           setNote(dialog, "no further hits");
-          dialogState.noteSticky = true;
+          findReplace.dialog.noteSticky = true;
         }
         efc(&v, true);
         v.refresh(0);
@@ -185,7 +171,7 @@ void onCommand(HWND dialog, View& v, int id, int code) {
     case FIND_REPLACE:
       if (!editing) return;
       storeTexts(dialog, v);
-      v.editSession.editor->repeatEdit(findReplace.dialogBackward != 0,
+      v.editSession.active()->repeatEdit(findReplace.dialogBackward != 0,
                                        inputState.shiftHeld || (GetKeyState(VK_SHIFT) < 0), false);
       efc(&v, true);
       v.refresh(0);
@@ -200,27 +186,27 @@ INT_PTR CALLBACK findDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
   View* v = dialogView();
   if (!v) {
     if (message == WM_INITDIALOG) return TRUE;
-    if (dialog == dialogState.window) destroyDialog();
+    if (dialog == findReplace.dialog.window) destroyDialog();
     return FALSE;
   }
   switch (message) {
     case WM_INITDIALOG:
-      dialogState.initialising = true;
+      findReplace.dialog.initialising = true;
       fillFromView(dialog, *v, true);
       placeOnOpening(dialog);
-      dialogState.initialising = false;
+      findReplace.dialog.initialising = false;
       return TRUE;
     case FIND_REFRESH_MESSAGE:
       refill(dialog, *v, false);
       return TRUE;
     case WM_SETCURSOR:
-      if (!dialogState.noteSticky) {
+      if (!findReplace.dialog.noteSticky) {
         HWND control = reinterpret_cast<HWND>(wParam);
         setNote(dialog, hoverText(control ? GetDlgCtrlID(control) : 0, v->isEditing()));
       }
       return FALSE;
     case WM_COMMAND:
-      if (dialogState.initialising) return TRUE;
+      if (findReplace.dialog.initialising) return TRUE;
       onCommand(dialog, *v, LOWORD(wParam), HIWORD(wParam));
       return TRUE;
     case WM_CLOSE:
@@ -238,20 +224,20 @@ INT_PTR CALLBACK findDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 }  // namespace
 
 bool findDialogCopies(const View* view, FindDialogCopies* copies) {
-  if (!dialogState.window || dialogView() != view) return false;
-  copies->dialog = dialogState.window;
-  copies->findText = dialogState.findCopy;
-  copies->pathText = dialogState.pathCopy;
-  copies->filtered = dialogState.filtered;
+  if (!findReplace.dialog.window || dialogView() != view) return false;
+  copies->dialog = findReplace.dialog.window;
+  copies->findText = findReplace.dialog.findCopy;
+  copies->pathText = findReplace.dialog.pathCopy;
+  copies->filtered = findReplace.dialog.filtered;
   return true;
 }
 
-HWND findDialogHandle() { return dialogState.window; }
+HWND findDialogHandle() { return findReplace.dialog.window; }
 
 int findDialogFollowView(int index) {
-  if (!dialogState.window || !IsWindow(dialogState.window)) return -1;
-  int before = dialogState.viewIndex;
-  dialogState.viewIndex = index;
+  if (!findReplace.dialog.window || !IsWindow(findReplace.dialog.window)) return -1;
+  int before = findReplace.dialog.viewIndex;
+  findReplace.dialog.viewIndex = index;
   return before;
 }
 
@@ -262,21 +248,21 @@ void View::openFindDialog(int flags) {
     msg("close Script dialogue first.", true, false);
     return;
   }
-  if (dialogState.window && IsWindow(dialogState.window)) {
-    SetFocus(dialogState.window);
+  if (findReplace.dialog.window && IsWindow(findReplace.dialog.window)) {
+    SetFocus(findReplace.dialog.window);
     return;
   }
-  dialogState.viewIndex = index;
-  dialogState.editing = isEditing();
+  findReplace.dialog.viewIndex = index;
+  findReplace.dialog.editing = isEditing();
   HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr),
                                    MAKEINTRESOURCEA(isEditing() ? FIND_REPLACE_DIALOG : FIND_DIALOG),
                                    nullptr, findDialogProc, 0);
   if (!dialog) {
-    dialogState.viewIndex = -1;
+    findReplace.dialog.viewIndex = -1;
     logError(0, "cannot open the find dialog (%lu)", static_cast<unsigned long>(GetLastError()));
     return;
   }
-  dialogState.window = dialog;
+  findReplace.dialog.window = dialog;
   programStart.findDialogWindow = dialog;
   // The fields were filled before the window handle was known: fill them again now.
   refill(dialog, *this, true);
@@ -286,8 +272,8 @@ void View::openFindDialog(int flags) {
 }
 
 bool View::closeFindDialog() {
-  if (!dialogState.window) return false;
-  rememberPosition(dialogState.window);
+  if (!findReplace.dialog.window) return false;
+  rememberPosition(findReplace.dialog.window);
   destroyDialog();
   return true;
 }

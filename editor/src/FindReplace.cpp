@@ -44,7 +44,11 @@ int FindReplaceState::setRowCopy(const char* text, int length) {
   return copyLimited(rowCopy, text, length, kRowChars);
 }
 
-void FindReplaceState::reset() { *this = FindReplaceState{}; }
+void FindReplaceState::reset() {
+  const FindDialogState open = dialog;
+  *this = FindReplaceState{};
+  dialog = open;
+}
 
 char matchCase(char c, char model) {
   unsigned char m = static_cast<unsigned char>(model);

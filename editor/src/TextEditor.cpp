@@ -18,15 +18,16 @@
 #include "config/Config.h"
 #include "config/KNConfig.h"
 #include "controls/MessageBox.h"
+#include "LiveCounts.h"
 #include "editor/EditBuffer.h"
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
 #include "view/View.h"
 #include "view/ViewList.h"
 
-namespace {
+LiveCounts liveCounts;
 
-int32_t liveEditors = 0;
+namespace {
 
 constexpr int kMaxColumnSteps = 1000;
 
@@ -37,8 +38,8 @@ int32_t tabWidthOf(const View* view) {
 
 }  // namespace
 
-int32_t textEditorCount() { return liveEditors; }
-bool anyEditorOpen() { return liveEditors > 0; }
+int32_t textEditorCount() { return liveCounts.editors; }
+bool anyEditorOpen() { return liveCounts.editors > 0; }
 
 TextEditor* TextEditor::init(TextBlock* textBlock, View* owningView, int64_t topLine, int flags) {
   (void)topLine;
@@ -48,6 +49,7 @@ TextEditor* TextEditor::init(TextBlock* textBlock, View* owningView, int64_t top
   if (textBlock->editBuffer) {
     editBuffer = textBlock->editBuffer;
     editBuffer->lock();
+    editBuffer->addEditor(this);
     if (traceMode) status("reuse editor, locks=%ld", static_cast<long>(editBuffer->lockCount));
     if ((flags & 1) && editBuffer->savedRow > 1 && editBuffer->savedRow < editBuffer->lineCount) {
       row = editBuffer->savedRow;
@@ -60,11 +62,12 @@ TextEditor* TextEditor::init(TextBlock* textBlock, View* owningView, int64_t top
     if (!fresh) {
       error = 1;
       setError("out of memory");
-      ++liveEditors;
+      ++liveCounts.editors;
       return this;
     }
     editBuffer = fresh;
     fresh->lock();
+    fresh->addEditor(this);
     textBlock->attachEditBuffer(fresh);
     fresh->lineCountAtStart = static_cast<int32_t>(textBlock->lineCount);
     if (fresh->resize(1000) != 0) error = 1;
@@ -80,14 +83,17 @@ TextEditor* TextEditor::init(TextBlock* textBlock, View* owningView, int64_t top
     }
     if (traceMode) status("initial edit, locks=%ld", static_cast<long>(fresh->lockCount));
   }
-  ++liveEditors;
+  ++liveCounts.editors;
   return this;
 }
 
 void TextEditor::release() {
   if (!view && !editBuffer) return;
-  if (editBuffer) editBuffer->unlock();
-  --liveEditors;
+  if (editBuffer) {
+    editBuffer->removeEditor(this);
+    editBuffer->unlock();
+  }
+  --liveCounts.editors;
   error = 0;
   editBuffer = nullptr;
   column = wanted = 0;

@@ -67,14 +67,22 @@ void releaseTheStore(View& view) {
   view.detachBookmarks();
 }
 
-void destroyEditor(TextEditor*& slot) {
-  delete slot;
-  slot = nullptr;
+// A view's write-back is reopening the filtered views.
+bool anyViewReopeningFilters() {
+  for (int i = 0; i < viewCount; ++i)
+    if (viewList[i] && viewList[i]->editSession.reopeningFilters()) return true;
+  return false;
 }
 
 }  // namespace
 
-bool View::isEditing() const { return editSession.editor != nullptr; }
+bool View::isEditing() const { return editSession.active() != nullptr; }
+
+void View::rememberEditedFile(const char* name, int64_t value) {
+  editSession.rememberEditedFile(name, value);
+}
+
+void View::clearEditedFile() { editSession.clearEditedFile(); }
 
 int View::checkEditLocks(int callerNumber) {
   if (!store) return 0;
@@ -88,8 +96,8 @@ int View::checkEditLocks(int callerNumber) {
   }
   for (int i = 0; i < viewCount; ++i) {
     if (!viewList[i]) continue;
-    active += viewList[i]->editSession.editor ? 1 : 0;
-    paused += viewList[i]->editSession.pausedEditor ? 1 : 0;
+    active += viewList[i]->editSession.active() ? 1 : 0;
+    paused += viewList[i]->editSession.paused() ? 1 : 0;
   }
   if (locks != texts + active + paused)
     logError(0, "int. #215301218: l=%d/%d t=%d a=%d p=%d f=%d", locks, texts + active + paused,
@@ -99,8 +107,8 @@ int View::checkEditLocks(int callerNumber) {
 
 int View::toggleEdit(int flags, TextBlock* given, int callerNumber) {
   (void)callerNumber;
-  if (editSession.editor) {
-    TextEditor* e = editSession.editor;
+  if (editSession.active()) {
+    TextEditor* e = editSession.active();
     TextBlock* block = e->block();
     if (block && block->name) rememberEditedFile(block->name, e->cursorLine());
     int saved = e->save();
@@ -108,7 +116,7 @@ int View::toggleEdit(int flags, TextBlock* given, int callerNumber) {
     EditBuffer* buffer = e->buffer();
     bool everModified = buffer && buffer->everModified;
     bool keepBuffer = buffer && buffer->modified;  // a failed save keeps the changes
-    editSession.editor = nullptr;
+    editSession.setActive(nullptr);
     delete e;
     if (block && block->editBuffer && block->editBuffer->lockCount == 1 && !keepBuffer)
       block->detachEditBuffer(block->editBuffer);
@@ -152,7 +160,7 @@ int View::toggleEdit(int flags, TextBlock* given, int callerNumber) {
     if (buffer && block->editBuffer == buffer && buffer->lockCount == 1) block->detachEditBuffer(buffer);
     return 1;
   }
-  editSession.editor = e;
+  editSession.setActive(e);
   if (flags & 2) {
     state.topline = static_cast<int32_t>(clampLine(e->cursorLine() - focusOffset()));
     if (traceMode) logMessage("[blue] edit.settop %d cury=%d", state.topline, e->cursorRow());
@@ -173,22 +181,18 @@ int View::toggleEdit(int flags, TextBlock* given, int callerNumber) {
 }
 
 int View::pauseEditor() {
-  if (!editSession.editor) return 0;
-  if (editSession.pausedEditor == editSession.editor) {
+  if (!editSession.active()) return 0;
+  if (editSession.paused() == editSession.active()) {
     logError(0, "int. #215301505");
     return 9;
   }
-  editSession.editor->storeCursor();
-  destroyEditor(editSession.pausedEditor);
-  editSession.pausedEditor = editSession.editor;
-  editSession.editor = nullptr;
+  editSession.park();
   return 0;
 }
 
 int View::writeBackEdits() {
   // The filters reopened below commit the edits first: the texts were written back just now.
-  static bool reopening = false;
-  if (reopening) return 0;
+  if (anyViewReopeningFilters()) return 0;
   if (busyKind != 0) {
     logError(0, "internal #21161202: %d", busyKind);
     return 9;
@@ -224,7 +228,7 @@ int View::writeBackEdits() {
       for (int k = 0; k < viewCount; ++k) {
         View* v = viewList[k];
         for (TextEditor* e :
-             {v ? v->editSession.editor : nullptr, v ? v->editSession.pausedEditor : nullptr})
+             {v ? v->editSession.active() : nullptr, v ? v->editSession.paused() : nullptr})
           if (e && e->buffer() == b->editBuffer) e->clearLineCache();
       }
     }
@@ -238,9 +242,9 @@ int View::writeBackEdits() {
   // The filtered views open again once the texts are no longer busy: a filter refuses to open
   // while they are.
   if (any) {
-    reopening = true;
+    editSession.setReopeningFilters(true);
     reopenFilters(0);
-    reopening = false;
+    editSession.setReopeningFilters(false);
     refreshAllViews(false);
   }
   return rc;
@@ -248,7 +252,7 @@ int View::writeBackEdits() {
 
 int View::commitEdit(int traceNumber) {
   (void)traceNumber;
-  if (!editSession.editor && !anyViewEditing()) return 1;
+  if (!editSession.active() && !anyViewEditing()) return 1;
   // Every buffer goes into the store, but only this view's editor is parked: the other views
   // go on editing on the rewritten store.
   if (writeBackEdits() != 0) {
@@ -273,21 +277,21 @@ int View::commitAllEdits(int traceNumber) {
     return 9;
   }
   for (int i = 0; i < viewCount; ++i)
-    if (viewList[i] && viewList[i]->editSession.editor) viewList[i]->pauseEditor();
+    if (viewList[i] && viewList[i]->editSession.active()) viewList[i]->pauseEditor();
   checkEditLocks(3);
   refresh(0);
   return 0;
 }
 
 int View::continueEdit() {
-  if (editSession.editor) return 10;
-  if (!editSession.pausedEditor) return 9;
-  TextEditor* e = editSession.pausedEditor;
+  if (editSession.active()) return 10;
+  if (!editSession.paused()) return 9;
+  TextEditor* e = editSession.paused();
   if (!e->buffer() || !e->block()) return 11;
   logMessage("continue edit");
   if (filterMode(false) != 0) closeFilter(true);
-  editSession.editor = e;
-  editSession.pausedEditor = nullptr;
+  editSession.setActive(e);
+  editSession.setPaused(nullptr);
   state.topline = static_cast<int32_t>(clampLine(e->cursorLine() - focusOffset()));
   checkEditLocks(4);
   refresh(0);
@@ -295,9 +299,9 @@ int View::continueEdit() {
 }
 
 int View::dropPausedEditor() {
-  if (!editSession.pausedEditor) return kNoPausedEditor;
-  if (editSession.pausedEditor->isModified()) return kPausedEditorModified;
-  EditBuffer* buffer = editSession.pausedEditor->buffer();
+  if (!editSession.paused()) return kNoPausedEditor;
+  if (editSession.paused()->isModified()) return kPausedEditorModified;
+  EditBuffer* buffer = editSession.paused()->buffer();
   if (!buffer) return kPausedBufferMissing;
   TextBlock* block = buffer->owner;
   if (!block) return kPausedTextMissing;
@@ -312,19 +316,15 @@ int View::dropTextEditors(TextBlock* block) {
   EditBuffer* buffer = block->editBuffer;
   for (int i = 0; i < viewCount; ++i) {
     View* v = viewList[i];
-    if (!v) continue;
-    if (v->editSession.pausedEditor && v->editSession.pausedEditor->buffer() == buffer)
-      destroyEditor(v->editSession.pausedEditor);
-    if (v->editSession.editor && v->editSession.editor->buffer() == buffer)
-      destroyEditor(v->editSession.editor);
+    if (v) v->editSession.dropEditorsOf(buffer);
   }
   block->detachEditBuffer(buffer);
   return 0;
 }
 
 int View::saveOrRevertEdits(int mode, bool closeEditors, TextBlock* only) {
-  if (editSession.editor && isUntitled(editSession.editor->block())) {
-    TextBlock* b = editSession.editor->block();
+  if (editSession.active() && isUntitled(editSession.active()->block())) {
+    TextBlock* b = editSession.active()->block();
     const char* chosen = chooseSaveFile("Save As", b->name + 3);
     if (!chosen) return status::kNothing;
     if (b->setName(chosen) != 0) return 9;
@@ -365,7 +365,7 @@ int View::saveOrRevertEdits(int mode, bool closeEditors, TextBlock* only) {
           for (int k = 0; k < viewCount; ++k) {
             View* v = viewList[k];
             for (TextEditor* e :
-                 {v ? v->editSession.editor : nullptr, v ? v->editSession.pausedEditor : nullptr})
+                 {v ? v->editSession.active() : nullptr, v ? v->editSession.paused() : nullptr})
               if (e && e->buffer() == buffer) {
                 e->clearLineCache();
                 e->placeCursor(e->cursorRow(), e->cursorColumn(), false, false);
@@ -396,8 +396,8 @@ int View::saveOrRevertEdits(int mode, bool closeEditors, TextBlock* only) {
       // Closing every edit leaves no editor and no buffer behind.
       for (int k = 0; k < viewCount; ++k) {
         if (!viewList[k]) continue;
-        if (viewList[k]->editSession.pausedEditor) logError(0, "int. #21612106");
-        if (viewList[k]->editSession.editor) logError(0, "int. #21612107");
+        if (viewList[k]->editSession.paused()) logError(0, "int. #21612106");
+        if (viewList[k]->editSession.active()) logError(0, "int. #21612107");
       }
       for (int i = 0; i < store->blockCount(); ++i)
         if (store->blockAt(i) && store->blockAt(i)->editBuffer) logError(0, "int. #21612108");
@@ -433,19 +433,19 @@ int View::saveOrRevertEdits(int mode, bool closeEditors, TextBlock* only) {
 }
 
 int View::saveTextAs() {
-  if (!editSession.editor) {
+  if (!editSession.active()) {
     messageBox(hwnd, "Save Text As can only be used\nfrom within text edit mode.\n",
                "No active editor open", MB_OK);
     return 1;
   }
-  TextBlock* b = editSession.editor->block();
+  TextBlock* b = editSession.active()->block();
   if (!b) return logError(0, "int. #21620758"), 9;
   if (!b->name) return logError(0, "int. #21620759"), 9;
-  if (!editSession.editor->buffer()) return logError(0, "int. #21620760"), 9;
+  if (!editSession.active()->buffer()) return logError(0, "int. #21620760"), 9;
   const char* chosen = chooseSaveFile("Save As", isUntitled(b) ? "untitled.txt" : b->name);
   if (!chosen) return 1;
   if (b->setName(chosen) != 0) return 9;
-  if (editSession.editor->buffer()->save() != 0) return 2;
+  if (editSession.active()->buffer()->save() != 0) return 2;
   refresh(0);
   return 0;
 }
@@ -534,7 +534,7 @@ int View::newUntitledText() {
 }
 
 int View::editFirstChangedText() {
-  if (editSession.editor) {
+  if (editSession.active()) {
     msg("Please close current editor first.", true, false);
     return 1;
   }
@@ -548,7 +548,7 @@ int View::editFirstChangedText() {
 
 int View::editNextChangedText() {
   if (!store) return 1;
-  TextBlock* start = editSession.editor ? editSession.editor->block() : nullptr;
+  TextBlock* start = editSession.active() ? editSession.active()->block() : nullptr;
   if (!start) {
     uint8_t index = 0;
     start = store->blockForLine(state.topline, nullptr, &index, 0);
@@ -570,7 +570,7 @@ int View::editNextChangedText() {
 }
 
 int View::endEdit() {
-  if (!editSession.editor) {
+  if (!editSession.active()) {
     msg("no active editor open.", true, false);
     return 1;
   }
@@ -578,11 +578,11 @@ int View::endEdit() {
 }
 
 int View::revertEdit() {
-  if (!editSession.editor) {
+  if (!editSession.active()) {
     msg("no active editor open.", true, false);
     return 1;
   }
-  editSession.editor->revert();
+  editSession.active()->revert();
   return toggleEdit(0, nullptr, 2015);
 }
 
@@ -594,14 +594,14 @@ bool View::nextHitText(const char* findText, int32_t currentIndex) {
     return false;
   }
   if (findText) setFindMask(findText, true);
-  editSession.nextHitTextIndex = next;
+  editSession.setNextHitText(next);
   return true;
 }
 
 void View::editNextHit(bool jumpOnly) {
   if (commitEdit(2100) == status::kFailed) return;
   if (!store) return;
-  TextBlock* block = store->blockAt(editSession.nextHitTextIndex);
+  TextBlock* block = store->blockAt(editSession.nextHitText());
   if (!block) {
     logError(0, "int. #21921");
     return;
@@ -624,12 +624,12 @@ void View::editNextHit(bool jumpOnly) {
       continue;
     }
     dropPausedEditor();
-    if (toggleEdit(4 | 2, hitBlock, 2100) != 0 || !editSession.editor) return;
-    editSession.editor->placeCursor(line - hitBlock->firstLine, 0, false, false);
+    if (toggleEdit(4 | 2, hitBlock, 2100) != 0 || !editSession.active()) return;
+    editSession.active()->placeCursor(line - hitBlock->firstLine, 0, false, false);
     // The hit may stand at the start of its row: the repeat's search begins at the cursor.
-    editSession.editor->searchAtCursor = true;
-    editSession.editor->onCommand(CMD_REPEAT_EDIT_TWO_STEPS);
-    if (editSession.editor) editSession.editor->searchAtCursor = false;
+    editSession.active()->searchAtCursor = true;
+    editSession.active()->onCommand(CMD_REPEAT_EDIT_TWO_STEPS);
+    if (editSession.active()) editSession.active()->searchAtCursor = false;
     return;
   }
 }

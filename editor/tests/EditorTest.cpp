@@ -77,10 +77,10 @@ protected:
   void TearDown() override {
     for (int i = 0; i < store.blockCount(); ++i)
       if (store.blockAt(i)->editBuffer) view->dropTextEditors(store.blockAt(i));
-    delete view->editSession.editor;
-    view->editSession.editor = nullptr;
-    delete view->editSession.pausedEditor;
-    view->editSession.pausedEditor = nullptr;
+    delete view->editSession.active();
+    view->editSession.setActive(nullptr);
+    delete view->editSession.paused();
+    view->editSession.setPaused(nullptr);
     viewList[0] = nullptr;
     viewCount = 0;
     view.reset();
@@ -101,7 +101,7 @@ protected:
     EXPECT_EQ(store.finishLoad(), 0);
     block = store.blockAt(1);
     EXPECT_EQ(view->toggleEdit(4, block, 0), 0);
-    return *view->editSession.editor;
+    return *view->editSession.active();
   }
 
   // The text at path and a second one (more snap records may follow), edited in this view and
@@ -121,8 +121,8 @@ protected:
     viewCount = 2;
     EXPECT_EQ(view->toggleEdit(4, store.blockAt(1), 0), 0);
     EXPECT_EQ(other->toggleEdit(4, store.blockAt(2), 0), 0);
-    if (view->editSession.editor) view->editSession.editor->typeChar('A');
-    if (other->editSession.editor) other->editSession.editor->typeChar('B');
+    if (view->editSession.active()) view->editSession.active()->typeChar('A');
+    if (other->editSession.active()) other->editSession.active()->typeChar('B');
     return other;
   }
 
@@ -170,7 +170,7 @@ TEST_F(Editor, BinaryTextIsRefused) {
   ASSERT_EQ(store.addSnapText(stream.c_str()), 0);
   ASSERT_EQ(store.finishLoad(), 0);
   EXPECT_EQ(view->toggleEdit(4, store.blockAt(1), 0), 1);
-  EXPECT_EQ(view->editSession.editor, nullptr);
+  EXPECT_EQ(view->editSession.active(), nullptr);
   EXPECT_EQ(store.blockAt(1)->editBuffer, nullptr);
   EXPECT_EQ(editBufferCount(), 0);
 }
@@ -521,23 +521,23 @@ TEST_F(Editor, CommitWritesTheBufferBackAndContinueResumes) {
     BusyScope load(1, nullptr, 0);
     clearMessageLog();
     EXPECT_EQ(view->commitEdit(1), 9);
-    EXPECT_EQ(view->editSession.editor, &e);
+    EXPECT_EQ(view->editSession.active(), &e);
     EXPECT_EQ(store.lineText(block->firstLine + 4), storedRow);
     bool reported = false;
     for (int i = 0; i < 10; ++i) reported = reported || std::strstr(messageLogLine(i), "commit failed");
     EXPECT_TRUE(reported);
   }
   EXPECT_EQ(view->commitEdit(1), 0);
-  EXPECT_EQ(view->editSession.editor, nullptr);
-  ASSERT_NE(view->editSession.pausedEditor, nullptr);
+  EXPECT_EQ(view->editSession.active(), nullptr);
+  ASSERT_NE(view->editSession.paused(), nullptr);
   EXPECT_STREQ(store.lineText(block->firstLine + 4), "3");
   EXPECT_EQ(view->continueEdit(), 0);
-  ASSERT_NE(view->editSession.editor, nullptr);
-  EXPECT_EQ(view->editSession.editor->cursorRow(), 4);
+  ASSERT_NE(view->editSession.active(), nullptr);
+  EXPECT_EQ(view->editSession.active()->cursorRow(), 4);
   // Ctrl+E: saved, the editors gone, and the store and the view show what the file holds.
   EXPECT_EQ(view->saveOrRevertEdits(0, true, nullptr), 0);
-  EXPECT_EQ(view->editSession.editor, nullptr);
-  EXPECT_EQ(view->editSession.pausedEditor, nullptr);
+  EXPECT_EQ(view->editSession.active(), nullptr);
+  EXPECT_EQ(view->editSession.paused(), nullptr);
   EXPECT_EQ(readBytes(path), "one\ntwo\n3\n");
   EXPECT_EQ(editBufferCount(), buffersBefore);
   EXPECT_NE(std::strstr(view->messageLine, "1 file saved."), nullptr) << view->messageLine;
@@ -555,7 +555,7 @@ TEST_F(Editor, CommitWritesTheBufferBackAndContinueResumes) {
   EXPECT_STREQ(view->lineText(block->firstLine + 2, 0), "Zone");
   ASSERT_EQ(view->continueEdit(), 0);
   EXPECT_EQ(view->saveOrRevertEdits(1, true, nullptr), 0);
-  EXPECT_EQ(view->editSession.editor, nullptr);
+  EXPECT_EQ(view->editSession.active(), nullptr);
   EXPECT_EQ(readBytes(path), "one\ntwo\n");
   EXPECT_STREQ(view->lineText(block->firstLine + 2, 0), "one ");
   EXPECT_EQ(editBufferCount(), buffersBefore);
@@ -572,7 +572,7 @@ TEST_F(Editor, ReloadFromBlockTakesTheStoredRows) {
   e.typeChar('X');
   ASSERT_EQ(view->commitEdit(1), 0);
   ASSERT_EQ(view->continueEdit(), 0);
-  TextEditor& again = *view->editSession.editor;
+  TextEditor& again = *view->editSession.active();
   again.placeCursor(4, 0, false, false);
   again.typeChar('Y');
   again.typeChar('\n');
@@ -715,9 +715,10 @@ TEST_F(Editor, TwoViewsShareTheBuffer) {
   viewList[1] = second.get();
   viewCount = 2;
   ASSERT_EQ(second->toggleEdit(4, block, 0), 0);
-  TextEditor& other = *second->editSession.editor;
+  TextEditor& other = *second->editSession.active();
   EXPECT_EQ(other.buffer(), first.buffer());
   EXPECT_EQ(first.buffer()->lockCount, 3);
+  EXPECT_EQ(first.buffer()->editors(), (std::vector<TextEditor*>{&first, &other}));
   other.placeCursor(4, 2, false, false);  // on "three", behind "th"
   first.placeCursor(2, 0, false, false);
   first.iblock("new\n", true, false);
@@ -732,6 +733,7 @@ TEST_F(Editor, TwoViewsShareTheBuffer) {
   ASSERT_EQ(view->toggleEdit(0, nullptr, 0), 0);
   EXPECT_NE(block->editBuffer, nullptr);  // the other editor still holds it
   EXPECT_EQ(block->editBuffer->lockCount, 2);
+  EXPECT_EQ(block->editBuffer->editors(), std::vector<TextEditor*>{&other});
   second->dropTextEditors(block);
   EXPECT_EQ(block->editBuffer, nullptr);
   viewList[1] = nullptr;
@@ -766,14 +768,14 @@ TEST_F(Editor, UntitledTextsAreNumbered) {
   edit("x\n");
   view->toggleEdit(0, nullptr, 0);
   ASSERT_EQ(view->newUntitledText(), 0);
-  ASSERT_NE(view->editSession.editor, nullptr);
-  EXPECT_STREQ(view->editSession.editor->block()->name, "// untitled");
+  ASSERT_NE(view->editSession.active(), nullptr);
+  EXPECT_STREQ(view->editSession.active()->block()->name, "// untitled");
   // Made from the empty internal text, it is no clipboard text.
-  EXPECT_FALSE(view->editSession.editor->block()->isClip);
+  EXPECT_FALSE(view->editSession.active()->block()->isClip);
   view->commitEdit(1);
   view->dropPausedEditor();
   ASSERT_EQ(view->newUntitledText(), 0);
-  EXPECT_STREQ(view->editSession.editor->block()->name, "// untitled.2");
+  EXPECT_STREQ(view->editSession.active()->block()->name, "// untitled.2");
 }
 
 TEST(EditorButtonBar, HitsAndPressedStates) {
@@ -947,7 +949,7 @@ TEST_F(Editor, DuplicateLineAndMoveToTheNearbyEditor) {
   viewList[1] = right.get();
   viewCount = 2;
   ASSERT_EQ(right->toggleEdit(4, block, 0), 0);
-  right->editSession.editor->placeCursor(3, 3, false, false);
+  right->editSession.active()->placeCursor(3, 3, false, false);
   View::Selection& s = view->selection;
   s = View::Selection{};
   s.editor = 1;
@@ -974,23 +976,23 @@ namespace {
 TEST_F(Editor, RevertAndSaveAskAsTheyShould) {
   std::string second = tempFolder() + "kv-editor-second.txt";
   auto other = editTwoTexts(second);
-  ASSERT_TRUE(view->editSession.editor && other->editSession.editor);
+  ASSERT_TRUE(view->editSession.active() && other->editSession.active());
   EXPECT_EQ(store.countEdited(), 2);
 
   messageBoxSettings.answer = IDNO;
   EXPECT_EQ(view->saveOrRevertEdits(1, true, nullptr), 1);
   EXPECT_STREQ(messageBoxSettings.lastCaption, "Are you sure?");
-  EXPECT_NE(view->editSession.editor, nullptr);
+  EXPECT_NE(view->editSession.active(), nullptr);
 
   messageBoxSettings.answer = IDCANCEL;
   EXPECT_EQ(view->confirmUnsavedEdits(), 1);
   EXPECT_STREQ(messageBoxSettings.lastCaption, "Save or discard text changes?");
-  EXPECT_NE(view->editSession.editor, nullptr);
+  EXPECT_NE(view->editSession.active(), nullptr);
 
   messageBoxSettings.answer = IDYES;  // save all, close the editors
   EXPECT_EQ(view->confirmUnsavedEdits(), 0);
-  EXPECT_EQ(view->editSession.editor, nullptr);
-  EXPECT_EQ(other->editSession.editor, nullptr);
+  EXPECT_EQ(view->editSession.active(), nullptr);
+  EXPECT_EQ(other->editSession.active(), nullptr);
   EXPECT_EQ(readBytes(path), "Afirst\n");
   EXPECT_EQ(readBytes(second), "Bsecond\n");
   EXPECT_EQ(store.countEdited(), 0);
@@ -1051,7 +1053,7 @@ TEST_F(Editor, FindNextHandsOverToTheNextText) {
   ASSERT_EQ(store.addSnapText(stream.c_str()), 0);
   ASSERT_EQ(store.finishLoad(), 0);
   ASSERT_EQ(view->toggleEdit(4, store.blockAt(1), 0), 0);
-  TextEditor& e = *view->editSession.editor;
+  TextEditor& e = *view->editSession.active();
   view->setFindMask("zz", true);
   e.placeCursor(2, 0, false, false);
   int flags = 0;
@@ -1061,7 +1063,7 @@ TEST_F(Editor, FindNextHandsOverToTheNextText) {
   EXPECT_EQ(e.cursorColumn(), 2);
   e.onMessage(nullptr, WM_KEYDOWN, VK_F3, 0, &flags);
   EXPECT_EQ(flags, 101);
-  EXPECT_EQ(view->editSession.nextHitTextIndex, 2);
+  EXPECT_EQ(view->editSession.nextHitText(), 2);
   DeleteFileA(second.c_str());
 }
 
@@ -1076,10 +1078,10 @@ TEST_F(Editor, ExitAsksAboutUnsavedChanges) {
   EXPECT_EQ(view->askSaveOnExit(), 1);
   EXPECT_STREQ(messageBoxSettings.lastCaption, "Save text changes?");
   EXPECT_STREQ(messageBoxSettings.lastText, "1 files have unsaved changes.\nSave these changes now?\n");
-  EXPECT_NE(view->editSession.editor, nullptr);
+  EXPECT_NE(view->editSession.active(), nullptr);
   messageBoxSettings.answer = IDNO;  // discard
   EXPECT_EQ(view->askSaveOnExit(), 0);
-  EXPECT_EQ(view->editSession.editor, nullptr);
+  EXPECT_EQ(view->editSession.active(), nullptr);
   EXPECT_EQ(readBytes(path), "keep\n");
   EXPECT_EQ(store.countEdited(), 0);
   messageBoxSettings.answer = 0;
@@ -1117,12 +1119,12 @@ TEST_F(Editor, TaskLogSumsPerTask) {
     inputState.shiftHeld = !c.append;
     EXPECT_EQ(view->taskLogSums(), 0);
     inputState.ctrlHeld = inputState.shiftHeld = false;
-    ASSERT_NE(view->editSession.editor, nullptr);
-    std::string text = bufferText(*view->editSession.editor);
+    ASSERT_NE(view->editSession.active(), nullptr);
+    std::string text = bufferText(*view->editSession.active());
     EXPECT_NE(text.find(c.filledRow + "\n"), std::string::npos) << text;
     EXPECT_EQ(std::string(view->messageLine).rfind(c.summary, 0), 0u) << view->messageLine;
     // The cursor ends behind the last entry: the one just appended, or the last one of the log.
-    TextEditor& e = *view->editSession.editor;
+    TextEditor& e = *view->editSession.active();
     std::string lastEntry = text.substr(0, text.size() - 1);
     lastEntry = lastEntry.substr(lastEntry.rfind('\n') + 1);
     EXPECT_EQ(std::string(e.buffer()->text + e.rowOffset(e.cursorRow()), e.rowLength(e.cursorRow())),
@@ -1132,7 +1134,7 @@ TEST_F(Editor, TaskLogSumsPerTask) {
       EXPECT_NE(std::string(view->messageLine).find(", work=0100"), std::string::npos) << view->messageLine;
       EXPECT_EQ(text.find("mail\n\n20"), text.find("mail\n")) << text;  // the new day's date line
     }
-    view->editSession.editor->setModified(false);
+    view->editSession.active()->setModified(false);
     ASSERT_EQ(view->toggleEdit(0, nullptr, 0), 0);
   }
   DeleteFileA(logPath.c_str());
@@ -1148,7 +1150,7 @@ TEST_F(Editor, UndoKeepsOtherEditorsInsideTheText) {
   viewList[1] = second.get();
   viewCount = 2;
   ASSERT_EQ(second->toggleEdit(4, block, 0), 0);
-  TextEditor& other = *second->editSession.editor;
+  TextEditor& other = *second->editSession.active();
   // Ctrl+Z in view 1, as the window delivers it.
   auto undoInFirstView = [&] {
     auto ctrl = std::make_unique<HeldKeys>(std::initializer_list<int>{VK_CONTROL});
@@ -1172,7 +1174,7 @@ TEST_F(Editor, UndoKeepsOtherEditorsInsideTheText) {
   // A parked editor of the text is kept inside it as well.
   other.placeCursor(6, 3, false, false);
   second->commitEdit(1);
-  ASSERT_EQ(second->editSession.pausedEditor, &other);
+  ASSERT_EQ(second->editSession.paused(), &other);
   undoInFirstView();  // the three lines go again
   EXPECT_EQ(bufferText(first), "one\ntwo\n");
   EXPECT_LE(other.cursorRow(), other.lineCount() - 2);
@@ -1192,17 +1194,17 @@ TEST_F(Editor, CommitParksOnlyThisViewAndRefusalsGiveTheReason) {
   std::string second = tempFolder() + "kv-editor-commit.txt";
   std::string member = tempFolder() + "report.docx\\\\word\\document.xml";
   auto other = editTwoTexts(second, ":file:\n" + member + "\nbody\n\n");
-  ASSERT_TRUE(view->editSession.editor && other->editSession.editor);
+  ASSERT_TRUE(view->editSession.active() && other->editSession.active());
   view->commitEdit(1);
-  EXPECT_EQ(view->editSession.editor, nullptr);
-  EXPECT_NE(view->editSession.pausedEditor, nullptr);
-  ASSERT_NE(other->editSession.editor, nullptr);
-  EXPECT_EQ(other->editSession.pausedEditor, nullptr);
+  EXPECT_EQ(view->editSession.active(), nullptr);
+  EXPECT_NE(view->editSession.paused(), nullptr);
+  ASSERT_NE(other->editSession.active(), nullptr);
+  EXPECT_EQ(other->editSession.paused(), nullptr);
   EXPECT_STREQ(store.lineText(store.blockAt(1)->firstLine + 2), "Afirst");
   EXPECT_STREQ(store.lineText(store.blockAt(2)->firstLine + 2), "Bsecond");
   // The other view goes on editing on the rewritten store.
-  other->editSession.editor->typeChar('C');
-  EXPECT_STREQ(other->editSession.editor->displayLine(other->editSession.editor->firstLine() + 2),
+  other->editSession.active()->typeChar('C');
+  EXPECT_STREQ(other->editSession.active()->displayLine(other->editSession.active()->firstLine() + 2),
                "BCsecond ");
 
   ASSERT_EQ(other->toggleEdit(0, nullptr, 0), 0);
@@ -1212,7 +1214,7 @@ TEST_F(Editor, CommitParksOnlyThisViewAndRefusalsGiveTheReason) {
   EXPECT_EQ(readBytes(second), "BCsecond\n");
 
   EXPECT_EQ(view->toggleEdit(0, store.blockAt(3), 0), 1);
-  EXPECT_EQ(view->editSession.editor, nullptr);
+  EXPECT_EQ(view->editSession.active(), nullptr);
   EXPECT_STREQ(view->messageLine, "office or archive files cannot be edited.");
   viewList[1] = nullptr;
   viewCount = 1;
@@ -1226,9 +1228,9 @@ TEST_F(Editor, CtrlRArmsTheRepeatEditGuard) {
   edit("alpha\n");
   auto ctrl = std::make_unique<HeldKeys>(std::initializer_list<int>{VK_CONTROL});
   view->onMessage(nullptr, WM_CHAR, 18, 0);
-  ASSERT_NE(view->editSession.editor, nullptr) << "the editor took the press";
+  ASSERT_NE(view->editSession.active(), nullptr) << "the editor took the press";
   view->commitEdit(1);
-  ASSERT_EQ(view->editSession.editor, nullptr);
+  ASSERT_EQ(view->editSession.active(), nullptr);
   view->onMessage(nullptr, WM_CHAR, 18, 0);
   ctrl.reset();
   resetInputState();

@@ -115,7 +115,7 @@ int runEdit(int argc, char** argv) {
   viewList[0] = &v;
   viewCount = 1;
   TextBlock* block = textStore.blockCount() > 1 ? textStore.blockAt(1) : nullptr;
-  if (!block || v.toggleEdit(4, block, 0) != 0 || !v.editSession.editor) {
+  if (!block || v.toggleEdit(4, block, 0) != 0 || !v.editSession.active()) {
     std::fprintf(stderr, "cannot edit: %s\n", argv[1]);
     printProbeLog();
     viewList[0] = nullptr;
@@ -130,7 +130,7 @@ int runEdit(int argc, char** argv) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
-    TextEditor* e = v.editSession.editor;
+    TextEditor* e = v.editSession.active();
     if (!e) break;
     size_t space = line.find(' ');
     std::string word = lower(line.substr(0, space));
@@ -190,12 +190,12 @@ int runEdit(int argc, char** argv) {
       badAction = true;
       continue;
     }
-    if (v.editSession.editor) {
-      int check = v.editSession.editor->checkIntegrity("probe", 2);
+    if (v.editSession.active()) {
+      int check = v.editSession.active()->checkIntegrity("probe", 2);
       if (check != 0) std::printf("check=%d\n", check);
     }
   }
-  TextEditor* e = v.editSession.editor;
+  TextEditor* e = v.editSession.active();
   if (e && e->buffer()) {
     EditBuffer* b = e->buffer();
     for (int32_t r = 2; r <= b->lineCount - 2; ++r) {
@@ -205,10 +205,10 @@ int runEdit(int argc, char** argv) {
     std::printf("modified=%d\nlineend=%d\n", b->modified ? 1 : 0, static_cast<int>(b->lineEndMode));
   }
   printProbeLog();
-  delete v.editSession.editor;
-  v.editSession.editor = nullptr;
-  delete v.editSession.pausedEditor;
-  v.editSession.pausedEditor = nullptr;
+  delete v.editSession.active();
+  v.editSession.setActive(nullptr);
+  delete v.editSession.paused();
+  v.editSession.setPaused(nullptr);
   viewList[0] = nullptr;
   viewCount = 0;
   if (badAction) return 1;

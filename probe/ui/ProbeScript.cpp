@@ -119,7 +119,7 @@ int runScriptProbe(int argc, char** argv) {
   masterFrame.widthThird = masterFrame.width / 3;
   masterFrame.widthHalf = masterFrame.width / 2;
   messageBoxSettings.answer = IDOK;  // a "msgbox" statement never waits
-  userCommandTrace.recording = true;
+  userCommandRuns.trace.recording = true;
 
   int status = views[0]->runScript(code.str().c_str(), true);
 
@@ -130,8 +130,8 @@ int runScriptProbe(int argc, char** argv) {
   }
   for (int i = 0; i < options.views; ++i)
     if (views[i]->messageLine[0]) std::printf("msg %d\t%s\n", i + 1, views[i]->messageLine);
-  for (int i = 0; i < userCommandTrace.count; ++i)
-    std::printf("cmd %d\t%d\n", userCommandTrace.view[i], userCommandTrace.id[i]);
+  for (int i = 0; i < userCommandRuns.trace.count; ++i)
+    std::printf("cmd %d\t%d\n", userCommandRuns.trace.view[i], userCommandRuns.trace.id[i]);
   printProbeLog(stdout);
   std::fflush(stdout);
   for (int i = 0; i < options.views; ++i) viewList[i] = nullptr;

@@ -43,10 +43,15 @@ constexpr int kMaskChars = 190;
 constexpr int kFirstMaskItem = 5;  // "view1clipfind"; the six mask settings follow in order
 constexpr int kLastMaskItem = 10;  // "view3clippath"
 
-bool clipDialogOpen = false;
-bool clipDialogInitialising = false;
-HWND clipHover = nullptr;
-View* clipOwner = nullptr;
+// The one clipboard control dialog of the process, from its opening to its end.
+struct ClipDialogState {
+  bool open = false;           // the dialog runs
+  bool initialising = false;   // its fields are being filled: their changes are not commands
+  HWND hover = nullptr;        // the control under the pointer, for its help line
+  View* owner = nullptr;       // the view that opened it
+};
+
+ClipDialogState clipDialog;
 
 const char* hoverText(int id) {
   switch (id) {
@@ -76,7 +81,7 @@ bool checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST
 
 void initialise(HWND dialog) {
   ClipControl& c = config.clip;
-  clipDialogInitialising = true;
+  clipDialog.initialising = true;
   check(dialog, kAutoReload, c.autoReload);
   check(dialog, kAutoAppend, c.autoAppend);
   check(dialog, kDuplicates, c.allowDuplicates);
@@ -102,7 +107,7 @@ void initialise(HWND dialog) {
   info += tail;
   SetDlgItemTextA(dialog, kInfo, info.c_str());
   centerDialogInArea(dialog);
-  clipDialogInitialising = false;
+  clipDialog.initialising = false;
 }
 
 void apply(HWND dialog) {
@@ -144,24 +149,24 @@ INT_PTR CALLBACK clipControlDialogProc(HWND dialog, UINT message, WPARAM wParam,
       return TRUE;
     case WM_SETCURSOR: {
       HWND control = reinterpret_cast<HWND>(wParam);
-      if (control != clipHover) {
-        clipHover = control;
+      if (control != clipDialog.hover) {
+        clipDialog.hover = control;
         if (control != dialog) SetDlgItemTextA(dialog, kInfo, hoverText(GetDlgCtrlID(control)));
       }
       return FALSE;
     }
     case WM_COMMAND: {
-      if (clipDialogInitialising) return TRUE;
+      if (clipDialog.initialising) return TRUE;
       int id = LOWORD(wParam);
       switch (id) {
         case kLoadNow:
         case kAppendNow:
         case kResetText:
-          if (clipOwner) (void)clipOwner->loadClipboard(id - kLoadNow, 0);
+          if (clipDialog.owner) (void)clipDialog.owner->loadClipboard(id - kLoadNow, 0);
           if (!checked(dialog, kKeepOpen))
             EndDialog(dialog, 0);
-          else if (clipOwner)
-            clipOwner->repaint(0);
+          else if (clipDialog.owner)
+            clipDialog.owner->repaint(0);
           return TRUE;
         case kAutoReload:
           if (checked(dialog, kAutoReload)) {
@@ -197,22 +202,22 @@ INT_PTR CALLBACK clipControlDialogProc(HWND dialog, UINT message, WPARAM wParam,
 
 }  // namespace
 
-bool isClipDialogOpen() { return clipDialogOpen; }
+bool isClipDialogOpen() { return clipDialog.open; }
 
 int View::openClipDialog() {
-  if (clipDialogOpen) {
+  if (clipDialog.open) {
     msg("close clip dialog in other view first", true, false);
     return 9;
   }
-  clipDialogOpen = true;
-  clipOwner = this;
-  clipHover = nullptr;
+  clipDialog.open = true;
+  clipDialog.owner = this;
+  clipDialog.hover = nullptr;
   clipBusyEnter();  // clipboard changes are ignored while the dialog is open
   INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(CLIP_CONTROL_DIALOG),
                                    hwnd, clipControlDialogProc, 0);
   clipBusyLeave();
-  clipDialogOpen = false;
-  clipOwner = nullptr;
+  clipDialog.open = false;
+  clipDialog.owner = nullptr;
   if (result == kClipDialogApplied) {
     if (config.clip.fileNameMonitoring) installClipWatcher();
     repaint(0);

@@ -17,9 +17,6 @@ namespace {
 constexpr int kFollowTimer = 20;
 constexpr int kFollowPeriodMs = 500;
 constexpr int kFilteredPollEvery = 5;
-
-int32_t filteredPolls = 0;
-
 }  // namespace
 
 int netTextFollowing() {
@@ -89,7 +86,7 @@ int View::jumpToNetlog(TextBlock* ring, bool force) {
 bool View::pollNetlogFollow() {
   // Network text switched off ("netTextReceive", also by "-nonet") is not polled.
   if (!netTextReceiver.enabled()) return false;
-  if (filterMode(false) != 0 && ++filteredPolls % kFilteredPollEvery != 0) return false;
+  if (filterMode(false) != 0 && scriptSession.skipsFilteredPoll(kFilteredPollEvery)) return false;
   bool done = false;
   if (netTextReceiver.hasNewData(nullptr) && !isEditing()) {
     TextBlock* ring = netTextBlock();

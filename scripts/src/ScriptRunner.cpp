@@ -509,7 +509,7 @@ int View::runScript(const char* code, bool codeGiven) {
     code = found;
   }
   if (isMonitoring()) stopFileMonitor();
-  if (userCommandsRunning > 0 && !controlRuns.runningRecent) {
+  if (userCommandRuns.running > 0 && !controlRuns.runningRecent) {
     msg("#another command is still running.", true, true);
     logMessage("[error] stop the other command first.");
     return 9;

@@ -32,7 +32,7 @@
 #include "view/ViewCompose.h"
 #include "view/ViewList.h"
 
-UserCommandTrace userCommandTrace;
+UserCommandRuns userCommandRuns;
 
 namespace {
 
@@ -45,8 +45,8 @@ constexpr int kColourChars = 17;
 // dropped; slashes in linux mode. False (and an empty name) when the edited text has no name.
 bool currentFile(View* view, char* out, int size) {
   const char* name = view->currentFileName;
-  if (view->editSession.editor) {
-    const TextBlock* edited = view->editSession.editor->block();
+  if (view->editSession.active()) {
+    const TextBlock* edited = view->editSession.active()->block();
     name = edited ? edited->name : nullptr;
     if (!name) {
       out[0] = 0;
@@ -181,6 +181,10 @@ private:
   int* delayed_;
   size_t length_ = 0;
   bool internal_ = false;
+  // The current file name of the lookup, and room for building values from it.
+  char currentName[kPathChars + 10] = {};
+  char directory[kPathChars + 10] = {};
+  char work[2 * kPathChars + 20] = {};
 };
 
 int Expansion::mouseText(bool wholeLine, bool* overflow) {
@@ -210,11 +214,6 @@ int Expansion::mouseText(bool wholeLine, bool* overflow) {
   }
   return 0;
 }
-
-// The current file name of the lookup, and room for building values from it.
-char currentName[kPathChars + 10];
-char directory[kPathChars + 10];
-char work[2 * kPathChars + 20];
 
 template <size_t n>
 int Expansion::runVariable(const VariableEntry (&entries)[n], VariableCall& call) {
@@ -307,7 +306,7 @@ int Expansion::webRoot(VariableCall& call, int) {
 int Expansion::lineNumber(VariableCall& call, int) {
   char number[40];
   int64_t currentLine = view_->state.spotline ? view_->state.spotline : view_->state.topline;
-  const TextEditor* editor = view_->editSession.editor;
+  const TextEditor* editor = view_->editSession.active();
   int64_t line = currentLine - 1;
   if (editor) line = editor->cursorRow() - 1 < 1 ? 1 : editor->cursorRow() - 1;
   std::snprintf(number, sizeof number, "%lld", static_cast<long long>(line));
@@ -318,7 +317,7 @@ int Expansion::lineNumber(VariableCall& call, int) {
 // cursor column on the screen or in the text.
 int Expansion::columnNumber(VariableCall& call, int which) {
   char number[40];
-  const TextEditor* editor = view_->editSession.editor;
+  const TextEditor* editor = view_->editSession.active();
   bool colnum = which == 1;
   int32_t column = view_->selection.startColumn < 0 ? 0 : view_->selection.startColumn;
   if (editor && colnum)
@@ -383,7 +382,7 @@ int Expansion::clipLine(VariableCall& call, int) {
 
 // $all: all script parameters.
 int Expansion::allParameters(VariableCall& call, int) {
-  return value(call, view_->scriptSession.scriptParamText);
+  return value(call, view_->scriptSession.parameterText());
 }
 
 // $1 .. $10: one script parameter; empty when it was not given.
@@ -399,8 +398,8 @@ int Expansion::parameter(VariableCall& call) {
     *call.stop = 9;
     return 9;
   }
-  if (index < 1 || index > view_->scriptSession.scriptParamCount) return 0;
-  return value(call, view_->scriptSession.scriptParams[index - 1]);
+  if (index < 1 || index > view_->scriptSession.parameterCount()) return 0;
+  return value(call, view_->scriptSession.parameter(index));
 }
 
 // $shift (0), $ctrl (1), $alt (2): 1 while the key is held, else 0.
@@ -541,7 +540,7 @@ bool numberValue(const char* text, long low, long high, long* value) {
 }
 
 void sendCommand(View* target, int id) {
-  UserCommandTrace& trace = userCommandTrace;
+  UserCommandTrace& trace = userCommandRuns.trace;
   if (trace.recording && trace.count < UserCommandTrace::kEntries) {
     trace.view[trace.count] = target->index + 1;
     trace.id[trace.count] = id;

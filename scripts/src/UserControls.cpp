@@ -179,9 +179,7 @@ int findHotkeyControl(const char* event) {
 }
 
 bool View::runHotkey(const char* keyName, const char* eventName) {
-  scriptSession.scriptParamCount = 0;
-  for (auto& p : scriptSession.scriptParams) p[0] = 0;
-  scriptSession.scriptParamText[0] = 0;
+  scriptSession.clearParameters();
   if (inputState.ctrlHeld) {
     selection = Selection();
   }

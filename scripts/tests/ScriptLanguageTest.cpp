@@ -150,13 +150,7 @@ TEST_F(ScriptFixture, FileNameVariables) {
 TEST_F(ScriptFixture, MasksParametersAndKeys) {
   copyString(view->state.findQuery.maskText, "$pathmask", sizeof view->state.findQuery.maskText);
   copyString(view->state.pathMask, "src", sizeof view->state.pathMask);
-  view->scriptSession.scriptParamCount = 2;
-  copyString(view->scriptSession.scriptParams[0], "one",
-             sizeof view->scriptSession.scriptParams[0]);
-  copyString(view->scriptSession.scriptParams[1], "two",
-             sizeof view->scriptSession.scriptParams[1]);
-  copyString(view->scriptSession.scriptParamText, "one two",
-             sizeof view->scriptSession.scriptParamText);
+  ASSERT_EQ(view->scriptSession.setParameters("one two"), 0);
   inputState.ctrlHeld = true;
   struct Case {
     const char* text;
@@ -974,15 +968,15 @@ TEST_F(ScriptFixture, NetlogGoesToTheFirstViewUnlessASelectorNamesAnother) {
   second->index = 1;
   viewList[1] = second.get();
   viewCount = 2;
-  userCommandTrace = UserCommandTrace{};
-  userCommandTrace.recording = true;
+  userCommandRuns.trace = UserCommandTrace{};
+  userCommandRuns.trace.recording = true;
   EXPECT_EQ(second->runScript("netlog show\nown.netlog pause\n", true), 0);
-  userCommandTrace.recording = false;
-  ASSERT_EQ(userCommandTrace.count, 2);
-  EXPECT_EQ(userCommandTrace.view[0], 1);
-  EXPECT_EQ(userCommandTrace.id[0], 2018);
-  EXPECT_EQ(userCommandTrace.view[1], 2);
-  EXPECT_EQ(userCommandTrace.id[1], 2026);
+  userCommandRuns.trace.recording = false;
+  ASSERT_EQ(userCommandRuns.trace.count, 2);
+  EXPECT_EQ(userCommandRuns.trace.view[0], 1);
+  EXPECT_EQ(userCommandRuns.trace.id[0], 2018);
+  EXPECT_EQ(userCommandRuns.trace.view[1], 2);
+  EXPECT_EQ(userCommandRuns.trace.id[1], 2026);
   viewList[1] = nullptr;
   viewCount = 1;
   DeleteFileA(path.c_str());

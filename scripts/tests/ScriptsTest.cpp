@@ -52,13 +52,13 @@ TEST(ClipControl, Defaults) {
 }
 
 TEST(BusyGuard, CountsRunningCommands) {
-  EXPECT_EQ(userCommandsRunning, 0);
+  EXPECT_EQ(userCommandRuns.running, 0);
   {
     BusyGuard outer;
     BusyGuard inner;
-    EXPECT_EQ(userCommandsRunning, 2);
+    EXPECT_EQ(userCommandRuns.running, 2);
   }
-  EXPECT_EQ(userCommandsRunning, 0);
+  EXPECT_EQ(userCommandRuns.running, 0);
 }
 
 TEST(RunCommandLine, ProgramsStartAndReportTheirExit) {

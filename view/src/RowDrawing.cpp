@@ -86,15 +86,15 @@ void drawCursorCell(View& v, const RowPaint& p, unsigned char a, int cellX, int 
   HDC dc = p.dc;
   const int y = p.y, charW = p.charW, lineH = p.lineH;
   int bottom = y + lineH;
-  if (v.editSession.editor != nullptr && kind < 3) {
+  if (v.isEditing() && kind < 3) {
     int width = charW;
     if (a == 'E') {
       v.fillRect(dc, cellX, y, cellX + charW, bottom, kEditCell);
       width = charW / 2;
     }
     // The cursor blinks with the editor's last activity; overwrite mode draws a block.
-    bool overwrite = v.editSession.editor->isOverwrite();
-    if (v.editSession.editor->cursorVisible())
+    bool overwrite = false;
+    if (v.editSession.cursorShown(&overwrite))
       v.fillRect(dc, cellX, y, cellX + (overwrite ? width : 2), bottom, kCursor);
   } else {
     if (!outside) v.fillRect(dc, cellX, y, cellX + charW, bottom - 2, previousBackground);

@@ -65,11 +65,7 @@ View::View() {
 View::~View() {
   if (inputState.viewUnderMouse == this) inputState.viewUnderMouse = nullptr;
   if (filter && filter->mode != 0) closeFilter(true);
-  if (editSession.editor) logError(0, "forced close of editor");
-  delete editSession.editor;
-  delete editSession.pausedEditor;
-  editSession.editor = nullptr;
-  editSession.pausedEditor = nullptr;
+  editSession.destroyEditors();
   destroyWindow();
   freeOverlays(this);
   delete filter;
@@ -143,15 +139,14 @@ void View::setStoreInfo(bool moreThanOneText, bool namesOnPrefixLine) {
 // While a filter is open the view's lines are its rows (flag 1 asks for the store's lines).
 
 int64_t View::lineCount(int flags) {
-  if ((flags & 4) && editSession.editor && editSession.editor->buffer())
-    return (store ? store->lineCount() : 0) + editSession.editor->lineDelta();
+  if ((flags & 4) && editSession.suppliesLines())
+    return editSession.lineCount(store ? store->lineCount() : 0);
   if ((flags & 1) == 0 && filterMode(false) != 0) return filter->rowCount;
   return store ? store->lineCount() : 0;
 }
 
 const char* View::lineText(int64_t line, int flags) {
-  if ((flags & 4) && editSession.editor && editSession.editor->buffer())
-    return editSession.editor->displayLine(line);
+  if ((flags & 4) && editSession.suppliesLines()) return editSession.displayLine(line);
   if ((flags & 1) == 0 && filterMode(false) != 0) {
     if (line < 0 || line >= filter->rowCount) return "[null5]";
     return filter->rows[line];
@@ -173,8 +168,7 @@ const char* View::rawLineText(int64_t line, int* length, bool raw) {
 }
 
 const uint16_t* View::lineFlags(int64_t line, int flags) {
-  if ((flags & 4) && editSession.editor && editSession.editor->buffer())
-    return editSession.editor->lineFlags(line);
+  if ((flags & 4) && editSession.suppliesLines()) return editSession.lineFlags(line);
   // The attribute word's low half is the line's flag word (little-endian words).
   uint16_t* spare = reinterpret_cast<uint16_t*>(&spareFlags[0]);
   if ((flags & 1) == 0 && filterMode(false) != 0) {
@@ -187,8 +181,7 @@ const uint16_t* View::lineFlags(int64_t line, int flags) {
 }
 
 const char* View::displayLine(int64_t line, int flags) {
-  if ((flags & 4) && editSession.editor && editSession.editor->buffer())
-    return editSession.editor->displayLine(line);
+  if ((flags & 4) && editSession.suppliesLines()) return editSession.displayLine(line);
   const char* text = lineText(line, flags & 1);
   // Lines with markup are drawn as their markup gives them.
   if (!(*lineFlags(line, flags & 1) & kMarkupBit)) return text;
@@ -211,14 +204,8 @@ uint32_t* View::lineSignature(int64_t line, bool raw) {
 }
 
 TextBlock* View::textOfLine(int64_t line, TextBlock* hint, uint8_t* index, int traceNumber) {
-  if (editSession.editor && editSession.editor->buffer() && store) {
-    bool inEdit = false;
-    TextBlock* block = editSession.editor->textOfLine(line, &inEdit);
-    if (block) {
-      if (index) *index = static_cast<uint8_t>(editSession.editor->textIndexOfLine(line));
-      return block;
-    }
-  }
+  if (store)
+    if (TextBlock* block = editSession.textOfLine(line, index)) return block;
   if (!store) {
     if (index) *index = TextStore::kNoBlock;
     return nullptr;

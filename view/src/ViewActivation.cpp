@@ -54,8 +54,8 @@ void View::onActivate(bool isActive, bool forced) {
   int expired = 0;
   if (!isEditing())
     expired = expireFindMask();
-  else if (editSession.editor)
-    editSession.editor->clearLineCache();
+  else if (isEditing())
+    editSession.active()->clearLineCache();
   if (!wasActive && !expired) repaint(0);
   (void)masterFrame.updateMenuState();
 }
@@ -116,7 +116,7 @@ int View::trackTextUnderMouse(int32_t pointerX, int32_t pointerY, TextBlock** fo
   if (row > kMaxRow || column > kMaxColumn) return 0;
   column += state.horizontalOffset;
   int64_t line = state.topline + static_cast<int64_t>(row);
-  if (line >= lineCount(editSession.editor && editSession.editor->buffer() ? 4 : 2)) return 0;
+  if (line >= lineCount(editSession.suppliesLines() ? 4 : 2)) return 0;
   TextBlock* text = nullptr;
   if (filterMode(false) != 0) {
     const char* address = rawLineText(line, nullptr, false);

@@ -483,13 +483,8 @@ void markHeaderLine(View& v, const RowPass& pass, RowCarry& carry, TextRow& row,
       carry.headerNameRow = true;
       carry.nameRowEnd = row.owner ? row.owner->endLine : row.line + 2;
     }
-    TextEditor* editor = v.editSession.editor;
-    if (pass.editing && editor && row.owner && row.owner == editor->block() &&
-        screenRow < View::kScreenRows) {
-      v.editSession.editedHeader.row = screenRow;
-      v.editSession.editedHeader.nameLength = row.length + 1;
-      v.editSession.editedHeader.kind = 1;
-    }
+    if (pass.editing && screenRow < View::kScreenRows)
+      v.editSession.noteEditedHeader(row.owner, screenRow, row.length);
   }
 }
 
@@ -553,8 +548,7 @@ void markSelection(View& v, TextRow& row) {
   int extra = sel.endExclusive ? 0 : 1;
   // An editor selection holds character indexes while the view edits.
   auto screenColumn = [&](int64_t atLine, int32_t column) {
-    return v.editSession.editor && sel.editor ? v.editSession.editor->columnOfIndex(atLine, column)
-                                              : column;
+    return sel.editor ? v.editSession.columnOfIndex(atLine, column) : column;
   };
   if (sel.endLine == -1 && sel.startColumn >= 0 && sel.endColumn >= 0 && sel.startLine == line) {
     int from = screenColumn(line, sel.startColumn) - offset;
@@ -848,8 +842,8 @@ RowPass textRowPass(View& v, const ComposeFrame& f) {
   pass.passTime = f.passTime;
   pass.mode = mode;
   pass.fileList = mode == 2;
-  pass.editing = v.editSession.editor != nullptr;
-  if (pass.editing && v.editSession.editor->buffer()) pass.lineCount = v.lineCount(4);
+  pass.editing = v.isEditing();
+  if (v.editSession.suppliesLines()) pass.lineCount = v.lineCount(4);
   pass.hits = mode != 0 ? v.hitsInFilter != 0 : true;
   if (pass.editing) pass.hits = KNConfig::getBool(ConfId::kHighEditResults) && !f.assist;
   pass.syntax = startSwitches.syntaxHighlighting != 0;
@@ -857,10 +851,7 @@ RowPass textRowPass(View& v, const ComposeFrame& f) {
   pass.nameOnPrefix = f.nameOnPrefix;
   pass.prefix = prefixOn ? texts.prefixText() : "";
   pass.prefixLength = prefixOn ? texts.prefixChars() : 0;
-  if (v.editSession.editor && v.editSession.editor->buffer()) {
-    pass.cursorLine = v.editSession.editor->cursorLine();
-    pass.cursorColumn = v.editSession.editor->cursorScreenColumn(true);
-  }
+  (void)v.editSession.cursorPlace(&pass.cursorLine, &pass.cursorColumn);
   return pass;
 }
 
@@ -885,7 +876,7 @@ void View::recompose(int traceNumber) {
   textUnderMouse = nullptr;
   if (mouseX > 0 && mouseY > 0) (void)trackTextUnderMouse(mouseX, mouseY, &textUnderMouse);
   prepareQueries(false);
-  editSession.editedHeader = EditorSession::EditedHeader{};
+  editSession.clearEditedHeader();
 
   // Header rows.
   int r = 0;

@@ -158,13 +158,6 @@ int View::countTextsNamed(const char* wordList) {
 
 bool View::onlyIntroLoaded() { return programStart.startupDone && introOnly(); }
 
-void View::rememberEditedFile(const char* name, int64_t value) {
-  copyString(editSession.lastEditedFile.name, name ? name : "",
-             sizeof editSession.lastEditedFile.name);
-  editSession.lastEditedFile.value = value;
-}
-
-void View::clearEditedFile() { editSession.lastEditedFile = EditorSession::EditedFile{}; }
 
 void retitleAllViews() {
   for (int i = 0; i < viewCount; ++i)

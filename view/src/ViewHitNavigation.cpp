@@ -115,10 +115,10 @@ void pullResultLineIntoView(View& view) {
 
 // The editor's own find while the view edits.
 void stepEditor(View& view, bool backward) {
-  const char* text = view.editSession.editor ? view.editSession.editor->findText() : nullptr;
+  const char* text = view.isEditing() ? view.editSession.active()->findText() : nullptr;
   if (!text) text = view.state.findQuery.maskText;
   logMessage(backward ? "[blue] skip to prev %s" : "[blue] skip to next %s", text ? text : "");
-  if (view.editSession.editor) (void)view.editSession.editor->findPrevNext(backward, 1);
+  if (view.isEditing()) (void)view.editSession.active()->findPrevNext(backward, 1);
   view.recompose(0);
   view.repaint(0);
 }
@@ -126,7 +126,7 @@ void stepEditor(View& view, bool backward) {
 // While editing the editor steps; an empty find mask only explains itself in assistance mode.
 // True when the step was handled so.
 bool handledWithoutMask(View& view, bool backward) {
-  if (view.editSession.editor) {
+  if (view.isEditing()) {
     stepEditor(view, backward);
     return true;
   }

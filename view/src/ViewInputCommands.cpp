@@ -55,7 +55,7 @@ int View::closeOrExit(bool force) {
     logMessage("[note] cannot exit kavrin as long as setup is open");
     return 0;
   }
-  if (userCommandsRunning > 0) {
+  if (userCommandRuns.running > 0) {
     stopRequest = 1;
     msg("#a user command is still running", false, false);
     logMessage("[note] trying to stop wait for user command ...");
@@ -141,7 +141,7 @@ void View::toggleOperators() {
                : "[blue] AND OR NOT * treated as search text.",
       true, false);
   setMessageExpiry(1500);
-  if (!editSession.editor) startSearch(0);
+  if (!isEditing()) startSearch(0);
 }
 
 void View::toggleTabHighlight() {

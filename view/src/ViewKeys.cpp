@@ -265,7 +265,7 @@ void insertKey(View& v, const KeyDown& k) {
 
 // Delete edits the focused mask while no editor is open.
 void deleteKey(View& v, const KeyDown& k) {
-  if (!v.editSession.editor) {
+  if (!v.isEditing()) {
     v.noteKeystroke(static_cast<int>(k.key));
     v.editMask(static_cast<int>(k.key) + kDeleteCode);
   }
@@ -313,7 +313,7 @@ void f7Key(View& v, const KeyDown&) {
     v.refresh(0);
   } else {
     v.state.findQuery.caseSensitive = v.state.findQuery.caseSensitive ? 0 : 1;
-    if (v.editSession.editor)
+    if (v.isEditing())
       v.refresh(0);
     else
       v.startSearch(0);
@@ -513,12 +513,12 @@ void netlogOrFileNames(View& v, bool) {
 
 // Ctrl+E: saves the edits, or continues the paused edit.
 void saveOrContinueEdit(View& v, bool) {
-  if (v.editSession.editor) {
+  if (v.isEditing()) {
     if (v.saveOrRevertEdits(0, true, nullptr) == 0)
       v.expireFindMask();
   } else {
     (void)v.dropPausedEditor();
-    if (v.editSession.pausedEditor) v.continueEdit();
+    if (v.editSession.paused()) v.continueEdit();
   }
 }
 
@@ -548,7 +548,7 @@ void highlightOrFilterMode(View& v, bool shift) {
 
 // Ctrl+I: the position highlighting; with Shift in an editor the automatic indent.
 void positionHighlightOrIndent(View& v, bool shift) {
-  if (shift && v.editSession.editor) {
+  if (shift && v.isEditing()) {
     int32_t on = KNConfig::toggle(ConfId::kAutoIndent);
     v.msgf("auto indent %s", on ? "on" : "off");
   } else {
@@ -601,20 +601,16 @@ void searchDelayOrPowerSettings(View& v, bool shift) {
 // Ctrl+R: a remark line in the bookmark list, with Shift a spacer line (held back a while).
 void remarkOrSpacerLine(View& v, bool shift) {
   int64_t now = getTickMs();
-  if (v.editSession.repeatEditBlockUntil != 0) {
-    if (v.editSession.repeatEditBlockUntil > now) {
-      v.blueMsg("No more hits on repeat edit.", true, false);
-      v.editSession.repeatEditBlockUntil = now + kRepeatEditBlockMs;
-      return;
-    }
-    v.editSession.repeatEditBlockUntil = 0;
+  if (v.editSession.repeatEditHeldBack(now, kRepeatEditBlockMs)) {
+    v.blueMsg("No more hits on repeat edit.", true, false);
+    return;
   }
   command(&v, shift ? CMD_SPACER_LINE : CMD_REMARK_LINE);
 }
 
 // Ctrl+S: saves the edits, or the bookmarks and the touched settings; with Shift all of them.
 void saveKey(View& v, bool shift) {
-  if (v.editSession.editor) {
+  if (v.isEditing()) {
     v.saveOrRevertEdits(0, false, nullptr);
     v.recompose(0);
     v.repaint(0);
@@ -631,7 +627,7 @@ void saveKey(View& v, bool shift) {
 
 // Ctrl+W: wraps the current text at the view's width or unwraps it (not while editing).
 void wrapCurrentFile(View& v, bool shift) {
-  if (v.editSession.editor) {
+  if (v.isEditing()) {
     v.blueMsg("cannot wrap while editing.", true, false);
   } else {
     (void)v.reloadCurrentFile(shift);
@@ -738,7 +734,7 @@ LRESULT View::onChar(HWND window, WPARAM character, LPARAM lParam) {
   }
   if (c == '\r')
     enterKey(*this);
-  else if (!editSession.editor && c != '\t')
+  else if (!isEditing() && c != '\t')
     editMask(c);
   return 0;
 }

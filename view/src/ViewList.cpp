@@ -91,7 +91,7 @@ void reopenFilters(int value) {
 
 bool anyViewEditing() {
   for (int i = 0; i < viewCount && viewList[i]; ++i)
-    if (viewList[i]->editSession.editor) return true;
+    if (viewList[i]->isEditing()) return true;
   return false;
 }
 

@@ -128,7 +128,7 @@ void editorMouseMove(View& v, const Message& m, int* flags) {
   if (v.isOnBarButton(at.x, at.y)) {
     v.press.editorMove = 1;
   } else if (!inputState.ctrlHeld && !inputState.shiftHeld && !inputState.altHeld && !v.bookmarkSession.resizingColumn()) {
-    v.editSession.editor->onMessage(m.window, m.message, m.wParam, m.lParam, flags);
+    v.editSession.offerMessage(m.window, m.message, m.wParam, m.lParam, flags);
     if (!(*flags & 1)) v.press.editorMove = 1;
   }
 }
@@ -146,7 +146,7 @@ bool editorLeftButton(View& v, const Message& m, int* flags) {
       v.repaint(0);
     return false;
   }
-  (void)v.editSession.editor->onMessage(m.window, m.message, m.wParam, m.lParam, flags);
+  (void)v.editSession.offerMessage(m.window, m.message, m.wParam, m.lParam, flags);
   if (*flags & 2) {
     // The editor placed its cursor; the press still counts for the click and the double
     // click that its release makes.
@@ -164,13 +164,13 @@ bool offerToEditor(View& v, const Message& m, LRESULT* result) {
       editorMouseMove(v, m, &flags);
       break;
     case WM_SYSKEYDOWN:
-      v.editSession.editor->onMessage(m.window, m.message, m.wParam, m.lParam, &flags);
+      v.editSession.offerMessage(m.window, m.message, m.wParam, m.lParam, &flags);
       break;
     case WM_KEYDOWN:
     case WM_KEYUP:
       if (m.message == WM_KEYDOWN) inputState.lastKeyDown = static_cast<int32_t>(m.wParam);
       if (!v.keyStaysWithView(m.wParam)) {
-        *result = v.editSession.editor->onMessage(m.window, m.message, m.wParam, m.lParam, &flags);
+        *result = v.editSession.offerMessage(m.window, m.message, m.wParam, m.lParam, &flags);
         if (flags == kEditorContinueSearch && v.commitEdit(0) != status::kFailed) {
           undoSet(&v, "search continue");
           v.editNextHit(true);
@@ -181,7 +181,7 @@ bool offerToEditor(View& v, const Message& m, LRESULT* result) {
     case WM_CHAR:
       v.press.ctrlDownTime = 0;
       if (m.wParam >= 32 || isControlCharacterForEditor(m.wParam)) {
-        *result = v.editSession.editor->onMessage(m.window, m.message, m.wParam, m.lParam, &flags);
+        *result = v.editSession.offerMessage(m.window, m.message, m.wParam, m.lParam, &flags);
         if (m.wParam < 32 && flags == kEditorNextHit) v.editNextHit(false);
         return true;
       }
@@ -387,7 +387,7 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
   HandlerScope handler(this);
   LRESULT result = 0;
-  if (editSession.editor && !hoverBarOpen(this) && offerToEditor(*this, m, &result)) return result;
+  if (isEditing() && !hoverBarOpen(this) && offerToEditor(*this, m, &result)) return result;
   return onViewMessage(*this, m);
 }
 

@@ -559,10 +559,10 @@ int View::paint(HWND window, int originX, int originY) {
   layoutTextArea(w);
   drawTextRows(*this, dc, w, activeMainFont());
   if (drawCache && cacheDC) drawCache->flushDeferred(dc, cacheDC);
-  if (editSession.editedHeader.row > 0 && editSession.editedHeader.row >= headerRows(*this) &&
-      editSession.editedHeader.row < kScreenRows && charWidth > 0) {
-    int ex = textLeft + editSession.editedHeader.nameLength * charWidth;
-    int ey = textTop + editSession.editedHeader.row * lineHeight - 1;
+  POINT lineEnd;
+  if (editSession.lineEndButtonAt(headerRows(*this), kScreenRows,
+                                  POINT{textLeft, textTop}, charWidth, lineHeight, &lineEnd)) {
+    const int ex = lineEnd.x, ey = lineEnd.y;
     drawSprite(dc, kSkinLineEnd, ex, ey);
     chrome.lineEndButton.set(ex, ey, 14, 12);
     chrome.panelRects[0] = chrome.lineEndButton;

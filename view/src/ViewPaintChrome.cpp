@@ -418,8 +418,7 @@ void drawOptionBar(View* view, HDC dc, int w) {
 
 // The view edits a text with unsaved changes: its own edit buffer is marked modified.
 bool editsModifiedText(const View* view) {
-  const EditBuffer* buffer =
-      view->editSession.editor ? view->editSession.editor->buffer() : nullptr;
+  const EditBuffer* buffer = view->editSession.activeBuffer();
   return buffer && buffer->modified;
 }
 

@@ -143,7 +143,7 @@ int View::reloadTexts(int flags, const char* name, TextBlock* block, int wrapCol
       skippedReloads = outcome.sizeSkipped;
       skippedReloadMb = outcome.sizeSkippedMb;
       if (done == 0 && !name && !block && !outcome.stopped && !(flags & reloadflag::kAutomatic) &&
-          userCommandsRunning == 0 && KNConfig::f5ReloadsCurrent())
+          userCommandRuns.running == 0 && KNConfig::f5ReloadsCurrent())
         msg("no change. shift+f5 to reload all.", false, false);
     }
     if (scan.changesBegun) {

@@ -260,7 +260,7 @@ void View::onSearchTimer() {
   searchTiming.searchDelayOverride = 0;
   pendingSearch = 0;
   fileListToFiltered();
-  if (editSession.editor) return;
+  if (isEditing()) return;
   if (pendingFindMask[0]) setFindMask(pendingFindMask, true, 1);
   undoSet(this, "before search");
   searchStartMs = getTickMs();

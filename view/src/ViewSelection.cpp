@@ -252,11 +252,11 @@ void pickSelectedWord(View& v) {
   v.selectedWord[0] = 0;
   int from = v.selection.startColumn;
   int to = v.selection.endColumn;
-  if (v.selection.editor && v.editSession.editor && from >= 0 && to >= from) {
+  if (v.selection.editor && v.isEditing() && from >= 0 && to >= from) {
     // The editor keeps character indexes; the composed line has its TABs expanded.
-    int endColumn = v.editSession.editor->columnOfIndex(v.selection.startLine,
+    int endColumn = v.editSession.columnOfIndex(v.selection.startLine,
                                                         v.selection.endExclusive ? to : to + 1);
-    from = v.editSession.editor->columnOfIndex(v.selection.startLine, from);
+    from = v.editSession.columnOfIndex(v.selection.startLine, from);
     to = v.selection.endExclusive ? endColumn : endColumn - 1;
   }
   if (from >= 0 && to >= from && to <= kMaxColumn && from < length) {
@@ -323,7 +323,7 @@ void useBlankSelection(View& v, bool search, bool bookmark, char letter) {
 
 // A selection within one line: its words are picked and used (letter 'x' only picks them).
 int applyLineSelection(View& v, bool search, bool bookmark, char letter, int flags) {
-  if (v.selection.startLine >= v.lineCount(v.selection.editor && v.editSession.editor ? 4 : 2)) {
+  if (v.selection.startLine >= v.lineCount(v.selection.editor && v.isEditing() ? 4 : 2)) {
     v.resetSelection(0);
     return 2;
   }
@@ -403,7 +403,7 @@ int applyLinesSelection(View& v, char letter, int flags) {
   // Several lines. An editor selection reads the lines of its editor, which may differ from
   // the stored text; the editor gives each line in one buffer of its own, so a line is used up
   // before the next one is read.
-  const int lineFlags = v.selection.editor && v.editSession.editor ? 4 : 0;
+  const int lineFlags = v.selection.editor && v.isEditing() ? 4 : 0;
   int64_t count = v.lineCount(lineFlags ? 4 : 2);
   int64_t last = v.selection.endLine < count ? v.selection.endLine : count - 1;
   int64_t total = 0;
@@ -481,13 +481,13 @@ void View::onControlUp() {
     if (config.wordShowTime > 0 && selection.startColumn >= 0) {
       // The reselection is drawn in screen columns; an editor selection holds character
       // indexes, which a TAB before them sets apart.
-      bool indexes = editSession.editor && selection.editor;
+      bool indexes = isEditing() && selection.editor;
       reselection.line = selection.startLine;
       reselection.startColumn =
-          indexes ? editSession.editor->columnOfIndex(selection.startLine, selection.startColumn)
+          indexes ? editSession.columnOfIndex(selection.startLine, selection.startColumn)
                   : selection.startColumn;
       reselection.endColumn =
-          indexes ? editSession.editor->columnOfIndex(selection.startLine, selection.endColumn)
+          indexes ? editSession.columnOfIndex(selection.startLine, selection.endColumn)
                   : selection.endColumn;
       // The record's text too: a later double click takes the word from it.
       if (applySelection(false, false, 'x', 4) == kExtracted)
@@ -500,8 +500,8 @@ void View::onControlUp() {
     saveSelection();
     applySelection(false, false, 'E', 0);
     restoreSelection();
-    if (editSession.editor && KNConfig::getBool(ConfId::kAutoInsert))
-      (void)editSession.editor->pasteClip(false);
+    if (isEditing() && KNConfig::getBool(ConfId::kAutoInsert))
+      (void)editSession.active()->pasteClip(false);
   } else if (selection.mode == 0 && !(isEditing() && !selection.modifier)) {
     applySelection(false, false, 'c', 0);
   }
@@ -602,7 +602,7 @@ View* selectInTarget(View* source, View* target, const char* phrase, int64_t top
   target->stopNetTextFollow(historyName[0] == 'r' ? "right select" : "select");
   if (target->isEditing()) {
     if (letter == 'y') {
-      if (target->editSession.editor) (void)target->editSession.editor->insertText(phrase);
+      if (target->isEditing()) (void)target->editSession.active()->insertText(phrase);
       target->recompose(0);
       if (!(flags & 2)) target->activate(false);
       target->repaint(0);
@@ -788,11 +788,11 @@ int View::reselectSaved() {
   selection.endLine = -1;
   selection.startColumn = reselection.startColumn;
   selection.endColumn = reselection.endColumn;
-  if (editSession.editor) {
+  if (isEditing()) {
     selection.startColumn =
-        editSession.editor->indexOfColumn(reselection.line, reselection.startColumn, nullptr);
+        editSession.indexOfColumn(reselection.line, reselection.startColumn);
     selection.endColumn =
-        editSession.editor->indexOfColumn(reselection.line, reselection.endColumn, nullptr);
+        editSession.indexOfColumn(reselection.line, reselection.endColumn);
   }
   selection.editor = 1;
   selection.mode = 0;

@@ -269,9 +269,9 @@ void placePathInfo(StatusPass& s) {
   if (v.positionHighlight && v.pointerLineInText >= 0 && v.pointerColumn > 0) {
     std::snprintf(info, sizeof v.statusInfo, "%03ld:%03ld",
                   static_cast<long>(v.pointerLineInText - 1), static_cast<long>(v.pointerColumn));
-  } else if (s.editing && v.editSession.editor->buffer()) {
+  } else if (s.editing && v.editSession.suppliesLines()) {
     std::snprintf(info, sizeof v.statusInfo, "%lu lines",
-                  static_cast<unsigned long>(v.editSession.editor->textLineCount()));
+                  static_cast<unsigned long>(v.editSession.active()->textLineCount()));
   } else if (!s.intro) {
     int files = s.texts.lastBlockIndex();
     std::snprintf(info, sizeof v.statusInfo, "%lu file%s", static_cast<unsigned long>(files),
@@ -315,7 +315,7 @@ bool appendActivity(StatusPass& s) {
   bool messageShown = false;
   const View::Selection& sel = v.selection;
   bool selecting = sel.startLine >= 0 && sel.startColumn >= 0 && sel.startColumn != sel.endColumn;
-  if (userCommandsRunning > 0) {
+  if (userCommandRuns.running > 0) {
     appendStatusText(line, kLineChars + 1, " - waiting for user command. ");
   } else if (busyKind != 0) {
   } else if (selecting && !s.editing) {
@@ -490,7 +490,7 @@ void View::composeStatusLines() {
   codes[kRowCells] = 0;
   StatusPass s{*this,
                texts,
-               editSession.editor != nullptr,
+               isEditing(),
                introOnly(),
                KNConfig::getBool(ConfId::kAssist),
                areaKnown,

@@ -94,7 +94,7 @@ void View::onTimer(UINT_PTR id) {
       if (mouseX > 0 && mouseY > 0) pickHoverHelp(mouseX, mouseY);
       break;
     case kAutoReloadTimer:
-      if (editSession.editor) {
+      if (isEditing()) {
         blueMsg("Editor active, autoreload skipped.", true, false);
         reloadSkipped = 1;
       } else {
@@ -102,7 +102,7 @@ void View::onTimer(UINT_PTR id) {
       }
       break;
     case kConfigCheckTimer:
-      if (!editSession.editor && inputState.configCheckPending &&
+      if (!isEditing() && inputState.configCheckPending &&
           reloadConfigIfChanged(nullptr, false) >= status::kFailed)
         inputState.configCheckPending = false;
       break;
@@ -126,13 +126,13 @@ void View::onTimer(UINT_PTR id) {
       onClipboardChange();
       break;
     case kDroppedFilesTimer:
-      if (!editSession.editor) loadDroppedFiles();
+      if (!isEditing()) loadDroppedFiles();
       break;
     case kFindMaskResetTimer:
-      if (!editSession.editor) expireFindMask();
+      if (!isEditing()) expireFindMask();
       break;
     case kFileMonitorTimer:
-      if (editSession.editor) {
+      if (isEditing()) {
         stopFileMonitor();
         logMessage("[note] stopping file monitor because in edit mode");
       } else {
@@ -175,11 +175,11 @@ void View::armFadeTimer() {
   if (busyKind != 0 || !hwnd) return;
   // (Painting keeps no animation of its own that would need the timer.)
   // An action button that shows its "ran" sprite goes back to the plain one by itself.
-  if (logFreshness(now) >= 100 && !mouseCheck && !editSession.editor && !hoverBarOpen(this) &&
+  if (logFreshness(now) >= 100 && !mouseCheck && !isEditing() && !hoverBarOpen(this) &&
       messageExpiry == 0 && !expiredMessageShown && !controlRanRecently(-1))
     return;
   fadeStamp = now;
-  armTimer(kUpkeepTimer, editSession.editor || hoverBarOpen(this) ? kBlinkPeriodMs : kFadePeriodMs);
+  armTimer(kUpkeepTimer, isEditing() || hoverBarOpen(this) ? kBlinkPeriodMs : kFadePeriodMs);
 }
 
 void View::endTyping(bool quiet) {

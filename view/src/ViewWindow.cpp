@@ -381,7 +381,7 @@ int View::onBorderClick(UINT message, int32_t clickX, int32_t clickY, int row, i
   if (!left) return 0;
   if (column < 2) {
     // While editing the click stays with the editor unless no word lies there.
-    if (editSession.editor && wordBounds(row, column) < kBoundsBeyondText) return 0;
+    if (isEditing() && wordBounds(row, column) < kBoundsBeyondText) return 0;
     return adjustWeight(-1) == 0 ? kViewEnlarged : 0;
   }
   if (column >= visibleColumnCount - 2) return adjustWeight(1) == 0 ? kViewEnlarged : 0;

@@ -884,34 +884,34 @@ TEST_F(CommandDispatch, EditCommandsActOnTheChangedTexts) {
   const int64_t firstRow = block->firstLine + 2;
   // Editing as a double click on the text starts it; the letter goes before "one".
   auto typeInto = [&](char letter) {
-    if (!v.editSession.editor) { ASSERT_EQ(v.toggleEdit(4, block, 0), 0); }
-    ASSERT_NE(v.editSession.editor, nullptr);
-    v.editSession.editor->placeCursor(2, 0, false, false);
-    v.editSession.editor->typeChar(letter);
+    if (!v.editSession.active()) { ASSERT_EQ(v.toggleEdit(4, block, 0), 0); }
+    ASSERT_NE(v.editSession.active(), nullptr);
+    v.editSession.active()->placeCursor(2, 0, false, false);
+    v.editSession.active()->typeChar(letter);
   };
   messageBoxSettings.answer = IDYES;
 
   typeInto('Z');
   v.commitEdit(1);  // the edit goes into the store, the editor is parked
-  ASSERT_EQ(v.editSession.editor, nullptr);
+  ASSERT_EQ(v.editSession.active(), nullptr);
   v.onCommand(CMD_EDIT_FIRST_CHANGED, 0, 0);  // Edit First Changed Text
-  EXPECT_NE(v.editSession.editor, nullptr);
+  EXPECT_NE(v.editSession.active(), nullptr);
 
   v.onCommand(CMD_DISCARD_ALL_END_EDIT, 0, 0);  // Discard All Changes, answered with Yes
-  EXPECT_EQ(v.editSession.editor, nullptr);
+  EXPECT_EQ(v.editSession.active(), nullptr);
   EXPECT_EQ(fileText(), "one\ntwo\n");
   EXPECT_EQ(std::string(v.lineText(firstRow, 0)).substr(0, 3), "one");
 
   typeInto('Y');
   v.onCommand(CMD_SAVE_ALL_END_EDIT, 0, 0);  // Save All Changes
-  EXPECT_EQ(v.editSession.editor, nullptr);
+  EXPECT_EQ(v.editSession.active(), nullptr);
   EXPECT_EQ(fileText(), "Yone\ntwo\n");
   EXPECT_EQ(store.countEdited(), 0);
 
   typeInto('X');
   v.onCommand(CMD_SAVE_ALL, 0, 0);  // Save: written, still editing
   EXPECT_EQ(fileText(), "XYone\ntwo\n");
-  EXPECT_NE(v.editSession.editor, nullptr);
+  EXPECT_NE(v.editSession.active(), nullptr);
 
   messageBoxSettings.answer = 0;
   (void)v.dropTextEditors(block);

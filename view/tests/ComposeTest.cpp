@@ -524,9 +524,9 @@ TEST_F(Compose, HitsWhileEditing) {
     v.state.topline = 3 - v.headerRowCount() - 1;
     setFindMask(v, "foo");
     TextEditor standIn;  // a view that edits; an editor without a text is not read
-    v.editSession.editor = &standIn;
+    v.editSession.setActive(&standIn);
     v.recompose(19);
-    v.editSession.editor = nullptr;
+    v.editSession.setActive(nullptr);
     int row = v.headerRowCount() + 1;
     EXPECT_EQ(text(v, row), "alpha foo");
     EXPECT_EQ(shownCodes(v, row), c.codes);

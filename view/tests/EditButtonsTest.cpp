@@ -48,11 +48,11 @@ protected:
   }
   void edit(int text, bool type) {
     View& v = view(0);
-    if (!v.editSession.editor) { ASSERT_EQ(v.toggleEdit(4, store.blockAt(text), 0), 0); }
-    ASSERT_NE(v.editSession.editor, nullptr);
+    if (!v.editSession.active()) { ASSERT_EQ(v.toggleEdit(4, store.blockAt(text), 0), 0); }
+    ASSERT_NE(v.editSession.active(), nullptr);
     if (type) {
-      v.editSession.editor->placeCursor(2, 0, false, false);
-      v.editSession.editor->typeChar('Z');
+      v.editSession.active()->placeCursor(2, 0, false, false);
+      v.editSession.active()->typeChar('Z');
     }
   }
   // The edit buttons drawn and the caption under them.

@@ -247,7 +247,7 @@ TEST_F(HitNavigation, ResultStepsWithoutAMaskOrWhileEditing) {
     KNConfig::setInt(ConfId::kAssist, c.assist);
     View& v = navigatingView("", "");
     v.state.resultLine = 5;
-    if (c.editing) v.editSession.editor = &editorStandIn;
+    if (c.editing) v.editSession.setActive(&editorStandIn);
     if (c.forward)
       v.nextResult();
     else
@@ -255,7 +255,7 @@ TEST_F(HitNavigation, ResultStepsWithoutAMaskOrWhileEditing) {
     EXPECT_STREQ(v.messageLine, c.message);
     EXPECT_EQ(logLine(0), c.log);
     EXPECT_EQ(v.state.resultLine, 5u);
-    v.editSession.editor = nullptr;
+    v.editSession.setActive(nullptr);
   }
   KNConfig::setInt(ConfId::kAssist, 0);
 }

@@ -495,7 +495,7 @@ TEST_F(SearchPass, SearchTimerRunsThePass) {
       {"nothing while editing",
        [](View& v) {
          setFindMask(v, "needle");
-         v.editSession.editor = &editorStandIn;
+         v.editSession.setActive(&editorStandIn);
        },
        "mask=needle hits=0 top=40 state=1 armed=0 override=0 oneshot=0 reset=0"},
       {"automatic filter, one file: the view goes there",
@@ -533,7 +533,7 @@ TEST_F(SearchPass, SearchTimerRunsThePass) {
                   v.armedTimers[kFindMaskResetTimer]);
     EXPECT_STREQ(got, c.expected);
     EXPECT_EQ(v.searchTimerArmed, 0);
-    v.editSession.editor = nullptr;
+    v.editSession.setActive(nullptr);
     findMaskReset.findMaskAutoReset = false;
   }
 }

@@ -75,7 +75,7 @@ protected:
     freshView();
   }
   void TearDown() override {
-    for (auto& v : views) v->editSession.editor = nullptr;
+    for (auto& v : views) v->editSession.setActive(nullptr);
     ViewListFixture::TearDown();
     resetGlobals();
     resetPlatformSeams();

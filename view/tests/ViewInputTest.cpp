@@ -509,11 +509,11 @@ TEST_F(ViewInput, FadeTimerArmsWhileLogLinesFade) {
   v.fadeStamp = 0;
   TextEditor standIn;  // an editor without a text
   TextEditor* fakeEditor = &standIn;
-  v.editSession.editor = fakeEditor;  // the editor's cursor blinks
+  v.editSession.setActive(fakeEditor);  // the editor's cursor blinks
   v.armFadeTimer();
   EXPECT_EQ(v.armedTimers[2], 100);
   v.stopTimer(2);
-  v.editSession.editor = nullptr;
+  v.editSession.setActive(nullptr);
   v.hwnd = nullptr;
   DestroyWindow(window);
 }
@@ -554,7 +554,7 @@ TEST_F(ViewInput, CtrlDigitsOpenBookmarkSets) {
 TEST_F(ViewInput, EditorGetsTheKeysExceptThoseOfTheView) {
   View& v = view(0);
   TextEditor standIn;  // any editor, here one without a text
-  v.editSession.editor = &standIn;
+  v.editSession.setActive(&standIn);
   send(WM_KEYDOWN, VK_LEFT);  // the editor's
   send(WM_KEYDOWN, VK_F7);    // the view's
   send(WM_CHAR, 'x');         // typed into the editor
@@ -564,7 +564,7 @@ TEST_F(ViewInput, EditorGetsTheKeysExceptThoseOfTheView) {
   EXPECT_EQ(v.state.findQuery.caseSensitive, 1);
   EXPECT_STREQ(v.state.findQuery.maskText, "");
   EXPECT_EQ(inputState.lastKeyDown, VK_F7);
-  v.editSession.editor = nullptr;
+  v.editSession.setActive(nullptr);
 }
 
 TEST_F(ViewInput, DestroyingAViewWindowEndsTheLoop) {
@@ -607,13 +607,13 @@ TEST_F(ViewInput, F5LeavesTheViewAsItWas) {
 TEST_F(ViewInput, MouseMovesWhileEditingReachTheView) {
   View& v = view(0);
   TextEditor standIn;  // an editor without a text
-  v.editSession.editor = &standIn;
+  v.editSession.setActive(&standIn);
   send(WM_MOUSEMOVE, 0, MAKELPARAM(20, 30));
   EXPECT_EQ(v.mouseX, 20);
   HeldKeys::keys = {VK_CONTROL};
   send(WM_MOUSEMOVE, MK_CONTROL, MAKELPARAM(21, 30));
   EXPECT_EQ(v.mouseX, 21);
-  v.editSession.editor = nullptr;
+  v.editSession.setActive(nullptr);
 }
 
 }  // namespace

@@ -151,10 +151,10 @@ TEST_F(ViewList, CommandsReachEveryView) {
 TEST_F(ViewList, AnyViewEditingLooksAtTheActiveEditors) {
   makeViews(2);
   EXPECT_FALSE(anyViewEditing());
-  view(1).editSession.pausedEditor =
-      new TextEditor;  // editors without a text, deleted with the view
+  // Editors without a text, deleted with the view.
+  view(1).editSession.setPaused(new TextEditor);
   EXPECT_FALSE(anyViewEditing());
-  view(1).editSession.editor = new TextEditor;
+  view(1).editSession.setActive(new TextEditor);
   EXPECT_TRUE(anyViewEditing());
 }
 

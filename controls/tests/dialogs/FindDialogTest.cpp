@@ -68,11 +68,11 @@ TEST(FindDialog, NoFurtherHitsStaysUntilTheNextCommand) {
     EXPECT_EQ(note(dialog), c.note);
   }
   view.closeFindDialog();
-  view.editSession.editor->setModified(false);
+  view.editSession.active()->setModified(false);
   EXPECT_EQ(view.toggleEdit(0, nullptr, 0), 0);
   view.dropTextEditors(store.blockAt(1));
-  delete view.editSession.pausedEditor;
-  view.editSession.pausedEditor = nullptr;
+  delete view.editSession.paused();
+  view.editSession.setPaused(nullptr);
   viewList[0] = nullptr;
   viewCount = 0;
   DeleteFileA(path.c_str());

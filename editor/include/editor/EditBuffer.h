@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class TextBlock;
+class TextEditor;
 
 // One recorded edit: what undo needs to take it back.
 struct UndoRecord {
@@ -54,6 +56,11 @@ public:
   // Replaces the text array by one for the new capacity (allocating capacity + 100): 0; 9
   // after reporting the failed allocation (nothing changed).
   int resize(int32_t newCapacity);
+  // The editors over this buffer, active or parked, in the order they were made: an editor
+  // joins when it takes its lock and leaves when it gives it back.
+  void addEditor(TextEditor* editor);
+  void removeEditor(TextEditor* editor);
+  const std::vector<TextEditor*>& editors() const { return editorList; }
 
   // Fields, in their documented order.
   int32_t lockCount = 0;       // the owning block's link plus one per editor
@@ -79,6 +86,9 @@ public:
   // undo past it.
   int32_t stepsFromSaved = 0;
   uint8_t savedStepLost = 0;
+
+private:
+  std::vector<TextEditor*> editorList;  // the editors holding a lock, not owned
 };
 
 // Number of live edit buffers.

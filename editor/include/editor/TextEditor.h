@@ -197,6 +197,11 @@ private:
   };
   mutable RowLookup rowLookup;
 
+  // Calls visit with every other editor of the buffer, active or parked; with activeOnly only
+  // with the active editors of the other views.
+  template <typename Visit>
+  void visitOtherEditors(bool activeOnly, Visit visit);
+
   void finishKey(int follow, int redraw);
   int removeBytes(int32_t offset, int32_t count);
   int openGap(int32_t offset, const char* bytes, int32_t count);

@@ -26,4 +26,9 @@ struct UserCommandTrace {
   int view[kEntries] = {}; // 1-based number of the target view
   int id[kEntries] = {};   // command id
 };
-extern UserCommandTrace userCommandTrace;
+// What the process keeps of the user commands and scripts it runs.
+struct UserCommandRuns {
+  int32_t running = 0;     // above 0 while a user command or script runs; exit refuses meanwhile
+  UserCommandTrace trace;  // the menu commands they sent while recording
+};
+extern UserCommandRuns userCommandRuns;
