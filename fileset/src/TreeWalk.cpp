@@ -268,11 +268,6 @@ int prepareHttp(WalkRun& run, Coi* file) {
   if (commandType == walkcmd::kRun) return 0;
   return printWarning("command does not support http. (%d,2)\n", commandType) + 9;
 }
-
-int skip(WalkRun& run) {
-  run.state.clearCurrentFile();
-  return 0;
-}
 }  // namespace
 
 int execFileHook(WalkRun& run, Coi* file) {
@@ -329,22 +324,27 @@ int execSingleFile(WalkRun& run, Coi* file, int level, WalkCounters& counters) {
 }
 
 namespace {
-int selectAndRunFile(WalkRun& run, Coi* file, int level, WalkCounters& counters) {
+// The selection steps below answer true when the file goes on to the next step; false when it
+// is not taken, with its answer in *answer (0 for a file merely left out).
+
+// What the file needs before it can be selected: the office filter of "-crc=", the delay, the
+// download of an http or ftp name, its status (a new file with allowNewFiles).
+bool prepareFile(WalkRun& run, Coi* file, int level, int* answer) {
   ToolOptions& o = run.options;
   WalkState& state = run.state;
   if (o.crcFilter) {
     if (!o.archiveLevel) {
-      state.clearCurrentFile();
-      return printError("-crc=x requires office reading mode") + 19;
+      *answer = printError("-crc=x requires office reading mode") + 19;
+      return false;
     }
-    if (!file->isOfficeEntry()) return skip(run);
+    if (!file->isOfficeEntry()) return false;
   }
   if (o.fileDelay > 0) sleepMs(o.fileDelay);
   if (file->isHttp() || (file->isFtp() && readsContent(state.commandType))) {
     int rc = file->isHttp() ? prepareHttp(run, file) : loadWhole(file);
     if (rc != 0) {
-      state.clearCurrentFile();
-      return rc;
+      *answer = rc;
+      return false;
     }
   }
   if (state.commandType != walkcmd::kRun && file->readStat() == status::kFailed) {
@@ -363,83 +363,107 @@ int selectAndRunFile(WalkRun& run, Coi* file, int level, WalkCounters& counters)
       // A file the caller named that is not there fails the command (result 1, below the stop
       // level: the walk goes on); one that a folder's listing gave and that went away
       // meanwhile is skipped.
-      if (level == 0) {
-        state.clearCurrentFile();
-        return status::kNothing;
-      }
-      return skip(run);
+      if (level == 0) *answer = status::kNothing;
+      return false;
     }
   }
   if (engine.consolePresent) consoleStatus.redrawIfDue();
+  return true;
+}
+
+// The selection by size, kind (text or binary), time and reference folder.
+bool selectByProperties(WalkRun& run, Coi* file, int* answer) {
+  ToolOptions& o = run.options;
   const char* name = skipDotBackslash(file->name());
   const bool traced = selectionTraced(run);
-
   int64_t size = file->getSize();
   if (o.minSize > 0 && size < o.minSize) {
     if (traced) printMessage("file-exclude: %s too small\n", name);
-    return skip(run);
+    return false;
   }
   if (o.maxSize > 0 && size > o.maxSize) {
     if (traced) printMessage("file-exclude: %s too large\n", name);
-    return skip(run);
+    return false;
   }
   if (o.textFilesOnly || o.binaryFilesOnly) {
     bool binary = file->isBinaryFile();
     const char* kind = binary ? "binary" : "text";
     if ((binary && o.textFilesOnly) || (!binary && o.binaryFilesOnly)) {
       if (traced) printMessage("file-exclude: %s is %s\n", name, kind);
-      return skip(run);
+      return false;
     }
     if (traced) printMessage("file-include: %s is %s\n", name, kind);
   }
   if (o.sinceTime || o.beforeTime) {
     int64_t time = file->getTime();
     if (time <= 0) {
-      state.clearCurrentFile();
-      return printError("cannot get file time: %s\n", name) + 5;
+      *answer = printError("cannot get file time: %s\n", name) + 5;
+      return false;
     }
     if (time > o.newestTime) o.newestTime = time;
-    if (o.sinceTime && time < o.sinceTime) return skip(run);
-    if (o.beforeTime && time >= o.beforeTime) return skip(run);
+    if (o.sinceTime && time < o.sinceTime) return false;
+    if (o.beforeTime && time >= o.beforeTime) return false;
   }
-  if (state.referenceDir()) {
+  if (run.state.referenceDir()) {
     int rc = selectByReference(run, file, name);
-    if (rc == walkstep::kSkipped) return skip(run);
+    if (rc == walkstep::kSkipped) return false;
     if (rc != 0) {
-      state.clearCurrentFile();
-      return rc;
+      *answer = rc;
+      return false;
     }
   }
+  return true;
+}
+
+// The window of "-skip" and "-max" over the files selected so far.
+bool selectByPosition(WalkRun& run) {
+  ToolOptions& o = run.options;
   ++o.fileIndex;
   if (o.maxFiles > 0) {
-    if (o.fileIndex <= o.skipFiles) return skip(run);
+    if (o.fileIndex <= o.skipFiles) return false;
     if (o.fileIndex > o.skipFiles + o.maxFiles) {
       o.fileLimitReached = 1;
-      return skip(run);
+      return false;
     }
   }
-  const char* target = nullptr;
+  return true;
+}
+
+// The "-tomake" and "-to" targets: *target the one the command gets (output holds the rendered
+// "-to" name), none without either.
+bool prepareTargets(WalkRun& run, Coi* file, char* output, const char** target, int* answer) {
+  ToolOptions& o = run.options;
+  *target = nullptr;
   if (o.makeMask[0]) {
-    int rc = selectByMakeMask(run, file, name);
-    if (rc == walkstep::kSkipped) return skip(run);
+    int rc = selectByMakeMask(run, file, skipDotBackslash(file->name()));
+    if (rc == walkstep::kSkipped) return false;
     if (rc != 0) {
-      state.clearCurrentFile();
-      return rc;
+      *answer = rc;
+      return false;
     }
-    target = file->refName();
+    *target = file->refName();
   }
-  char output[kRenderedMaskSize];
   if (o.outMask) {
     int rc = renderOutputTarget(run, file, output);
     if (rc != 0) {
-      state.clearCurrentFile();
-      return rc;
+      *answer = rc;
+      return false;
     }
-    target = output;
+    *target = output;
   }
-  int rc = dispatchFile(run, file, target, level, counters);
-  state.clearCurrentFile();
-  return rc;
+  return true;
+}
+
+int selectAndRunFile(WalkRun& run, Coi* file, int level, WalkCounters& counters) {
+  int answer = 0;
+  char output[kRenderedMaskSize];
+  const char* target = nullptr;
+  if (prepareFile(run, file, level, &answer) && selectByProperties(run, file, &answer) &&
+      selectByPosition(run) && prepareTargets(run, file, output, &target, &answer)) {
+    answer = dispatchFile(run, file, target, level, counters);
+  }
+  run.state.clearCurrentFile();
+  return answer;
 }
 
 int runFolderItem(WalkRun& run, Coi* folder, int level, WalkCounters& counters, SortedFileList* list);
@@ -516,9 +540,87 @@ int runFolderItem(WalkRun& run, Coi* folder, int level, WalkCounters& counters, 
 }
 }  // namespace
 
-int execSingleDir(WalkRun& run, Coi* folder, int level, WalkCounters& counters, SortedFileList* list) {
+namespace {
+// A folder met in the listing: its folder step and its walk, in the order the options ask. True
+// when the walk must stop; rc receives the last result.
+bool walkSubFolder(WalkRun& run, Coi* entry, int level, WalkCounters& counters, SortedFileList* list,
+                   int& rc) {
+  ToolOptions& o = run.options;
+  if (o.noSubDirs) return false;
+  if (!matchDirMasks(run, entry->name(), true, false, 100)) return false;
+  bool descend = !entry->isNet() && o.recursive && (!entry->isLink() || !o.noFollowLinks);
+  if (descend && entry->isLink() && linkClosesCycle(run, entry)) {
+    printNote("folder link leads back into the walked path, not entered: %s\n", entry->name());
+    return false;
+  }
+  WalkCounters sub;
+  if (o.dirItemsFirst) {
+    walkTrace("] esd: %d %s files=%d ts=%d sd=%d\n", level, entry->name(), sub.files, 0, 0);
+    rc = execSingleDirItem(run, entry, level + 1, sub, list);
+    if (o.checkStop(rc)) return true;
+  }
+  if (descend) rc = execSingleDir(run, entry, level + 1, sub, list);
+  ++counters.folders;
+  bool stopped = o.checkStop(rc);
+  if (!o.dirItemsFirst && !stopped) {
+    walkTrace("] esd: %d %s files=%d ts=%d sd=%d\n", level, entry->name(), sub.files, 0, 0);
+    rc = execSingleDirItem(run, entry, level + 1, sub, list);
+    stopped = o.checkStop(rc);
+  }
+  raiseNewest(counters, sub.newestTime);
+  addCounters(o, counters, sub);
+  return stopped || o.checkStop(rc);
+}
+
+// One entry of the folder's listing (the folder itself for a single file given as root):
+// skipped, walked as a folder, or selected and run as a file. True when the walk must stop; rc
+// receives the last result.
+bool walkEntry(WalkRun& run, Coi* folder, Coi* entry, int level, WalkCounters& counters,
+               SortedFileList* list, int& rc) {
   ToolOptions& o = run.options;
   FileSet& set = *run.fileSet;
+  bool isFolder = entry != folder && entry->isDirectory(false);
+  if (entry->isHidden() && !o.includeHidden) {
+    if (isFolder) {
+      ++o.hiddenDirsSkipped;
+    } else {
+      ++o.hiddenFilesSkipped;
+    }
+    return false;
+  }
+  if (o.officeOnly && !isFolder && !entry->isOfficeContainer(2401, false) && !entry->isOfficeEntry() &&
+      matchFileMasks(run, entry->fileName(), entry->name(), 10) != maskgrade::kExtension) {
+    if (run.state.selectionTrace & seltrace::kMasks) printMessage("file-exclud: %s (not office)\n", entry->name());
+    return false;
+  }
+  if (o.archiveLevel && entry->isOfficeContainer(2402, false) &&
+      matchFileMasks(run, entry->fileName(), entry->name(), 11) == maskgrade::kExcluded) {
+    return false;
+  }
+  if (isFolder || entry->isFtpDir()) return walkSubFolder(run, entry, level, counters, list, rc);
+  if (level == 0 && folderParams.skipRootFiles && isWalkRoot(set, folder->name())) return false;
+  bool dirsPass = o.broadDirMasks ? matchDirMasks(run, entry->name(), true, true, 101)
+                                  : matchDirMasks(run, entry->name(), false, true, 101);
+  if (!dirsPass) return false;
+  int grade = o.archiveLevel && entry->isOfficeEntry() ? maskgrade::kIncluded
+                                                       : matchFileMasks(run, entry->fileName(), entry->name(), 2);
+  if (grade <= 0) return false;
+  if (!o.justDirs) rc = execSingleFile(run, entry, level + 1, counters);
+  if (o.checkStop(rc)) return true;
+  if (rc == 0) {
+    ++counters.files;
+    if (!o.noSortedList && list &&
+        list->add(entry->name(), set.currentRoot(false), entry->getTime(), entry->getSize(), 0) != 0) {
+      rc = 9;
+      return true;
+    }
+  }
+  return false;
+}
+}  // namespace
+
+int execSingleDir(WalkRun& run, Coi* folder, int level, WalkCounters& counters, SortedFileList* list) {
+  ToolOptions& o = run.options;
   if (run.stopRequest->load()) return 0;
   if (o.probeArchives) folder->isBinary();
   bool listed = folder->isDirectory(false);
@@ -554,77 +656,7 @@ int execSingleDir(WalkRun& run, Coi* folder, int level, WalkCounters& counters, 
   for (Coi* entry = first; entry;) {
     // The listing made each entry with one reference; a single file root is the caller's own.
     CoiAutoRelease release(entry != folder ? entry : nullptr, true);
-    bool stop = false;
-    bool isFolder = entry != folder && entry->isDirectory(false);
-    do {
-      if (entry->isHidden() && !o.includeHidden) {
-        if (isFolder) {
-          ++o.hiddenDirsSkipped;
-        } else {
-          ++o.hiddenFilesSkipped;
-        }
-        break;
-      }
-      if (o.officeOnly && !isFolder && !entry->isOfficeContainer(2401, false) && !entry->isOfficeEntry() &&
-          matchFileMasks(run, entry->fileName(), entry->name(), 10) != maskgrade::kExtension) {
-        if (run.state.selectionTrace & seltrace::kMasks) printMessage("file-exclud: %s (not office)\n", entry->name());
-        break;
-      }
-      if (o.archiveLevel && entry->isOfficeContainer(2402, false) &&
-          matchFileMasks(run, entry->fileName(), entry->name(), 11) == maskgrade::kExcluded) {
-        break;
-      }
-      if (isFolder || entry->isFtpDir()) {
-        if (o.noSubDirs) break;
-        if (!matchDirMasks(run, entry->name(), true, false, 100)) break;
-        bool descend = !entry->isNet() && o.recursive && (!entry->isLink() || !o.noFollowLinks);
-        if (descend && entry->isLink() && linkClosesCycle(run, entry)) {
-          printNote("folder link leads back into the walked path, not entered: %s\n", entry->name());
-          break;
-        }
-        WalkCounters sub;
-        if (o.dirItemsFirst) {
-          walkTrace("] esd: %d %s files=%d ts=%d sd=%d\n", level, entry->name(), sub.files, 0, 0);
-          rc = execSingleDirItem(run, entry, level + 1, sub, list);
-          if (o.checkStop(rc)) {
-            stop = true;
-            break;
-          }
-        }
-        if (descend) rc = execSingleDir(run, entry, level + 1, sub, list);
-        ++counters.folders;
-        bool stopped = o.checkStop(rc);
-        if (!o.dirItemsFirst && !stopped) {
-          walkTrace("] esd: %d %s files=%d ts=%d sd=%d\n", level, entry->name(), sub.files, 0, 0);
-          rc = execSingleDirItem(run, entry, level + 1, sub, list);
-          stopped = o.checkStop(rc);
-        }
-        raiseNewest(counters, sub.newestTime);
-        addCounters(o, counters, sub);
-        if (stopped || o.checkStop(rc)) stop = true;
-        break;
-      }
-      if (level == 0 && folderParams.skipRootFiles && isWalkRoot(set, folder->name())) break;
-      bool dirsPass = o.broadDirMasks ? matchDirMasks(run, entry->name(), true, true, 101)
-                                      : matchDirMasks(run, entry->name(), false, true, 101);
-      if (!dirsPass) break;
-      int grade = o.archiveLevel && entry->isOfficeEntry() ? maskgrade::kIncluded
-                                                           : matchFileMasks(run, entry->fileName(), entry->name(), 2);
-      if (grade <= 0) break;
-      if (!o.justDirs) rc = execSingleFile(run, entry, level + 1, counters);
-      if (o.checkStop(rc)) {
-        stop = true;
-        break;
-      }
-      if (rc == 0) {
-        ++counters.files;
-        if (!o.noSortedList && list &&
-            list->add(entry->name(), set.currentRoot(false), entry->getTime(), entry->getSize(), 0) != 0) {
-          rc = 9;
-          stop = true;
-        }
-      }
-    } while (false);
+    bool stop = walkEntry(run, folder, entry, level, counters, list, rc);
     if (stop || entry == folder || interrupted(run)) break;
     entry = folder->nextEntry();
   }
