@@ -797,8 +797,8 @@ bool walksOnlyCaseFolder(const std::string& folderText) {
   bool parsed = processFlatDirParms(nullptr, folderText.c_str(), 1) == 0;
   bool inside = true;
   for (int i = 0; parsed && inside && i < fileSet.rootCount(); ++i) inside = insideCaseFolder(fileSet.selectRoot(i));
-  for (int i = 0; parsed && inside && i < fileList.numberOfEntries(); ++i) {
-    Coi* entry = fileList.getEntry(i, 1);
+  for (int i = 0; parsed && inside && i < walkState.fileList.numberOfEntries(); ++i) {
+    Coi* entry = walkState.fileList.getEntry(i, 1);
     inside = entry && insideCaseFolder(entry->name());
   }
   resetWalkInput();

@@ -50,7 +50,7 @@ int runTool(int argc, char** argv) {
   MessageCallback = nullptr;
   int rc = runToolCommand(argc - first, argv + first);
   std::fflush(stdout);
-  std::fprintf(stderr, "worst file result: %d\n", static_cast<int>(worstFileResult));
+  std::fprintf(stderr, "worst file result: %d\n", static_cast<int>(walkState.worstFileResult));
   resetPlatformSeams();
   return rc;
 }

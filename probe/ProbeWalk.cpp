@@ -34,7 +34,7 @@ std::string folderText(int argc, char** argv) {
 int parseFolderText(int argc, char** argv) {
   MessageCallback = nullptr;
   stopRequest.store(0);
-  walkRefused = 0;
+  walkState.walkRefused = 0;
   resetWalkInput();
   resetScanStat();
   resetBytesDone();
@@ -61,7 +61,7 @@ int runSnap(int argc, char** argv) {
   WalkSink sink;
   sink.snapOutput = writePiece;
   sink.progress = noProgress;
-  WalkRun run(sink);
+  WalkRun run(sink, fileSet, walkState, currentToolOptions, commandChain);
   rc = walkFileSet(run, walkcmd::kSnapshot);
   std::fflush(stdout);
   std::fprintf(stderr, "hidden: %d files, %d folders\n", currentToolOptions.hiddenFilesSkipped,

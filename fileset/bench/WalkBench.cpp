@@ -20,13 +20,17 @@
 #include "fileset/WalkState.h"
 
 namespace {
-int64_t streamBytes = 0;  // bytes the sink received, line ends included
-int64_t streamPieces = 0; // pieces the sink received
+// What the sink received: its context.
+struct StreamCount {
+  int64_t bytes = 0;   // bytes, line ends included
+  int64_t pieces = 0;  // pieces
+};
 
-int countPiece(void*, const char* text, int length, bool addLineEnd) {
-  streamBytes += length > 0 ? length : static_cast<int64_t>(std::strlen(text));
-  if (addLineEnd) ++streamBytes;
-  ++streamPieces;
+int countPiece(void* context, const char* text, int length, bool addLineEnd) {
+  StreamCount& count = *static_cast<StreamCount*>(context);
+  count.bytes += length > 0 ? length : static_cast<int64_t>(std::strlen(text));
+  if (addLineEnd) ++count.bytes;
+  ++count.pieces;
   return 0;
 }
 
@@ -56,19 +60,21 @@ int main(int argc, char** argv) {
   resetWalkInput();
   resetScanStat();
   if (processFlatDirParms(nullptr, text.c_str(), 1) != 0) return 9;
+  StreamCount count;
   WalkSink sink;
+  sink.context = &count;
   sink.snapOutput = countPiece;
   sink.progress = quietProgress;
-  WalkRun run(sink);
+  WalkRun run(sink, fileSet, walkState, currentToolOptions, commandChain);
   int64_t start = perfCounter();
-  int rc = walkFileSet(run, 2);
+  int rc = walkFileSet(run, walkcmd::kSnapshot);
   int32_t folders = run.counters.folders;
   int64_t ms = perfElapsedMs(start);
   double seconds = static_cast<double>(ms) / 1000.0;
   std::printf("walk: rc=%d files=%d folders=%d lines=%d stream=%" PRId64 " bytes pieces=%" PRId64
               " ms=%" PRId64 " MB/s=%.1f files/s=%.0f peak=%zu KB\n",
-              rc, scanStat.numberOfFiles(), folders, currentToolOptions.snapLines, streamBytes,
-              streamPieces, ms, static_cast<double>(currentToolOptions.bytesDone) / 1e6 / seconds,
+              rc, scanStat.numberOfFiles(), folders, currentToolOptions.snapLines, count.bytes,
+              count.pieces, ms, static_cast<double>(currentToolOptions.bytesDone) / 1e6 / seconds,
               scanStat.numberOfFiles() / seconds, peakWorkingSet() / 1024);
   return rc;
 }

@@ -25,25 +25,22 @@ enum class WordEnd { kBlank, kLineFeed, kBad, kLimit, kFinal };
 constexpr int kStatusChunks = 1002;  // chunks between two looks at the clock
 constexpr int kStatusMs = 1000;
 
-// The word being gathered; one per thread that extracts.
-thread_local char word[BinTextReader::kLineMax + 2];
-thread_local int wordLength = 0;
-thread_local bool lastStoredBlank = false;
-
-bool isBreakChar(unsigned char c) {
-  const char* extra = currentToolOptions.extraBreakChars;
+bool isBreakChar(const ToolOptions& o, unsigned char c) {
+  const char* extra = o.extraBreakChars;
   return c == ' ' || c == '\t' || (extra && c && std::strchr(extra, c));
 }
 
-void reportProgress(const WalkSink& sink, Coi* file) {
-  const ToolOptions& o = currentToolOptions;
+void reportProgress(const WalkRun& walk, Coi* file) {
+  const WalkSink& sink = walk.sink;
+  const ToolOptions& o = walk.options;
   (void)sink.progress(sink.context, file, static_cast<uint32_t>(scanStat.numberOfFiles()),
                       static_cast<uint32_t>(o.snapLines), static_cast<uint32_t>(o.bytesDone / 1000000),
                       static_cast<uint32_t>(scanStat.numberOfSkipped()), scanStat.skippedExtensions());
 }
 }  // namespace
 
-BinTextReader::BinTextReader(Coi* file, WalkRun* walk) : file_(file), walk_(walk) {
+BinTextReader::BinTextReader(Coi* file, WalkRun* walk)
+    : file_(file), walk_(walk), options_(walk ? walk->options : currentToolOptions) {
   line_[0] = '\0';
   previous_[0] = '\0';
 }
@@ -61,22 +58,22 @@ int BinTextReader::flushLine(int mode) {
 
 int BinTextReader::endWord(int mode, int kind, bool* stop) {
   WordEnd end = static_cast<WordEnd>(kind);
-  bool survives = wordLength >= minRun_ || run_ >= minRun_ || end == WordEnd::kLineFeed ||
+  bool survives = wordLength_ >= minRun_ || run_ >= minRun_ || end == WordEnd::kLineFeed ||
                   end == WordEnd::kFinal;
-  int length = wordLength;
-  wordLength = 0;
-  lastStoredBlank = false;
+  int length = wordLength_;
+  wordLength_ = 0;
+  lastStoredBlank_ = false;
   if (!survives) return 0;
   if (lineLength_ + length < kLineMax) {
-    std::memcpy(line_ + lineLength_, word, static_cast<size_t>(length));
+    std::memcpy(line_ + lineLength_, word_, static_cast<size_t>(length));
     lineLength_ += length;
   }
   measure_ += length + 1;
-  const int limit = currentToolOptions.wrapLimit > 0 ? currentToolOptions.wrapLimit : 80;
+  const int limit = options_.wrapLimit > 0 ? options_.wrapLimit : 80;
   if (measure_ >= limit || (end == WordEnd::kLineFeed && mode == bintext::kPattern) ||
       end == WordEnd::kFinal) {
     int rc = flushLine(mode);
-    int maxLines = currentToolOptions.maxExtractLines;
+    int maxLines = options_.maxExtractLines;
     if (maxLines > 0 && sourceLines_ > maxLines) *stop = true;
     return rc;
   }
@@ -87,11 +84,11 @@ int BinTextReader::endWord(int mode, int kind, bool* stop) {
 }
 
 int BinTextReader::run(int mode) {
-  const ToolOptions& o = currentToolOptions;
+  const ToolOptions& o = options_;
   const int limit = o.wrapLimit > 0 ? o.wrapLimit : 80;
   const bool rewrap = o.rewrap != 0;
-  wordLength = 0;
-  lastStoredBlank = false;
+  wordLength_ = 0;
+  lastStoredBlank_ = false;
   lineLength_ = 0;
   measure_ = 0;
   run_ = 0;
@@ -118,7 +115,7 @@ int BinTextReader::run(int mode) {
     }
     if (got <= 0) {
       int rc = 0;
-      if (wordLength > 0) {
+      if (wordLength_ > 0) {
         rc = endWord(mode, static_cast<int>(WordEnd::kFinal), &stop);
       } else if (lineLength_ > 0) {
         rc = flushLine(mode);
@@ -131,7 +128,7 @@ int BinTextReader::run(int mode) {
       if (c == '\n') {
         ++sourceLines_;
         lineFeedSeen_ = true;
-        if (wordLength > 0) {
+        if (wordLength_ > 0) {
           rc = endWord(mode, static_cast<int>(WordEnd::kLineFeed), &stop);
         } else if (mode == bintext::kPattern && lineLength_ > 0) {
           rc = flushLine(mode);
@@ -144,20 +141,20 @@ int BinTextReader::run(int mode) {
         bool printable = !bad && (blank || isPrintChar(c));
         if (printable) {
           run_ = c < 32 || c >= 128 ? 0 : run_ + 1;
-          if (!(blank && lastStoredBlank && wordLength > 0)) {
-            word[wordLength++] = static_cast<char>(c);
-            lastStoredBlank = blank;
+          if (!(blank && lastStoredBlank_ && wordLength_ > 0)) {
+            word_[wordLength_++] = static_cast<char>(c);
+            lastStoredBlank_ = blank;
           }
-          if (wordLength >= limit || wordLength >= kLineMax) {
+          if (wordLength_ >= limit || wordLength_ >= kLineMax) {
             rc = endWord(mode, static_cast<int>(WordEnd::kLimit), &stop);
-          } else if (wordLength >= kBreakWord && isBreakChar(c)) {
+          } else if (wordLength_ >= kBreakWord && isBreakChar(o, c)) {
             rc = endWord(mode, static_cast<int>(WordEnd::kBlank), &stop);
           }
         } else {
           // A good byte that cannot be shown (DEL, or under "-binallchars" an unprintable
           // upper byte) still counts in the run, so the word it ends may live on the run.
           if (!bad) ++run_;
-          if (wordLength > 0) rc = endWord(mode, static_cast<int>(WordEnd::kBad), &stop);
+          if (wordLength_ > 0) rc = endWord(mode, static_cast<int>(WordEnd::kBad), &stop);
           minRun_ = 3;
           if (bad || c < 32 || c >= 128) run_ = 0;
         }
@@ -170,7 +167,7 @@ int BinTextReader::run(int mode) {
 
 int BinTextReader::emitLine(const char* line, int mode, int newlines, int flags) {
   (void)flags;
-  ToolOptions& o = currentToolOptions;
+  ToolOptions& o = options_;
   if (mode == bintext::kSnap) {
     if (!line[0] || line[0] == '\n') return 0;
     int length = static_cast<int>(std::strlen(line));
@@ -178,7 +175,7 @@ int BinTextReader::emitLine(const char* line, int mode, int newlines, int flags)
     o.bytesDone += length;
     ++o.snapLines;
     if (rc != 0) return rc;
-    if (walk_->sink.progress && isScanReportDue()) reportProgress(walk_->sink, file_);
+    if (walk_->sink.progress && isScanReportDue()) reportProgress(*walk_, file_);
     return 0;
   }
   if (mode == bintext::kPrint) {
@@ -187,18 +184,19 @@ int BinTextReader::emitLine(const char* line, int mode, int newlines, int flags)
   }
   // Pattern mode: every "-pat" word in the line or the one before it.
   std::string pair = std::string(previous_) + " " + line;
-  int words = grepWords.numberOfEntriesInRow(0);
+  int words = folderParams.grepWords.numberOfEntriesInRow(0);
   bool all = words > 0;
   for (int i = 0; i < words && all; ++i) {
-    const char* w = grepWords.getStringFromRow(0, i);
+    const char* w = folderParams.grepWords.getStringFromRow(0, i);
     if (w && !findNocase(pair.c_str(), w)) all = false;
   }
   int previousNumber = lineNumber_;
   lineNumber_ = newlines;
   int rc = 0;
   if (all) {
-    if (commandChain.nextGetsFiles) {
-      (void)commandChain.addFile(*file_);
+    CommandChain& chain = walk_ ? walk_->chain : commandChain;
+    if (chain.nextGetsFiles) {
+      (void)chain.addFile(*file_);
       rc = 1;
     } else {
       if (!headerPrinted_) {

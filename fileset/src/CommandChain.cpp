@@ -45,9 +45,6 @@ const int chainCommandCount = static_cast<int>(sizeof chainCommands / sizeof cha
 namespace {
 constexpr int kFormatMax = 4096;
 
-FILE* redirectFile = nullptr;       // the open file of the named-file printer, or none
-char redirectName[1024] = {};       // its name
-
 // The command name of a table row (behind its type digits).
 const char* rowName(const char* row) {
   while (*row >= '0' && *row <= '9') ++row;
@@ -84,8 +81,8 @@ void formatInto(char* target, int size, const char* format, va_list args) {
 }
 
 void printPlain(const char* text) {
-  if (redirectFile) {
-    std::fputs(text, redirectFile);
+  if (FILE* redirect = commandChain.redirectFile()) {
+    std::fputs(text, redirect);
   } else {
     printMessage("%s", text);
   }
@@ -181,12 +178,12 @@ int CommandChain::flushPending() {
   return addLine(pending_, nullptr, 0);
 }
 
-int CommandChain::addTextBlock(int part, const char* text, int length) {
-  if (part == 1) {
+int CommandChain::addTextBlock(int piece, const char* text, int length) {
+  if (piece == 1) {
     pendingLength_ = 0;
     return 0;
   }
-  if (part == 3) return flushPending();
+  if (piece == 3) return flushPending();
   for (int i = 0; i < length; ++i) {
     char c = text[i];
     if (c == '\n') {
@@ -526,23 +523,29 @@ int chainPrintTagged(int flags, const char* format, ...) {
   return 0;
 }
 
-int openChainRedirect(const char* name, bool toConsole) {
+int CommandChain::openRedirect(const char* name, bool toConsole) {
   if (toConsole) {
     printMessage("\n:file:\n%s\n", name);
     return 0;
   }
-  if (redirectFile) return printError("redirect file already open") + 9;
+  if (redirectFile_) return printError("redirect file already open") + 9;
   if (createOutDirTree(name, nullptr, false) != 0) return 9;
-  redirectFile = std::fopen(name, "wb");
-  if (!redirectFile) return printError("cannot write: %s\n", name) + 9;
-  copyString(redirectName, name, sizeof redirectName);
+  redirectFile_ = std::fopen(name, "wb");
+  if (!redirectFile_) return printError("cannot write: %s\n", name) + 9;
+  copyString(redirectName_, name, sizeof redirectName_);
   return 0;
 }
 
-int closeChainRedirect() {
-  if (!redirectFile) return 0;
-  std::fclose(redirectFile);
-  redirectFile = nullptr;
-  if (currentToolOptions.verbose) printMessage("written: %s\n", redirectName);
+int CommandChain::closeRedirect() {
+  if (!redirectFile_) return 0;
+  std::fclose(redirectFile_);
+  redirectFile_ = nullptr;
+  if (currentToolOptions.verbose) printMessage("written: %s\n", redirectName_);
   return 0;
 }
+
+int openChainRedirect(const char* name, bool toConsole) {
+  return commandChain.openRedirect(name, toConsole);
+}
+
+int closeChainRedirect() { return commandChain.closeRedirect(); }

@@ -10,6 +10,7 @@
 #include "base/Strings.h"
 #include "fileset/GeneralOptions.h"
 #include "base/ToolOptions.h"
+#include "fileset/WalkState.h"
 #include "vfs/Coi.h"
 
 const char* const maskTokens[10][7] = {
@@ -26,8 +27,6 @@ const char* const maskTokens[10][7] = {
 };
 
 namespace {
-bool strictNotesShown = false;  // the "-nostrict" notes were given in this run
-
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 // The value of a token row for the name (already without a leading ".\").
@@ -93,8 +92,8 @@ int reportUnknownToken(const char* at) {
   } else {
     printNote("use %c%.20s ... to escape the text.\n", c, at);
   }
-  if (o.strict < 2 && !strictNotesShown) {
-    strictNotesShown = true;
+  if (o.strict < 2 && !walkState.strictNotesShown) {
+    walkState.strictNotesShown = true;
     printNote("use option -nostrict to ignore. note that this option\n");
     printNote("may cause a script failure with future zmt versions.\n");
   }

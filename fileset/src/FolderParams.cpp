@@ -24,16 +24,8 @@
 #include "vfs/CoiTable.h"
 #include "vfs/FileCache.h"
 
-bool allTokensAbsolute = false;
-bool skipRootFiles = false;
-Array grepWords("grep");
-Array binaryExtensions("incbin");
-
-namespace {
-constexpr int kConvMaskMax = 90;  // characters of a converted path mask
-
 // One parse's tokens: the owned texts and the argument vector over them.
-struct TokenSet {
+struct FolderTokens {
   StringTable texts;
   std::vector<const char*> vector;
 
@@ -45,13 +37,19 @@ struct TokenSet {
   }
 };
 
-// The tokens of the folder text and of every parameter file it named, kept until the next parse.
-std::vector<std::unique_ptr<TokenSet>> tokenSets;
-int parameterFileDepth = 0;  // parameter files being read, one inside the other
+FolderParams::FolderParams() : grepWords("grep"), binaryExtensions("incbin") {}
+FolderParams::~FolderParams() = default;
+
+FolderParams folderParams;
+
+namespace {
+constexpr int kConvMaskMax = 90;  // characters of a converted path mask
+
+using TokenSet = FolderTokens;
 
 TokenSet* newTokenSet() {
-  tokenSets.push_back(std::make_unique<TokenSet>());
-  return tokenSets.back().get();
+  folderParams.tokenSets.push_back(std::make_unique<TokenSet>());
+  return folderParams.tokenSets.back().get();
 }
 
 bool isTokenEnd(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -109,11 +107,11 @@ Coi* lookUpCoi(const char* name, const char* root) {
 
 void addToFileList(Coi& coi, const char* traceText) {
   walkTrace(traceText, hideUrlSecrets(coi.name()));
-  if (fileList.addEntry(coi) != 0) printError("out of memory: %s\n", hideUrlSecrets(coi.name()));
+  if (walkState.fileList.addEntry(coi) != 0) printError("out of memory: %s\n", hideUrlSecrets(coi.name()));
 }
 
 int readParameterFile(const char* command, const char* name, int flags) {
-  if (parameterFileDepth >= kParameterFileDepth) {
+  if (folderParams.parameterFileDepth >= kParameterFileDepth) {
     return printError("parameter files nested too deeply (more than %d levels): %s\n",
                       kParameterFileDepth, name) + 9;
   }
@@ -123,10 +121,10 @@ int readParameterFile(const char* command, const char* name, int flags) {
   int rc = cutTokens(text, set, nullptr);
   std::free(text);
   if (rc != 0) return rc;
-  ++parameterFileDepth;
+  ++folderParams.parameterFileDepth;
   rc = processDirParms(command, static_cast<int>(set->vector.size()), set->vector.data(), 0, flags,
                        nullptr, nullptr);
-  --parameterFileDepth;
+  --folderParams.parameterFileDepth;
   return rc;
 }
 
@@ -197,7 +195,7 @@ int parseLongFormat(const char* command, int count, const char* const* tokens, i
       *added = true;
     } else if (f.state == 1 && token[0] == '+') {
       if (addDefaultRootIfNone() != 0) return 9;
-      skipRootFiles = true;
+      folderParams.skipRootFiles = true;
       *errors |= fileSet.addDirMask(token);
       *added = true;
     } else if (f.state == 1 && hasWildcard(token)) {
@@ -257,9 +255,9 @@ int parseLongFormat(const char* command, int count, const char* const* tokens, i
     } else if (f.state == 3) {
       const char* word = token;
       if (word[0] == '\\' && (word[1] == '\\' || word[1] == '+' || word[1] == '-')) ++word;
-      if (grepWords.addString(word) != 0) return 9;
+      if (folderParams.grepWords.addString(word) != 0) return 9;
     } else if (f.state == 4) {
-      if (binaryExtensions.addString(token) != 0) return 9;
+      if (folderParams.binaryExtensions.addString(token) != 0) return 9;
     } else if (f.state == 5) {
       Coi* coi = lookUpCoi(token, nullptr);
       CoiAutoRelease release(coi, true);
@@ -290,7 +288,7 @@ int parseShortFormat(const char* command, int count, const char* const* tokens, 
   CoiAutoRelease release(coi, true);
   const ToolOptions& o = currentToolOptions;
 
-  if (!allTokensAbsolute && coi->isDirectory(false)) {
+  if (!folderParams.allTokensAbsolute && coi->isDirectory(false)) {
     if (fileSet.addRootDir(first, 24, false, true) != 0) return 9;
     *added = true;
     for (++i; i < count; ++i) {
@@ -339,14 +337,14 @@ int parseShortFormat(const char* command, int count, const char* const* tokens, 
     }
     Coi* entry = lookUpCoi(token, pathRootOf(token));
     CoiAutoRelease entryRelease(entry, true);
-    if (allTokensAbsolute && entry->isDirectory(false)) {
+    if (folderParams.allTokensAbsolute && entry->isDirectory(false)) {
       if (fileSet.addRootDir(token, 25, false, true) != 0) return 9;
     } else {
       addToFileList(*entry, "add2flist.3: %s\n");
     }
     *added = true;
   }
-  if (!allTokensAbsolute) *flags &= ~(dirparms::kStarMasks | dirparms::kDotRoot);
+  if (!folderParams.allTokensAbsolute) *flags &= ~(dirparms::kStarMasks | dirparms::kDotRoot);
   return 0;
 }
 }  // namespace
@@ -368,8 +366,8 @@ int processFlatDirParms(const char* chainText, const char* text, int flags) {
   size_t before = set->vector.size();
   if (cutTokens(work.data(), set, &absolute) != 0) return 9;
   int count = static_cast<int>(set->vector.size() - before);
-  allTokensAbsolute = count > 0 && absolute == count;
-  parameterFileDepth = 0;
+  folderParams.allTokensAbsolute = count > 0 && absolute == count;
+  folderParams.parameterFileDepth = 0;
   return processDirParms("", static_cast<int>(set->vector.size()), set->vector.data(), 0, flags,
                          nullptr, nullptr);
 }
@@ -416,11 +414,11 @@ int processDirParms(const char* command, int count, const char* const* tokens, i
   }
 
   int layer = fileSet.layerIndex();
-  if (f.seen[4] && binaryExtensions.numberOfEntriesInRow(0) == 0) {
+  if (f.seen[4] && folderParams.binaryExtensions.numberOfEntriesInRow(0) == 0) {
     printError("please supply a list of file extensions after -addbin or -include-binary-files.\n");
     failed = true;
   }
-  if (f.seen[3] && grepWords.numberOfEntriesInRow(0) == 0) {
+  if (f.seen[3] && folderParams.grepWords.numberOfEntriesInRow(0) == 0) {
     printError("please supply some pattern words after option -pat.\n");
     failed = true;
   }
@@ -437,7 +435,7 @@ int processDirParms(const char* command, int count, const char* const* tokens, i
   if ((f.dirGiven || f.fileGiven) && !failed && fileSet.checkLayers() != 0) failed = true;
   if (currentToolOptions.debug) fileSet.dump();
   fileSet.rewind();
-  if (referenceDir() && !fileSet.hasAnyRoot()) {
+  if (walkState.referenceDir() && !fileSet.hasAnyRoot()) {
     printError("-sincedir/add/diff requires two directories.\n");
     failed = true;
   }
@@ -486,11 +484,11 @@ void resetFileSet() { fileSet.reset(); }
 void resetWalkInput() {
   resetFileSet();
   commandChain.hasFiles = 0;
-  fileList.reset();
-  skipRootFiles = false;
+  walkState.fileList.reset();
+  folderParams.skipRootFiles = false;
 }
 
-void deleteParameterTokens() { tokenSets.clear(); }
+void deleteParameterTokens() { folderParams.tokenSets.clear(); }
 
 bool isDirParmKeyword(const char* text) {
   return std::strcmp(text, "-dir") == 0 || std::strcmp(text, "-file") == 0 ||

@@ -99,8 +99,8 @@ int applyTimeWindow(OptionContext& c, bool since) {
 int applyReferenceDir(OptionContext& c, int32_t mode, bool replace) {
   if (c.param[0] == '-') return refuse("need directory name, no option allowed after %s\n", c.token);
   if (!simulateDirChecks && !isDir(c.param)) return refuse("no such directory: %s\n", c.param);
-  if (setReferenceDir(c.param) != 0) return 9;
-  referenceMode = replace ? mode : (referenceMode | mode);
+  if (walkState.setReferenceDir(c.param) != 0) return 9;
+  walkState.referenceMode = replace ? mode : (walkState.referenceMode | mode);
   return kApplied;
 }
 
@@ -122,7 +122,7 @@ int applyFileList(OptionContext& c) {
     if (line[0]) {
       if (currentToolOptions.debug) printMessage("] add2flist.1: %s\n", hideUrlSecrets(line));
       Coi entry(line);
-      if (fileList.addEntry(entry) != 0) {
+      if (walkState.fileList.addEntry(entry) != 0) {
         std::free(text);
         return printError("out of memory: %s\n", c.param) + 9;
       }
@@ -271,9 +271,9 @@ const OptionRule kRules[] = {
     {"-exterr", Match::kPrefix, false, false, SET(engine.extendedErrors = true)},
     {"-detail", Match::kPrefix, false, false, SET(engine.extendedErrors = true)},
     {"-noprog", Match::kExact, false, false, SET(c.o.noProgress = 1)},
-    {"-tracesel", Match::kPrefix, false, false, SET(selectionTrace |= 3)},
-    {"-tracedir", Match::kPrefix, false, false, SET(selectionTrace |= 1)},
-    {"-tracefile", Match::kPrefix, false, false, SET(selectionTrace |= 2)},
+    {"-tracesel", Match::kPrefix, false, false, SET(walkState.selectionTrace |= 3)},
+    {"-tracedir", Match::kPrefix, false, false, SET(walkState.selectionTrace |= 1)},
+    {"-tracefile", Match::kPrefix, false, false, SET(walkState.selectionTrace |= 2)},
     {"-tracechain", Match::kExact, false, false, SET(c.o.chainTrace = 1)},
     {"-memcheck", Match::kExact, false, false, SET(c.o.memCheck = 1)},
     {"-tracecase", Match::kExact, false, false, SET(c.o.traceCase = 1)},
@@ -387,7 +387,7 @@ const OptionRule kRules[] = {
     {"-sincech", Match::kPrefix, true, true,
      [](OptionContext& c) { return applyReferenceDir(c, 3, false); }},
     {"-sc", Match::kExact, true, true, [](OptionContext& c) { return applyReferenceDir(c, 3, false); }},
-    {"-ignoretime", Match::kPrefix, false, false, SET(ignoreTimeDiff = true)},
+    {"-ignoretime", Match::kPrefix, false, false, SET(walkState.ignoreTimeDiff = true)},
     {"-ignore3600", Match::kExact, false, false, SET(fileStatSwitches.ignoreHourDiff = true)},
     {"-noignore3600", Match::kExact, false, false, SET(fileStatSwitches.ignoreHourDiff = false)},
     {"-keepstale=", Match::kPrefix, false, false,
@@ -395,7 +395,7 @@ const OptionRule kRules[] = {
     {"-usectime", Match::kExact, false, false, SET(c.o.useCtime = 1)},
     {"-utc", Match::kExact, false, false, SET(c.o.utcTimes = 1)},
     {"-gmt", Match::kExact, false, false, SET(c.o.utcTimes = 1)},
-    {"-incref", Match::kExact, false, false, SET(referenceByName = true)},
+    {"-incref", Match::kExact, false, false, SET(walkState.referenceByName = true)},
     {"-keepdate", Match::kExact, false, false, SET(c.o.keepTime = 1)},
     {"-keeptime", Match::kExact, false, false, SET(c.o.keepTime = 1)},
 

@@ -10,14 +10,11 @@
 #include "fileset/FileSet.h"
 #include "fileset/FolderParams.h"
 #include "base/ToolOptions.h"
+#include "fileset/WalkRun.h"
 #include "fileset/WalkState.h"
 
 namespace {
-thread_local char partBuffer[kMaskPartMax + 2];  // the part being matched
-
 bool isMaskWildcard(char c) { return c == '*' || c == specialChars.wildcard; }
-
-bool masksTraced() { return (selectionTrace & seltrace::kMasks) != 0; }
 
 // A name wrapped in backslashes; short names stay on the stack.
 class WrappedName {
@@ -61,6 +58,7 @@ int matchMask(const char* text, const char* mask) {
   int result = 1;
   bool extensionRule = true;
   const char* m = mask;
+  char segment[kMaskSegmentMax + 2];  // the segment being matched
   if (isNotChar(static_cast<unsigned char>(*m))) {
     negated = true;
     ++m;
@@ -75,23 +73,23 @@ int matchMask(const char* text, const char* mask) {
       extensionRule = false;
       continue;
     }
-    if (length > static_cast<size_t>(kMaskPartMax)) {
+    if (length > static_cast<size_t>(kMaskSegmentMax)) {
       if (verbose > 2) printMessage("0 = MATCH1 (msk %.100s, str %s) r2\n", mask, text);
       return 0;
     }
-    std::memcpy(partBuffer, start, length);
-    partBuffer[length] = '\0';
-    if (verbose > 3) printMessage("PART %s neg %d\n", partBuffer, negated ? 1 : 0);
-    if (endsMask && extensionRule && partBuffer[0] == '.') {
+    std::memcpy(segment, start, length);
+    segment[length] = '\0';
+    if (verbose > 3) printMessage("PART %s neg %d\n", segment, negated ? 1 : 0);
+    if (endsMask && extensionRule && segment[0] == '.') {
       size_t remaining = textLength - pos;
       const char* candidate = nullptr;
-      if (isPathSep(static_cast<unsigned char>(partBuffer[length - 1]))) {
+      if (isPathSep(static_cast<unsigned char>(segment[length - 1]))) {
         if (remaining >= length) candidate = text + textLength - length;
       } else if (remaining >= length + 1) {
         candidate = text + textLength - 1 - length;
       }
       bool match = candidate && candidate[0] == '.' &&
-                   compareNocaseN(candidate, partBuffer, static_cast<int>(length)) == 0;
+                   compareNocaseN(candidate, segment, static_cast<int>(length)) == 0;
       if (verbose > 2) {
         printMessage("%d = MATCH2 (msk %s, str %s) %d^%d r3 pcmp=%p\n", negated != match, mask, text,
                      negated ? 1 : 0, match ? 1 : 0, static_cast<const void*>(candidate));
@@ -99,7 +97,7 @@ int matchMask(const char* text, const char* mask) {
       return negated != match ? 1 : 0;
     }
     int offset = -1;
-    if (findWildNocase(text + pos, partBuffer, &offset)) {
+    if (findWildNocase(text + pos, segment, &offset)) {
       if (verbose > 3) printMessage("CHK0 bneg %d (msk %s,str %s)\n", negated ? 1 : 0, mask, text);
       pos += static_cast<size_t>(offset) + length;
       continue;
@@ -135,11 +133,14 @@ constexpr MaskKind kDirMasks{false, "dir-exclude", "dir-wmatch ", "dir-keep   "}
 
 // The wrapped name against the current layer's masks of the kind: 0 when a negative mask
 // matches or too few positive ones do; otherwise the grade (1 for folder masks).
-int matchLayerMasks(FileSet& set, const char* name, const MaskKind& kind, bool positiveNeeded, int origin) {
+int matchLayerMasks(const WalkRun& run, const char* name, const MaskKind& kind, bool positiveNeeded,
+                    int origin) {
+  FileSet& set = *run.fileSet;
+  const ToolOptions& o = run.options;
   const int layer = set.layerIndex();
   const int count = kind.files ? set.fileMaskCount(layer) : set.dirMaskCount(layer);
-  const bool traced = masksTraced();
-  const int verbose = currentToolOptions.verbose;
+  const bool traced = (run.state.selectionTrace & seltrace::kMasks) != 0;
+  const int verbose = o.verbose;
   int grade = maskgrade::kIncluded;
   int positives = 0, hits = 0, negatives = 0;
   for (int i = 0; i < count; ++i) {
@@ -166,7 +167,7 @@ int matchLayerMasks(FileSet& set, const char* name, const MaskKind& kind, bool p
       printMessage("0 = mswm (msk %s, str %s) (from=%d)\n", mask, name, origin);
     }
   }
-  bool all = kind.files ? currentToolOptions.allFileMasks : currentToolOptions.allDirMasks;
+  bool all = kind.files ? o.allFileMasks : o.allDirMasks;
   if (positives > 0 && hits < (all ? positives : 1)) grade = maskgrade::kExcluded;
   if (traced) {
     printMessage("%s: %s (wmask=%d/%d bmask=0/%d) (from=%d)\n", grade ? kind.keep : kind.exclude, name,
@@ -176,13 +177,14 @@ int matchLayerMasks(FileSet& set, const char* name, const MaskKind& kind, bool p
 }
 }  // namespace
 
-int matchFileMasks(FileSet& set, const char* fileName, const char* fullName, int origin) {
+int matchFileMasks(const WalkRun& run, const char* fileName, const char* fullName, int origin) {
   (void)fullName;
   WrappedName wrapped(fileName);
-  return matchLayerMasks(set, wrapped.text(), kFileMasks, true, origin);
+  return matchLayerMasks(run, wrapped.text(), kFileMasks, true, origin);
 }
 
-int matchDirMasks(FileSet& set, const char* path, bool isFolder, bool positiveNeeded, int origin) {
+int matchDirMasks(const WalkRun& run, const char* path, bool isFolder, bool positiveNeeded, int origin) {
+  FileSet& set = *run.fileSet;
   if (set.dirMaskCount(set.layerIndex()) == 0) return 1;
   size_t length = std::strlen(path);
   if (!isFolder) {
@@ -193,7 +195,7 @@ int matchDirMasks(FileSet& set, const char* path, bool isFolder, bool positiveNe
     length = cut ? static_cast<size_t>(cut - path) : 0;
   }
   WrappedName wrapped(path, length);
-  return matchLayerMasks(set, wrapped.text(), kDirMasks, positiveNeeded, origin) ? 1 : 0;
+  return matchLayerMasks(run, wrapped.text(), kDirMasks, positiveNeeded, origin) ? 1 : 0;
 }
 
 void padWithChar(char* text, int size, char c, int column) {

@@ -8,12 +8,12 @@
 #include "fileset/WalkState.h"
 
 void freeEngineLists() {
-  grepWords.resetRows();
-  binaryExtensions.resetRows();
-  fileList.reset();
+  folderParams.grepWords.resetRows();
+  folderParams.binaryExtensions.resetRows();
+  walkState.fileList.reset();
 }
 
 void freeCommandBuffers() {
-  (void)setReferenceDir(nullptr);
+  (void)walkState.setReferenceDir(nullptr);
   clearSnapTargets();
 }

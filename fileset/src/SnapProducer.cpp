@@ -24,14 +24,12 @@
 #include "vfs/CoiData.h"
 #include "vfs/CoiNames.h"
 
-FILE* snapOutputFile = nullptr;
+SnapProducer snapProducer;
 
 namespace {
 constexpr int kAttributeMax = 40;    // characters of one header attribute
 constexpr int kRawBlock = 99100;     // bytes per block of the raw copy
 constexpr int kNulProbe = 20520;     // bytes hasNulByte looks at
-
-StringTable snapTargets;  // names of the snapfile target list
 
 // Drops the file's cached content when its record is done.
 class ContentRelease {
@@ -47,7 +45,7 @@ private:
 
 // A progress report when one is due: the hook's answer, else the console status and 0.
 int reportProgress(WalkRun& run, Coi* file, const char* action) {
-  const ToolOptions& o = currentToolOptions;
+  const ToolOptions& o = run.options;
   uint32_t megabytes = static_cast<uint32_t>(o.bytesDone / 1000000);
   const WalkSink& sink = run.sink;
   if (sink.progress) {
@@ -73,8 +71,8 @@ int httpReplyCode(Coi* file) {
 }
 
 // The record header line of the file into header (kSnapHeaderSize bytes).
-void buildHeader(Coi* file, char* header, int64_t containerTime, int64_t containerSize) {
-  const ToolOptions& o = currentToolOptions;
+void buildHeader(const ToolOptions& o, Coi* file, char* header, int64_t containerTime,
+                 int64_t containerSize) {
   int bits = o.snapHeaderFlags;
   char attributes[6][kAttributeMax + 8] = {};
   if (bits & 1) std::snprintf(attributes[0], sizeof attributes[0], " mtime=%" PRId64, file->getTime());
@@ -106,7 +104,7 @@ int writeRecordStart(WalkRun& run, const char* header, const char* name) {
 
 // Raw copy of the file after its header and name lines.
 int rawCopy(WalkRun& run, Coi* file, const char* header, const char* name) {
-  ToolOptions& o = currentToolOptions;
+  ToolOptions& o = run.options;
   int rc = writeRecordStart(run, header, name);
   if (rc) return rc;
   if (file->open("rb") != 0) return printWarning("cannot read: %s%s\n", name, file->lastErrorText()) + 0;
@@ -125,8 +123,8 @@ int rawCopy(WalkRun& run, Coi* file, const char* header, const char* name) {
     const WalkSink& sink = run.sink;
     if (sink.snapOutput) {
       rc = sink.snapOutput(sink.context, block, static_cast<int>(got), false);
-    } else if (snapOutputFile &&
-               fwriteProgress(block, got, snapOutputFile, got, 0, nullptr) != got) {
+    } else if (snapProducer.outputFile &&
+               fwriteProgress(block, got, snapProducer.outputFile, got, 0, nullptr) != got) {
       rc = printError("failed to fully write %d bytes, possibly disk full\n", static_cast<int>(got)) + 9;
     }
     o.bytesDone += got;
@@ -141,10 +139,10 @@ int rawCopy(WalkRun& run, Coi* file, const char* header, const char* name) {
 // A binary file (or any file under "-rewrap") as extracted text; skipped unless wanted.
 int snapExtracted(WalkRun& run, Coi* file, bool binary, const char* header, const char* name,
                   bool* skipped) {
-  const ToolOptions& o = currentToolOptions;
+  const ToolOptions& o = run.options;
   bool wanted = o.includeAllBinaries || o.includeBinary || (!binary && o.rewrap);
   if (!wanted) {
-    int grade = matchFileMasks(*run.fileSet, file->fileName(), name, 3);
+    int grade = matchFileMasks(run, file->fileName(), name, 3);
     wanted = grade >= (o.binaryMaskLevel2 ? maskgrade::kNamed : maskgrade::kExtension);
   }
   const WalkSink& sink = run.sink;
@@ -202,7 +200,7 @@ int writeWrapped(WalkRun& run, const char* line, int length, int width) {
 
 // A text file line by line.
 int snapText(WalkRun& run, Coi* file, const char* header, const char* name, bool* skipped) {
-  ToolOptions& o = currentToolOptions;
+  ToolOptions& o = run.options;
   const WalkSink& sink = run.sink;
   if (sink.accept && sink.accept(sink.context, name) != 0) {
     *skipped = true;
@@ -281,15 +279,15 @@ void formatSnapHeader(char* header, int size, const char* prefix, const char* at
 int snapWrite(WalkRun& run, const char* text, int length, bool addLineEnd) {
   const WalkSink& sink = run.sink;
   if (sink.snapOutput) return sink.snapOutput(sink.context, text, length > 0 ? length : 0, addLineEnd);
-  if (!snapOutputFile) return 0;
+  if (!snapProducer.outputFile) return 0;
   size_t count = length > 0 ? static_cast<size_t>(length) : std::strlen(text);
-  std::fwrite(text, 1, count, snapOutputFile);
-  if (addLineEnd) std::fputs(currentToolOptions.lineEnd, snapOutputFile);
+  std::fwrite(text, 1, count, snapProducer.outputFile);
+  if (addLineEnd) std::fputs(run.options.lineEnd, snapProducer.outputFile);
   return 0;
 }
 
 int execSnapTo(WalkRun& run, Coi* file) {
-  ToolOptions& o = currentToolOptions;
+  ToolOptions& o = run.options;
   ContentRelease release(file);
   RawLineScope rawLines(run, file);
   const WalkSink& sink = run.sink;
@@ -322,7 +320,7 @@ int execSnapTo(WalkRun& run, Coi* file) {
     }
   }
   char header[kSnapHeaderSize];
-  buildHeader(file, header, containerTime, containerSize);
+  buildHeader(o, file, header, containerTime, containerSize);
 
   if (o.snapRaw) return rawCopy(run, file, header, name);
   bool skipped = false;
@@ -340,7 +338,7 @@ int execSnapTo(WalkRun& run, Coi* file) {
 }
 
 int copySnapfile(WalkRun& run, Coi* file) {
-  ToolOptions& o = currentToolOptions;
+  ToolOptions& o = run.options;
   const char* name = skipDotBackslash(file->name());
   if (file->open("rb") != 0) return printWarning("cannot read: %s%s\n", name, file->lastErrorText());
   char buffer[kSnapLineSize + 2];
@@ -383,12 +381,12 @@ int copySnapfile(WalkRun& run, Coi* file) {
 
 int snapTargetLine(const char* name) {
   name = skipDotBackslash(name);
-  if (snapOutputFile) std::fprintf(snapOutputFile, ":# %s\n", name);
-  if (snapTargets.numberOfEntries() >= kSnapTargetMax) return printError("too many snapfile targets\n") + 9;
-  return snapTargets.addEntry(name) == 0 ? 0 : 9;
+  if (snapProducer.outputFile) std::fprintf(snapProducer.outputFile, ":# %s\n", name);
+  if (snapProducer.targets.numberOfEntries() >= kSnapTargetMax) return printError("too many snapfile targets\n") + 9;
+  return snapProducer.targets.addEntry(name) == 0 ? 0 : 9;
 }
 
-void clearSnapTargets() { snapTargets.resetEntries(); }
+void clearSnapTargets() { snapProducer.targets.resetEntries(); }
 
 bool isBlankText(const char* text, int n) {
   for (int i = 0; i < n && text[i]; ++i) {

@@ -45,18 +45,12 @@ namespace {
 constexpr int kReferencePathSize = 4106;
 
 bool interrupted(const WalkRun& run) {
-  return run.stopRequest->load() || userInterrupted(currentToolOptions.quiet != 0, false);
+  return run.stopRequest->load() || userInterrupted(run.options.quiet != 0, false);
 }
 
-bool selectionTraced() { return (selectionTrace & seltrace::kSelection) != 0; }
-
-// What identifies a folder on its volume, so that a link back into the current path is seen.
-struct FolderIdentity {
-  bool asked = false;   // the identity was looked up
-  bool known = false;   // the lookup succeeded
-  uint32_t volume = 0;  // volume serial number
-  uint64_t index = 0;   // file index on the volume
-};
+bool selectionTraced(const WalkRun& run) {
+  return (run.state.selectionTrace & seltrace::kSelection) != 0;
+}
 
 FolderIdentity identityOf(const char* name) {
   FolderIdentity id;
@@ -83,28 +77,24 @@ FolderIdentity identityOf(const char* name) {
   return id;
 }
 
-// The folders from the root down to the one being listed. Identities are looked up only when a
-// folder link is met, so that a walk without links pays nothing for them.
-struct PathFolder {
-  std::string name;
-  FolderIdentity id;
-};
-std::vector<PathFolder> walkPath;
-
+// The folder on the run's path for the scope's length.
 class PathScope {
 public:
-  explicit PathScope(const char* name) { walkPath.push_back({name, {}}); }
-  ~PathScope() { walkPath.pop_back(); }
+  PathScope(WalkRun& run, const char* name) : path_(run.path) { path_.push_back({name, {}}); }
+  ~PathScope() { path_.pop_back(); }
   PathScope(const PathScope&) = delete;
   PathScope& operator=(const PathScope&) = delete;
+
+private:
+  std::vector<WalkPathFolder>& path_;
 };
 
-// True when the folder link leads to a folder of the current path: entering it would walk the
+// True when the folder link leads to a folder of the run's path: entering it would walk the
 // same folders again and again.
-bool linkClosesCycle(Coi* link) {
+bool linkClosesCycle(WalkRun& run, Coi* link) {
   FolderIdentity target = identityOf(link->name());
   if (!target.known) return false;
-  for (PathFolder& folder : walkPath) {
+  for (WalkPathFolder& folder : run.path) {
     if (!folder.id.asked) folder.id = identityOf(folder.name.c_str());
     if (folder.id.known && folder.id.volume == target.volume && folder.id.index == target.index) {
       return true;
@@ -113,8 +103,7 @@ bool linkClosesCycle(Coi* link) {
   return false;
 }
 
-void addCounters(WalkCounters& to, const WalkCounters& from) {
-  ToolOptions& o = currentToolOptions;
+void addCounters(ToolOptions& o, WalkCounters& to, const WalkCounters& from) {
   if (o.sumTotals) {
     o.totalFiles += from.files;
     o.totalDirs += from.folders;
@@ -135,30 +124,31 @@ namespace walkstep {
 constexpr int kSkipped = 1;
 }  // namespace walkstep
 
-// Reference-folder selection of step 10; 0 take, walkstep::kSkipped, 9 failure.
-int selectByReference(Coi* file, const char* name) {
-  const ToolOptions& o = currentToolOptions;
-  const char* relative = referenceByName ? name : file->rootrelname();
+// The selection by the reference folder; 0 take, walkstep::kSkipped, 9 failure.
+int selectByReference(WalkRun& run, Coi* file, const char* name) {
+  ToolOptions& o = run.options;
+  const WalkState& state = run.state;
+  const char* relative = state.referenceByName ? name : file->rootrelname();
   if (!relative) return 9;
   char reference[kReferencePathSize];
-  if (std::strlen(referenceDir()) + std::strlen(relative) + 2 > sizeof reference) {
+  if (std::strlen(state.referenceDir()) + std::strlen(relative) + 2 > sizeof reference) {
     return printError("reference name too long: %.100s...\n", relative) + 9;
   }
-  joinPath(reference, sizeof reference, referenceDir(), relative);
+  joinPath(reference, sizeof reference, state.referenceDir(), relative);
   if (o.verbose > 1) printMessage("CMP src %s ref %s\n", name, reference);
-  bool traced = selectionTraced();
+  bool traced = selectionTraced(run);
   FileStat source, target;
   if (source.readFrom(name, false, true) != 0) return printError("cannot read file time: %s\n", name) + 9;
   if (target.readFrom(reference, false, true) != 0) {
-    if (referenceMode & refmode::kAdded) {
+    if (state.referenceMode & refmode::kAdded) {
       if (traced) printMessage("file-include: %s is added file, %s does not exist\n", name, reference);
       return file->setRefName(reference) == 0 ? 0 : 9;
     }
     if (traced) printMessage("file-exclude: %s is added file, %s does not exist\n", name, reference);
-    ++currentToolOptions.addedFilesExcluded;
+    ++o.addedFilesExcluded;
     return walkstep::kSkipped;
   }
-  if (!ignoreTimeDiff && source.compare(target, false) == statdiff::kNone) {
+  if (!state.ignoreTimeDiff && source.compare(target, false) == statdiff::kNone) {
     if (traced) printMessage("file-exclude: %s same time as %s\n", name, reference);
     return walkstep::kSkipped;
   }
@@ -166,13 +156,13 @@ int selectByReference(Coi* file, const char* name) {
   bool take;
   if (contentDiffers) {
     if (o.verbose) printMessage("differs by content: %s\n", name);
-    take = (referenceMode & refmode::kContent) != 0;
+    take = (state.referenceMode & refmode::kContent) != 0;
     if (traced) {
       printMessage(take ? "file-include: %s content differs against %s\n"
                         : "file-exclude: %s differs against %s\n", name, reference);
     }
-  } else if (referenceMode & refmode::kTimeOnly) {
-    take = !ignoreTimeDiff;
+  } else if (state.referenceMode & refmode::kTimeOnly) {
+    take = !state.ignoreTimeDiff;
     if (traced) {
       printMessage(take ? "file-include: %s just time diff against %s\n"
                         : "file-exclude: %s just time diff against %s\n", name, reference);
@@ -185,9 +175,9 @@ int selectByReference(Coi* file, const char* name) {
   return file->setRefName(reference) == 0 ? 0 : 9;
 }
 
-// The "-tomake" target of step 12; 0 take, walkstep::kSkipped, else the answer.
-int selectByMakeMask(Coi* file, const char* name) {
-  ToolOptions& o = currentToolOptions;
+// The selection by the "-tomake" target; 0 take, walkstep::kSkipped, else the answer.
+int selectByMakeMask(WalkRun& run, Coi* file, const char* name) {
+  ToolOptions& o = run.options;
   char target[kRenderedMaskSize];
   int rc = renderCommandMask(target, file, o.makeMask, o.lastTarget, false);
   if (rc >= status::kFailed) return rc;
@@ -210,9 +200,10 @@ int selectByMakeMask(Coi* file, const char* name) {
   return file->setRefName(target) == 0 ? 0 : 9;
 }
 
-// The "-to" / "-tofile" target of step 13 into target; 0, or the answer above 8.
-int renderOutputTarget(Coi* file, char* target) {
-  ToolOptions& o = currentToolOptions;
+// The "-to" / "-tofile" target of the file into target; 0, or the answer above 8.
+int renderOutputTarget(WalkRun& run, Coi* file, char* target) {
+  ToolOptions& o = run.options;
+  WalkState& state = run.state;
   if (o.toFile) {
     copyString(target, o.outMask, kRenderedMaskSize);
     return 0;
@@ -221,18 +212,19 @@ int renderOutputTarget(Coi* file, char* target) {
   if (rc >= status::kFailed) return rc;
   if (rc == maskrender::kNoToken) {
     if (o.verbose) printMessage("to single output file: %s\n", target);
-    if (!o.muteWarnings && !sameOutputWarned && std::strcmp(previousTarget, target) == 0) {
-      sameOutputWarned = true;
+    if (!o.muteWarnings && !state.sameOutputWarned && std::strcmp(state.previousTarget, target) == 0) {
+      state.sameOutputWarned = true;
       printWarning("same output used twice: %s\n", target);
       printNote("specify -tofile filename or -nowarn to avoid this warning.\n");
     }
   }
-  copyString(previousTarget, target, sizeof previousTarget);
+  copyString(state.previousTarget, target, sizeof state.previousTarget);
   copyString(o.lastTarget, target, sizeof o.lastTarget);
   return 0;
 }
 
 int dispatchFile(WalkRun& run, Coi* file, const char* target, int level, WalkCounters& counters) {
+  const int32_t commandType = run.state.commandType;
   switch (commandType) {
     case walkcmd::kSnapshot: return execSnapTo(run, file);
     case walkcmd::kFileHook: return execFileHook(run, file);
@@ -245,7 +237,7 @@ int dispatchFile(WalkRun& run, Coi* file, const char* target, int level, WalkCou
 }
 
 // The commands that read a file's content.
-bool readsContent() {
+bool readsContent(int32_t commandType) {
   switch (commandType) {
     case walkcmd::kSnapshot: case walkcmd::kFileHook: case walkcmd::kSnapTargets: case walkcmd::kHttpText7:
     case walkcmd::kList: case walkcmd::kStat: case walkcmd::kFind: case walkcmd::kReplace:
@@ -267,18 +259,14 @@ int loadWhole(Coi* file) {
 }
 
 // What an http name needs before the command: 0 go on, else the answer.
-int prepareHttp(Coi* file) {
-  if (!currentToolOptions.httpCapable) {
+int prepareHttp(WalkRun& run, Coi* file) {
+  const int32_t commandType = run.state.commandType;
+  if (!run.options.httpCapable) {
     return printWarning("command does not support http. (%d,1)\n", commandType) + 9;
   }
-  if (readsContent()) return loadWhole(file);
+  if (readsContent(commandType)) return loadWhole(file);
   if (commandType == walkcmd::kRun) return 0;
   return printWarning("command does not support http. (%d,2)\n", commandType) + 9;
-}
-
-int skip() {
-  clearCurrentFile();
-  return 0;
 }
 }  // namespace
 
@@ -311,10 +299,11 @@ bool isEmptyDir(const char* path) {
 }
 
 namespace {
-// A step's result joins worstFileResult; a negative code (a library's error) counts as 9.
-int noteItemResult(int result) {
+// A step's result joins the state's worstFileResult; a negative code (a library's error) counts
+// as 9.
+int noteItemResult(WalkState& state, int result) {
   int seen = result < 0 ? 9 : result;
-  if (seen > worstFileResult) worstFileResult = seen;
+  if (seen > state.worstFileResult) state.worstFileResult = seen;
   return result;
 }
 
@@ -323,37 +312,43 @@ int selectAndRunFile(WalkRun& run, Coi* file, int level, WalkCounters& counters)
 
 int execSingleFile(WalkRun& run, Coi* file, int level, WalkCounters& counters) {
   walkTrace("execSingleFile: %s\n", hideUrlSecrets(file->name()));
-  setCurrentFile(file);
+  run.state.setCurrentFile(file);
   if (interrupted(run)) {
     // The stop itself, not a result of this file.
-    clearCurrentFile();
+    run.state.clearCurrentFile();
     return 9;
   }
-  // An office part converted while it is selected or snapped shows its pieces to the run's sink.
+  // An office entry converted while it is selected or snapped shows its pieces to the run's sink.
   RawLineScope rawLines(run, file);
-  return noteItemResult(selectAndRunFile(run, file, level, counters));
+  return noteItemResult(run.state, selectAndRunFile(run, file, level, counters));
 }
 
 namespace {
-int selectAndRunFile(WalkRun& run, Coi* file, int level, WalkCounters& counters) {
-  ToolOptions& o = currentToolOptions;
+// The selection steps below answer true when the file goes on to the next step; false when it
+// is not taken, with its answer in *answer (0 for a file merely left out).
+
+// What the file needs before it can be selected: the office filter of "-crc=", the delay, the
+// download of an http or ftp name, its status (a new file with allowNewFiles).
+bool prepareFile(WalkRun& run, Coi* file, int level, int* answer) {
+  ToolOptions& o = run.options;
+  WalkState& state = run.state;
   if (o.crcFilter) {
     if (!o.archiveLevel) {
-      clearCurrentFile();
-      return printError("-crc=x requires office reading mode") + 19;
+      *answer = printError("-crc=x requires office reading mode") + 19;
+      return false;
     }
-    if (!file->isOfficeEntry()) return skip();
+    if (!file->isOfficeEntry()) return false;
   }
   if (o.fileDelay > 0) sleepMs(o.fileDelay);
-  if (file->isHttp() || (file->isFtp() && readsContent())) {
-    int rc = file->isHttp() ? prepareHttp(file) : loadWhole(file);
+  if (file->isHttp() || (file->isFtp() && readsContent(state.commandType))) {
+    int rc = file->isHttp() ? prepareHttp(run, file) : loadWhole(file);
     if (rc != 0) {
-      clearCurrentFile();
-      return rc;
+      *answer = rc;
+      return false;
     }
   }
-  if (commandType != walkcmd::kRun && file->readStat() == status::kFailed) {
-    if (allowNewFiles) {
+  if (state.commandType != walkcmd::kRun && file->readStat() == status::kFailed) {
+    if (state.allowNewFiles) {
       static const char kNewFile[] = "[new file]\r\n";
       char* content = static_cast<char*>(std::malloc(sizeof kNewFile));
       if (content) {
@@ -368,83 +363,107 @@ int selectAndRunFile(WalkRun& run, Coi* file, int level, WalkCounters& counters)
       // A file the caller named that is not there fails the command (result 1, below the stop
       // level: the walk goes on); one that a folder's listing gave and that went away
       // meanwhile is skipped.
-      if (level == 0) {
-        clearCurrentFile();
-        return status::kNothing;
-      }
-      return skip();
+      if (level == 0) *answer = status::kNothing;
+      return false;
     }
   }
   if (engine.consolePresent) consoleStatus.redrawIfDue();
-  const char* name = skipDotBackslash(file->name());
-  const bool traced = selectionTraced();
+  return true;
+}
 
+// The selection by size, kind (text or binary), time and reference folder.
+bool selectByProperties(WalkRun& run, Coi* file, int* answer) {
+  ToolOptions& o = run.options;
+  const char* name = skipDotBackslash(file->name());
+  const bool traced = selectionTraced(run);
   int64_t size = file->getSize();
   if (o.minSize > 0 && size < o.minSize) {
     if (traced) printMessage("file-exclude: %s too small\n", name);
-    return skip();
+    return false;
   }
   if (o.maxSize > 0 && size > o.maxSize) {
     if (traced) printMessage("file-exclude: %s too large\n", name);
-    return skip();
+    return false;
   }
   if (o.textFilesOnly || o.binaryFilesOnly) {
     bool binary = file->isBinaryFile();
     const char* kind = binary ? "binary" : "text";
     if ((binary && o.textFilesOnly) || (!binary && o.binaryFilesOnly)) {
       if (traced) printMessage("file-exclude: %s is %s\n", name, kind);
-      return skip();
+      return false;
     }
     if (traced) printMessage("file-include: %s is %s\n", name, kind);
   }
   if (o.sinceTime || o.beforeTime) {
     int64_t time = file->getTime();
     if (time <= 0) {
-      clearCurrentFile();
-      return printError("cannot get file time: %s\n", name) + 5;
+      *answer = printError("cannot get file time: %s\n", name) + 5;
+      return false;
     }
     if (time > o.newestTime) o.newestTime = time;
-    if (o.sinceTime && time < o.sinceTime) return skip();
-    if (o.beforeTime && time >= o.beforeTime) return skip();
+    if (o.sinceTime && time < o.sinceTime) return false;
+    if (o.beforeTime && time >= o.beforeTime) return false;
   }
-  if (referenceDir()) {
-    int rc = selectByReference(file, name);
-    if (rc == walkstep::kSkipped) return skip();
+  if (run.state.referenceDir()) {
+    int rc = selectByReference(run, file, name);
+    if (rc == walkstep::kSkipped) return false;
     if (rc != 0) {
-      clearCurrentFile();
-      return rc;
+      *answer = rc;
+      return false;
     }
   }
+  return true;
+}
+
+// The window of "-skip" and "-max" over the files selected so far.
+bool selectByPosition(WalkRun& run) {
+  ToolOptions& o = run.options;
   ++o.fileIndex;
   if (o.maxFiles > 0) {
-    if (o.fileIndex <= o.skipFiles) return skip();
+    if (o.fileIndex <= o.skipFiles) return false;
     if (o.fileIndex > o.skipFiles + o.maxFiles) {
       o.fileLimitReached = 1;
-      return skip();
+      return false;
     }
   }
-  const char* target = nullptr;
+  return true;
+}
+
+// The "-tomake" and "-to" targets: *target the one the command gets (output holds the rendered
+// "-to" name), none without either.
+bool prepareTargets(WalkRun& run, Coi* file, char* output, const char** target, int* answer) {
+  ToolOptions& o = run.options;
+  *target = nullptr;
   if (o.makeMask[0]) {
-    int rc = selectByMakeMask(file, name);
-    if (rc == walkstep::kSkipped) return skip();
+    int rc = selectByMakeMask(run, file, skipDotBackslash(file->name()));
+    if (rc == walkstep::kSkipped) return false;
     if (rc != 0) {
-      clearCurrentFile();
-      return rc;
+      *answer = rc;
+      return false;
     }
-    target = file->refName();
+    *target = file->refName();
   }
-  char output[kRenderedMaskSize];
   if (o.outMask) {
-    int rc = renderOutputTarget(file, output);
+    int rc = renderOutputTarget(run, file, output);
     if (rc != 0) {
-      clearCurrentFile();
-      return rc;
+      *answer = rc;
+      return false;
     }
-    target = output;
+    *target = output;
   }
-  int rc = dispatchFile(run, file, target, level, counters);
-  clearCurrentFile();
-  return rc;
+  return true;
+}
+
+int selectAndRunFile(WalkRun& run, Coi* file, int level, WalkCounters& counters) {
+  int answer = 0;
+  char output[kRenderedMaskSize];
+  const char* target = nullptr;
+  if (prepareFile(run, file, level, &answer) && selectByProperties(run, file, &answer) &&
+      selectByPosition(run) && prepareTargets(run, file, output, &target, &answer)) {
+    answer = dispatchFile(run, file, target, level, counters);
+  }
+  run.state.clearCurrentFile();
+  return answer;
 }
 
 int runFolderItem(WalkRun& run, Coi* folder, int level, WalkCounters& counters, SortedFileList* list);
@@ -454,14 +473,15 @@ int execSingleDirItem(WalkRun& run, Coi* folder, int level, WalkCounters& counte
                       SortedFileList* list) {
   walkTrace("]  esdir: %s files=%d\n", hideUrlSecrets(folder->name()), counters.files);
   if (interrupted(run)) return 9;
-  return noteItemResult(runFolderItem(run, folder, level, counters, list));
+  return noteItemResult(run.state, runFolderItem(run, folder, level, counters, list));
 }
 
 namespace {
 int runFolderItem(WalkRun& run, Coi* folder, int level, WalkCounters& counters, SortedFileList* list) {
-  ToolOptions& o = currentToolOptions;
+  ToolOptions& o = run.options;
+  WalkState& state = run.state;
   if (o.withDirs || o.justDirs) {
-    if (!matchDirMasks(*run.fileSet, folder->name(), true, true, 102)) {
+    if (!matchDirMasks(run, folder->name(), true, true, 102)) {
       walkTrace("]  esdir: path mask mismatch\n");
       return 0;
     }
@@ -475,15 +495,16 @@ int runFolderItem(WalkRun& run, Coi* folder, int level, WalkCounters& counters, 
   }
   if (o.dirDelay > 0) sleepMs(o.dirDelay);
   const char* name = skipDotBackslash(folder->name());
-  if (referenceDir()) {
-    const char* relative = relativeToRoot(name, nullptr);
+  if (state.referenceDir()) {
+    const char* root = run.fileSet->currentRoot(true);
+    const char* relative = root ? relativePath(root, name) : name;
     char reference[kReferencePathSize];
-    joinPath(reference, sizeof reference, referenceDir(), relative ? relative : name);
+    joinPath(reference, sizeof reference, state.referenceDir(), relative ? relative : name);
     Coi referenceFolder(reference);
     if (referenceFolder.isDirectory(false)) {
-      ++referenceDirsFound;
+      ++state.referenceDirsFound;
     } else {
-      ++referenceDirsMissing;
+      ++state.referenceDirsMissing;
       if (o.verbose) printMessage("no reference dir: %s\n", reference);
     }
   }
@@ -493,7 +514,7 @@ int runFolderItem(WalkRun& run, Coi* folder, int level, WalkCounters& counters, 
     if (o.sinceTime && time < o.sinceTime) return 0;
     if (o.beforeTime && time >= o.beforeTime) return 0;
   }
-  switch (commandType) {
+  switch (state.commandType) {
     case walkcmd::kFileHook:
       return execFileHook(run, folder);
     case walkcmd::kFind:
@@ -511,7 +532,7 @@ int runFolderItem(WalkRun& run, Coi* folder, int level, WalkCounters& counters, 
     case walkcmd::kList: case walkcmd::kStat: case walkcmd::kDeblank: case walkcmd::kDelete:
       break;
     default:
-      if (commandType < kSinkOwnTypes || commandType >= kWalkCommandTypes) return 0;
+      if (state.commandType < kSinkOwnTypes || state.commandType >= kWalkCommandTypes) return 0;
       break;
   }
   const WalkSink& sink = run.sink;
@@ -519,9 +540,87 @@ int runFolderItem(WalkRun& run, Coi* folder, int level, WalkCounters& counters, 
 }
 }  // namespace
 
-int execSingleDir(WalkRun& run, Coi* folder, int level, WalkCounters& counters, SortedFileList* list) {
-  ToolOptions& o = currentToolOptions;
+namespace {
+// A folder met in the listing: its folder step and its walk, in the order the options ask. True
+// when the walk must stop; rc receives the last result.
+bool walkSubFolder(WalkRun& run, Coi* entry, int level, WalkCounters& counters, SortedFileList* list,
+                   int& rc) {
+  ToolOptions& o = run.options;
+  if (o.noSubDirs) return false;
+  if (!matchDirMasks(run, entry->name(), true, false, 100)) return false;
+  bool descend = !entry->isNet() && o.recursive && (!entry->isLink() || !o.noFollowLinks);
+  if (descend && entry->isLink() && linkClosesCycle(run, entry)) {
+    printNote("folder link leads back into the walked path, not entered: %s\n", entry->name());
+    return false;
+  }
+  WalkCounters sub;
+  if (o.dirItemsFirst) {
+    walkTrace("] esd: %d %s files=%d ts=%d sd=%d\n", level, entry->name(), sub.files, 0, 0);
+    rc = execSingleDirItem(run, entry, level + 1, sub, list);
+    if (o.checkStop(rc)) return true;
+  }
+  if (descend) rc = execSingleDir(run, entry, level + 1, sub, list);
+  ++counters.folders;
+  bool stopped = o.checkStop(rc);
+  if (!o.dirItemsFirst && !stopped) {
+    walkTrace("] esd: %d %s files=%d ts=%d sd=%d\n", level, entry->name(), sub.files, 0, 0);
+    rc = execSingleDirItem(run, entry, level + 1, sub, list);
+    stopped = o.checkStop(rc);
+  }
+  raiseNewest(counters, sub.newestTime);
+  addCounters(o, counters, sub);
+  return stopped || o.checkStop(rc);
+}
+
+// One entry of the folder's listing (the folder itself for a single file given as root):
+// skipped, walked as a folder, or selected and run as a file. True when the walk must stop; rc
+// receives the last result.
+bool walkEntry(WalkRun& run, Coi* folder, Coi* entry, int level, WalkCounters& counters,
+               SortedFileList* list, int& rc) {
+  ToolOptions& o = run.options;
   FileSet& set = *run.fileSet;
+  bool isFolder = entry != folder && entry->isDirectory(false);
+  if (entry->isHidden() && !o.includeHidden) {
+    if (isFolder) {
+      ++o.hiddenDirsSkipped;
+    } else {
+      ++o.hiddenFilesSkipped;
+    }
+    return false;
+  }
+  if (o.officeOnly && !isFolder && !entry->isOfficeContainer(2401, false) && !entry->isOfficeEntry() &&
+      matchFileMasks(run, entry->fileName(), entry->name(), 10) != maskgrade::kExtension) {
+    if (run.state.selectionTrace & seltrace::kMasks) printMessage("file-exclud: %s (not office)\n", entry->name());
+    return false;
+  }
+  if (o.archiveLevel && entry->isOfficeContainer(2402, false) &&
+      matchFileMasks(run, entry->fileName(), entry->name(), 11) == maskgrade::kExcluded) {
+    return false;
+  }
+  if (isFolder || entry->isFtpDir()) return walkSubFolder(run, entry, level, counters, list, rc);
+  if (level == 0 && folderParams.skipRootFiles && isWalkRoot(set, folder->name())) return false;
+  bool dirsPass = o.broadDirMasks ? matchDirMasks(run, entry->name(), true, true, 101)
+                                  : matchDirMasks(run, entry->name(), false, true, 101);
+  if (!dirsPass) return false;
+  int grade = o.archiveLevel && entry->isOfficeEntry() ? maskgrade::kIncluded
+                                                       : matchFileMasks(run, entry->fileName(), entry->name(), 2);
+  if (grade <= 0) return false;
+  if (!o.justDirs) rc = execSingleFile(run, entry, level + 1, counters);
+  if (o.checkStop(rc)) return true;
+  if (rc == 0) {
+    ++counters.files;
+    if (!o.noSortedList && list &&
+        list->add(entry->name(), set.currentRoot(false), entry->getTime(), entry->getSize(), 0) != 0) {
+      rc = 9;
+      return true;
+    }
+  }
+  return false;
+}
+}  // namespace
+
+int execSingleDir(WalkRun& run, Coi* folder, int level, WalkCounters& counters, SortedFileList* list) {
+  ToolOptions& o = run.options;
   if (run.stopRequest->load()) return 0;
   if (o.probeArchives) folder->isBinary();
   bool listed = folder->isDirectory(false);
@@ -531,7 +630,7 @@ int execSingleDir(WalkRun& run, Coi* folder, int level, WalkCounters& counters, 
       if (o.verbose > 1) printMessage("cannot read dir: %s\n", hideUrlSecrets(folder->name()));
       // A root or a document the caller named that cannot be listed (a missing document
       // among them) fails the command; a sub-folder that cannot be listed is skipped.
-      return level == 0 ? noteItemResult(status::kNothing) : 0;
+      return level == 0 ? noteItemResult(run.state, status::kNothing) : 0;
     }
     first = folder->nextEntry();
     if (!first) {
@@ -546,88 +645,18 @@ int execSingleDir(WalkRun& run, Coi* folder, int level, WalkCounters& counters, 
     if (folder->readStat() == status::kFailed) {
       if (level == 0 || o.verbose) printWarning("cannot read: %s\n", hideUrlSecrets(folder->name()));
       // A root the caller named that is not there fails the command, as a named file does.
-      return level == 0 ? noteItemResult(status::kNothing) : 0;
+      return level == 0 ? noteItemResult(run.state, status::kNothing) : 0;
     }
     first = folder;
   }
   CoiDirGuard closeListing(listed ? folder : nullptr);
-  PathScope onPath(folder->name());
+  PathScope onPath(run, folder->name());
 
   int rc = 0;
   for (Coi* entry = first; entry;) {
     // The listing made each entry with one reference; a single file root is the caller's own.
     CoiAutoRelease release(entry != folder ? entry : nullptr, true);
-    bool stop = false;
-    bool isFolder = entry != folder && entry->isDirectory(false);
-    do {
-      if (entry->isHidden() && !o.includeHidden) {
-        if (isFolder) {
-          ++o.hiddenDirsSkipped;
-        } else {
-          ++o.hiddenFilesSkipped;
-        }
-        break;
-      }
-      if (o.officeOnly && !isFolder && !entry->isOfficeContainer(2401, false) && !entry->isOfficeEntry() &&
-          matchFileMasks(set, entry->fileName(), entry->name(), 10) != maskgrade::kExtension) {
-        if (selectionTrace & seltrace::kMasks) printMessage("file-exclud: %s (not office)\n", entry->name());
-        break;
-      }
-      if (o.archiveLevel && entry->isOfficeContainer(2402, false) &&
-          matchFileMasks(set, entry->fileName(), entry->name(), 11) == maskgrade::kExcluded) {
-        break;
-      }
-      if (isFolder || entry->isFtpDir()) {
-        if (o.noSubDirs) break;
-        if (!matchDirMasks(set, entry->name(), true, false, 100)) break;
-        bool descend = !entry->isNet() && o.recursive && (!entry->isLink() || !o.noFollowLinks);
-        if (descend && entry->isLink() && linkClosesCycle(entry)) {
-          printNote("folder link leads back into the walked path, not entered: %s\n", entry->name());
-          break;
-        }
-        WalkCounters sub;
-        if (o.dirItemsFirst) {
-          walkTrace("] esd: %d %s files=%d ts=%d sd=%d\n", level, entry->name(), sub.files, 0, 0);
-          rc = execSingleDirItem(run, entry, level + 1, sub, list);
-          if (o.checkStop(rc)) {
-            stop = true;
-            break;
-          }
-        }
-        if (descend) rc = execSingleDir(run, entry, level + 1, sub, list);
-        ++counters.folders;
-        bool stopped = o.checkStop(rc);
-        if (!o.dirItemsFirst && !stopped) {
-          walkTrace("] esd: %d %s files=%d ts=%d sd=%d\n", level, entry->name(), sub.files, 0, 0);
-          rc = execSingleDirItem(run, entry, level + 1, sub, list);
-          stopped = o.checkStop(rc);
-        }
-        raiseNewest(counters, sub.newestTime);
-        addCounters(counters, sub);
-        if (stopped || o.checkStop(rc)) stop = true;
-        break;
-      }
-      if (level == 0 && skipRootFiles && isWalkRoot(set, folder->name())) break;
-      bool dirsPass = o.broadDirMasks ? matchDirMasks(set, entry->name(), true, true, 101)
-                                      : matchDirMasks(set, entry->name(), false, true, 101);
-      if (!dirsPass) break;
-      int grade = o.archiveLevel && entry->isOfficeEntry() ? maskgrade::kIncluded
-                                                           : matchFileMasks(set, entry->fileName(), entry->name(), 2);
-      if (grade <= 0) break;
-      if (!o.justDirs) rc = execSingleFile(run, entry, level + 1, counters);
-      if (o.checkStop(rc)) {
-        stop = true;
-        break;
-      }
-      if (rc == 0) {
-        ++counters.files;
-        if (!o.noSortedList && list &&
-            list->add(entry->name(), set.currentRoot(false), entry->getTime(), entry->getSize(), 0) != 0) {
-          rc = 9;
-          stop = true;
-        }
-      }
-    } while (false);
+    bool stop = walkEntry(run, folder, entry, level, counters, list, rc);
     if (stop || entry == folder || interrupted(run)) break;
     entry = folder->nextEntry();
   }
@@ -636,8 +665,8 @@ int execSingleDir(WalkRun& run, Coi* folder, int level, WalkCounters& counters, 
 
 int walkFileList(WalkRun& run, CoiTable& list, int32_t type, WalkCounters& counters) {
   (void)type;
-  if (walkRefused) return 9;
-  ToolOptions& o = currentToolOptions;
+  if (run.state.walkRefused) return 9;
+  ToolOptions& o = run.options;
   setIncludeBinary(true);
   int rc = 0;
   int32_t files = 0;
@@ -670,26 +699,26 @@ int walkFileList(WalkRun& run, CoiTable& list, int32_t type, WalkCounters& count
 }
 
 int walkAllTrees(WalkRun& run, int32_t type) {
-  if (walkRefused) return 9;
-  commandType = type;
-  ToolOptions& o = currentToolOptions;
+  if (run.state.walkRefused) return 9;
+  run.state.commandType = type;
+  ToolOptions& o = run.options;
   FileSet& set = *run.fileSet;
   WalkCounters total;
   int rc = 0;
-  if (commandChain.hasFiles) {
-    if (commandChain.fileCount() == 0) {
+  if (run.chain.hasFiles) {
+    if (run.chain.fileCount() == 0) {
       if (o.keepChain || spareToolOptions.keepChain) return 0;
       return printError("no filenames to process. command chaining stopped.\n") + 9;
     }
-    rc = walkFileList(run, *commandChain.filesIn, type, total);
+    rc = walkFileList(run, *run.chain.filesIn, type, total);
   }
   auto giveCounters = [&]() {
     run.counters.files += total.files;
     run.counters.folders += total.folders;
     run.counters.bytes += total.bytes;
   };
-  if (fileList.numberOfEntries() > 0) {
-    rc = walkFileList(run, fileList, type, total);
+  if (run.state.fileList.numberOfEntries() > 0) {
+    rc = walkFileList(run, run.state.fileList, type, total);
     if (o.checkStop(rc)) {
       giveCounters();
       return rc;
@@ -715,10 +744,10 @@ int walkAllTrees(WalkRun& run, int32_t type) {
     rc = execSingleDir(run, root, 0, tree, &list);
     int userStop = 0;
     if (o.checkStop(rc, &userStop)) {
-      addCounters(total, tree);
+      addCounters(o, total, tree);
       giveCounters();
       if (userStop) return 0;
-      walkRefused = 1;
+      run.state.walkRefused = 1;
       return 9;
     }
     if (!o.dirItemsFirst && o.dirItemsAfterFiles) {
@@ -726,11 +755,11 @@ int walkAllTrees(WalkRun& run, int32_t type) {
       rc = execSingleDirItem(run, root, 0, tree, &list);
     }
     ++tree.folders;
-    addCounters(total, tree);
+    addCounters(o, total, tree);
     if (o.checkStop(rc, &userStop)) {
       giveCounters();
       if (userStop) return 0;
-      walkRefused = 1;
+      run.state.walkRefused = 1;
       return 9;
     }
     if (run.stopRequest->load()) break;
@@ -742,7 +771,7 @@ int walkAllTrees(WalkRun& run, int32_t type) {
 void reportWalkProgress(WalkRun& run) {
   const WalkSink& sink = run.sink;
   if (!sink.progress) return;
-  const ToolOptions& o = currentToolOptions;
+  const ToolOptions& o = run.options;
   (void)sink.progress(sink.context, nullptr, static_cast<uint32_t>(scanStat.numberOfFiles()),
                       static_cast<uint32_t>(o.snapLines), static_cast<uint32_t>(o.bytesDone / 1000000),
                       static_cast<uint32_t>(scanStat.numberOfSkipped()), scanStat.skippedExtensions());
@@ -759,8 +788,9 @@ int fileExpressionValue(const char* name, char* out, int* outLength) {
   if (!name || !out || *outLength <= 0) {
     return printError("invalid parameters for expression output function") + 9;
   }
-  if (!currentFile) return printError("missing filename data for expression output function") + 9;
-  const char* file = currentFile->name();
+  const Coi* current = walkState.currentFile;
+  if (!current) return printError("missing filename data for expression output function") + 9;
+  const char* file = current->name();
   const char* slash = std::strrchr(file, '\\');
   const char* relname = fileNamePart(file);
   const char* dot = std::strrchr(relname, '.');

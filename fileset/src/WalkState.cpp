@@ -1,34 +1,16 @@
-// fileset/WalkState.cpp - the tree walk's process-wide state.
+// fileset/WalkState.cpp - the state the walks of a tool run share.
 #include "fileset/WalkState.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "base/EnginePrint.h"
-#include "vfs/CoiTable.h"
 
-int32_t commandType = 0;
-int32_t walkRefused = 0;
-int32_t worstFileResult = 0;
-Coi* currentFile = nullptr;
-bool allowNewFiles = false;
-int32_t referenceMode = 0;
-bool referenceByName = false;
-bool ignoreTimeDiff = false;
-int32_t referenceDirsFound = 0;
-int32_t referenceDirsMissing = 0;
-int32_t selectionTrace = 0;
-bool sameOutputWarned = false;
-CoiTable fileList;
-char previousTarget[kPreviousTargetSize] = {};
+WalkState walkState;
 
-namespace {
-char* referenceFolder = nullptr;  // owned copy, or none
-}  // namespace
+WalkState::~WalkState() { std::free(referenceFolder_); }
 
-const char* referenceDir() { return referenceFolder; }
-
-int setReferenceDir(const char* folder) {
+int WalkState::setReferenceDir(const char* folder) {
   char* copy = nullptr;
   if (folder) {
     size_t length = std::strlen(folder);
@@ -36,10 +18,7 @@ int setReferenceDir(const char* folder) {
     if (!copy) return printError("out of memory: %s\n", folder) + 9;
     std::memcpy(copy, folder, length + 1);
   }
-  std::free(referenceFolder);
-  referenceFolder = copy;
+  std::free(referenceFolder_);
+  referenceFolder_ = copy;
   return 0;
 }
-
-void setCurrentFile(Coi* file) { currentFile = file; }
-void clearCurrentFile() { currentFile = nullptr; }

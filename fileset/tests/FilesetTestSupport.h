@@ -57,17 +57,17 @@ protected:
     globalToolOptions.reset();
     localToolOptions.reset();
     stopRequest = 0;
-    walkRefused = 0;
+    walkState.walkRefused = 0;
     worstResult = 0;
-    selectionTrace = 0;
-    referenceMode = 0;
-    ignoreTimeDiff = false;
-    referenceByName = false;
-    (void)setReferenceDir(nullptr);
+    walkState.selectionTrace = 0;
+    walkState.referenceMode = 0;
+    walkState.ignoreTimeDiff = false;
+    walkState.referenceByName = false;
+    (void)walkState.setReferenceDir(nullptr);
     optionSwitches = OptionSwitches{};
     resetWalkInput();
-    grepWords.resetRows();
-    binaryExtensions.resetRows();
+    folderParams.grepWords.resetRows();
+    folderParams.binaryExtensions.resetRows();
     deleteParameterTokens();
     sink() = WalkSink{};
     commandChain.reset();
@@ -125,13 +125,13 @@ protected:
   }
   // execSnapTo of the file with the test's sink.
   static int snapDirect(Coi& file) {
-    WalkRun run(sink());
+    WalkRun run(sink(), fileSet, walkState, currentToolOptions, commandChain);
     return execSnapTo(run, &file);
   }
   // walkFileSet of the command type with the test's sink over the parsed file set; the run's
   // counters go to counters (none allowed).
   static int walk(int32_t type, WalkCounters* counters = nullptr) {
-    WalkRun run(sink());
+    WalkRun run(sink(), fileSet, walkState, currentToolOptions, commandChain);
     int rc = walkFileSet(run, type);
     if (counters) *counters = run.counters;
     return rc;

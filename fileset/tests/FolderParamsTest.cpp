@@ -67,9 +67,9 @@ TEST_F(FolderParams, ShortFormatOfFilesFillsTheFileList) {
   writeFile("a.txt", "a");
   writeFile("b.txt", "b");
   EXPECT_EQ(processFlatDirParms(nullptr, "a.txt b.txt", 3), 0);
-  EXPECT_EQ(fileList.numberOfEntries(), 2);
+  EXPECT_EQ(walkState.fileList.numberOfEntries(), 2);
   EXPECT_FALSE(fileSet.hasAnyRoot());
-  EXPECT_FALSE(allTokensAbsolute);
+  EXPECT_FALSE(folderParams.allTokensAbsolute);
 }
 
 TEST_F(FolderParams, OptionsReachTheCurrentRecord) {

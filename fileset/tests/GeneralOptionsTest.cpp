@@ -73,7 +73,7 @@ TEST_F(GeneralOptions, SpellingsAndTheirEffects) {
       {"a bad size refuses", {"-maxsize=12q"}, 9, 0, [] { return currentToolOptions.maxSize == 0; }, "*"},
       {"a size with text after its digits refuses", {"-minsize=1x2"}, 9, 0,
        [] { return currentToolOptions.minSize == 0; }, "*"},
-      {"-sincedir needs a folder, no option", {"-sincedir", "-x"}, 9, 0, [] { return referenceDir() == nullptr; },
+      {"-sincedir needs a folder, no option", {"-sincedir", "-x"}, 9, 0, [] { return walkState.referenceDir() == nullptr; },
        "error: need directory name, no option allowed after -sincedir"},
       {"-tomake longer than its buffer", {"-tomake", "$base.0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789"},
        9, 0, [] { return currentToolOptions.makeMask[0] == '\0'; },
@@ -159,7 +159,7 @@ TEST_F(GeneralOptions, FileListReadsOneNamePerLine) {
   writeFile("names.lst", "a.txt\r\nsub\\b.txt\n\nc.txt");
   int index = 0;
   EXPECT_EQ(parse({"-fl", "names.lst"}, &index), 1);
-  EXPECT_EQ(fileList.numberOfEntries(), 3);
+  EXPECT_EQ(walkState.fileList.numberOfEntries(), 3);
   EXPECT_EQ(currentToolOptions.fileListGiven, 1);
   EXPECT_EQ(parse({"-fl", "missing.lst"}, &index), 9);
   EXPECT_EQ(takeMessages(), "error: cannot read filename list file: missing.lst");

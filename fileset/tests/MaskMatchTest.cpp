@@ -12,7 +12,7 @@ namespace {
 using MaskMatch = FilesetTest;
 
 TEST_F(MaskMatch, MasksAgainstWrappedNames) {
-  std::string longPart(499, 'a');
+  std::string longSegment(499, 'a');
   struct Case {
     const char* name;
     std::string text;
@@ -25,18 +25,18 @@ TEST_F(MaskMatch, MasksAgainstWrappedNames) {
       {"a leading wildcard searches", "\\main.cpp\\", "*.cpp", 1},
       {"found anywhere", "\\main.cpp.old\\", "*.cpp", 1},
       {"extension rule on the rest after an inner wildcard", "\\main.cpp.old\\", "m*.cpp", 0},
-      {"a name part anywhere", "\\src\\util\\", "util", 1},
+      {"a piece of a name anywhere", "\\src\\util\\", "util", 1},
       {"backslashes pin a name", "\\src\\util\\", "\\util\\", 1},
       {"a pinned name is whole", "\\src\\utility\\", "\\util\\", 0},
-      {"parts in order", "\\readme.txt\\", "read*me", 1},
-      {"parts out of order", "\\readme.txt\\", "me*read", 0},
+      {"segments in order", "\\readme.txt\\", "read*me", 1},
+      {"segments out of order", "\\readme.txt\\", "me*read", 0},
       {"a negated mask inverts", "\\a.txt\\", "!*.txt", 0},
       {"a negated miss matches", "\\a.doc\\", "!*.txt", 1},
       {"a star matches everything", "\\a.txt\\", "*", 1},
       {"case is ignored", "\\README.TXT\\", "readme", 1},
       {"a question mark is one character", "\\a1.txt\\", "a?.", 1},
-      {"an overlong part never matches", "\\" + longPart + "\\", longPart, 0},
-      {"an overlong negated part never matches", "\\x\\", "!" + longPart, 0},
+      {"an overlong segment never matches", "\\" + longSegment + "\\", longSegment, 0},
+      {"an overlong negated segment never matches", "\\x\\", "!" + longSegment, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -45,6 +45,8 @@ TEST_F(MaskMatch, MasksAgainstWrappedNames) {
 }
 
 TEST_F(MaskMatch, FileMasksGradeTheirAnswer) {
+  // The engine's walk: its file set, state and options.
+  WalkRun run(sink(), fileSet, walkState, currentToolOptions, commandChain);
   struct Case {
     const char* name;
     std::vector<const char*> masks;
@@ -64,18 +66,20 @@ TEST_F(MaskMatch, FileMasksGradeTheirAnswer) {
     resetEngineState();
     ASSERT_EQ(fileSet.newLayer(false), 0);
     for (const char* mask : c.masks) ASSERT_EQ(fileSet.addFileMask(mask), 0);
-    EXPECT_EQ(matchFileMasks(fileSet, c.file, c.file, 2), c.grade);
+    EXPECT_EQ(matchFileMasks(run, c.file, c.file, 2), c.grade);
   }
   resetEngineState();
   ASSERT_EQ(fileSet.newLayer(false), 0);
   ASSERT_EQ(fileSet.addFileMask(".txt"), 0);
   ASSERT_EQ(fileSet.addFileMask("read*"), 0);
   currentToolOptions.allFileMasks = 1;
-  EXPECT_EQ(matchFileMasks(fileSet, "b.txt", "b.txt", 2), 0);
-  EXPECT_EQ(matchFileMasks(fileSet, "readme.txt", "readme.txt", 2), 3);
+  EXPECT_EQ(matchFileMasks(run, "b.txt", "b.txt", 2), 0);
+  EXPECT_EQ(matchFileMasks(run, "readme.txt", "readme.txt", 2), 3);
 }
 
 TEST_F(MaskMatch, FolderMasks) {
+  // The engine's walk: its file set, state and options.
+  WalkRun run(sink(), fileSet, walkState, currentToolOptions, commandChain);
   struct Case {
     const char* name;
     std::vector<const char*> masks;
@@ -96,7 +100,7 @@ TEST_F(MaskMatch, FolderMasks) {
     resetEngineState();
     ASSERT_EQ(fileSet.newLayer(false), 0);
     for (const char* mask : c.masks) ASSERT_EQ(fileSet.addDirMask(mask), 0);
-    EXPECT_EQ(matchDirMasks(fileSet, c.path, c.isFolder, c.positiveNeeded, 100), c.answer);
+    EXPECT_EQ(matchDirMasks(run, c.path, c.isFolder, c.positiveNeeded, 100), c.answer);
   }
 }
 

@@ -180,7 +180,7 @@ TEST_F(SnapProducer, TextOfBinaryRuns) {
     writeFile("b.bin", c.bytes);
     Coi file("b.bin");
     ASSERT_EQ(file.open("rb"), 0);
-    WalkRun run(sink());
+    WalkRun run(sink(), fileSet, walkState, currentToolOptions, commandChain);
     BinTextReader reader(&file, &run);
     EXPECT_EQ(reader.run(bintext::kSnap), 0);
     file.close();

@@ -126,11 +126,11 @@ TEST_F(TreeWalk, AResultAtTheStopLevelRefusesLaterWalks) {
   ASSERT_EQ(processFlatDirParms(nullptr, "-dir .", 1), 0);
   EXPECT_EQ(walk(walkcmd::kFileHook), 9);
   EXPECT_EQ(calls, 1);
-  EXPECT_EQ(walkRefused, 1);
+  EXPECT_EQ(walkState.walkRefused, 1);
   EXPECT_EQ(worstResult, 9);
   EXPECT_EQ(walk(walkcmd::kFileHook), 9);
   EXPECT_EQ(calls, 1);
-  walkRefused = 0;
+  walkState.walkRefused = 0;
   // Both files, then the root's folder step.
   EXPECT_EQ(walk(walkcmd::kFileHook), 0);
   EXPECT_EQ(calls, 4);
@@ -218,7 +218,7 @@ TEST_F(TreeWalk, FileExpressionValues) {
   EXPECT_EQ(fileExpressionValue("file.name", out, &length), 9);
   EXPECT_EQ(takeMessages(), "error: missing filename data for expression output function");
   Coi file("src\\lib\\util.tar.gz");
-  setCurrentFile(&file);
+  walkState.setCurrentFile(&file);
   struct Case {
     const char* name;
     const char* value;
@@ -232,7 +232,7 @@ TEST_F(TreeWalk, FileExpressionValues) {
     EXPECT_STREQ(out, c.value);
   }
   EXPECT_EQ(fileExpressionValue("file.name", out, nullptr), 9);
-  clearCurrentFile();
+  walkState.clearCurrentFile();
   takeMessages();
 }
 }  // namespace

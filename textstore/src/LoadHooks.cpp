@@ -327,10 +327,10 @@ char* intakeSlot(int* rc) {
   }
   // The first line of a new file carries its size, so that its text is made big enough at once.
   intake.hintBytes = 0;
-  if (currentFile != intake.hintFile) {
-    intake.hintFile = currentFile;
-    if (currentFile && currentFile->statStatus() != 0 && currentFile->hasSize()) {
-      intake.hintBytes = currentFile->getSize();
+  if (walkState.currentFile != intake.hintFile) {
+    intake.hintFile = walkState.currentFile;
+    if (walkState.currentFile && walkState.currentFile->statStatus() != 0 && walkState.currentFile->hasSize()) {
+      intake.hintBytes = walkState.currentFile->getSize();
     }
   }
   return intake.filling->bytes + intake.filling->used + kIntakeHead + (intake.hintBytes > 0 ? kIntakeHint : 0);
@@ -958,7 +958,7 @@ void installLoadHooks(StoreLoad* load, TextStore* store, bool append) {
   sink.content = fastLoadOn() ? onLoadFile : onPlainText;
   sink.copySnapfiles = false;
   stopRequest.store(0);
-  walkRefused = 0;
+  walkState.walkRefused = 0;
   resetLoadTimers();
   resetLoadCounters(0);
   loadCounters.textsBefore = store ? store->lastBlockIndex() : 0;

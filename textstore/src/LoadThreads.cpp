@@ -93,7 +93,7 @@ int loadFolder(StoreLoad& load, const char* path, bool fresh) {
   if (rc != 0) return rc;
   if (!fileSet.hasRoot(0)) return logError(0, "missing directory") + 9;
   if (fresh) copyString(loaderWorker.workspaceRoot, fileSet.selectRoot(0), sizeof loaderWorker.workspaceRoot);
-  WalkRun run(load.sink);
+  WalkRun run(load.sink, fileSet, walkState, currentToolOptions, commandChain);
   rc = walkFileSet(run, walkcmd::kSnapshot);
   int stored = drainStoreIntake();
   if (rc == 0) rc = stored;
@@ -106,7 +106,7 @@ int loadFolder(StoreLoad& load, const char* path, bool fresh) {
     }
   }
   stopRequest.store(0);
-  walkRefused = 0;
+  walkState.walkRefused = 0;
   loadCounters.loadStopped = false;
   return rc;
 }
@@ -121,7 +121,7 @@ int loadFile(StoreLoad& load, const char* path, bool fresh, bool first, bool sin
   Coi* coi = takeCoi(path);
   int rc = 9;
   if (coi) {
-    WalkRun run(load.sink);
+    WalkRun run(load.sink, fileSet, walkState, currentToolOptions, commandChain);
     rc = execSnapTo(run, coi);
     releaseCoi(coi);
   }
@@ -145,7 +145,7 @@ DWORD WINAPI fileLoaderThreadProc(LPVOID parameter) {
 
 // The walk of the start-up load: the result and what it counted.
 int runDirWalk(StoreLoad& load, int32_t type) {
-  WalkRun run(load.sink);
+  WalkRun run(load.sink, fileSet, walkState, currentToolOptions, commandChain);
   int rc = walkFileSet(run, type);
   loaderWorker.dirWalkCounters = run.counters;
   return rc;
@@ -247,7 +247,7 @@ int fileLoaderWork(StoreLoad& load) {
   // The final counts only: no progress rows and no second load-limit question.
   bool quiet = load.quietProgress;
   load.quietProgress = true;
-  WalkRun run(load.sink);
+  WalkRun run(load.sink, fileSet, walkState, currentToolOptions, commandChain);
   reportWalkProgress(run);
   load.quietProgress = quiet;
   return rc;

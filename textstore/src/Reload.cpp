@@ -56,7 +56,7 @@ int readInto(TextBlock* fresh, Coi* coi, const char* name) {
   bool binary = currentToolOptions.includeBinary;
   setWrapSettings(0, false);
   setIncludeBinary(true);
-  WalkRun run(load.sink);
+  WalkRun run(load.sink, fileSet, walkState, currentToolOptions, commandChain);
   int rc = execSnapTo(run, coi);
   setWrapSettings(width, rewrap);
   setIncludeBinary(binary);

@@ -197,7 +197,7 @@ int loadStartupFolderText(const LoadViewSink& view, const char* folderText, bool
     setOpenDialogFolder(root, false);
   }
 
-  if (root[0] || fileList.numberOfEntries() > 0) {
+  if (root[0] || walkState.fileList.numberOfEntries() > 0) {
     textStore.loadBegin();
     StoreLoad load;
     load.snapHeaderState = 1;
@@ -206,9 +206,9 @@ int loadStartupFolderText(const LoadViewSink& view, const char* folderText, bool
     logMessage(" ");
     // A file named on the command line that does not exist yet is loaded as a new file, to be
     // edited and written.
-    allowNewFiles = true;
+    walkState.allowNewFiles = true;
     int rc = runDirWalkThreaded(load, 2, nullptr);
-    allowNewFiles = false;
+    walkState.allowNewFiles = false;
     removeLoadHooks(&load);
     if (rc != 0 && !stopRequest.load()) {
       engineNotifications.messageBox(lastErrorText(), "error while loading", MB_OK);
@@ -218,7 +218,7 @@ int loadStartupFolderText(const LoadViewSink& view, const char* folderText, bool
     // cut is one more folder that could not be read.
     if (stopRequest.load() && loadCounters.files == 0 && loadCounters.lines == 0) return startupLoadStopped();
     stopRequest.store(0);
-    walkRefused = 0;
+    walkState.walkRefused = 0;
     loadCounters.loadStopped = false;
     countStoredTexts(textStore);
     if (textStore.blockCount() == 0) (void)textStore.addSnapText(kIntroSnapText);

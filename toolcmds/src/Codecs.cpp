@@ -170,7 +170,7 @@ int printPatternSyntaxHelp(const char* error, const char* offending, const char*
     printNote("escape inner quotes as \\\" or \\q (with -spat option)\n");
   }
   printNote("say -dir ... -file ... to specify multiple target files.\n");
-  walkRefused = 1;
+  walkState.walkRefused = 1;
   return 9;
 }
 

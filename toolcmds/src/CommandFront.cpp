@@ -47,7 +47,7 @@ const char* zipArchivePath = nullptr;  // "zipto -out=": the archive written
 
 int fileStep(void*, Coi* file, const char* target, int level, WalkCounters& c) {
   const char* name = skipDotBackslash(file->name());
-  switch (commandType) {
+  switch (walkState.commandType) {
     case walkcmd::kMd5Gento: return execMd5Gento(file);
     case walkcmd::kDetab: return execDetab(name, target);
     case walkcmd::kEntab: return execEntab(name, target);
@@ -73,7 +73,7 @@ int fileStep(void*, Coi* file, const char* target, int level, WalkCounters& c) {
     case kZipToType: return execZipFile(file, 0, 0);
     case kPackType:
     case kUnpackType: {
-      bool compress = commandType == kPackType;
+      bool compress = walkState.commandType == kPackType;
       std::string out = target ? target : name;
       if (!target) {
         if (compress) {
@@ -92,7 +92,7 @@ int fileStep(void*, Coi* file, const char* target, int level, WalkCounters& c) {
 
 int folderStep(void*, Coi* folder, int level, WalkCounters& c, SortedFileList* list) {
   const char* name = skipDotBackslash(folder->name());
-  switch (commandType) {
+  switch (walkState.commandType) {
     case walkcmd::kList:
       return execListDir(folder, level, &c.files, &c.folders, &c.bytes, &c.newestTime,
                               &c.spare, list);
@@ -346,7 +346,7 @@ int ownOption(int type, const char* arg, bool* binaryPatterns, bool* inMemory, b
     case walkcmd::kFind:
       if (std::strncmp(arg, "-w=", 3) == 0 && arg[3]) {
         // The find words are the engine's "grep" words, as "-pat" gives them in a folder set.
-        return grepWords.addString(arg + 3) == 0 ? kConsumed : 9;
+        return folderParams.grepWords.addString(arg + 3) == 0 ? kConsumed : 9;
       }
       if (flag("-lnum", &findSettings.lineNumbers) || flag("-all", &findSettings.countAll) ||
           flag("-unique", &findSettings.uniqueFiles) || flag("-binary", &findSettings.binary)) {
@@ -386,7 +386,7 @@ int ownOption(int type, const char* arg, bool* binaryPatterns, bool* inMemory, b
       }
       // Entry names matching a mask (a leading "!" excludes) are stored as executable.
       if (std::strncmp(arg, "-exec=", 6) == 0 && arg[6]) {
-        return grepWords.addString(arg + 6) == 0 ? kConsumed : 9;
+        return folderParams.grepWords.addString(arg + 6) == 0 ? kConsumed : 9;
       }
       return 0;
     case kPackType:
@@ -524,7 +524,7 @@ int runOneCommand(int count, char** args, bool chainToken = false) {
   }
   int type = commandTypeOfName(args[0]);
   if (type < 0) return printError("unknown command: %s\n", args[0]) + 9;
-  walkRefused = 0;
+  walkState.walkRefused = 0;
   worstResult = 0;
   resetCommandState();
   touchReference.clear();
@@ -543,7 +543,7 @@ int runOneCommand(int count, char** args, bool chainToken = false) {
   zipArchivePath = nullptr;
   resetRefScan();
   resetFindSettings();
-  grepWords.resetRows();
+  folderParams.grepWords.resetRows();
   std::string folderText;
   const char* firstFolder = nullptr;
   int ownEnd = count;
@@ -606,7 +606,7 @@ int runOneCommand(int count, char** args, bool chainToken = false) {
     if (rc != 0) return rc;
   }
   {
-    WalkRun run(toolCommandSink());
+    WalkRun run(toolCommandSink(), fileSet, walkState, currentToolOptions, commandChain);
     rc = walkFileSet(run, type);
     if (type == walkcmd::kRefTarget && rc == 0) {
       // refs: the same files are the sources; each is scanned, then the tree is printed.
@@ -642,7 +642,8 @@ int runOneCommand(int count, char** args, bool chainToken = false) {
   if (worstResult != 0) return worstResult;
   // A file that failed (1), a stop (2) or an error (9 and above) is never a success of the
   // run; a skipped file (5) is.
-  if (worstFileResult == 1 || worstFileResult == 2 || worstFileResult >= 9) return worstFileResult;
+  const int32_t worst = walkState.worstFileResult;
+  if (worst == 1 || worst == 2 || worst >= 9) return worst;
   return 0;
 }
 
@@ -690,7 +691,7 @@ int runToolCommand(int count, char** args) {
   if (count < 1) return printError("missing command\n") + 9;
   // A fresh run, as the viewer prepares a walk.
   stopRequest.store(0);
-  worstFileResult = 0;
+  walkState.worstFileResult = 0;
   // The chain tokens cut the arguments into commands, each passing its output to the next.
   std::vector<int> starts{0};
   {

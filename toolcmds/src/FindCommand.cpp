@@ -33,9 +33,9 @@ constexpr int kFindLineMax = 4096;
 bool matchAllWords(const char* line, int length, std::string& attr) {
   bool caseSensitive = currentToolOptions.caseSensitive != 0;
   attr.assign(length, ' ');
-  int words = grepWords.numberOfEntriesInRow(0);
+  int words = folderParams.grepWords.numberOfEntriesInRow(0);
   for (int i = 0; i < words; ++i) {
-    const char* text = grepWords.getStringFromRow(0, i);
+    const char* text = folderParams.grepWords.getStringFromRow(0, i);
     if (!text || !*text) continue;
     std::string word = text;
     int position = 0, offset = -1;

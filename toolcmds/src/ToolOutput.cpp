@@ -154,7 +154,7 @@ int finishOutputFile() {
 }
 
 int unwrapLines(const char* text) {
-  if (!snapOutputFile) return 9;
+  if (!snapProducer.outputFile) return 9;
   int longest = 0;
   for (const char* p = text; *p;) {
     int n = 0;
@@ -170,7 +170,7 @@ int unwrapLines(const char* text) {
     int n = 0;
     while (*p && *p != '\n') {
       if (*p != '\r') {
-        std::fputc(*p, snapOutputFile);
+        std::fputc(*p, snapProducer.outputFile);
         ++n;
       }
       ++p;
@@ -179,11 +179,11 @@ int unwrapLines(const char* text) {
     if (lineEnded) ++p;
     // A line of L or L - 1 characters was broken by the earlier step: it joins the next.
     if (n < longest - 1 || n > longest) {
-      std::fputc('\n', snapOutputFile);
+      std::fputc('\n', snapProducer.outputFile);
     } else if (!*p) {
       // The text's last line has nothing to join: without its line end the next text written
       // to the snapshot output would run on in the same line.
-      std::fputc('\n', snapOutputFile);
+      std::fputc('\n', snapProducer.outputFile);
     }
   }
   return 0;

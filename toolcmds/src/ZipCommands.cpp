@@ -265,9 +265,9 @@ bool archiveHolds(const std::string& utf8, const std::string& oem) {
 // True when a mask of the "grep" list matches "/" entry "/" and no "!" mask before it excludes it.
 bool isExecutableEntry(const std::string& entry) {
   std::string wrapped = "/" + entry + "/";
-  int count = grepWords.numberOfEntries();
+  int count = folderParams.grepWords.numberOfEntries();
   for (int i = 0; i < count; ++i) {
-    const char* mask = grepWords.getString(i);
+    const char* mask = folderParams.grepWords.getString(i);
     if (!mask || !mask[0]) continue;
     bool exclude = mask[0] == '!';
     if (exclude && !mask[1]) continue;

@@ -125,7 +125,7 @@ TEST(ListFolders, EachFolderCountsOnce) {
     currentToolOptions.quiet = 1;
     resetWalkInput();
     if (processFlatDirParms(nullptr, "-dir lf", 1) != 0) return -1;
-    WalkRun run(toolCommandSink());
+    WalkRun run(toolCommandSink(), fileSet, walkState, currentToolOptions, commandChain);
     if (walkFileSet(run, type) != 0) return -1;
     return static_cast<int>(run.counters.folders);
   };

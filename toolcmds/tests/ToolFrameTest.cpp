@@ -132,11 +132,11 @@ TEST_F(ToolFrame, UnwrapLinesRejoinsBrokenLines) {
   currentToolOptions.quiet = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    snapOutputFile = std::fopen("unwrap.txt", "wb");
-    ASSERT_NE(snapOutputFile, nullptr);
+    snapProducer.outputFile = std::fopen("unwrap.txt", "wb");
+    ASSERT_NE(snapProducer.outputFile, nullptr);
     EXPECT_EQ(unwrapLines(c.text), 0);
-    std::fclose(snapOutputFile);
-    snapOutputFile = nullptr;
+    std::fclose(snapProducer.outputFile);
+    snapProducer.outputFile = nullptr;
     EXPECT_EQ(readAll("unwrap.txt"), c.expected);
   }
   EXPECT_EQ(unwrapLines("x"), 9);
@@ -362,11 +362,11 @@ TEST(CommandSwitch, TypesTheTableDoesNotNameDoNothing) {
   const WalkSink& sink = toolCommandSink();
   for (int type : {0, 7, 12, 40, 63}) {
     SCOPED_TRACE(type);
-    commandType = type;
+    walkState.commandType = type;
     EXPECT_EQ(sink.fileCommand(sink.context, &file, nullptr, 0, counters), 0);
     EXPECT_EQ(sink.folderCommand(sink.context, &file, 0, counters, nullptr), 0);
   }
-  commandType = 0;
+  walkState.commandType = 0;
   EXPECT_EQ(commandTypeOfName("replace"), 26);
   EXPECT_EQ(commandTypeOfName("hexdump"), 22);
   EXPECT_EQ(commandTypeOfName("nosuch"), -1);

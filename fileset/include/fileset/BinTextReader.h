@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class Coi;
+struct ToolOptions;
 struct WalkRun;
 
 // Extraction modes.
@@ -20,7 +21,8 @@ public:
   static constexpr int kLineMax = 3090;    // characters of one output line
   static constexpr int kBreakWord = 20;    // a word this long may end at a blank
 
-  // The walk is the one whose snap stream the snap mode writes into (none for the other modes).
+  // The walk is the one whose snap stream the snap mode writes into (none for the other modes);
+  // the reader takes its options and command chain, the engine's current ones without a walk.
   BinTextReader(Coi* file, WalkRun* walk);
   ~BinTextReader() = default;
   BinTextReader(const BinTextReader&) = delete;
@@ -39,6 +41,10 @@ private:
 
   Coi* file_;                   // the file being read
   WalkRun* walk_;               // the walk of the snap mode, or none
+  ToolOptions& options_;        // the walk's options, else the engine's current ones
+  char word_[kLineMax + 2];     // the word being gathered
+  int wordLength_ = 0;
+  bool lastStoredBlank_ = false; // the last character the word took was a blank or TAB
   char line_[kLineMax + 2];     // the output line
   int lineLength_ = 0;
   char previous_[kLineMax + 2]; // the line before, for the pattern mode

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "base/ChainOutput.h"  // nextGetsText and textOut: the text the printers pass on
 #include "base/FormatAttr.h"
@@ -29,8 +30,10 @@ constexpr int kThen = -5;             // "+then", and "+setvar" with a value
 constexpr int kTo = -6;               // "+to"
 }  // namespace chaintoken
 
-// One process-wide instance, constructed empty. The lists, pipes and the name map exist only
-// after init; until then (and always in this program) they are none and every flag is clear.
+// Constructed empty: the lists, pipes and the name map exist only after init; until then (and
+// always in this program) they are none and every flag is clear. The engine's chain is
+// commandChain, which the printers below use; a walk uses the chain its run names. The chain
+// also holds the named-file printer's open file.
 class CommandChain {
 public:
   static constexpr int kLineMax = 4096;      // characters of one collected line
@@ -76,7 +79,7 @@ public:
   [[nodiscard]] int addFile(const Coi& coi); // appends a copy to the collected list: 0 or 9
 
   // chainOutput.addLine: stores text lines: with flags the text is cut at LF (CR removed) into lines of at most
-  // kLineMax characters, each with its part of the attributes (blank when none); a text ended by
+  // kLineMax characters, each with its share of the attributes (blank when none); a text ended by
   // LF with flags 2 or more adds an empty line. Without flags (or an empty text) one line.
   // 0; 9 without collected text pipe or when memory runs out.
   [[nodiscard]] int addLine(const char* text, const char* attributes, int flags);
@@ -84,9 +87,9 @@ public:
   // set). 0; 1 when the result would pass kJoinMax (reported once); 9 without a text pipe
   // ("internal 200706102039").
   int joinLine(const char* text, const char* attributes, bool newLine);
-  // Part 1 begins a block, 2 adds data (split at LF; a pending line is flushed at kLineMax
-  // characters), 3 ends it (flushes the pending rest). 0 or 9.
-  int addTextBlock(int part, const char* text, int length);
+  // Piece 1 begins a block, piece 2 adds data (split at LF; a pending line is flushed at
+  // kLineMax characters), piece 3 ends it (flushes the pending rest). 0 or 9.
+  int addTextBlock(int piece, const char* text, int length);
   // Appends each byte as two upper-case hex digits to the hex record, flushing the record as a
   // text line before it would pass kHexRecordMax; the checksum becomes (checksum rotated left by
   // one bit) XOR byte. 0, or 9 when a flush fails.
@@ -105,14 +108,23 @@ public:
   // Prints the received text ("[indata]") and file names ("[infiles]").
   void dumpInput() const;
 
+  // The printer into a named file: openChainRedirect and closeChainRedirect below.
+  [[nodiscard]] int openRedirect(const char* name, bool toConsole);
+  int closeRedirect();
+  // The open file of the named-file printer, or none.
+  FILE* redirectFile() const { return redirectFile_; }
+
 private:
   int flushPending();
 
   char pending_[kWorkSize] = {};       // the line being gathered by addTextBlock
   int pendingLength_ = 0;
   char hexWork_[kHexWorkSize] = {};    // the hex record being filled
+  FILE* redirectFile_ = nullptr;       // the open file of the named-file printer, or none
+  char redirectName_[1024] = {};       // its name
 };
 
+// The tool engine's command chain.
 extern CommandChain commandChain;
 
 // The chain command table: type digit, optional second digit, command name.

@@ -106,6 +106,7 @@ private:
   bool negativeGiven_ = false;  // a negative file mask was given
 };
 
+// The tool engine's file set: the one its folder parser fills and the program's walks name.
 extern FileSet fileSet;
 
 // relativePath with the root, or with the file set's current root when none is given; the path

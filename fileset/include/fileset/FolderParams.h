@@ -2,7 +2,10 @@
 // and turned into the file set, the list of single files and a few switches.
 #pragma once
 
-class Array;
+#include <memory>
+#include <vector>
+
+#include "base/Array.h"
 
 // Bits of the parsers' flags.
 namespace dirparms {
@@ -14,10 +17,30 @@ constexpr int kCommandMode = 4;  // command mode: "-yes" and "-justrc" are keywo
 constexpr int kFolderTextMax = 4096;      // characters of a folder text
 constexpr int kParameterFileDepth = 8;    // parameter files that may name further ones
 
-extern bool allTokensAbsolute;  // every token of the last flat parse was an absolute name
-extern bool skipRootFiles;      // a "+" folder mask: files directly in a root are skipped
-extern Array grepWords;         // Array "grep": words given after "-pat"
-extern Array binaryExtensions;  // Array "incbin": extensions after "-addbin"
+struct FolderTokens;
+
+// What the folder parser keeps beside the file set and the walk state: the tokens of the last
+// parse and the switches and word lists it reads from them. Filled by a parse, read by the walks
+// and commands after it, reset with the walk input.
+class FolderParams {
+public:
+  FolderParams();
+  ~FolderParams();
+  FolderParams(const FolderParams&) = delete;
+  FolderParams& operator=(const FolderParams&) = delete;
+
+  bool allTokensAbsolute = false;  // every token of the last flat parse was an absolute name
+  bool skipRootFiles = false;      // a "+" folder mask: files directly in a root are skipped
+  Array grepWords;                 // Array "grep": words given after "-pat"
+  Array binaryExtensions;          // Array "incbin": extensions after "-addbin"
+  // The tokens of the folder text and of every parameter file it named, kept until the next
+  // parse (the token vectors point into them).
+  std::vector<std::unique_ptr<FolderTokens>> tokenSets;
+  int parameterFileDepth = 0;      // parameter files being read, one inside the other
+};
+
+// The tool engine's folder parameters, filled by the parsers below.
+extern FolderParams folderParams;
 
 // Cuts the folder text (at most kFolderTextMax characters) into tokens: blanks, TABs and line
 // ends separate, a token that begins with a double quote runs to the next one, '#' or ';' where

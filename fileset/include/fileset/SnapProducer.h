@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "base/StringTable.h"
+
 class Coi;
 struct WalkRun;
 
@@ -15,9 +17,15 @@ constexpr int kSnapNameMax = 511;                // characters of a record's nam
 constexpr int kSnapLineSize = 4096;              // line buffer; a stored line holds 4,086
 constexpr int kSnapTargetMax = 990;              // names of the snapfile target list
 
-// The engine's own snap output file, written when the walk's sink has no snap output; none in this
-// program.
-extern FILE* snapOutputFile;
+// What the snapshot commands keep beyond one walk: the engine's own output file and the names
+// of the snapfile target list.
+struct SnapProducer {
+  // The engine's own snap output file, written when the walk's sink has no snap output; none in
+  // this program.
+  FILE* outputFile = nullptr;
+  StringTable targets;  // names of the snapfile target list (command type 6)
+};
+extern SnapProducer snapProducer;
 
 // The file's snap record: text files line by line (a content line that begins like a stream
 // header or with the prefix gets a "'" in front; longer lines come in pieces with a warning;

@@ -40,7 +40,8 @@ constexpr int32_t kHttpText40 = 40;   // no command now; a type a download is lo
 constexpr int32_t kListSum = 43;      // listsum
 }  // namespace walkcmd
 
-// Every step gets the run it belongs to: its file set, its sink, its stop request.
+// Every step gets the run it belongs to: its file set, walk state, options, command chain, sink
+// and stop request.
 // walkAllTrees, then for the snapshot command with a progress hook one final report. The walk's
 // files, folders and bytes are added to the run's counters. 0, or 9 when refused or stopped by a
 // result.
@@ -48,15 +49,16 @@ constexpr int32_t kListSum = 43;      // listsum
 // One report to the run's progress hook (after direct walks).
 void reportWalkProgress(WalkRun& run);
 // The list of single files, then every root of the run's file set; the counts are added to the
-// run's counters. 0; 9 when walkRefused is set or a per-file result reached the stop level
-// (which then sets walkRefused).
+// run's counters. Sets the run state's commandType. 0; 9 when its walkRefused is set or a
+// per-file result reached the stop level (which then sets walkRefused).
 [[nodiscard]] int walkAllTrees(WalkRun& run, int32_t type);
 // Walks single files and folders of a list; explicitly named binary files are snapped.
 [[nodiscard]] int walkFileList(WalkRun& run, CoiTable& list, int32_t type, WalkCounters& counters);
 // Walks one folder (or a single file given as root) in listing order. 0 or the stopping result.
 [[nodiscard]] int execSingleDir(WalkRun& run, Coi* folder, int level, WalkCounters& counters,
                                 SortedFileList* list);
-// Selects the file and runs the command of commandType on it: its result; 0 when not selected.
+// Selects the file and runs the command of the run state's commandType on it: its result; 0
+// when not selected.
 [[nodiscard]] int execSingleFile(WalkRun& run, Coi* file, int level, WalkCounters& counters);
 // The folder step of the command type. 0 or its result.
 [[nodiscard]] int execSingleDirItem(WalkRun& run, Coi* folder, int level, WalkCounters& counters,
@@ -71,8 +73,8 @@ int execFileHook(WalkRun& run, Coi* file);
 
 constexpr int kExpressionValueSize = 790;  // the buffer of fileExpressionValue
 
-// The value of the expression name for currentFile: "file.name" its name, "file.relname" the
-// part after the last '\' or ':', "file.path" the name up to its last '\', "file.base" the
+// The value of the expression name for the engine walk state's currentFile: "file.name" its
+// name, "file.relname" the part after the last '\' or ':', "file.path" the name up to its last '\', "file.base" the
 // relname without its last extension, "file.ext" the text after its last '.' (empty when none).
 // At most *outLength - 1 characters (and kExpressionValueSize); *outLength receives the length.
 // 0; 9 after "missing outlen parameter for expression output function", "invalid parameters for
