@@ -17,7 +17,7 @@ int runUtf8ToAnsi(int argc, char** argv) {
     std::fprintf(stderr, "usage: kvprobe utf8toansi CODEPAGE\n");
     return 1;
   }
-  engineCodePageMap.setAnsiPage(static_cast<unsigned>(std::strtoul(argv[1], nullptr, 10)));
+  codePageMaps.engineCodePageMap.setAnsiPage(static_cast<unsigned>(std::strtoul(argv[1], nullptr, 10)));
   initCharsetTables();
   std::string input;
   char chunk[4096];

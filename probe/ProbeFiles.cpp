@@ -35,7 +35,7 @@ int runCrc32(int argc, char** argv) {
     std::fprintf(stderr, "usage: kvprobe crc32 FILE\n");
     return 1;
   }
-  md5CrcMode = 1;  // the digest object's CRC mode, as "-crcmd5" sets it
+  md5Modes.md5CrcMode = 1;  // the digest object's CRC mode, as "-crcmd5" sets it
   return printFileDigest(argv[1], 4);
 }
 

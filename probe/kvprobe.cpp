@@ -87,8 +87,8 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
   clearMessageLog();
   initCharsetTables();
-  separatorChars.init();
-  wordChars.init();
+  charTables.separatorChars.init();
+  charTables.wordChars.init();
   MessageCallback = onEngineMessage;
   if (argc < 2) return usage();
   for (const ProbeCommand& c : commands()) {

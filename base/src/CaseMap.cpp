@@ -36,8 +36,8 @@ CaseMap plainCaseMap(false);
 CaseMap accentCaseMap(true);
 
 void initCharsetTables() {
-  engineCodePageMap.build();
-  zipNameCodePageMap.build();
+  codePageMaps.engineCodePageMap.build();
+  codePageMaps.zipNameCodePageMap.build();
   plainCaseMap.fill();
   accentCaseMap.fill();
 }
@@ -45,7 +45,7 @@ void initCharsetTables() {
 int CaseMap::mapThroughUnicode(int c, bool toUpper, uint16_t pair[2]) {
   c &= 0xFF;
   pair[0] = pair[1] = 0;
-  uint16_t code = engineCodePageMap.ansiToUnicode(static_cast<unsigned char>(c));
+  uint16_t code = codePageMaps.engineCodePageMap.ansiToUnicode(static_cast<unsigned char>(c));
   if (code == 0) return c;
   const uint16_t(*table)[2] = accentInsensitive_ ? kAccentCasePairs : kPlainCasePairs;
   // Lower case looks the code up as the first of a pair, upper case as the second.
@@ -64,12 +64,12 @@ int CaseMap::mapThroughUnicode(int c, bool toUpper, uint16_t pair[2]) {
     }
   }
   if (!target) return c;
-  unsigned char mapped = engineCodePageMap.unicodeToAnsi(target);
+  unsigned char mapped = codePageMaps.engineCodePageMap.unicodeToAnsi(target);
   return mapped ? mapped : c;
 }
 
 void CaseMap::fill() {
-  uint32_t generation = engineCodePageMap.generation();
+  uint32_t generation = codePageMaps.engineCodePageMap.generation();
   for (int c = 0; c < 256; ++c) {
     uint16_t pair[2];
     int low = mapThroughUnicode(c, false, pair);
@@ -84,22 +84,22 @@ void CaseMap::fill() {
 }
 
 void CaseMap::ensureFilled() {
-  uint32_t generation = engineCodePageMap.generation();
+  uint32_t generation = codePageMaps.engineCodePageMap.generation();
   if (filledFor_.load(std::memory_order_acquire) == generation) return;
   std::lock_guard<std::mutex> lock(fillMutex());
   if (filledFor_.load(std::memory_order_acquire) != generation) fill();
 }
 
 bool CaseMap::isFilled() const {
-  uint32_t generation = engineCodePageMap.generationIfBuilt();
+  uint32_t generation = codePageMaps.engineCodePageMap.generationIfBuilt();
   return generation != 0 && filledFor_.load(std::memory_order_acquire) == generation;
 }
 
 void CaseMap::traceSetup() {
   if (traceAnnounced_.exchange(true)) return;
   printMessage("[nocase : using %s Ansi page %u for mapping, %s OEM page %u for display]\n",
-               pageOrigin(engineCodePageMap.ansiFromSystem()), engineCodePageMap.ansiPage(),
-               pageOrigin(engineCodePageMap.oemFromSystem()), engineCodePageMap.oemPage());
+               pageOrigin(codePageMaps.engineCodePageMap.ansiFromSystem()), codePageMaps.engineCodePageMap.ansiPage(),
+               pageOrigin(codePageMaps.engineCodePageMap.oemFromSystem()), codePageMaps.engineCodePageMap.oemPage());
 }
 
 void CaseMap::traceMapping(int c, int result, bool toUpper) {
@@ -107,10 +107,10 @@ void CaseMap::traceMapping(int c, int result, bool toUpper) {
   if (level <= 0 || (result == c && level < 2)) return;
   traceSetup();
   const char* name = toUpper ? "toupper" : "tolower";
-  unsigned code = engineCodePageMap.ansiToUnicode(static_cast<unsigned char>(c));
+  unsigned code = codePageMaps.engineCodePageMap.ansiToUnicode(static_cast<unsigned char>(c));
   if (result != c) {
     printPaged("[%s: Ansi %c 0x%02x U+%04x -> %c 0x%02x U+%04x - %s]\n", name, c, c, code, result,
-               result, engineCodePageMap.ansiToUnicode(static_cast<unsigned char>(result)),
+               result, codePageMaps.engineCodePageMap.ansiToUnicode(static_cast<unsigned char>(result)),
                unicodeCharName(code));
   } else {
     printPaged("[%s: Ansi %c 0x%02x U+%04x -- no %s mapping - %s]\n", name, c, c, code,
@@ -151,7 +151,7 @@ bool CaseMap::isPrint(int c) { return isAlnum(c) || isAsciiPrint(c & 0xFF); }
 
 void CaseMap::printMappings(bool listUnsupported, bool listUnmapped, bool classInfo) {
   ensureFilled();
-  CodePageMap& page = engineCodePageMap;
+  CodePageMap& page = codePageMaps.engineCodePageMap;
   const char* dashes = "----------------------------------------------------------------------";
   printPaged("List of character mappings in %s codepage %u.\n", pageOrigin(page.ansiFromSystem()),
              page.ansiPage());

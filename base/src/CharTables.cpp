@@ -3,8 +3,7 @@
 
 #include "base/CaseMap.h"
 
-SeparatorChars separatorChars;
-WordChars wordChars;
+CharTableSet charTables;
 
 void SeparatorChars::init() {
   flags[0] = 0;

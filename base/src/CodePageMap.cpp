@@ -25,8 +25,7 @@ std::mutex& buildMutex() {
 
 }  // namespace
 
-CodePageMap engineCodePageMap;
-CodePageMap zipNameCodePageMap;
+CodePageMaps codePageMaps;
 
 int CodePageMap::setOemPage(unsigned page) {
   if (page == 1250 || page == 1251 || page == 1252) return 9;
@@ -227,7 +226,7 @@ namespace {
 // The code of an ANSI character for UTF-8 output; a character the page cannot convert is '?'
 // rather than a NUL in the middle of the output.
 uint32_t ansiCodeForUtf8(unsigned char c) {
-  uint16_t code = engineCodePageMap.ansiToUnicode(c);
+  uint16_t code = codePageMaps.engineCodePageMap.ansiToUnicode(c);
   return code ? code : '?';
 }
 }  // namespace
@@ -258,7 +257,7 @@ void utf8ToAnsi(char* target, int size, const char* text) {
   while (size - out > 10) {
     uint32_t code = reader.nextChar();
     if (code == 0) break;
-    unsigned char c = code > 0xFFFF ? 0 : engineCodePageMap.unicodeToAnsi(static_cast<uint16_t>(code));
+    unsigned char c = code > 0xFFFF ? 0 : codePageMaps.engineCodePageMap.unicodeToAnsi(static_cast<uint16_t>(code));
     target[out++] = static_cast<char>(c ? c : '?');
   }
   target[out] = '\0';

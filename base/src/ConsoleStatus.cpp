@@ -366,7 +366,7 @@ void printPaged(const char* format, ...) {
   std::vsnprintf(buffer, sizeof buffer, format, args);
   va_end(args);
   if (currentToolOptions.consoleConvert && (engine.consolePresent || currentToolOptions.forceConvert)) {
-    engineCodePageMap.ansiToOem(buffer);
+    codePageMaps.engineCodePageMap.ansiToOem(buffer);
   }
   std::fputs(buffer, stdout);
   std::fflush(stdout);

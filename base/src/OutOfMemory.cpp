@@ -8,11 +8,10 @@
 #include "base/EngineNotifications.h"
 #include "base/MessageLog.h"
 
-bool allocationFailed = false;
-int outOfMemoryReports = 0;
+OutOfMemoryState outOfMemory;
 
 int reportOutOfMemory(int32_t site, int32_t sizeLow, int32_t sizeHigh) {
-  allocationFailed = true;
+  outOfMemory.allocationFailed = true;
   char text[300];
   int n = sizeHigh < 0 ? std::snprintf(text, sizeof text, "out of memory. (%ld)", static_cast<long>(site))
                        : std::snprintf(text, sizeof text, "out of memory. (%ld, %ld)",
@@ -20,7 +19,7 @@ int reportOutOfMemory(int32_t site, int32_t sizeLow, int32_t sizeHigh) {
   if (n < 0) n = 0;
   std::snprintf(text + n, sizeof text - n, "%s",
                 "\n\nthe application may be unstable,\na restart is recommended.");
-  if (++outOfMemoryReports <= 3) engineNotifications.messageBox(text, "error:", MB_OK);
+  if (++outOfMemory.outOfMemoryReports <= 3) engineNotifications.messageBox(text, "error:", MB_OK);
   logError(0, "%s", text);
   return 0;
 }

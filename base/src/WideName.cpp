@@ -85,7 +85,7 @@ bool WideName::narrowToWide() {
     }
   } else if (currentToolOptions.ansiWideNames) {
     if (narrow_[0]) {
-      n = ::MultiByteToWideChar(engineCodePageMap.ansiPage(), MB_ERR_INVALID_CHARS, narrow_, -1, wide_,
+      n = ::MultiByteToWideChar(codePageMaps.engineCodePageMap.ansiPage(), MB_ERR_INVALID_CHARS, narrow_, -1, wide_,
                                 kWideMax + 1);
       if (n <= 0) return false;
       --n;  // the count includes the terminator
@@ -124,7 +124,7 @@ bool WideName::wideToNarrow() {
       n += written;
     }
   } else if (currentToolOptions.ansiWideNames) {
-    return engineCodePageMap.wideToAnsi(wide_, length, narrow_, kNarrowMade + 4) == 0;
+    return codePageMaps.engineCodePageMap.wideToAnsi(wide_, length, narrow_, kNarrowMade + 4) == 0;
   }
   narrow_[n] = '\0';
   return true;

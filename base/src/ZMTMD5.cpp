@@ -12,8 +12,7 @@
 #include "base/ConsoleStatus.h"
 #include "base/ToolOptions.h"
 
-uint8_t md5CrcMode = 0;
-uint8_t md5ByteWise = 0;
+Md5Modes md5Modes;
 
 namespace {
 constexpr uint32_t kInitialState[4] = {0x67452301u, 0xefcdab89u, 0x98badcfeu, 0x10325476u};
@@ -111,13 +110,13 @@ void ZMTMD5::putByte(unsigned char byte) {
 void ZMTMD5::update(const void* bytes, int64_t length) {
   if (length <= 0) return;
   const unsigned char* p = static_cast<const unsigned char*>(bytes);
-  if (md5CrcMode) {
+  if (md5Modes.md5CrcMode) {
     crc_ = crc32Update(p, length, crc_);
     byteCount_ += static_cast<uint64_t>(length);
     return;
   }
   if (finished_) return;
-  if (md5ByteWise) {
+  if (md5Modes.md5ByteWise) {
     for (int64_t i = 0; i < length; ++i) putByte(p[i]);
     return;
   }
@@ -138,7 +137,7 @@ void ZMTMD5::update(const void* bytes, int64_t length) {
 }
 
 const unsigned char* ZMTMD5::digest() {
-  if (md5CrcMode) {
+  if (md5Modes.md5CrcMode) {
     std::memset(digest_, 0, sizeof digest_);
     for (int i = 0; i < 4; ++i) digest_[i] = static_cast<unsigned char>(crc_ >> (24 - 8 * i));
     return digest_;

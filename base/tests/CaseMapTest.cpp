@@ -132,14 +132,14 @@ TEST_F(CaseMapTest, MinimalCaseOption) {
 TEST_F(CaseMapTest, StartUpFillsEveryTableAndFollowsPageChanges) {
   EXPECT_TRUE(plainCaseMap.isFilled());
   EXPECT_TRUE(accentCaseMap.isFilled());
-  EXPECT_TRUE(engineCodePageMap.isBuilt());
-  EXPECT_TRUE(zipNameCodePageMap.isBuilt());
+  EXPECT_TRUE(codePageMaps.engineCodePageMap.isBuilt());
+  EXPECT_TRUE(codePageMaps.zipNameCodePageMap.isBuilt());
   EXPECT_EQ(lowerChar(0xA3), 0xA3);  // the pound sign in 1252
   selectPages(1250, 852);
   EXPECT_TRUE(plainCaseMap.isFilled());
   EXPECT_EQ(lowerChar(0xA3), 0xB3);  // L with stroke in 1250
   // A page chosen without the start-up call refills the tables at their next use.
-  engineCodePageMap.setAnsiPage(1252);
+  codePageMaps.engineCodePageMap.setAnsiPage(1252);
   EXPECT_FALSE(plainCaseMap.isFilled());
   EXPECT_EQ(lowerChar(0xA3), 0xA3);
   EXPECT_TRUE(plainCaseMap.isFilled());

@@ -22,10 +22,10 @@ protected:
     selectPages(0, 0);
   }
   static void selectPages(unsigned ansi, unsigned oem) {
-    engineCodePageMap.setAnsiPage(ansi);
-    engineCodePageMap.setOemPage(oem);
-    zipNameCodePageMap.setAnsiPage(ansi);
-    zipNameCodePageMap.setOemPage(oem);
+    codePageMaps.engineCodePageMap.setAnsiPage(ansi);
+    codePageMaps.engineCodePageMap.setOemPage(oem);
+    codePageMaps.zipNameCodePageMap.setAnsiPage(ansi);
+    codePageMaps.zipNameCodePageMap.setOemPage(oem);
     initCharsetTables();
   }
 };

@@ -54,7 +54,7 @@ TEST_F(CodePageMapTest, BuiltInPagesKeepAsciiAndRoundTrip) {
 }
 
 TEST_F(CodePageMapTest, OemAndAnsiCharacters) {
-  CodePageMap& map = engineCodePageMap;
+  CodePageMap& map = codePageMaps.engineCodePageMap;
   EXPECT_EQ(map.oemPage(), 850u);
   EXPECT_EQ(map.ansiPage(), 1252u);
   EXPECT_FALSE(map.oemFromSystem());
@@ -89,8 +89,8 @@ TEST_F(CodePageMapTest, TextConversions) {
     char text[32];
     std::strcpy(text, c.text);
     int changed = 0;
-    int unmapped = c.toOem ? engineCodePageMap.ansiToOem(text, &changed, c.keep)
-                           : engineCodePageMap.oemToAnsi(text, &changed, c.keep);
+    int unmapped = c.toOem ? codePageMaps.engineCodePageMap.ansiToOem(text, &changed, c.keep)
+                           : codePageMaps.engineCodePageMap.oemToAnsi(text, &changed, c.keep);
     EXPECT_EQ(bytes(text), bytes(c.expected));
     EXPECT_EQ(unmapped, c.unmapped);
     EXPECT_EQ(changed, c.changed);
@@ -149,7 +149,7 @@ TEST_F(CodePageMapTest, CharactersWithoutCode) {
   EXPECT_EQ(map.ansiToUnicode(0xB1), 0xFF71);  // a half-width katakana
   EXPECT_EQ(map.unicodeToAnsi(0), 0);           // not the last character without a code
   // UTF-8 output shows such a character as '?' rather than ending the text there.
-  engineCodePageMap.setAnsiPage(932);
+  codePageMaps.engineCodePageMap.setAnsiPage(932);
   EXPECT_EQ(utf8LengthOfAnsi("a\x81" "b"), 3);
   char target[32];
   ansiToUtf8(target, sizeof target, "a\x81" "b");
@@ -172,12 +172,12 @@ TEST_F(CodePageMapTest, WideToAnsi) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     char target[32];
-    EXPECT_EQ(engineCodePageMap.wideToAnsi(c.text.c_str(), static_cast<int>(c.text.size()), target, c.size),
+    EXPECT_EQ(codePageMaps.engineCodePageMap.wideToAnsi(c.text.c_str(), static_cast<int>(c.text.size()), target, c.size),
               c.result);
     EXPECT_EQ(std::string(target), c.expected);
   }
   char untouched[4] = "xyz";
-  EXPECT_EQ(engineCodePageMap.wideToAnsi(L"a", 1, untouched, 0), 10);
+  EXPECT_EQ(codePageMaps.engineCodePageMap.wideToAnsi(L"a", 1, untouched, 0), 10);
   EXPECT_STREQ(untouched, "xyz");
   EXPECT_EQ(CodePageMap::wideLength(L"abc"), 3);
 }
@@ -221,13 +221,13 @@ TEST_F(CodePageMapTest, Utf8ToAnsi) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    engineCodePageMap.setAnsiPage(c.page);
+    codePageMaps.engineCodePageMap.setAnsiPage(c.page);
     char target[64];
     utf8ToAnsi(target, sizeof target, c.text);
     EXPECT_EQ(std::string(target), c.expected);
   }
   char small[12];
-  engineCodePageMap.setAnsiPage(1252);
+  codePageMaps.engineCodePageMap.setAnsiPage(1252);
   utf8ToAnsi(small, sizeof small, "abc");
   EXPECT_STREQ(small, "ab");  // writes only while more than 10 bytes remain
   utf8ToAnsi(small, 11, "abc");

@@ -48,8 +48,8 @@ std::string digestInPieces(const std::string& text, std::vector<size_t> pieces) 
 class DigestTest : public ::testing::Test {
 protected:
   void TearDown() override {
-    md5CrcMode = 0;
-    md5ByteWise = 0;
+    md5Modes.md5CrcMode = 0;
+    md5Modes.md5ByteWise = 0;
     stopRequest = 0;
   }
 };
@@ -85,9 +85,9 @@ TEST_F(DigestTest, VectorsInAnyPiecesAndModes) {
       SCOPED_TRACE(testing::Message() << "first piece " << split[0]);
       EXPECT_EQ(digestInPieces(c.text, split), c.expected);
     }
-    md5ByteWise = 1;
+    md5Modes.md5ByteWise = 1;
     EXPECT_EQ(digestInPieces(c.text, {0}), c.expected) << "byte-wise mode";
-    md5ByteWise = 0;
+    md5Modes.md5ByteWise = 0;
   }
 }
 
@@ -107,7 +107,7 @@ TEST_F(DigestTest, DigestIsFinalAndRepeatable) {
 }
 
 TEST_F(DigestTest, CrcModeGivesCrcInFirstFourBytes) {
-  md5CrcMode = 1;
+  md5Modes.md5CrcMode = 1;
   ZMTMD5 crc;
   crc.update("12345", 5);
   crc.update("6789", 4);
@@ -147,7 +147,7 @@ TEST_F(DigestTest, FileDigestAcrossBlockBoundaries) {
     EXPECT_EQ(hexOf(out), digestInPieces(data, {0}));
     EXPECT_EQ(currentToolOptions.bytesDone - before, static_cast<int64_t>(size));
   }
-  md5CrcMode = 1;
+  md5Modes.md5CrcMode = 1;
   writeTestFile("digest_file.bin", "123456789");
   unsigned char out[16];
   ASSERT_EQ(md5OfFile("digest_file.bin", out), 0);

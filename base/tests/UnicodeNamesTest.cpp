@@ -71,7 +71,7 @@ TEST_F(UnicodeNamesPages, CaseMappedLettersHaveNames) {
     for (int c = 0; c < 256; ++c) {
       if (lowerChar(c) == c && upperChar(c) == c) continue;
       SCOPED_TRACE(std::to_string(page) + " char " + std::to_string(c));
-      EXPECT_STRNE(unicodeCharName(engineCodePageMap.ansiToUnicode(static_cast<unsigned char>(c))), "");
+      EXPECT_STRNE(unicodeCharName(codePageMaps.engineCodePageMap.ansiToUnicode(static_cast<unsigned char>(c))), "");
     }
   }
 }

@@ -388,7 +388,7 @@ int TextBlock::loadFromEditBuffer(int32_t* lines) {
   if (rc == 0) rc = addText(" ", false);
   openForAdding = false;
   if (rc != 0) return 9;
-  if (!allocationFailed && data && reserve(used + 10) != 0) return 9;
+  if (!outOfMemory.allocationFailed && data && reserve(used + 10) != 0) return 9;
   if (buildLineIndex() != 0) return 9;
   if (lines) *lines = static_cast<int32_t>(lineCount);
   return 0;

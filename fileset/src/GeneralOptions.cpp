@@ -205,12 +205,12 @@ int applyCodePages(OptionContext& c) {
     printError("unsupported OEM codepage: %d\n", static_cast<int>(oem));
     return kNotAnOption;
   }
-  engineCodePageMap.setAnsiPage(static_cast<unsigned>(ansi));
-  if (*end == '-') (void)engineCodePageMap.setOemPage(static_cast<unsigned>(oem));
+  codePageMaps.engineCodePageMap.setAnsiPage(static_cast<unsigned>(ansi));
+  if (*end == '-') (void)codePageMaps.engineCodePageMap.setOemPage(static_cast<unsigned>(oem));
   if (c.o.traceCase) {
-    (void)engineCodePageMap.build();
-    printMessage("[using Ansi codepage %u, OEM codepage %u]\n", engineCodePageMap.ansiPage(),
-                 engineCodePageMap.oemPage());
+    (void)codePageMaps.engineCodePageMap.build();
+    printMessage("[using Ansi codepage %u, OEM codepage %u]\n", codePageMaps.engineCodePageMap.ansiPage(),
+                 codePageMaps.engineCodePageMap.oemPage());
   }
   return kApplied;
 }
@@ -478,9 +478,9 @@ const OptionRule kRules[] = {
     {"-toutfsafe", Match::kExact, false, false, SET(c.o.toUtf = 2)},
     {"-xchars", Match::kExact, false, false, SET(c.o.extraChars = 1)},
     {"-isochars", Match::kExact, false, false,
-     SET(engineCodePageMap.setAnsiPage(1252); (void)engineCodePageMap.setOemPage(850))},
+     SET(codePageMaps.engineCodePageMap.setAnsiPage(1252); (void)codePageMaps.engineCodePageMap.setOemPage(850))},
     {"-isoc", Match::kExact, false, false,
-     SET(engineCodePageMap.setAnsiPage(1252); (void)engineCodePageMap.setOemPage(850))},
+     SET(codePageMaps.engineCodePageMap.setAnsiPage(1252); (void)codePageMaps.engineCodePageMap.setOemPage(850))},
     {"-codepage=", Match::kPrefix, false, false, applyCodePages},
     {"-var", Match::kExact, false, false, SET(c.o.variables = 1)},
     {"-novar", Match::kExact, false, false, SET(c.o.variables = 0)},
@@ -498,10 +498,10 @@ const OptionRule kRules[] = {
     {"-nover", Match::kPrefix, false, false, SET(c.o.verify = 0)},
     {"-verify", Match::kPrefix, false, false, SET(c.o.verify = 1)},
     {"-test", Match::kExact, false, false, SET(c.o.testMode = 1)},
-    {"-oldmd5", Match::kExact, false, false, SET(md5ByteWise = 1)},
+    {"-oldmd5", Match::kExact, false, false, SET(md5Modes.md5ByteWise = 1)},
     {"-perf", Match::kExact, false, false, SET(c.o.perf = 1)},
     {"-pure", Match::kExact, false, false, SET(c.o.pure = 1)},
-    {"-crcmd5", Match::kExact, false, false, SET(md5CrcMode = 1)},
+    {"-crcmd5", Match::kExact, false, false, SET(md5Modes.md5CrcMode = 1)},
     {"-crc=", Match::kPrefix, false, false,
      SET(currentToolOptions.crcFilter = 1;
          currentToolOptions.crcValue = static_cast<uint32_t>(std::strtoul(c.value, nullptr, 16)))},

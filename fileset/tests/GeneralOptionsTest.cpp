@@ -144,15 +144,15 @@ TEST_F(GeneralOptions, RecordSelection) {
 
 TEST_F(GeneralOptions, CodePages) {
   int index = 0;
-  unsigned ansi = engineCodePageMap.ansiPage(), oem = engineCodePageMap.oemPage();
+  unsigned ansi = codePageMaps.engineCodePageMap.ansiPage(), oem = codePageMaps.engineCodePageMap.oemPage();
   EXPECT_EQ(parse({"-codepage=1250-852"}, &index), 1);
-  EXPECT_EQ(engineCodePageMap.ansiPage(), 1250u);
-  EXPECT_EQ(engineCodePageMap.oemPage(), 852u);
+  EXPECT_EQ(codePageMaps.engineCodePageMap.ansiPage(), 1250u);
+  EXPECT_EQ(codePageMaps.engineCodePageMap.oemPage(), 852u);
   EXPECT_EQ(parse({"-codepage=99999"}, &index), 0);
   EXPECT_EQ(takeMessages(), "error: unsupported ansi codepage: 99999");
-  EXPECT_EQ(engineCodePageMap.ansiPage(), 1250u);
-  engineCodePageMap.setAnsiPage(ansi);
-  (void)engineCodePageMap.setOemPage(oem);
+  EXPECT_EQ(codePageMaps.engineCodePageMap.ansiPage(), 1250u);
+  codePageMaps.engineCodePageMap.setAnsiPage(ansi);
+  (void)codePageMaps.engineCodePageMap.setOemPage(oem);
 }
 
 TEST_F(GeneralOptions, FileListReadsOneNamePerLine) {

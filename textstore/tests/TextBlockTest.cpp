@@ -503,16 +503,16 @@ TEST_F(TextBlockTest, OutOfMemoryReportShowsThreeBoxes) {
     EXPECT_EQ(type, static_cast<unsigned>(MB_OK));
     return IDOK;
   };
-  int before = outOfMemoryReports;
+  int before = outOfMemory.outOfMemoryReports;
   for (int i = 0; i < 5; ++i) reportOutOfMemory(4711, 100, 0);
   EXPECT_EQ(boxes, before >= 3 ? 0 : 3 - before);
-  EXPECT_TRUE(allocationFailed);
+  EXPECT_TRUE(outOfMemory.allocationFailed);
   EXPECT_STREQ(messageLogLine(0),
                "[error] error: out of memory. (4711, 100)  the application may be unstable, a restart is recommended.");
   reportOutOfMemory(4712, 0, -1);
   EXPECT_STREQ(messageLogLine(0),
                "[error] error: out of memory. (4712)  the application may be unstable, a restart is recommended.");
-  allocationFailed = false;
+  outOfMemory.allocationFailed = false;
   resetEngineNotifications();
 }
 
@@ -680,7 +680,7 @@ TEST_F(TextBlockTest, OffsetsAboveTwoGigabytesAndTheLimit) {
   ASSERT_EQ(refused.addText("kept", true), 0);
   const char* before = refused.data;
   EXPECT_EQ(refused.reserve(TextBlock::kMaxTextBytes + 1), 9);
-  allocationFailed = false;
+  outOfMemory.allocationFailed = false;
   EXPECT_EQ(refused.data, before);
   ASSERT_EQ(refused.close(), 0);
   EXPECT_STREQ(refused.line(0), "kept ");

@@ -1002,7 +1002,7 @@ int execPrintFile(Coi* file) {
       if (o.consoleConvert && (engine.consolePresent || o.forceConvert)) {
         for (size_t k = 0; k < got; ++k) {
           unsigned char c = static_cast<unsigned char>(block[k]);
-          if (c >= 0x80) block[k] = static_cast<char>(engineCodePageMap.ansiToOemChar(c));
+          if (c >= 0x80) block[k] = static_cast<char>(codePageMaps.engineCodePageMap.ansiToOemChar(c));
         }
       }
       std::fwrite(block, 1, got, stdout);

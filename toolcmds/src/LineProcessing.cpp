@@ -573,9 +573,9 @@ int applyLineProcessing(char** args, int first, int count, int32_t* changes, boo
         ++*changes;
       }
     } else if (!std::strcmp(a, "-ansitodos") || !std::strcmp(a, "-todos")) {
-      engineCodePageMap.ansiToOem(outputLine, &converted);
+      codePageMaps.engineCodePageMap.ansiToOem(outputLine, &converted);
     } else if (!std::strcmp(a, "-dostoansi")) {
-      engineCodePageMap.oemToAnsi(outputLine, &converted);
+      codePageMaps.engineCodePageMap.oemToAnsi(outputLine, &converted);
     } else if (!std::strcmp(a, "-toupper") || !std::strcmp(a, "-tolower")) {
       convertCaseInPlace(outputLine, a[3] == 'u' ? 1 : 2, &converted);
     } else if (!std::strncmp(a, "-toiso=", 7) || !std::strcmp(a, "-toiso") ||

@@ -373,7 +373,7 @@ unsigned char mapOfficeChar(uint32_t code) {
   if (code == 0x2022 || code == 0x2023) return '*';
   if (code >= 0x2024 && code <= 0x2027) return '.';
   if (code > 0xFFFF) return 0;
-  return engineCodePageMap.unicodeToAnsi(static_cast<uint16_t>(code));
+  return codePageMaps.engineCodePageMap.unicodeToAnsi(static_cast<uint16_t>(code));
 }
 
 char* officeXmlToText(const char* xml, int64_t length, int64_t* outLength, char* sharedStrings,

@@ -251,7 +251,7 @@ int oemNameToUtf8(char* target, int size, const char* name) {
   int length = 0;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) {
     if (length >= size - 10) break;
-    uint16_t code = zipNameCodePageMap.oemToUnicode(*p);
+    uint16_t code = codePageMaps.zipNameCodePageMap.oemToUnicode(*p);
     length += encodeUtf8(target + length, size - length, code ? code : *p);
   }
   target[length] = '\0';

@@ -336,9 +336,9 @@ void View::markClipWords(const char* text, char* codes, int length) {
   char word[kLongWord + 3];
   int i = 0;
   while (t[i]) {
-    while (t[i] && separatorChars.is(map[t[i]]) && t[i] != '_') ++i;
+    while (t[i] && charTables.separatorChars.is(map[t[i]]) && t[i] != '_') ++i;
     int start = i;
-    while (t[i] && (wordChars.is(map[t[i]]) || t[i] == '_')) ++i;
+    while (t[i] && (charTables.wordChars.is(map[t[i]]) || t[i] == '_')) ++i;
     if (i == start) {
       if (t[i]) ++i;
       continue;

@@ -208,8 +208,8 @@ void startPlatform() {
   programStart.programStartTick = getTickMs();
   // 4. Character tables, engine hooks, user agent, monitors.
   initCharsetTables();
-  separatorChars.init();
-  wordChars.init();
+  charTables.separatorChars.init();
+  charTables.wordChars.init();
   MessageCallback = onEngineMessage;
   // The boxes the engine asks for are the program's own.
   engineNotifications.messageBox = [](const char* text, const char* caption, unsigned type) {

@@ -685,8 +685,8 @@ protected:
     load({{"left.txt", {"same line", "  moved\t", "only left", "", "twice"}},
           {"filler.txt", filler},
           {"right.txt", {"same line", "moved", "twice", "twice"}}});
-    separatorChars.init();
-    wordChars.init();
+    charTables.separatorChars.init();
+    charTables.wordChars.init();
     makeViews(2);
     for (int i = 0; i < 2; ++i) {
       view(i).store = &store;

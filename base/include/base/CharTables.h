@@ -15,5 +15,9 @@ struct WordChars {
   bool is(unsigned char c) const { return flags[c] != 0; }
 };
 
-extern SeparatorChars separatorChars;
-extern WordChars wordChars;
+// The separator and word characters of the run.
+struct CharTableSet {
+  SeparatorChars separatorChars{};
+  WordChars wordChars{};
+};
+extern CharTableSet charTables;

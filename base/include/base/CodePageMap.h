@@ -83,8 +83,12 @@ private:
   bool ansiUnmappable_[256] = {};      // set where ansiToOem_ found nothing
 };
 
-extern CodePageMap engineCodePageMap;  // the engine's pages (console, case maps, options, names)
-extern CodePageMap zipNameCodePageMap; // the pages of names inside zip archives
+// The engine's code pages and those of names inside zip archives.
+struct CodePageMaps {
+  CodePageMap engineCodePageMap{};  // the engine's pages (console, case maps, options, names)
+  CodePageMap zipNameCodePageMap{};  // the pages of names inside zip archives
+};
+extern CodePageMaps codePageMaps;
 
 // Byte length of the UTF-8 form of the ANSI text under the engine instance.
 int64_t utf8LengthOfAnsi(const char* text);

@@ -7,7 +7,11 @@
 // same text with "the application may be unstable" in a box (engineNotifications.messageBox,
 // caption "error:"). sizeHigh below 0 leaves the size out. Returns 0.
 int reportOutOfMemory(int32_t site, int32_t sizeLow, int32_t sizeHigh);
-// Set by the first reportOutOfMemory of the run; text blocks then keep their buffers on close.
-extern bool allocationFailed;
-// Number of reportOutOfMemory calls so far.
-extern int outOfMemoryReports;
+// A failed allocation, and the boxes that said so.
+struct OutOfMemoryState {
+  // Set by the first reportOutOfMemory of the run; text blocks then keep their buffers on close.
+  bool allocationFailed = false;
+  // Number of reportOutOfMemory calls so far.
+  int outOfMemoryReports = 0;
+};
+extern OutOfMemoryState outOfMemory;

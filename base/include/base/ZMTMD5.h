@@ -4,10 +4,14 @@
 
 #include <cstdint>
 
-// Process-wide digest switches, 0 at start, set once by the option parser before any digest is
-// taken and never cleared. Both are read at every update and digest; CRC mode wins.
-extern uint8_t md5CrcMode;   // "-crcmd5": every ZMTMD5 computes a CRC-32 instead
-extern uint8_t md5ByteWise;  // "-oldmd5": every byte is fed singly (same digest, slower)
+// How every ZMTMD5 of the run works.
+struct Md5Modes {
+  // Process-wide digest switches, 0 at start, set once by the option parser before any digest is
+  // taken and never cleared. Both are read at every update and digest; CRC mode wins.
+  uint8_t md5CrcMode = 0;  // "-crcmd5": every ZMTMD5 computes a CRC-32 instead
+  uint8_t md5ByteWise = 0;  // "-oldmd5": every byte is fed singly (same digest, slower)
+};
+extern Md5Modes md5Modes;
 
 // MD5 (RFC 1321) of a byte stream fed in pieces of any size. One instance belongs to one thread.
 class ZMTMD5 {
