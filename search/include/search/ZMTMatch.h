@@ -140,6 +140,25 @@ private:
   int parseCommand(const char* text, int* at, bool firstCommand, bool* keepNext);
   int parseEnumeration(const char* text, int* at, uint8_t* list);
   int parseDisplay(const char* text);
+  // One bracketed list of display commands, from behind its "[" to behind its "]".
+  int parseDisplayCommands(const char* text, int* at);
+  int parseDisplayCommand(const char* text, int* at);
+  // "[parts" list: numbers and ranges separated by ",".
+  int parsePartList(const char* text, int* at);
+  // A command offered to the output function.
+  int parseFunctionCommand(const char* text, int* at);
+  void addReference(int number, ZMTOutputItem::Kind kind);
+  // The search pattern with escapes checked, brackets paired and defined names replaced.
+  int preparePattern(const char* from, std::string* prepared) const;
+  // "lend" only last and not first, and at least one part.
+  int checkPartOrder(const char* from) const;
+  // Which bytes can begin a hit, by the first part.
+  void buildFirstByteTable();
+  // outputSize from the display items; 5 for a reference beyond the parts.
+  int sumOutputSize();
+  int checkPriorities() const;
+  // 10 when a variable class can never collect anything, its neighbour taking every character.
+  int checkBlockedParts(const char* from) const;
   int addPart(ZMTPart&& part, bool* keepNext);
   void flushLiteral(bool* keepNext);
   bool nextCanGo(size_t index, const char* p, const char* end, bool start, bool lineEnd,
