@@ -16,9 +16,8 @@ namespace {
 
 constexpr int kLineSize = 4096;  // formatting buffer of the matcher's log lines
 
-// The built-in classes, built once.
+// The built-in kClasses.
 struct BuiltInClasses {
-  bool built = false;
   uint8_t text[256] = {};      // every byte except NUL, CR and LF
   uint8_t bytes[256] = {};     // all 256
   uint8_t white[256] = {};     // blank and TAB
@@ -28,13 +27,25 @@ struct BuiltInClasses {
   uint8_t digits[256] = {};    // 0..9
   uint8_t hexdigits[256] = {}; // 0..9 and a..f
 };
-BuiltInClasses classes;
 
-int optionValues[ZMTMatch::kMaxOptions + 1] = {}; // options 1..6; 5 is the trace level
+constexpr BuiltInClasses buildClasses() {
+  BuiltInClasses classes;
+  for (int c = 0; c < 256; ++c) {
+    classes.text[c] = c != 0 && c != '\r' && c != '\n';
+    classes.bytes[c] = 1;
+    classes.white[c] = c == ' ' || c == '\t';
+    classes.xwhite[c] = classes.white[c] || c == '\r' || c == '\n';
+    classes.letters[c] = c >= 'a' && c <= 'z';
+    classes.digits[c] = c >= '0' && c <= '9';
+    classes.alnum[c] = classes.letters[c] || classes.digits[c];
+    classes.hexdigits[c] = classes.digits[c] || (c >= 'a' && c <= 'f');
+  }
+  return classes;
+}
+
+constexpr BuiltInClasses kClasses = buildClasses();
+
 constexpr int kTraceOption = 5;
-
-// Name-to-text replacements applied inside commands while preparing a pattern.
-std::vector<std::pair<std::string, std::string>> defines;
 
 bool startsWith(const char* text, const char* word) {
   return std::strncmp(text, word, std::strlen(word)) == 0;
@@ -63,12 +74,6 @@ bool readNumber(const char* text, int* i, int* value) {
 }
 
 }  // namespace
-
-// Shared by compile (which raises the largest output size) and the run side (which allocates).
-int zmtLargestOutputSize = 0;
-// The output function for display commands the language does not know; none by default.
-ZMTOutputFunction outputFunction = nullptr;
-void zmtReleaseSharedBuffers();
 
 void logBlueLine(const char* format, ...) {
   char line[kLineSize];
@@ -118,45 +123,24 @@ int parseMatchEscape(const char* text, int* value, bool bracketsAllowed) {
   }
 }
 
-void ZMTMatch::initStatics() {
-  if (classes.built) return;
-  for (int c = 0; c < 256; ++c) {
-    classes.text[c] = c != 0 && c != '\r' && c != '\n';
-    classes.bytes[c] = 1;
-    classes.white[c] = c == ' ' || c == '\t';
-    classes.xwhite[c] = classes.white[c] || c == '\r' || c == '\n';
-    classes.letters[c] = c >= 'a' && c <= 'z';
-    classes.digits[c] = c >= '0' && c <= '9';
-    classes.alnum[c] = classes.letters[c] || classes.digits[c];
-    classes.hexdigits[c] = classes.digits[c] || (c >= 'a' && c <= 'f');
-  }
-  classes.built = true;
-}
-
-void ZMTMatch::freeStatics() {
-  zmtReleaseSharedBuffers();
-  defines.clear();
-  defines.shrink_to_fit();
-}
-
-int ZMTMatch::addDefine(const char* name, const char* text) {
+int ZMTMatchContext::addDefine(const char* name, const char* text) {
   if (!name || !name[0] || !text) return 9;
-  if (defines.size() == defines.capacity()) defines.reserve(defines.size() * 2 + 10);
-  defines.emplace_back(name, text);
-  if (optionValues[kTraceOption] > 0)
-    std::printf("define: %d \"%s\" -> \"%s\"\n", static_cast<int>(defines.size() - 1), name, text);
+  if (defines_.size() == defines_.capacity()) defines_.reserve(defines_.size() * 2 + 10);
+  defines_.emplace_back(name, text);
+  if (options_[kTraceOption] > 0)
+    std::printf("define: %d \"%s\" -> \"%s\"\n", static_cast<int>(defines_.size() - 1), name, text);
   return 0;
 }
 
-void ZMTMatch::clearOptions() {
-  for (int& value : optionValues) value = 0;
+void ZMTMatchContext::clearOptions() {
+  for (int& value : options_) value = 0;
 }
 
-void ZMTMatch::setCallback(ZMTOutputFunction function) { outputFunction = function; }
+void ZMTMatchContext::setCallback(ZMTOutputFunction function) { outputFunction_ = function; }
 
-int ZMTMatch::setOption(int option, int value) {
+int ZMTMatchContext::setOption(int option, int value) {
   if (option < 1 || option > kMaxOptions) return 9;
-  optionValues[option] = value;
+  options_[option] = value;
   return 0;
 }
 
@@ -425,12 +409,12 @@ int ZMTMatch::parseCommand(const char* text, int* at, bool firstWord, bool* keep
   // Class commands.
   struct Type { const char* name; const uint8_t* members; bool single; bool enumerable; uint8_t priority; };
   const Type types[] = {
-      {"chars", classes.text, false, true, 0x41},     {"bytes", classes.bytes, false, true, 0x41},
-      {"*", classes.text, false, true, 0x41},         {"**", classes.bytes, false, true, 0x41},
-      {"white", classes.white, false, false, 3},      {"xwhite", classes.xwhite, false, false, 3},
-      {"digits", classes.digits, false, false, 3},    {"hexdigits", classes.hexdigits, false, false, 3},
-      {"char", classes.text, true, true, 0x41},       {"byte", classes.bytes, true, true, 0x41},
-      {"digit", classes.digits, true, false, 3},      {"hexdigit", classes.hexdigits, true, false, 3},
+      {"chars", kClasses.text, false, true, 0x41},     {"bytes", kClasses.bytes, false, true, 0x41},
+      {"*", kClasses.text, false, true, 0x41},         {"**", kClasses.bytes, false, true, 0x41},
+      {"white", kClasses.white, false, false, 3},      {"xwhite", kClasses.xwhite, false, false, 3},
+      {"digits", kClasses.digits, false, false, 3},    {"hexdigits", kClasses.hexdigits, false, false, 3},
+      {"char", kClasses.text, true, true, 0x41},       {"byte", kClasses.bytes, true, true, 0x41},
+      {"digit", kClasses.digits, true, false, 3},      {"hexdigit", kClasses.hexdigits, true, false, 3},
   };
   const Type* type = nullptr;
   for (const Type& candidate : types)
@@ -542,7 +526,7 @@ int ZMTMatch::parseSearch(const char* text) {
       flushLiteral(&keepNext);
       ZMTPart part;
       bool bytes = text[i + 1] == '*';
-      std::memcpy(part.members, bytes ? classes.bytes : classes.text, 256);
+      std::memcpy(part.members, bytes ? kClasses.bytes : kClasses.text, 256);
       part.kind = ZMTPartKind::VarClass;
       part.minimum = 0;
       part.maximum = kUnlimited;
@@ -554,7 +538,7 @@ int ZMTMatch::parseSearch(const char* text) {
       int n = 0;
       while (text[i] == '?') ++n, ++i;
       ZMTPart part;
-      std::memcpy(part.members, classes.text, 256);
+      std::memcpy(part.members, kClasses.text, 256);
       part.kind = ZMTPartKind::FixClass;
       part.minimum = part.maximum = n > kUnlimited ? kUnlimited : n;
       part.priority = 0x41;
@@ -618,6 +602,7 @@ int ZMTMatch::parseFunctionCommand(const char* text, int* at) {
   while (text[end] && text[end] != ']' && text[end] != ',') ++end;
   std::string command(text + i, static_cast<size_t>(end - i));
   int largest = 0, error = 0;
+  ZMTOutputFunction outputFunction = context_->outputFunction_;
   if (!outputFunction || !outputFunction(command.c_str(), nullptr, &largest, &error) ||
       error != 0 || largest < 0) {
     logErrorLine("unknown command in totext: \"%.*s\"", end - i, text + i);
@@ -747,6 +732,7 @@ int ZMTMatch::parseDisplay(const char* text) {
 
 int ZMTMatch::preparePattern(const char* from, std::string* prepared) const {
   prepared->reserve(std::strlen(from) + 100);
+  const std::vector<std::pair<std::string, std::string>>& defines = context_->defines_;
   bool inCommand = false, inList = false;  // a "(" list inside a command may hold "]"
   auto isWordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
   for (int i = 0; from[i];) {
@@ -853,10 +839,7 @@ int ZMTMatch::sumOutputSize() {
     size += static_cast<int>(part(item.part).collectBuffer.size()) - 4;
   }
   outputSize_ = size;
-  if (size > zmtLargestOutputSize) {
-    zmtReleaseSharedBuffers();
-    zmtLargestOutputSize = size;
-  }
+  context_->noteOutputSize(size);
   return 0;
 }
 
@@ -895,7 +878,6 @@ int ZMTMatch::checkBlockedParts(const char* from) const {
 
 int ZMTMatch::compile(const char* from, const char* to, int options) {
   reset();
-  initStatics();
   if (!from) from = "";
   if (!to) to = "";
   pattern_ = from;
