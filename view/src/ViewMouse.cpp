@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr UINT_PTR kSearchTimerId = 1;
 constexpr UINT_PTR kWordDisplayTimer = 10;
 constexpr UINT_PTR kFlyTimer = 21;
 constexpr int32_t kTolerance = 3;        // pixels of a click
@@ -929,7 +928,7 @@ int hoverBookmarks(View& v, int32_t x, int32_t y) {
     if (hovered < 0 && v.searchTimerArmed) {
       int delay = mouseBookDelay();
       if (delay < 0) {
-        v.stopTimer(kSearchTimerId);
+        v.stopTimer(kSearchTimer);
         v.searchTimerArmed = 0;
         searchDelayOverride = 0;
         v.msg("bookmarks left, no search.", true, false);

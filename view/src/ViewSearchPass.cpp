@@ -30,7 +30,6 @@ constexpr int kKeyDelete = 1046;
 constexpr int kDashCode = 45;              // "-" typed, or a mask cleared by command
 constexpr int32_t kMinDelay = 10;
 constexpr int64_t kRecentKeyMs = 1000;     // keystrokes this recent shorten the delay
-constexpr int64_t kGiveWayMs = 50;         // a pass looks for input this often, at its poll step
 constexpr int32_t kFilteredList = 1;       // openFilter modes
 constexpr int32_t kFileList = 2;
 constexpr UINT kFindDialogReload = WM_USER + 261;  // 1285: the dialog reloads its copies
@@ -46,8 +45,6 @@ constexpr DelayShares kShortBaseShares = {{0, 100, 60, 40, 30, 25}, {100, 100, 1
 constexpr DelayShares kLongBaseShares = {{0, 100, 90, 80, 70, 70}, {100, 100, 100, 90, 80, 80}};
 
 int64_t tickNow() { return platformSeams.now(); }
-
-bool inputWaiting() { return platformSeams.inputPending(); }
 
 bool shiftDown() { return platformSeams.keyDown(VK_SHIFT); }
 
@@ -358,12 +355,7 @@ void passHit(void* context, int64_t line, uint32_t hitNumber) {
   markHitBarCell(view->state, line, pass->lines);
 }
 
-bool passGivesWay(void* context) {
-  auto* pass = static_cast<PassContext*>(context);
-  if (tickNow() < pass->deadline) return false;
-  pass->deadline += kGiveWayMs;
-  return inputWaiting();
-}
+bool passGivesWay(void* context) { return giveWayToInput(&static_cast<PassContext*>(context)->deadline); }
 
 }  // namespace
 
@@ -372,7 +364,7 @@ void View::searchPass(bool noAbort) {
   state.hitCount = 0;
   composeStatusLines();
   repaint(0);
-  int64_t deadline = tickNow() + kGiveWayMs;
+  int64_t deadline = tickNow() + kGiveWayPollMs;
   std::memset(state.hitBarCells, 0, sizeof state.hitBarCells);
   prepareQueries(false);
   fsmBuild(false, 0);
