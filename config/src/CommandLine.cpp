@@ -105,16 +105,16 @@ void applyNetOption(const std::string& option) {
         // a port outside 1..65535 would be cut or refused by the socket layer later
         int32_t port = optionNumber(item.c_str());
         if (item.size() <= 5 && port >= 1 && port <= 65535)
-          netTextSettings.port = port;
+          serviceSettings.netTextSettings.port = port;
         else
           logError(0, "invalid network text port \"%s\" in -net (1..65535)", item.c_str());
       } else if (item == "sip")
-        netTextSettings.prefixMode = 2;
+        serviceSettings.netTextSettings.prefixMode = 2;
       else if (item == "ip")
-        netTextSettings.prefixMode = 1;
+        serviceSettings.netTextSettings.prefixMode = 1;
       else if (item == "addlf") {
         KNConfig::setInt(ConfId::kNetRawAutoLf, 1);
-        netTextSettings.autoLineFeed = 1;
+        serviceSettings.netTextSettings.autoLineFeed = 1;
       } else if (!item.empty()) {
         logError(0, "unknown item \"%s\" in -net", item.c_str());
       }
@@ -122,9 +122,9 @@ void applyNetOption(const std::string& option) {
       if (comma == std::string::npos) break;
       from = comma + 1;
     }
-    KNConfig::setNumberString(ConfId::kNetTextReceivePort, netTextSettings.port);
+    KNConfig::setNumberString(ConfId::kNetTextReceivePort, serviceSettings.netTextSettings.port);
   }
-  netTextSettings.openAtStart = 1;
+  serviceSettings.netTextSettings.openAtStart = 1;
   KNConfig::setInt(ConfId::kNetTextReceive, 1);
 }
 
@@ -216,19 +216,19 @@ const char* takeEarlyOptions(Config& c, const char* p) {
 OptionTaken takeStartOption(Config& c, const char** cursor) {
   const char*& p = *cursor;
   if (strBegins(p, "-resize")) {
-    isolatedWindows = true;
+    startSwitches.isolatedWindows = true;
   } else if (strBegins(p, "-nocache")) {
     c.displayCache = 0;
   } else if (strBegins(p, "-lean")) {
-    startLean = true;
-    masterFrameMode = false;
+    startSwitches.startLean = true;
+    startSwitches.masterFrameMode = false;
   } else if (strBegins(p, "-edit") || strBegins(p, "-e ")) {
     startSwitches.instantEdit = 1;
   } else if (strBegins(p, "-iso")) {
-    masterFrameMode = false;
+    startSwitches.masterFrameMode = false;
   } else if (strBegins(p, "-over")) {
-    masterFrameMode = false;
-    isolatedWindows = false;
+    startSwitches.masterFrameMode = false;
+    startSwitches.isolatedWindows = false;
   } else if (strBegins(p, "-back")) {
     p = afterOption(p);
     copyString(startSwitches.backgroundText, takeWord(&p, StartSwitches::kBackgroundTextSize - 1).c_str(),
@@ -237,7 +237,7 @@ OptionTaken takeStartOption(Config& c, const char** cursor) {
   } else if (strBegins(p, "-noshl")) {
     startSwitches.syntaxHighlighting = 0;
   } else if (strBegins(p, "-bulk")) {
-    zkxBulk = 1;
+    serviceSettings.zkxBulk = 1;
   } else if (strBegins(p, "-nodict")) {
     c.noDictionary = 1;
   } else if (strBegins(p, "-fastload")) {
@@ -341,7 +341,7 @@ OptionTaken takeItemOption(Config& c, const char** cursor) {
     KNConfig::setInt(ConfId::kLoadPlainText, 0);
     setOfficeOnly(1);
   } else if (strBegins(p, "-nonet")) {
-    netTextSettings.disabledByOption = 1;
+    serviceSettings.netTextSettings.disabledByOption = 1;
   } else if (strBegins(p, "-net")) {
     const char* start = p;
     while (*p && *p != ' ') ++p;

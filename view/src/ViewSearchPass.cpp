@@ -160,7 +160,7 @@ int View::editMask(int key) {
 int32_t View::searchDelay() {
   int32_t bookDelay = mouseBookDelay();
   if (bookmarkSession.hoveredItem >= 0 && bookDelay > 0) return bookDelay;
-  int32_t base = searchDelayBase;
+  int32_t base = serviceSettings.searchDelayBase;
   if (base <= kMinDelay) return kMinDelay;
   int64_t now = tickNow();
   int recentKeys = 0;

@@ -84,7 +84,7 @@ protected:
     ScriptedInput::arrivesAt = -1;
     ScriptedInput::queries = 0;
     ScriptedShift::held = false;
-    searchDelayBase = 800;
+    serviceSettings.searchDelayBase = 800;
     searchDelayOverride = 0;
     firstMaskKeystroke = 0;
     findMaskAutoReset = false;
