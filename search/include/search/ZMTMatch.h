@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The escape at text (which starts with a backslash, or is a plain character): its length (1 for
