@@ -106,28 +106,30 @@ std::vector<Field> fields() {
       {"fixedTabSize", [] { return number(startSwitches.fixedTabSize); }},
       {"windowId", [] { return std::string(startSwitches.windowId); }},
       {"browseFolder", [] { return std::string(startSwitches.browseFolder); }},
-      {"masterFrame", [] { return number(masterFrameMode ? 1 : 0); }},
-      {"isolatedFrame", [] { return number(isolatedWindows ? 1 : 0); }},
-      {"startLean", [] { return number(startLean ? 1 : 0); }},
-      {"searchDelay", [] { return number(searchDelayBase); }},
-      {"clipboardWriteDelay", [] { return number(clipWriteDelay); }},
+      {"masterFrame", [] { return number(startSwitches.masterFrameMode ? 1 : 0); }},
+      {"isolatedFrame", [] { return number(startSwitches.isolatedWindows ? 1 : 0); }},
+      {"startLean", [] { return number(startSwitches.startLean ? 1 : 0); }},
+      {"searchDelay", [] { return number(serviceSettings.searchDelayBase); }},
+      {"clipboardWriteDelay", [] { return number(serviceSettings.clipWriteDelay); }},
       {"utf8CodePage", [] { return number(startSwitches.utf8CodePage); }},
-      {"networking", [] { return number(netTextSettings.disabledByOption ? 0 : 1); }},
+      {"networking",
+       [] { return number(serviceSettings.netTextSettings.disabledByOption ? 0 : 1); }},
       {"netText", [] {
-         const NetTextSettings& n = netTextSettings;
+         const NetTextSettings& n = serviceSettings.netTextSettings;
          return "start " + number(n.openAtStart) + " prefix " + number(n.prefixMode) + " autolf " +
                 number(n.autoLineFeed) + " port " + number(n.port);
        }},
       {"netTextAccess", [] {
-         return "open " + number(netTextSettings.openToAll) + " allow " + netTextSettings.allowList;
+         const NetTextSettings& n = serviceSettings.netTextSettings;
+         return "open " + number(n.openToAll) + " allow " + n.allowList;
        }},
-      {"ftpAnonymousPassword", [] { return std::string(ftpAnonymousPasswordSetting); }},
+      {"ftpAnonymousPassword", [] { return std::string(serviceSettings.ftpAnonymousPasswordSetting); }},
       {"diskCache", [] {
-         const DiskCacheSettings& d = diskCacheSettings;
+         const DiskCacheSettings& d = serviceSettings.diskCacheSettings;
          return number(d.enabled) + (d.askOnSave ? " ask" : "") + " " + d.path;
        }},
       {"proxy", [] { return std::string(proxyHost()) + " " + number(proxyPort()); }},
-      {"zkxBulk", [] { return number(zkxBulk); }},
+      {"zkxBulk", [] { return number(serviceSettings.zkxBulk); }},
   };
 }
 

@@ -61,10 +61,8 @@ int runXmatch(int argc, char** argv) {
   std::fclose(file);
 
   clearMessageLog();
-  ZMTMatch::initStatics();
-  ZMTMatch::clearOptions();
   ZMTMatch matcher;
-  if (matcher.compile(from.c_str(), to.c_str(), 0) != 0 || ZMTMatch::provideBuffer() != 0) {
+  if (matcher.compile(from.c_str(), to.c_str(), 0) != 0 || matcher.context().provideBuffer() != 0) {
     printLog();
     return 9;
   }
@@ -85,7 +83,6 @@ int runXmatch(int argc, char** argv) {
     std::putchar('\n');
     ++hits;
   }
-  ZMTMatch::freeStatics();
   return hits ? 0 : 1;
 }
 

@@ -196,7 +196,8 @@ int runNetlog(int argc, char** argv) {
   (void)KNConfig::setInt(ConfId::kNetTextReceive, 1);
   (void)KNConfig::setNumberString(ConfId::kNetTextReceivePort, port);
   applyProbeConfig();
-  copyString(netTextSettings.allowList, allow, sizeof netTextSettings.allowList);
+  copyString(serviceSettings.netTextSettings.allowList, allow,
+             sizeof serviceSettings.netTextSettings.allowList);
   // Lines carry the last address part, as with "-net:sip", so that the senders can be told apart.
   netTextReceiver.prefixMode = 2;
   static SentReplies replies;

@@ -218,7 +218,7 @@ void BookmarkSession::paintList(Panel& p, HFONT font, int rowH) {
   RowLook look;
   look.findActive = std::strlen(view->state.findQuery.maskText) > 2;
   look.pathActive = busyKind == 0 && std::strlen(view->state.pathMask) > 2;
-  look.plain = (fontSwitches.bookFontSize & 1) ? RGB(0x90, 0x90, 0x90) : kBlack;
+  look.plain = (serviceSettings.fontSwitches.bookFontSize & 1) ? RGB(0x90, 0x90, 0x90) : kBlack;
   for (; entry < BookmarkTable::kListed; ++entry) {
     const ViewState& b = bookmarkTable.entries[entry];
     if (!b.valid) {

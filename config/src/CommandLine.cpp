@@ -105,16 +105,16 @@ void applyNetOption(const std::string& option) {
         // a port outside 1..65535 would be cut or refused by the socket layer later
         int32_t port = optionNumber(item.c_str());
         if (item.size() <= 5 && port >= 1 && port <= 65535)
-          netTextSettings.port = port;
+          serviceSettings.netTextSettings.port = port;
         else
           logError(0, "invalid network text port \"%s\" in -net (1..65535)", item.c_str());
       } else if (item == "sip")
-        netTextSettings.prefixMode = 2;
+        serviceSettings.netTextSettings.prefixMode = 2;
       else if (item == "ip")
-        netTextSettings.prefixMode = 1;
+        serviceSettings.netTextSettings.prefixMode = 1;
       else if (item == "addlf") {
         KNConfig::setInt(ConfId::kNetRawAutoLf, 1);
-        netTextSettings.autoLineFeed = 1;
+        serviceSettings.netTextSettings.autoLineFeed = 1;
       } else if (!item.empty()) {
         logError(0, "unknown item \"%s\" in -net", item.c_str());
       }
@@ -122,9 +122,9 @@ void applyNetOption(const std::string& option) {
       if (comma == std::string::npos) break;
       from = comma + 1;
     }
-    KNConfig::setNumberString(ConfId::kNetTextReceivePort, netTextSettings.port);
+    KNConfig::setNumberString(ConfId::kNetTextReceivePort, serviceSettings.netTextSettings.port);
   }
-  netTextSettings.openAtStart = 1;
+  serviceSettings.netTextSettings.openAtStart = 1;
   KNConfig::setInt(ConfId::kNetTextReceive, 1);
 }
 
@@ -169,168 +169,225 @@ void applyEnvironmentItems(Config& c, const std::string& value) {
     }
   }
 }
+
+// How an option moved the cursor.
+enum class OptionTaken {
+  None,   // no option of the group at the cursor
+  Word,   // an option without value: the cursor still has to move behind it
+  Value,  // the cursor moved behind the option and its value
+};
+
+// Step 1: the background text cleared; "KAVRIN_CONFIG" read and its linux switch applied.
+std::string readEnvironmentOverride(Config& c) {
+  startSwitches.backgroundText[0] = 0;
+  std::string environment = environmentValue("KAVRIN_CONFIG");
+  if (environment.find("nolinux") != std::string::npos)
+    c.linuxMode = 0;
+  else if (environment.find("linux") != std::string::npos)
+    linuxOn(c);
+  return environment;
+}
+
+// Step 2: the options that must come before the configuration file is read.
+const char* takeEarlyOptions(Config& c, const char* p) {
+  for (;;) {
+    if (strBegins(p, "-linux")) {
+      linuxOn(c);
+    } else if (strBegins(p, "-nolinux")) {
+      c.linuxMode = 0;
+    } else if (strBegins(p, "-trace")) {
+      traceMode = true;
+    } else if (strBegins(p, "-vdesk")) {
+      c.virtualDesktop = 1;
+    } else if (strBegins(p, "-safe")) {
+      c.safeDisplay = 1;  // the frame enumerates the monitors again once the options are read
+    } else if (strBegins(p, "-conf")) {
+      p = afterOption(p);
+      c.setConfigPath(takeWord(&p, kConfWordLimit).c_str());
+      continue;
+    } else {
+      return p;
+    }
+    p = afterOption(p);
+  }
+}
+
+// The frame's and the start switches' options.
+OptionTaken takeStartOption(Config& c, const char** cursor) {
+  const char*& p = *cursor;
+  if (strBegins(p, "-resize")) {
+    startSwitches.isolatedWindows = true;
+  } else if (strBegins(p, "-nocache")) {
+    c.displayCache = 0;
+  } else if (strBegins(p, "-lean")) {
+    startSwitches.startLean = true;
+    startSwitches.masterFrameMode = false;
+  } else if (strBegins(p, "-edit") || strBegins(p, "-e ")) {
+    startSwitches.instantEdit = 1;
+  } else if (strBegins(p, "-iso")) {
+    startSwitches.masterFrameMode = false;
+  } else if (strBegins(p, "-over")) {
+    startSwitches.masterFrameMode = false;
+    startSwitches.isolatedWindows = false;
+  } else if (strBegins(p, "-back")) {
+    p = afterOption(p);
+    copyString(startSwitches.backgroundText, takeWord(&p, StartSwitches::kBackgroundTextSize - 1).c_str(),
+               StartSwitches::kBackgroundTextSize);
+    return OptionTaken::Value;
+  } else if (strBegins(p, "-noshl")) {
+    startSwitches.syntaxHighlighting = 0;
+  } else if (strBegins(p, "-bulk")) {
+    serviceSettings.zkxBulk = 1;
+  } else if (strBegins(p, "-nodict")) {
+    c.noDictionary = 1;
+  } else if (strBegins(p, "-fastload")) {
+    c.fastLoad = 1;
+  } else if (strBegins(p, "-verbose")) {
+    startSwitches.verbose = 1;
+  } else if (strBegins(p, "-id ")) {
+    p += 4;
+    copyString(startSwitches.windowId, takeWord(&p, StartSwitches::kWindowIdSize - 1).c_str(),
+               StartSwitches::kWindowIdSize);
+    return OptionTaken::Value;
+  } else if (strBegins(p, "-code ")) {
+    p += 6;
+    startSwitches.utf8CodePage = optionNumber(takeWord(&p, 20).c_str());
+    return OptionTaken::Value;
+  } else {
+    return OptionTaken::None;
+  }
+  return OptionTaken::Word;
+}
+
+// The window's place, the help switch, the start masks, the browse folder and the tab size.
+OptionTaken takeLayoutOption(Config& c, const char** cursor) {
+  const char*& p = *cursor;
+  if (strBegins(p, "-area ")) {
+    p += 6;
+    copyString(c.area, takeWord(&p, sizeof c.area - 1).c_str(), sizeof c.area);
+    c.space[0] = 0;
+    return OptionTaken::Value;
+  }
+  if (strBegins(p, "-space ")) {
+    p += 7;
+    copyString(c.space, takeWord(&p, sizeof c.space - 1).c_str(), sizeof c.space);
+    c.area[0] = 0;
+    if (c.space[0] == 'm') c.frameMargin = optionNumber(c.space + 1);
+    return OptionTaken::Value;
+  }
+  if (std::strcmp(p, "-max") == 0 || strBegins(p, "-max ")) {
+    copyString(c.space, "0", sizeof c.space);
+    c.area[0] = 0;
+    return OptionTaken::Word;
+  }
+  if (strBegins(p, "-h ") || strBegins(p, "-help ")) {
+    c.showHelp = 1;
+    return OptionTaken::Word;
+  }
+  if (strBegins(p, "-find ") || strBegins(p, "-sfind ")) {
+    takeMask(&p, c.startFindMask, sizeof c.startFindMask);
+    return OptionTaken::Value;
+  }
+  if (strBegins(p, "-path ") || strBegins(p, "-spath ")) {
+    takeMask(&p, c.startPathMask, sizeof c.startPathMask);
+    return OptionTaken::Value;
+  }
+  if (strBegins(p, "-browse ")) {
+    p += 8;
+    std::string folder = takeQuotedOrWord(&p, StartSwitches::kBrowseFolderSize - 1);
+    if (isAbsolutePath(folder.c_str()))
+      copyString(startSwitches.browseFolder, folder.c_str(), StartSwitches::kBrowseFolderSize);
+    else
+      logError(0, "-browse requires absolute path like C:\\mydir");
+    return OptionTaken::Value;
+  }
+  if (strBegins(p, "-tab ")) {
+    p += 5;
+    startSwitches.fixedTabSize = optionNumber(takeWord(&p, 20).c_str());
+    return OptionTaken::Value;
+  }
+  return OptionTaken::None;
+}
+
+// The bookmark path, the assistance and loading items and the network-text receiver.
+OptionTaken takeItemOption(Config& c, const char** cursor) {
+  const char*& p = *cursor;
+  if (strBegins(p, "-book")) {
+    p = afterOption(p);
+    std::string word = takeWord(&p, kBookWordLimit);
+    stripBookmarkExtension(word.data());
+    KNConfig::setBookmarkDir(word.c_str());
+    c.bookPathGiven = 1;
+    logMessage("using -book \"%s\"", KNConfig::bookmarkDir());
+    return OptionTaken::Value;
+  }
+  if (strBegins(p, "-clean")) {
+    KNConfig::setInt(ConfId::kAssist, 0);
+    KNConfig::setInt(ConfId::kScrollAll, 0);
+  } else if (strBegins(p, "-noassist")) {
+    KNConfig::setInt(ConfId::kAssist, 0);
+  } else if (strBegins(p, "-assist")) {
+    KNConfig::setInt(ConfId::kAssist, 1);
+  } else if (strBegins(p, "-miles")) {
+    KNConfig::setInt(ConfId::kShowMiles, 1);
+  } else if (strBegins(p, "-office")) {
+    KNConfig::setInt(ConfId::kLoadOffice, 1);
+    setArchiveLevel(1);
+    KNConfig::setInt(ConfId::kLoadPlainText, 1);
+    setOfficeOnly(0);
+  } else if (strBegins(p, "-justoffice")) {
+    KNConfig::setInt(ConfId::kLoadOffice, 1);
+    setArchiveLevel(1);
+    KNConfig::setInt(ConfId::kLoadPlainText, 0);
+    setOfficeOnly(1);
+  } else if (strBegins(p, "-nonet")) {
+    serviceSettings.netTextSettings.disabledByOption = 1;
+  } else if (strBegins(p, "-net")) {
+    const char* start = p;
+    while (*p && *p != ' ') ++p;
+    applyNetOption(std::string(start, static_cast<size_t>(p - start)));
+    p = skipBlanks(p);
+    return OptionTaken::Value;
+  } else {
+    return OptionTaken::None;
+  }
+  return OptionTaken::Word;
+}
+
+// Step 5: the other options, up to the first word that is none; 9 (box shown) for an option
+// that must come first.
+int takeOtherOptions(Config& c, const char** cursor) {
+  const char*& p = *cursor;
+  for (;;) {
+    if (strBegins(p, "-linux") || strBegins(p, "-conf")) {
+      engineNotifications.messageBox("-linux or -conf must be specified\nas the very first options",
+                                     "error", MB_OK);
+      return 9;
+    }
+    OptionTaken taken = takeStartOption(c, &p);
+    if (taken == OptionTaken::None) taken = takeLayoutOption(c, &p);
+    if (taken == OptionTaken::None) taken = takeItemOption(c, &p);
+    if (taken == OptionTaken::None) return 0;
+    if (taken == OptionTaken::Word) p = afterOption(p);
+  }
+}
+
 }  // namespace
 
 int Config::parseCommandLine(const char** cursor) {
   const char* p = skipBlanks(cursor && *cursor ? *cursor : "");
-  startSwitches.backgroundText[0] = 0;
-  const std::string environment = environmentValue("KAVRIN_CONFIG");
-  if (environment.find("nolinux") != std::string::npos)
-    linuxMode = 0;
-  else if (environment.find("linux") != std::string::npos)
-    linuxOn(*this);
-
-  for (;;) {
-    if (strBegins(p, "-linux")) {
-      linuxOn(*this);
-    } else if (strBegins(p, "-nolinux")) {
-      linuxMode = 0;
-    } else if (strBegins(p, "-trace")) {
-      traceMode = true;
-    } else if (strBegins(p, "-vdesk")) {
-      virtualDesktop = 1;
-    } else if (strBegins(p, "-safe")) {
-      safeDisplay = 1;  // the frame enumerates the monitors again once the options are read
-    } else if (strBegins(p, "-conf")) {
-      p = afterOption(p);
-      setConfigPath(takeWord(&p, kConfWordLimit).c_str());
-      continue;
-    } else {
-      break;
-    }
-    p = afterOption(p);
-  }
-
+  const std::string environment = readEnvironmentOverride(*this);
+  p = takeEarlyOptions(*this, p);
   (void)load(true);
-
   if (!environment.empty()) {
     logMessage(" ");
     logMessage("using KAVRIN_CONFIG");
     applyEnvironmentItems(*this, environment);
     logMessage(" ");
   }
-
-  for (;;) {
-    if (strBegins(p, "-linux") || strBegins(p, "-conf")) {
-      engineNotifications.messageBox("-linux or -conf must be specified\nas the very first options",
-                                     "error", MB_OK);
-      if (cursor) *cursor = p;
-      return 9;
-    }
-    if (strBegins(p, "-resize")) {
-      isolatedWindows = true;
-    } else if (strBegins(p, "-nocache")) {
-      displayCache = 0;
-    } else if (strBegins(p, "-lean")) {
-      startLean = true;
-      masterFrameMode = false;
-    } else if (strBegins(p, "-edit") || strBegins(p, "-e ")) {
-      startSwitches.instantEdit = 1;
-    } else if (strBegins(p, "-iso")) {
-      masterFrameMode = false;
-    } else if (strBegins(p, "-over")) {
-      masterFrameMode = false;
-      isolatedWindows = false;
-    } else if (strBegins(p, "-back")) {
-      p = afterOption(p);
-      copyString(startSwitches.backgroundText, takeWord(&p, StartSwitches::kBackgroundTextSize - 1).c_str(),
-                 StartSwitches::kBackgroundTextSize);
-      continue;
-    } else if (strBegins(p, "-noshl")) {
-      startSwitches.syntaxHighlighting = 0;
-    } else if (strBegins(p, "-bulk")) {
-      zkxBulk = 1;
-    } else if (strBegins(p, "-nodict")) {
-      noDictionary = 1;
-    } else if (strBegins(p, "-fastload")) {
-      fastLoad = 1;
-    } else if (strBegins(p, "-verbose")) {
-      startSwitches.verbose = 1;
-    } else if (strBegins(p, "-id ")) {
-      p += 4;
-      copyString(startSwitches.windowId, takeWord(&p, StartSwitches::kWindowIdSize - 1).c_str(),
-                 StartSwitches::kWindowIdSize);
-      continue;
-    } else if (strBegins(p, "-code ")) {
-      p += 6;
-      startSwitches.utf8CodePage = optionNumber(takeWord(&p, 20).c_str());
-      continue;
-    } else if (strBegins(p, "-area ")) {
-      p += 6;
-      copyString(area, takeWord(&p, sizeof area - 1).c_str(), sizeof area);
-      space[0] = 0;
-      continue;
-    } else if (strBegins(p, "-space ")) {
-      p += 7;
-      copyString(space, takeWord(&p, sizeof space - 1).c_str(), sizeof space);
-      area[0] = 0;
-      if (space[0] == 'm') frameMargin = optionNumber(space + 1);
-      continue;
-    } else if (std::strcmp(p, "-max") == 0 || strBegins(p, "-max ")) {
-      copyString(space, "0", sizeof space);
-      area[0] = 0;
-    } else if (strBegins(p, "-h ") || strBegins(p, "-help ")) {
-      showHelp = 1;
-    } else if (strBegins(p, "-find ") || strBegins(p, "-sfind ")) {
-      takeMask(&p, startFindMask, sizeof startFindMask);
-      continue;
-    } else if (strBegins(p, "-path ") || strBegins(p, "-spath ")) {
-      takeMask(&p, startPathMask, sizeof startPathMask);
-      continue;
-    } else if (strBegins(p, "-browse ")) {
-      p += 8;
-      std::string folder = takeQuotedOrWord(&p, StartSwitches::kBrowseFolderSize - 1);
-      if (isAbsolutePath(folder.c_str()))
-        copyString(startSwitches.browseFolder, folder.c_str(), StartSwitches::kBrowseFolderSize);
-      else
-        logError(0, "-browse requires absolute path like C:\\mydir");
-      continue;
-    } else if (strBegins(p, "-tab ")) {
-      p += 5;
-      startSwitches.fixedTabSize = optionNumber(takeWord(&p, 20).c_str());
-      continue;
-    } else if (strBegins(p, "-book")) {
-      p = afterOption(p);
-      std::string word = takeWord(&p, kBookWordLimit);
-      stripBookmarkExtension(word.data());
-      KNConfig::setBookmarkDir(word.c_str());
-      bookPathGiven = 1;
-      logMessage("using -book \"%s\"", KNConfig::bookmarkDir());
-      continue;
-    } else if (strBegins(p, "-clean")) {
-      KNConfig::setInt(ConfId::kAssist, 0);
-      KNConfig::setInt(ConfId::kScrollAll, 0);
-    } else if (strBegins(p, "-noassist")) {
-      KNConfig::setInt(ConfId::kAssist, 0);
-    } else if (strBegins(p, "-assist")) {
-      KNConfig::setInt(ConfId::kAssist, 1);
-    } else if (strBegins(p, "-miles")) {
-      KNConfig::setInt(ConfId::kShowMiles, 1);
-    } else if (strBegins(p, "-office")) {
-      KNConfig::setInt(ConfId::kLoadOffice, 1);
-      setArchiveLevel(1);
-      KNConfig::setInt(ConfId::kLoadPlainText, 1);
-      setOfficeOnly(0);
-    } else if (strBegins(p, "-justoffice")) {
-      KNConfig::setInt(ConfId::kLoadOffice, 1);
-      setArchiveLevel(1);
-      KNConfig::setInt(ConfId::kLoadPlainText, 0);
-      setOfficeOnly(1);
-    } else if (strBegins(p, "-nonet")) {
-      netTextSettings.disabledByOption = 1;
-    } else if (strBegins(p, "-net")) {
-      const char* start = p;
-      while (*p && *p != ' ') ++p;
-      applyNetOption(std::string(start, static_cast<size_t>(p - start)));
-      p = skipBlanks(p);
-      continue;
-    } else {
-      break;
-    }
-    p = afterOption(p);
-  }
-
+  int result = takeOtherOptions(*this, &p);
   if (cursor) *cursor = p;
+  if (result != 0) return result;
   if (startSwitches.backgroundText[0]) backgroundPicture = startSwitches.backgroundText;
   if (!centralBookDir[0]) setCentralBookDir("$kavrinhome\\kavrinbook");
   return 0;

@@ -258,14 +258,16 @@ bool Config::specialValueText(int id, char* target, int size) const {
       break;
     case kSpecialFrameMode:
       copyString(target,
-                 masterFrameMode   ? "master"
-                 : isolatedWindows ? "isolated"
+                 startSwitches.masterFrameMode   ? "master"
+                 : startSwitches.isolatedWindows ? "isolated"
                                    : "overscan",
                  size);
       break;
     case kSpecialStartBookmarkSet:
-      std::snprintf(target, static_cast<size_t>(size), "%d",
-                    static_cast<int>(openBookmarkSet != 0 ? openBookmarkSet : config.startBookmarkSet));
+      std::snprintf(
+          target, static_cast<size_t>(size), "%d",
+          static_cast<int>(serviceSettings.openBookmarkSet != 0 ? serviceSettings.openBookmarkSet
+                                                                : config.startBookmarkSet));
       break;
     case kSpecialClipAddSeparator:
       copyString(target, clip.addSeparator ? "on" : "off", size);

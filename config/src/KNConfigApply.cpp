@@ -12,8 +12,8 @@
 #include "base/Strings.h"
 #include "base/ToolOptions.h"
 #include "config/Config.h"
-#include "config/FontSwitches.h"
 #include "config/NetOptions.h"
+#include "config/ServiceSettings.h"
 
 namespace {
 constexpr int kFontNameLimit = 190;
@@ -141,12 +141,13 @@ void applySideEffects(int id, const char* value, int32_t number) {
     // The radio pair follows the switch both ways, so that a reload that switches the second
     // font off in the file also brings the first one back.
     case ConfId::kUseMainFont2:
-      fontSwitches.mainFont2Selected = number != 0 ? 1 : 0;
+      serviceSettings.fontSwitches.mainFont2Selected = number != 0 ? 1 : 0;
       KNConfig::setInt(ConfId::kMainFont1Chosen, number != 0 ? 0 : 1);
       break;
     case ConfId::kUseBookFont2:
-      fontSwitches.bookFontSize =
-          number != 0 ? (fontSwitches.bookFontSize | 2) : (fontSwitches.bookFontSize & ~2);
+      serviceSettings.fontSwitches.bookFontSize =
+          number != 0 ? (serviceSettings.fontSwitches.bookFontSize | 2)
+                      : (serviceSettings.fontSwitches.bookFontSize & ~2);
       KNConfig::setInt(ConfId::kBookFont1Chosen, number != 0 ? 0 : 1);
       break;
     case ConfId::kNetTextReceivePort: {
@@ -197,8 +198,8 @@ int KNConfig::resetToDefaults() {
   }
   resetRegistrationBoxes();
   for (int n = 0; n < kFontGroups; ++n) storeFontDefault(n, false);
-  bool mainFont2 = fontSwitches.mainFont2Selected != 0;
-  bool bookFont2 = (fontSwitches.bookFontSize & 2) != 0;
+  bool mainFont2 = serviceSettings.fontSwitches.mainFont2Selected != 0;
+  bool bookFont2 = (serviceSettings.fontSwitches.bookFontSize & 2) != 0;
   setRowInt(ConfId::kMainFont1Chosen, mainFont2 ? 0 : 1);
   setRowInt(ConfId::kUseMainFont2, mainFont2 ? 1 : 0);
   setRowInt(ConfId::kBookFont1Chosen, bookFont2 ? 0 : 1);

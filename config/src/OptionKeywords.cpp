@@ -151,8 +151,8 @@ const Keyword kKeywords[] = {
      [](Config&, const OptionValue& v) {
        if (v.number <= 10 || v.number == 800) return;
        // The configured delay is also the ceiling Ctrl+P cycles to.
-       searchDelayBase = v.number;
-       extendedSearchDelay = v.number;
+       serviceSettings.searchDelayBase = v.number;
+       serviceSettings.extendedSearchDelay = v.number;
        logMessage("search delay = %ld msec", static_cast<long>(v.number));
      }},
     {"oneclicksearchdelay", false,
@@ -257,14 +257,14 @@ const Keyword kKeywords[] = {
        recordSpecial(c, kSpecialFrameMode, v.key);
        if (c.frameModeLocked || v.isDefault) return;
        if (std::strcmp(v.text, "master") == 0) {
-         masterFrameMode = true;
-         isolatedWindows = true;
+         startSwitches.masterFrameMode = true;
+         startSwitches.isolatedWindows = true;
        } else if (std::strcmp(v.text, "isolated") == 0) {
-         masterFrameMode = false;
-         isolatedWindows = true;
+         startSwitches.masterFrameMode = false;
+         startSwitches.isolatedWindows = true;
        } else if (std::strcmp(v.text, "overscan") == 0) {
-         masterFrameMode = false;
-         isolatedWindows = false;
+         startSwitches.masterFrameMode = false;
+         startSwitches.isolatedWindows = false;
        } else {
          logError(0, "invalid framemode, ignoring.\n");
          return;
@@ -273,7 +273,7 @@ const Keyword kKeywords[] = {
      }},
     {"startlean", false,
      [](Config&, const OptionValue& v) {
-       startLean = v.flag != 0;
+       startSwitches.startLean = v.flag != 0;
        if (v.flag) logMessage("start lean = %ld", static_cast<long>(v.flag));
      }},
     {"linux", false,
@@ -491,7 +491,7 @@ const Keyword kKeywords[] = {
      }},
     {"clipwritedelay", true,
      [](Config&, const OptionValue& v) {
-       clipWriteDelay = v.number;
+       serviceSettings.clipWriteDelay = v.number;
        logMessage("clipwritedelay = %s", onOff(v.number != 0));
      }},
     {"scanclipurl", true,
@@ -502,37 +502,39 @@ const Keyword kKeywords[] = {
     // network text: who may send
     {"netTextOpen", false,
      [](Config&, const OptionValue& v) {
-       netTextSettings.openToAll = v.number != 0 ? 1 : 0;
+       serviceSettings.netTextSettings.openToAll = v.number != 0 ? 1 : 0;
        logMessage("netTextOpen = %s", onOff(v.number != 0));
      }},
     {"netTextAllow", false,
      [](Config&, const OptionValue& v) {
-       copyString(netTextSettings.allowList, v.text, sizeof netTextSettings.allowList);
-       logMessage("netTextAllow = \"%.60s\"", netTextSettings.allowList);
+       copyString(serviceSettings.netTextSettings.allowList, v.text,
+                  sizeof serviceSettings.netTextSettings.allowList);
+       logMessage("netTextAllow = \"%.60s\"", serviceSettings.netTextSettings.allowList);
      }},
     // web access and download cache
     {"cachetodisk", false,
      [](Config&, const OptionValue& v) {
        if (std::strcmp(v.text, "ask") == 0) {
-         diskCacheSettings.enabled = 1;
-         diskCacheSettings.askOnSave = 1;
+         serviceSettings.diskCacheSettings.enabled = 1;
+         serviceSettings.diskCacheSettings.askOnSave = 1;
          logMessage("cache to disk = read and ask on save.");
          return;
        }
-       diskCacheSettings.enabled = v.number != 0 ? 1 : 0;
-       diskCacheSettings.askOnSave = 0;
-       logMessage("cache to disk = %s", onOff(diskCacheSettings.enabled != 0));
+       serviceSettings.diskCacheSettings.enabled = v.number != 0 ? 1 : 0;
+       serviceSettings.diskCacheSettings.askOnSave = 0;
+       logMessage("cache to disk = %s", onOff(serviceSettings.diskCacheSettings.enabled != 0));
      }},
     {"ftpanonpassword", false,
      [](Config&, const OptionValue& v) {
-       copyString(ftpAnonymousPasswordSetting, v.isDefault ? "qzv481@" : v.text,
-                  sizeof ftpAnonymousPasswordSetting);
+       copyString(serviceSettings.ftpAnonymousPasswordSetting, v.isDefault ? "qzv481@" : v.text,
+                  sizeof serviceSettings.ftpAnonymousPasswordSetting);
        logMessage("ftp anonymous password set");
      }},
     {"cachepath", false,
      [](Config&, const OptionValue& v) {
-       copyString(diskCacheSettings.path, v.text, sizeof diskCacheSettings.path);
-       logMessage("disk cache path = \"%.30s\"", diskCacheSettings.path);
+       copyString(serviceSettings.diskCacheSettings.path, v.text,
+                  sizeof serviceSettings.diskCacheSettings.path);
+       logMessage("disk cache path = \"%.30s\"", serviceSettings.diskCacheSettings.path);
      }},
     {"proxy", false,
      [](Config&, const OptionValue& v) {
@@ -648,7 +650,7 @@ bool askSaveDownloads() {
                 "Save downloaded files to this path?\n\n%.400s\n\nIf you say no, downloaded content "
                 "is lost\nas soon as you exit Kavrin.\n\nTo make this decision permanent,\nedit the "
                 "config file and add the line:\n\ncachetodisk yes",
-                diskCacheSettings.path);
+                serviceSettings.diskCacheSettings.path);
   return engineNotifications.messageBox(text, "Save downloads to disk cache?", MB_YESNO) == IDYES;
 }
 

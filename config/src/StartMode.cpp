@@ -17,12 +17,10 @@
 StartSwitches startSwitches;
 
 namespace {
-constexpr int kExePathSize = 262;
+constexpr int kExePathSize = StartSwitches::kExePathSize;
 constexpr size_t kCentralFolderLimit = 500;
 // A base name leaves room for ".N.knbm" in the bookmark path.
 constexpr size_t kBookmarkBaseLimit = 504;
-
-char exePathOverride[kExePathSize] = {};
 
 // Characters a Windows file name cannot hold, and ':', become '-'.
 char fileNameChar(char c) {
@@ -33,20 +31,10 @@ char fileNameChar(char c) {
 bool fileThere(const std::string& path) { return fileExists(path.c_str(), false); }
 }  // namespace
 
-bool masterFrameMode = true;
-bool isolatedWindows = true;
-bool startLean = false;
-
-void resetStartSwitches() {
-  startSwitches = StartSwitches();
-  masterFrameMode = true;
-  isolatedWindows = true;
-  startLean = false;
-  exePathOverride[0] = 0;
-}
+void resetStartSwitches() { startSwitches = StartSwitches(); }
 
 const char* ownExePath() {
-  if (exePathOverride[0]) return exePathOverride;
+  if (startSwitches.exePathOverride[0]) return startSwitches.exePathOverride;
   thread_local char path[kExePathSize];
   DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
   if (length == 0 || length >= sizeof path) {
@@ -56,7 +44,9 @@ const char* ownExePath() {
   return path;
 }
 
-void setOwnExePath(const char* path) { copyString(exePathOverride, path ? path : "", kExePathSize); }
+void setOwnExePath(const char* path) {
+  copyString(startSwitches.exePathOverride, path ? path : "", kExePathSize);
+}
 
 void detectStartMode() {
   if (const char* path = ownExePath()) detectStartModeFor(path);

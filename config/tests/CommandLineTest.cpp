@@ -65,15 +65,19 @@ TEST_F(CommandLineTest, Options) {
     const char* line;
     std::function<bool()> check;
   } cases[] = {
-      {"-lean", [] { return startLean && !masterFrameMode; }},
-      {"-over", [] { return !masterFrameMode && !isolatedWindows; }},
-      {"-iso -resize", [] { return !masterFrameMode && isolatedWindows; }},
+      {"-lean", [] { return startSwitches.startLean && !startSwitches.masterFrameMode; }},
+      {"-over", [] { return !startSwitches.masterFrameMode && !startSwitches.isolatedWindows; }},
+      {"-iso -resize",
+       [] { return !startSwitches.masterFrameMode && startSwitches.isolatedWindows; }},
       {"-nocache -nodict -fastload",
        [] { return !config.displayCache && config.noDictionary && config.fastLoad; }},
       {"-edit", [] { return startSwitches.instantEdit == 1; }},
       {"-e file", [] { return startSwitches.instantEdit == 1; }},
       {"-noshl -verbose -bulk",
-       [] { return !startSwitches.syntaxHighlighting && startSwitches.verbose && zkxBulk == 1; }},
+       [] {
+         return !startSwitches.syntaxHighlighting && startSwitches.verbose &&
+                serviceSettings.zkxBulk == 1;
+       }},
       {"-id two -code 1250",
        [] {
          return std::string(startSwitches.windowId) == "two" && startSwitches.utf8CodePage == 1250;
@@ -117,19 +121,25 @@ TEST_F(CommandLineTest, Options) {
          return KNConfig::getBool(ConfId::kLoadOffice) &&
                 !KNConfig::getBool(ConfId::kLoadPlainText);
        }},
-      {"-nonet", [] { return netTextSettings.disabledByOption != 0; }},
+      {"-nonet", [] { return serviceSettings.netTextSettings.disabledByOption != 0; }},
       {"-net",
-       [] { return netTextSettings.openAtStart && KNConfig::getBool(ConfId::kNetTextReceive); }},
+       [] {
+         return serviceSettings.netTextSettings.openAtStart &&
+                KNConfig::getBool(ConfId::kNetTextReceive);
+       }},
       {"-net:30000,sip",
        [] {
-         return netTextSettings.port == 30000 && netTextSettings.prefixMode == 2 &&
+         return serviceSettings.netTextSettings.port == 30000 &&
+                serviceSettings.netTextSettings.prefixMode == 2 &&
                 std::string(KNConfig::getString(ConfId::kNetTextReceivePort)) == "30000" &&
                 KNConfig::getBool(ConfId::kNetTextReceive);
        }},
       {"-net=ip,addlf",
        [] {
-         return netTextSettings.port == 21323 && netTextSettings.prefixMode == 1 &&
-                KNConfig::getBool(ConfId::kNetRawAutoLf) && netTextSettings.autoLineFeed;
+         return serviceSettings.netTextSettings.port == 21323 &&
+                serviceSettings.netTextSettings.prefixMode == 1 &&
+                KNConfig::getBool(ConfId::kNetRawAutoLf) &&
+                serviceSettings.netTextSettings.autoLineFeed;
        }},
       {"-back pic.jpg",
        [] {
@@ -167,9 +177,9 @@ TEST_F(CommandLineTest, NetPortOutsideItsRangeIsRefused) {
     SetUp();
     clearMessageLog();
     EXPECT_EQ(parse(c.line), 0);
-    EXPECT_EQ(netTextSettings.port, c.port);
+    EXPECT_EQ(serviceSettings.netTextSettings.port, c.port);
     EXPECT_STREQ(KNConfig::getString(ConfId::kNetTextReceivePort), c.text);
-    EXPECT_TRUE(netTextSettings.openAtStart);
+    EXPECT_TRUE(serviceSettings.netTextSettings.openAtStart);
     if (c.error[0])
       EXPECT_TRUE(logged(c.error)) << lastLog();
     else

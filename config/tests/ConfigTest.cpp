@@ -131,11 +131,11 @@ TEST_F(ConfigTest, SpecialSettingsAsLines) {
 }
 
 TEST_F(ConfigTest, FrameModeAndBookmarkSetFromTheirOwners) {
-  masterFrameMode = false;
+  startSwitches.masterFrameMode = false;
   EXPECT_EQ(written([](FILE* f) { config.saveItem(nullptr, f, 3); }), "framemode isolated\r\n");
-  isolatedWindows = false;
+  startSwitches.isolatedWindows = false;
   EXPECT_EQ(written([](FILE* f) { config.saveItem(nullptr, f, 3); }), "framemode overscan\r\n");
-  openBookmarkSet = -1;
+  serviceSettings.openBookmarkSet = -1;
   EXPECT_EQ(written([](FILE* f) { config.saveItem(nullptr, f, 4); }), "startbmset -1\r\n");
 }
 

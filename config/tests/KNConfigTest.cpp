@@ -8,8 +8,8 @@
 #include "ConfigTestSupport.h"
 #include "base/KeyMap.h"
 #include "config/ConfIds.h"
-#include "config/FontSwitches.h"
 #include "config/NetOptions.h"
+#include "config/ServiceSettings.h"
 
 namespace {
 
@@ -375,17 +375,17 @@ TEST_F(KNConfigTest, ApplyKeyPassesWebSettingsToTheNetwork) {
 
 TEST_F(KNConfigTest, SecondFontSwitchesFollowTheKeysBothWays) {
   KNConfig::applyKey("usemainfont2", "yes", 1);
-  EXPECT_EQ(fontSwitches.mainFont2Selected, 1);
+  EXPECT_EQ(serviceSettings.fontSwitches.mainFont2Selected, 1);
   EXPECT_EQ(KNConfig::getInt(ConfId::kMainFont1Chosen), 0);
   EXPECT_EQ(KNConfig::getInt(ConfId::kUseMainFont2), 1);
   // a reload keeps the switch through the reset; the file then switches it off again
   KNConfig::resetToDefaults();
   EXPECT_EQ(KNConfig::getInt(ConfId::kUseMainFont2), 1);
   KNConfig::applyKey("usemainfont2", "no", 0);
-  EXPECT_EQ(fontSwitches.mainFont2Selected, 0);
+  EXPECT_EQ(serviceSettings.fontSwitches.mainFont2Selected, 0);
   EXPECT_EQ(KNConfig::getInt(ConfId::kMainFont1Chosen), 1);
   KNConfig::applyKey("usebookfont2", "on", 1);
-  EXPECT_EQ(fontSwitches.bookFontSize & 2, 2);
+  EXPECT_EQ(serviceSettings.fontSwitches.bookFontSize & 2, 2);
   EXPECT_EQ(KNConfig::getInt(ConfId::kBookFont1Chosen), 0);
   KNConfig::applyKey("usebookfont2", "off", 0);
   EXPECT_EQ(KNConfig::getInt(ConfId::kBookFont1Chosen), 1);
@@ -535,7 +535,7 @@ TEST_F(KNConfigTest, ResetFollowsTheExplorerRegistration) {
 }
 
 TEST_F(KNConfigTest, ResetSetsTheFontRadiosFromTheSwitches) {
-  fontSwitches.bookFontSize |= 2;
+  serviceSettings.fontSwitches.bookFontSize |= 2;
   KNConfig::resetToDefaults();
   EXPECT_EQ(KNConfig::getInt(ConfId::kMainFont1Chosen), 1);
   EXPECT_EQ(KNConfig::getInt(ConfId::kUseMainFont2), 0);

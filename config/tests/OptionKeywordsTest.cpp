@@ -65,9 +65,9 @@ TEST_F(OptionKeywordsTest, RangesAndTheirMessages) {
       {"autoresetfind", "2000", "autoresetfind = 2000 msec", [&] { return c.autoResetFindMs; }, 2000},
       {"startbmset", "3", "start bookmark set = 3", [&] { return c.startBookmarkSet; }, 3},
       {"startbmset", "12", "", [&] { return c.startBookmarkSet; }, 1},
-      {"searchdelay", "800", "", [] { return searchDelayBase; }, 800},
-      {"searchdelay", "5", "", [] { return searchDelayBase; }, 800},
-      {"searchdelay", "400", "search delay = 400 msec", [] { return searchDelayBase; }, 400},
+      {"searchdelay", "800", "", [] { return serviceSettings.searchDelayBase; }, 800},
+      {"searchdelay", "5", "", [] { return serviceSettings.searchDelayBase; }, 800},
+      {"searchdelay", "400", "search delay = 400 msec", [] { return serviceSettings.searchDelayBase; }, 400},
       {"border", "4,7", "borderwidth = 4", [&] { return c.borderWidth * 100 + c.borderHeight; }, 407},
       {"autoloadconfig", "no", "autoloadconfig = off", [&] { return c.autoReloadConfig + c.autoReloadConfigured; }, 0},
       {"userkeys", "off", "user keys = off", [&] { return c.userKeys; }, 0},
@@ -76,12 +76,12 @@ TEST_F(OptionKeywordsTest, RangesAndTheirMessages) {
       {"linux", "on", "linux mode = on", [&] { return c.linuxMode; }, 1},
       {"linux", "default", "", [&] { return c.linuxMode; }, 0},
       {"fastload", "yes", "[blue] fastload = on", [&] { return c.fastLoad; }, 1},
-      {"startlean", "yes", "start lean = 1", [] { return startLean ? 1 : 0; }, 1},
-      {"clipwritedelay", "0", "clipwritedelay = off", [] { return clipWriteDelay; }, 0},
+      {"startlean", "yes", "start lean = 1", [] { return startSwitches.startLean ? 1 : 0; }, 1},
+      {"clipwritedelay", "0", "clipwritedelay = off", [] { return serviceSettings.clipWriteDelay; }, 0},
       {"proxy", "cache.example:3128", "[note] proxy = cache.example port 3128", [] { return proxyPort(); }, 3128},
       {"proxy", "cache.example", "[note] proxy = cache.example port 80", [] { return proxyPort(); }, 80},
-      {"cachetodisk", "ask", "cache to disk = read and ask on save.", [] { return diskCacheSettings.askOnSave; }, 1},
-      {"cachetodisk", "yes", "cache to disk = on", [] { return diskCacheSettings.askOnSave; }, 0},
+      {"cachetodisk", "ask", "cache to disk = read and ask on save.", [] { return serviceSettings.diskCacheSettings.askOnSave; }, 1},
+      {"cachetodisk", "yes", "cache to disk = on", [] { return serviceSettings.diskCacheSettings.askOnSave; }, 0},
       {"centralbookuse", "sometimes", "centralbookuse = forurls", [&] { return c.centralBookUse; }, 0},
       {"centralbookuse", "always", "centralbookuse = always", [&] { return c.centralBookUse; }, 1},
   };
@@ -179,7 +179,7 @@ TEST_F(OptionKeywordsTest, SpecialSettingsRecordTheirLines) {
   EXPECT_EQ(config.isTouched(kSpecialFrameMode), 0);
   config.frameModeLocked = 1;
   config.applyOption("framemode", "master");
-  EXPECT_FALSE(masterFrameMode);
+  EXPECT_FALSE(startSwitches.masterFrameMode);
 }
 
 TEST_F(OptionKeywordsTest, CentralBookDir) {

@@ -877,7 +877,8 @@ void clickFrameMode(View& v, int32_t, int32_t, bool right) {
       v.blueMsg(now ? "gaps require isolated frame mode" : "gaps disabled", true, false);
     if (before != now) (void)masterFrame.placeViews(true);
   } else if (right) {
-    if (!masterFrame.isMaster() && isolatedWindows) masterFrame.switchFrameMode(false);
+    if (!masterFrame.isMaster() && startSwitches.isolatedWindows)
+      masterFrame.switchFrameMode(false);
     masterFrame.switchFrameMode(true);
   } else {
     masterFrame.switchFrameMode(false);

@@ -288,7 +288,7 @@ int Clipboard::setText(const char* text, int mode) {
   lastNote[0] = 0;
   forgetClipDigests();
   clipBusyEnter();
-  clipOwnWriteUntil = getTickMs() + clipWriteDelay;
+  clipOwnWriteUntil = getTickMs() + serviceSettings.clipWriteDelay;
   if (!OpenClipboard(owner)) {
     logError(0, "clipboard #1");
     clipBusyLeave();
@@ -326,7 +326,7 @@ int Clipboard::setText(const char* text, int mode) {
     std::snprintf(lastNote, sizeof lastNote, "copied %d lines", static_cast<int>(copyLines));
   else
     std::snprintf(lastNote, sizeof lastNote, "copied %d chars", static_cast<int>(copyBytes));
-  clipOwnWriteUntil = getTickMs() + clipWriteDelay;
+  clipOwnWriteUntil = getTickMs() + serviceSettings.clipWriteDelay;
   clipBusyLeave();
   return 0;
 }

@@ -21,10 +21,10 @@
 #include "bookmarks/ErrorDetails.h"
 #include "bookmarks/HistoryRing.h"
 #include "config/ConfItem.h"
-#include "config/FontSwitches.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
 #include "config/NetOptions.h"
+#include "config/ServiceSettings.h"
 #include "config/StartMode.h"
 #include "controls/MessageBox.h"
 #include "controls/ShellIntegration.h"
@@ -85,9 +85,11 @@ bool selectFont(int group, int second) {
   (void)KNConfig::setInt(first, second ? 0 : 1);
   (void)KNConfig::setInt(other, second ? 1 : 0);
   if (group == 0) {
-    fontSwitches.mainFont2Selected = static_cast<uint8_t>(second ? 1 : 0);
+    serviceSettings.fontSwitches.mainFont2Selected = static_cast<uint8_t>(second ? 1 : 0);
   } else {
-    fontSwitches.bookFontSize = second ? (fontSwitches.bookFontSize | 2) : (fontSwitches.bookFontSize & ~2);
+    serviceSettings.fontSwitches.bookFontSize =
+        second ? (serviceSettings.fontSwitches.bookFontSize | 2)
+               : (serviceSettings.fontSwitches.bookFontSize & ~2);
   }
   return changed;
 }

@@ -170,9 +170,9 @@ int View::reloadConfigIfChanged(bool* fileExists, bool force) {
   if (config.bookScriptDigest() != scriptDigest) {
     logMessage("[blue] bookmark scripts changed,");
     logMessage("[blue] reloading current bookmarks.");
-    int32_t set = ::openBookmarkSet;
+    int32_t set = serviceSettings.openBookmarkSet;
     (void)saveBookmarksNow();
-    ::openBookmarkSet = -1;
+    serviceSettings.openBookmarkSet = -1;
     if (set > 0) (void)openBookmarkSet(set);
   }
   if (config.clip.anyActive()) (void)installClipWatcher();

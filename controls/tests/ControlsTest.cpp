@@ -119,7 +119,7 @@ TEST(Clipboard, BusyCountNeverGoesBelowZero) {
   clipBusyLeave();
   EXPECT_EQ(clipBusyCount, 0);
   EXPECT_STREQ(messageLogLine(0), "[error] error: int. #81292");
-  EXPECT_EQ(clipWriteDelay, 750);
+  EXPECT_EQ(serviceSettings.clipWriteDelay, 750);
 }
 
 TEST(Clipboard, ExpandUmlautsWritesThemOut) {

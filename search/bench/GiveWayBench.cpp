@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/Clock.h"
+#include "base/PlatformSeams.h"
 #include "base/Strings.h"
 #include "config/KNConfig.h"
 #include "search/FilterView.h"
@@ -27,13 +28,17 @@ namespace {
 
 double nowMs() { return perfSeconds() * 1000.0; }
 
-// The simulated key: pending from this moment on.
-double keyArrivesAt = 0;
-double keySeenAt = 0;
+// The simulated key, which the platform's input seam reports.
+struct SimulatedKey {
+  double arrivesAt = 0;  // pending from this moment on
+  double seenAt = 0;     // when a poll first saw it; 0 not yet
+};
+SimulatedKey simulatedKey;
+
 bool keyPending() {
   double now = nowMs();
-  if (now < keyArrivesAt) return false;
-  if (keySeenAt == 0) keySeenAt = now;
+  if (now < simulatedKey.arrivesAt) return false;
+  if (simulatedKey.seenAt == 0) simulatedKey.seenAt = now;
   return true;
 }
 
@@ -66,8 +71,6 @@ void loadStore(int64_t bytes) {
   if (textStore.finishLoad() != 0) std::printf("finishLoad failed\n");
 }
 
-constexpr int64_t kPollStepMs = 50;  // a view looks for input at most this often
-
 // The query and the input polling of one pass.
 struct PassContext {
   SearchQuery query;
@@ -77,17 +80,14 @@ struct PassContext {
   int64_t deadline = 0;  // next time input is polled
 };
 
-bool inputArrived(void* context) {
-  auto* pass = static_cast<PassContext*>(context);
-  if (getTickMs() < pass->deadline) return false;
-  pass->deadline += kPollStepMs;
-  return keyPending();
-}
+// Polled as a view polls.
+bool inputArrived(void* context) { return giveWayToInput(&static_cast<PassContext*>(context)->deadline); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   int64_t megabytes = argc > 1 ? std::atoll(argv[1]) : 400;
+  platformSeams.inputPending = keyPending;
   codePage.select(1252);
   utfdec.init(1252, 1252);
   if (KNConfig::init() != 0 || KNConfig::resetToDefaults() != 0) return 9;
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
 
   double passMs = 0;
   {
-    keyArrivesAt = 1e300;
+    simulatedKey.arrivesAt = 1e300;
     double start = nowMs();
     runSearchPass(textStore, pass.query, pass.folds[0], pass.match, passSink);
     passMs = nowMs() - start;
@@ -135,10 +135,10 @@ int main(int argc, char** argv) {
     std::printf("%s\n", kind == 0 ? "search pass (normal view):" : "filtered view build:");
     for (double offset : offsets) {
       if (offset > passMs) continue;
-      keySeenAt = 0;
+      simulatedKey.seenAt = 0;
       double start = nowMs();
-      keyArrivesAt = start + offset;
-      pass.deadline = getTickMs() + kPollStepMs;
+      simulatedKey.arrivesAt = start + offset;
+      pass.deadline = getTickMs() + kGiveWayPollMs;
       bool aborted = true;
       if (kind == 0) {
         runSearchPass(textStore, pass.query, pass.folds[0], pass.match, passSink);
@@ -148,12 +148,12 @@ int main(int argc, char** argv) {
                                    nullptr) == FilterView::kGaveWay;
       }
       double end = nowMs();
-      double latency = end - keyArrivesAt;
+      double latency = end - simulatedKey.arrivesAt;
       if (latency > worst) worst = latency;
       sum += latency;
       ++runs;
       std::printf("  key at %5.0f ms: gave way after %5.1f ms (seen %5.1f ms after it)%s\n", offset,
-                  latency, keySeenAt > 0 ? keySeenAt - keyArrivesAt : -1.0,
+                  latency, simulatedKey.seenAt > 0 ? simulatedKey.seenAt - simulatedKey.arrivesAt : -1.0,
                   kind == 1 && !aborted ? "  [not aborted]" : "");
     }
     std::printf("  worst: %.1f ms, mean %.1f ms\n", worst, runs ? sum / runs : 0.0);

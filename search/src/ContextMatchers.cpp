@@ -85,7 +85,7 @@ int compileContextPattern(int slot, ContextReport* target) {
     }
   }
   if (result == 0) {
-    ZMTMatch::clearOptions();
+    matcher.context().clearOptions();
     int rc = matcher.compile(search.c_str(), display.c_str(), 0);
     if (rc != 0) {
       std::snprintf(message, sizeof message, "wrong syntax (%d): \"%s\"", rc, item);
@@ -93,7 +93,7 @@ int compileContextPattern(int slot, ContextReport* target) {
     }
   }
   if (result == 0) {
-    int rc = ZMTMatch::provideBuffer();
+    int rc = matcher.context().provideBuffer();
     if (rc != 0) {
       std::snprintf(message, sizeof message, "context buffer error %d", rc);
       result = contextpattern::kNoBuffer;
@@ -110,7 +110,6 @@ int compileContextPattern(int slot, ContextReport* target) {
 }
 
 int compileContextPatterns() {
-  ZMTMatch::initStatics();
   int compiled = 0;
   for (int slot = 0; slot < kContextMatchers; ++slot) {
     contextMatchers[slot].reset();
@@ -123,6 +122,8 @@ int compileContextPatterns() {
 }
 
 void resetContextMatchers() {
-  for (ZMTMatch& matcher : contextMatchers) matcher.reset();
-  ZMTMatch::freeStatics();
+  for (ZMTMatch& matcher : contextMatchers) {
+    matcher.reset();
+    matcher.context().release();
+  }
 }

@@ -1,4 +1,6 @@
 // search/MaskParser.cpp - find and path masks into SearchQuery records.
+#include "search/SearchQuery.h"
+
 #include <climits>
 #include <cstring>
 
@@ -6,7 +8,6 @@
 #include "base/Strings.h"
 #include "textstore/CodePage.h"
 #include "textstore/FoldTable.h"
-#include "search/SearchQuery.h"
 
 namespace {
 
@@ -85,9 +86,176 @@ uint32_t querySignature(const SearchQuery& query, const FoldTable& fold) {
   return signature;
 }
 
-int parseSearchMask(const char* mask, bool pathMask, SearchQuery* query, const FoldTable& fold,
-                    bool operators, char* work, MaskError* error) {
-  copyString(work, mask ? mask : "", kParseBufferChars + 1);
+namespace {
+
+// What a parse carries from one term to the next.
+struct MaskScan {
+  SearchQuery* query;   // the query being filled
+  const char* work;     // start of the mask in the work buffer
+  bool pathMask;        // " AND " offers an alternative
+  bool ops;             // operators are read
+  bool starMode;        // "*" joins terms
+  bool notSeen;         // an excluded term came before
+};
+
+// An operator found by the scan.
+struct MaskOperator {
+  int length = 0;                  // characters it takes, modifier included
+  uint8_t nextKind = 0;            // kind of the term behind it
+  bool swallowStar = false;        // a single "*" right behind it belongs to it
+  bool modifierMayFollow = false;  // a line or word modifier may follow it
+  const char* refused = nullptr;   // the message when it is not allowed here
+};
+
+// " NEAR" followed by at most 10 digits and a blank: the NEAR operator, its distance set in the
+// query (100 without digits, saturating).
+bool nearAt(MaskScan& scan, const char* r, MaskOperator* op) {
+  if (!at(r, " NEAR")) return false;
+  int digits = 0;
+  while (digits < 10 && r[5 + digits] >= '0' && r[5 + digits] <= '9') ++digits;
+  if (r[5 + digits] != ' ') return false;
+  if (scan.notSeen) op->refused = "NEAR after NOT is not allowed in search";
+  int64_t value = 0;
+  for (int d = 0; d < digits; ++d) {
+    value = value * 10 + (r[5 + d] - '0');
+    if (value > INT32_MAX) value = INT32_MAX;  // saturates, never wraps
+  }
+  scan.query->nearDistance = digits > 0 ? static_cast<int32_t>(value) : 100;
+  op->length = 5 + digits + 1;
+  op->nextKind = SearchQuery::kAlternative;
+  scan.starMode = scan.ops;
+  op->modifierMayFollow = true;
+  return true;
+}
+
+// An operator that excludes the term behind it.
+void excludingOperator(MaskScan& scan, int length, MaskOperator* op) {
+  op->length = length;
+  op->nextKind = SearchQuery::kExcluded;
+  scan.notSeen = true;
+  scan.starMode = scan.ops;
+  op->swallowStar = op->modifierMayFollow = true;
+}
+
+// An operator that offers or adds a term; refused behind an excluded term.
+void joiningOperator(MaskScan& scan, int length, uint8_t kind, const char* refusal,
+                     MaskOperator* op) {
+  if (scan.notSeen) op->refused = refusal;
+  op->length = length;
+  op->nextKind = kind;
+  scan.starMode = scan.ops;
+  op->modifierMayFollow = true;
+}
+
+// A keyword that only the very start of the mask holds.
+bool leadingKeywordAt(MaskScan& scan, const char* r, MaskOperator* op) {
+  if (r != scan.work) return false;
+  if (at(r, "LSTART ") || at(r, "LS ")) {
+    op->length = at(r, "LSTART ") ? 7 : 3;
+    op->nextKind = SearchQuery::kMust | SearchQuery::kAtLineStart;
+  } else if (at(r, "LEND ")) {
+    op->length = 5;
+    op->nextKind = SearchQuery::kMust | SearchQuery::kAtLineEnd;
+  } else if (at(r, "WORD ")) {
+    op->length = 5;
+    op->nextKind = SearchQuery::kMust | SearchQuery::kWholeWords;
+    scan.starMode = false;
+  } else if (at(r, "NOT ")) {
+    op->length = 4;
+    op->nextKind = SearchQuery::kExcluded;
+    scan.notSeen = true;
+    op->modifierMayFollow = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The operator rules at r, in their order; false when none starts there.
+bool operatorAt(MaskScan& scan, const char* r, MaskOperator* op) {
+  if (scan.starMode && r[0] == '*') {
+    // A star joins must-terms; behind an excluded term it joins one that every selected line
+    // needs.
+    op->length = 1;
+    op->nextKind = SearchQuery::kMust;
+    op->modifierMayFollow = true;
+    return true;
+  }
+  if (!scan.ops) return false;
+  if (at(r, " AND NOT ")) {
+    excludingOperator(scan, 9, op);
+  } else if (at(r, " OR NOT ")) {
+    excludingOperator(scan, 8, op);
+  } else if (at(r, " AND ")) {
+    joiningOperator(scan, 5, scan.pathMask ? SearchQuery::kAlternative : SearchQuery::kMust,
+                    "AND after NOT is not allowed in search", op);
+  } else if (at(r, " OR ")) {
+    joiningOperator(scan, 4, SearchQuery::kAlternative, "OR after NOT is not allowed in search", op);
+    op->swallowStar = true;
+  } else if (at(r, " ALT ")) {
+    joiningOperator(scan, 5, SearchQuery::kAlternative, "ALT after NOT is not allowed in search",
+                    op);
+    scan.query->altUsed = 1;
+    op->swallowStar = true;
+  } else if (nearAt(scan, r, op)) {
+    // the distance, the kind and the length are set
+  } else if (at(r, " NOT ")) {
+    excludingOperator(scan, 5, op);
+  } else {
+    return leadingKeywordAt(scan, r, op);
+  }
+  return true;
+}
+
+// The star an operator swallows, then a line or word modifier right behind it.
+void extendOperator(MaskScan& scan, const char* r, MaskOperator* op) {
+  if (op->swallowStar && r[op->length] == '*' && r[op->length + 1] != '*') ++op->length;
+  if (!op->modifierMayFollow || !scan.ops) return;
+  const char* behind = r + op->length;
+  if (at(behind, "LSTART ")) {
+    op->nextKind |= SearchQuery::kAtLineStart;
+    op->length += 7;
+  } else if (at(behind, "LS ")) {
+    op->nextKind |= SearchQuery::kAtLineStart;
+    op->length += 3;
+  } else if (at(behind, "LEND ")) {
+    op->nextKind |= SearchQuery::kAtLineEnd;
+    op->length += 5;
+  } else if (at(behind, "WORD ")) {
+    op->nextKind |= SearchQuery::kWholeWords;
+    op->length += 5;
+    scan.starMode = false;
+  }
+}
+
+// Scans from p for the next operator: its position, or the terminator's when there is none.
+char* scanToOperator(MaskScan& scan, char* p, MaskOperator* op) {
+  for (char* r = p; *r; ++r) {
+    if (scan.starMode && r[0] == '*' && r[1] == '*') {
+      ++r;  // both stars stay in the term for now
+      continue;
+    }
+    if (!operatorAt(scan, r, op)) continue;
+    extendOperator(scan, r, op);
+    return r;
+  }
+  return p + std::strlen(p);
+}
+
+// Stores the term from p to its terminator in the next slot with the kind pending before it.
+void storeTerm(MaskScan& scan, const char* p, uint8_t kind, const FoldTable& fold) {
+  SearchQuery* query = scan.query;
+  char* slot = query->terms[query->termCount];
+  copyString(slot, p, SearchQuery::kTermChars + 1);
+  if (scan.ops) rewriteSlot(slot, p == scan.work, query);
+  foldString(fold, slot);
+  query->kinds[query->termCount] = kind;
+  query->kindMask |= 1u << (kind & 0x0F);
+  ++query->termCount;
+}
+
+// The query's terms and figures cleared for a new parse.
+void clearQueryTerms(SearchQuery* query) {
   std::memset(query->terms, 0, sizeof query->terms);
   std::memset(query->kinds, 0, sizeof query->kinds);
   query->termCount = 0;
@@ -95,163 +263,54 @@ int parseSearchMask(const char* mask, bool pathMask, SearchQuery* query, const F
   query->tabUsed = 0;
   query->altUsed = 0;
   query->nearDistance = 0;
-  if (error) *error = MaskError{};
+}
 
-  const bool ops = operators;
-  bool starMode = ops;
-  bool notSeen = false;
+// A query without alternative terms can reject lines by their signature first.
+void setPrefilter(SearchQuery* query, const FoldTable& fold) {
+  bool alternatives = (query->kindMask & ~0x0Au) != 0;
+  query->prefilter = alternatives ? 0 : 1;
+  query->signature = alternatives ? 0 : querySignature(*query, fold);
+}
+
+}  // namespace
+
+int parseSearchMask(const char* mask, bool pathMask, SearchQuery* query, const FoldTable& fold,
+                    bool operators, char* work, MaskError* error) {
+  copyString(work, mask ? mask : "", kParseBufferChars + 1);
+  clearQueryTerms(query);
+  if (error) *error = MaskError{};
+  MaskScan scan{query, work, pathMask, operators, operators, false};
   uint8_t pending = SearchQuery::kMust;
   char* p = work;
   int result = 0;
-
-  while (*p && result == 0) {
+  while (*p) {
     if (query->termCount == SearchQuery::kMaxTerms) {
       logError(0, "too many operators in search expression");
       logMessage("[error] ignoring: \"%s\"", p);
       break;
     }
-    // Scan for the next operator; the term is the text before it.
-    char* r = p;
-    int opLength = 0;
-    uint8_t nextKind = 0;
-    bool modifierMayFollow = false;
-    const char* refused = nullptr;
-    while (*r) {
-      bool swallowStar = false;
-      if (starMode && r[0] == '*' && r[1] == '*') {
-        r += 2;
-        continue;
-      }
-      if (starMode && r[0] == '*') {
-        // A star joins must-terms; behind an excluded term it joins one that every selected
-        // line needs.
-        opLength = 1;
-        nextKind = SearchQuery::kMust;
-        modifierMayFollow = true;
-      } else if (ops && at(r, " AND NOT ")) {
-        opLength = 9;
-        nextKind = SearchQuery::kExcluded;
-        notSeen = true;
-        starMode = ops;
-        swallowStar = modifierMayFollow = true;
-      } else if (ops && at(r, " OR NOT ")) {
-        opLength = 8;
-        nextKind = SearchQuery::kExcluded;
-        notSeen = true;
-        starMode = ops;
-        swallowStar = modifierMayFollow = true;
-      } else if (ops && at(r, " AND ")) {
-        if (notSeen) refused = "AND after NOT is not allowed in search";
-        opLength = 5;
-        nextKind = pathMask ? SearchQuery::kAlternative : SearchQuery::kMust;
-        starMode = ops;
-        modifierMayFollow = true;
-      } else if (ops && at(r, " OR ")) {
-        if (notSeen) refused = "OR after NOT is not allowed in search";
-        opLength = 4;
-        nextKind = SearchQuery::kAlternative;
-        starMode = ops;
-        swallowStar = modifierMayFollow = true;
-      } else if (ops && at(r, " ALT ")) {
-        if (notSeen) refused = "ALT after NOT is not allowed in search";
-        opLength = 5;
-        nextKind = SearchQuery::kAlternative;
-        starMode = ops;
-        query->altUsed = 1;
-        swallowStar = modifierMayFollow = true;
-      } else if (ops && at(r, " NEAR") && [&] {
-                   int digits = 0;
-                   while (digits < 10 && r[5 + digits] >= '0' && r[5 + digits] <= '9') ++digits;
-                   if (r[5 + digits] != ' ') return false;
-                   if (notSeen) refused = "NEAR after NOT is not allowed in search";
-                   int64_t value = 0;
-                   for (int d = 0; d < digits; ++d) {
-                     value = value * 10 + (r[5 + d] - '0');
-                     if (value > INT32_MAX) value = INT32_MAX;  // saturates, never wraps
-                   }
-                   query->nearDistance = digits > 0 ? static_cast<int32_t>(value) : 100;
-                   opLength = 5 + digits + 1;
-                   return true;
-                 }()) {
-        nextKind = SearchQuery::kAlternative;
-        starMode = ops;
-        modifierMayFollow = true;
-      } else if (ops && at(r, " NOT ")) {
-        opLength = 5;
-        nextKind = SearchQuery::kExcluded;
-        notSeen = true;
-        starMode = ops;
-        swallowStar = modifierMayFollow = true;
-      } else if (ops && r == work && (at(r, "LSTART ") || at(r, "LS "))) {
-        opLength = at(r, "LSTART ") ? 7 : 3;
-        nextKind = SearchQuery::kMust | SearchQuery::kAtLineStart;
-      } else if (ops && r == work && at(r, "LEND ")) {
-        opLength = 5;
-        nextKind = SearchQuery::kMust | SearchQuery::kAtLineEnd;
-      } else if (ops && r == work && at(r, "WORD ")) {
-        opLength = 5;
-        nextKind = SearchQuery::kMust | SearchQuery::kWholeWords;
-        starMode = false;
-      } else if (ops && r == work && at(r, "NOT ")) {
-        opLength = 4;
-        nextKind = SearchQuery::kExcluded;
-        notSeen = true;
-        modifierMayFollow = true;
-      } else {
-        ++r;
-        continue;
-      }
-      if (swallowStar && r[opLength] == '*' && r[opLength + 1] != '*') ++opLength;
-      if (modifierMayFollow && ops) {
-        const char* behind = r + opLength;
-        if (at(behind, "LSTART ")) {
-          nextKind |= SearchQuery::kAtLineStart;
-          opLength += 7;
-        } else if (at(behind, "LS ")) {
-          nextKind |= SearchQuery::kAtLineStart;
-          opLength += 3;
-        } else if (at(behind, "LEND ")) {
-          nextKind |= SearchQuery::kAtLineEnd;
-          opLength += 5;
-        } else if (at(behind, "WORD ")) {
-          nextKind |= SearchQuery::kWholeWords;
-          opLength += 5;
-          starMode = false;
-        }
-      }
-      break;
-    }
-    if (refused) {
+    MaskOperator op;
+    char* r = scanToOperator(scan, p, &op);
+    if (op.refused) {
       if (error) {
-        error->message = refused;
+        error->message = op.refused;
         error->rest = r;
       }
       result = 1;
     }
     // Cut and store the term before the operator; an empty term drops the kind pending before it.
     bool foundOperator = *r != 0;
-    char* next = foundOperator ? r + opLength : r;
+    char* next = foundOperator ? r + op.length : r;
     char saved = *r;
     *r = 0;
-    if (r > p) {
-      char* slot = query->terms[query->termCount];
-      copyString(slot, p, SearchQuery::kTermChars + 1);
-      if (ops) rewriteSlot(slot, p == work, query);
-      foldString(fold, slot);
-      query->kinds[query->termCount] = pending;
-      query->kindMask |= 1u << (pending & 0x0F);
-      ++query->termCount;
-    }
+    if (r > p) storeTerm(scan, p, pending, fold);
     if (result != 0) {
       *r = saved;  // the rest of the mask stays readable for the report
       break;
     }
-    if (foundOperator) pending = nextKind;
+    if (foundOperator) pending = op.nextKind;
     p = next;
   }
-
-  bool alternatives = (query->kindMask & ~0x0Au) != 0;
-  query->prefilter = alternatives ? 0 : 1;
-  query->signature = alternatives ? 0 : querySignature(*query, fold);
+  setPrefilter(query, fold);
   return result;
 }

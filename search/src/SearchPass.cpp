@@ -16,6 +16,7 @@
 
 #include "PassWorkers.h"
 #include "base/CpuInfo.h"
+#include "base/PlatformSeams.h"
 #include "search/SearchQuery.h"
 #include "search/ViewState.h"
 #include "textstore/FoldTable.h"
@@ -324,6 +325,12 @@ SearchPassResult runSearchPass(TextStore& store, const SearchQuery& query, const
     ranges.push_back(ScanRange{block, 0, block->lineCount});
   }
   return scanLineRanges(ranges.data(), static_cast<int>(ranges.size()), query, fold, match, sink);
+}
+
+bool giveWayToInput(int64_t* deadline) {
+  if (platformSeams.now() < *deadline) return false;
+  *deadline += kGiveWayPollMs;
+  return platformSeams.inputPending();
 }
 
 void markHitBarCell(ViewState& state, int64_t line, int64_t lines) {

@@ -16,9 +16,8 @@ namespace {
 
 constexpr int kLineSize = 4096;  // formatting buffer of the matcher's log lines
 
-// The built-in classes, built once.
+// The built-in kClasses.
 struct BuiltInClasses {
-  bool built = false;
   uint8_t text[256] = {};      // every byte except NUL, CR and LF
   uint8_t bytes[256] = {};     // all 256
   uint8_t white[256] = {};     // blank and TAB
@@ -28,13 +27,25 @@ struct BuiltInClasses {
   uint8_t digits[256] = {};    // 0..9
   uint8_t hexdigits[256] = {}; // 0..9 and a..f
 };
-BuiltInClasses classes;
 
-int optionValues[ZMTMatch::kMaxOptions + 1] = {}; // options 1..6; 5 is the trace level
+constexpr BuiltInClasses buildClasses() {
+  BuiltInClasses classes;
+  for (int c = 0; c < 256; ++c) {
+    classes.text[c] = c != 0 && c != '\r' && c != '\n';
+    classes.bytes[c] = 1;
+    classes.white[c] = c == ' ' || c == '\t';
+    classes.xwhite[c] = classes.white[c] || c == '\r' || c == '\n';
+    classes.letters[c] = c >= 'a' && c <= 'z';
+    classes.digits[c] = c >= '0' && c <= '9';
+    classes.alnum[c] = classes.letters[c] || classes.digits[c];
+    classes.hexdigits[c] = classes.digits[c] || (c >= 'a' && c <= 'f');
+  }
+  return classes;
+}
+
+constexpr BuiltInClasses kClasses = buildClasses();
+
 constexpr int kTraceOption = 5;
-
-// Name-to-text replacements applied inside commands while preparing a pattern.
-std::vector<std::pair<std::string, std::string>> defines;
 
 bool startsWith(const char* text, const char* word) {
   return std::strncmp(text, word, std::strlen(word)) == 0;
@@ -49,13 +60,20 @@ int hexValue(int c) {
 
 bool isAsciiAlnum(int c) { return c < 128 && std::isalnum(c); }
 
-}  // namespace
+// The decimal number at text[*i] (saturating above 100000); the index moves behind it. False
+// when no digit is there.
+bool readNumber(const char* text, int* i, int* value) {
+  if (text[*i] < '0' || text[*i] > '9') return false;
+  long v = 0;
+  while (text[*i] >= '0' && text[*i] <= '9') {
+    if (v < 100000) v = v * 10 + (text[*i] - '0');
+    ++*i;
+  }
+  *value = static_cast<int>(v);
+  return true;
+}
 
-// Shared by compile (which raises the largest output size) and the run side (which allocates).
-int zmtLargestOutputSize = 0;
-// The output function for display commands the language does not know; none by default.
-ZMTOutputFunction outputFunction = nullptr;
-void zmtReleaseSharedBuffers();
+}  // namespace
 
 void logBlueLine(const char* format, ...) {
   char line[kLineSize];
@@ -105,45 +123,24 @@ int parseMatchEscape(const char* text, int* value, bool bracketsAllowed) {
   }
 }
 
-void ZMTMatch::initStatics() {
-  if (classes.built) return;
-  for (int c = 0; c < 256; ++c) {
-    classes.text[c] = c != 0 && c != '\r' && c != '\n';
-    classes.bytes[c] = 1;
-    classes.white[c] = c == ' ' || c == '\t';
-    classes.xwhite[c] = classes.white[c] || c == '\r' || c == '\n';
-    classes.letters[c] = c >= 'a' && c <= 'z';
-    classes.digits[c] = c >= '0' && c <= '9';
-    classes.alnum[c] = classes.letters[c] || classes.digits[c];
-    classes.hexdigits[c] = classes.digits[c] || (c >= 'a' && c <= 'f');
-  }
-  classes.built = true;
-}
-
-void ZMTMatch::freeStatics() {
-  zmtReleaseSharedBuffers();
-  defines.clear();
-  defines.shrink_to_fit();
-}
-
-int ZMTMatch::addDefine(const char* name, const char* text) {
+int ZMTMatchContext::addDefine(const char* name, const char* text) {
   if (!name || !name[0] || !text) return 9;
-  if (defines.size() == defines.capacity()) defines.reserve(defines.size() * 2 + 10);
-  defines.emplace_back(name, text);
-  if (optionValues[kTraceOption] > 0)
-    std::printf("define: %d \"%s\" -> \"%s\"\n", static_cast<int>(defines.size() - 1), name, text);
+  if (defines_.size() == defines_.capacity()) defines_.reserve(defines_.size() * 2 + 10);
+  defines_.emplace_back(name, text);
+  if (options_[kTraceOption] > 0)
+    std::printf("define: %d \"%s\" -> \"%s\"\n", static_cast<int>(defines_.size() - 1), name, text);
   return 0;
 }
 
-void ZMTMatch::clearOptions() {
-  for (int& value : optionValues) value = 0;
+void ZMTMatchContext::clearOptions() {
+  for (int& value : options_) value = 0;
 }
 
-void ZMTMatch::setCallback(ZMTOutputFunction function) { outputFunction = function; }
+void ZMTMatchContext::setCallback(ZMTOutputFunction function) { outputFunction_ = function; }
 
-int ZMTMatch::setOption(int option, int value) {
+int ZMTMatchContext::setOption(int option, int value) {
   if (option < 1 || option > kMaxOptions) return 9;
-  optionValues[option] = value;
+  options_[option] = value;
   return 0;
 }
 
@@ -412,12 +409,12 @@ int ZMTMatch::parseCommand(const char* text, int* at, bool firstWord, bool* keep
   // Class commands.
   struct Type { const char* name; const uint8_t* members; bool single; bool enumerable; uint8_t priority; };
   const Type types[] = {
-      {"chars", classes.text, false, true, 0x41},     {"bytes", classes.bytes, false, true, 0x41},
-      {"*", classes.text, false, true, 0x41},         {"**", classes.bytes, false, true, 0x41},
-      {"white", classes.white, false, false, 3},      {"xwhite", classes.xwhite, false, false, 3},
-      {"digits", classes.digits, false, false, 3},    {"hexdigits", classes.hexdigits, false, false, 3},
-      {"char", classes.text, true, true, 0x41},       {"byte", classes.bytes, true, true, 0x41},
-      {"digit", classes.digits, true, false, 3},      {"hexdigit", classes.hexdigits, true, false, 3},
+      {"chars", kClasses.text, false, true, 0x41},     {"bytes", kClasses.bytes, false, true, 0x41},
+      {"*", kClasses.text, false, true, 0x41},         {"**", kClasses.bytes, false, true, 0x41},
+      {"white", kClasses.white, false, false, 3},      {"xwhite", kClasses.xwhite, false, false, 3},
+      {"digits", kClasses.digits, false, false, 3},    {"hexdigits", kClasses.hexdigits, false, false, 3},
+      {"char", kClasses.text, true, true, 0x41},       {"byte", kClasses.bytes, true, true, 0x41},
+      {"digit", kClasses.digits, true, false, 3},      {"hexdigit", kClasses.hexdigits, true, false, 3},
   };
   const Type* type = nullptr;
   for (const Type& candidate : types)
@@ -529,7 +526,7 @@ int ZMTMatch::parseSearch(const char* text) {
       flushLiteral(&keepNext);
       ZMTPart part;
       bool bytes = text[i + 1] == '*';
-      std::memcpy(part.members, bytes ? classes.bytes : classes.text, 256);
+      std::memcpy(part.members, bytes ? kClasses.bytes : kClasses.text, 256);
       part.kind = ZMTPartKind::VarClass;
       part.minimum = 0;
       part.maximum = kUnlimited;
@@ -541,7 +538,7 @@ int ZMTMatch::parseSearch(const char* text) {
       int n = 0;
       while (text[i] == '?') ++n, ++i;
       ZMTPart part;
-      std::memcpy(part.members, classes.text, 256);
+      std::memcpy(part.members, kClasses.text, 256);
       part.kind = ZMTPartKind::FixClass;
       part.minimum = part.maximum = n > kUnlimited ? kUnlimited : n;
       part.priority = 0x41;
@@ -556,6 +553,138 @@ int ZMTMatch::parseSearch(const char* text) {
   return 0;
 }
 
+void ZMTMatch::addReference(int number, ZMTOutputItem::Kind kind) {
+  ZMTOutputItem item;
+  item.kind = kind;
+  item.part = number;
+  outputItems_.push_back(std::move(item));
+}
+
+int ZMTMatch::parsePartList(const char* text, int* at) {
+  int& i = *at;
+  const int count = partCount();
+  for (;;) {
+    int first = 0, last = 0;
+    if (!readNumber(text, &i, &first)) {
+      logErrorLine("syntax error: %s", text);
+      return 9;
+    }
+    last = first;
+    if (text[i] == '-') {
+      ++i;
+      if (!readNumber(text, &i, &last)) {
+        logErrorLine("syntax error: %s", text);
+        return 9;
+      }
+      if (last < first) {
+        logErrorLine("invalid part range end: %s", text);
+        return 9;
+      }
+    }
+    for (int k = first; k <= last; ++k) {
+      if (k < 1 || k > count) {
+        logErrorLine("invalid part range: %d", k);
+        return 5;
+      }
+      addReference(k, ZMTOutputItem::Part);
+    }
+    if (text[i] == ',' && text[i + 1] >= '0' && text[i + 1] <= '9') {
+      ++i;
+      continue;
+    }
+    return 0;
+  }
+}
+
+int ZMTMatch::parseFunctionCommand(const char* text, int* at) {
+  int& i = *at;
+  int end = i;
+  while (text[end] && text[end] != ']' && text[end] != ',') ++end;
+  std::string command(text + i, static_cast<size_t>(end - i));
+  int largest = 0, error = 0;
+  ZMTOutputFunction outputFunction = context_->outputFunction_;
+  if (!outputFunction || !outputFunction(command.c_str(), nullptr, &largest, &error) ||
+      error != 0 || largest < 0) {
+    logErrorLine("unknown command in totext: \"%.*s\"", end - i, text + i);
+    return 9;
+  }
+  ZMTOutputItem item;
+  item.kind = ZMTOutputItem::Function;
+  item.text = std::move(command);
+  item.part = largest;
+  outputItems_.push_back(std::move(item));
+  i = end;
+  return 0;
+}
+
+int ZMTMatch::parseDisplayCommand(const char* text, int* at) {
+  int& i = *at;
+  if (text[i] >= '0' && text[i] <= '9') {
+    logErrorLine("unexpected number: %s", text);
+    return 9;
+  }
+  int n = 0;
+  if (startsWith(text + i, "parts") && (text[i + 5] == ' ' || (text[i + 5] >= '0' && text[i + 5] <= '9'))) {
+    i += 5;
+    if (text[i] == ' ') ++i;
+    return parsePartList(text, &i);
+  }
+  if (startsWith(text + i, "part")) {
+    i += 4;
+    if (text[i] == ' ') ++i;
+    if (!readNumber(text, &i, &n)) {
+      logErrorLine("syntax error: %s", text);
+      return 9;
+    }
+    addReference(n, ZMTOutputItem::Part);
+    return 0;
+  }
+  if (startsWith(text + i, "strip(part")) {
+    i += 10;
+    if (!readNumber(text, &i, &n) || !startsWith(text + i, ",\\0)")) {
+      logErrorLine("strip(... accepts only ,\\0) to strip null bytes");
+      return 9;
+    }
+    i += 4;
+    addReference(n, ZMTOutputItem::StrippedPart);
+    return 0;
+  }
+  if (startsWith(text + i, "all") && (text[i + 3] == ']' || text[i + 3] == ',')) {
+    i += 3;
+    const int count = partCount();
+    int first = 1, last = count;
+    if (count > 0 && parts_[0].kind == ZMTPartKind::LineStart) first = 2;
+    if (count > 0 && parts_[static_cast<size_t>(count - 1)].kind == ZMTPartKind::LineEnd) --last;
+    for (int k = first; k <= last; ++k) addReference(k, ZMTOutputItem::Part);
+    return 0;
+  }
+  return parseFunctionCommand(text, &i);
+}
+
+int ZMTMatch::parseDisplayCommands(const char* text, int* at) {
+  int& i = *at;
+  for (;;) {
+    int rc = parseDisplayCommand(text, &i);
+    if (rc != 0) return rc;
+    if (text[i] == ',') {
+      ++i;
+      continue;
+    }
+    if (text[i] == ']') {
+      ++i;
+      return 0;
+    }
+    if (!text[i]) {
+      logErrorLine("missing or wrong placed \"]\": %s", text);
+      return 9;
+    }
+    int end = i;
+    while (text[end] && text[end] != ']' && text[end] != ',') ++end;
+    logErrorLine("unknown command in totext: \"%.*s\"", end - i, text + i);
+    return 9;
+  }
+}
+
 int ZMTMatch::parseDisplay(const char* text) {
   std::string literal;
   auto flush = [&]() {
@@ -566,174 +695,46 @@ int ZMTMatch::parseDisplay(const char* text) {
     outputItems_.push_back(std::move(item));
     literal.clear();
   };
-  auto addReference = [&](int number, ZMTOutputItem::Kind kind) {
-    ZMTOutputItem item;
-    item.kind = kind;
-    item.part = number;
-    outputItems_.push_back(std::move(item));
-  };
-  auto number = [&](int* i, int* value) {
-    if (text[*i] < '0' || text[*i] > '9') return false;
-    long v = 0;
-    while (text[*i] >= '0' && text[*i] <= '9') {
-      if (v < 100000) v = v * 10 + (text[*i] - '0');
-      ++*i;
-    }
-    *value = static_cast<int>(v);
-    return true;
-  };
-  const int count = partCount();
   int i = 0;
   while (text[i]) {
     char c = text[i];
-    if (c == '\\') {
-      int value = 0;
-      int length = parseMatchEscape(text + i, &value, false);
-      if (length < 0) {
-        logErrorLine("syntax error: %s", text);
-        return 9;
-      }
-      if (literal.size() >= static_cast<size_t>(kMaxLiteral)) {
-        logErrorLine("literal too long: %s", text);
-        return 9;
-      }
-      literal.push_back(static_cast<char>(value));
-      i += length;
-      continue;
-    }
     if (c == ']') {
       logErrorLine("found ] without [: %s", text);
       return 9;
     }
-    if (c != '[') {
-      if (literal.size() >= static_cast<size_t>(kMaxLiteral)) {
-        logErrorLine("literal too long: %s", text);
-        return 9;
-      }
-      literal.push_back(c);
+    if (c == '[') {
+      flush();
       ++i;
+      int rc = parseDisplayCommands(text, &i);
+      if (rc != 0) return rc;
       continue;
     }
-    flush();
-    ++i;
-    for (;;) {
-      if (text[i] >= '0' && text[i] <= '9') {
-        logErrorLine("unexpected number: %s", text);
+    int value = static_cast<unsigned char>(c);
+    int length = 1;
+    if (c == '\\') {
+      length = parseMatchEscape(text + i, &value, false);
+      if (length < 0) {
+        logErrorLine("syntax error: %s", text);
         return 9;
       }
-      int n = 0;
-      if (startsWith(text + i, "parts") && (text[i + 5] == ' ' || (text[i + 5] >= '0' && text[i + 5] <= '9'))) {
-        i += 5;
-        if (text[i] == ' ') ++i;
-        for (;;) {
-          int first = 0, last = 0;
-          if (!number(&i, &first)) {
-            logErrorLine("syntax error: %s", text);
-            return 9;
-          }
-          last = first;
-          if (text[i] == '-') {
-            ++i;
-            if (!number(&i, &last)) {
-              logErrorLine("syntax error: %s", text);
-              return 9;
-            }
-            if (last < first) {
-              logErrorLine("invalid part range end: %s", text);
-              return 9;
-            }
-          }
-          for (int k = first; k <= last; ++k) {
-            if (k < 1 || k > count) {
-              logErrorLine("invalid part range: %d", k);
-              return 5;
-            }
-            addReference(k, ZMTOutputItem::Part);
-          }
-          if (text[i] == ',' && text[i + 1] >= '0' && text[i + 1] <= '9') {
-            ++i;
-            continue;
-          }
-          break;
-        }
-      } else if (startsWith(text + i, "part")) {
-        i += 4;
-        if (text[i] == ' ') ++i;
-        if (!number(&i, &n)) {
-          logErrorLine("syntax error: %s", text);
-          return 9;
-        }
-        addReference(n, ZMTOutputItem::Part);
-      } else if (startsWith(text + i, "strip(part")) {
-        i += 10;
-        if (!number(&i, &n) || !startsWith(text + i, ",\\0)")) {
-          logErrorLine("strip(... accepts only ,\\0) to strip null bytes");
-          return 9;
-        }
-        i += 4;
-        addReference(n, ZMTOutputItem::StrippedPart);
-      } else if (startsWith(text + i, "all") && (text[i + 3] == ']' || text[i + 3] == ',')) {
-        i += 3;
-        int first = 1, last = count;
-        if (count > 0 && parts_[0].kind == ZMTPartKind::LineStart) first = 2;
-        if (count > 0 && parts_[static_cast<size_t>(count - 1)].kind == ZMTPartKind::LineEnd) --last;
-        for (int k = first; k <= last; ++k) addReference(k, ZMTOutputItem::Part);
-      } else {
-        int end = i;
-        while (text[end] && text[end] != ']' && text[end] != ',') ++end;
-        std::string command(text + i, static_cast<size_t>(end - i));
-        int largest = 0, error = 0;
-        if (!outputFunction || !outputFunction(command.c_str(), nullptr, &largest, &error) ||
-            error != 0 || largest < 0) {
-          logErrorLine("unknown command in totext: \"%.*s\"", end - i, text + i);
-          return 9;
-        }
-        ZMTOutputItem item;
-        item.kind = ZMTOutputItem::Function;
-        item.text = std::move(command);
-        item.part = largest;
-        outputItems_.push_back(std::move(item));
-        i = end;
-      }
-      if (text[i] == ',') {
-        ++i;
-        continue;
-      }
-      if (text[i] == ']') {
-        ++i;
-        break;
-      }
-      if (!text[i]) {
-        logErrorLine("missing or wrong placed \"]\": %s", text);
-        return 9;
-      }
-      int end = i;
-      while (text[end] && text[end] != ']' && text[end] != ',') ++end;
-      logErrorLine("unknown command in totext: \"%.*s\"", end - i, text + i);
+    }
+    if (literal.size() >= static_cast<size_t>(kMaxLiteral)) {
+      logErrorLine("literal too long: %s", text);
       return 9;
     }
+    literal.push_back(static_cast<char>(value));
+    i += length;
   }
   flush();
   allOutput_ = std::strcmp(text, "[all]") == 0;
   return 0;
 }
 
-int ZMTMatch::compile(const char* from, const char* to, int options) {
-  reset();
-  initStatics();
-  if (!from) from = "";
-  if (!to) to = "";
-  pattern_ = from;
-  tracePattern_.clear();
-  traceParts_.clear();
-  attributeStreams_ = (options & 1) != 0;
-  for (int c = 0; c < 256; ++c) fold_[c] = static_cast<uint8_t>(plainCaseMap.lower(c));
-
-  // Escapes and brackets first, so that the parsers see well-formed commands; defined names
-  // inside commands are replaced by their texts on the way.
-  std::string prepared;
-  prepared.reserve(std::strlen(from) + 100);
+int ZMTMatch::preparePattern(const char* from, std::string* prepared) const {
+  prepared->reserve(std::strlen(from) + 100);
+  const std::vector<std::pair<std::string, std::string>>& defines = context_->defines_;
   bool inCommand = false, inList = false;  // a "(" list inside a command may hold "]"
+  auto isWordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
   for (int i = 0; from[i];) {
     if (from[i] == '\\') {
       int value = 0;
@@ -742,11 +743,10 @@ int ZMTMatch::compile(const char* from, const char* to, int options) {
         logErrorLine("syntax error while preparing: %s", from);
         return 9;
       }
-      prepared.append(from + i, static_cast<size_t>(length));
+      prepared->append(from + i, static_cast<size_t>(length));
       i += length;
       continue;
     }
-    auto isWordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
     if (inCommand && !inList && !defines.empty() && isWordChar(from[i]) &&
         !std::isdigit(static_cast<unsigned char>(from[i]))) {
       int end = i;
@@ -755,7 +755,7 @@ int ZMTMatch::compile(const char* from, const char* to, int options) {
       const std::string* replacement = nullptr;
       for (const auto& define : defines)
         if (define.first == word) replacement = &define.second;
-      prepared += replacement ? *replacement : word;
+      *prepared += replacement ? *replacement : word;
       i = end;
       continue;
     }
@@ -769,39 +769,33 @@ int ZMTMatch::compile(const char* from, const char* to, int options) {
       }
       inCommand = false;
     }
-    prepared.push_back(from[i]);
+    prepared->push_back(from[i]);
     ++i;
   }
+  return 0;
+}
 
-  tracePattern_ = prepared;
-  traceParts_.assign(prepared.size() < 502 ? prepared.size() : 502, 0);
-  int rc = parseSearch(prepared.c_str());
-  if (rc == 0 && !parts_.empty() && parts_[0].kind == ZMTPartKind::LineEnd) {
+int ZMTMatch::checkPartOrder(const char* from) const {
+  if (!parts_.empty() && parts_[0].kind == ZMTPartKind::LineEnd) {
     logErrorLine("[lend] must be preceeded by another command like [1 byte].");
     logBlueLine("use [eol] to process (CR)LF line endings.");
     logBlueLine("use [lstart] to search from line starts.");
-    rc = 9;
+    return 9;
   }
-  if (rc == 0) {
-    for (size_t k = 0; k + 1 < parts_.size(); ++k) {
-      if (parts_[k].kind == ZMTPartKind::LineEnd) {
-        logErrorLine("lend must be last token");
-        rc = 9;
-        break;
-      }
+  for (size_t k = 0; k + 1 < parts_.size(); ++k) {
+    if (parts_[k].kind == ZMTPartKind::LineEnd) {
+      logErrorLine("lend must be last token");
+      return 9;
     }
   }
-  if (rc == 0 && parts_.empty()) {
+  if (parts_.empty()) {
     logErrorLine("syntax error in pattern: %s", from);
-    rc = 9;
+    return 9;
   }
-  if (rc == 0) rc = parseDisplay(to);
-  if (rc != 0) {
-    reset();
-    return rc;
-  }
+  return 0;
+}
 
-  // Quick reject by the first part.
+void ZMTMatch::buildFirstByteTable() {
   std::memset(firstByteTable_, 1, sizeof firstByteTable_);
   const ZMTPart& first = parts_[0];
   if (first.kind == ZMTPartKind::Literal) {
@@ -825,8 +819,9 @@ int ZMTMatch::compile(const char* from, const char* to, int options) {
     std::memset(firstByteTable_, 0, sizeof firstByteTable_);
     firstByteTable_['\r'] = firstByteTable_['\n'] = 1;
   }
+}
 
-  // The largest output of a hit.
+int ZMTMatch::sumOutputSize() {
   int size = 0;
   for (const ZMTOutputItem& item : outputItems_) {
     if (item.kind == ZMTOutputItem::Text) {
@@ -839,27 +834,28 @@ int ZMTMatch::compile(const char* from, const char* to, int options) {
     }
     if (item.part < 1 || item.part > partCount()) {
       logErrorLine("invalid part number: %d", item.part);
-      reset();
       return 5;
     }
     size += static_cast<int>(part(item.part).collectBuffer.size()) - 4;
   }
   outputSize_ = size;
-  if (size > zmtLargestOutputSize) {
-    zmtReleaseSharedBuffers();
-    zmtLargestOutputSize = size;
-  }
+  context_->noteOutputSize(size);
+  return 0;
+}
 
+int ZMTMatch::checkPriorities() const {
   for (size_t k = 0; k < parts_.size(); ++k) {
     if (parts_[k].rank() == 0) {
       logErrorLine("internal: missing token prio for part %d", static_cast<int>(k + 1));
-      reset();
       return 9;
     }
   }
+  return 0;
+}
 
-  // A variable class directly before another one that holds all its members and ranks at least
-  // as high would never collect anything: the second takes every character first.
+// A variable class directly before another one that holds all its members and ranks at least
+// as high would never collect anything: the second takes every character first.
+int ZMTMatch::checkBlockedParts(const char* from) const {
   for (size_t k = 0; k + 1 < parts_.size(); ++k) {
     const ZMTPart& a = parts_[k];
     const ZMTPart& b = parts_[k + 1];
@@ -875,8 +871,39 @@ int ZMTMatch::compile(const char* from, const char* to, int options) {
     logBlueLine("because part %d is of variable length this means it will not collect anything.\n", na);
     logBlueLine("you may rewrite part(s) as [bytes of ...] or [bytes not ...] without overlaps.\n");
     logBlueLine("you may insert literals or other commands to search more precisely.\n");
-    reset();
     return 10;
+  }
+  return 0;
+}
+
+int ZMTMatch::compile(const char* from, const char* to, int options) {
+  reset();
+  if (!from) from = "";
+  if (!to) to = "";
+  pattern_ = from;
+  tracePattern_.clear();
+  traceParts_.clear();
+  attributeStreams_ = (options & 1) != 0;
+  for (int c = 0; c < 256; ++c) fold_[c] = static_cast<uint8_t>(plainCaseMap.lower(c));
+
+  // Escapes and brackets first, so that the parsers see well-formed commands; defined names
+  // inside commands are replaced by their texts on the way.
+  std::string prepared;
+  if (preparePattern(from, &prepared) != 0) return 9;
+  tracePattern_ = prepared;
+  traceParts_.assign(prepared.size() < 502 ? prepared.size() : 502, 0);
+  int rc = parseSearch(prepared.c_str());
+  if (rc == 0) rc = checkPartOrder(from);
+  if (rc == 0) rc = parseDisplay(to);
+  if (rc == 0) {
+    buildFirstByteTable();  // quick reject by the first part
+    rc = sumOutputSize();
+  }
+  if (rc == 0) rc = checkPriorities();
+  if (rc == 0) rc = checkBlockedParts(from);
+  if (rc != 0) {
+    reset();
+    return rc;
   }
   if (attributeStreams_) {
     partAttributes_.resize(parts_.size());

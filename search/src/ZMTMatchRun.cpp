@@ -1,52 +1,52 @@
 // search/ZMTMatchRun.cpp - running a compiled expression matcher at a position of a text and
-// rendering its display text into the shared output buffer.
+// rendering its display text into the output buffer of its context.
 #include "search/ZMTMatch.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "base/MessageLog.h"
 
-extern int zmtLargestOutputSize;
-extern ZMTOutputFunction outputFunction;
-
-namespace {
-// One output buffer for all matchers and its twin for attribute bytes; the user-interface
-// thread renders, and a caller copies the result before the next render.
-char* sharedOutput = nullptr;
-char* sharedAttributes = nullptr;
-int sharedSize = 0;  // the largest output size the buffers were made for (they hold 100 more)
-}  // namespace
-
-void zmtReleaseSharedBuffers() {
-  std::free(sharedOutput);
-  std::free(sharedAttributes);
-  sharedOutput = sharedAttributes = nullptr;
-  sharedSize = 0;
+void ZMTMatchContext::release() {
+  output_.reset();
+  attributes_.reset();
+  bufferSize_ = 0;
+  defines_.clear();
+  defines_.shrink_to_fit();
 }
 
-const char* ZMTMatch::renderedAttributes() { return sharedAttributes ? sharedAttributes : ""; }
+void ZMTMatchContext::noteOutputSize(int size) {
+  if (size <= largestOutputSize_) return;
+  output_.reset();
+  attributes_.reset();
+  bufferSize_ = 0;
+  largestOutputSize_ = size;
+}
 
-size_t ZMTMatch::sharedMemory() {
-  return sharedOutput ? 2 * (static_cast<size_t>(sharedSize) + 100) : 0;
+size_t ZMTMatchContext::sharedMemory() const {
+  return output_ ? 2 * (static_cast<size_t>(bufferSize_) + 100) : 0;
 }
 
 void copyNulAsBlank(char* target, const char* source, int length) {
   for (int i = 0; i < length; ++i) target[i] = source[i] ? source[i] : ' ';
 }
 
-int ZMTMatch::provideBuffer() {
-  if (sharedOutput && sharedSize >= zmtLargestOutputSize) return 0;
-  zmtReleaseSharedBuffers();
-  size_t size = static_cast<size_t>(zmtLargestOutputSize) + 100;
-  sharedOutput = static_cast<char*>(std::calloc(size, 1));
-  sharedAttributes = static_cast<char*>(std::calloc(size, 1));
-  if (!sharedOutput || !sharedAttributes) {
-    zmtReleaseSharedBuffers();
+int ZMTMatchContext::provideBuffer() {
+  if (output_ && bufferSize_ >= largestOutputSize_) return 0;
+  output_.reset();
+  attributes_.reset();
+  bufferSize_ = 0;
+  size_t size = static_cast<size_t>(largestOutputSize_) + 100;
+  output_.reset(new (std::nothrow) char[size]());
+  attributes_.reset(new (std::nothrow) char[size]());
+  if (!output_ || !attributes_) {
+    output_.reset();
+    attributes_.reset();
     logErrorLine("out of memory, cannot create output buffer (%d)", static_cast<int>(size));
     return 9;
   }
-  sharedSize = zmtLargestOutputSize;
+  bufferSize_ = largestOutputSize_;
   return 0;
 }
 
@@ -217,19 +217,22 @@ const char* ZMTMatch::render(int* outputLength, int* error) {
   if (!error) error = &ignored;
   if (outputLength) *outputLength = 0;
   *error = 0;
-  if (!sharedOutput) {
+  if (!context_->output_) {
     logErrorLine("missing call: provideBuffer");
     *error = 9;
     return nullptr;
   }
-  const int capacity = sharedSize + 99;  // one byte stays for the terminating NUL
+  char* output = context_->output_.get();
+  char* attributes = context_->attributes_.get();
+  const ZMTOutputFunction outputFunction = context_->outputFunction_;
+  const int capacity = context_->bufferSize_ + 99;  // one byte stays for the terminating NUL
   int w = 0;
   // The attribute twin of the bytes just written (blanks without attribute streams).
   auto attributesFor = [&](int at, const char* source, int n) {
     if (source)
-      copyNulAsBlank(sharedAttributes + at, source, n);
+      copyNulAsBlank(attributes + at, source, n);
     else
-      std::memset(sharedAttributes + at, ' ', static_cast<size_t>(n));
+      std::memset(attributes + at, ' ', static_cast<size_t>(n));
   };
   for (const ZMTOutputItem& item : outputItems_) {
     if (w >= capacity) {
@@ -249,7 +252,7 @@ const char* ZMTMatch::render(int* outputLength, int* error) {
         *error = 10;
         return nullptr;
       }
-      std::memcpy(sharedOutput + w, item.text.data(), static_cast<size_t>(n));
+      std::memcpy(output + w, item.text.data(), static_cast<size_t>(n));
       attributesFor(w, nullptr, n);
       w += n;
       continue;
@@ -277,7 +280,7 @@ const char* ZMTMatch::render(int* outputLength, int* error) {
         *error = 10;
         return nullptr;
       }
-      std::memcpy(sharedOutput + w, produced, static_cast<size_t>(n));
+      std::memcpy(output + w, produced, static_cast<size_t>(n));
       attributesFor(w, nullptr, n);
       w += n;
       continue;
@@ -306,17 +309,17 @@ const char* ZMTMatch::render(int* outputLength, int* error) {
     if (item.kind == ZMTOutputItem::StrippedPart) {
       for (int k = 0; k < n; ++k) {
         if (!bytes[k]) continue;
-        sharedAttributes[w] = kept && kept[k] ? kept[k] : ' ';
-        sharedOutput[w++] = bytes[k];
+        attributes[w] = kept && kept[k] ? kept[k] : ' ';
+        output[w++] = bytes[k];
       }
     } else {
-      std::memcpy(sharedOutput + w, bytes, static_cast<size_t>(n));
+      std::memcpy(output + w, bytes, static_cast<size_t>(n));
       attributesFor(w, kept, n);
       w += n;
     }
   }
-  sharedOutput[w] = 0;
-  sharedAttributes[w] = 0;
+  output[w] = 0;
+  attributes[w] = 0;
   if (outputLength) *outputLength = w;
-  return sharedOutput;
+  return output;
 }

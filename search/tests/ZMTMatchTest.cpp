@@ -41,10 +41,7 @@ std::string collected(const ZMTMatch& m, int n) {
 
 class ZMTMatchTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    ZMTMatch::initStatics();
-    clearMessageLog();
-  }
+  void SetUp() override { clearMessageLog(); }
 };
 
 TEST_F(ZMTMatchTest, PatternsCompileIntoTheirParts) {
@@ -196,7 +193,7 @@ RunResult run(ZMTMatch& m, const std::string& text, bool start = true, bool line
   r.length = static_cast<int>(text.size());
   r.result = m.exec(text.data(), &r.length, start, &r.lineEnd, lastPiece);
   if (r.result == 0) {
-    EXPECT_EQ(ZMTMatch::provideBuffer(), 0);
+    EXPECT_EQ(m.context().provideBuffer(), 0);
     int length = 0, error = 0;
     const char* out = m.render(&length, &error);
     EXPECT_EQ(error, 0);
@@ -325,10 +322,11 @@ TEST_F(ZMTMatchTest, LineEndFlagFollowsTheHit) {
 }
 
 TEST_F(ZMTMatchTest, RendersShareOneBuffer) {
-  ZMTMatch first, second;
+  ZMTMatchContext shared;
+  ZMTMatch first(shared), second(shared);
   ASSERT_EQ(first.compile("abc", "[all]", 0), 0);
   ASSERT_EQ(second.compile("xyz", "[all]", 0), 0);
-  ASSERT_EQ(ZMTMatch::provideBuffer(), 0);
+  ASSERT_EQ(shared.provideBuffer(), 0);
   EXPECT_EQ(run(first, "abc").output, "abc");
   int length = 0, error = 0;
   const char* one = first.render(&length, &error);
@@ -339,7 +337,8 @@ TEST_F(ZMTMatchTest, RendersShareOneBuffer) {
 TEST_F(ZMTMatchTest, RenderWithoutBufferFails) {
   ZMTMatch m;
   ASSERT_EQ(m.compile("abc", "[all]", 0), 0);
-  ZMTMatch::freeStatics();
+  ASSERT_EQ(m.context().provideBuffer(), 0);
+  m.context().release();
   std::string text = "abc";
   int length = 3;
   bool lineEnd = false;
@@ -396,15 +395,15 @@ TEST_F(ZMTMatchTest, HostilePatternOverALongLineEnds) {
 }
 
 TEST_F(ZMTMatchTest, DefinedNamesStandForTheirTexts) {
-  ASSERT_EQ(ZMTMatch::addDefine("ident", "1.30 chars of a-z0-9_"), 0);
   ZMTMatch m;
+  ASSERT_EQ(m.context().addDefine("ident", "1.30 chars of a-z0-9_"), 0);
   ASSERT_EQ(m.compile("[ident] = [ident]", "[part3]", 0), 0);
   EXPECT_EQ(describe(m), "V1.30/3 L3.3/4 V1.30/3");
   EXPECT_EQ(run(m, "x1 = y_2;").output, "y_2");
   // Literal text outside commands stays as written.
   ASSERT_EQ(m.compile("ident[ident]", "[part1]", 0), 0);
   EXPECT_EQ(run(m, "identab").output, "ident");
-  ZMTMatch::freeStatics();
+  m.context().release();
   clearMessageLog();
   EXPECT_EQ(m.compile("[ident]", "", 0), 9);
   EXPECT_EQ(logLines().at(0), "[error] error: unknown command: \"ident\"");
@@ -419,8 +418,8 @@ TEST_F(ZMTMatchTest, UnusedLineEndsAndSizes) {
   EXPECT_EQ(m.maximumLengthSum(), 1 + 2 + 1 + 2);
   EXPECT_EQ(m.outputSize(), 3);
   EXPECT_GT(m.memoryUsed(), sizeof m);
-  ASSERT_EQ(ZMTMatch::provideBuffer(), 0);
-  EXPECT_GE(ZMTMatch::sharedMemory(), 2u * (3 + 100));
+  ASSERT_EQ(m.context().provideBuffer(), 0);
+  EXPECT_GE(m.context().sharedMemory(), 2u * (3 + 100));
 
   char text[257];
   ASSERT_EQ(m.compile("[1 byte of a-c]", "", 0), 0);
@@ -454,14 +453,14 @@ TEST_F(ZMTMatchTest, OutputFunctionsRenderUnknownCommands) {
   clearMessageLog();
   EXPECT_EQ(m.compile("[1.9 chars of a-z]", "<[upper]>", 0), 9);  // no function installed
   EXPECT_EQ(logLines().at(0), "[error] error: unknown command in totext: \"upper\"");
-  ZMTMatch::setCallback(testOutput);
+  m.context().setCallback(testOutput);
   ASSERT_EQ(m.compile("[1.9 chars of a-z]", "<[upper]>", 0), 0);
   EXPECT_EQ(m.outputSize(), 2 + 40 + 10);
-  ASSERT_EQ(ZMTMatch::provideBuffer(), 0);
+  ASSERT_EQ(m.context().provideBuffer(), 0);
   EXPECT_EQ(run(m, "word").output, "<WORD>");
   EXPECT_EQ(m.compile("[1.9 chars of a-z]", "[frob]", 0), 9);  // still unknown to the function
   ASSERT_EQ(m.compile("[1.9 chars of a-z]", "[broken]", 0), 0);
-  ASSERT_EQ(ZMTMatch::provideBuffer(), 0);
+  ASSERT_EQ(m.context().provideBuffer(), 0);
   std::string text = "word";
   int length = 4, error = 0;
   bool lineEnd = false;
@@ -470,7 +469,6 @@ TEST_F(ZMTMatchTest, OutputFunctionsRenderUnknownCommands) {
   EXPECT_EQ(m.render(&length, &error), nullptr);
   EXPECT_EQ(error, 9);
   EXPECT_EQ(logLines().at(0), "[error] error: render: error 4 while rendering broken");
-  ZMTMatch::setCallback(nullptr);
 }
 
 TEST_F(ZMTMatchTest, PassFlagFollowsTheLastRun) {
@@ -505,7 +503,7 @@ TEST_F(ZMTMatchTest, AttributeStreamsFollowTheCollectedBytes) {
     SCOPED_TRACE(c.name);
     ZMTMatch m;
     ASSERT_EQ(m.compile("[2 chars of a-z][2 digits][2 bytes]", c.to, c.options), 0);
-    ASSERT_EQ(ZMTMatch::provideBuffer(), 0);
+    ASSERT_EQ(m.context().provideBuffer(), 0);
     std::string text("ab12\0x", 6);
     int length = 6, error = 0;
     bool lineEnd = false;
@@ -513,7 +511,7 @@ TEST_F(ZMTMatchTest, AttributeStreamsFollowTheCollectedBytes) {
     const char* out = m.render(&length, &error);
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(std::string(out, static_cast<size_t>(length)), c.output);
-    EXPECT_EQ(std::string(ZMTMatch::renderedAttributes(), static_cast<size_t>(length)), c.rendered);
+    EXPECT_EQ(std::string(m.context().renderedAttributes(), static_cast<size_t>(length)), c.rendered);
   }
 }
 

@@ -170,9 +170,11 @@ int NetTextReceiver::start(const NetTextViewSink* view) {
   }
   (void)udp.close();
   udp.autoLineEnd = KNConfig::getBool(ConfId::kNetRawAutoLf);
-  if (udp.setAllowList(netTextSettings.allowList) != 0)
-    logError(0, "netTextAllow: not a list of addresses: \"%.60s\"", netTextSettings.allowList);
-  int flags = UDPCore::kTryFivePorts | (netTextSettings.openToAll ? UDPCore::kAllAddresses : 0);
+  if (udp.setAllowList(serviceSettings.netTextSettings.allowList) != 0)
+    logError(0, "netTextAllow: not a list of addresses: \"%.60s\"",
+             serviceSettings.netTextSettings.allowList);
+  int flags = UDPCore::kTryFivePorts |
+              (serviceSettings.netTextSettings.openToAll ? UDPCore::kAllAddresses : 0);
   int rc = udp.init("netio", askedPort, askedPort, "localhost", flags);
   if (rc != 0) {
     setError(view, "cannot initialize netlog I/O (%d)", rc);

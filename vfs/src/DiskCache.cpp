@@ -73,7 +73,9 @@ const char* archiveExtensionAt(const char* text) {
 const char* DiskCache::dir() {
   if (root_[0]) return root_;
   // The configured "cachepath" comes before the temporary folder.
-  if (diskCacheSettings.path[0] && setRoot(diskCacheSettings.path) == 0) return root_;
+  if (serviceSettings.diskCacheSettings.path[0] &&
+      setRoot(serviceSettings.diskCacheSettings.path) == 0)
+    return root_;
   const char* folder = std::getenv("TEMP");
   if (!folder) folder = std::getenv("TMP");
   if (!folder) {

@@ -43,13 +43,14 @@ bool isSafeEntryName(const char* name) {
 
 }  // namespace
 
-void setZkxBulk(bool flag) { zkxBulk = flag ? 1 : 0; }
+void setZkxBulk(bool flag) { serviceSettings.zkxBulk = flag ? 1 : 0; }
 
 void setFtpAnonymousPassword(const char* password) {
-  copyString(ftpAnonymousPasswordSetting, password ? password : "", sizeof ftpAnonymousPasswordSetting);
+  copyString(serviceSettings.ftpAnonymousPasswordSetting, password ? password : "",
+             sizeof serviceSettings.ftpAnonymousPasswordSetting);
 }
 
-const char* ftpAnonymousPassword() { return ftpAnonymousPasswordSetting; }
+const char* ftpAnonymousPassword() { return serviceSettings.ftpAnonymousPasswordSetting; }
 
 uint64_t getInt64(const unsigned char* bytes, int* cursor) {
   uint64_t value = 0;
@@ -199,7 +200,7 @@ int FtpClient::login(const char* host, int port) {
   }
   if (code == 331) {
     char pass[120];
-    std::snprintf(pass, sizeof pass, "PASS %s", ftpAnonymousPasswordSetting);
+    std::snprintf(pass, sizeof pass, "PASS %s", serviceSettings.ftpAnonymousPasswordSetting);
     code = sendLine(pass) == 0 ? readReply(&line) : 0;
     if (code != 230 && code != 202) {
       printError("ftp: wrong login reply: %s", line ? line : "");
@@ -455,7 +456,7 @@ int FtpClient::openFile(const char* path, const char* mode) {
     dataEnded_ = false;
     return 0;
   }
-  bool bulk = zkxBulk != 0;
+  bool bulk = serviceSettings.zkxBulk != 0;
   char command[kHostBufferSize + 20];
   std::snprintf(command, sizeof command, "%s %s", bulk ? "SGET" : "SOPEN", path);
   if (sendLine(command) != 0) return kConnectionLost;

@@ -246,7 +246,8 @@ TEST_F(FileCacheTest, DiskCacheRoots) {
 
 TEST_F(FileCacheTest, ConfiguredCachePathComesFirst) {
   diskCache.reset();
-  copyString(diskCacheSettings.path, "C:\\configured", sizeof diskCacheSettings.path);
+  copyString(serviceSettings.diskCacheSettings.path, "C:\\configured",
+             sizeof serviceSettings.diskCacheSettings.path);
   EXPECT_STREQ(diskCacheDir(), "C:\\configured\\00-zmt-cache");
   ASSERT_EQ(setDiskCachePath("C:\\set"), 0);  // a path set afterwards replaces it
   EXPECT_STREQ(diskCacheDir(), "C:\\set\\00-zmt-cache");
@@ -333,9 +334,9 @@ TEST(DiskCacheSwitch, OnAtStartOffByTheConfigurationOrTheOption) {
   resetServiceSettings();
   diskCache.reset();
   EXPECT_TRUE(isDiskCacheEnabled());
-  diskCacheSettings.enabled = 0;  // "cachetodisk no"
+  serviceSettings.diskCacheSettings.enabled = 0;  // "cachetodisk no"
   EXPECT_FALSE(isDiskCacheEnabled());
-  diskCacheSettings.enabled = 1;
+  serviceSettings.diskCacheSettings.enabled = 1;
   setDiskCacheEnabled(false);     // "-nocache"
   EXPECT_FALSE(isDiskCacheEnabled());
   diskCache.reset();

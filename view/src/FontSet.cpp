@@ -118,11 +118,11 @@ void freeFonts() {
 }
 
 HFONT activeMainFont() {
-  if (fontSwitches.mainFont2Selected && fontSet.mainfont2) return fontSet.mainfont2;
+  if (serviceSettings.fontSwitches.mainFont2Selected && fontSet.mainfont2) return fontSet.mainfont2;
   return fontSet.mainfont;
 }
 
-bool largeBookmarkFont() { return (fontSwitches.bookFontSize & 2) != 0; }
+bool largeBookmarkFont() { return (serviceSettings.fontSwitches.bookFontSize & 2) != 0; }
 
 HFONT activeBookFont() {
   return largeBookmarkFont() && fontSet.smallfont2 ? fontSet.smallfont2 : fontSet.smallfont;
@@ -145,7 +145,7 @@ void View::measureFont(HDC dc, const char* traceTag) {
   }
   HFONT font = fontSet.mainfont;
   int32_t spacing = KNConfig::getInt(ConfId::kMainFontSpacing);
-  if (fontSwitches.mainFont2Selected && fontSet.mainfont2) {
+  if (serviceSettings.fontSwitches.mainFont2Selected && fontSet.mainfont2) {
     font = fontSet.mainfont2;
     spacing = KNConfig::getInt(ConfId::kMainFont2Spacing);
   }
@@ -233,17 +233,20 @@ void View::keepTopOnFontChange() {
 }
 
 void toggleMainFont(View* view) {
-  fontSwitches.mainFont2Selected = !fontSwitches.mainFont2Selected;
-  if (view) view->msg(fontSwitches.mainFont2Selected ? "mainfont2 selected." : "mainfont selected.",
-                      true, false);
-  KNConfig::setInt(ConfId::kMainFont1Chosen, fontSwitches.mainFont2Selected ? 0 : 1);
-  KNConfig::setInt(ConfId::kUseMainFont2, fontSwitches.mainFont2Selected ? 1 : 0);
+  serviceSettings.fontSwitches.mainFont2Selected = !serviceSettings.fontSwitches.mainFont2Selected;
+  if (view)
+    view->msg(serviceSettings.fontSwitches.mainFont2Selected ? "mainfont2 selected."
+                                                             : "mainfont selected.",
+              true, false);
+  KNConfig::setInt(ConfId::kMainFont1Chosen,
+                   serviceSettings.fontSwitches.mainFont2Selected ? 0 : 1);
+  KNConfig::setInt(ConfId::kUseMainFont2, serviceSettings.fontSwitches.mainFont2Selected ? 1 : 0);
   for (int i = 0; i < viewCount; ++i)
     if (viewList[i]) viewList[i]->keepTopOnFontChange();
 }
 
 void toggleBookFont(View* view) {
-  fontSwitches.bookFontSize ^= 2;
+  serviceSettings.fontSwitches.bookFontSize ^= 2;
   bool large = largeBookmarkFont();
   if (view) view->msg(large ? "bookfont2 selected." : "bookfont selected.", true, false);
   KNConfig::setInt(ConfId::kBookFont1Chosen, large ? 0 : 1);

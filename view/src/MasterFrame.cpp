@@ -101,7 +101,7 @@ void MasterFrame::setDesktopArea(const RECT* rect, int monitorNumber) {
 }
 
 void MasterFrame::defaultLayout() {
-  masterMode = masterFrameMode ? 1 : 0;
+  masterMode = startSwitches.masterFrameMode ? 1 : 0;
   setDesktopArea(nullptr, config.frameMargin);
   areaWidth = desktopRect.right - desktopRect.left;
   areaHeight = desktopRect.bottom - desktopRect.top;
@@ -283,7 +283,7 @@ int MasterFrame::computeShares() {
     int64_t share = base * weight / 1000;
     if (view->solo)
       setrelpos(view, 0, 0, kWhole, kWhole);
-    else if (startLean && !isMaster() && viewCount == 1)
+    else if (startSwitches.startLean && !isMaster() && viewCount == 1)
       setrelpos(view, 30000, 0, 40000, kWhole);
     else
       setrelpos(view, p, 0, share, kWhole);
@@ -637,7 +637,7 @@ void MasterFrame::switchFrameMode(bool overscan) {
     if (hwnd) DestroyWindow(hwnd);
     hwnd = nullptr;
     masterMode = 0;
-    isolatedWindows = !overscan;
+    startSwitches.isolatedWindows = !overscan;
     placeViews(false);
     createViewWindows(nullptr, target);
   } else {

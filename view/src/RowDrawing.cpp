@@ -47,9 +47,10 @@ struct RowPaint {
 // above the text (the fill offset) and, without a background picture, draws text transparent.
 int spacingTextMode(RowPaint& p) {
   int textMode = OPAQUE;
-  int32_t spacing = KNConfig::getInt(fontSwitches.mainFont2Selected && fontSet.mainfont2
-                                         ? ConfId::kMainFont2Spacing
-                                         : ConfId::kMainFontSpacing);
+  int32_t spacing =
+      KNConfig::getInt(serviceSettings.fontSwitches.mainFont2Selected && fontSet.mainfont2
+                           ? ConfId::kMainFont2Spacing
+                           : ConfId::kMainFontSpacing);
   if (spacing < 0) {
     p.fillOffset = -spacing;
     if (!config.backgroundPicture) textMode = TRANSPARENT;

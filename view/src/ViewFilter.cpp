@@ -19,6 +19,7 @@
 #include "scripts/NetlogFollow.h"
 #include "search/FilterView.h"
 #include "search/LineMatcher.h"
+#include "search/SearchPass.h"
 #include "textstore/TextBlock.h"
 #include "textstore/TextStore.h"
 #include "view/BusyScope.h"
@@ -30,7 +31,6 @@
 
 namespace {
 
-constexpr int32_t kPollStepMs = 50;  // abort polls at most this often
 constexpr int32_t kLocationActionsCode = 303;
 constexpr int32_t kThreeButtonForm = 3;  // hover bar flags of the location actions' short form
 
@@ -57,27 +57,17 @@ bool selectForFilter(void* context) {
   if (view->fsmBuild(false, 0) != 0) return false;
   mark->startMs = platformSeams.now();
   mark->startCounter = perfCounter();
-  mark->deadline = mark->startMs + kPollStepMs;
+  mark->deadline = mark->startMs + kGiveWayPollMs;
   return true;
 }
 
 // A hit of the marking pass marks the density bar.
 void hitForFilter(void* context, int32_t line) {
   auto* mark = static_cast<MarkContext*>(context);
-  ViewState& state = mark->view->state;
-  if (state.hitBarSize > 0 && mark->storeLines > 0) {
-    int64_t cell = static_cast<int64_t>(line) * state.hitBarSize / mark->storeLines;
-    if (cell >= 0 && cell < state.hitBarSize && cell < ViewState::kHitBarReserved)
-      state.hitBarCells[cell] |= 1;
-  }
+  markHitBarCell(mark->view->state, line, mark->storeLines);
 }
 
-bool inputArrived(void* context) {
-  auto* mark = static_cast<MarkContext*>(context);
-  if (platformSeams.now() < mark->deadline) return false;
-  mark->deadline += kPollStepMs;
-  return platformSeams.inputPending();
-}
+bool inputArrived(void* context) { return giveWayToInput(&static_cast<MarkContext*>(context)->deadline); }
 
 // Path selection must be on to select a file; a store without file records cannot.
 bool enablePathSelection(View* view) {

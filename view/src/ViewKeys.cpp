@@ -740,23 +740,24 @@ LRESULT View::onChar(HWND window, WPARAM character, LPARAM lParam) {
 }
 
 void View::cycleSearchDelay() {
-  if (extendedSearchDelay == 200 || extendedSearchDelay == 400 || extendedSearchDelay == 800)
-    extendedSearchDelay = 1200;
-  if (searchDelayBase == extendedSearchDelay)
-    searchDelayBase = 800;
-  else if (searchDelayBase == 800)
-    searchDelayBase = 400;
-  else if (searchDelayBase == 400)
-    searchDelayBase = 200;
+  if (serviceSettings.extendedSearchDelay == 200 || serviceSettings.extendedSearchDelay == 400 ||
+      serviceSettings.extendedSearchDelay == 800)
+    serviceSettings.extendedSearchDelay = 1200;
+  if (serviceSettings.searchDelayBase == serviceSettings.extendedSearchDelay)
+    serviceSettings.searchDelayBase = 800;
+  else if (serviceSettings.searchDelayBase == 800)
+    serviceSettings.searchDelayBase = 400;
+  else if (serviceSettings.searchDelayBase == 400)
+    serviceSettings.searchDelayBase = 200;
   else
-    searchDelayBase = extendedSearchDelay;
-  msgf(" %ld msec max delay after typing", static_cast<long>(searchDelayBase));
+    serviceSettings.searchDelayBase = serviceSettings.extendedSearchDelay;
+  msgf(" %ld msec max delay after typing", static_cast<long>(serviceSettings.searchDelayBase));
 }
 
 void View::applyPowerSettings() {
   KNConfig::setInt(ConfId::kAssist, 0);
   KNConfig::setAutoReload(true);
-  searchDelayBase = 400;
+  serviceSettings.searchDelayBase = 400;
   KNConfig::setInt(ConfId::kScrollAll, 0);
   logMessage("[blue] power settings.");
   logMessage("autoreload, autofilter, noassist.");

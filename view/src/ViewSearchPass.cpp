@@ -29,7 +29,6 @@ constexpr int kKeyDelete = 1046;
 constexpr int kDashCode = 45;              // "-" typed, or a mask cleared by command
 constexpr int32_t kMinDelay = 10;
 constexpr int64_t kRecentKeyMs = 1000;     // keystrokes this recent shorten the delay
-constexpr int64_t kGiveWayMs = 50;         // a pass looks for input this often, at its poll step
 constexpr int32_t kFilteredList = 1;       // openFilter modes
 constexpr int32_t kFileList = 2;
 constexpr UINT kFindDialogReload = WM_USER + 261;  // 1285: the dialog reloads its copies
@@ -44,7 +43,6 @@ struct DelayShares {
 constexpr DelayShares kShortBaseShares = {{0, 100, 60, 40, 30, 25}, {100, 100, 100, 90, 70, 50}};
 constexpr DelayShares kLongBaseShares = {{0, 100, 90, 80, 70, 70}, {100, 100, 100, 90, 80, 80}};
 
-bool inputWaiting() { return platformSeams.inputPending(); }
 
 bool shiftDown() { return platformSeams.keyDown(VK_SHIFT); }
 
@@ -160,7 +158,7 @@ int View::editMask(int key) {
 int32_t View::searchDelay() {
   int32_t bookDelay = mouseBookDelay();
   if (bookmarkSession.hoveredItem() >= 0 && bookDelay > 0) return bookDelay;
-  int32_t base = searchDelayBase;
+  int32_t base = serviceSettings.searchDelayBase;
   if (base <= kMinDelay) return kMinDelay;
   int64_t now = getTickMs();
   int recentKeys = 0;
@@ -355,12 +353,7 @@ void passHit(void* context, int64_t line, uint32_t hitNumber) {
   markHitBarCell(view->state, line, pass->lines);
 }
 
-bool passGivesWay(void* context) {
-  auto* pass = static_cast<PassContext*>(context);
-  if (getTickMs() < pass->deadline) return false;
-  pass->deadline += kGiveWayMs;
-  return inputWaiting();
-}
+bool passGivesWay(void* context) { return giveWayToInput(&static_cast<PassContext*>(context)->deadline); }
 
 }  // namespace
 
@@ -369,7 +362,7 @@ void View::searchPass(bool noAbort) {
   state.hitCount = 0;
   composeStatusLines();
   repaint(0);
-  int64_t deadline = getTickMs() + kGiveWayMs;
+  int64_t deadline = getTickMs() + kGiveWayPollMs;
   std::memset(state.hitBarCells, 0, sizeof state.hitBarCells);
   prepareQueries(false);
   fsmBuild(false, 0);

@@ -13,8 +13,8 @@
 #include "base/MessageLog.h"
 #include "base/Status.h"
 #include "bookmarks/BookmarkTable.h"
-#include "config/FontSwitches.h"
 #include "config/KNConfig.h"
+#include "config/ServiceSettings.h"
 #include "controls/Clipboard.h"
 #include "textstore/CodePage.h"
 #include "textstore/FoldTable.h"
@@ -187,7 +187,7 @@ void View::toggleTextOverBookmarks(bool sizeSwitch) {
       bookmarkSession.setTextMode(2);
     }
   } else if (sizeSwitch) {
-    fontSwitches.bookFontSize = (fontSwitches.bookFontSize + 1) % 4;
+    serviceSettings.fontSwitches.bookFontSize = (serviceSettings.fontSwitches.bookFontSize + 1) % 4;
     for (int i = 0; i < viewCount; ++i) {
       if (!viewList[i]) continue;
       viewList[i]->measureFont(nullptr, "bookfont.size");

@@ -50,7 +50,7 @@ int View::createWindow(HWND parent, int32_t newX, int32_t newY, int32_t newWidth
   DWORD style;
   if (parent) {
     style = WS_CHILD | WS_CLIPSIBLINGS;
-  } else if (isolatedWindows) {
+  } else if (startSwitches.isolatedWindows) {
     frameLayout.borderAllowanceX = 20;
     frameLayout.borderAllowanceY = 40;
     style = WS_OVERLAPPEDWINDOW;

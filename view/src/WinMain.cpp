@@ -112,14 +112,15 @@ void runMessageLoop(MSG* message) {
 // Sockets and the network-text receiver; its start-up notes are shown once start-up is done.
 void startNetText() {
   (void)initSockets();
-  if (netTextSettings.disabledByOption) KNConfig::setInt(ConfId::kNetTextReceive, 0);
-  netTextReceiver.prefixMode = netTextSettings.prefixMode;
+  if (serviceSettings.netTextSettings.disabledByOption)
+    KNConfig::setInt(ConfId::kNetTextReceive, 0);
+  netTextReceiver.prefixMode = serviceSettings.netTextSettings.prefixMode;
   (void)netTextReceiver.start();
 }
 
 // True when the view follows the network text from the start.
 bool reportNetText(View* view) {
-  if (netTextReceiver.isReady() && netTextSettings.openAtStart) {
+  if (netTextReceiver.isReady() && serviceSettings.netTextSettings.openAtStart) {
     view->onCommand(CMD_NET_FOLLOW, 0, 0);  // follow the network text
     return true;
   } else if (netTextReceiver.portConflictShift() >= 0) {

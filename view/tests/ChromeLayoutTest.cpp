@@ -757,7 +757,7 @@ TEST_F(ChromeLayout, BookmarkRowColours) {
   };
   PixelCanvas canvas(1000, 700);
   HDC dc = canvas.dc();
-  int32_t savedFontSize = fontSwitches.bookFontSize;
+  int32_t savedFontSize = serviceSettings.fontSwitches.bookFontSize;
   int bx = 1000 - 78;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -766,7 +766,7 @@ TEST_F(ChromeLayout, BookmarkRowColours) {
     bookmarkTable.selected = c.selected ? 1 : -1;
     bookmarkTable.lastClicked = (c.flashed || c.oldFlash) ? 1 : -1;
     bookmarkTable.lastClickTick = getTickMs() - (c.oldFlash ? 5000 : 0);
-    fontSwitches.bookFontSize = c.oddFont ? 1 : 0;
+    serviceSettings.fontSwitches.bookFontSize = c.oddFont ? 1 : 0;
     for (int i = 0; i < 2; ++i) {
       bookmarkTable.entries[i].valid = 1;
       bookmarkTable.entries[i].rem = 1;  // a remark: its title alone is matched
@@ -792,7 +792,7 @@ TEST_F(ChromeLayout, BookmarkRowColours) {
       EXPECT_EQ(bookmarkTable.lastClicked, -1) << "an old flash is cleared";
     }
   }
-  fontSwitches.bookFontSize = savedFontSize;
+  serviceSettings.fontSwitches.bookFontSize = savedFontSize;
   DeleteObject(fontSet.smallfont);
   fontSet.smallfont = nullptr;
   copyString(view->state.findQuery.maskText, "", SearchQuery::kMaskChars);

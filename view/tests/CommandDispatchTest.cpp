@@ -19,7 +19,7 @@
 #include "bookmarks/BookmarkTable.h"
 #include "config/ConfIds.h"
 #include "config/Config.h"
-#include "config/FontSwitches.h"
+#include "config/ServiceSettings.h"
 #include "controls/Clipboard.h"
 #include "controls/HowToTexts.h"
 #include "controls/MessageBox.h"
@@ -414,9 +414,9 @@ TEST_F(CommandDispatch, TextOverBookmarksHidesAndShowsTheList) {
   EXPECT_EQ(bookmarkTable.selected, -1);
   view(0).toggleTextOverBookmarks(false);
   EXPECT_EQ(bookmarkListVisibility.hidden, 0);
-  fontSwitches.bookFontSize = 3;
+  serviceSettings.fontSwitches.bookFontSize = 3;
   view(0).toggleTextOverBookmarks(true);
-  EXPECT_EQ(fontSwitches.bookFontSize, 0);
+  EXPECT_EQ(serviceSettings.fontSwitches.bookFontSize, 0);
 }
 
 // Goto line: the number counts from the text's first line; too large goes to the last line,

@@ -81,14 +81,14 @@ TEST_F(FrameTest, SoloAndLeanViews) {
   masterFrame.computeShares();
   EXPECT_EQ(shares(), "0+50000 0+100000");
   makeViews(1);
-  startLean = true;
+  startSwitches.startLean = true;
   masterFrame.masterMode = 0;
   masterFrame.computeShares();
   EXPECT_EQ(shares(), "30000+40000");
   masterFrame.masterMode = 1;
   masterFrame.computeShares();
   EXPECT_EQ(shares(), "0+100000");
-  startLean = false;
+  startSwitches.startLean = false;
 }
 
 TEST_F(FrameTest, RelativePositionsOutsideTheAreaAreRefused) {
@@ -468,7 +468,7 @@ TEST(MonitorList, SafeDisplayKeepsOnlyTheDesktop) {
 TEST_F(FrameTest, DefaultLayoutOnTheStartMonitor) {
   twoMonitors();
   config.frameMargin = 2;
-  masterFrameMode = true;
+  startSwitches.masterFrameMode = true;
   masterFrame.defaultLayout();
   config.frameMargin = 0;
   EXPECT_EQ(masterFrame.masterMode, 1);

@@ -419,7 +419,7 @@ TEST_F(ConfiguredPaint, MeasureUsesTheSelectedFontAndItsSpacing) {
   EXPECT_EQ(view->lineHeight, plain - 4);
   // The large bookmark font changes only the bookmark metrics.
   int textHeight = view->lineHeight;
-  fontSwitches.bookFontSize = 2;
+  serviceSettings.fontSwitches.bookFontSize = 2;
   view->measureFont(dc, "test");
   EXPECT_EQ(view->lineHeight, textHeight);
   EXPECT_EQ(view->bookFontMetrics[0].width, 10);
@@ -576,11 +576,11 @@ TEST(PaintChrome, ButtonSpritePositions) {
 TEST_F(ConfiguredPaint, ToggleMainFontSwitchesAndRecordsTheItems) {
   clearMessageLog();
   toggleMainFont(nullptr);
-  EXPECT_EQ(fontSwitches.mainFont2Selected, 1);
+  EXPECT_EQ(serviceSettings.fontSwitches.mainFont2Selected, 1);
   EXPECT_EQ(KNConfig::getInt(ConfId::kUseMainFont2), 1);
   EXPECT_EQ(KNConfig::getInt(ConfId::kMainFont1Chosen), 0);
   toggleMainFont(nullptr);
-  EXPECT_EQ(fontSwitches.mainFont2Selected, 0);
+  EXPECT_EQ(serviceSettings.fontSwitches.mainFont2Selected, 0);
   EXPECT_EQ(KNConfig::getInt(ConfId::kMainFont1Chosen), 1);
   toggleBookFont(nullptr);
   EXPECT_TRUE(largeBookmarkFont());

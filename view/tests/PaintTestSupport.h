@@ -32,7 +32,7 @@ protected:
   void TearDown() override {
     freeFonts();
     fontSet = FontSet{};
-    fontSwitches = FontSwitches{};
+    serviceSettings.fontSwitches = FontSwitches{};
   }
 };
 

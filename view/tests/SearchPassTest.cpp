@@ -65,7 +65,7 @@ TEST_F(SearchPass, AdaptiveDelay) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     View& v = freshView();
-    searchDelayBase = c.base;
+    serviceSettings.searchDelayBase = c.base;
     ScriptedClock::set(50000);
     for (size_t i = 0; i < c.keys.size(); ++i) {
       v.keyTimes[i] = 50000 - c.keys[i].age;
@@ -126,7 +126,7 @@ TEST_F(SearchPass, TypingArmsTheDelayedSearch) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     View& v = freshView();
-    searchDelayBase = c.base;
+    serviceSettings.searchDelayBase = c.base;
     for (const Stroke& s : c.strokes) {
       ScriptedClock::set(s.at);
       v.noteKeystroke(s.key);

@@ -84,7 +84,7 @@ protected:
     ScriptedInput::arrivesAt = -1;
     ScriptedInput::queries = 0;
     ScriptedShift::held = false;
-    searchDelayBase = 800;
+    serviceSettings.searchDelayBase = 800;
     searchTiming.searchDelayOverride = 0;
     searchTiming.firstMaskKeystroke = 0;
     findMaskReset.findMaskAutoReset = false;

@@ -439,7 +439,7 @@ TEST_F(ViewInput, CtrlPCyclesTheSearchDelay) {
     type("\x10");
     EXPECT_STREQ(view(0).messageLine, text);
   }
-  EXPECT_EQ(searchDelayBase, 800);
+  EXPECT_EQ(serviceSettings.searchDelayBase, 800);
 }
 
 TEST_F(ViewInput, MouseWheelScrollsByNotches) {

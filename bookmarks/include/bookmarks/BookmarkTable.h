@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "config/ServiceSettings.h"  // openBookmarkSet
+#include "config/ServiceSettings.h"  // serviceSettings.openBookmarkSet
 #include "search/ViewState.h"
 
 class View;
@@ -18,7 +18,7 @@ struct BookmarkTable {
   int32_t selected = -1;       // 0..99, or -1 for none
   // 1..9, or -1 (or 0 before the first set opens) for none: the configuration's record of
   // the open set, so that saving the configuration writes it.
-  int32_t& openSet = openBookmarkSet;
+  int32_t& openSet = serviceSettings.openBookmarkSet;
   uint8_t changed = 0;         // set by every change, cleared when the set is written
   uint8_t pathConfirmed = 0;   // the user agreed to the path of the set file
   int32_t lastClicked = -1;    // control or remark entry clicked last

@@ -4,11 +4,10 @@
 
 #include <cstdint>
 
-// Process-wide font switches: set from "usemainfont2" and "usebookfont2" while the configuration
-// is applied, toggled by the views, read by the font selection.
+// The font switches of the service settings: set from "usemainfont2" and "usebookfont2" while
+// the configuration is applied, toggled by the views, read by the font selection.
 struct FontSwitches {
   uint8_t mainFont2Selected = 0;  // the second main font is used
   int32_t bookFontSize = 0;       // bookmark font size index 0..3; bit value 2: the large font
 };
 
-extern FontSwitches fontSwitches;

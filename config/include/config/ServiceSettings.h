@@ -4,14 +4,7 @@
 
 #include <cstdint>
 
-// Delayed search after typing.
-extern int32_t searchDelayBase;      // ms, "searchdelay"; 800 at start
-extern int32_t extendedSearchDelay;  // ms, the alternate maximum Ctrl+P cycles to; 1200 at start
-// Clipboard object: ms after an own clipboard write during which change notices are ignored
-// ("clipwritedelay"); 750 at start.
-extern int32_t clipWriteDelay;
-// FTP client: the bulk mode of the ZKX extension ("-bulk"); 0 at start.
-extern int32_t zkxBulk;
+#include "config/FontSwitches.h"
 
 // The network-text receiver's start settings from the command line.
 struct NetTextSettings {
@@ -23,7 +16,6 @@ struct NetTextSettings {
   uint8_t openToAll = 0;         // "netTextOpen": bind every local address, not only 127.0.0.1
   char allowList[200] = {};      // "netTextAllow": sender addresses taken besides 127.0.0.1
 };
-extern NetTextSettings netTextSettings;
 
 // The download disk cache as configured ("cachetodisk", "cachepath"), for the disk cache of the
 // virtual file layer.
@@ -32,14 +24,28 @@ struct DiskCacheSettings {
   uint8_t askOnSave = 0;  // "ask": askSaveDownloads is asked before a download is kept
   char path[262] = {};    // the configured cache root, empty for the default
 };
-extern DiskCacheSettings diskCacheSettings;
 
-// FTP client: the password of the anonymous login ("ftpanonpassword"); "qzv481@" at start.
-extern char ftpAnonymousPasswordSetting[100];
+// The settings of the subsystems above the configuration, one record for the process: set while
+// the configuration and the command line are read, read by those subsystems.
+struct ServiceSettings {
+  // Delayed search after typing.
+  int32_t searchDelayBase = 800;       // ms, "searchdelay"
+  int32_t extendedSearchDelay = 1200;  // ms, the alternate maximum Ctrl+P cycles to
+  // Clipboard object: ms after an own clipboard write during which change notices are ignored
+  // ("clipwritedelay").
+  int32_t clipWriteDelay = 750;
+  int32_t zkxBulk = 0;                 // FTP client: the bulk mode of the ZKX extension ("-bulk")
+  NetTextSettings netTextSettings;     // the network-text receiver's start settings
+  DiskCacheSettings diskCacheSettings; // the download disk cache
+  // FTP client: the password of the anonymous login ("ftpanonpassword").
+  char ftpAnonymousPasswordSetting[100] = "qzv481@";
+  // The bookmark set that is open: 1..9, -1 none; 0 while the bookmarks have opened none, when
+  // the configured start set ("startbmset") stands for it.
+  int32_t openBookmarkSet = 0;
+  FontSwitches fontSwitches;           // the two font switches
+};
 
-// The bookmark set that is open: 1..9, -1 none; 0 while the bookmarks have opened none, when
-// the configured start set ("startbmset") stands for it.
-extern int32_t openBookmarkSet;
+extern ServiceSettings serviceSettings;
 
-// Every setting above back to its value at program start.
+// Every setting back to its value at program start.
 void resetServiceSettings();

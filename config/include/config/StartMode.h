@@ -9,6 +9,7 @@
 
 // Process-wide start switches; the trace switch is the base library's traceMode.
 struct StartSwitches {
+  static constexpr int kExePathSize = 262;
   static constexpr int kWindowIdSize = 101;
   static constexpr int kBrowseFolderSize = 562;
   static constexpr int kBackgroundTextSize = 210;
@@ -24,15 +25,15 @@ struct StartSwitches {
   uint32_t comctl32Version = 0;               // major * 65536 + minor
   uint32_t shell32Version = 0;
   int32_t utf8CodePage = 0;                   // "-code ": code page of the UTF-8 decoder; 0 none
+  // The frame's start switches ("framemode", "startlean" and the start options), read by the
+  // frame.
+  bool masterFrameMode = true;                // start in master frame mode
+  bool isolatedWindows = true;                // outside it: isolated windows, else overscan popups
+  bool startLean = false;                     // a single view starts centred
+  char exePathOverride[kExePathSize] = {};  // setOwnExePath: the path ownExePath gives; empty none
 };
 
 extern StartSwitches startSwitches;
-
-// The frame's start switches ("framemode", "startlean" and the start options), read by the
-// frame.
-extern bool masterFrameMode;  // start in master frame mode; on at start
-extern bool isolatedWindows;  // outside it: isolated windows when on, overscan popups when off
-extern bool startLean;        // a single view starts centred
 
 // Puts every start switch, the frame's included, back to its value at program start.
 void resetStartSwitches();

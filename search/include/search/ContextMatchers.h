@@ -39,5 +39,5 @@ int compileContextPattern(int slot, ContextReport* report);
 // configuration was read.
 int compileContextPatterns();
 
-// Empties every slot and releases the matchers' shared buffers (at exit).
+// Empties every slot and releases the matchers' output buffers (at exit).
 void resetContextMatchers();

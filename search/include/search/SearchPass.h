@@ -64,6 +64,13 @@ SearchPassResult scanLineRanges(const ScanRange* ranges, int rangeCount, const S
 void setSearchThreads(int threads);
 int searchThreads();
 
+// How often a pass that a view runs looks for waiting input, in ms.
+constexpr int64_t kGiveWayPollMs = 50;
+// The give-way test of a pass that a view runs (its giveWay or pollAbort): false before the
+// deadline; then the deadline moves one poll step on and the answer is whether input is waiting
+// (platformSeams.inputPending, on the clock platformSeams.now).
+bool giveWayToInput(int64_t* deadline);
+
 // Sets the density bar cell of a hit on line of a store of lines lines; the cells in use are the
 // state's bar size, at most its reserved cells. Nothing without cells or lines.
 void markHitBarCell(ViewState& state, int64_t line, int64_t lines);

@@ -1,11 +1,13 @@
 // search/ZMTMatch.h - the expression matcher: a search pattern of literal texts, character
 // classes with repeat counts and position tests, and a display pattern of literal text and the
-// text that parts collected; compiled once, run at a position of a text, rendered into one
-// buffer that all matchers share.
+// text that parts collected; compiled once, run at a position of a text, rendered into the
+// output buffer of its context (its own, or one that several matchers share).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The escape at text (which starts with a backslash, or is a plain character): its length (1 for
@@ -60,13 +62,62 @@ class ZMTMatch;
 using ZMTOutputFunction = const char* (*)(const char* command, const ZMTMatch* match, int* length,
                                           int* error);
 
+// What the compiles and renders of a matcher use besides its patterns: the compile options, the
+// defined names, the output function and the output buffer with its attribute twin. Every
+// matcher has its own; matchers given one context share its buffer (a render overwrites the
+// result of the one before). A context is used by one thread at a time.
+class ZMTMatchContext {
+public:
+  static constexpr int kMaxOptions = 6;
+
+  ZMTMatchContext() = default;
+  ZMTMatchContext(const ZMTMatchContext&) = delete;
+  ZMTMatchContext& operator=(const ZMTMatchContext&) = delete;
+
+  // Makes the output buffers hold the largest output of the matchers compiled with this
+  // context: 0; 9 out of memory.
+  int provideBuffer();
+  // Frees the output buffers and the defined names.
+  void release();
+  void clearOptions();
+  // Inside the commands of later patterns the word name stands for text: 0; 9 for an empty
+  // name.
+  int addDefine(const char* name, const char* text);
+  // Option 1..6 (5 the trace level); 0, 9 for another number.
+  int setOption(int option, int value);
+  // The output function later compiles offer unknown display commands to (none: no functions).
+  void setCallback(ZMTOutputFunction function);
+  // The attribute bytes of the last render, parallel to its text, NUL turned into blanks; filled
+  // only for matchers compiled with attribute streams (option bit 0) and run with attributes,
+  // else blanks. Valid like the render result.
+  const char* renderedAttributes() const { return attributes_ ? attributes_.get() : ""; }
+  // Bytes of the output and attribute buffers.
+  size_t sharedMemory() const;
+
+private:
+  friend class ZMTMatch;
+  // A compile raises the largest output; the buffers are made again when it outgrows them.
+  void noteOutputSize(int size);
+
+  int options_[kMaxOptions + 1] = {};  // options 1..6; 5 is the trace level
+  std::vector<std::pair<std::string, std::string>> defines_; // name-to-text replacements
+  ZMTOutputFunction outputFunction_ = nullptr;  // for display commands the language lacks
+  int largestOutputSize_ = 0;           // the largest output of the matchers compiled here
+  std::unique_ptr<char[]> output_;      // the display text of the last render
+  std::unique_ptr<char[]> attributes_;  // its attribute bytes
+  int bufferSize_ = 0;  // the largest output size the buffers were made for (they hold 100 more)
+};
+
 class ZMTMatch {
 public:
   static constexpr int kUnlimited = 4096;   // the unlimited repeat count
   static constexpr int kMaxLiteral = 4096;  // characters per literal
-  static constexpr int kMaxOptions = 6;
+  static constexpr int kMaxOptions = ZMTMatchContext::kMaxOptions;
 
+  // A matcher with its own context.
   ZMTMatch() = default;
+  // A matcher that compiles with and renders into the given context, which outlives it.
+  explicit ZMTMatch(ZMTMatchContext& shared) : context_(&shared) {}
   ~ZMTMatch() = default;
   ZMTMatch(const ZMTMatch&) = delete;
   ZMTMatch& operator=(const ZMTMatch&) = delete;
@@ -94,41 +145,26 @@ public:
   // steps whatever the text.
   int exec(const char* text, int* length, bool start, bool* lineEnd, bool lastPiece,
            const char* attributes = nullptr);
-  // The display text of the last hit in the shared buffer (valid until the next render of any
-  // matcher; the user-interface thread only), or none with error set (9, 10 or 11).
+  // The display text of the last hit in the context's output buffer (valid until the next
+  // render into that buffer), or none with error set (9, 10 or 11).
   const char* render(int* outputLength, int* error);
 
   // Memory the matcher occupies: its structures, part buffers, classes and literals.
   size_t memoryUsed() const;
   // The sum of the parts' maximum lengths.
   int maximumLengthSum() const;
-  // Bytes of the shared output and attribute buffers.
-  static size_t sharedMemory();
   // Warns "pattern %u: [part%u] is not used in output, may loose line endings." for every "eol"
   // part the display pattern does not reference; returns their number.
   int warnUnusedLineEnds(unsigned patternNumber) const;
   // A class as 256 characters, "+" for a member and "." for the others, terminated.
   static void classText(const uint8_t members[256], char text[257]);
 
-  static void initStatics();
-  static void freeStatics();
-  // 0; 9 out of memory.
-  static int provideBuffer();
-  static void clearOptions();
-  // Inside the commands of later patterns the word name stands for text: 0; 9 for an empty
-  // name. Freed by freeStatics.
-  static int addDefine(const char* name, const char* text);
-  // Option 1..6 (5 the trace level); 0, 9 for another number.
-  static int setOption(int option, int value);
-  // The output function later compiles offer unknown display commands to (none: no functions).
-  static void setCallback(ZMTOutputFunction function);
+  // The options, defined names, output function and output buffer this matcher uses.
+  ZMTMatchContext& context() { return *context_; }
+  const ZMTMatchContext& context() const { return *context_; }
 
   // Whether the last run of this matcher was a hit (false after a compile).
   bool passed() const { return passed_; }
-  // The attribute bytes of the last render, parallel to its text, NUL turned into blanks; filled
-  // only for matchers compiled with attribute streams (option bit 0) and run with attributes,
-  // else blanks. Valid like the render result.
-  static const char* renderedAttributes();
   // For every character of the last compiled search pattern (at most 502), the part it belongs
   // to and that part's priority, as three lines: the pattern, one part digit per character
   // ("1".."9", then "a".."z", "+" beyond; "." for none), one priority digit per character.
@@ -140,6 +176,25 @@ private:
   int parseCommand(const char* text, int* at, bool firstCommand, bool* keepNext);
   int parseEnumeration(const char* text, int* at, uint8_t* list);
   int parseDisplay(const char* text);
+  // One bracketed list of display commands, from behind its "[" to behind its "]".
+  int parseDisplayCommands(const char* text, int* at);
+  int parseDisplayCommand(const char* text, int* at);
+  // "[parts" list: numbers and ranges separated by ",".
+  int parsePartList(const char* text, int* at);
+  // A command offered to the output function.
+  int parseFunctionCommand(const char* text, int* at);
+  void addReference(int number, ZMTOutputItem::Kind kind);
+  // The search pattern with escapes checked, brackets paired and defined names replaced.
+  int preparePattern(const char* from, std::string* prepared) const;
+  // "lend" only last and not first, and at least one part.
+  int checkPartOrder(const char* from) const;
+  // Which bytes can begin a hit, by the first part.
+  void buildFirstByteTable();
+  // outputSize from the display items; 5 for a reference beyond the parts.
+  int sumOutputSize();
+  int checkPriorities() const;
+  // 10 when a variable class can never collect anything, its neighbour taking every character.
+  int checkBlockedParts(const char* from) const;
   int addPart(ZMTPart&& part, bool* keepNext);
   void flushLiteral(bool* keepNext);
   bool nextCanGo(size_t index, const char* p, const char* end, bool start, bool lineEnd,
@@ -148,6 +203,8 @@ private:
   int addToPart(ZMTPart& part, const char* bytes, int count, const char* attributes);
   void noteTrace(int from, int to, int part);
 
+  ZMTMatchContext ownContext_;             // the context of a matcher given none
+  ZMTMatchContext* context_ = &ownContext_; // the context compiles and renders use
   std::string pattern_;                    // copy of the search pattern
   std::vector<ZMTPart> parts_;             // compiled parts, numbered from 1
   std::vector<ZMTOutputItem> outputItems_; // compiled display pattern

@@ -23,7 +23,7 @@ public:
   int setRoot(const char* path);
   void setEnabled(bool flag) { enabled_ = flag; }
   // Off after setEnabled(false) ("-nocache") or when the configuration's "cachetodisk" is off.
-  bool isEnabled() const { return enabled_ && diskCacheSettings.enabled != 0; }
+  bool isEnabled() const { return enabled_ && serviceSettings.diskCacheSettings.enabled != 0; }
   // Back to the state at start (tests).
   void reset();
 

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "config/FontSwitches.h"  // the switches between the two main and bookmark fonts
+#include "config/ServiceSettings.h"  // the switches between the two main and bookmark fonts
 
 class View;
 

@@ -34,7 +34,7 @@ struct InputState {
   char previousAltOverWord[501] = {};
 };
 extern InputState inputState;
-// The ceiling of the search delay that Ctrl+P cycles to is config's extendedSearchDelay.
+// The ceiling of the search delay that Ctrl+P cycles to is the service settings' extendedSearchDelay.
 
 // Reads the three modifier flags from the key state (platformSeams.keyDown).
 void readModifierKeys();
