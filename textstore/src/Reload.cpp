@@ -51,15 +51,13 @@ int readInto(TextBlock* fresh, Coi* coi, const char* name) {
   load.sink.progress = onLoadProgress;
   load.sink.content = fast ? onLoadFile : nullptr;
   load.sink.copySnapfiles = false;
-  bool rewrap = false;
-  int width = getWrapSettings(&rewrap);
-  bool binary = currentToolOptions.includeBinary;
-  setWrapSettings(0, false);
-  setIncludeBinary(true);
+  // The text is read unwrapped (a wrapped text is wrapped again afterwards), and a binary file
+  // as its extracted text, whatever the walk's options say.
+  SnapSettings settings;
+  settings.includeBinary = true;
   WalkRun run(load.sink);
+  run.snapSettings = &settings;
   int rc = execSnapTo(run, coi);
-  setWrapSettings(width, rewrap);
-  setIncludeBinary(binary);
   // A read that brought no record (the file vanished or could not be read) is no reload.
   bool whole = fresh->lineCount >= 2;
   if (!fast) {

@@ -39,6 +39,7 @@ private:
 
   Coi* file_;                   // the file being read
   WalkRun* walk_;               // the walk of the snap mode, or none
+  int wrapLimit_ = 80;          // the run's line width of extracted text
   char line_[kLineMax + 2];     // the output line
   int lineLength_ = 0;
   char previous_[kLineMax + 2]; // the line before, for the pattern mode

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/EngineGlobals.h"
+#include "base/ToolOptions.h"
 #include "fileset/FileSet.h"
 #include "fileset/WalkSink.h"
 #include "vfs/OfficeText.h"
@@ -22,6 +23,15 @@ struct WalkCounters {
   int64_t newestTime = 0;  // newest time seen below
 };
 
+// The wrap and binary settings a snapshot takes from its caller instead of the tool options: a
+// reload reads its text unwrapped, a binary file as extracted text, whatever the options say.
+struct SnapSettings {
+  int32_t wrapWidth = 0;       // wrap width of snapped lines, 0 none
+  int32_t wrapLimit = 80;      // width of the lines of extracted text
+  bool rewrap = false;         // every file as extracted text
+  bool includeBinary = false;  // binary files as extracted text
+};
+
 // Made by the caller of a walk for the length of the call and handed to every step of it; the
 // thread that walks owns it meanwhile. The sink must outlive the run.
 struct WalkRun {
@@ -33,7 +43,16 @@ struct WalkRun {
   FileSet* fileSet = &::fileSet;                         // the roots and masks walked, not owned
   const std::atomic<uint8_t>* stopRequest = &::stopRequest; // polled between files and folders
   WalkCounters counters;                                 // files, folders and bytes walked, added up
+  const SnapSettings* snapSettings = nullptr;            // the caller's; none: the tool options'
 };
+
+// The run's snapshot settings: the caller's, else those of the current tool options (also
+// without a run).
+inline SnapSettings snapSettingsOf(const WalkRun* run) {
+  if (run && run->snapSettings) return *run->snapSettings;
+  const ToolOptions& o = currentToolOptions;
+  return SnapSettings{o.wrapWidth, o.wrapLimit, o.rewrap != 0, o.includeBinary != 0};
+}
 
 // For the length of the scope the office conversion of the file's content shows its pieces to
 // the run sink's raw-line function (nowhere without one); the file's receiver before comes back
