@@ -237,7 +237,7 @@ struct LoadQuestion {
 // The store intake of a loader worker (startStoreIntake): the blocks of stored lines the walk
 // writes and a thread of its own feeds to the store. Owned by its load.
 struct IntakeBlock {
-  char* bytes = nullptr;   // kBlockBytes of room while the intake runs
+  char* bytes = nullptr;   // blockBytes of room while the intake runs
   int used = 0;            // bytes written
   uint32_t megabytes = 0;  // the walk's megabytes when the block was handed over
 };

@@ -35,7 +35,7 @@ struct LoaderJob {
 // results into the load's job before it clears the flag (release), the user-interface thread
 // reads them only after it has seen the flag clear (acquire).
 struct LoaderWorker {
-  static constexpr int kPathSize = LoaderJob::kPathSize;
+  static constexpr int kPathSize = LoaderJob::kPathSize;  // the longest path a load names
 
   std::atomic<bool> fileLoaderRunning{false}; // the file loader (or the source check) runs
   std::atomic<bool> dirWalkRunning{false};   // the start-up walk (or the start-up probe) runs
