@@ -69,7 +69,7 @@ int BinTextReader::endWord(int mode, int kind, bool* stop) {
     lineLength_ += length;
   }
   measure_ += length + 1;
-  const int limit = options_.wrapLimit > 0 ? options_.wrapLimit : 80;
+  const int limit = wrapLimit_ > 0 ? wrapLimit_ : 80;
   if (measure_ >= limit || (end == WordEnd::kLineFeed && mode == bintext::kPattern) ||
       end == WordEnd::kFinal) {
     int rc = flushLine(mode);
@@ -85,8 +85,10 @@ int BinTextReader::endWord(int mode, int kind, bool* stop) {
 
 int BinTextReader::run(int mode) {
   const ToolOptions& o = options_;
-  const int limit = o.wrapLimit > 0 ? o.wrapLimit : 80;
-  const bool rewrap = o.rewrap != 0;
+  const SnapSettings snap = snapSettingsOf(walk_);
+  wrapLimit_ = snap.wrapLimit;
+  const int limit = wrapLimit_ > 0 ? wrapLimit_ : 80;
+  const bool rewrap = snap.rewrap;
   wordLength_ = 0;
   lastStoredBlank_ = false;
   lineLength_ = 0;

@@ -140,7 +140,8 @@ int rawCopy(WalkRun& run, Coi* file, const char* header, const char* name) {
 int snapExtracted(WalkRun& run, Coi* file, bool binary, const char* header, const char* name,
                   bool* skipped) {
   const ToolOptions& o = run.options;
-  bool wanted = o.includeAllBinaries || o.includeBinary || (!binary && o.rewrap);
+  const SnapSettings snap = snapSettingsOf(&run);
+  bool wanted = o.includeAllBinaries || snap.includeBinary || (!binary && snap.rewrap);
   if (!wanted) {
     int grade = matchFileMasks(run, file->fileName(), name, 3);
     wanted = grade >= (o.binaryMaskLevel2 ? maskgrade::kNamed : maskgrade::kExtension);
@@ -225,6 +226,7 @@ int snapText(WalkRun& run, Coi* file, const char* header, const char* name, bool
   char buffer[kSnapLineSize + 2];
   char* const line = buffer + 1;  // room for the "'" in front
   const int limit = kSnapLineSize - 10;
+  const int32_t wrapWidth = snapSettingsOf(&run).wrapWidth;
   int rc = 0;
   for (int k = 0;;) {
     int length = file->readLine(line, kSnapLineSize);
@@ -246,8 +248,8 @@ int snapText(WalkRun& run, Coi* file, const char* header, const char* name, bool
     }
     if (k == 1 && (rc = writeRecordStart(run, header, name)) != 0) break;
     int content = length > 0 && text[length - 1] == '\n' ? length - 1 : length;
-    if (o.wrapWidth > 0 && content > o.wrapWidth) {
-      rc = writeWrapped(run, text, length, o.wrapWidth);
+    if (wrapWidth > 0 && content > wrapWidth) {
+      rc = writeWrapped(run, text, length, wrapWidth);
     } else {
       bool lineFeed = length > 0 && text[length - 1] == '\n';
       rc = snapWrite(run, text, length, !lineFeed);
@@ -325,7 +327,7 @@ int execSnapTo(WalkRun& run, Coi* file) {
   if (o.snapRaw) return rawCopy(run, file, header, name);
   bool skipped = false;
   int rc;
-  if (binary || o.rewrap) {
+  if (binary || snapSettingsOf(&run).rewrap) {
     rc = snapExtracted(run, file, binary, header, name, &skipped);
   } else {
     rc = snapText(run, file, header, name, &skipped);

@@ -121,10 +121,10 @@ TEST_F(CodePageTest, CentralEuropeanFolding) {
 }
 
 TEST(GermanCaseTable, BuiltBeforeMain) {
-  EXPECT_EQ(germanCaseTable['A'], 'a');
-  EXPECT_EQ(germanCaseTable[0xC4], 0xE4);
-  EXPECT_EQ(germanCaseTable[0xC9], 0xC9);
-  EXPECT_EQ(germanCaseTable['a'], 'a');
+  EXPECT_EQ(codePage.germanCaseTable.map['A'], 'a');
+  EXPECT_EQ(codePage.germanCaseTable.map[0xC4], 0xE4);
+  EXPECT_EQ(codePage.germanCaseTable.map[0xC9], 0xC9);
+  EXPECT_EQ(codePage.germanCaseTable.map['a'], 'a');
 }
 
 TEST(CodePageUnselected, WesternGroupsAndReportAfterStartup) {

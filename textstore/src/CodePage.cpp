@@ -75,8 +75,6 @@ const unsigned char kCentralEuropeanGroups[] = {
     0,
 };
 
-unsigned char germanCaseTable[256];
-
 namespace {
 constexpr unsigned char kSharpS = 0xDF;
 constexpr unsigned char kAsterisk = 0x2A;
@@ -108,11 +106,6 @@ void forEachGroup(const unsigned char* list, Visit visit) {
     visit(g);
   }
 }
-
-struct UpperTableBuilder {
-  UpperTableBuilder() { buildUpperTable(germanCaseTable); }
-};
-UpperTableBuilder upperTableBuilder;
 }  // namespace
 
 void CodePage::select(int pageNumber) {
@@ -194,11 +187,3 @@ void foldString(const FoldTable& table, char* text) {
   for (unsigned char* p = reinterpret_cast<unsigned char*>(text); *p; ++p) *p = table.map[*p];
 }
 
-unsigned char* buildUpperTable(unsigned char* table) {
-  for (int c = 0; c < 256; ++c) table[c] = static_cast<unsigned char>(c);
-  for (int c = 'A'; c <= 'Z'; ++c) table[c] = static_cast<unsigned char>(c + 32);
-  table[0xC4] = 0xE4;
-  table[0xD6] = 0xF6;
-  table[0xDC] = 0xFC;
-  return table;
-}

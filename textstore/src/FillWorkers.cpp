@@ -143,9 +143,9 @@ int workerCount() {
 namespace {
 // The load's display shows a piece of what was read.
 void showRead(const char* bytes, int64_t got) {
-  if (got <= 0 || !loadShowActive() || !loadShow.hasRoom()) return;
-  std::lock_guard<std::mutex> hold(progressLock);
-  loadShow.add(bytes, got < 4000 ? static_cast<int>(got) : 4000);
+  if (got <= 0 || !loadShowActive() || !loadDisplay.show.hasRoom()) return;
+  std::lock_guard<std::mutex> hold(loadDisplay.lock);
+  loadDisplay.show.add(bytes, got < 4000 ? static_cast<int>(got) : 4000);
 }
 
 // Closes the file and the text; the fill's counts go to its job.
@@ -748,7 +748,7 @@ bool takeOverEnded(std::unique_lock<SrwLock>& hold) {
     ToolOptions& o = currentToolOptions;
     o.snapLines += job->lines;
     o.bytesDone += job->bytes;
-    tabGuess.fillPlace(job->tabPlace, std::move(job->indents));
+    loadRunState.tabGuess.fillPlace(job->tabPlace, std::move(job->indents));
     delete job;
     any = true;
     hold.lock();
@@ -763,8 +763,8 @@ int startPlainFill(TextBlock* block, void* fileHandle, const char* name, int64_t
   job->block = block;
   job->file = static_cast<HANDLE>(fileHandle);
   job->name = name;
-  job->indentsWanted = tabGuess.linesWanted();
-  job->tabPlace = tabGuess.holdPlace();
+  job->indentsWanted = loadRunState.tabGuess.linesWanted();
+  job->tabPlace = loadRunState.tabGuess.holdPlace();
   block->fillPending.store(true, std::memory_order_release);
   std::unique_lock<SrwLock> hold(pool.lock);
   pool.jobs.push_back(job);

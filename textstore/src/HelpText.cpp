@@ -25,9 +25,12 @@ struct HelpBuffer {
   char overflowMark;                  // kOverflowMark while nothing was written past text
   bool filled;                        // text was unpacked (or failed: then it is empty)
 };
-HelpBuffer helpBuffer = {{}, kOverflowMark, false};
-
-KeyMap helpAnchors;  // link name -> line of the help block (the value holds the number)
+// The process's help: unpacked once, its links found as the help block is made.
+struct HelpRecord {
+  HelpBuffer buffer = {{}, kOverflowMark, false};  // the unpacked help text
+  KeyMap anchors;  // link name -> line of the help block (the value holds the number)
+};
+HelpRecord helpRecord;
 
 // The line at p up to its first CR or LF, copied into line (at most kMaxLineChars characters);
 // false when it is longer. *next is set behind the line's LF (or to its end).
@@ -150,16 +153,16 @@ int unpackHelp(char* output, int64_t size) {
 }
 
 const char* helpText() {
-  if (helpBuffer.filled) return helpBuffer.text;
-  helpBuffer.filled = true;
-  if (unpackHelp(helpBuffer.text, sizeof helpBuffer.text) != 0) {
+  if (helpRecord.buffer.filled) return helpRecord.buffer.text;
+  helpRecord.buffer.filled = true;
+  if (unpackHelp(helpRecord.buffer.text, sizeof helpRecord.buffer.text) != 0) {
     logError(0, "failed to load help");
-    helpBuffer.text[0] = 0;
-  } else if (helpBuffer.overflowMark != kOverflowMark) {
+    helpRecord.buffer.text[0] = 0;
+  } else if (helpRecord.buffer.overflowMark != kOverflowMark) {
     logError(0, "help buffer overflow");
-    helpBuffer.text[0] = 0;
+    helpRecord.buffer.text[0] = 0;
   }
-  return helpBuffer.text;
+  return helpRecord.buffer.text;
 }
 
 const char* skipPlatformLines(const char* text, bool linuxMode) {
@@ -180,21 +183,21 @@ void addHelpAnchor(const char* name, int length, int32_t line) {
   std::memcpy(key, name, static_cast<size_t>(n));
   key[n] = 0;
   // The value carries the line number itself; line + 1 keeps line 0 apart from "no value".
-  if (helpAnchors.put(key, reinterpret_cast<void*>(static_cast<intptr_t>(line) + 1)) != 0)
+  if (helpRecord.anchors.put(key, reinterpret_cast<void*>(static_cast<intptr_t>(line) + 1)) != 0)
     logError(0, "out of memory for help link %s", key);
 }
 
 int32_t findHelpAnchor(const char* link) {
   const char* name = link ? link : "";
-  if (helpAnchors.isset(name)) {
-    intptr_t value = reinterpret_cast<intptr_t>(helpAnchors.get(name));
+  if (helpRecord.anchors.isset(name)) {
+    intptr_t value = reinterpret_cast<intptr_t>(helpRecord.anchors.get(name));
     return static_cast<int32_t>(value - 1);
   }
   logError(0, "broken help link: %s", name);
   return -1;
 }
 
-void clearHelpAnchors() { helpAnchors.reset(); }
+void clearHelpAnchors() { helpRecord.anchors.reset(); }
 
 TextBlock* addFixedTextBlock(TextStore* store, const char* name, const char* text) {
   if (!store) return nullptr;

@@ -37,38 +37,15 @@
 #include "textstore/TextStore.h"
 #include "vfs/Coi.h"
 
-LoadCounters loadCounters;
-LoadTimers loadTimers;
-LoadShow loadShow;
-TabGuess tabGuess;
-std::mutex progressLock;
-uint32_t loadedFileCount = 0;
+LoadRunState loadRunState;
+LoadDisplay loadDisplay;
 
 namespace {
 
 constexpr int kCutLine = 4096;    // a snap line is cut here
 
-// The walk's progress figures, waiting for the view; guarded by progressLock.
-struct WalkProgress {
-  bool wanted = false;  // a view takes them (set on the user-interface thread)
-  bool fresh = false;   // new since the view last took them
-  LoadFigures figures;
-};
-WalkProgress walkProgress;
-
-// "loadshow", read on the user-interface thread when the counters are reset.
-bool loadShowOn = false;
-
-// The load-limit question a worker posted.
-std::mutex questionLock;
-std::condition_variable questionAnswered;
-bool questionPending = false;
-int questionAnswer = 0;
-char questionText[600] = {};
-std::atomic<DWORD> userInterfaceThread{0};
-
 bool onUserInterfaceThread() {
-  DWORD ui = userInterfaceThread.load();
+  DWORD ui = loaderWorker.userInterfaceThread.load();
   return ui == 0 || ui == GetCurrentThreadId();
 }
 
@@ -83,11 +60,13 @@ void speedLogText(char* out, int size, uint32_t lines, int64_t elapsed) {
   }
 }
 
-// Keeps the figures of one progress step for the view (progressLock held): the counts, the
+// Keeps the figures of one progress step for the view (the display's lock held): the counts, the
 // speed figures when a new second of the load began, the roots and filters of a walk over two
 // roots or more, and the file being snapped.
-void keepWalkFigures(Coi* file, uint32_t files, uint32_t lines, uint32_t megabytes, uint32_t skipped,
-                     const char* skippedKinds) {
+void keepWalkFigures(StoreLoad* load, Coi* file, uint32_t files, uint32_t lines, uint32_t megabytes,
+                     uint32_t skipped, const char* skippedKinds) {
+  LoadCounters& counters = load->counters;
+  WalkProgress& walkProgress = load->display->walk;
   LoadFigures& f = walkProgress.figures;
   f.kind = loadfigures::kWalk;
   f.files = static_cast<int32_t>(files);
@@ -96,12 +75,12 @@ void keepWalkFigures(Coi* file, uint32_t files, uint32_t lines, uint32_t megabyt
   f.skipped = skipped;
   copyString(f.skippedKinds, skippedKinds ? skippedKinds : "", sizeof f.skippedKinds);
 
-  int64_t elapsed = getTickMs() - static_cast<int64_t>(loadCounters.startTick);
+  int64_t elapsed = getTickMs() - static_cast<int64_t>(counters.startTick);
   int32_t second = static_cast<int32_t>(elapsed / 1000);
-  if (second != loadCounters.secondsShown) {
-    loadCounters.secondsShown = second;
+  if (second != counters.secondsShown) {
+    counters.secondsShown = second;
     f.newSecond = true;
-    f.speedLines = loadCounters.lines;
+    f.speedLines = counters.lines;
     f.elapsedMs = elapsed;
   }
 
@@ -126,8 +105,8 @@ void keepWalkFigures(Coi* file, uint32_t files, uint32_t lines, uint32_t megabyt
 }
 
 // Dispatches window messages from a hook when no worker runs and the hook timer is due.
-void pumpFromHook(const StoreLoad* load) {
-  if (load->view.dispatchMessages && !loaderThreadActive() && loadTimers.hookPump.isDue()) {
+void pumpFromHook(StoreLoad* load) {
+  if (load->view.dispatchMessages && !loaderThreadActive() && load->timers.hookPump.isDue()) {
     load->view.dispatchMessages(load->view.context);
   }
 }
@@ -145,56 +124,16 @@ bool hasPrintable(const char* text, int length) {
 // given, the text, a NUL) and hands full blocks to a thread
 // of its own that feeds them to the store, so that the walk reads on while the store takes in.
 // A few blocks in all keep the memory bounded: the walk waits when every block is queued.
-constexpr int kIntakeBlockBytes = 2 * 1024 * 1024;
-constexpr int kIntakeBlocks = 4;
+constexpr int kIntakeBlocks = StoreIntake::kBlocks;
+constexpr int kIntakeBlockBytes = StoreIntake::kBlockBytes;
 constexpr int kIntakeHead = 12;                                 // length, files, lines
 constexpr int kIntakeHint = 8;                                  // the file size of a new file
 constexpr int kIntakeRecordMax = kIntakeHead + kIntakeHint + kCutLine + 3 + 1;  // text, blank, LFs, NUL
 constexpr uint32_t kHintFollows = 0x80000000u;                  // length bit: a file size follows
 
-struct IntakeBlock {
-  char* bytes = nullptr;
-  int used = 0;
-  uint32_t megabytes = 0;  // the walk's megabytes when the block was handed over
-};
-
-struct StoreIntake {
-  bool running = false;          // written by the loader worker only
-  int blockBytes = kIntakeBlockBytes;  // bytes a block is handed over at
-  TextStore* store = nullptr;
-  StoreLoad* load = nullptr;     // the load the intake serves, its fills taken over at the end
-  HANDLE thread = nullptr;
-  IntakeBlock blocks[kIntakeBlocks];
-  IntakeBlock* filling = nullptr;  // the block the walk writes into
-  // Guarded by lock: the queue in hand-over order, the free blocks, the end of the intake.
-  std::mutex lock;
-  std::condition_variable changed;
-  IntakeBlock* queue[kIntakeBlocks] = {};
-  int queueHead = 0, queueCount = 0;
-  IntakeBlock* freeBlocks[kIntakeBlocks] = {};
-  int freeCount = 0;
-  bool closing = false;
-  // The store's answer: 0 go on, 9 a line could not be stored, 19 the store is full (what
-  // follows is no longer stored). Written by the intake thread, checked at each hand-over.
-  std::atomic<int> status{0};
-  std::atomic<uint64_t> fullTick{0};
-  bool fullReported = false;     // the walk has been told of the full store
-  // The file whose size went with a line last, and the size the line being written carries.
-  const Coi* hintFile = nullptr;
-  int64_t hintBytes = 0;
-  // What the store has taken: the walk's counts at its last stored line (at the line that
-  // found it full, as the walk would have stopped there), and the store's block count.
-  std::atomic<uint32_t> takenFiles{0}, takenLines{0}, takenMegabytes{0};
-  std::atomic<int> storeBlocks{0};
-};
-StoreIntake intake;
-// The record's prefix and name lines of a file filled on a fill worker go to the store from the
-// walk thread itself (the intake has nothing waiting then).
-bool intakeBypassed = false;
-
 // Feeds one block to the store (intake thread). After a full store nothing more is stored, as
 // the walk would have been stopped at that line.
-void storeIntakeBlock(IntakeBlock* block) {
+void storeIntakeBlock(StoreIntake& intake, IntakeBlock* block) {
   const char* p = block->bytes;
   const char* end = p + block->used;
   uint32_t head[3] = {};
@@ -227,17 +166,19 @@ void storeIntakeBlock(IntakeBlock* block) {
   intake.storeBlocks.store(intake.store->blockCount(), std::memory_order_relaxed);
 }
 
-DWORD WINAPI storeIntakeThreadProc(LPVOID) {
+// The thread's parameter is the intake it serves.
+DWORD WINAPI storeIntakeThreadProc(LPVOID parameter) {
+  StoreIntake& intake = *static_cast<StoreIntake*>(parameter);
   for (;;) {
     IntakeBlock* block;
     {
       std::unique_lock<std::mutex> hold(intake.lock);
-      intake.changed.wait(hold, [] { return intake.queueCount > 0 || intake.closing; });
+      intake.changed.wait(hold, [&intake] { return intake.queueCount > 0 || intake.closing; });
       if (intake.queueCount == 0) break;
       block = intake.queue[intake.queueHead];
     }
     // After a full store nothing more is stored: the walk would have stopped at that line.
-    if (intake.status.load() != kLoadStopped) storeIntakeBlock(block);
+    if (intake.status.load() != kLoadStopped) storeIntakeBlock(intake, block);
     {
       std::lock_guard<std::mutex> hold(intake.lock);
       intake.queueHead = (intake.queueHead + 1) % kIntakeBlocks;
@@ -252,18 +193,20 @@ DWORD WINAPI storeIntakeThreadProc(LPVOID) {
 
 // The store's answer as the walk sees it: a full store stops the load (what was stored stays),
 // a failure is answered once.
-int intakeAnswer() {
+int intakeAnswer(StoreLoad& load) {
+  StoreIntake& intake = load.intake;
+  LoadCounters& counters = load.counters;
   int status = intake.status.load();
   if (status == kLoadStopped) {
     if (!intake.fullReported) {
       // Once, like the store's own answer: later paths of the worker are not stopped again.
       intake.fullReported = true;
-      if (!loadCounters.loadStopped) {
-        loadCounters.loadStopped = true;
-        loadCounters.stopTick = intake.fullTick.load();
+      if (!counters.loadStopped) {
+        counters.loadStopped = true;
+        counters.stopTick = intake.fullTick.load();
       }
-      loadCounters.files = intake.takenFiles.load();
-      loadCounters.lines = intake.takenLines.load();
+      counters.files = intake.takenFiles.load();
+      counters.lines = intake.takenLines.load();
       stopWalkKeepFills();
       stopRequest.store(1);
     }
@@ -278,7 +221,8 @@ int intakeAnswer() {
 
 // Hands the filling block to the intake thread and takes a free one; with wholeQueue, waits
 // until the store has taken every queued line. The store's answer.
-int handOverIntakeBlock(bool wholeQueue) {
+int handOverIntakeBlock(StoreLoad& load, bool wholeQueue) {
+  StoreIntake& intake = load.intake;
   IntakeBlock* block = intake.filling;
   block->megabytes = static_cast<uint32_t>(currentToolOptions.bytesDone / 1000000);
   {
@@ -289,40 +233,42 @@ int handOverIntakeBlock(bool wholeQueue) {
       intake.filling = nullptr;
       intake.changed.notify_all();
     }
-    if (wholeQueue) intake.changed.wait(hold, [] { return intake.queueCount == 0; });
+    if (wholeQueue) intake.changed.wait(hold, [&intake] { return intake.queueCount == 0; });
     if (!intake.filling) {
-      intake.changed.wait(hold, [] { return intake.freeCount > 0; });
+      intake.changed.wait(hold, [&intake] { return intake.freeCount > 0; });
       intake.filling = intake.freeBlocks[--intake.freeCount];
     }
   }
-  return intakeAnswer();
+  return intakeAnswer(load);
 }
 
 // While the store has nothing to do, the lines the walk has written are handed over and waited
 // for, so that the progress rows of a slow load count what it has stored so far (*caughtUp);
 // while it is busy its counts are those of the block it is taking. The store's answer.
-int catchUpIntake(bool* caughtUp) {
+int catchUpIntake(StoreLoad& load, bool* caughtUp) {
+  StoreIntake& intake = load.intake;
   *caughtUp = false;
   {
     std::lock_guard<std::mutex> hold(intake.lock);
     if (intake.queueCount > 0) return 0;
   }
   int rc = 0;
-  if (intake.filling && intake.filling->used > 0) rc = handOverIntakeBlock(true);
+  if (intake.filling && intake.filling->used > 0) rc = handOverIntakeBlock(load, true);
   *caughtUp = rc == 0;
   return rc;
 }
 
 // Room for one more stored line in the filling block (handing it over when full): the place to
 // write it, or none with *rc set when the store has stopped the load.
-char* intakeSlot(int* rc) {
+char* intakeSlot(StoreLoad& load, int* rc) {
+  StoreIntake& intake = load.intake;
   *rc = 0;
   if (intake.filling->used + kIntakeRecordMax > intake.blockBytes) {
-    *rc = handOverIntakeBlock(false);
+    *rc = handOverIntakeBlock(load, false);
     if (*rc == kLoadStopped) return nullptr;
   } else if (intake.status.load(std::memory_order_relaxed) == kLoadStopped) {
     // A full store stops the walk at its next line, not only at the next hand-over.
-    *rc = intakeAnswer();
+    *rc = intakeAnswer(load);
     return nullptr;
   }
   // The first line of a new file carries its size, so that its text is made big enough at once.
@@ -336,7 +282,7 @@ char* intakeSlot(int* rc) {
   return intake.filling->bytes + intake.filling->used + kIntakeHead + (intake.hintBytes > 0 ? kIntakeHint : 0);
 }
 
-void commitIntakeSlot(int length) {
+void commitIntakeSlot(StoreIntake& intake, int length) {
   IntakeBlock* block = intake.filling;
   char* at = block->bytes + block->used;
   uint32_t head[3] = {static_cast<uint32_t>(length), static_cast<uint32_t>(scanStat.numberOfFiles()),
@@ -376,7 +322,9 @@ int32_t fixedTabSize() { return startSwitches.fixedTabSize; }
 
 int32_t initialTabSize() { return fixedTabSize() > 0 ? fixedTabSize() : 3; }
 
-int32_t tabSizeAfterLoad(int32_t current) { return fixedTabSize() > 0 ? current : tabGuess.result(); }
+int32_t tabSizeAfterLoad(int32_t current) {
+  return fixedTabSize() > 0 ? current : loadRunState.tabGuess.result();
+}
 
 // Load show.
 
@@ -524,7 +472,7 @@ int onSnapLine(void* context, const char* text, int length, bool addLineEnd) {
   if (load->observer) load->observer(text);
   if (stopRequest.load()) return kLoadStopped;
   if (length <= 0) length = static_cast<int>(std::strlen(text));
-  if (fixedTabSize() == 0) tabGuess.addLine(text);
+  if (fixedTabSize() == 0) load->tabGuess->addLine(text);
 
   switch (load->snapHeaderState) {
     case 1:
@@ -550,38 +498,39 @@ int onSnapLine(void* context, const char* text, int length, bool addLineEnd) {
   }
 
   int rc;
-  if (intake.running && !intakeBypassed) {
-    char* m = intakeSlot(&rc);
+  StoreIntake& intake = load->intake;
+  if (intake.running && !intake.bypassed) {
+    char* m = intakeSlot(*load, &rc);
     if (!m) return rc;
-    commitIntakeSlot(storedForm(m, text, length, addLineEnd));
+    commitIntakeSlot(intake, storedForm(m, text, length, addLineEnd));
   } else if (load->loadTarget) {
-    char* m = loadCounters.messageText;
+    char* m = load->counters.messageText;
     int n = storedForm(m, text, length, addLineEnd);
     rc = load->loadTarget->addSnapLine(m, true, n);
     if (rc == kLoadStopped) {
-      if (intakeBypassed) stopWalkKeepFills();
+      if (intake.bypassed) stopWalkKeepFills();
       // A full store ends the load like a stop: what was stored stays.
-      loadCounters.loadStopped = true;
-      loadCounters.stopTick = static_cast<uint64_t>(getTickMs());
+      load->counters.loadStopped = true;
+      load->counters.stopTick = static_cast<uint64_t>(getTickMs());
       stopRequest.store(1);
     }
   } else if (load->reloadTarget) {
-    char* m = loadCounters.messageText;
+    char* m = load->counters.messageText;
     rc = load->reloadTarget->addText(m, true, storedForm(m, text, length, addLineEnd));
   } else {
     logError(0, "missing load target");
     return kLoadStopped;
   }
-  if (loadShowOn && loadShow.hasRoom()) {
-    std::lock_guard<std::mutex> hold(progressLock);
-    loadShow.add(text, length);
+  LoadDisplay& display = *load->display;
+  if (display.showOn && display.show.hasRoom()) {
+    std::lock_guard<std::mutex> hold(display.lock);
+    display.show.add(text, length);
   }
   pumpFromHook(load);
   return rc;
 }
 
 namespace {
-bool inFillWait = false;  // the walk thread waits for its fill workers
 
 // While the walk thread waits for its fills: the progress of what they have filled so far.
 void fillWaitTick(void* context) {
@@ -595,16 +544,17 @@ void fillWaitTick(void* context) {
 }
 
 // Takes over the fills that have ended (with wait, every fill). True when one was taken over.
-bool takeOverFills(void* context, bool wait) {
-  if (inFillWait || !plainFillsPending()) return false;
-  inFillWait = true;
+bool takeOverFills(StoreLoad* load, bool wait) {
+  StoreIntake& intake = load->intake;
+  if (intake.inFillWait || !plainFillsPending()) return false;
+  intake.inFillWait = true;
   bool any = collectPlainFills();
   // Waiting for every fill: the progress of what they have filled about every 100 ms.
   while (wait && plainFillsPending()) {
     any = collectPlainFills(100) || any;
-    if (context && plainFillsPending()) fillWaitTick(context);
+    if (plainFillsPending()) fillWaitTick(load);
   }
-  inFillWait = false;
+  intake.inFillWait = false;
   if (any && intake.status.load() != kLoadStopped) {
     // The rows count what the store has taken: the fills are in it.
     const ToolOptions& o = currentToolOptions;
@@ -620,21 +570,23 @@ int onLoadProgress(void* context, Coi* file, uint32_t files, uint32_t lines, uin
                    uint32_t skipped, const char* skippedKinds) {
   StoreLoad* load = static_cast<StoreLoad*>(context);
   TextStore* loadTarget = load->loadTarget;
+  StoreIntake& intake = load->intake;
+  LoadCounters& counters = load->counters;
   // The final report of a walk counts every fill; the others what has ended so far.
-  if (takeOverFills(context, file == nullptr)) {
+  if (takeOverFills(load, file == nullptr)) {
     const ToolOptions& o = currentToolOptions;
     files = static_cast<uint32_t>(scanStat.numberOfFiles());
     lines = static_cast<uint32_t>(o.snapLines);
     megabytes = static_cast<uint32_t>(o.bytesDone / 1000000);
   }
-  if (!inFillWait && plainFillsPending()) {
+  if (!intake.inFillWait && plainFillsPending()) {
     // A file handed to a fill worker counts for the load limit at once, as the stream's would.
     int64_t pendingLines = 0, pendingBytes = 0;
     pendingFillCounts(&pendingLines, &pendingBytes);
     megabytes = static_cast<uint32_t>((currentToolOptions.bytesDone + pendingBytes) / 1000000);
   }
-  loadCounters.files = files;
-  loadCounters.lines = lines;
+  counters.files = files;
+  counters.lines = lines;
   if (load->quietProgress) return 0;
   if (stopRequest.load()) return kLoadStopped;
   uint32_t shownFiles = files;
@@ -644,8 +596,8 @@ int onLoadProgress(void* context, Coi* file, uint32_t files, uint32_t lines, uin
   if (intake.running) {
     if (intake.fullReported) {
       // The load ended at the line the store found full: the counts stay those of that line.
-      loadCounters.files = intake.takenFiles.load();
-      loadCounters.lines = intake.takenLines.load();
+      counters.files = intake.takenFiles.load();
+      counters.lines = intake.takenLines.load();
     }
     // The rows count what the store has taken; the store itself belongs to the intake thread.
     shownFiles = intake.takenFiles.load(std::memory_order_relaxed);
@@ -660,17 +612,17 @@ int onLoadProgress(void* context, Coi* file, uint32_t files, uint32_t lines, uin
   bool worker = loaderThreadActive();
   // The walk's last report (no file) is shown whenever it comes: the rows end with the counts
   // of the whole load.
-  bool due = loadTimers.progress.isDue();
+  bool due = load->timers.progress.isDue();
   if (!file) due = true;
   if (due) {
     if (intake.running && !intake.fullReported) {
       bool caughtUp = false;
-      if (catchUpIntake(&caughtUp) == kLoadStopped) return kLoadStopped;
+      if (catchUpIntake(*load, &caughtUp) == kLoadStopped) return kLoadStopped;
       if (caughtUp) {
         // The store has taken every line the walk wrote, and the files handed to the fills are
         // kept whole: the walk's counts with what the fills have filled so far.
         int64_t pendingLines = 0, pendingBytes = 0;
-        if (!inFillWait && plainFillsPending()) pendingFillCounts(&pendingLines, &pendingBytes);
+        if (!intake.inFillWait && plainFillsPending()) pendingFillCounts(&pendingLines, &pendingBytes);
         shownFiles = files;
         shownLines = static_cast<uint32_t>(lines + pendingLines);
         shownMegabytes = megabytes;
@@ -684,24 +636,25 @@ int onLoadProgress(void* context, Coi* file, uint32_t files, uint32_t lines, uin
     }
     bool shown = false;
     {
-      std::lock_guard<std::mutex> hold(progressLock);
-      if (walkProgress.wanted) {
-        keepWalkFigures(file, shownFiles, shownLines, shownMegabytes, skipped, skippedKinds);
+      std::lock_guard<std::mutex> hold(load->display->lock);
+      if (load->display->walk.wanted) {
+        keepWalkFigures(load, file, shownFiles, shownLines, shownMegabytes, skipped, skippedKinds);
         shown = true;
       }
     }
     if (shown && !worker && load->view.showProgress) load->view.showProgress(load->view.context, 2104);
   }
   if (!worker && load->view.dispatchMessages) load->view.dispatchMessages(load->view.context);
-  return checkLoadLimit(megabytes);
+  return checkLoadLimit(load, megabytes);
 }
 
 int onLoadLine(void* context, const char* text, int length) {
-  const StoreLoad* load = static_cast<const StoreLoad*>(context);
+  StoreLoad* load = static_cast<StoreLoad*>(context);
   if (stopRequest.load()) return kLoadStopped;
-  if (loadShowOn && loadShow.hasRoom()) {
-    std::lock_guard<std::mutex> hold(progressLock);
-    loadShow.add(text, length > 0 ? length : -1);
+  LoadDisplay& display = *load->display;
+  if (display.showOn && display.show.hasRoom()) {
+    std::lock_guard<std::mutex> hold(display.lock);
+    display.show.add(text, length > 0 ? length : -1);
   }
   pumpFromHook(load);
   return 0;
@@ -748,13 +701,14 @@ int onPlainText(void* context, Coi* file, const char* header, const char* name, 
   *lines = 0;  // the fill adds its counts when it ends
   *bytes = 0;
   TextStore* store = load->loadTarget;
+  StoreIntake& intake = load->intake;
   if (!intake.running || load->observer || !store || load->reloadTarget) return 0;
   if (currentToolOptions.wrapWidth > 0) return 0;  // wrapped lines are the stream's
   if (file->isNet() || file->isOfficeEntry() || file->isZipEntry() || file->utf16Kind() != 0 ||
       file->hasContent())
     return 0;
   // The store is the walk thread's once the intake has taken what waits.
-  int rc = handOverIntakeBlock(true);
+  int rc = handOverIntakeBlock(*load, true);
   if (rc != 0) {
     *taken = true;
     return rc;
@@ -771,10 +725,10 @@ int onPlainText(void* context, Coi* file, const char* header, const char* name, 
   *taken = true;
   int64_t size = file->getSize();
   if (size > 0) store->expectTextBytes(size);
-  intakeBypassed = true;
+  intake.bypassed = true;
   rc = onSnapLine(load, header, 0, true);
   if (rc == 0) rc = onSnapLine(load, name, 0, true);
-  intakeBypassed = false;
+  intake.bypassed = false;
   TextBlock* block = store->blockAt(store->lastBlockIndex());
   if (rc != 0 || !block->isOpen() || block->lineCount < 2) {
     CloseHandle(handle);
@@ -789,7 +743,7 @@ int onPlainText(void* context, Coi* file, const char* header, const char* name, 
   // with each file, which counts by its size at once.
   int64_t pendingLines = 0, pendingBytes = 0;
   pendingFillCounts(&pendingLines, &pendingBytes);
-  return checkLoadLimit(static_cast<uint32_t>((currentToolOptions.bytesDone + pendingBytes) / 1000000));
+  return checkLoadLimit(load, static_cast<uint32_t>((currentToolOptions.bytesDone + pendingBytes) / 1000000));
 }
 
 int onLoadAccept(void* context, const char* path) {
@@ -801,13 +755,26 @@ int onLoadAccept(void* context, const char* path) {
 // Counters and summary.
 
 void noteLoadStart(int mode) {
-  std::lock_guard<std::mutex> hold(progressLock);
-  loadShow.mode = mode;
-  loadShow.startTick = static_cast<uint64_t>(getTickMs());
+  std::lock_guard<std::mutex> hold(loadDisplay.lock);
+  loadDisplay.show.mode = mode;
+  loadDisplay.show.startTick = static_cast<uint64_t>(getTickMs());
 }
 
-void resetLoadCounters(int mode) {
-  LoadCounters& c = loadCounters;
+void startLoadClock(int mode) {
+  resetBytesDone();
+  {
+    // The view's path rows start afresh with the load's first figures.
+    std::lock_guard<std::mutex> hold(loadDisplay.lock);
+    loadDisplay.walk.figures.loadStart = true;
+  }
+  loadDisplay.startTick.store(static_cast<uint64_t>(getTickMs()));
+  loadDisplay.showOn = KNConfig::getBool(ConfId::kLoadShow);
+  resetScanStat();
+  resetTransferStats();
+  noteLoadStart(mode);
+}
+
+void resetLoadCounters(LoadCounters& c, int mode) {
   c.files = 0;
   c.lines = 0;
   // The question is asked once per load, so a YES of an earlier load does not carry over.
@@ -815,36 +782,27 @@ void resetLoadCounters(int mode) {
   c.loadStopped = false;
   c.stopTick = 0;
   c.secondsShown = 0;
-  resetBytesDone();
   c.messageText[0] = 0;
-  {
-    // The view's path rows start afresh with the load's first figures.
-    std::lock_guard<std::mutex> hold(progressLock);
-    walkProgress.figures.loadStart = true;
-  }
-  c.startTick = static_cast<uint64_t>(getTickMs());
-  loadShowOn = KNConfig::getBool(ConfId::kLoadShow);
-  resetScanStat();
-  resetTransferStats();
-  noteLoadStart(mode);
+  startLoadClock(mode);
+  c.startTick = loadDisplay.startTick.load();
 }
 
-void resetLoadTimers() {
-  loadTimers.progress.setInterval(100);
-  loadTimers.repaint.setInterval(250);
-  loadTimers.waitPump.setInterval(500);
-  loadTimers.hookPump.setInterval(500);
+void resetLoadTimers(LoadTimers& timers) {
+  timers.progress.setInterval(100);
+  timers.repaint.setInterval(250);
+  timers.waitPump.setInterval(500);
+  timers.hookPump.setInterval(500);
 }
 
-void countStoredTexts(const TextStore& store) {
+void countStoredTexts(LoadCounters& counters, const TextStore& store) {
   // A snapfile copied into one text counts a file for each of its records, as the walk did.
-  int32_t added = store.lastBlockIndex() - loadCounters.textsBefore;
-  if (added > 0 && static_cast<uint32_t>(added) > loadCounters.files)
-    loadCounters.files = static_cast<uint32_t>(added);
+  int32_t added = store.lastBlockIndex() - counters.textsBefore;
+  if (added > 0 && static_cast<uint32_t>(added) > counters.files)
+    counters.files = static_cast<uint32_t>(added);
 }
 
-void logLoadSummary() {
-  const LoadCounters& c = loadCounters;
+void logLoadSummary(const LoadCounters& c) {
+  LoadRunState& run = loadRunState;
   uint64_t end = c.stopTick ? c.stopTick : static_cast<uint64_t>(getTickMs());
   uint64_t elapsed = end > c.startTick ? end - c.startTick : 0;
   char ms[32];
@@ -869,13 +827,14 @@ void logLoadSummary() {
   }
   // Counted since the last summary, so that the probe of a start-up argument, made before the
   // load's counters are reset, belongs to its load.
-  int32_t utf16 = globalToolOptions.utf16FilesSeen - c.utf16Summarised;
-  loadCounters.utf16Summarised = globalToolOptions.utf16FilesSeen;
+  int32_t utf16 = globalToolOptions.utf16FilesSeen - run.utf16Summarised;
+  run.utf16Summarised = globalToolOptions.utf16FilesSeen;
   if (utf16 > 0 && !currentToolOptions.utf16Detect)
     logMessage("[note] %ld utf-16 files read as binary: set \"loadwchar yes\" to load them as text.",
                static_cast<long>(utf16));
-  if (loadCounters.indentReportDue && !fastLoadOn() && tabGuess.lineCount() > 0) {
-    loadCounters.indentReportDue = false;
+  const TabGuess& tabGuess = run.tabGuess;
+  if (run.indentReportDue && !fastLoadOn() && tabGuess.lineCount() > 0) {
+    run.indentReportDue = false;
     char count[32];
     std::snprintf(count, sizeof count, "%" PRIu64, tabGuess.lineCount() + 1);
     logMessage("[silent] indent scan over %s lines:", count);
@@ -885,11 +844,12 @@ void logLoadSummary() {
   }
 }
 
-int checkLoadLimit(uint32_t megabytes) {
-  LoadCounters& c = loadCounters;
+int checkLoadLimit(StoreLoad* load, uint32_t megabytes) {
+  LoadCounters& c = load->counters;
   int32_t limit = config.safeLoadLimitMb;
   if (c.limitConfirmed || static_cast<int64_t>(megabytes) < limit) return 0;
-  char text[sizeof questionText];
+  LoadQuestion& question = load->question;
+  char text[LoadQuestion::kTextSize];
   std::snprintf(text, sizeof text,
                 "safe load limit of %ld mbytes reached,\nfurther loading may cause memory swapping.\n\n"
                 "click YES to continue, or NO to stop loading.\n\nto change the load limit permanently,\n"
@@ -903,11 +863,11 @@ int checkLoadLimit(uint32_t megabytes) {
     answer = engineNotifications.messageBox(text, "LOAD LIMIT REACHED", MB_YESNO);
   } else {
     // No user interface on the worker: the user-interface thread asks in its wait loop.
-    std::unique_lock<std::mutex> hold(questionLock);
-    copyString(questionText, text, sizeof questionText);
-    questionPending = true;
-    questionAnswered.wait(hold, [] { return !questionPending; });
-    answer = questionAnswer;
+    std::unique_lock<std::mutex> hold(question.lock);
+    copyString(question.text, text, sizeof question.text);
+    question.pending = true;
+    question.answered.wait(hold, [&question] { return !question.pending; });
+    answer = question.answer;
   }
   if (answer == IDYES) {
     holdFills(false);
@@ -922,26 +882,26 @@ int checkLoadLimit(uint32_t megabytes) {
   return kLoadStopped;
 }
 
-bool answerPendingLoadQuestion() {
-  char text[sizeof questionText];
+bool answerPendingLoadQuestion(LoadQuestion& question) {
+  char text[LoadQuestion::kTextSize];
   {
-    std::lock_guard<std::mutex> hold(questionLock);
-    if (!questionPending) return false;
-    copyString(text, questionText, sizeof text);
+    std::lock_guard<std::mutex> hold(question.lock);
+    if (!question.pending) return false;
+    copyString(text, question.text, sizeof text);
   }
   int answer = engineNotifications.messageBox(text, "LOAD LIMIT REACHED", MB_YESNO);
   {
-    std::lock_guard<std::mutex> hold(questionLock);
-    questionAnswer = answer;
-    questionPending = false;
+    std::lock_guard<std::mutex> hold(question.lock);
+    question.answer = answer;
+    question.pending = false;
   }
-  questionAnswered.notify_all();
+  question.answered.notify_all();
   return true;
 }
 
-void noteUserInterfaceThread() { userInterfaceThread.store(GetCurrentThreadId()); }
+void noteUserInterfaceThread() { loaderWorker.userInterfaceThread.store(GetCurrentThreadId()); }
 
-void countLoadedFile() { ++loadedFileCount; }
+void countLoadedFile() { ++loadRunState.loadedFileCount; }
 
 void installLoadHooks(StoreLoad* load, TextStore* store, bool append) {
   load->loadTarget = store;
@@ -959,9 +919,9 @@ void installLoadHooks(StoreLoad* load, TextStore* store, bool append) {
   sink.copySnapfiles = false;
   stopRequest.store(0);
   walkState.walkRefused = 0;
-  resetLoadTimers();
-  resetLoadCounters(0);
-  loadCounters.textsBefore = store ? store->lastBlockIndex() : 0;
+  resetLoadTimers(load->timers);
+  resetLoadCounters(load->counters, 0);
+  load->counters.textsBefore = store ? store->lastBlockIndex() : 0;
 }
 
 void removeLoadHooks(StoreLoad* load) {
@@ -972,8 +932,8 @@ void removeLoadHooks(StoreLoad* load) {
 // The walk's progress figures.
 
 void setWalkFiguresWanted(bool wanted) {
-  std::lock_guard<std::mutex> hold(progressLock);
-  walkProgress.wanted = wanted;
+  std::lock_guard<std::mutex> hold(loadDisplay.lock);
+  loadDisplay.walk.wanted = wanted;
 }
 
 void walkCountsText(const LoadFigures& figures, char* out, int size) {
@@ -995,7 +955,8 @@ void walkCountsText(const LoadFigures& figures, char* out, int size) {
 }
 
 void takeWalkFigures(void (*put)(void* context, const LoadFigures& figures), void* context) {
-  std::lock_guard<std::mutex> hold(progressLock);
+  std::lock_guard<std::mutex> hold(loadDisplay.lock);
+  WalkProgress& walkProgress = loadDisplay.walk;
   if (!walkProgress.fresh) return;
   LoadFigures& f = walkProgress.figures;
   put(context, f);
@@ -1005,20 +966,24 @@ void takeWalkFigures(void (*put)(void* context, const LoadFigures& figures), voi
   walkProgress.fresh = false;
 }
 
-bool loadShowActive() { return loadShowOn; }
+bool loadShowActive() { return loadDisplay.showOn; }
+
+uint64_t loadStartTick() { return loadDisplay.startTick.load(); }
 
 // Store intake.
 
 bool startStoreIntake(StoreLoad* load) {
   TextStore* loadTarget = load ? load->loadTarget : nullptr;
-  if (intake.running || !loadTarget || fastLoadOn()) return false;
+  if (!loadTarget || load->intake.running || fastLoadOn()) return false;
+  StoreIntake& intake = load->intake;
   for (IntakeBlock& block : intake.blocks) {
     if (!block.bytes) block.bytes = static_cast<char*>(std::malloc(static_cast<size_t>(intake.blockBytes)));
     if (!block.bytes) return false;
     block.used = 0;
   }
   intake.store = loadTarget;
-  intake.load = load;
+  intake.bypassed = false;
+  intake.inFillWait = false;
   intake.filling = &intake.blocks[0];
   intake.freeCount = 0;
   for (int i = 1; i < kIntakeBlocks; ++i) intake.freeBlocks[intake.freeCount++] = &intake.blocks[i];
@@ -1033,38 +998,39 @@ bool startStoreIntake(StoreLoad* load) {
   intake.takenLines.store(0);
   intake.takenMegabytes.store(0);
   intake.storeBlocks.store(loadTarget->blockCount());
-  intake.thread = CreateThread(nullptr, 0, storeIntakeThreadProc, nullptr, 0, nullptr);
+  intake.thread = CreateThread(nullptr, 0, storeIntakeThreadProc, &intake, 0, nullptr);
   if (!intake.thread) return false;
   intake.running = true;
   return true;
 }
 
-int drainStoreIntake() {
-  if (!intake.running) return 0;
-  int rc = handOverIntakeBlock(true);
+int drainStoreIntake(StoreLoad* load) {
+  if (!load || !load->intake.running) return 0;
+  StoreIntake& intake = load->intake;
+  int rc = handOverIntakeBlock(*load, true);
   // The load ends only when every fill has ended; the counts are then those of the stream.
-  if (takeOverFills(intake.load, true) && !intake.fullReported) {
-    loadCounters.files = static_cast<uint32_t>(scanStat.numberOfFiles());
-    loadCounters.lines = static_cast<uint32_t>(currentToolOptions.snapLines);
+  if (takeOverFills(load, true) && !intake.fullReported) {
+    load->counters.files = static_cast<uint32_t>(scanStat.numberOfFiles());
+    load->counters.lines = static_cast<uint32_t>(currentToolOptions.snapLines);
   }
   return rc;
 }
 
-int stopStoreIntake() {
-  if (!intake.running) return 0;
-  int rc = drainStoreIntake();
+int stopStoreIntake(StoreLoad* load) {
+  if (!load || !load->intake.running) return 0;
+  StoreIntake& intake = load->intake;
+  int rc = drainStoreIntake(load);
   endFillWorkers();
   {
     std::lock_guard<std::mutex> hold(intake.lock);
     intake.closing = true;
   }
   intake.changed.notify_all();
-  WaitForSingleObject(intake.thread, INFINITE);
-  CloseHandle(intake.thread);
+  WaitForSingleObject(static_cast<HANDLE>(intake.thread), INFINITE);
+  CloseHandle(static_cast<HANDLE>(intake.thread));
   intake.thread = nullptr;
   intake.running = false;
   intake.store = nullptr;
-  intake.load = nullptr;
   for (IntakeBlock& block : intake.blocks) {
     std::free(block.bytes);
     block.bytes = nullptr;
@@ -1073,8 +1039,8 @@ int stopStoreIntake() {
   return rc;
 }
 
-void setStoreIntakeBlockBytes(int bytes) {
-  if (intake.running) return;
+void setStoreIntakeBlockBytes(StoreLoad* load, int bytes) {
+  if (load->intake.running) return;
   int least = 2 * kIntakeRecordMax;
-  intake.blockBytes = bytes <= 0 ? kIntakeBlockBytes : (bytes < least ? least : bytes);
+  load->intake.blockBytes = bytes <= 0 ? kIntakeBlockBytes : (bytes < least ? least : bytes);
 }

@@ -92,13 +92,13 @@ int loadFolder(StoreLoad& load, const char* path, bool fresh) {
   }
   if (rc != 0) return rc;
   if (!fileSet.hasRoot(0)) return logError(0, "missing directory") + 9;
-  if (fresh) copyString(loaderWorker.workspaceRoot, fileSet.selectRoot(0), sizeof loaderWorker.workspaceRoot);
+  if (fresh) copyString(load.job.workspaceRoot, fileSet.selectRoot(0), sizeof load.job.workspaceRoot);
   WalkRun run(load.sink, fileSet, walkState, currentToolOptions, commandChain);
   rc = walkFileSet(run, walkcmd::kSnapshot);
-  int stored = drainStoreIntake();
+  int stored = drainStoreIntake(&load);
   if (rc == 0) rc = stored;
   if (rc != 0) {
-    if (loadCounters.loadStopped) {
+    if (load.counters.loadStopped) {
       rc = 1;  // the load limit or a full store ended it; the texts are simply shown
     } else {
       logMessage("[note] file collection aborted");
@@ -107,13 +107,13 @@ int loadFolder(StoreLoad& load, const char* path, bool fresh) {
   }
   stopRequest.store(0);
   walkState.walkRefused = 0;
-  loadCounters.loadStopped = false;
+  load.counters.loadStopped = false;
   return rc;
 }
 
 // A file path of the file loader: one snap record.
 int loadFile(StoreLoad& load, const char* path, bool fresh, bool first, bool single) {
-  if (fresh && first) copyString(loaderWorker.workspaceRoot, path, sizeof loaderWorker.workspaceRoot);
+  if (fresh && first) copyString(load.job.workspaceRoot, path, sizeof load.job.workspaceRoot);
   if (single) {
     setIncludeBinary(true);
     load.sink.copySnapfiles = true;
@@ -125,7 +125,7 @@ int loadFile(StoreLoad& load, const char* path, bool fresh, bool first, bool sin
     rc = execSnapTo(run, coi);
     releaseCoi(coi);
   }
-  int stored = drainStoreIntake();
+  int stored = drainStoreIntake(&load);
   if (rc == 0) rc = stored;
   setIncludeBinary(false);
   load.sink.copySnapfiles = false;
@@ -137,8 +137,8 @@ DWORD WINAPI fileLoaderThreadProc(LPVOID parameter) {
   StoreLoad& load = *static_cast<StoreLoad*>(parameter);
   startStoreIntake(&load);
   int rc = fileLoaderWork(load);
-  (void)stopStoreIntake();
-  loaderWorker.fileLoaderResult = rc;
+  (void)stopStoreIntake(&load);
+  load.job.fileLoaderResult = rc;
   loaderWorker.fileLoaderRunning.store(false, std::memory_order_release);
   return 0;
 }
@@ -147,27 +147,28 @@ DWORD WINAPI fileLoaderThreadProc(LPVOID parameter) {
 int runDirWalk(StoreLoad& load, int32_t type) {
   WalkRun run(load.sink, fileSet, walkState, currentToolOptions, commandChain);
   int rc = walkFileSet(run, type);
-  loaderWorker.dirWalkCounters = run.counters;
+  load.job.dirWalkCounters = run.counters;
   return rc;
 }
 
 DWORD WINAPI dirWalkThreadProc(LPVOID parameter) {
   StoreLoad& load = *static_cast<StoreLoad*>(parameter);
   startStoreIntake(&load);
-  int rc = runDirWalk(load, loaderWorker.dirWalkType);
-  int stored = stopStoreIntake();
-  loaderWorker.dirWalkResult = rc != 0 ? rc : stored;
+  int rc = runDirWalk(load, load.job.dirWalkType);
+  int stored = stopStoreIntake(&load);
+  load.job.dirWalkResult = rc != 0 ? rc : stored;
   loaderWorker.dirWalkRunning.store(false, std::memory_order_release);
   return 0;
 }
 
 // The user-interface thread while a worker runs: messages every 500 ms, a repaint every 250 ms,
-// the load-limit question when the worker asks it, and 100 ms of sleep a turn.
-void waitForWorker(const LoadViewSink& view, HANDLE thread, const std::atomic<bool>& running) {
+// the load-limit question when the worker of a load asks it, and 100 ms of sleep a turn.
+void waitForWorker(const LoadViewSink& view, LoadTimers& timers, LoadQuestion* question, HANDLE thread,
+                   const std::atomic<bool>& running) {
   while (running.load(std::memory_order_acquire)) {
-    answerPendingLoadQuestion();
-    if (loadTimers.waitPump.isDue() && view.dispatchMessages) view.dispatchMessages(view.context);
-    if (loadTimers.repaint.isDue()) {
+    if (question) answerPendingLoadQuestion(*question);
+    if (timers.waitPump.isDue() && view.dispatchMessages) view.dispatchMessages(view.context);
+    if (timers.repaint.isDue()) {
       ++loaderWorker.spinnerTick;
       if (view.layoutProgress) view.layoutProgress(view.context);
       if (view.showProgress) view.showProgress(view.context, 2105);
@@ -198,14 +199,14 @@ HANDLE startWorker(LPTHREAD_START_ROUTINE proc, void* parameter, std::atomic<boo
   return thread;
 }
 
-// Runs the procedure on a new thread and waits for it like startWorker and waitForWorker; when
-// no thread can be made, the work given runs here instead.
+// Runs the procedure on a new thread and waits for it like startWorker and waitForWorker, with
+// the load's timers and question; when no thread can be made, the work given runs here instead.
 template <class Here>
 void runWorker(LPTHREAD_START_ROUTINE proc, void* parameter, std::atomic<bool>& running,
-               const LoadViewSink& view, Here here) {
+               const LoadViewSink& view, LoadTimers& timers, LoadQuestion* question, Here here) {
   HANDLE thread = startWorker(proc, parameter, running, view);
   if (thread)
-    waitForWorker(view, thread, running);
+    waitForWorker(view, timers, question, thread, running);
   else
     here();
 }
@@ -218,7 +219,7 @@ bool loaderThreadActive() {
 }
 
 int fileLoaderWork(StoreLoad& load) {
-  LoaderWorker& w = loaderWorker;
+  LoaderJob& w = load.job;
   int n = w.fileLoaderList ? w.fileLoaderList->numberOfEntries() : 1;
   bool single = n == 1;
   bool fresh = !w.fileLoaderAppend;
@@ -237,9 +238,9 @@ int fileLoaderWork(StoreLoad& load) {
     rc = folder ? loadFolder(load, path, fresh) : loadFile(load, path, fresh, i == 0, single);
     if (stopRequest.load()) {
       // The load limit and a full store end the load quietly; other stops are said.
-      if (!loadCounters.loadStopped) logMessage("[note] file collection aborted");
+      if (!load.counters.loadStopped) logMessage("[note] file collection aborted");
       stopRequest.store(0);
-      loadCounters.loadStopped = false;
+      load.counters.loadStopped = false;
       rc = 1;
     }
     if (rc != 0) break;
@@ -255,27 +256,34 @@ int fileLoaderWork(StoreLoad& load) {
 
 namespace {
 
+// The check of the sources of a fresh load: the paths, and what the check found.
+struct SourceCheck {
+  const char* path = "";             // the single path (without a list)
+  StringTable* list = nullptr;       // the paths of a multi-selection, or none
+  int32_t result = 0;                // 9 when a source could not be looked at
+  char missing[LoaderJob::kPathSize] = {};  // the first path that is not there; empty when none
+};
+
 // The sources of the load, one call each: the single path, or the entries of the list.
 template <class Visit>
-void forEachSource(const LoaderWorker& w, Visit visit) {
-  int n = w.fileLoaderList ? w.fileLoaderList->numberOfEntries() : 1;
+void forEachSource(const SourceCheck& check, Visit visit) {
+  int n = check.list ? check.list->numberOfEntries() : 1;
   for (int i = 0; i < n; ++i) {
-    const char* path = w.fileLoaderList ? w.fileLoaderList->getEntry(i, 62295) : w.fileLoaderPath;
+    const char* path = check.list ? check.list->getEntry(i, 62295) : check.path;
     if (path && path[0] && !visit(path)) return;
   }
 }
 
-// The source check of a fresh load: the first path that is not there, in missingSource; empty
-// when the path is there, or for a list when any of its paths is (the load then skips the
-// missing ones, as it always did).
-void checkSources() {
-  LoaderWorker& w = loaderWorker;
+// The source check of a fresh load: the first path that is not there, in missing; empty when
+// the path is there, or for a list when any of its paths is (the load then skips the missing
+// ones, as it always did).
+void checkSources(SourceCheck& check) {
   std::string missing;
   bool anyThere = false;
-  forEachSource(w, [&](const char* path) {
+  forEachSource(check, [&](const char* path) {
     Coi* coi = takeCoi(path);
     if (!coi) {
-      w.fileLoaderResult = 9;
+      check.result = 9;
       return false;
     }
     preloadNetCoi(coi, path);
@@ -289,21 +297,25 @@ void checkSources() {
     return !anyThere;
   });
   if (anyThere) missing.clear();
-  copyString(w.missingSource, missing.c_str(), sizeof w.missingSource);
+  copyString(check.missing, missing.c_str(), sizeof check.missing);
 }
 
-DWORD WINAPI sourceCheckThreadProc(LPVOID) {
-  checkSources();
+// The thread's parameter is the check it runs.
+DWORD WINAPI sourceCheckThreadProc(LPVOID parameter) {
+  checkSources(*static_cast<SourceCheck*>(parameter));
   loaderWorker.fileLoaderRunning.store(false, std::memory_order_release);
   return 0;
 }
 
-// The start-up probe's work, set while it runs (one load at a time).
-void (*startupProbeWork)(void* context) = nullptr;
-void* startupProbeContext = nullptr;
+// The start-up probe's work and its context, handed to its thread.
+struct StartupProbe {
+  void (*work)(void* context);
+  void* context;
+};
 
-DWORD WINAPI startupProbeThreadProc(LPVOID) {
-  startupProbeWork(startupProbeContext);
+DWORD WINAPI startupProbeThreadProc(LPVOID parameter) {
+  const StartupProbe& probe = *static_cast<const StartupProbe*>(parameter);
+  probe.work(probe.context);
   loaderWorker.dirWalkRunning.store(false, std::memory_order_release);
   return 0;
 }
@@ -311,38 +323,37 @@ DWORD WINAPI startupProbeThreadProc(LPVOID) {
 }  // namespace
 
 void runStartupProbeThreaded(const LoadViewSink& view, void (*work)(void* context), void* context) {
-  startupProbeWork = work;
-  startupProbeContext = context;
-  runWorker(startupProbeThreadProc, nullptr, loaderWorker.dirWalkRunning, view, [&] { work(context); });
-  startupProbeWork = nullptr;
-  startupProbeContext = nullptr;
+  StartupProbe probe{work, context};
+  LoadTimers timers;
+  runWorker(startupProbeThreadProc, &probe, loaderWorker.dirWalkRunning, view, timers, nullptr,
+            [&] { work(context); });
 }
 
 int checkLoadSources(const LoadViewSink& view, const char* path, StringTable* list, char* missing,
                      int missingSize) {
-  LoaderWorker& w = loaderWorker;
   missing[0] = 0;
-  copyString(w.fileLoaderPath, path ? path : "", sizeof w.fileLoaderPath);
-  w.fileLoaderList = list;
-  w.fileLoaderResult = 0;
+  SourceCheck check;
+  check.path = path ? path : "";
+  check.list = list;
   // Local paths are only looked up; a network source is read, and that takes a worker thread
   // while the windows stay alive.
   bool net = false;
-  forEachSource(w, [&](const char* source) { return !(net = isNetName(source)); });
+  forEachSource(check, [&](const char* source) { return !(net = isNetName(source)); });
+  LoadTimers timers;
   if (net)
-    runWorker(sourceCheckThreadProc, nullptr, w.fileLoaderRunning, view, checkSources);
+    runWorker(sourceCheckThreadProc, &check, loaderWorker.fileLoaderRunning, view, timers, nullptr,
+              [&] { checkSources(check); });
   else
-    checkSources();
-  w.fileLoaderList = nullptr;
-  if (w.fileLoaderResult != 0) return w.fileLoaderResult;
-  if (!w.missingSource[0]) return 0;
-  copyString(missing, w.missingSource, missingSize);
+    checkSources(check);
+  if (check.result != 0) return check.result;
+  if (!check.missing[0]) return 0;
+  copyString(missing, check.missing, missingSize);
   logError(0, "cannot load: %s", missing);
   return 9;
 }
 
 int runFileLoaderThreaded(StoreLoad& load, const char* path, StringTable* list, bool append) {
-  LoaderWorker& w = loaderWorker;
+  LoaderJob& w = load.job;
   const LoadViewSink& view = load.view;
   if (traceMode) logMessage("[blue] threaded file core begin");
   copyString(w.fileLoaderPath, path ? path : "", sizeof w.fileLoaderPath);
@@ -350,7 +361,7 @@ int runFileLoaderThreaded(StoreLoad& load, const char* path, StringTable* list, 
   w.fileLoaderAppend = append;
   w.fileLoaderResult = 0;
   w.workspaceRoot[0] = 0;
-  runWorker(fileLoaderThreadProc, &load, w.fileLoaderRunning, view,
+  runWorker(fileLoaderThreadProc, &load, loaderWorker.fileLoaderRunning, view, load.timers, &load.question,
             [&] { w.fileLoaderResult = fileLoaderWork(load); });
   if (view.workerEnded) view.workerEnded(view.context);
   if (traceMode) logMessage("[blue] threaded file core done, rc=%ld", static_cast<long>(w.fileLoaderResult));
@@ -359,12 +370,12 @@ int runFileLoaderThreaded(StoreLoad& load, const char* path, StringTable* list, 
 }
 
 int runDirWalkThreaded(StoreLoad& load, int32_t type, WalkCounters* counters) {
-  LoaderWorker& w = loaderWorker;
+  LoaderJob& w = load.job;
   if (traceMode) logMessage("threaded dir load begin");
   w.dirWalkType = type;
   w.dirWalkResult = 0;
   w.dirWalkCounters = WalkCounters{};
-  runWorker(dirWalkThreadProc, &load, w.dirWalkRunning, load.view,
+  runWorker(dirWalkThreadProc, &load, loaderWorker.dirWalkRunning, load.view, load.timers, &load.question,
             [&] { w.dirWalkResult = runDirWalk(load, type); });
   if (traceMode) logMessage("threaded dir load done, rc=%ld", static_cast<long>(w.dirWalkResult));
   if (counters) *counters = w.dirWalkCounters;
@@ -387,12 +398,12 @@ int endStoreLoad(StoreLoad* load, TextStore* store, int result, bool summary) {
   int finished = store->finishLoad();
   if (result == 0 && finished != 0) result = 9;
   if (summary) {
-    countStoredTexts(*store);
-    logLoadSummary();
+    countStoredTexts(load->counters, *store);
+    logLoadSummary(load->counters);
   }
   clearCache(0, "lr");
   // The worker writes no configuration; the workspace follows the load here.
-  applyWorkspaceRoot();
+  applyWorkspaceRoot(load->job);
   return result;
 }
 
@@ -416,13 +427,13 @@ void logNoTextLoaded(const char* path) {
   logMessage("[blue] %s", path ? path : "");
 }
 
-void applyWorkspaceRoot() {
-  const char* root = loaderWorker.workspaceRoot;
+void applyWorkspaceRoot(LoaderJob& job) {
+  const char* root = job.workspaceRoot;
   if (!root[0]) return;
   KNConfig::setWorkspacePath(root, false);
   if (!KNConfig::hasBookmarkDir()) KNConfig::setBookmarkDir("zz-bookmarks");
   setBookmarkBaseFor(root);
-  loaderWorker.workspaceRoot[0] = 0;
+  job.workspaceRoot[0] = 0;
 }
 
 int toEngineDirMask(const char* mask, char* out, int outSize) {

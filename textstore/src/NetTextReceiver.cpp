@@ -18,10 +18,6 @@
 #include "textstore/TextStore.h"
 
 namespace {
-// How often this thread holds ringLock: readers may nest, and a writer on a thread that reads
-// already must not wait on itself.
-thread_local int ringDepth = 0;
-
 struct RingHold {
   explicit RingHold(NetTextReceiver& receiver) : receiver_(receiver) { receiver_.lockRing(); }
   ~RingHold() { receiver_.unlockRing(); }
@@ -247,13 +243,9 @@ int NetTextReceiver::shutdown() {
 }
 
 
-void NetTextReceiver::lockRing() {
-  if (ringDepth++ == 0) ringLock.lock();
-}
+void NetTextReceiver::lockRing() { ringLock.lock(); }
 
-void NetTextReceiver::unlockRing() {
-  if (ringDepth > 0 && --ringDepth == 0) ringLock.unlock();
-}
+void NetTextReceiver::unlockRing() { ringLock.unlock(); }
 
 NetTextReceiver::RingState NetTextReceiver::ringState() {
   RingHold hold(*this);

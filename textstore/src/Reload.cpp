@@ -51,15 +51,13 @@ int readInto(TextBlock* fresh, Coi* coi, const char* name) {
   load.sink.progress = onLoadProgress;
   load.sink.content = fast ? onLoadFile : nullptr;
   load.sink.copySnapfiles = false;
-  bool rewrap = false;
-  int width = getWrapSettings(&rewrap);
-  bool binary = currentToolOptions.includeBinary;
-  setWrapSettings(0, false);
-  setIncludeBinary(true);
+  // The text is read unwrapped (a wrapped text is wrapped again afterwards), and a binary file
+  // as its extracted text, whatever the walk's options say.
+  SnapSettings settings;
+  settings.includeBinary = true;
   WalkRun run(load.sink, fileSet, walkState, currentToolOptions, commandChain);
+  run.snapSettings = &settings;
   int rc = execSnapTo(run, coi);
-  setWrapSettings(width, rewrap);
-  setIncludeBinary(binary);
   // A read that brought no record (the file vanished or could not be read) is no reload.
   bool whole = fresh->lineCount >= 2;
   if (!fast) {
@@ -132,140 +130,176 @@ int reloadTextBlock(TextBlock* block, int32_t tabSize) {
   return 0;
 }
 
-int reloadScan(TextStore* store, const ReloadRequest& request, ReloadSink* sink,
-               ReloadOutcome* outcome) {
-  ReloadOutcome local;
-  ReloadOutcome& out = outcome ? *outcome : local;
-  out = ReloadOutcome{};
-  if (!store) return 0;
-  int flags = request.flags;
-  int32_t wrapColumn = request.wrapColumn;
-  const char* name = request.name;
-  bool allTexts = !request.block && !name;
-  bool automatic = (flags & reloadflag::kAutomatic) != 0;
-  bool useMask = automatic && KNConfig::reloadLimitActive();
-  const char* mask = useMask ? KNConfig::reloadLimitMask() : "";
-  out.maskUsed = useMask;
-  int64_t sizeLimitMb = automatic && !(flags & reloadflag::kLargeToo) ? KNConfig::reloadDelaySizeMb() : 0;
-  int32_t tabSize = sink ? sink->tabSize : 4;
-  int64_t start = getTickMs();
-  int64_t reloadMs = 0;
-  bool reloadingNoted = false;
-  bool changesBegun = false;
-  bool nameMatched = false;
+namespace {
 
-  for (int i = 1; i < store->blockCount(); ++i) {
-    TextBlock* b = store->blockAt(i);
-    if (request.block) {
-      if (b != request.block) continue;
-    } else if (name) {
-      if (!b->name || equalsTrimmed(b->name, name, true) != 0) continue;
-      nameMatched = true;
-      if (traceMode) logMessage("check %s", b->name);
-    } else {
-      if (!b->name || (b->isClip && wrapColumn <= 0) || isWebName(b->name)) continue;
-      // The network-text ring and the help texts have no file behind them: a reload would read
-      // their names as paths and leave them empty.
-      if (b->isRing || b->isHelp) continue;
-      if (useMask) {
-        if (!nameMatchesWordList(b->name, mask)) {
-          ++out.maskSkipped;
-          continue;
-        }
-        ++out.maskMatched;
-      }
-    }
-    b->lastCheckTick = static_cast<uint64_t>(getTickMs());
-    ++out.candidates;
+// One reload scan from its start to its end: what it was asked, what it has found so far.
+struct ReloadScan {
+  const ReloadRequest& request;
+  ReloadSink* sink;
+  ReloadOutcome& out;
+  int32_t wrapColumn = 0;        // the wrap column; 0 once a text cannot be wrapped
+  bool allTexts = false;         // neither a block nor a name was given
+  bool useMask = false;          // the automatic reload's limit mask applies
+  const char* mask = "";         // its words
+  int64_t sizeLimitMb = 0;       // changed texts above this are skipped (0 none)
+  int32_t tabSize = 4;           // the view's tab size, for wrapping
+  int64_t start = 0;             // tick of the scan's start
+  int64_t reloadMs = 0;          // time spent in the reloads themselves
+  bool reloadingNoted = false;   // ":reloading:" was logged
+  bool changesBegun = false;     // the sink was told before the first change
+  bool nameMatched = false;      // a text has the name asked for
 
-    if (wrapColumn > 0 && !(b->data && !b->isOpen() && !b->interleavedColour && !b->isHelp)) {
-      showMessage(sink, "cannot wrap this text");
-      wrapColumn = 0;
-    }
-    int edit = b->editState();
-    if (edit == 1 && sink && sink->dropEditors) sink->dropEditors(sink->context, b);
-    if (b->editState() == 2) {
-      if (!allTexts) showMessage(sink, "file in edit, no reload.");
-      else logMessage("[note] in edit, no reload: %s", b->name);
-    } else {
-      int reason = 0;
-      bool due = wrapColumn > 0 || (flags & reloadflag::kUnchangedToo) || b->fileChanged(&reason) != 0;
-      if (due) {
-        if (!changesBegun) {
-          changesBegun = true;
-          if (sink && sink->beforeFirstChange) sink->beforeFirstChange(sink->context);
-        }
-        char text[1200];
-        if (wrapColumn > 0) {
-          if (const char* why = b->whyNotWrappable()) {
-            std::snprintf(text, sizeof text, "%s cannot be wrapped.", why);
-            showMessage(sink, text, kWrapMessageMs);
-          } else {
-            if (b->wrapColumn == wrapColumn && b->streamWrap == request.stream) {
-              b->wrapColumn = 0;
-              b->streamWrap = false;
-              showMessage(sink, "no wrap", kWrapMessageMs);
-            } else {
-              b->wrapColumn = wrapColumn;
-              b->streamWrap = request.stream;
-              std::snprintf(text, sizeof text, "%swrap at %ld", request.stream ? "stream " : "",
-                            static_cast<long>(wrapColumn));
-              showMessage(sink, text, kWrapMessageMs);
-            }
-            (void)b->wrap(tabSize);
-            ++out.done;
-          }
-        } else {
-          int64_t mb = (b->checkedSize ? b->checkedSize : b->used) / 1000000;
-          if (sizeLimitMb > 0 && mb > sizeLimitMb) {
-            logMessage("[blue] skip by reloaddelayonsize: %s", b->name);
-            ++out.sizeSkipped;
-            out.sizeSkippedMb += mb;
-          } else {
-            if (!reloadingNoted) {
-              reloadingNoted = true;
-              logMessage("[info] :reloading:");
-            }
-            std::snprintf(text, sizeof text, "[blue] %.1000s", b->name);
-            showMessage(sink, text);
-            int64_t before = getTickMs();
-            if (reloadTextBlock(b, tabSize) == 0) ++out.reloaded;
-            else ++out.failed;
-            reloadMs += getTickMs() - before;
-            ++out.done;
-          }
-        }
-      } else if (traceMode) {
-        logMessage("no change: %s (%d)", b->name, reason);
-      }
-    }
-    if (request.block) break;
-    if (!(flags & reloadflag::kNoTimeLimit) &&
-        getTickMs() - start - reloadMs > config.reloadScanLimitMs) {
-      logMessage("[blue] reload scan maxtime reached (%ld)",
-                 static_cast<long>(config.reloadScanLimitMs / 1000));
-      logMessage("scan stopped, system possibly overloaded.");
-      out.stopped = true;
-      break;
-    }
-    if (!name) {
-      if (sink && sink->between) sink->between(sink->context, out.candidates - 1);
-      if (stopRequest.load()) {
-        stopRequest.store(0);
-        logMessage("reload scan stopped.");
-        out.stopped = true;
-        break;
-      }
-    }
+  ReloadScan(const ReloadRequest& r, ReloadSink* s, ReloadOutcome& o) : request(r), sink(s), out(o) {}
+};
+
+// The scan's settings from its request, the configuration and the view.
+void beginScan(ReloadScan& scan) {
+  const ReloadRequest& request = scan.request;
+  bool automatic = (request.flags & reloadflag::kAutomatic) != 0;
+  scan.wrapColumn = request.wrapColumn;
+  scan.allTexts = !request.block && !request.name;
+  scan.useMask = automatic && KNConfig::reloadLimitActive();
+  scan.mask = scan.useMask ? KNConfig::reloadLimitMask() : "";
+  scan.out.maskUsed = scan.useMask;
+  scan.sizeLimitMb =
+      automatic && !(request.flags & reloadflag::kLargeToo) ? KNConfig::reloadDelaySizeMb() : 0;
+  scan.tabSize = scan.sink ? scan.sink->tabSize : 4;
+  scan.start = getTickMs();
+}
+
+// The block is one the scan looks at: the block given, a text of the name given, or any text
+// with a file behind it (the limit mask counting what it lets through).
+bool isCandidate(ReloadScan& scan, TextBlock* b) {
+  const ReloadRequest& request = scan.request;
+  if (request.block) return b == request.block;
+  if (request.name) {
+    if (!b->name || equalsTrimmed(b->name, request.name, true) != 0) return false;
+    scan.nameMatched = true;
+    if (traceMode) logMessage("check %s", b->name);
+    return true;
   }
-
-  // Wrapping changes the line counts: the numbering follows.
-  if (out.done > 0) {
-    store->freeSortedIndex();
-    store->rebuildIndex();
+  if (!b->name || (b->isClip && scan.wrapColumn <= 0) || isWebName(b->name)) return false;
+  // The network-text ring and the help texts have no file behind them: a reload would read
+  // their names as paths and leave them empty.
+  if (b->isRing || b->isHelp) return false;
+  if (scan.useMask) {
+    if (!nameMatchesWordList(b->name, scan.mask)) {
+      ++scan.out.maskSkipped;
+      return false;
+    }
+    ++scan.out.maskMatched;
   }
+  return true;
+}
+
+// Wraps the text at the scan's column, or unwraps it when it is wrapped there already.
+void rewrapText(ReloadScan& scan, TextBlock* b) {
+  char text[1200];
+  if (const char* why = b->whyNotWrappable()) {
+    std::snprintf(text, sizeof text, "%s cannot be wrapped.", why);
+    showMessage(scan.sink, text, kWrapMessageMs);
+    return;
+  }
+  bool stream = scan.request.stream;
+  if (b->wrapColumn == scan.wrapColumn && b->streamWrap == stream) {
+    b->wrapColumn = 0;
+    b->streamWrap = false;
+    showMessage(scan.sink, "no wrap", kWrapMessageMs);
+  } else {
+    b->wrapColumn = scan.wrapColumn;
+    b->streamWrap = stream;
+    std::snprintf(text, sizeof text, "%swrap at %ld", stream ? "stream " : "",
+                  static_cast<long>(scan.wrapColumn));
+    showMessage(scan.sink, text, kWrapMessageMs);
+  }
+  (void)b->wrap(scan.tabSize);
+  ++scan.out.done;
+}
+
+// Reads a changed text again, unless the size limit skips it; the reload's time is kept apart.
+void reloadChangedText(ReloadScan& scan, TextBlock* b) {
+  ReloadOutcome& out = scan.out;
+  int64_t mb = (b->checkedSize ? b->checkedSize : b->used) / 1000000;
+  if (scan.sizeLimitMb > 0 && mb > scan.sizeLimitMb) {
+    logMessage("[blue] skip by reloaddelayonsize: %s", b->name);
+    ++out.sizeSkipped;
+    out.sizeSkippedMb += mb;
+    return;
+  }
+  if (!scan.reloadingNoted) {
+    scan.reloadingNoted = true;
+    logMessage("[info] :reloading:");
+  }
+  char text[1200];
+  std::snprintf(text, sizeof text, "[blue] %.1000s", b->name);
+  showMessage(scan.sink, text);
+  int64_t before = getTickMs();
+  if (reloadTextBlock(b, scan.tabSize) == 0) ++out.reloaded;
+  else ++out.failed;
+  scan.reloadMs += getTickMs() - before;
+  ++out.done;
+}
+
+// One candidate: a text in edit is left alone, a due one re-wrapped or reloaded.
+void scanCandidate(ReloadScan& scan, TextBlock* b) {
+  ReloadSink* sink = scan.sink;
+  b->lastCheckTick = static_cast<uint64_t>(getTickMs());
+  ++scan.out.candidates;
+  if (scan.wrapColumn > 0 && !(b->data && !b->isOpen() && !b->interleavedColour && !b->isHelp)) {
+    showMessage(sink, "cannot wrap this text");
+    scan.wrapColumn = 0;
+  }
+  if (b->editState() == 1 && sink && sink->dropEditors) sink->dropEditors(sink->context, b);
+  if (b->editState() == 2) {
+    if (!scan.allTexts) showMessage(sink, "file in edit, no reload.");
+    else logMessage("[note] in edit, no reload: %s", b->name);
+    return;
+  }
+  int reason = 0;
+  bool due = scan.wrapColumn > 0 || (scan.request.flags & reloadflag::kUnchangedToo) ||
+             b->fileChanged(&reason) != 0;
+  if (!due) {
+    if (traceMode) logMessage("no change: %s (%d)", b->name, reason);
+    return;
+  }
+  if (!scan.changesBegun) {
+    scan.changesBegun = true;
+    if (sink && sink->beforeFirstChange) sink->beforeFirstChange(sink->context);
+  }
+  if (scan.wrapColumn > 0)
+    rewrapText(scan, b);
+  else
+    reloadChangedText(scan, b);
+}
+
+// After a candidate: the scan ends at the time limit (the reloads not counted) or, for a scan
+// without a name, at a stop request; between candidates the view is given its turn.
+bool scanEnds(ReloadScan& scan) {
+  ReloadOutcome& out = scan.out;
+  if (!(scan.request.flags & reloadflag::kNoTimeLimit) &&
+      getTickMs() - scan.start - scan.reloadMs > config.reloadScanLimitMs) {
+    logMessage("[blue] reload scan maxtime reached (%ld)", static_cast<long>(config.reloadScanLimitMs / 1000));
+    logMessage("scan stopped, system possibly overloaded.");
+    out.stopped = true;
+    return true;
+  }
+  if (scan.request.name) return false;
+  if (scan.sink && scan.sink->between) scan.sink->between(scan.sink->context, out.candidates - 1);
+  if (stopRequest.load()) {
+    stopRequest.store(0);
+    logMessage("reload scan stopped.");
+    out.stopped = true;
+    return true;
+  }
+  return false;
+}
+
+// What the scan did, on the view and in the log.
+void reportScan(const ReloadScan& scan) {
+  const ReloadOutcome& out = scan.out;
+  ReloadSink* sink = scan.sink;
   char text[200];
-  bool scanOfAll = allTexts && wrapColumn <= 0;
+  bool scanOfAll = scan.allTexts && scan.wrapColumn <= 0;
   if (out.done > 0) {
     if (scanOfAll) {
       if (out.failed == 0) {
@@ -280,14 +314,14 @@ int reloadScan(TextStore* store, const ReloadRequest& request, ReloadSink* sink,
       }
       showMessage(sink, text);
     }
-  } else if (name && !nameMatched) {
+  } else if (scan.request.name && !scan.nameMatched) {
     logError(0, "unknown filename, cannot reload:");
-    logMessage("[error] %s", name);
+    logMessage("[error] %s", scan.request.name);
   } else if (scanOfAll && !out.stopped) {
     std::snprintf(text, sizeof text, "none of %ld files changed.", static_cast<long>(out.candidates));
     showMessage(sink, text);
   }
-  if (useMask) {
+  if (scan.useMask) {
     if (out.maskMatched > 0)
       logMessage("mask match=%ld skip=%ld", static_cast<long>(out.maskMatched), static_cast<long>(out.maskSkipped));
     else
@@ -301,5 +335,29 @@ int reloadScan(TextStore* store, const ReloadRequest& request, ReloadSink* sink,
                static_cast<long>(out.sizeSkippedMb));
     logMessage("[blue] click on rlarge to load them as well.");
   }
+}
+
+}  // namespace
+
+int reloadScan(TextStore* store, const ReloadRequest& request, ReloadSink* sink,
+               ReloadOutcome* outcome) {
+  ReloadOutcome local;
+  ReloadOutcome& out = outcome ? *outcome : local;
+  out = ReloadOutcome{};
+  if (!store) return 0;
+  ReloadScan scan(request, sink, out);
+  beginScan(scan);
+  for (int i = 1; i < store->blockCount(); ++i) {
+    TextBlock* b = store->blockAt(i);
+    if (!isCandidate(scan, b)) continue;
+    scanCandidate(scan, b);
+    if (request.block || scanEnds(scan)) break;
+  }
+  // Wrapping changes the line counts: the numbering follows.
+  if (out.done > 0) {
+    store->freeSortedIndex();
+    store->rebuildIndex();
+  }
+  reportScan(scan);
   return out.done;
 }

@@ -40,13 +40,14 @@ void unquote(char* text) {
 }
 
 // The figures of the single-text reader for the view's progress rows.
-void reportTextProgress(const LoadViewSink& view, int64_t bytes, int32_t* secondShown) {
+void reportTextProgress(const LoadViewSink& view, const LoadCounters& counters, int64_t bytes,
+                        int32_t* secondShown) {
   LoadFigures figures;
   figures.kind = loadfigures::kText;
   figures.files = textStore.blockCount();
-  figures.lines = loadCounters.lines;
+  figures.lines = counters.lines;
   figures.megabytes = static_cast<uint32_t>(bytes / 1000000);
-  figures.elapsedMs = getTickMs() - static_cast<int64_t>(loadCounters.startTick);
+  figures.elapsedMs = getTickMs() - static_cast<int64_t>(counters.startTick);
   int32_t second = static_cast<int32_t>(figures.elapsedMs / 1000);
   figures.newSecond = second != *secondShown;
   *secondShown = second;
@@ -82,7 +83,8 @@ bool parseFiltered(const char* folderText) {
 
 int readStartupText(const LoadViewSink& view, Coi* coi, const char* name, bool* autoReload) {
   if (autoReload) *autoReload = false;
-  resetLoadCounters(1);
+  LoadCounters counters;
+  resetLoadCounters(counters, 1);
   char loadName[kLoadNameChars + 1];
   copyString(loadName, name ? name : "", sizeof loadName);
   unquote(loadName);
@@ -117,25 +119,27 @@ int readStartupText(const LoadViewSink& view, Coi* coi, const char* name, bool* 
   bool loadShowOn = KNConfig::getBool(ConfId::kLoadShow);
   bool guessTabs = fixedTabSize() == 0;
   int64_t bytes = 0;
-  int64_t lastUpdate = static_cast<int64_t>(loadCounters.startTick);
+  int64_t lastUpdate = static_cast<int64_t>(counters.startTick);
+  LoadDisplay& display = loadDisplay;
+  TabGuess& tabGuess = loadRunState.tabGuess;
   int32_t secondShown = -1;
   char line[kReadChars + 10];
   int n;
   while ((n = coi->readLine(line, sizeof line)) > 0) {
     if (textStore.addSnapLine(line, true, n) != 0) break;
     if (loadShowOn) {
-      std::lock_guard<std::mutex> hold(progressLock);
-      loadShow.add(line, n);
+      std::lock_guard<std::mutex> hold(display.lock);
+      display.show.add(line, n);
     }
-    ++loadCounters.lines;
+    ++counters.lines;
     bytes += n + 2;
     if (guessTabs) tabGuess.addLine(line);
-    if (loadCounters.lines % 16384 == 0) {
+    if (counters.lines % 16384 == 0) {
       int64_t now = getTickMs();
       if (now - lastUpdate > 500) {
         lastUpdate = now;
         if (view.dispatchMessages) view.dispatchMessages(view.context);
-        if (view.showFigures) reportTextProgress(view, bytes, &secondShown);
+        if (view.showFigures) reportTextProgress(view, counters, bytes, &secondShown);
       }
     }
     if (stopRequest.load()) break;
@@ -146,9 +150,9 @@ int readStartupText(const LoadViewSink& view, Coi* coi, const char* name, bool* 
   noteLoadStart(0);
   int finished = textStore.finishLoad();
   // The texts read: a snapfile holds many.
-  loadCounters.textsBefore = 0;
-  countStoredTexts(textStore);
-  logLoadSummary();
+  counters.textsBefore = 0;
+  countStoredTexts(counters, textStore);
+  logLoadSummary(counters);
   if (snapfile && KNConfig::getBool(ConfId::kSnapAutoReload)) {
     if (autoReload) *autoReload = true;
     logMessage("[blue] snapfile auto reload.");
@@ -216,14 +220,14 @@ int loadStartupFolderText(const LoadViewSink& view, const char* folderText, bool
     }
     // A stop can end the walk without a failure of its own: a folder whose listing the stop
     // cut is one more folder that could not be read.
-    if (stopRequest.load() && loadCounters.files == 0 && loadCounters.lines == 0) return startupLoadStopped();
+    if (stopRequest.load() && load.counters.files == 0 && load.counters.lines == 0) return startupLoadStopped();
     stopRequest.store(0);
     walkState.walkRefused = 0;
-    loadCounters.loadStopped = false;
-    countStoredTexts(textStore);
+    load.counters.loadStopped = false;
+    countStoredTexts(load.counters, textStore);
     if (textStore.blockCount() == 0) (void)textStore.addSnapText(kIntroSnapText);
     (void)textStore.finishLoad();
-    logLoadSummary();
+    logLoadSummary(load.counters);
     clearCache(0, "xl2");
     afterLoadHook();
   } else {

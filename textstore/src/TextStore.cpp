@@ -15,7 +15,6 @@
 #include "textstore/SyntaxType.h"
 
 TextStore textStore;
-LookupStats lookupStats = {};
 
 namespace {
 // Behind the last entry of the address index; an overwritten mark shows a broken index.

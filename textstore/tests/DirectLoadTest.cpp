@@ -136,16 +136,16 @@ protected:
     beginStoreLoad(&run, &store, true, false);
     installLoadHooks(&run, &store, false);
     if (!direct) run.observer = seeNothing;
-    tabGuess = TabGuess();
+    loadRunState.tabGuess = TabGuess();
     std::string path = (inside.empty() ? folder_ : folder_ / inside).string();
     currentToolOptions.snapLines = 0;
     int rc = runFileLoaderThreaded(run, path.c_str(), nullptr, false);
     rc = endStoreLoad(&run, &store, rc, false);
     std::string out = "rc=" + std::to_string(rc) + " lines=" + std::to_string(currentToolOptions.snapLines) +
-                      " counted=" + std::to_string(loadCounters.lines) + " files=" +
-                      std::to_string(loadCounters.files) + " total=" + std::to_string(store.lineCount()) +
-                      " tab=" + std::to_string(tabGuess.result()) + " tablines=" + std::to_string(tabGuess.lineCount()) +
-                      " div3=" + std::to_string(tabGuess.divisorCount[0]) + "\n";
+                      " counted=" + std::to_string(run.counters.lines) + " files=" +
+                      std::to_string(run.counters.files) + " total=" + std::to_string(store.lineCount()) +
+                      " tab=" + std::to_string(loadRunState.tabGuess.result()) + " tablines=" + std::to_string(loadRunState.tabGuess.lineCount()) +
+                      " div3=" + std::to_string(loadRunState.tabGuess.divisorCount[0]) + "\n";
     for (int b = 0; b < store.blockCount(); ++b) {
       TextBlock* block = store.blockAt(b);
       out += "== " + std::string(block->name ? block->name : "-") + " used=" + std::to_string(block->used) +

@@ -106,7 +106,7 @@ TEST_F(LoadHooksTest, LineEndsBecomeOneBlank) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(onSnapLine(&load, c.text, 0, c.lineEnd), 0);
-    EXPECT_EQ(std::string(loadCounters.messageText), c.stored);
+    EXPECT_EQ(std::string(load.counters.messageText), c.stored);
   }
 }
 
@@ -126,35 +126,35 @@ TEST_F(LoadHooksTest, StopRequestStopsEveryHook) {
 
 TEST_F(LoadHooksTest, FileCounterHoldsMoreThan255Files) {
   EXPECT_EQ(onLoadProgress(&load, nullptr, 300, 5000, 0, 0, ""), 0);
-  EXPECT_EQ(loadCounters.files, 300u);
+  EXPECT_EQ(load.counters.files, 300u);
 }
 
 TEST_F(LoadHooksTest, LoadLimitAsksOnceAndYesGoesOn) {
   config.safeLoadLimitMb = 128;
   boxButton = IDYES;
-  EXPECT_EQ(checkLoadLimit(127), 0);
+  EXPECT_EQ(checkLoadLimit(&load, 127), 0);
   EXPECT_EQ(boxes, 0);
-  EXPECT_EQ(checkLoadLimit(128), 0);
-  EXPECT_EQ(checkLoadLimit(300), 0);
+  EXPECT_EQ(checkLoadLimit(&load, 128), 0);
+  EXPECT_EQ(checkLoadLimit(&load, 300), 0);
   EXPECT_EQ(boxes, 1);
   EXPECT_FALSE(stopRequest.load());
 }
 
 TEST_F(LoadHooksTest, LoadLimitNoStopsAndTimesTheSummaryToTheStop) {
   config.safeLoadLimitMb = 128;
-  EXPECT_EQ(checkLoadLimit(130), kLoadStopped);
+  EXPECT_EQ(checkLoadLimit(&load, 130), kLoadStopped);
   EXPECT_EQ(boxes, 1);
   EXPECT_TRUE(stopRequest.load());
-  EXPECT_TRUE(loadCounters.loadStopped);
-  EXPECT_NE(loadCounters.stopTick, 0u);
+  EXPECT_TRUE(load.counters.loadStopped);
+  EXPECT_NE(load.counters.stopTick, 0u);
 }
 
 TEST_F(LoadHooksTest, EveryLoadAsksAgain) {
   config.safeLoadLimitMb = 128;
   boxButton = IDYES;
-  EXPECT_EQ(checkLoadLimit(200), 0);
-  resetLoadCounters(0);
-  EXPECT_EQ(checkLoadLimit(200), 0);
+  EXPECT_EQ(checkLoadLimit(&load, 200), 0);
+  resetLoadCounters(load.counters, 0);
+  EXPECT_EQ(checkLoadLimit(&load, 200), 0);
   EXPECT_EQ(boxes, 2);
 }
 
@@ -191,10 +191,10 @@ TEST(TabGuess, ViewTabSizeBeforeAndAfterLoad) {
       {"no fixed size", 0, 3, 4},
       {"fixed size 6", 6, 6, 5},
   };
-  TabGuess saved = tabGuess;
+  TabGuess saved = loadRunState.tabGuess;
   int32_t savedFixed = startSwitches.fixedTabSize;
-  tabGuess = TabGuess();
-  for (int n : {4, 8, 4}) tabGuess.addLine((std::string(static_cast<size_t>(n), ' ') + "x").c_str());
+  loadRunState.tabGuess = TabGuess();
+  for (int n : {4, 8, 4}) loadRunState.tabGuess.addLine((std::string(static_cast<size_t>(n), ' ') + "x").c_str());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     startSwitches.fixedTabSize = c.fixed;
@@ -202,7 +202,7 @@ TEST(TabGuess, ViewTabSizeBeforeAndAfterLoad) {
     EXPECT_EQ(tabSizeAfterLoad(5), c.after);
   }
   startSwitches.fixedTabSize = savedFixed;
-  tabGuess = saved;
+  loadRunState.tabGuess = saved;
 }
 
 TEST(LoadShow, WhiteSpaceRunsBecomeOneBlank) {

@@ -11,6 +11,7 @@
 #include "StoreTestSupport.h"
 #include "base/EngineNotifications.h"
 #include "base/MessageLog.h"
+#include "base/ToolOptions.h"
 #include "config/Config.h"
 #include "config/KNConfig.h"
 #include "fileset/FolderParams.h"
@@ -268,6 +269,34 @@ TEST_F(ReloadTest, WrapToggleAndRewrapAfterReload) {
   EXPECT_EQ(reloadScan(&textStore, wrap, &sink, nullptr), 1);
   EXPECT_EQ(shown.back(), "no wrap");
   EXPECT_EQ(content(*b).find("one two three four |five six seven "), 0u) << content(*b);
+  EXPECT_EQ(textStore.check(), 0);
+}
+
+// A reload reads its text unwrapped and a binary file as its extracted text, whatever the walk's
+// options say, and leaves those options as they were.
+TEST_F(ReloadTest, ReloadReadsWholeLinesAndBinaryTextWithoutTouchingTheOptions) {
+  setWrapSettings(10, false);
+  setIncludeBinary(false);
+  write(path("a.txt"), "one two three four five six seven\n");
+  touch(path("a.txt"), 5);
+  std::string binary(64, '\0');
+  binary += "readable words inside a binary file";
+  binary += std::string(64, '\0');
+  write(path("b.txt"), binary);
+  touch(path("b.txt"), 5);
+  ReloadRequest all;
+  all.flags = reloadflag::kNoTimeLimit;
+  ReloadOutcome out;
+  EXPECT_EQ(reloadScan(&textStore, all, &sink, &out), 2);
+  EXPECT_EQ(out.reloaded, 2);
+  EXPECT_EQ(content(*text("a.txt")).find("one two three four five six seven "), 0u) << content(*text("a.txt"));
+  EXPECT_NE(content(*text("b.txt")).find("readable words inside a binary file"), std::string::npos)
+      << content(*text("b.txt"));
+  bool rewrap = true;
+  EXPECT_EQ(getWrapSettings(&rewrap), 10);
+  EXPECT_FALSE(rewrap);
+  EXPECT_FALSE(currentToolOptions.includeBinary);
+  setWrapSettings(0, false);
   EXPECT_EQ(textStore.check(), 0);
 }
 

@@ -28,8 +28,8 @@ protected:
     begin(false);
   }
   void TearDown() override {
-    (void)stopStoreIntake();
-    setStoreIntakeBlockBytes(0);
+    (void)stopStoreIntake(&load);
+    setStoreIntakeBlockBytes(&load, 0);
     removeLoadHooks(&load);
     stopRequest.store(0);
     currentToolOptions.snapLines = 0;
@@ -74,7 +74,7 @@ TEST_F(StoreIntakeTest, StoreIsTheOneTheDirectPathFills) {
   // blocks of the usual size and small ones: the same lines in the same order.
   auto loadTwice = [&](bool intake, int blockBytes) {
     store.clear();
-    setStoreIntakeBlockBytes(blockBytes);
+    setStoreIntakeBlockBytes(&load, blockBytes);
     for (int pass = 0; pass < 2; ++pass) {
       begin(pass == 1);
       if (intake) {
@@ -84,7 +84,7 @@ TEST_F(StoreIntakeTest, StoreIsTheOneTheDirectPathFills) {
         EXPECT_EQ(onSnapLine(&load, kDefaultSnapHeader, 0, true), 0);
       }
       for (int i = 0; i < 60; ++i) EXPECT_EQ(record("p" + std::to_string(pass) + "-" + std::to_string(i), contentOf(i)), 0);
-      EXPECT_EQ(stopStoreIntake(), 0);
+      EXPECT_EQ(stopStoreIntake(&load), 0);
       EXPECT_EQ(store.finishLoad(), 0);
     }
     return storeText(store);
@@ -99,7 +99,7 @@ TEST_F(StoreIntakeTest, StoreIsTheOneTheDirectPathFills) {
 }
 
 TEST_F(StoreIntakeTest, FullStoreEndsTheLoadWithinOneBlockAndSaysItOnce) {
-  setStoreIntakeBlockBytes(kSmallBlock);
+  setStoreIntakeBlockBytes(&load, kSmallBlock);
   ASSERT_TRUE(startStoreIntake(&load));
   int given = 0;
   int rc = 0;
@@ -111,12 +111,12 @@ TEST_F(StoreIntakeTest, FullStoreEndsTheLoadWithinOneBlockAndSaysItOnce) {
   // 251 texts fit; the walk learns of it at its next line, at most the blocks in flight (four
   // of records of 4 lines and at least 70 bytes) later.
   EXPECT_LE(given, 251 + 4 * kSmallBlock / 70 + 1);
-  EXPECT_TRUE(loadCounters.loadStopped);
+  EXPECT_TRUE(load.counters.loadStopped);
   EXPECT_EQ(stopRequest.load(), 1);
   EXPECT_EQ(onSnapLine(&load, "more", 0, true), kLoadStopped);
-  EXPECT_EQ(stopStoreIntake(), kLoadStopped);
+  EXPECT_EQ(stopStoreIntake(&load), kLoadStopped);
   // The counts are those of the record that found the store full, whatever the walk reports.
-  EXPECT_EQ(loadCounters.lines, 251u);
+  EXPECT_EQ(load.counters.lines, 251u);
   EXPECT_EQ(onLoadProgress(&load, nullptr, 900, 900, 0, 0, ""), kLoadStopped);
   EXPECT_EQ(stopRequest.load(), 1);
   ASSERT_EQ(store.finishLoad(), 0);
@@ -128,12 +128,12 @@ TEST_F(StoreIntakeTest, FullStoreEndsTheLoadWithinOneBlockAndSaysItOnce) {
 }
 
 TEST_F(StoreIntakeTest, StopKeepsEveryLineGivenBeforeIt) {
-  setStoreIntakeBlockBytes(kSmallBlock);
+  setStoreIntakeBlockBytes(&load, kSmallBlock);
   ASSERT_TRUE(startStoreIntake(&load));
   for (int i = 0; i < 40; ++i) ASSERT_EQ(record("s" + std::to_string(i), contentOf(i)), 0);
   stopRequest.store(1);
   EXPECT_EQ(record("late", {"never"}), kLoadStopped);
-  EXPECT_EQ(stopStoreIntake(), 0);
+  EXPECT_EQ(stopStoreIntake(&load), 0);
   ASSERT_EQ(store.finishLoad(), 0);
   std::vector<std::string> kept = names();
   ASSERT_EQ(kept.size(), 40u);
@@ -148,8 +148,8 @@ TEST_F(StoreIntakeTest, NoIntakeInFastLoadOrWithoutATarget) {
   EXPECT_FALSE(startStoreIntake(nullptr));
   load.loadTarget = nullptr;
   EXPECT_FALSE(startStoreIntake(&load));
-  EXPECT_EQ(drainStoreIntake(), 0);
-  EXPECT_EQ(stopStoreIntake(), 0);
+  EXPECT_EQ(drainStoreIntake(&load), 0);
+  EXPECT_EQ(stopStoreIntake(&load), 0);
 }
 
 }  // namespace

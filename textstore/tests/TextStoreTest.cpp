@@ -278,9 +278,9 @@ TEST_F(TextStoreTest, BlockOfAddress) {
   char outside = 0;
   EXPECT_EQ(store.blockOfAddress(&outside, nullptr), nullptr);
   config.useAddressIndex = 0;
-  uint32_t linear = lookupStats.linearSearches;
+  uint32_t linear = store.lookupStats.linearSearches;
   EXPECT_EQ(store.blockOfAddress(store.lineText(5), nullptr), store.blockAt(1));
-  EXPECT_EQ(lookupStats.linearSearches, linear + 1);
+  EXPECT_EQ(store.lookupStats.linearSearches, linear + 1);
   busyKind = 1;
   EXPECT_EQ(store.blockOfAddress(store.lineText(5), nullptr), nullptr);
   EXPECT_EQ(store.blockByName("t1.txt"), nullptr);

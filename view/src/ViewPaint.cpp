@@ -54,7 +54,7 @@ void framedBox(View& view, HDC dc, const RECT& box, COLORREF frame, COLORREF fil
 // operation runs.
 int64_t busyElapsedMs(int64_t now) {
   if (busyKind == 0) return 0;
-  int64_t start = static_cast<int64_t>(loadCounters.startTick);
+  int64_t start = static_cast<int64_t>(loadStartTick());
   return start > 0 && now > start ? now - start : 0;
 }
 
@@ -459,7 +459,8 @@ void drawLoadShow(View& view, HDC dc, int w, int h) {
   HFONT font = activeMainFont();
   if (!loadShowActive() || busyKind == 0 || !font || view.lineHeight <= 0) return;
   bool full = KNConfig::getBool(ConfId::kLoadShowFull);
-  std::lock_guard<std::mutex> hold(progressLock);
+  std::lock_guard<std::mutex> hold(loadDisplay.lock);
+  const LoadShow& loadShow = loadDisplay.show;
   double t = static_cast<double>(loadShow.elapsedMs());
   double k = full ? 0.3 : 0.35;
   double a = k;
@@ -484,7 +485,7 @@ void drawLoadShow(View& view, HDC dc, int w, int h) {
     RECT box = {0, y, w, y + 2 * view.lineHeight};
     DrawTextA(dc, text, width, &box, DT_SINGLELINE | DT_NOPREFIX);
   }
-  loadShow.restart();
+  loadDisplay.show.restart();
   SelectObject(dc, previous);
 }
 

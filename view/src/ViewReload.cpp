@@ -107,7 +107,7 @@ int View::reloadTexts(int flags, const char* name, TextBlock* block, int wrapCol
     BusyScope busy(2, this, 0);
     if (waitNotBusy("reload") != 0) return 0;
     rememberAllTopLines();
-    resetLoadCounters(0);
+    startLoadClock(0);
     ScanContext scan{this};
     if (flags & reloadflag::kNetTextRestart) {
       // The receiver starts again in place of a scan: its thread ends and its ring is rebuilt,

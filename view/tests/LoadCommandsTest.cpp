@@ -47,7 +47,7 @@ TEST_F(LoadProgressTest, ProgressRowsReachTheViewThroughTheBuffer) {
   view(0).lineHeight = 10;
   layoutLoadProgress(&view(0));
   load.view = viewLoadSink(&view(0));
-  resetLoadTimers();
+  resetLoadTimers(load.timers);
   EXPECT_EQ(onLoadProgress(&load, nullptr, 3, 120, 2, 1, "exe"), 0);
   // Without a worker the hook hands the rows to the view itself: row 400 / 4 / 10.
   EXPECT_EQ(std::string(view(0).screenRows[10] + 1),
@@ -193,7 +193,7 @@ TEST_F(LoadProgressTest, WalkFiguresBecomeRowsAndColours) {
 // tab size; an append that finds nothing keeps the top line and says so in the log.
 TEST_F(LoadProgressTest, AppendMovesTheViewAboveTheNewTexts) {
   removeLoadHooks(&load);
-  tabGuess = TabGuess();  // the guess counts over the whole run
+  loadRunState.tabGuess = TabGuess();  // the guess counts over the whole run
   makeViews(2);
   view(0).store = &store;
   std::string first, second;

@@ -118,7 +118,7 @@ TEST_F(StartupLoadTest, SnapfileIsReadLineByLine) {
   EXPECT_EQ(loadStartupText(&view(0), nullptr, kFile), 0);
   EXPECT_EQ(textStore.blockCount(), 3);
   EXPECT_EQ(std::string(textStore.blockAt(2)->line(1)), "b.txt ");
-  EXPECT_EQ(loadCounters.lines, 10u);
+  EXPECT_TRUE(logContains(" files, 10 lines, "));  // the lines the reader counted
   EXPECT_EQ(view(0).multiText, 1);
   EXPECT_EQ(lastCaption, "");
 }

@@ -45,6 +45,7 @@ private:
   char word_[kLineMax + 2];     // the word being gathered
   int wordLength_ = 0;
   bool lastStoredBlank_ = false; // the last character the word took was a blank or TAB
+  int wrapLimit_ = 80;          // the run's line width of extracted text
   char line_[kLineMax + 2];     // the output line
   int lineLength_ = 0;
   char previous_[kLineMax + 2]; // the line before, for the pattern mode

@@ -28,6 +28,15 @@ struct WalkCounters {
   int64_t newestTime = 0;  // newest time seen below
 };
 
+// The wrap and binary settings a snapshot takes from its caller instead of the tool options: a
+// reload reads its text unwrapped, a binary file as extracted text, whatever the options say.
+struct SnapSettings {
+  int32_t wrapWidth = 0;       // wrap width of snapped lines, 0 none
+  int32_t wrapLimit = 80;      // width of the lines of extracted text
+  bool rewrap = false;         // every file as extracted text
+  bool includeBinary = false;  // binary files as extracted text
+};
+
 // What identifies a folder on its volume, so that a link back into the walked path is seen.
 struct FolderIdentity {
   bool asked = false;   // the identity was looked up
@@ -62,7 +71,16 @@ struct WalkRun {
   const std::atomic<uint8_t>* stopRequest = &::stopRequest; // polled between files and folders
   WalkCounters counters;             // files, folders and bytes walked, added up
   std::vector<WalkPathFolder> path;  // the folders from the root down to the one being listed
+  const SnapSettings* snapSettings = nullptr;  // the caller's; none: the run's tool options
 };
+
+// The run's snapshot settings: the caller's, else those of the run's tool options (of the
+// current ones without a run).
+inline SnapSettings snapSettingsOf(const WalkRun* run) {
+  if (run && run->snapSettings) return *run->snapSettings;
+  const ToolOptions& o = run ? run->options : currentToolOptions;
+  return SnapSettings{o.wrapWidth, o.wrapLimit, o.rewrap != 0, o.includeBinary != 0};
+}
 
 // For the length of the scope the office conversion of the file's content shows its pieces to
 // the run sink's raw-line function (nowhere without one); the file's receiver before comes back

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "textstore/FoldTable.h"
+
 class CodePage {
 public:
   // Chooses the group list and display name for the page, logs the choice and fills the
@@ -28,6 +30,8 @@ public:
   // The signature bits of every two characters, the first in the low byte of the index: a line
   // is signed two bytes a lookup.
   uint32_t signaturePairs[65536] = {};
+  // A-Z and the German capitals to lower case (buildUpperTable), whatever page is selected.
+  FoldTable germanCaseTable = germanCaseTableOf();
 };
 
 extern CodePage codePage;

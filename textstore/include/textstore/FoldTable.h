@@ -15,6 +15,17 @@ FoldTable& makeCaseFoldTable(FoldTable& table);
 void foldString(const FoldTable& table, char* text);
 inline unsigned char mapChar(const unsigned char* map, unsigned char c) { return map[c]; }
 // A-Z and the German capitals to lower case, everything else to itself.
-unsigned char* buildUpperTable(unsigned char* table);
-
-extern unsigned char germanCaseTable[256];
+constexpr unsigned char* buildUpperTable(unsigned char* table) {
+  for (int c = 0; c < 256; ++c) table[c] = static_cast<unsigned char>(c);
+  for (int c = 'A'; c <= 'Z'; ++c) table[c] = static_cast<unsigned char>(c + 32);
+  table[0xC4] = 0xE4;
+  table[0xD6] = 0xF6;
+  table[0xDC] = 0xFC;
+  return table;
+}
+// The table buildUpperTable fills, made at compile time.
+constexpr FoldTable germanCaseTableOf() {
+  FoldTable table{};
+  buildUpperTable(table.map);
+  return table;
+}

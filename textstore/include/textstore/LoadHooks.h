@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -11,6 +12,7 @@
 
 #include "base/Progress.h"
 #include "fileset/WalkSink.h"
+#include "textstore/LoadThreads.h"
 
 class Coi;
 class TextBlock;
@@ -60,11 +62,8 @@ struct LoadCounters {
   uint64_t stopTick = 0;          // tick of the stop; 0 not stopped
   int32_t secondsShown = -1;      // elapsed second of the walk's last speed figures
   char messageText[kMessageSize] = {}; // work text of the snap lines
-  bool indentReportDue = true;    // the indentation summary is still to be logged (once a run)
-  int32_t utf16Summarised = 0;    // UTF-16 files the probe had met at the last summary
   int32_t textsBefore = 0;        // texts the load's store held when its hooks were installed
 };
-extern LoadCounters loadCounters;
 
 // The figures of a load for the view to lay out as its progress rows: those the start-up text
 // and raw snapfile loaders hand the view's sink as they read, and those of the folder walk's
@@ -116,7 +115,6 @@ struct LoadTimers {
   IntervalTimer waitPump{500};    // wait-loop message pumping
   IntervalTimer hookPump{500};    // message pumping from the hooks
 };
-extern LoadTimers loadTimers;
 
 // The excerpt of the loaded text drawn behind the progress rows.
 class LoadShow {
@@ -132,7 +130,7 @@ public:
   // sets *row to 0 and gives the excerpt's start.
   const char* rowText(int width, int* row) const;
   int64_t elapsedMs() const;
-  // The painter after each drawing (progressLock held): fillPos 0 and skipLines 2, so that the
+  // The painter after each drawing (the display's lock held): fillPos 0 and skipLines 2, so that the
   // next excerpt starts afresh two pieces later.
   void restart();
   // Room is left; read without the lock, so that a full excerpt costs the hooks nothing.
@@ -145,9 +143,6 @@ public:
   uint64_t startTick = 0;   // tick of the load start
   std::atomic<bool> room{true}; // fillPos is below kSize
 };
-extern LoadShow loadShow;
-// "loadshow" was on at the start of the load.
-bool loadShowActive();
 
 // Guesses the tab width from the indentation of loaded lines; counts over the whole run.
 class TabGuess {
@@ -188,22 +183,109 @@ private:
   int64_t firstPlace = 0;   // number of places[0]
   int64_t waitingLines = 0; // lines of the places not counted yet
 };
-extern TabGuess tabGuess;
+
+// What the loads of one run add up over the run; lives as long as the process. The loads write
+// it on the thread that walks, the view reads the guess after a load.
+struct LoadRunState {
+  TabGuess tabGuess;              // the tab width guess over every loaded line of the run
+  bool indentReportDue = true;    // the indentation summary is still to be logged (once a run)
+  int32_t utf16Summarised = 0;    // UTF-16 files the probe had met at the last summary
+  uint32_t loadedFileCount = 0;   // files counted by countLoadedFile
+};
+extern LoadRunState loadRunState;
+
+// The walk's progress figures, waiting for the view; guarded by LoadDisplay::lock.
+struct WalkProgress {
+  bool wanted = false;  // a view takes them (set on the user-interface thread)
+  bool fresh = false;   // new since the view last took them
+  LoadFigures figures;  // what the hooks kept since the view last took them
+};
+
+// What the view shows of the load under way and of the last one, behind its progress rows; lives
+// as long as the process, as the view paints it from its own messages (and the probe takes the
+// last load's figures after the load). The hooks and the fill workers write it under lock, the
+// user-interface thread reads it under lock.
+struct LoadDisplay {
+  std::mutex lock;               // guards walk and show
+  WalkProgress walk;             // the walk's figures for the progress rows
+  LoadShow show;                 // the excerpt drawn behind the rows
+  bool showOn = false;           // "loadshow" at the start of the load (user-interface thread)
+  std::atomic<uint64_t> startTick{0}; // tick of the last load start (the busy clock)
+};
+extern LoadDisplay loadDisplay;
+// "loadshow" was on at the start of the load.
+bool loadShowActive();
+// The tick the last load (or reload) started at; the view's busy clock counts from it.
+uint64_t loadStartTick();
 
 // The tab size a view starts with: the fixed one, else 3.
 int32_t initialTabSize();
 // The tab size a view takes after a load: the guess unless a tab size is fixed (then current).
 int32_t tabSizeAfterLoad(int32_t current);
 
-// Guards the walk's progress figures and the load-show excerpt: a hook holds it while it writes
-// them, the view while it reads them.
-extern std::mutex progressLock;
+// The load-limit question a worker posts and the user-interface thread answers in its wait loop.
+struct LoadQuestion {
+  static constexpr int kTextSize = 600;
 
-// One load into a store or a single text: the targets and switches the hooks work with and the
-// walk sink that calls them with the load as context. It lives with the loader that runs the
-// load (on its stack) and is handed to the workers that walk for it; a walk reaches it only as
-// the context of the sink in its WalkRun.
+  std::mutex lock;                   // guards the fields below
+  std::condition_variable answered;  // the answer came
+  bool pending = false;              // a worker waits for the answer
+  int answer = 0;                    // the box's answer (IDYES, IDNO)
+  char text[kTextSize] = {};         // the question
+};
+
+// The store intake of a loader worker (startStoreIntake): the blocks of stored lines the walk
+// writes and a thread of its own feeds to the store. Owned by its load.
+struct IntakeBlock {
+  char* bytes = nullptr;   // blockBytes of room while the intake runs
+  int used = 0;            // bytes written
+  uint32_t megabytes = 0;  // the walk's megabytes when the block was handed over
+};
+struct StoreIntake {
+  static constexpr int kBlocks = 4;
+  static constexpr int kBlockBytes = 2 * 1024 * 1024;
+
+  bool running = false;                // written by the loader worker only
+  bool bypassed = false;               // the walk thread writes to the store itself meanwhile
+  bool inFillWait = false;             // the walk thread waits for its fill workers
+  int blockBytes = kBlockBytes;        // bytes a block is handed over at
+  TextStore* store = nullptr;          // the store fed, the intake thread's while it runs
+  void* thread = nullptr;              // the intake thread's handle
+  IntakeBlock blocks[kBlocks];
+  IntakeBlock* filling = nullptr;      // the block the walk writes into
+  // Guarded by lock: the queue in hand-over order, the free blocks, the end of the intake.
+  std::mutex lock;
+  std::condition_variable changed;
+  IntakeBlock* queue[kBlocks] = {};
+  int queueHead = 0, queueCount = 0;
+  IntakeBlock* freeBlocks[kBlocks] = {};
+  int freeCount = 0;
+  bool closing = false;
+  // The store's answer: 0 go on, 9 a line could not be stored, 19 the store is full (what
+  // follows is no longer stored). Written by the intake thread, checked at each hand-over.
+  std::atomic<int> status{0};
+  std::atomic<uint64_t> fullTick{0};
+  bool fullReported = false;           // the walk has been told of the full store
+  // The file whose size went with a line last, and the size the line being written carries.
+  const Coi* hintFile = nullptr;
+  int64_t hintBytes = 0;
+  // What the store has taken: the walk's counts at its last stored line (at the line that
+  // found it full, as the walk would have stopped there), and the store's block count.
+  std::atomic<uint32_t> takenFiles{0}, takenLines{0}, takenMegabytes{0};
+  std::atomic<int> storeBlocks{0};
+};
+
+// One load into a store or a single text: the targets and switches the hooks work with, what the
+// load counts, times, asks and hands to its intake, the worker's parameters, and the walk sink
+// that calls the hooks with the load as context. It lives with the loader that runs the load (on
+// its stack) and is handed to the workers that walk for it; a walk reaches it only as the
+// context of the sink in its WalkRun. What outlives one load (the run's tab guess, the view's
+// progress figures and excerpt) it is given.
 struct StoreLoad {
+  StoreLoad() = default;
+  StoreLoad(const StoreLoad&) = delete;
+  StoreLoad& operator=(const StoreLoad&) = delete;
+
   TextStore* loadTarget = nullptr;   // the store that receives the stream, or none
   TextBlock* reloadTarget = nullptr; // the block a single-text reload fills, or none
   // 0 pass through, 1 a new load (default header still to come), 2 an append (a stream header
@@ -216,6 +298,13 @@ struct StoreLoad {
   void (*observer)(const char* text) = nullptr;
   LoadViewSink view;                 // what the view must see; empty without a view
   WalkSink sink;                     // the hooks below with this load as context
+  LoadCounters counters;             // what the load counted
+  LoadTimers timers;                 // its interval timers
+  LoadQuestion question;             // the load-limit question of its worker
+  StoreIntake intake;                // its store intake, while its worker runs one
+  LoaderJob job;                     // the worker's parameters and results
+  LoadDisplay* display = &loadDisplay;          // what the view shows of it, not owned
+  TabGuess* tabGuess = &loadRunState.tabGuess;  // the run's tab guess it adds to, not owned
 };
 
 
@@ -249,29 +338,34 @@ bool startStoreIntake(StoreLoad* load);
 // have ended: 0; 19 when the store became full (the load is stopped as by a full store:
 // stopRequest and loadStopped set); 9 when a line could not be stored. 0 when the intake does
 // not run.
-int drainStoreIntake();
+int drainStoreIntake(StoreLoad* load);
 // Drains and ends the intake; its result is drainStoreIntake's.
-int stopStoreIntake();
-// The bytes at which a block is handed over (0: the usual 2 MB; at least room for two cut
-// lines); tests make it small so that small loads hand over often. Not while the intake runs.
-void setStoreIntakeBlockBytes(int bytes);
+int stopStoreIntake(StoreLoad* load);
+// The bytes at which a block of the load's intake is handed over (0: the usual 2 MB; at least
+// room for two cut lines); tests make it small so that small loads hand over often. Not while
+// the intake runs.
+void setStoreIntakeBlockBytes(StoreLoad* load, int bytes);
 
-// Zeroes the counters of a load, starts its clock and notes the load start with the mode.
-void resetLoadCounters(int mode);
+// Zeroes the counters of a load, starts its clock (startLoadClock) and notes the load start with
+// the mode.
+void resetLoadCounters(LoadCounters& counters, int mode);
+// Starts the clock the view's busy figures count from and clears the walk's byte, scan and
+// transfer figures for a load (or reload) that begins: the load-show switch is read and the load
+// start noted with the mode.
+void startLoadClock(int mode);
 void noteLoadStart(int mode);
-void resetLoadTimers();
+void resetLoadTimers(LoadTimers& timers);
 // Logs "loaded %lu files, %lu lines, %s msec.", the speed line, the store totals and, once a
 // run, the indentation summary.
-void logLoadSummary();
+void logLoadSummary(const LoadCounters& counters);
 // The files of the summary are at least the texts the load added to the store: after a stop the
 // texts of the files handed to the fills are kept whole, and a snapfile holds many texts.
-void countStoredTexts(const TextStore& store);
+void countStoredTexts(LoadCounters& counters, const TextStore& store);
 // The safe load limit: 0 to go on; 19 after NO (stopRequest set). Asks at most once a load, on
 // the user-interface thread (a worker posts the question and waits for the answer).
-int checkLoadLimit(uint32_t megabytes);
-// Counts one loaded file in a counter of its own.
+int checkLoadLimit(StoreLoad* load, uint32_t megabytes);
+// Counts one loaded file in a counter of its own (loadRunState.loadedFileCount).
 void countLoadedFile();
-extern uint32_t loadedFileCount;
 
 // The speed row of the progress display behind indent blanks: "%.1f km, %d seconds, %.0f kmh"
 // ("miles" and "mph" with "showmiles"), or "..., mach %.1f" from Mach 1 on.
@@ -288,7 +382,7 @@ void removeLoadHooks(StoreLoad* load);
 // Whether a view takes the walk's progress figures (without one the hooks keep none); the
 // user-interface thread sets it before a load and while it waits (a worker never reads a view).
 void setWalkFiguresWanted(bool wanted);
-// Hands the walk's figures to put, under progressLock, when the hooks kept new ones since the
+// Hands the walk's figures to put, under the display's lock, when the hooks kept new ones since the
 // last call, and marks them taken (the steps' files and the new second are handed once).
 void takeWalkFigures(void (*put)(void* context, const LoadFigures& figures), void* context);
 // The walk's counts as its progress row says them: "loading %lu files, %lu lines, %lu mb." (no
@@ -297,6 +391,6 @@ void walkCountsText(const LoadFigures& figures, char* out, int size);
 
 // The load-limit question posted by a worker: answered by the user-interface thread, which
 // calls this in its wait loop. True when a question was answered.
-bool answerPendingLoadQuestion();
+bool answerPendingLoadQuestion(LoadQuestion& question);
 // The thread that may show user interface; set by the loader before it starts a worker.
 void noteUserInterfaceThread();

@@ -13,29 +13,34 @@ class TextStore;
 struct LoadViewSink;
 struct StoreLoad;
 
-// Parameters and results of the workers; one load at a time. A worker owns the text store, the
-// file set, the engine caches and the load it is given while its running flag is set; it writes its
-// result before it clears the flag (release), the user-interface thread reads the result only
-// after it has seen the flag clear (acquire).
-struct LoaderWorker {
+// The parameters and results of the worker of one load (StoreLoad::job).
+struct LoaderJob {
   static constexpr int kPathSize = 562;
 
-  std::atomic<bool> fileLoaderRunning{false}; // the file loader runs
   char fileLoaderPath[kPathSize] = {};       // the single path (without a list)
   StringTable* fileLoaderList = nullptr;     // the paths of a multi-selection, or none
   bool fileLoaderAppend = false;             // the load appends
   int32_t fileLoaderResult = 0;              // the file loader's result
-  std::atomic<bool> dirWalkRunning{false};   // the start-up walk runs
   int32_t dirWalkType = 2;                   // command type given to walkFileSet
   int32_t dirWalkResult = 0;                 // the walk's result
   WalkCounters dirWalkCounters;              // what the walk counted: files, folders, bytes
-  std::atomic<int32_t> spinnerTick{0};       // counted up by every repaint of the wait loop
   // The folder root or first file of a fresh load: the user-interface thread makes it the
   // workspace path and bookmark base after the worker has ended (the worker writes no
   // configuration). Empty when none.
   char workspaceRoot[kPathSize] = {};
-  // The source a fresh load's check found missing (checkLoadSources); empty when none.
-  char missingSource[kPathSize] = {};
+};
+
+// The process's loader worker: one load at a time. A worker owns the text store, the file set,
+// the engine caches and the load it is given while its running flag is set; it writes its
+// results into the load's job before it clears the flag (release), the user-interface thread
+// reads them only after it has seen the flag clear (acquire).
+struct LoaderWorker {
+  static constexpr int kPathSize = LoaderJob::kPathSize;  // the longest path a load names
+
+  std::atomic<bool> fileLoaderRunning{false}; // the file loader (or the source check) runs
+  std::atomic<bool> dirWalkRunning{false};   // the start-up walk (or the start-up probe) runs
+  std::atomic<int32_t> spinnerTick{0};       // counted up by every repaint of the wait loop
+  std::atomic<uint32_t> userInterfaceThread{0}; // the thread that may show user interface
 };
 extern LoaderWorker loaderWorker;
 
@@ -103,6 +108,6 @@ int buildFolderText(const char* path, const char* dirMask, const char* fileMask,
                     int outSize);
 // The path exists and is not a folder.
 bool isPlainFile(const char* path);
-// Makes the worker's workspace root the workspace path and the bookmark base (the bookmark
+// Makes the load's workspace root the workspace path and the bookmark base (the bookmark
 // folder "zz-bookmarks" when none is configured); on the user-interface thread after a load.
-void applyWorkspaceRoot();
+void applyWorkspaceRoot(LoaderJob& job);

@@ -141,7 +141,9 @@ public:
   int32_t lastSeenBatch = 0;               // user-interface thread
   NetlogFollow followState;                // follow and pause
   std::atomic<int64_t> lastInputTick{0};   // pointer over a network-text button; 0 never
-  std::mutex ringLock;                     // the ring's slots, codes, write slot and fill
+  // The ring's slots, codes, write slot and fill. Recursive: readers may nest, and a writer on
+  // a thread that reads already must not wait on itself.
+  std::recursive_mutex ringLock;
   char errorText[190] = {};
   char infoText[190] = {};
   int32_t boundPort = 0;                   // set by start (user-interface thread)

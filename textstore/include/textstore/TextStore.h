@@ -10,17 +10,16 @@ constexpr const char* kDefaultSnapHeader = ":snapfile zmt,1.0.7,lprefix=:file:,m
 // The built-in intro text: a header and one record named "// intro" without content.
 constexpr const char* kIntroSnapText = ":snapfile zmt,1.0.7,lprefix=:file:,memory\n\n:file:\n// intro\n\n";
 
-// Counters of TextStore::blockOfAddress; zeroed at start-up and only counted.
+// Counters of TextStore::blockOfAddress; zeroed with the store and only counted.
 struct LookupStats {
-  uint32_t hintHits;
-  uint32_t hintMisses;
-  uint32_t found;
-  uint32_t notFound;
-  uint32_t foundByIndex;
-  uint32_t notFoundByIndex;
-  uint32_t linearSearches;
+  uint32_t hintHits;         // the hint held the address
+  uint32_t hintMisses;       // it did not (or there was none)
+  uint32_t found;            // the linear search found the block
+  uint32_t notFound;         // it found none
+  uint32_t foundByIndex;     // the address index found the block
+  uint32_t notFoundByIndex;  // it found none
+  uint32_t linearSearches;   // searches through the block table
 };
-extern LookupStats lookupStats;
 
 // All lines of all blocks are numbered 0 .. lineCount() - 1 in block order. Block 0 holds the
 // stream header and every line before the first record; the texts are blocks 1 .. count - 1.
@@ -146,6 +145,7 @@ public:
   bool cacheErrorNoted = false;      // the inconsistent-cache error was logged
   bool editCountStale = false;       // editedCount must be recounted
   uint8_t editedCount = 0;           // blocks whose edit buffer holds unsaved changes
+  LookupStats lookupStats = {};      // what blockOfAddress found, counted over the store's life
 
 private:
   TextBlock* appendNewBlock();

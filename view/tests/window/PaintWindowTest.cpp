@@ -554,7 +554,7 @@ TEST_F(PaintWindow, StopButtonAppearsAfterHalfASecondOfBusyness) {
   stopRequest = 0;
   {
     BusyScope busy(1, view.get(), 0);
-    resetLoadCounters(0);  // the load start the 500 ms count from
+    startLoadClock(0);  // the load start the 500 ms count from
     repaint();
     EXPECT_EQ(view->chrome.stopButton.left, -1) << "not in the first 500 ms";
     Sleep(600);
