@@ -33,6 +33,7 @@
 #include "toolcmds/ReplaceCommand.h"
 #include "toolcmds/ToolCommands.h"
 #include "toolcmds/ToolOutput.h"
+#include "toolcmds/ToolRun.h"
 #include "toolcmds/ZipCommands.h"
 #include "vfs/Coi.h"
 
@@ -550,10 +551,10 @@ int runOneCommand(int count, char** args, bool chainToken = false) {
   if (type == walkcmd::kFilter) {
     // The filter scans its own arguments; the input name and what follows the first folder
     // keyword form the folder text.
-    resetFilterState();
+    toolRun.filter.reset();
     int filterCount = 0, folderIndex = count, chainPosition = -1;
     const char* input = nullptr;
-    if (scanFilterOptions(args, count, 1, &filterCount, filterSettings, &input, &folderIndex,
+    if (scanFilterOptions(args, count, 1, &filterCount, toolRun.filter.settings, &input, &folderIndex,
                           &chainPosition) != 0) {
       return 9;
     }

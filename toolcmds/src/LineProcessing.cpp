@@ -18,9 +18,6 @@
 #include "fileset/CommandMask.h"
 #include "toolcmds/ToolOutput.h"
 
-char separatorSet[kSeparatorMax + 1];
-char formResult[kFormResultSize + 1];
-bool formColumnMissing = false;
 
 namespace {
 int matchFlags(int extra) {
@@ -76,7 +73,7 @@ bool markHits(const char* rawPattern, bool atStart, bool atEnd, char letter, boo
 }
 
 // "-sep" parameters with the slash escapes decoded.
-int setSeparators(const char* text) {
+int setSeparators(LineForms& forms, const char* text) {
   bool escapes = currentToolOptions.slashPatterns != 0;
   int n = 0;
   for (const char* p = text; *p; ++p) {
@@ -104,9 +101,9 @@ int setSeparators(const char* text) {
         p += 3;
       }
     }
-    if (n < kSeparatorMax) separatorSet[n++] = c;
+    if (n < kSeparatorMax) forms.separators[n++] = c;
   }
-  separatorSet[n] = '\0';
+  forms.separators[n] = '\0';
   return 0;
 }
 
@@ -167,7 +164,9 @@ int selectionParameters(const char* a) {
 bool spelled(const char* a, const char* name) { return isOption(a, name); }
 }  // namespace
 
-bool isFilterSeparator(char c) { return c != '\0' && std::strchr(separatorSet, c) != nullptr; }
+bool isFilterSeparator(const LineForms& forms, char c) {
+  return c != '\0' && std::strchr(forms.separators, c) != nullptr;
+}
 
 int copyPatternEscaped(char* destination, int capacity, const char* pattern, int* length,
                        bool* fromLeft, bool* toRight, bool* wildcard) {
@@ -268,8 +267,8 @@ int replaceInLine(const char* t, int32_t* replacements, bool lineStart, bool lin
   return 0;
 }
 
-int parseFormSpec(const char* start, const char* end, const StringTable& columns,
-                  int32_t lineNumber, int32_t hitCount) {
+int parseFormSpec(LineForms& forms, const char* start, const char* end,
+                  const StringTable& columns, int32_t lineNumber, int32_t hitCount) {
   const char* p = start;
   std::string width;
   bool quote = false;
@@ -314,7 +313,7 @@ int parseFormSpec(const char* start, const char* end, const StringTable& columns
         const char* value =
             index >= 1 && index <= columns.numberOfEntries() ? columns.getEntry(index - 1, 0) : "";
         if (!value) value = "";
-        if (index < 1 || index > columns.numberOfEntries()) formColumnMissing = true;
+        if (index < 1 || index > columns.numberOfEntries()) forms.columnMissing = true;
         if (numeric) {
           char* stop = nullptr;
           long long v = std::strtoll(value, &stop, 10);
@@ -359,27 +358,27 @@ int parseFormSpec(const char* start, const char* end, const StringTable& columns
   std::string value = numeric ? std::to_string(sum) : text;
   if (quote) value = "\"" + value + "\"";
   std::string format = "%" + width + "s";
-  std::snprintf(formResult, sizeof formResult, format.c_str(), value.c_str());
+  std::snprintf(forms.result, sizeof forms.result, format.c_str(), value.c_str());
   return 0;
 }
 
-int renderFormLine(const char* form, bool blockSeparators, int32_t lineNumber,
-                   int32_t hitCount) {
+int renderFormLine(LineForms& forms, const char* form, bool blockSeparators,
+                   int32_t lineNumber, int32_t hitCount) {
   StringTable columns;
   {
     const char* p = outputLine;
     if (blockSeparators) {
-      while (*p && isFilterSeparator(*p)) ++p;
+      while (*p && isFilterSeparator(forms, *p)) ++p;
     }
     if (*p || !blockSeparators) {
       std::string column;
       for (;; ++p) {
-        if (*p == '\0' || isFilterSeparator(*p)) {
+        if (*p == '\0' || isFilterSeparator(forms, *p)) {
           if (columns.addEntry(column.c_str()) != 0) return 9;
           column.clear();
           if (*p == '\0') break;
           if (blockSeparators) {
-            while (p[1] && isFilterSeparator(p[1])) ++p;
+            while (p[1] && isFilterSeparator(forms, p[1])) ++p;
             if (p[1] == '\0') break;
           }
           continue;
@@ -410,9 +409,9 @@ int renderFormLine(const char* form, bool blockSeparators, int32_t lineNumber,
         if (isExpr) {
           const char* close = std::strchr(w, ')');
           if (!close) return printError("missing ')' on expression: %s\n", w) + 9;
-          int rc = parseFormSpec(w + 1, close, columns, lineNumber, hitCount);
+          int rc = parseFormSpec(forms, w + 1, close, columns, lineNumber, hitCount);
           if (rc != 0) return printError("cannot evaluate: %s (rc=%d)\n", w, rc) + 9;
-          value = formResult;
+          value = forms.result;
           next = close + 1;
         } else if (isLine || isCount) {
           value = std::to_string(isLine ? lineNumber : hitCount);
@@ -445,7 +444,7 @@ int renderFormLine(const char* form, bool blockSeparators, int32_t lineNumber,
             const char* column = columns.getEntry(index - 1, 0);
             value = column ? column : "";
           } else {
-            formColumnMissing = true;
+            forms.columnMissing = true;
           }
           next = stop;
         }
@@ -496,10 +495,10 @@ int renderFormLine(const char* form, bool blockSeparators, int32_t lineNumber,
   return 0;
 }
 
-int applyLineProcessing(char** args, int first, int count, int32_t* changes, bool* colour,
-                        int32_t lineNumber, int32_t hitCount) {
+int applyLineProcessing(LineForms& forms, char** args, int first, int count,
+                        int32_t* changes, bool* colour, int32_t lineNumber, int32_t hitCount) {
   ToolOptions& o = currentToolOptions;
-  separatorSet[0] = '\0';
+  forms.separators[0] = '\0';
   bool skip = false, blockSeparators = false;
   int converted = 0;
   fitAttributes();
@@ -555,7 +554,7 @@ int applyLineProcessing(char** args, int first, int count, int32_t* changes, boo
       if (remaining < 1) return printError("-sep must be followed by separators, e.g. -sep ;\n") + 9;
       const char* p = args[++i];
       if (!skip) {
-        if (setSeparators(p) != 0) return 9;
+        if (setSeparators(forms, p) != 0) return 9;
         blockSeparators = std::strncmp(a, "-blocksep", 9) == 0;
       }
     } else if (spelled(a, "-form") || spelled(a, "-tabform")) {
@@ -565,11 +564,11 @@ int applyLineProcessing(char** args, int first, int count, int32_t* changes, boo
       }
       const char* f = args[++i];
       if (std::strncmp(a, "-tabform", 8) == 0) {
-        separatorSet[0] = '\t';
-        separatorSet[1] = '\0';
+        forms.separators[0] = '\t';
+        forms.separators[1] = '\0';
       }
       if (!skip) {
-        if (renderFormLine(f, blockSeparators, lineNumber, hitCount) != 0) return 9;
+        if (renderFormLine(forms, f, blockSeparators, lineNumber, hitCount) != 0) return 9;
         ++*changes;
       }
     } else if (!std::strcmp(a, "-ansitodos") || !std::strcmp(a, "-todos")) {

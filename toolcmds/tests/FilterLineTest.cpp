@@ -63,6 +63,7 @@ class LineProcessing : public ::testing::Test {
 protected:
   void SetUp() override { currentToolOptions.reset(); currentToolOptions.muteErrors = 1; }
   void TearDown() override { currentToolOptions.reset(); }
+  LineForms forms_;  // the forms' working state, as a filter run holds it
 };
 
 TEST_F(LineProcessing, OptionTable) {
@@ -97,7 +98,7 @@ TEST_F(LineProcessing, OptionTable) {
     for (const char* a : c.args) args.push_back(const_cast<char*>(a));
     int32_t changes = 0;
     bool colour = false;
-    EXPECT_EQ(applyLineProcessing(args.data(), 0, static_cast<int>(args.size()), &changes, &colour,
+    EXPECT_EQ(applyLineProcessing(forms_, args.data(), 0, static_cast<int>(args.size()), &changes, &colour,
                                   10, 5),
               c.result);
     EXPECT_STREQ(outputLine, c.text);
@@ -114,7 +115,7 @@ TEST_F(LineProcessing, ResultsNeverPassTheOutputLine) {
   EXPECT_LT(std::strlen(outputLine), static_cast<size_t>(kLineMax));
 
   setLine(line.c_str());
-  EXPECT_EQ(renderFormLine("$col1$col1$col1", false, 1, 1), 0);
+  EXPECT_EQ(renderFormLine(forms_, "$col1$col1$col1", false, 1, 1), 0);
   EXPECT_EQ(std::strlen(outputLine), static_cast<size_t>(kLineMax));
   EXPECT_EQ(std::strlen(outputAttr), static_cast<size_t>(kLineMax));
 }

@@ -11,18 +11,19 @@ constexpr int kPatternMax = 190;       // characters of a replacement source or 
 constexpr int kSeparatorMax = 190;     // characters of the separator set
 constexpr int kFormResultSize = 4096;  // characters of one form expression's result
 
-// The characters that split a line into columns; emptied at the start of each line.
-extern char separatorSet[kSeparatorMax + 1];
-// The result of the last form expression.
-extern char formResult[kFormResultSize + 1];
-// Set when a form asked for a column that the line does not have; never cleared by the forms.
-extern bool formColumnMissing;
+// The column forms' working state of one filter run.
+struct LineForms {
+  char separators[kSeparatorMax + 1] = {};  // split a line into columns; emptied per line
+  char result[kFormResultSize + 1] = {};    // the result of the last form expression
+  bool columnMissing = false;  // a form asked for a column that the line does not have; never
+                               // cleared by the forms
+};
 
 // Applies the processing options among args[first .. first+count) in order to outputLine and
 // outputAttr (both stay the same length). Selection options and their parameters are passed
 // over. changes rises once per changed line part (a form, a replacement, a conversion);
 // colour is set when a mark was made. 0, or 9 after a reported error.
-[[nodiscard]] int applyLineProcessing(char** args, int first, int count, int32_t* changes,
+[[nodiscard]] int applyLineProcessing(LineForms& forms, char** args, int first, int count, int32_t* changes,
                                       bool* colour, int32_t lineNumber, int32_t hitCount);
 
 // One replacement "/from/to/" (the first character is the delimiter) on outputLine. With
@@ -39,17 +40,17 @@ extern bool formColumnMissing;
 [[nodiscard]] int copyPatternEscaped(char* destination, int capacity, const char* pattern,
                                      int* length, bool* fromLeft, bool* toRight, bool* wildcard);
 
-// Rebuilds outputLine from the form text over the columns of the line (see separatorSet; with
+// Rebuilds outputLine from the form text over the columns of the line (see forms.separators; with
 // blockSeparators a run of separators is one). The result is cut at 4096 characters with a
 // warning. The attribute line becomes blank. 0, or 9 after a reported error.
-[[nodiscard]] int renderFormLine(const char* form, bool blockSeparators, int32_t lineNumber,
+[[nodiscard]] int renderFormLine(LineForms& forms, const char* form, bool blockSeparators, int32_t lineNumber,
                                  int32_t hitCount);
 
 // Evaluates the form expression between start and end (without the parentheses) into
-// formResult. 0; 6 unexpected character, 8 word too long, 10 result too long, 11 width too
+// forms.result. 0; 6 unexpected character, 8 word too long, 10 result too long, 11 width too
 // long, 12 a column is not a number (each reported).
-[[nodiscard]] int parseFormSpec(const char* start, const char* end, const StringTable& columns,
+[[nodiscard]] int parseFormSpec(LineForms& forms, const char* start, const char* end, const StringTable& columns,
                                 int32_t lineNumber, int32_t hitCount);
 
-// True when the character is in separatorSet (never for the terminator).
-bool isFilterSeparator(char c);
+// True when the character is in forms.separators (never for the terminator).
+bool isFilterSeparator(const LineForms& forms, char c);

@@ -1,0 +1,6 @@
+// toolcmds/src/ToolRun.cpp - the tool command in work.
+#include "toolcmds/ToolRun.h"
+
+ToolRun toolRun;
+
+void ToolRun::reset() { filter.reset(); }
