@@ -385,7 +385,7 @@ int touchOption(const char* arg, CommandSettings& s, FrontChoices&) {
     return kConsumed;
   }
   if (std::strncmp(arg, "-from=", 6) == 0 && arg[6]) {
-    if (touchReference.readFrom(arg + 6, false, true) != 0)
+    if (toolRun.touchReference.readFrom(arg + 6, false, true) != 0)
       return printError("cannot read: %s\n", arg + 6) + 9;
     return kConsumed;
   }
@@ -401,16 +401,16 @@ int findOption(const char* arg, CommandSettings&, FrontChoices&) {
     // The find words are the engine's "grep" words, as "-pat" gives them in a folder set.
     return grepWords.addString(arg + 3) == 0 ? kConsumed : 9;
   }
-  if (takeFlag(arg, "-lnum", &findSettings.lineNumbers) || takeFlag(arg, "-all", &findSettings.countAll) ||
-      takeFlag(arg, "-unique", &findSettings.uniqueFiles) || takeFlag(arg, "-binary", &findSettings.binary)) {
+  if (takeFlag(arg, "-lnum", &toolRun.find.lineNumbers) || takeFlag(arg, "-all", &toolRun.find.countAll) ||
+      takeFlag(arg, "-unique", &toolRun.find.uniqueFiles) || takeFlag(arg, "-binary", &toolRun.find.binary)) {
     return kConsumed;
   }
   if (std::strcmp(arg, "-nobindetect") == 0) {
-    findSettings.binaryDetect = false;
+    toolRun.find.binaryDetect = false;
     return kConsumed;
   }
   if (numberOption(arg, "-maxlines", &v, &bad)) {
-    findSettings.maxLines = static_cast<int>(v);
+    toolRun.find.maxLines = static_cast<int>(v);
     return bad ? 9 : kConsumed;
   }
   return 0;
@@ -418,12 +418,12 @@ int findOption(const char* arg, CommandSettings&, FrontChoices&) {
 
 // The own options of refs.
 int refsOption(const char* arg, CommandSettings&, FrontChoices&) {
-  if (takeFlag(arg, "-compact", &refScan.compact) || takeFlag(arg, "-basename", &refScan.baseName) ||
-      takeFlag(arg, "-record", &refScan.recordMode) || takeFlag(arg, "-tabtree", &refScan.tab)) {
+  if (takeFlag(arg, "-compact", &toolRun.refs.compact) || takeFlag(arg, "-basename", &toolRun.refs.baseName) ||
+      takeFlag(arg, "-record", &toolRun.refs.recordMode) || takeFlag(arg, "-tabtree", &toolRun.refs.tab)) {
     return kConsumed;
   }
   if (std::strcmp(arg, "-fullname") == 0) {
-    refScan.nameOnly = false;
+    toolRun.refs.nameOnly = false;
     return kConsumed;
   }
   return 0;
@@ -492,7 +492,7 @@ constexpr OwnOptions kOwnOptions[] = {
 // The command's own options: optionparse::kConsumed, kNoOption (not an own option) or 9.
 int ownOption(const char* arg, FrontChoices& choices) {
   for (const OwnOptions& entry : kOwnOptions) {
-    if (entry.type == choices.type) return entry.scan(arg, commandSettings, choices);
+    if (entry.type == choices.type) return entry.scan(arg, toolRun.settings, choices);
   }
   return 0;
 }
@@ -506,9 +506,9 @@ int runMd5Check(int count, char** args) {
   for (int i = 1; i < count; ++i) {
     const char* a = args[i];
     if (std::strncmp(a, "-step=", 6) == 0) {
-      commandSettings.md5SpotStep = std::atoi(a + 6);
+      toolRun.settings.md5SpotStep = std::atoi(a + 6);
     } else if (std::strcmp(a, "-short") == 0) {
-      commandSettings.md5Short = true;
+      toolRun.settings.md5Short = true;
     } else if (a[0] == '-' &&
                (answer = parseGeneralOption(args, count, &i, false, false)) != optionparse::kNoOption) {
       // The engine's general options, "-quiet" and "-quiet=2" among them.
@@ -622,9 +622,9 @@ int runOneCommand(int count, char** args, bool chainToken = false) {
   walkRefused = 0;
   worstResult = 0;
   resetCommandState();
-  touchReference.clear();
+  toolRun.touchReference.clear();
   releaseListOutput();
-  replaceTable.clear();
+  toolRun.replace.clear();
   dropOutputFile();
   resetCommandOptions();
   // The files a previous command of the chain handed on stay this command's input.
@@ -664,19 +664,19 @@ int runOneCommand(int count, char** args, bool chainToken = false) {
     appendFolderArgument(folderText, args[i]);
   }
   if (choices.dumpResults) {
-    for (ReplacePattern& p : replaceTable.patterns) p.flags |= patternflag::kShowResult;
+    for (ReplacePattern& p : toolRun.replace.patterns) p.flags |= patternflag::kShowResult;
   }
   if (type == walkcmd::kReplace && choices.selfTest) return replaceSelfTest(firstFolder ? firstFolder : ".");
   if (type == walkcmd::kReplace) {
-    if (replaceTable.count() == 0) return printError("no replacement patterns given\n") + 9;
+    if (toolRun.replace.count() == 0) return printError("no replacement patterns given\n") + 9;
     // Streamed unless asked otherwise or a pattern changes the length; "-stream" keeps the
     // streamed variant, which takes other lengths only in a simulation.
-    if (!choices.streamed && (choices.inMemory || !replaceTable.allEqualLengths())) type = walkcmd::kReplaceInMemory;
+    if (!choices.streamed && (choices.inMemory || !toolRun.replace.allEqualLengths())) type = walkcmd::kReplaceInMemory;
   }
-  if (type == walkcmd::kRun && !commandSettings.runMask) {
+  if (type == walkcmd::kRun && !toolRun.settings.runMask) {
     return printError("no valid token in run command. type \"zmt run\" for help.\n") + 9;
   }
-  if ((type == walkcmd::kDetab || type == walkcmd::kEntab) && commandSettings.tabSize <= 0) {
+  if ((type == walkcmd::kDetab || type == walkcmd::kEntab) && toolRun.settings.tabSize <= 0) {
     return printError("tab size must be above 0\n") + 9;
   }
   if (folderText.empty() && !commandChain.hasInput()) {
@@ -704,25 +704,25 @@ int runOneCommand(int count, char** args, bool chainToken = false) {
       // refs: the same files are the sources; each is scanned, then the tree is printed.
       run.counters = WalkCounters{};
       rc = walkFileSet(run, walkcmd::kRefSource);
-      int count = static_cast<int>(refScan.sources.size());
+      int count = static_cast<int>(toolRun.refs.sources.size());
       for (int i = 0; rc == 0 && i < count; ++i) {
-        rc = scanRefSource(refScan.sources[i].c_str(), "", i, count);
+        rc = scanRefSource(toolRun.refs.sources[i].c_str(), "", i, count);
       }
       std::vector<std::string> printed;
       bool separatorPending = false;
       for (int i = 0; rc == 0 && i < count; ++i) {
-        std::string own = refScan.sources[i];
+        std::string own = toolRun.refs.sources[i];
         // With "-rel" the tree holds the root-relative names.
         const std::string& key = currentToolOptions.relNames &&
-                                         i < static_cast<int>(refScan.relativeSources.size())
-                                     ? refScan.relativeSources[static_cast<size_t>(i)]
+                                         i < static_cast<int>(toolRun.refs.relativeSources.size())
+                                     ? toolRun.refs.relativeSources[static_cast<size_t>(i)]
                                      : own;
         if (!refsHasEntry(printed, key.c_str()))
           rc = printRefTree(printed, own, 0, true, &separatorPending);
       }
     }
   }
-  if (type == walkcmd::kList && commandSettings.listSortKey) {
+  if (type == walkcmd::kList && toolRun.settings.listSortKey) {
     if (rc == 0) (void)printListOutput();
     releaseListOutput();
   }

@@ -10,6 +10,7 @@
 #include "base/ToolOptions.h"
 #include "toolcmds/CommandSettings.h"
 #include "toolcmds/ToolOutput.h"
+#include "toolcmds/ToolRun.h"
 
 ContextRing contextRing;
 
@@ -69,7 +70,7 @@ constexpr int kBeforeMask = kBeforeBufferSize - 1;
 
 // A character as the dump shows it: 0 to drop it, else the character; letter may change to "t".
 char shownChar(char c, char* letter) {
-  const CommandSettings& s = commandSettings;
+  const CommandSettings& s = toolRun.settings;
   unsigned char u = static_cast<unsigned char>(c);
   bool control = u < 0x20 && c != '\t' && c != '\n' && c != 0x1B;
   if (c == '\0' || (control && !s.contextRaw)) {
@@ -101,7 +102,7 @@ int emitDumpLine(const std::string& text, const std::string& attr, bool endedByL
 int dumpcontext(const char* before, int hitPosition, int beforeLength, const char* hit,
                 int hitLength, const char* hitAttributes, const char* afterStart,
                 const char* afterEnd, bool toOutputFile, bool shortContext, bool skipFirstLine) {
-  const CommandSettings& s = commandSettings;
+  const CommandSettings& s = toolRun.settings;
   if (!before || beforeLength < 0 || hitPosition < 0) return -1;
   if (!hit || hitLength < 0) return -2;
   if ((afterStart && afterEnd && afterEnd < afterStart) || (!afterStart) != (!afterEnd)) {

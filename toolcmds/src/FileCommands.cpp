@@ -31,6 +31,7 @@
 #include "toolcmds/CommandSettings.h"
 #include "toolcmds/SafeRewrite.h"
 #include "toolcmds/ToolOutput.h"
+#include "toolcmds/ToolRun.h"
 #include "vfs/Coi.h"
 
 namespace {
@@ -100,7 +101,7 @@ char* readTabFile(const char* name, int64_t* size, int* result) {
   if (fileSize <= 0) return nullptr;
   if (fileSize > memoryLimit.bytes) {
     printWarning("[nopre] skip: %s - file too large\n", name);
-    commandCounters.skippedTooLarge = true;
+    toolRun.counters.skippedTooLarge = true;
     return nullptr;
   }
   char* content = loadFileData(name, size);
@@ -118,8 +119,8 @@ char* readTabFile(const char* name, int64_t* size, int* result) {
 }
 
 void listTabFile(const char* name) {
-  if (!commandCounters.tabListShown) {
-    commandCounters.tabListShown = true;
+  if (!toolRun.counters.tabListShown) {
+    toolRun.counters.tabListShown = true;
     if (!currentToolOptions.pure) printMessage("list of files containing tabs:\n");
   }
   printLettered('f', skipDotBackslash(name), true);
@@ -172,7 +173,7 @@ struct DumpSource {
 void emitPlain(const std::string& text, FILE* output) {
   if (chainOutput.nextGetsText) {
     std::string attributes(text.size(), ' ');
-    if (commandSettings.hexNoLineBreak && commandChain.binaryData) {
+    if (toolRun.settings.hexNoLineBreak && commandChain.binaryData) {
       (void)commandChain.addBinary(text.data(), static_cast<int>(text.size()));
     } else {
       (void)chainOutput.addLine(text.c_str(), attributes.c_str(), 2);
@@ -202,7 +203,7 @@ int execDeblank(const char* name) {
   char* last = std::strrchr(renamed, '\\');
   if (char* slash = std::strrchr(renamed, '/'); slash && (!last || slash > last)) last = slash;
   char* part = last ? last : renamed;
-  if (commandSettings.deblankLower) {
+  if (toolRun.settings.deblankLower) {
     char* out = part;
     for (char* p = part; *p; ++p) {
       char c = static_cast<char>(lowerChar(static_cast<unsigned char>(*p)));
@@ -237,8 +238,8 @@ int execDeblank(const char* name) {
 
 int execScanTab(const char* name) {
   ToolOptions& o = currentToolOptions;
-  CommandSettings& s = commandSettings;
-  ++commandCounters.filesChecked;
+  CommandSettings& s = toolRun.settings;
+  ++toolRun.counters.filesChecked;
   FILE* file = openFileByName(name, "rb");
   if (!file) return printError("cannot read: %s\n", name) + 9;
   resetLineReader();
@@ -273,16 +274,16 @@ int execScanTab(const char* name) {
     }
   }
   std::fclose(file);
-  if (leader >= 0 && leader < 10) ++commandCounters.indentHistogram[leader];
-  if (marked) ++commandCounters.filesWithTabs;
+  if (leader >= 0 && leader < 10) ++toolRun.counters.indentHistogram[leader];
+  if (marked) ++toolRun.counters.filesWithTabs;
   const char* shown = skipDotBackslash(name);
   if (s.indentFilter) {
     if (leader != 0 && leader == s.indentFilter) printMessage("%s\n", shown);
     return 0;
   }
   if (marked) {
-    if (!o.verbose && !o.quiet && !commandCounters.tabListShown) {
-      commandCounters.tabListShown = true;
+    if (!o.verbose && !o.quiet && !toolRun.counters.tabListShown) {
+      toolRun.counters.tabListShown = true;
       if (!o.pure) printMessage("list of files containing tabs:\n");
     }
     if (!o.verbose) printLettered('f', shown, true);
@@ -319,7 +320,7 @@ int removeEntry(const char* name, bool folder, bool* wasProtected) {
     }
   }
   printWarning("cannot delete: %s\n", name);
-  ++commandCounters.deleteFailures;
+  ++toolRun.counters.deleteFailures;
   return 1;
 }
 
@@ -339,24 +340,24 @@ void printDeleted(const char* name, bool wasProtected) {
 }  // namespace
 
 int execDeleteFile(const char* name) {
-  ++commandCounters.filesVisited;
+  ++toolRun.counters.filesVisited;
   if (const char* reason = deleteRefusal(name, false)) {
     return printError("refusing to delete %s: %s\n", name, reason) + 9;
   }
   bool wasProtected = false;
   if (!currentToolOptions.simulate) {
     if (removeEntry(name, false, &wasProtected) != 0) return 1;
-    if (wasProtected) ++commandCounters.writeProtected;
+    if (wasProtected) ++toolRun.counters.writeProtected;
   }
   printDeleted(name, wasProtected);
-  ++commandCounters.filesDeleted;
+  ++toolRun.counters.filesDeleted;
   return 0;
 }
 
 int execDeleteDir(const char* name, int, int32_t*, int32_t*, int64_t*, SortedFileList* list) {
   ToolOptions& o = currentToolOptions;
   if (!o.withDirs) return 0;
-  ++commandCounters.foldersVisited;
+  ++toolRun.counters.foldersVisited;
   const char* mask = fileSet.firstFileMask();
   const bool allFiles = !mask || std::strcmp(mask, "*") == 0;
   if (!allFiles && (!list || list->count() == 0)) return 0;
@@ -374,15 +375,15 @@ int execDeleteDir(const char* name, int, int32_t*, int32_t*, int64_t*, SortedFil
         // Only an empty folder can be removed; with "-force" the files went first.
         if (!isEmptyDir(name)) {
           printWarning("cannot delete: %s\n", name);
-          ++commandCounters.deleteFailures;
+          ++toolRun.counters.deleteFailures;
           return 1;
         }
       }
       if (removeEntry(name, true, &wasProtected) != 0) return 1;
-      if (wasProtected) ++commandCounters.writeProtected;
+      if (wasProtected) ++toolRun.counters.writeProtected;
     }
     printDeleted(name, wasProtected);
-    ++commandCounters.foldersDeleted;
+    ++toolRun.counters.foldersDeleted;
     return 0;
   }
   if (allFiles) {
@@ -396,7 +397,7 @@ int execDeleteDir(const char* name, int, int32_t*, int32_t*, int64_t*, SortedFil
 
 int execVersion(Coi* file) {
   ToolOptions& o = currentToolOptions;
-  const CommandSettings& s = commandSettings;
+  const CommandSettings& s = toolRun.settings;
   const char* name = skipDotBackslash(file->name());
   // Loaded whole through the file object, so that entries of archives and documents and
   // downloads are read as local files are; the object owns the content until it is released.
@@ -485,19 +486,19 @@ int execVersion(Coi* file) {
 
 int execDetab(const char* name, const char* target) {
   ToolOptions& o = currentToolOptions;
-  const int tab = commandSettings.tabSize;
+  const int tab = toolRun.settings.tabSize;
   if (tab <= 0) return printError("tab size must be above 0\n") + 9;
   int64_t size = 0;
   int result = 0;
   char* content = readTabFile(name, &size, &result);
   if (!content) return result;
-  ++commandCounters.filesChecked;
+  ++toolRun.counters.filesChecked;
   if (!std::memchr(content, '\t', static_cast<size_t>(size))) {
     std::free(content);
     return 0;
   }
-  ++commandCounters.filesWithTabs;
-  if (commandSettings.detabScanOnly) {
+  ++toolRun.counters.filesWithTabs;
+  if (toolRun.settings.detabScanOnly) {
     listTabFile(name);
     std::free(content);
     return 0;
@@ -534,7 +535,7 @@ int execDetab(const char* name, const char* target) {
     p = lf ? lf + 1 : end;
   }
   std::free(content);
-  commandCounters.tabsTotal += tabs;
+  toolRun.counters.tabsTotal += tabs;
   if (out.isOpen() && out.commit() != 0) {
     return printError("cannot %swrite %s\n", target ? "" : "over", target ? target : name) + 9;
   }
@@ -544,20 +545,20 @@ int execDetab(const char* name, const char* target) {
 
 int execEntab(const char* name, const char* target) {
   ToolOptions& o = currentToolOptions;
-  const int tab = commandSettings.tabSize;
+  const int tab = toolRun.settings.tabSize;
   if (tab <= 0) return printError("tab size must be above 0\n") + 9;
   int64_t size = 0;
   int result = 0;
   char* content = readTabFile(name, &size, &result);
   if (!content) return result;
-  ++commandCounters.filesChecked;
+  ++toolRun.counters.filesChecked;
   int64_t places = 0;
   SafeRewrite out;
   std::string line;
   for (int pass = 0; pass < 2; ++pass) {
     if (pass == 1) {
       if (places == 0) break;
-      ++commandCounters.filesWithTabs;
+      ++toolRun.counters.filesWithTabs;
       startTabStatus("entab", target ? target : name);
       if (!o.yes || o.simulate) break;
       if (openTabOutput(out, name, target, "cannot %swrite %s\n") != 0) {
@@ -599,7 +600,7 @@ int execEntab(const char* name, const char* target) {
     }
   }
   std::free(content);
-  commandCounters.tabsTotal += places;
+  toolRun.counters.tabsTotal += places;
   if (out.isOpen() && out.commit() != 0) {
     return printError("cannot overwrite %s\n", target ? target : name) + 9;
   }
@@ -613,7 +614,7 @@ int execHexDump(Coi* file, const unsigned char* block, int64_t blockLength,
                 int32_t highlightStart, int32_t highlightLength, FILE* output,
                 int64_t baseOffset) {
   ToolOptions& o = currentToolOptions;
-  CommandSettings& s = commandSettings;
+  CommandSettings& s = toolRun.settings;
   DumpSource source;
   int64_t start = s.hexStart;
   char savedLetter = s.lineEndLetter;
@@ -778,13 +779,13 @@ void expandTabs(const char* text, char* destination, int capacity, int tabSize) 
 }
 
 void hexDumpBlock(const unsigned char* data, int64_t length) {
-  char saved = commandSettings.lineEndLetter;
-  commandSettings.lineEndLetter = 'e';
+  char saved = toolRun.settings.lineEndLetter;
+  toolRun.settings.lineEndLetter = 'e';
   char text[140], attr[140];
   for (int64_t at = 0; at < length; at += 16) {
     int n = static_cast<int>(length - at < 16 ? length - at : 16);
     int rowLength = formatHexRow(data + at, n, at, false, nullptr, text, attr);
     printAttributed(text, attr, rowLength, true);
   }
-  commandSettings.lineEndLetter = saved;
+  toolRun.settings.lineEndLetter = saved;
 }

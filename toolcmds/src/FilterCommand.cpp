@@ -1142,7 +1142,7 @@ int writeFilterResult(FilterSettings& s, FilterPass& f) {
       rewrite.write("\r\n", 2);
     }
     if (rewrite.commit() != 0) return printError("failed to write to: %s\n", f.outputTarget) + 9;
-    ++commandCounters.filesChanged;
+    ++toolRun.counters.filesChanged;
   }
   s.outputSeen = true;
   return 0;
@@ -1211,7 +1211,7 @@ int filterInput(FilterRun& run, Coi* file, FILE* input, StringPipe* pipe, int64_
   CoiCloser closer{nullptr};
   int rc = openFilterInput(s, f, closer);
   if (rc != kGoOn) return rc;
-  ++commandCounters.filesChecked;
+  ++toolRun.counters.filesChecked;
   rc = filterLines(run, f, maxLine);
   if (rc != kGoOn) return rc;
   return finishFilterPass(s, f);

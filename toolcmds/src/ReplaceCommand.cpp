@@ -28,17 +28,16 @@
 #include "toolcmds/SafeRewrite.h"
 #include "toolcmds/ToolCommands.h"
 #include "toolcmds/ToolOutput.h"
+#include "toolcmds/ToolRun.h"
 #include "vfs/Coi.h"
 
 #include <windows.h>
 
-ReplaceTable replaceTable;
 
 namespace {
 constexpr int kBlockSize = 99100;
 constexpr int kNameWidth = 56;
 constexpr int64_t kGuard = 0xEE;
-bool memoryLimitNoted = false;
 
 bool isExact(const ReplacePattern& p) {
   const ToolOptions& o = currentToolOptions;
@@ -73,7 +72,7 @@ void endProgressLine(bool* pending) {
 
 void reportNotFound(const char* name) {
   if (!currentToolOptions.verbose) return;
-  for (const ReplacePattern& p : replaceTable.patterns) {
+  for (const ReplacePattern& p : toolRun.replace.patterns) {
     if (p.flags & patternflag::kFound) continue;
     std::string text = std::string(name) + " : pattern not found: ";
     if (p.flags & patternflag::kBinary) {
@@ -94,7 +93,7 @@ void reportStatistics(int64_t hits, const TransferInfo& progress, int64_t sizeCh
                       bool showSize) {
   const ToolOptions& o = currentToolOptions;
   int found = 0, missing = 0;
-  for (const ReplacePattern& p : replaceTable.patterns) {
+  for (const ReplacePattern& p : toolRun.replace.patterns) {
     if (p.flags & patternflag::kFound) {
       ++found;
     } else {
@@ -121,7 +120,7 @@ void reportStatistics(int64_t hits, const TransferInfo& progress, int64_t sizeCh
 int showHit(const char* name, const ReplacePattern& p, unsigned char* block, int blockLength,
             int hitOffset, int64_t blockPosition, int64_t* lastShown, bool* pending) {
   const ToolOptions& o = currentToolOptions;
-  const CommandSettings& s = commandSettings;
+  const CommandSettings& s = toolRun.settings;
   clearProgress(pending);
   const int c = s.contextWidth;
   const int beforeCount = c + (s.hexWide ? 32 : 16);
@@ -255,7 +254,7 @@ int64_t prepareFile(Coi* file, bool streamed, int* rc) {
     *rc = 0;
     return -1;
   }
-  for (ReplacePattern& p : replaceTable.patterns) {
+  for (ReplacePattern& p : toolRun.replace.patterns) {
     p.flags &= ~patternflag::kFound;
     p.lastHitEnd = 0;
   }
@@ -366,11 +365,11 @@ int parseReplacePattern(const char* text, bool binary, const char* patternFile, 
     destinationLength = lb;
   }
   if (sourceLength == 0) return printPatternSyntaxHelp("empty search pattern", text, patternFile, lineNumber);
-  if (replaceTable.add(source.data(), sourceLength, destination.data(), destinationLength,
+  if (toolRun.replace.add(source.data(), sourceLength, destination.data(), destinationLength,
                        binary ? patternflag::kBinary : 0) != 0) {
     return 9;
   }
-  replaceTable.patterns.back().caseBits = caseBits;
+  toolRun.replace.patterns.back().caseBits = caseBits;
   return 0;
 }
 
@@ -402,8 +401,8 @@ int loadReplacePatternFile(const char* path) {
 }
 
 void noteMemoryLimit() {
-  if (memoryLimitNoted) return;
-  memoryLimitNoted = true;
+  if (toolRun.replace.memoryLimitNoted) return;
+  toolRun.replace.memoryLimitNoted = true;
   printNote("some file(s) are larger than the memory limit. see option -memlimit under \"zmt help opt\"\n");
 }
 
@@ -434,8 +433,8 @@ void handOnChangedFile(Coi* file) {
 // The end both variants share: the walk's counters, the patterns not found and the statistics.
 void finishReplaceFile(const char* name, int64_t hits, bool changed, const TransferInfo& progress,
                        int64_t sizeChange, bool showSize) {
-  commandCounters.hitsTotal += hits;
-  if (changed) ++commandCounters.filesChanged;
+  toolRun.counters.hitsTotal += hits;
+  if (changed) ++toolRun.counters.filesChanged;
   reportNotFound(name);
   reportStatistics(hits, progress, sizeChange, showSize);
 }
@@ -473,7 +472,7 @@ int openStreamedReplace(StreamedReplace& r) {
   if (!o.simulate && r.out.open(r.name, o.keepTime != 0) != 0) {
     return printError("failed to read+write: %s - skipping\n", r.name) + 1;
   }
-  ++commandCounters.filesChecked;
+  ++toolRun.counters.filesChecked;
   r.buffer.reset(new (std::nothrow) unsigned char[kBlockSize]);
   if (!r.buffer) return printError("out of memory: %s\n", r.name) + 9;
   return 0;
@@ -511,9 +510,9 @@ int readReplaceBlock(StreamedReplace& r, int* rc) {
 // Every pattern over the block, from its last hit on. 0 (*changed, *stopFile set), or 9.
 int replaceInBlock(StreamedReplace& r, int blockLength, bool* changed, bool* stopFile) {
   const ToolOptions& o = currentToolOptions;
-  const CommandSettings& s = commandSettings;
+  const CommandSettings& s = toolRun.settings;
   unsigned char* block = r.buffer.get();
-  for (ReplacePattern& p : replaceTable.patterns) {
+  for (ReplacePattern& p : toolRun.replace.patterns) {
     const int patternLength = static_cast<int>(p.source.size());
     int64_t from = p.lastHitEnd > r.position ? p.lastHitEnd - r.position : 0;
     while (from + patternLength <= blockLength) {
@@ -596,7 +595,7 @@ int advanceBlock(StreamedReplace& r, int blockLength, bool stopFile, int percent
   r.position += keep;
   // The end offset is compared with the start of the next block, after the step back: the
   // block that reaches past the end offset is still changed in full.
-  const int64_t end = commandSettings.replaceEnd;
+  const int64_t end = toolRun.settings.replaceEnd;
   if (end > 0 && r.position >= end) {
     if (!writeBlockBytes(r, r.carry)) {
       *rc = 1;
@@ -685,7 +684,7 @@ int loadReplaceFile(MemoryReplace& m) {
   m.content.reset(loadFileData(name, &loaded));
   if (!m.content) return warnFileName(name, "cannot load: %s\n", name) + 9;
   if (loaded != m.size) return warnFileName(name, "cannot load (2): %s\n", name) + 9;
-  ++commandCounters.filesChecked;
+  ++toolRun.counters.filesChecked;
   m.work = reinterpret_cast<unsigned char*>(m.content.get());
   m.capacity = m.length = m.running = m.peak = m.size;
   return 0;
@@ -698,7 +697,7 @@ int measureReplacePeak(MemoryReplace& m) {
   const unsigned char* data = m.work;
   int64_t seen = 0;  // the hits of pass 0 over all patterns
   if (userInterrupted(false, true)) return 2;
-  for (ReplacePattern& p : replaceTable.patterns) {
+  for (ReplacePattern& p : toolRun.replace.patterns) {
     if (userInterrupted(false, true)) return 2;
     const int64_t diff = static_cast<int64_t>(p.destination.size()) - static_cast<int64_t>(p.source.size());
     int64_t at = 0;
@@ -792,7 +791,7 @@ int growTarget(MemoryReplace& m, const ReplacePattern& p, int64_t diff,
 // Pass 1: the patterns in table order over the working content. 0, 2 when stopped, or 9.
 int applyPatternsInMemory(MemoryReplace& m) {
   const ToolOptions& o = currentToolOptions;
-  for (ReplacePattern& p : replaceTable.patterns) {
+  for (ReplacePattern& p : toolRun.replace.patterns) {
     if (userInterrupted(false, true)) return 2;
     const int64_t diff = static_cast<int64_t>(p.destination.size()) - static_cast<int64_t>(p.source.size());
     std::unique_ptr<unsigned char[]> next;

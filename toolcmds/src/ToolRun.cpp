@@ -2,5 +2,3 @@
 #include "toolcmds/ToolRun.h"
 
 ToolRun toolRun;
-
-void ToolRun::reset() { filter.reset(); }

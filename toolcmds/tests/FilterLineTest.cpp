@@ -12,6 +12,7 @@
 #include "toolcmds/ContextRing.h"
 #include "toolcmds/LineProcessing.h"
 #include "toolcmds/ToolOutput.h"
+#include "toolcmds/ToolRun.h"
 
 namespace {
 
@@ -183,13 +184,13 @@ TEST(ContextDump, LinesAroundTheHit) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.lines);
-    commandSettings.contextLines = r.lines;
+    toolRun.settings.contextLines = r.lines;
     int used = -99;
     EXPECT_EQ(dumpToFile(before, 9, 9, "HIT", "a1\na2\na3\n", r.skipFirst, &used), r.expected);
     EXPECT_EQ(used, r.used);
   }
-  commandSettings.contextLines = 1;
-  commandSettings.contextReplaceChar = '#';
+  toolRun.settings.contextLines = 1;
+  toolRun.settings.contextReplaceChar = '#';
   int used = 0;
   EXPECT_EQ(dumpToFile(before, 0, 0, std::string("a\x01" "b").c_str(), "", false, &used), "a#b\r\n");
   resetCommandState();

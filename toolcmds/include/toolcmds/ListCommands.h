@@ -8,12 +8,7 @@
 class CoiTable;
 class SortedFileList;
 
-// The list lines of a sorted listing (commandSettings.listSortKey): each entry's info text is
-// "%05u " with the length of the columns, then the columns and the (quoted) name. Emptied by
-// releaseListOutput and the engine shutdown.
-extern CoiTable listOutput;
-// List lines handed to the sorted table or a chain since the last releaseListOutput.
-extern uint32_t listedFiles;
+// The sorted listing's table and count are toolRun.listOutput and toolRun.listedFiles.
 // Prints the sorted table's lines (columns and name) in order to the chain's text or the
 // console; returns the number printed.
 int printListOutput();
