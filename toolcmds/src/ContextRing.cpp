@@ -14,20 +14,19 @@
 
 ContextRing contextRing;
 
-namespace {
-// The composition buffer of dumpcontext: text in the first half, attributes in the second, and
-// a guard byte of value 1 behind both. Made on first use, at the configured size.
-char* contextWorkBuffer = nullptr;
-int contextWorkHalf = 0;
-}  // namespace
+// The composition buffer of dumpcontext (toolOutput.contextWork): text in the first half,
+// attributes in the second, and a guard byte of value 1 behind both. Made on first use, at the
+// configured size.
 
 void releaseContextWorkBuffer() {
-  delete[] contextWorkBuffer;
-  contextWorkBuffer = nullptr;
-  contextWorkHalf = 0;
+  delete[] toolOutput.contextWork;
+  toolOutput.contextWork = nullptr;
+  toolOutput.contextWorkHalf = 0;
 }
 
-int contextWorkBufferSize() { return contextWorkBuffer ? 2 * contextWorkHalf : 0; }
+int contextWorkBufferSize() {
+  return toolOutput.contextWork ? 2 * toolOutput.contextWorkHalf : 0;
+}
 
 void ContextRing::release() {
   for (int i = 0; i < kSlots; ++i) {
@@ -119,15 +118,15 @@ int dumpcontext(const char* before, int hitPosition, int beforeLength, const cha
   int hitCap = workHalf / 2 - 2000;
   if (hitCap < 1) hitCap = 1;
 
-  if (!contextWorkBuffer || contextWorkHalf != workHalf) {
+  if (!toolOutput.contextWork || toolOutput.contextWorkHalf != workHalf) {
     releaseContextWorkBuffer();
-    contextWorkBuffer = new (std::nothrow) char[2 * static_cast<size_t>(workHalf) + 1];
-    if (!contextWorkBuffer) return printError("out of memory") - 1;
-    contextWorkHalf = workHalf;
-    contextWorkBuffer[2 * workHalf] = 1;
+    toolOutput.contextWork = new (std::nothrow) char[2 * static_cast<size_t>(workHalf) + 1];
+    if (!toolOutput.contextWork) return printError("out of memory") - 1;
+    toolOutput.contextWorkHalf = workHalf;
+    toolOutput.contextWork[2 * workHalf] = 1;
   }
-  char* text = contextWorkBuffer;
-  char* attr = contextWorkBuffer + workHalf;
+  char* text = toolOutput.contextWork;
+  char* attr = toolOutput.contextWork + workHalf;
   // Characters past the first half are counted but not stored; the count reports the overflow.
   int length = 0;
   auto put = [&](char c, char letter) {
@@ -167,9 +166,9 @@ int dumpcontext(const char* before, int hitPosition, int beforeLength, const cha
     }
   }
   if (length == 0 || length > workHalf || text[length - 1] != '\n') put('\n', ' ');
-  if (length > workHalf || contextWorkBuffer[2 * workHalf] != 1) {
+  if (length > workHalf || toolOutput.contextWork[2 * workHalf] != 1) {
     printError("buffer overflow in dumpcontext (%d,%d)\n", length, workHalf);
-    contextWorkBuffer[2 * workHalf] = 1;
+    toolOutput.contextWork[2 * workHalf] = 1;
     length = workHalf;
   }
   int indent = s.contextIndent >= 1 && s.contextIndent <= 19 ? s.contextIndent : 0;

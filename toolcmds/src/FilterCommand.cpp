@@ -120,7 +120,7 @@ int numberValue(const char* text, int64_t* value) {
 // The pattern of an inline selection option marked in the line; the hit range on success.
 bool findPattern(const char* pattern, int flags, int position, int* start, int* end) {
   int offset = 0, length = 0;
-  if (!matchstr(outputLine + position, pattern, flags, &offset, &length)) return false;
+  if (!matchstr(toolOutput.line + position, pattern, flags, &offset, &length)) return false;
   *start = position + offset;
   *end = position + offset + (length > 0 ? length : 1);
   return true;
@@ -128,10 +128,10 @@ bool findPattern(const char* pattern, int flags, int position, int* start, int* 
 
 int markAll(const char* pattern, int flags) {
   int found = 0, position = 0, start = 0, end = 0;
-  int n = static_cast<int>(std::strlen(outputLine));
+  int n = static_cast<int>(std::strlen(toolOutput.line));
   while (position < n && findPattern(pattern, flags, position, &start, &end)) {
     ++found;
-    for (int i = start; i < end && i < n; ++i) outputAttr[i] = 'i';
+    for (int i = start; i < end && i < n; ++i) toolOutput.attr[i] = 'i';
     position = end;
     if (flags & (matchflag::kAtStart | matchflag::kAtEnd)) break;
   }
@@ -140,7 +140,7 @@ int markAll(const char* pattern, int flags) {
 
 bool matches(const char* pattern, int flags) {
   int offset = 0, length = 0;
-  return *pattern && matchstr(outputLine, pattern, flags, &offset, &length);
+  return *pattern && matchstr(toolOutput.line, pattern, flags, &offset, &length);
 }
 
 bool isBlankLine(const char* text) {
@@ -494,7 +494,7 @@ void evaluatePatternCondition(FilterTestTables& t, const char* a, int prefix, in
 // "-no-empty-lines" and "-no-blank-lines".
 void evaluateEmptyCondition(const char* a, LineVerdict& v) {
   v.anyCondition = true;
-  bool empty = a[4] == 'e' ? outputLine[0] == '\0' : isBlankLine(outputLine);
+  bool empty = a[4] == 'e' ? toolOutput.line[0] == '\0' : isBlankLine(toolOutput.line);
   if (empty) {
     v.excluded = true;
   } else {
@@ -511,11 +511,11 @@ void evaluateUniqueCondition(KeyMap& seenLines, char** args, int i, int last, Li
   v.uniqueDone = true;
   bool kept = false;
   for (int k = i + 1; k < last; ++k) {
-    if (same(args[k], "-keep-empty") && outputLine[0] == '\0') kept = true;
-    if (same(args[k], "-keep-blank") && isBlankLine(outputLine)) kept = true;
+    if (same(args[k], "-keep-empty") && toolOutput.line[0] == '\0') kept = true;
+    if (same(args[k], "-keep-blank") && isBlankLine(toolOutput.line)) kept = true;
     if (same(args[k], "-keep") && k + 1 < last) {
       int offset = 0;
-      if (findText(outputLine, args[k + 1], currentToolOptions.caseSensitive != 0, &offset)) {
+      if (findText(toolOutput.line, args[k + 1], currentToolOptions.caseSensitive != 0, &offset)) {
         kept = true;
       }
       ++k;
@@ -523,11 +523,11 @@ void evaluateUniqueCondition(KeyMap& seenLines, char** args, int i, int last, Li
   }
   if (kept) {
     v.hit = true;
-  } else if (seenLines.isset(outputLine)) {
+  } else if (seenLines.isset(toolOutput.line)) {
     v.excluded = true;
     v.ended = true;
   } else {
-    (void)seenLines.put(outputLine, reinterpret_cast<void*>(1));
+    (void)seenLines.put(toolOutput.line, reinterpret_cast<void*>(1));
     v.hit = true;
   }
 }
@@ -699,7 +699,7 @@ int emitFilterHit(const FilterSettings& s, bool writeMode, ZMTMD5* digest, Strin
                   int32_t lineNumber, int32_t* outputCount, const char* extraText,
                   bool headerPrinted) {
   const ToolOptions& o = currentToolOptions;
-  int length = static_cast<int>(std::strlen(outputLine));
+  int length = static_cast<int>(std::strlen(toolOutput.line));
   if (writeMode) {
     std::string text;
     char number[32];
@@ -711,7 +711,7 @@ int emitFilterHit(const FilterSettings& s, bool writeMode, ZMTMD5* digest, Strin
       std::snprintf(number, sizeof number, "%03u ", static_cast<unsigned>(*outputCount + 1));
       text += number;
     }
-    text.append(outputLine, length);
+    text.append(toolOutput.line, length);
     if (lines->addEntry(text.c_str()) != 0) return 9;
     addDigest(*digest, text.c_str());
     ++*outputCount;
@@ -732,7 +732,7 @@ int emitFilterHit(const FilterSettings& s, bool writeMode, ZMTMD5* digest, Strin
     if (pieceWidth > 0 && take > pieceWidth) {
       take = pieceWidth;
       for (int k = take; k > 0; --k) {
-        char c = outputLine[position + k - 1];
+        char c = toolOutput.line[position + k - 1];
         if (c == ' ' || c == '\t' || c == ',') {
           take = k;
           break;
@@ -754,7 +754,8 @@ int emitFilterHit(const FilterSettings& s, bool writeMode, ZMTMD5* digest, Strin
     };
     if (s.lineNumbers) addNumber(lineNumber);
     if (s.hitCounts) addNumber(*outputCount);
-    printPiece(prefix, prefixAttr, outputLine + position, outputAttr + position, take, s.lineEnd);
+    printPiece(prefix, prefixAttr, toolOutput.line + position, toolOutput.attr + position, take,
+               s.lineEnd);
     position += take;
   } while (position < length);
   if (extraText) {
@@ -861,7 +862,7 @@ int openFilterInput(const FilterSettings& s, FilterPass& f, CoiCloser& closer) {
   return kGoOn;
 }
 
-// Reads the next line into outputLine with blank attributes (a piped line keeps its own).
+// Reads the next line into toolOutput.line with blank attributes (a piped line keeps its own).
 // 1 a line; 0 the end of the input or of the line window; 2 stopped by the user.
 int readFilterLine(const FilterSettings& s, FilterPass& f, int64_t maxLine) {
   if (maxLine >= 0 && f.lineNumber >= maxLine) return 0;
@@ -889,13 +890,13 @@ int readFilterLine(const FilterSettings& s, FilterPass& f, int64_t maxLine) {
   if (f.lineNumber > 100000 && (f.lineNumber & 0xFFFF) == 0 && userInterrupted(false, true)) {
     return 2;
   }
-  std::memcpy(outputLine, buffer, length + 1);
-  std::memset(outputAttr, ' ', length);
-  outputAttr[length] = '\0';
+  std::memcpy(toolOutput.line, buffer, length + 1);
+  std::memset(toolOutput.attr, ' ', length);
+  toolOutput.attr[length] = '\0';
   if (pipeAttr) {
     // A piped line keeps its colours; attributes shorter than the text stay blank behind.
     size_t marks = strnlen(pipeAttr, static_cast<size_t>(length));
-    std::memcpy(outputAttr, pipeAttr, marks);
+    std::memcpy(toolOutput.attr, pipeAttr, marks);
   }
   return 1;
 }
@@ -904,8 +905,8 @@ int readFilterLine(const FilterSettings& s, FilterPass& f, int64_t maxLine) {
 // filtered.
 bool takeSnapfileLine(FilterPass& f) {
   const ToolOptions& o = currentToolOptions;
-  if (f.lineNumber == 1 && starts(outputLine, ":snapfile zmt,")) {
-    const char* p = std::strstr(outputLine, "lprefix=");
+  if (f.lineNumber == 1 && starts(toolOutput.line, ":snapfile zmt,")) {
+    const char* p = std::strstr(toolOutput.line, "lprefix=");
     if (p) {
       p += 8;
       const char* stop = p;
@@ -916,7 +917,7 @@ bool takeSnapfileLine(FilterPass& f) {
   }
   if (f.nameLineNext) {
     f.nameLineNext = false;
-    f.shownName.assign(outputLine, strnlen(outputLine, 290));
+    f.shownName.assign(toolOutput.line, strnlen(toolOutput.line, 290));
     f.headerPrinted = false;
     ++f.subFiles;
     if (o.verbose) {
@@ -927,7 +928,7 @@ bool takeSnapfileLine(FilterPass& f) {
     }
     return !o.snapWide;
   }
-  if (starts(outputLine, f.recordPrefix.c_str())) {
+  if (starts(toolOutput.line, f.recordPrefix.c_str())) {
     f.nameLineNext = true;
     return true;
   }
@@ -952,10 +953,10 @@ int selectFilterLine(FilterRun& run, FilterPass& f, const char** extra) {
   *extra = nullptr;
   if (f.blocks.incClosed && !s.markText.empty() && selected == 0) *extra = s.markText.c_str();
   if (f.blocks.cutClosed && !s.markText.empty() && selected == kFilterLineDropped) {
-    copyString(outputLine, s.markText.c_str(), kLineMax + 1);
-    int n = static_cast<int>(std::strlen(outputLine));
-    std::memset(outputAttr, 'i', n);
-    outputAttr[n] = '\0';
+    copyString(toolOutput.line, s.markText.c_str(), kLineMax + 1);
+    int n = static_cast<int>(std::strlen(toolOutput.line));
+    std::memset(toolOutput.attr, 'i', n);
+    toolOutput.attr[n] = '\0';
     selected = 0;
   }
   return selected;
@@ -1000,12 +1001,12 @@ void printFilterHeader(const FilterSettings& s, FilterPass& f) {
 int outputLinesBefore(FilterRun& run, FilterPass& f) {
   const FilterSettings& s = run.settings;
   char savedLine[kOutputLineSize], savedAttr[kOutputLineSize];
-  std::memcpy(savedLine, outputLine, kOutputLineSize);
-  std::memcpy(savedAttr, outputAttr, kOutputLineSize);
+  std::memcpy(savedLine, toolOutput.line, kOutputLineSize);
+  std::memcpy(savedAttr, toolOutput.attr, kOutputLineSize);
   if (!s.beforeMarker.empty() && f.pendingAfter == 0) {
-    copyString(outputLine, s.beforeMarker.c_str(), kLineMax + 1);
-    std::memset(outputAttr, ' ', std::strlen(outputLine) + 1);
-    outputAttr[std::strlen(outputLine)] = '\0';
+    copyString(toolOutput.line, s.beforeMarker.c_str(), kLineMax + 1);
+    std::memset(toolOutput.attr, ' ', std::strlen(toolOutput.line) + 1);
+    toolOutput.attr[std::strlen(toolOutput.line)] = '\0';
     if (emitFilterHit(s, s.writeBack, &f.outputDigest, &f.written, f.lineNumber, &f.outputCount,
                       nullptr, f.headerPrinted) != 0) {
       return 9;
@@ -1014,10 +1015,10 @@ int outputLinesBefore(FilterRun& run, FilterPass& f) {
   for (int k = s.beforeLines; k >= 1; --k) {
     const char* previous = contextRing.get(k);
     if (!previous) continue;
-    copyString(outputLine, previous, kLineMax + 1);
-    int n = static_cast<int>(std::strlen(outputLine));
-    std::memset(outputAttr, s.beforeLetter, n);
-    outputAttr[n] = '\0';
+    copyString(toolOutput.line, previous, kLineMax + 1);
+    int n = static_cast<int>(std::strlen(toolOutput.line));
+    std::memset(toolOutput.attr, s.beforeLetter, n);
+    toolOutput.attr[n] = '\0';
     if (applyLineProcessing(run.forms, s.args, s.first, s.count, &f.changes, &f.colour,
                             f.lineNumber - k, f.outputCount) != 0) {
       return 9;
@@ -1027,8 +1028,8 @@ int outputLinesBefore(FilterRun& run, FilterPass& f) {
       return 9;
     }
   }
-  std::memcpy(outputLine, savedLine, kOutputLineSize);
-  std::memcpy(outputAttr, savedAttr, kOutputLineSize);
+  std::memcpy(toolOutput.line, savedLine, kOutputLineSize);
+  std::memcpy(toolOutput.attr, savedAttr, kOutputLineSize);
   return 0;
 }
 
@@ -1046,9 +1047,9 @@ int outputFilterLine(FilterRun& run, FilterPass& f, int selected, const char* ex
     if (s.beforeLines > 0 && outputLinesBefore(run, f) != 0) return 9;
     f.pendingAfter = s.afterLines;
   } else {
-    int n = static_cast<int>(std::strlen(outputLine));
-    std::memset(outputAttr, s.afterLetter, n);
-    outputAttr[n] = '\0';
+    int n = static_cast<int>(std::strlen(toolOutput.line));
+    std::memset(toolOutput.attr, s.afterLetter, n);
+    toolOutput.attr[n] = '\0';
     if (--f.pendingAfter == 0 && !s.afterMarker.empty()) extra = s.afterMarker.c_str();
   }
   int32_t before = f.changes;
@@ -1075,13 +1076,13 @@ int filterLines(FilterRun& run, FilterPass& f, int64_t maxLine) {
     if (got == 2) return 2;
     if (got == 0) break;
     if (currentToolOptions.snapMode && takeSnapfileLine(f)) continue;
-    addDigest(f.inputDigest, outputLine);
+    addDigest(f.inputDigest, toolOutput.line);
     const char* extra = nullptr;
     int selected = selectFilterLine(run, f, &extra);
     if (selected == status::kFailed) return status::kFailed;
     if (selected == kFilterLineDropped && f.pendingAfter == 0) {
       ++f.changes;
-      if (s.beforeLines > 0) contextRing.put(outputLine);
+      if (s.beforeLines > 0) contextRing.put(toolOutput.line);
       continue;
     }
     int rc = outputFilterLine(run, f, selected, extra);

@@ -497,8 +497,7 @@ void releaseListOutput() {
   toolRun.listedFiles = 0;
 }
 
-StringTable collectedLines;
-StringTable staleArchives;
+ArchiveFindings archiveFindings;
 
 void printAndCollect(const char* format, ...) {
   char line[4096];
@@ -507,12 +506,13 @@ void printAndCollect(const char* format, ...) {
   std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
   printMessage("%s\n", line);
-  (void)collectedLines.addEntry(line);
+  (void)archiveFindings.lines.addEntry(line);
 }
 
 void addUniqueName(const char* name) {
   const char* plain = skipDotBackslash(name);
-  if (staleArchives.findEntry(plain) < 0) (void)staleArchives.addEntry(plain);
+  StringTable& stale = archiveFindings.staleArchives;
+  if (stale.findEntry(plain) < 0) (void)stale.addEntry(plain);
 }
 
 int zipScanWithDigest(const char* zipPath, ZMTMD5& digest, SortedFileList& list, bool addMode) {

@@ -145,7 +145,7 @@ int showHit(const char* name, const ReplacePattern& p, unsigned char* block, int
     if (sameLength) std::memcpy(block + hitOffset, p.destination.data(), p.destination.size());
     return 0;
   }
-  std::memcpy(compareLine, block + windowStart, windowLength);
+  std::memcpy(toolOutput.compare, block + windowStart, windowLength);
   int64_t hitPosition = blockPosition + hitOffset;
   char offsetText[64];
   if (s.decimalOffsets) {
@@ -168,16 +168,17 @@ int showHit(const char* name, const ReplacePattern& p, unsigned char* block, int
   const int64_t windowPosition = blockPosition + windowStart;
   if (sameLength) {
     std::memcpy(block + hitOffset, p.destination.data(), p.destination.size());
-    showChangesSideBySide(compareLine, block + windowStart, windowLength, windowPosition, -1, 0);
+    showChangesSideBySide(toolOutput.compare, block + windowStart, windowLength, windowPosition,
+                          -1, 0);
   } else {
     const bool resultDump = (p.flags & patternflag::kShowResult) && !s.noResultDump;
     if (s.changesHeader || !resultDump) {
-      (void)execHexDump(nullptr, compareLine, windowLength, hitOffset - windowStart, patternLength,
-                        nullptr, windowPosition);
+      (void)execHexDump(nullptr, toolOutput.compare, windowLength, hitOffset - windowStart,
+                        patternLength, nullptr, windowPosition);
     }
     if (s.changesHeader) printChangesHeader();
     if (resultDump) {
-      hexDumpChanges(compareLine, windowLength, hitOffset - windowStart, patternLength,
+      hexDumpChanges(toolOutput.compare, windowLength, hitOffset - windowStart, patternLength,
                      p.destination.data(), static_cast<int>(p.destination.size()),
                      windowPosition);
     }

@@ -20,9 +20,6 @@
 #include "toolcmds/ToolRun.h"
 #include "vfs/Coi.h"
 
-char outputLine[kOutputLineSize];
-char outputAttr[kOutputLineSize];
-unsigned char compareLine[kOutputLineSize];
 ToolOutputState toolOutput;
 
 namespace {

@@ -17,9 +17,9 @@
 namespace {
 
 void setLine(const char* text) {
-  std::strcpy(outputLine, text);
-  std::memset(outputAttr, ' ', std::strlen(text));
-  outputAttr[std::strlen(text)] = '\0';
+  std::strcpy(toolOutput.line, text);
+  std::memset(toolOutput.attr, ' ', std::strlen(text));
+  toolOutput.attr[std::strlen(text)] = '\0';
 }
 
 TEST(ContextRing, StepsBackThroughUsedSlots) {
@@ -102,9 +102,9 @@ TEST_F(LineProcessing, OptionTable) {
     EXPECT_EQ(applyLineProcessing(forms_, args.data(), 0, static_cast<int>(args.size()), &changes, &colour,
                                   10, 5),
               c.result);
-    EXPECT_STREQ(outputLine, c.text);
-    if (c.attr) { EXPECT_STREQ(outputAttr, c.attr); }
-    EXPECT_EQ(std::strlen(outputAttr), std::strlen(outputLine));
+    EXPECT_STREQ(toolOutput.line, c.text);
+    if (c.attr) { EXPECT_STREQ(toolOutput.attr, c.attr); }
+    EXPECT_EQ(std::strlen(toolOutput.attr), std::strlen(toolOutput.line));
   }
 }
 
@@ -113,12 +113,12 @@ TEST_F(LineProcessing, ResultsNeverPassTheOutputLine) {
   setLine(line.c_str());
   int32_t count = 0;
   EXPECT_EQ(replaceInLine("/a/aa/", &count, false, false), 9);
-  EXPECT_LT(std::strlen(outputLine), static_cast<size_t>(kLineMax));
+  EXPECT_LT(std::strlen(toolOutput.line), static_cast<size_t>(kLineMax));
 
   setLine(line.c_str());
   EXPECT_EQ(renderFormLine(forms_, "$col1$col1$col1", false, 1, 1), 0);
-  EXPECT_EQ(std::strlen(outputLine), static_cast<size_t>(kLineMax));
-  EXPECT_EQ(std::strlen(outputAttr), static_cast<size_t>(kLineMax));
+  EXPECT_EQ(std::strlen(toolOutput.line), static_cast<size_t>(kLineMax));
+  EXPECT_EQ(std::strlen(toolOutput.attr), static_cast<size_t>(kLineMax));
 }
 
 TEST_F(LineProcessing, PatternEdges) {

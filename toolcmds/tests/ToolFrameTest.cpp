@@ -273,7 +273,7 @@ TEST_F(ToolFrame, VariablesAppendReuseAndExpressions) {
   EXPECT_STREQ(varByIndex(0, &name, &length), "7");
   EXPECT_STREQ(name, "n");
   freeAllVars();
-  EXPECT_EQ(variableStore.size(), 0);
+  EXPECT_EQ(variableStore.values.size(), 0);
   freeAllVars();  // twice does no harm
 }
 

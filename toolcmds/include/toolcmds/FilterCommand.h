@@ -90,8 +90,8 @@ struct FilterRun {
 
 // Answer of matchFilterLine: the line is not selected.
 constexpr int kFilterLineDropped = 1;
-// Evaluates the current line (outputLine, marks hits into outputAttr) against the selection
-// conditions. 0 select, kFilterLineDropped, 9 error (reported).
+// Evaluates the current line (toolOutput.line, marks hits into toolOutput.attr) against the
+// selection conditions. 0 select, kFilterLineDropped, 9 error (reported).
 // The run gives the window, the seen lines and the "-test" tables.
 [[nodiscard]] int matchFilterLine(FilterRun& run, char** args, int first, int count, bool dump,
                                   FilterBlockState& blocks, const char* fileName,

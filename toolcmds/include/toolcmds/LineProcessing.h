@@ -19,14 +19,14 @@ struct LineForms {
                                // cleared by the forms
 };
 
-// Applies the processing options among args[first .. first+count) in order to outputLine and
-// outputAttr (both stay the same length). Selection options and their parameters are passed
+// Applies the processing options among args[first .. first+count) in order to toolOutput.line and
+// toolOutput.attr (both stay the same length). Selection options and their parameters are passed
 // over. changes rises once per changed line part (a form, a replacement, a conversion);
 // colour is set when a mark was made. 0, or 9 after a reported error.
 [[nodiscard]] int applyLineProcessing(LineForms& forms, char** args, int first, int count, int32_t* changes,
                                       bool* colour, int32_t lineNumber, int32_t hitCount);
 
-// One replacement "/from/to/" (the first character is the delimiter) on outputLine. With
+// One replacement "/from/to/" (the first character is the delimiter) on toolOutput.line. With
 // lineStart only a hit at offset 0 counts, with lineEnd only a hit ending at the line end; both
 // end after one replacement. replacements rises per replacement. 0, or 9 after a reported
 // error (a bad replacement text, a result of 4096 characters or more).
@@ -40,7 +40,8 @@ struct LineForms {
 [[nodiscard]] int copyPatternEscaped(char* destination, int capacity, const char* pattern,
                                      int* length, bool* fromLeft, bool* toRight, bool* wildcard);
 
-// Rebuilds outputLine from the form text over the columns of the line (see forms.separators; with
+// Rebuilds toolOutput.line from the form text over the columns of the line (see
+// forms.separators; with
 // blockSeparators a run of separators is one). The result is cut at 4096 characters with a
 // warning. The attribute line becomes blank. 0, or 9 after a reported error.
 [[nodiscard]] int renderFormLine(LineForms& forms, const char* form, bool blockSeparators, int32_t lineNumber,
