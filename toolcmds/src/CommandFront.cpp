@@ -364,7 +364,9 @@ int listOption(const char* arg, CommandSettings& s, FrontChoices&) {
 int touchOption(const char* arg, CommandSettings& s, FrontChoices&) {
   bool bad = false;
   int64_t v = 0;
-  if (takeFlag(arg, "-ctime", &s.touchCreation) || takeFlag(arg, "-atime", &s.touchAccess)) return kConsumed;
+  if (takeFlag(arg, "-ctime", &s.touchCreation) || takeFlag(arg, "-atime", &s.touchAccess)) {
+    return kConsumed;
+  }
   if (std::strcmp(arg, "-nomtime") == 0) {
     s.touchModification = false;
     return kConsumed;
@@ -389,28 +391,31 @@ int touchOption(const char* arg, CommandSettings& s, FrontChoices&) {
       return printError("cannot read: %s\n", arg + 6) + 9;
     return kConsumed;
   }
-  if (takeFlag(arg, "-self", &s.touchFromFile) || takeFlag(arg, "-raw", &s.touchRaw)) return kConsumed;
+  if (takeFlag(arg, "-self", &s.touchFromFile) || takeFlag(arg, "-raw", &s.touchRaw)) {
+    return kConsumed;
+  }
   return 0;
 }
 
 // The own options of find.
 int findOption(const char* arg, CommandSettings&, FrontChoices&) {
+  FindSettings& f = toolRun.find;
   bool bad = false;
   int64_t v = 0;
   if (std::strncmp(arg, "-w=", 3) == 0 && arg[3]) {
     // The find words are the engine's "grep" words, as "-pat" gives them in a folder set.
     return grepWords.addString(arg + 3) == 0 ? kConsumed : 9;
   }
-  if (takeFlag(arg, "-lnum", &toolRun.find.lineNumbers) || takeFlag(arg, "-all", &toolRun.find.countAll) ||
-      takeFlag(arg, "-unique", &toolRun.find.uniqueFiles) || takeFlag(arg, "-binary", &toolRun.find.binary)) {
+  if (takeFlag(arg, "-lnum", &f.lineNumbers) || takeFlag(arg, "-all", &f.countAll) ||
+      takeFlag(arg, "-unique", &f.uniqueFiles) || takeFlag(arg, "-binary", &f.binary)) {
     return kConsumed;
   }
   if (std::strcmp(arg, "-nobindetect") == 0) {
-    toolRun.find.binaryDetect = false;
+    f.binaryDetect = false;
     return kConsumed;
   }
   if (numberOption(arg, "-maxlines", &v, &bad)) {
-    toolRun.find.maxLines = static_cast<int>(v);
+    f.maxLines = static_cast<int>(v);
     return bad ? 9 : kConsumed;
   }
   return 0;
@@ -418,12 +423,13 @@ int findOption(const char* arg, CommandSettings&, FrontChoices&) {
 
 // The own options of refs.
 int refsOption(const char* arg, CommandSettings&, FrontChoices&) {
-  if (takeFlag(arg, "-compact", &toolRun.refs.compact) || takeFlag(arg, "-basename", &toolRun.refs.baseName) ||
-      takeFlag(arg, "-record", &toolRun.refs.recordMode) || takeFlag(arg, "-tabtree", &toolRun.refs.tab)) {
+  RefScanState& r = toolRun.refs;
+  if (takeFlag(arg, "-compact", &r.compact) || takeFlag(arg, "-basename", &r.baseName) ||
+      takeFlag(arg, "-record", &r.recordMode) || takeFlag(arg, "-tabtree", &r.tab)) {
     return kConsumed;
   }
   if (std::strcmp(arg, "-fullname") == 0) {
-    toolRun.refs.nameOnly = false;
+    r.nameOnly = false;
     return kConsumed;
   }
   return 0;
@@ -587,38 +593,31 @@ void resetCommandOptions() {
   currentToolOptions.officeOnly = globalToolOptions.officeOnly;
 }
 
-// One command of the front over its own arguments: args[0] is its name. The chain's flags say
-// whether it receives file names or text and whether it passes its output on. With chainToken
-// (for the filter) the last argument is the token that starts the next command.
-int runOneCommand(int count, char** args, bool chainToken = false) {
-  if (std::strcmp(args[0], "join") == 0) {
-    resetCommandOptions();
-    const char* first = nullptr;
-    const char* output = nullptr;
-    const char* md5 = nullptr;
-    bool test = false;
-    for (int i = 1; i < count; ++i) {
-      const char* a = args[i];
-      if (std::strncmp(a, "-out=", 5) == 0) output = a + 5;
-      else if (std::strncmp(a, "-md5=", 5) == 0) md5 = a + 5;
-      else if (std::strcmp(a, "-test") == 0) test = true;
-      else if (std::strcmp(a, "-yes") == 0) currentToolOptions.yes = 1;
-      else if (std::strcmp(a, "-force") == 0) currentToolOptions.force = 1;
-      else if (!first) first = a;
-      else return printError("unexpected parameter: %s\n", a) + 9;
-    }
-    if (!first) return printError("missing first part\n") + 9;
-    return execJoinFiles(first, output, test, md5);
+// "join [-out=NAME] [-md5=HEX] [-test] [-yes] [-force] FIRSTPART".
+int runJoinCommand(int count, char** args) {
+  resetCommandOptions();
+  const char* first = nullptr;
+  const char* output = nullptr;
+  const char* md5 = nullptr;
+  bool test = false;
+  for (int i = 1; i < count; ++i) {
+    const char* a = args[i];
+    if (std::strncmp(a, "-out=", 5) == 0) output = a + 5;
+    else if (std::strncmp(a, "-md5=", 5) == 0) md5 = a + 5;
+    else if (std::strcmp(a, "-test") == 0) test = true;
+    else if (std::strcmp(a, "-yes") == 0) currentToolOptions.yes = 1;
+    else if (std::strcmp(a, "-force") == 0) currentToolOptions.force = 1;
+    else if (!first) first = a;
+    else return printError("unexpected parameter: %s\n", a) + 9;
   }
-  if (std::strcmp(args[0], "md5check") == 0) {
-    resetCommandState();
-    resetCommandOptions();
-    int rc = runMd5Check(count, args);
-    // A check the user stopped has not shown that the files are good: cancelled.
-    return rc == 0 && stopRequest.load() ? 1 : rc;
-  }
-  int type = commandTypeOfName(args[0]);
-  if (type < 0) return printError("unknown command: %s\n", args[0]) + 9;
+  if (!first) return printError("missing first part\n") + 9;
+  return execJoinFiles(first, output, test, md5);
+}
+
+// A walk command starts from its defaults: results, settings, the tool run's parts, the output
+// file, the options and the walk input (but the files a previous command of the chain handed
+// on).
+void resetForCommand() {
   walkRefused = 0;
   worstResult = 0;
   resetCommandState();
@@ -632,57 +631,145 @@ int runOneCommand(int count, char** args, bool chainToken = false) {
   resetWalkInput();
   commandChain.hasFiles = chainedFiles;
   resetScanStat();
-  FrontChoices choices;
-  choices.type = type;
   resetRefScan();
   resetFindSettings();
   grepWords.resetRows();
-  std::string folderText;
-  const char* firstFolder = nullptr;
+}
+
+// The command's arguments: its own options (the filter's through its scan) go to the tool run
+// and the choices, every other argument into the folder text (*firstFolder: the first of them).
+// 0 or 9.
+int takeCommandArguments(int count, char** args, bool chainToken, FrontChoices& choices,
+                         std::string* folderText, const char** firstFolder) {
   int ownEnd = count;
-  if (type == walkcmd::kFilter) {
+  if (choices.type == walkcmd::kFilter) {
     // The filter scans its own arguments; the input name and what follows the first folder
     // keyword form the folder text.
     toolRun.filter.reset();
     int filterCount = 0, folderIndex = count, chainPosition = -1;
     const char* input = nullptr;
-    if (scanFilterOptions(args, count, 1, &filterCount, toolRun.filter.settings, &input, &folderIndex,
-                          &chainPosition) != 0) {
+    if (scanFilterOptions(args, count, 1, &filterCount, toolRun.filter.settings, &input,
+                          &folderIndex, &chainPosition) != 0) {
       return 9;
     }
-    if (input) appendFolderArgument(folderText, input);
+    if (input) appendFolderArgument(*folderText, input);
     // The token of the next command, which ended the scan, is no folder argument.
     const int folderEnd = chainToken ? count - 1 : count;
-    for (int i = folderIndex; i < folderEnd; ++i) appendFolderArgument(folderText, args[i]);
+    for (int i = folderIndex; i < folderEnd; ++i) appendFolderArgument(*folderText, args[i]);
     ownEnd = 1;
   }
   for (int i = 1; i < ownEnd; ++i) {
     int answer = ownOption(args[i], choices);
     if (answer == status::kFailed) return status::kFailed;
     if (answer == optionparse::kConsumed) continue;
-    if (!firstFolder) firstFolder = args[i];
-    appendFolderArgument(folderText, args[i]);
+    if (!*firstFolder) *firstFolder = args[i];
+    appendFolderArgument(*folderText, args[i]);
   }
   if (choices.dumpResults) {
     for (ReplacePattern& p : toolRun.replace.patterns) p.flags |= patternflag::kShowResult;
   }
-  if (type == walkcmd::kReplace && choices.selfTest) return replaceSelfTest(firstFolder ? firstFolder : ".");
-  if (type == walkcmd::kReplace) {
+  return 0;
+}
+
+// Answer of a step of runOneCommand that lets the command go on.
+constexpr int kCommandGoesOn = -1;
+
+// What the command needs before its walk: replace's patterns (and its variant, *type), run's
+// mask, a tab size, an input. kCommandGoesOn, else the command's result.
+int checkCommandInput(int* type, const FrontChoices& choices, const std::string& folderText,
+                      const char* firstFolder) {
+  if (*type == walkcmd::kReplace && choices.selfTest) {
+    return replaceSelfTest(firstFolder ? firstFolder : ".");
+  }
+  if (*type == walkcmd::kReplace) {
     if (toolRun.replace.count() == 0) return printError("no replacement patterns given\n") + 9;
     // Streamed unless asked otherwise or a pattern changes the length; "-stream" keeps the
     // streamed variant, which takes other lengths only in a simulation.
-    if (!choices.streamed && (choices.inMemory || !toolRun.replace.allEqualLengths())) type = walkcmd::kReplaceInMemory;
+    if (!choices.streamed && (choices.inMemory || !toolRun.replace.allEqualLengths())) {
+      *type = walkcmd::kReplaceInMemory;
+    }
   }
-  if (type == walkcmd::kRun && !toolRun.settings.runMask) {
+  if (*type == walkcmd::kRun && !toolRun.settings.runMask) {
     return printError("no valid token in run command. type \"zmt run\" for help.\n") + 9;
   }
-  if ((type == walkcmd::kDetab || type == walkcmd::kEntab) && toolRun.settings.tabSize <= 0) {
+  if ((*type == walkcmd::kDetab || *type == walkcmd::kEntab) && toolRun.settings.tabSize <= 0) {
     return printError("tab size must be above 0\n") + 9;
   }
   if (folderText.empty() && !commandChain.hasInput()) {
     return printError("missing folder or file parameters\n") + 9;
   }
-  int rc = processFlatDirParms(nullptr, folderText.c_str(), 1);
+  return kCommandGoesOn;
+}
+
+// refs after its target walk: the same files are the sources; each is scanned, then the tree
+// is printed. 0 or the first failure.
+int scanAndPrintRefs(WalkRun& run) {
+  run.counters = WalkCounters{};
+  int rc = walkFileSet(run, walkcmd::kRefSource);
+  const RefScanState& refs = toolRun.refs;
+  int count = static_cast<int>(refs.sources.size());
+  for (int i = 0; rc == 0 && i < count; ++i) {
+    rc = scanRefSource(refs.sources[i].c_str(), "", i, count);
+  }
+  std::vector<std::string> printed;
+  bool separatorPending = false;
+  for (int i = 0; rc == 0 && i < count; ++i) {
+    std::string own = refs.sources[i];
+    // With "-rel" the tree holds the root-relative names.
+    const std::string& key = currentToolOptions.relNames &&
+                                     i < static_cast<int>(refs.relativeSources.size())
+                                 ? refs.relativeSources[static_cast<size_t>(i)]
+                                 : own;
+    if (!refsHasEntry(printed, key.c_str()))
+      rc = printRefTree(printed, own, 0, true, &separatorPending);
+  }
+  return rc;
+}
+
+// After the walk: the sorted listing, the output file and the zip archive; then the command's
+// result from the walk's, the run's worst and the worst file result.
+int finishCommand(int type, int rc) {
+  if (type == walkcmd::kList && toolRun.settings.listSortKey) {
+    if (rc == 0) (void)printListOutput();
+    releaseListOutput();
+  }
+  // Output that never reached the disk whole is no success.
+  if (finishOutputFile() != 0 && rc == 0) rc = 9;
+  if (type == kZipToType && closeZipArchive() != 0 && rc == 0) rc = 9;
+  std::fflush(stdout);
+  if (rc != 0) return rc;
+  if (worstResult != 0) return worstResult;
+  // A file that failed (1), a stop (2) or an error (9 and above) is never a success of the
+  // run; a skipped file (5) is.
+  if (worstFileResult == 1 || worstFileResult == 2 || worstFileResult >= 9) return worstFileResult;
+  return 0;
+}
+
+// One command of the front over its own arguments: args[0] is its name. The chain's flags say
+// whether it receives file names or text and whether it passes its output on. With chainToken
+// (for the filter) the last argument is the token that starts the next command.
+int runOneCommand(int count, char** args, bool chainToken = false) {
+  if (std::strcmp(args[0], "join") == 0) return runJoinCommand(count, args);
+  if (std::strcmp(args[0], "md5check") == 0) {
+    resetCommandState();
+    resetCommandOptions();
+    int rc = runMd5Check(count, args);
+    // A check the user stopped has not shown that the files are good: cancelled.
+    return rc == 0 && stopRequest.load() ? 1 : rc;
+  }
+  int type = commandTypeOfName(args[0]);
+  if (type < 0) return printError("unknown command: %s\n", args[0]) + 9;
+  resetForCommand();
+  FrontChoices choices;
+  choices.type = type;
+  std::string folderText;
+  const char* firstFolder = nullptr;
+  if (takeCommandArguments(count, args, chainToken, choices, &folderText, &firstFolder) != 0) {
+    return 9;
+  }
+  int rc = checkCommandInput(&type, choices, folderText, firstFolder);
+  if (rc != kCommandGoesOn) return rc;
+  rc = processFlatDirParms(nullptr, folderText.c_str(), 1);
   if (rc != 0) return rc;
   if (type == walkcmd::kFilter && commandChain.hasText) {
     // The text of the previous command is filtered as one input without a name.
@@ -700,42 +787,9 @@ int runOneCommand(int count, char** args, bool chainToken = false) {
   {
     WalkRun run(toolCommandSink());
     rc = walkFileSet(run, type);
-    if (type == walkcmd::kRefTarget && rc == 0) {
-      // refs: the same files are the sources; each is scanned, then the tree is printed.
-      run.counters = WalkCounters{};
-      rc = walkFileSet(run, walkcmd::kRefSource);
-      int count = static_cast<int>(toolRun.refs.sources.size());
-      for (int i = 0; rc == 0 && i < count; ++i) {
-        rc = scanRefSource(toolRun.refs.sources[i].c_str(), "", i, count);
-      }
-      std::vector<std::string> printed;
-      bool separatorPending = false;
-      for (int i = 0; rc == 0 && i < count; ++i) {
-        std::string own = toolRun.refs.sources[i];
-        // With "-rel" the tree holds the root-relative names.
-        const std::string& key = currentToolOptions.relNames &&
-                                         i < static_cast<int>(toolRun.refs.relativeSources.size())
-                                     ? toolRun.refs.relativeSources[static_cast<size_t>(i)]
-                                     : own;
-        if (!refsHasEntry(printed, key.c_str()))
-          rc = printRefTree(printed, own, 0, true, &separatorPending);
-      }
-    }
+    if (type == walkcmd::kRefTarget && rc == 0) rc = scanAndPrintRefs(run);
   }
-  if (type == walkcmd::kList && toolRun.settings.listSortKey) {
-    if (rc == 0) (void)printListOutput();
-    releaseListOutput();
-  }
-  // Output that never reached the disk whole is no success.
-  if (finishOutputFile() != 0 && rc == 0) rc = 9;
-  if (type == kZipToType && closeZipArchive() != 0 && rc == 0) rc = 9;
-  std::fflush(stdout);
-  if (rc != 0) return rc;
-  if (worstResult != 0) return worstResult;
-  // A file that failed (1), a stop (2) or an error (9 and above) is never a success of the
-  // run; a skipped file (5) is.
-  if (worstFileResult == 1 || worstFileResult == 2 || worstFileResult >= 9) return worstFileResult;
-  return 0;
+  return finishCommand(type, rc);
 }
 
 // The name and input type of the command that a chain token starts: "+name", or the token

@@ -23,8 +23,9 @@ struct LineForms {
 // toolOutput.attr (both stay the same length). Selection options and their parameters are passed
 // over. changes rises once per changed line part (a form, a replacement, a conversion);
 // colour is set when a mark was made. 0, or 9 after a reported error.
-[[nodiscard]] int applyLineProcessing(LineForms& forms, char** args, int first, int count, int32_t* changes,
-                                      bool* colour, int32_t lineNumber, int32_t hitCount);
+[[nodiscard]] int applyLineProcessing(LineForms& forms, char** args, int first, int count,
+                                      int32_t* changes, bool* colour, int32_t lineNumber,
+                                      int32_t hitCount);
 
 // One replacement "/from/to/" (the first character is the delimiter) on toolOutput.line. With
 // lineStart only a hit at offset 0 counts, with lineEnd only a hit ending at the line end; both
@@ -44,14 +45,14 @@ struct LineForms {
 // forms.separators; with
 // blockSeparators a run of separators is one). The result is cut at 4096 characters with a
 // warning. The attribute line becomes blank. 0, or 9 after a reported error.
-[[nodiscard]] int renderFormLine(LineForms& forms, const char* form, bool blockSeparators, int32_t lineNumber,
-                                 int32_t hitCount);
+[[nodiscard]] int renderFormLine(LineForms& forms, const char* form, bool blockSeparators,
+                                 int32_t lineNumber, int32_t hitCount);
 
 // Evaluates the form expression between start and end (without the parentheses) into
 // forms.result. 0; 6 unexpected character, 8 word too long, 10 result too long, 11 width too
 // long, 12 a column is not a number (each reported).
-[[nodiscard]] int parseFormSpec(LineForms& forms, const char* start, const char* end, const StringTable& columns,
-                                int32_t lineNumber, int32_t hitCount);
+[[nodiscard]] int parseFormSpec(LineForms& forms, const char* start, const char* end,
+                                const StringTable& columns, int32_t lineNumber, int32_t hitCount);
 
 // True when the character is in forms.separators (never for the terminator).
 bool isFilterSeparator(const LineForms& forms, char c);
