@@ -610,6 +610,88 @@ int execEntab(const char* name, const char* target) {
 
 // ---- hexdump ---------------------------------------------------------------------------------
 
+namespace {
+// One row of the dump in the configured style: to output when given, else to the console or
+// the chain. lastRow: the row ends the "-len=" range.
+void dumpHexRow(const CommandSettings& s, const unsigned char* row, int n, int64_t rowStart,
+                bool lastRow, int64_t baseOffset, int32_t highlightStart, int32_t highlightLength,
+                FILE* output) {
+  char text[140], attr[140], marks[64];
+  std::string plain;
+  char piece[16];
+  switch (s.hexStyle) {
+    case 1:
+    case 2:
+    case 3:
+      for (int i = 0; i < n; ++i) {
+        if (s.hexStyle == 1) std::snprintf(piece, sizeof piece, "%02X", row[i]);
+        if (s.hexStyle == 2) std::snprintf(piece, sizeof piece, "0x%02X,", row[i]);
+        if (s.hexStyle == 3) std::snprintf(piece, sizeof piece, "%u,", row[i]);
+        plain += piece;
+      }
+      if (s.hexStyle != 1 && ((s.hexTrailingComma & 2) || ((s.hexTrailingComma & 1) && lastRow))) {
+        if (!plain.empty() && plain.back() == ',') plain.pop_back();
+      }
+      if (!s.hexNoLineBreak) plain += '\n';
+      emitPlain(plain, output);
+      break;
+    case 4: {
+      bool binary = false;
+      for (int i = 0; i < n; ++i) {
+        unsigned char c = row[i];
+        if (c == 0) {
+          char note[64];
+          std::snprintf(note, sizeof note, " [binary, skipping %u bytes]\n",
+                        static_cast<unsigned>(n - i));
+          plain += note;
+          binary = true;
+          break;
+        }
+        if (c >= 0x20 || c == '\r' || c == '\n' || c == '\t') plain += static_cast<char>(c);
+      }
+      (void)binary;
+      emitPlain(plain, output);
+      break;
+    }
+    case 5:
+    case 6: {
+      std::string line(75, ' ');
+      line[52] = '#';
+      for (int i = 0; i < n; ++i) {
+        std::snprintf(piece, sizeof piece, "%02X", row[i]);
+        line[4 + 3 * i] = piece[0];
+        line[5 + 3 * i] = piece[1];
+        bool shown = s.hexStyle == 5 ? isPrintableByte(row[i]) : isAlnumByte(row[i]);
+        line[54 + i] = shown ? static_cast<char>(row[i]) : '.';
+      }
+      std::snprintf(piece, sizeof piece, "%04X",
+                    static_cast<unsigned>((baseOffset + rowStart) & 0xFFFF));
+      line.replace(71, 4, piece);
+      line += '\n';
+      emitPlain(line, output);
+      break;
+    }
+    default: {
+      for (int i = 0; i < n && i < 64; ++i) {
+        int64_t at = rowStart + i;
+        marks[i] = highlightStart >= 0 && at >= highlightStart &&
+                           at < static_cast<int64_t>(highlightStart) + highlightLength
+                       ? 'i'
+                       : ' ';
+      }
+      int length = formatHexRow(row, n, baseOffset + rowStart, s.hexWide, marks, text, attr);
+      if (output) {
+        std::fwrite(text, 1, length, output);
+        std::fputc('\n', output);
+      } else {
+        printAttributed(text, attr, length, true);
+      }
+      break;
+    }
+  }
+}
+}  // namespace
+
 int execHexDump(Coi* file, const unsigned char* block, int64_t blockLength,
                 int32_t highlightStart, int32_t highlightLength, FILE* output,
                 int64_t baseOffset) {
@@ -668,7 +750,6 @@ int execHexDump(Coi* file, const unsigned char* block, int64_t blockLength,
     printMessage("\n");
   }
   unsigned char row[512];
-  char text[140], attr[140], marks[64];
   int rc = 0;
   for (;;) {
     if (userInterrupted(true, false)) {
@@ -682,78 +763,8 @@ int execHexDump(Coi* file, const unsigned char* block, int64_t blockLength,
     int n = source.read(row, want);
     if (n <= 0) break;
     const bool lastRow = endOffset >= 0 && rowStart + n >= endOffset;
-    std::string plain;
-    char piece[16];
-    switch (s.hexStyle) {
-      case 1:
-      case 2:
-      case 3:
-        for (int i = 0; i < n; ++i) {
-          if (s.hexStyle == 1) std::snprintf(piece, sizeof piece, "%02X", row[i]);
-          if (s.hexStyle == 2) std::snprintf(piece, sizeof piece, "0x%02X,", row[i]);
-          if (s.hexStyle == 3) std::snprintf(piece, sizeof piece, "%u,", row[i]);
-          plain += piece;
-        }
-        if (s.hexStyle != 1 && ((s.hexTrailingComma & 2) || ((s.hexTrailingComma & 1) && lastRow))) {
-          if (!plain.empty() && plain.back() == ',') plain.pop_back();
-        }
-        if (!s.hexNoLineBreak) plain += '\n';
-        emitPlain(plain, output);
-        break;
-      case 4: {
-        bool binary = false;
-        for (int i = 0; i < n; ++i) {
-          unsigned char c = row[i];
-          if (c == 0) {
-            char note[64];
-            std::snprintf(note, sizeof note, " [binary, skipping %u bytes]\n",
-                          static_cast<unsigned>(n - i));
-            plain += note;
-            binary = true;
-            break;
-          }
-          if (c >= 0x20 || c == '\r' || c == '\n' || c == '\t') plain += static_cast<char>(c);
-        }
-        (void)binary;
-        emitPlain(plain, output);
-        break;
-      }
-      case 5:
-      case 6: {
-        std::string line(75, ' ');
-        line[52] = '#';
-        for (int i = 0; i < n; ++i) {
-          std::snprintf(piece, sizeof piece, "%02X", row[i]);
-          line[4 + 3 * i] = piece[0];
-          line[5 + 3 * i] = piece[1];
-          bool shown = s.hexStyle == 5 ? isPrintableByte(row[i]) : isAlnumByte(row[i]);
-          line[54 + i] = shown ? static_cast<char>(row[i]) : '.';
-        }
-        std::snprintf(piece, sizeof piece, "%04X",
-                      static_cast<unsigned>((baseOffset + rowStart) & 0xFFFF));
-        line.replace(71, 4, piece);
-        line += '\n';
-        emitPlain(line, output);
-        break;
-      }
-      default: {
-        for (int i = 0; i < n && i < 64; ++i) {
-          int64_t at = rowStart + i;
-          marks[i] = highlightStart >= 0 && at >= highlightStart &&
-                             at < static_cast<int64_t>(highlightStart) + highlightLength
-                         ? 'i'
-                         : ' ';
-        }
-        int length = formatHexRow(row, n, baseOffset + rowStart, s.hexWide, marks, text, attr);
-        if (output) {
-          std::fwrite(text, 1, length, output);
-          std::fputc('\n', output);
-        } else {
-          printAttributed(text, attr, length, true);
-        }
-        break;
-      }
-    }
+    dumpHexRow(s, row, n, rowStart, lastRow, baseOffset, highlightStart, highlightLength,
+               output);
   }
   if (output) std::fflush(output);
   if (source.file) std::fclose(source.file);
