@@ -33,6 +33,7 @@
 #include "toolcmds/ReplaceCommand.h"
 #include "toolcmds/ToolCommands.h"
 #include "toolcmds/ToolOutput.h"
+#include "toolcmds/ToolRun.h"
 #include "toolcmds/ZipCommands.h"
 #include "vfs/Coi.h"
 
@@ -42,8 +43,6 @@ constexpr int kZipToType = 50;
 constexpr int kPackType = 51;
 constexpr int kUnpackType = 52;
 
-bool dumpResults = false;              // "-dump": every pattern shows the result of a change
-const char* zipArchivePath = nullptr;  // "zipto -out=": the archive written
 
 int fileStep(void*, Coi* file, const char* target, int level, WalkCounters& c) {
   const char* name = skipDotBackslash(file->name());
@@ -157,249 +156,351 @@ bool numberOption(const char* arg, const char* name, int64_t* value, bool* bad) 
   return true;
 }
 
-// The command's own options, answered as the general ones: optionparse::kConsumed,
-// kNoOption (not an own option) or 9 refused.
-int ownOption(int type, const char* arg, bool* binaryPatterns, bool* inMemory, bool* maskTaken,
-              bool* selfTest, bool* streamed) {
-  using optionparse::kConsumed;
-  CommandSettings& s = commandSettings;
+// What the command front's option scan decides besides the command settings.
+struct FrontChoices {
+  int type = 0;                     // the command type
+  bool binaryPatterns = false;      // replace: the patterns that follow are hex ("-binary")
+  bool inMemory = false;            // replace "-inmem"
+  bool streamed = false;            // replace "-stream"
+  bool selfTest = false;            // replace "-selftest"
+  bool dumpResults = false;         // replace "-dump": every pattern shows the result of a change
+  bool maskTaken = false;           // run: the command mask was given
+  const char* zipArchivePath = nullptr;  // "zipto -out=": the archive written
+};
+
+using optionparse::kConsumed;
+
+// An option that is the name alone: *target is set.
+bool takeFlag(const char* arg, const char* name, bool* target) {
+  if (std::strcmp(arg, name) != 0) return false;
+  *target = true;
+  return true;
+}
+
+// Each command's own options, answered as the general ones: optionparse::kConsumed, 0 (not an
+// own option) or 9 refused.
+
+// The own options of detab, entab.
+int tabOption(const char* arg, CommandSettings& s, FrontChoices& c) {
   bool bad = false;
   int64_t v = 0;
-  auto flag = [&](const char* name, bool* target) {
-    if (std::strcmp(arg, name) != 0) return false;
-    *target = true;
-    return true;
-  };
-  switch (type) {
-    case walkcmd::kDetab:
-    case walkcmd::kEntab:
-      if (numberOption(arg, "-tab", &v, &bad)) {
-        s.tabSize = static_cast<int32_t>(v);
-        return bad ? 9 : kConsumed;
-      }
-      if (type == walkcmd::kDetab && flag("-scan", &s.detabScanOnly)) return kConsumed;
-      return 0;
-    case walkcmd::kDeblank:
-      return flag("-lower", &s.deblankLower) ? kConsumed : 0;
-    case walkcmd::kScanTab:
-      if (flag("-indent", &s.indentAnalysis)) return kConsumed;
-      if (numberOption(arg, "-indent", &v, &bad)) {
-        s.indentAnalysis = true;
-        s.indentFilter = static_cast<int32_t>(v);
-        return bad ? 9 : kConsumed;
-      }
-      return 0;
-    case walkcmd::kVersion:
-      if (flag("-short", &s.versionShort)) return kConsumed;
-      return flag("-num", &s.versionNumberOnly) ? kConsumed : 0;
-    case walkcmd::kHexDump:
-      if (numberOption(arg, "-style", &v, &bad)) {
-        s.hexStyle = static_cast<int32_t>(v);
-        return bad || v < 0 || v > 6 ? 9 : kConsumed;
-      }
-      if (numberOption(arg, "-start", &v, &bad)) {
-        s.hexStart = v;
-        return bad ? 9 : kConsumed;
-      }
-      if (numberOption(arg, "-len", &v, &bad)) {
-        s.hexLength = v;
-        return bad ? 9 : kConsumed;
-      }
-      if (numberOption(arg, "-width", &v, &bad)) {
-        s.hexRowWidth = static_cast<int32_t>(v);
-        return bad ? 9 : kConsumed;
-      }
-      if (numberOption(arg, "-comma", &v, &bad)) {
-        s.hexTrailingComma = static_cast<int32_t>(v);
-        return bad ? 9 : kConsumed;
-      }
-      if (std::strncmp(arg, "-eol=", 5) == 0 && arg[5]) {
-        s.lineEndLetter = arg[5];
-        return kConsumed;
-      }
-      if (flag("-wide", &s.hexWide) || flag("-nolf", &s.hexNoLineBreak) ||
-          flag("-short", &s.hexShortHeading) || flag("-texteol", &s.lineEndForText)) {
-        return kConsumed;
-      }
-      return 0;
-    case walkcmd::kRun:
-      if (flag("-rerun", &s.rerun) || flag("-open", &s.openWithShell) ||
-          flag("-print", &s.printCommand)) {
-        return kConsumed;
-      }
-      if (numberOption(arg, "-stoprc", &v, &bad)) {
-        s.stopReturnCode = static_cast<int32_t>(v);
-        return bad ? 9 : kConsumed;
-      }
-      if (!*maskTaken && arg[0] != '-') {
-        s.runMask = arg;
-        *maskTaken = true;
-        return kConsumed;
-      }
-      return 0;
-    case walkcmd::kReplace:
-      if (std::strcmp(arg, "-text") == 0) {
-        *binaryPatterns = false;
-        return kConsumed;
-      }
-      if (std::strcmp(arg, "-binary") == 0) {
-        *binaryPatterns = true;
-        return kConsumed;
-      }
-      if (flag("-inmem", inMemory) || flag("-stream", streamed) || flag("-selftest", selfTest) || flag("-show", &s.showAllHits) ||
-          flag("-dec", &s.decimalOffsets) || flag("-reldist", &s.relativeDistance) ||
-          flag("-wide", &s.hexWide) || flag("-chdr", &s.changesHeader) ||
-          flag("-noresult", &s.noResultDump) || flag("-compact", &s.compactRows)) {
-        return kConsumed;
-      }
-      if (numberOption(arg, "-context", &v, &bad)) {
-        s.contextWidth = static_cast<int32_t>(v < 0 ? 0 : v > 1000 ? 1000 : v);
-        s.showAllHits = true;
-        return bad ? 9 : kConsumed;
-      }
-      if (numberOption(arg, "-end", &v, &bad)) {
-        s.replaceEnd = v;
-        return bad ? 9 : kConsumed;
-      }
-      if (std::strncmp(arg, "-patfile=", 9) == 0) {
-        return loadReplacePatternFile(arg + 9) == 0 ? kConsumed : 9;
-      }
-      if (std::strcmp(arg, "-dump") == 0) {
-        dumpResults = true;
-        s.showAllHits = true;
-        return kConsumed;
-      }
-      if ((arg[0] == '/' || arg[0] == '_') && std::strlen(arg) >= 3) {
-        return parseReplacePattern(arg, *binaryPatterns, nullptr, 0) == 0 ? kConsumed : 9;
-      }
-      return 0;
-    case walkcmd::kList:
-      if (flag("-zip", &s.listArchives) || flag("-tab", &s.listTab) ||
-          flag("-flags", &s.listFlagsColumn)) {
-        return kConsumed;
-      }
-      if (std::strcmp(arg, "-sizes") == 0) {
-        s.listMode = 1;
-        return kConsumed;
-      }
-      if (std::strcmp(arg, "-nosec") == 0) {
-        s.listSeconds = false;
-        return kConsumed;
-      }
-      if (std::strncmp(arg, "-unit=", 6) == 0 && arg[6]) {
-        s.sizeUnit = arg[6];
-        return kConsumed;
-      }
-      if (numberOption(arg, "-cols", &v, &bad)) {
-        s.listColumns = static_cast<int32_t>(v);
-        return bad ? 9 : kConsumed;
-      }
-      if (numberOption(arg, "-width", &v, &bad)) {
-        s.sizeWidth = static_cast<int32_t>(v);
-        return bad ? 9 : kConsumed;
-      }
-      if (numberOption(arg, "-minsize", &v, &bad)) {
-        s.listMinSize = v;
-        return bad ? 9 : kConsumed;
-      }
-      if (numberOption(arg, "-coldepth", &v, &bad)) {
-        s.listColorDepth = static_cast<int32_t>(v);
-        return bad ? 9 : kConsumed;
-      }
-      if (flag("-nodirlines", &s.listNoFolderLines)) return kConsumed;
-      if (std::strncmp(arg, "-sort=", 6) == 0) {
-        if (!arg[6] || arg[7] || !std::strchr("tTsSnN", arg[6]))
-          return printError("-sort= takes one of t T s S n N: %s\n", arg) + 9;
-        s.listSortKey = arg[6];
-        return kConsumed;
-      }
-      if (flag("-quote", &s.listQuote)) return kConsumed;
-      return 0;
-    case walkcmd::kTouch:
-      if (flag("-ctime", &s.touchCreation) || flag("-atime", &s.touchAccess)) return kConsumed;
-      if (std::strcmp(arg, "-nomtime") == 0) {
-        s.touchModification = false;
-        return kConsumed;
-      }
-      if (std::strncmp(arg, "-time=", 6) == 0) {
-        return parseDateTime(arg + 6, &s.touchTime, false, false) == 0 ? kConsumed : 9;
-      }
-      // Copy mode: "-copy=N" takes time N (1 modification, 2 creation, 3 access) of the
-      // reference file "-from=FILE" (or of each file itself with "-self") into time "-into=N".
-      if (numberOption(arg, "-copy", &v, &bad)) {
-        if (bad || v < 1 || v > 3) return printError("-copy= takes 1, 2 or 3\n") + 9;
-        s.touchCopyFrom = static_cast<int32_t>(v);
-        return kConsumed;
-      }
-      if (numberOption(arg, "-into", &v, &bad)) {
-        if (bad || v < 1 || v > 3) return printError("-into= takes 1, 2 or 3\n") + 9;
-        s.touchCopyTo = static_cast<int32_t>(v);
-        return kConsumed;
-      }
-      if (std::strncmp(arg, "-from=", 6) == 0 && arg[6]) {
-        if (touchReference.readFrom(arg + 6, false, true) != 0)
-          return printError("cannot read: %s\n", arg + 6) + 9;
-        return kConsumed;
-      }
-      if (flag("-self", &s.touchFromFile) || flag("-raw", &s.touchRaw)) return kConsumed;
-      return 0;
-    case walkcmd::kFind:
-      if (std::strncmp(arg, "-w=", 3) == 0 && arg[3]) {
-        // The find words are the engine's "grep" words, as "-pat" gives them in a folder set.
-        return folderParams.grepWords.addString(arg + 3) == 0 ? kConsumed : 9;
-      }
-      if (flag("-lnum", &findSettings.lineNumbers) || flag("-all", &findSettings.countAll) ||
-          flag("-unique", &findSettings.uniqueFiles) || flag("-binary", &findSettings.binary)) {
-        return kConsumed;
-      }
-      if (std::strcmp(arg, "-nobindetect") == 0) {
-        findSettings.binaryDetect = false;
-        return kConsumed;
-      }
-      if (numberOption(arg, "-maxlines", &v, &bad)) {
-        findSettings.maxLines = static_cast<int>(v);
-        return bad ? 9 : kConsumed;
-      }
-      return 0;
-    case walkcmd::kRefTarget:
-      if (flag("-compact", &refScan.compact) || flag("-basename", &refScan.baseName) ||
-          flag("-record", &refScan.recordMode) || flag("-tabtree", &refScan.tab)) {
-        return kConsumed;
-      }
-      if (std::strcmp(arg, "-fullname") == 0) {
-        refScan.nameOnly = false;
-        return kConsumed;
-      }
-      return 0;
-    case kZipToType:
-      if (std::strncmp(arg, "-out=", 5) == 0 && arg[5]) {
-        zipArchivePath = arg + 5;
-        return kConsumed;
-      }
-      if (flag("-utfnames", &s.zipUtf8Names) || flag("-zip64", &s.zipForce64) ||
-          flag("-sortsize", &s.zipSortBySize) || flag("-sorttime", &s.zipSortByTime) ||
-          flag("-listonly", &s.zipListOnly) || flag("-maxcomp", &s.zipMaxCompression))
-        return kConsumed;
-      if (numberOption(arg, "-adjust", &v, &bad)) {
-        s.zipTimeAdjust = static_cast<int32_t>(v & 7);
-        return bad ? 9 : kConsumed;
-      }
-      // Entry names matching a mask (a leading "!" excludes) are stored as executable.
-      if (std::strncmp(arg, "-exec=", 6) == 0 && arg[6]) {
-        return folderParams.grepWords.addString(arg + 6) == 0 ? kConsumed : 9;
-      }
-      return 0;
-    case kPackType:
-      return flag("-fast", &s.packFast) ? kConsumed : 0;
-    case walkcmd::kMd5Gento:
-      if (flag("-short", &s.md5Short) || flag("-tab", &s.md5Tab)) return kConsumed;
-      if (std::strncmp(arg, "-list=", 6) == 0 && arg[6]) {
-        return openOutputFile(arg + 6) == 0 ? kConsumed : 9;
-      }
-      return 0;
-    default:
-      return 0;
+  if (numberOption(arg, "-tab", &v, &bad)) {
+    s.tabSize = static_cast<int32_t>(v);
+    return bad ? 9 : kConsumed;
   }
+  if (c.type == walkcmd::kDetab && takeFlag(arg, "-scan", &s.detabScanOnly)) return kConsumed;
+  return 0;
+}
+
+// The own options of deblank.
+int deblankOption(const char* arg, CommandSettings& s, FrontChoices&) {
+  return takeFlag(arg, "-lower", &s.deblankLower) ? kConsumed : 0;
+}
+
+// The own options of scantab.
+int scanTabOption(const char* arg, CommandSettings& s, FrontChoices&) {
+  bool bad = false;
+  int64_t v = 0;
+  if (takeFlag(arg, "-indent", &s.indentAnalysis)) return kConsumed;
+  if (numberOption(arg, "-indent", &v, &bad)) {
+    s.indentAnalysis = true;
+    s.indentFilter = static_cast<int32_t>(v);
+    return bad ? 9 : kConsumed;
+  }
+  return 0;
+}
+
+// The own options of version.
+int versionOption(const char* arg, CommandSettings& s, FrontChoices&) {
+  if (takeFlag(arg, "-short", &s.versionShort)) return kConsumed;
+  return takeFlag(arg, "-num", &s.versionNumberOnly) ? kConsumed : 0;
+}
+
+// The own options of hexdump.
+int hexDumpOption(const char* arg, CommandSettings& s, FrontChoices&) {
+  bool bad = false;
+  int64_t v = 0;
+  if (numberOption(arg, "-style", &v, &bad)) {
+    s.hexStyle = static_cast<int32_t>(v);
+    return bad || v < 0 || v > 6 ? 9 : kConsumed;
+  }
+  if (numberOption(arg, "-start", &v, &bad)) {
+    s.hexStart = v;
+    return bad ? 9 : kConsumed;
+  }
+  if (numberOption(arg, "-len", &v, &bad)) {
+    s.hexLength = v;
+    return bad ? 9 : kConsumed;
+  }
+  if (numberOption(arg, "-width", &v, &bad)) {
+    s.hexRowWidth = static_cast<int32_t>(v);
+    return bad ? 9 : kConsumed;
+  }
+  if (numberOption(arg, "-comma", &v, &bad)) {
+    s.hexTrailingComma = static_cast<int32_t>(v);
+    return bad ? 9 : kConsumed;
+  }
+  if (std::strncmp(arg, "-eol=", 5) == 0 && arg[5]) {
+    s.lineEndLetter = arg[5];
+    return kConsumed;
+  }
+  if (takeFlag(arg, "-wide", &s.hexWide) || takeFlag(arg, "-nolf", &s.hexNoLineBreak) ||
+      takeFlag(arg, "-short", &s.hexShortHeading) || takeFlag(arg, "-texteol", &s.lineEndForText)) {
+    return kConsumed;
+  }
+  return 0;
+}
+
+// The own options of run.
+int runOption(const char* arg, CommandSettings& s, FrontChoices& c) {
+  bool bad = false;
+  int64_t v = 0;
+  if (takeFlag(arg, "-rerun", &s.rerun) || takeFlag(arg, "-open", &s.openWithShell) ||
+      takeFlag(arg, "-print", &s.printCommand)) {
+    return kConsumed;
+  }
+  if (numberOption(arg, "-stoprc", &v, &bad)) {
+    s.stopReturnCode = static_cast<int32_t>(v);
+    return bad ? 9 : kConsumed;
+  }
+  if (!c.maskTaken && arg[0] != '-') {
+    s.runMask = arg;
+    c.maskTaken = true;
+    return kConsumed;
+  }
+  return 0;
+}
+
+// The own options of replace.
+int replaceOption(const char* arg, CommandSettings& s, FrontChoices& c) {
+  bool bad = false;
+  int64_t v = 0;
+  if (std::strcmp(arg, "-text") == 0) {
+    c.binaryPatterns = false;
+    return kConsumed;
+  }
+  if (std::strcmp(arg, "-binary") == 0) {
+    c.binaryPatterns = true;
+    return kConsumed;
+  }
+  if (takeFlag(arg, "-inmem", &c.inMemory) || takeFlag(arg, "-stream", &c.streamed) ||
+      takeFlag(arg, "-selftest", &c.selfTest) || takeFlag(arg, "-show", &s.showAllHits) ||
+      takeFlag(arg, "-dec", &s.decimalOffsets) || takeFlag(arg, "-reldist", &s.relativeDistance) ||
+      takeFlag(arg, "-wide", &s.hexWide) || takeFlag(arg, "-chdr", &s.changesHeader) ||
+      takeFlag(arg, "-noresult", &s.noResultDump) || takeFlag(arg, "-compact", &s.compactRows)) {
+    return kConsumed;
+  }
+  if (numberOption(arg, "-context", &v, &bad)) {
+    s.contextWidth = static_cast<int32_t>(v < 0 ? 0 : v > 1000 ? 1000 : v);
+    s.showAllHits = true;
+    return bad ? 9 : kConsumed;
+  }
+  if (numberOption(arg, "-end", &v, &bad)) {
+    s.replaceEnd = v;
+    return bad ? 9 : kConsumed;
+  }
+  if (std::strncmp(arg, "-patfile=", 9) == 0) {
+    return loadReplacePatternFile(arg + 9) == 0 ? kConsumed : 9;
+  }
+  if (std::strcmp(arg, "-dump") == 0) {
+    c.dumpResults = true;
+    s.showAllHits = true;
+    return kConsumed;
+  }
+  if ((arg[0] == '/' || arg[0] == '_') && std::strlen(arg) >= 3) {
+    return parseReplacePattern(arg, c.binaryPatterns, nullptr, 0) == 0 ? kConsumed : 9;
+  }
+  return 0;
+}
+
+// The own options of list.
+int listOption(const char* arg, CommandSettings& s, FrontChoices&) {
+  bool bad = false;
+  int64_t v = 0;
+  if (takeFlag(arg, "-zip", &s.listArchives) || takeFlag(arg, "-tab", &s.listTab) ||
+      takeFlag(arg, "-flags", &s.listFlagsColumn)) {
+    return kConsumed;
+  }
+  if (std::strcmp(arg, "-sizes") == 0) {
+    s.listMode = 1;
+    return kConsumed;
+  }
+  if (std::strcmp(arg, "-nosec") == 0) {
+    s.listSeconds = false;
+    return kConsumed;
+  }
+  if (std::strncmp(arg, "-unit=", 6) == 0 && arg[6]) {
+    s.sizeUnit = arg[6];
+    return kConsumed;
+  }
+  if (numberOption(arg, "-cols", &v, &bad)) {
+    s.listColumns = static_cast<int32_t>(v);
+    return bad ? 9 : kConsumed;
+  }
+  if (numberOption(arg, "-width", &v, &bad)) {
+    s.sizeWidth = static_cast<int32_t>(v);
+    return bad ? 9 : kConsumed;
+  }
+  if (numberOption(arg, "-minsize", &v, &bad)) {
+    s.listMinSize = v;
+    return bad ? 9 : kConsumed;
+  }
+  if (numberOption(arg, "-coldepth", &v, &bad)) {
+    s.listColorDepth = static_cast<int32_t>(v);
+    return bad ? 9 : kConsumed;
+  }
+  if (takeFlag(arg, "-nodirlines", &s.listNoFolderLines)) return kConsumed;
+  if (std::strncmp(arg, "-sort=", 6) == 0) {
+    if (!arg[6] || arg[7] || !std::strchr("tTsSnN", arg[6]))
+      return printError("-sort= takes one of t T s S n N: %s\n", arg) + 9;
+    s.listSortKey = arg[6];
+    return kConsumed;
+  }
+  if (takeFlag(arg, "-quote", &s.listQuote)) return kConsumed;
+  return 0;
+}
+
+// The own options of touch.
+int touchOption(const char* arg, CommandSettings& s, FrontChoices&) {
+  bool bad = false;
+  int64_t v = 0;
+  if (takeFlag(arg, "-ctime", &s.touchCreation) || takeFlag(arg, "-atime", &s.touchAccess)) {
+    return kConsumed;
+  }
+  if (std::strcmp(arg, "-nomtime") == 0) {
+    s.touchModification = false;
+    return kConsumed;
+  }
+  if (std::strncmp(arg, "-time=", 6) == 0) {
+    return parseDateTime(arg + 6, &s.touchTime, false, false) == 0 ? kConsumed : 9;
+  }
+  // Copy mode: "-copy=N" takes time N (1 modification, 2 creation, 3 access) of the
+  // reference file "-from=FILE" (or of each file itself with "-self") into time "-into=N".
+  if (numberOption(arg, "-copy", &v, &bad)) {
+    if (bad || v < 1 || v > 3) return printError("-copy= takes 1, 2 or 3\n") + 9;
+    s.touchCopyFrom = static_cast<int32_t>(v);
+    return kConsumed;
+  }
+  if (numberOption(arg, "-into", &v, &bad)) {
+    if (bad || v < 1 || v > 3) return printError("-into= takes 1, 2 or 3\n") + 9;
+    s.touchCopyTo = static_cast<int32_t>(v);
+    return kConsumed;
+  }
+  if (std::strncmp(arg, "-from=", 6) == 0 && arg[6]) {
+    if (toolRun.touchReference.readFrom(arg + 6, false, true) != 0)
+      return printError("cannot read: %s\n", arg + 6) + 9;
+    return kConsumed;
+  }
+  if (takeFlag(arg, "-self", &s.touchFromFile) || takeFlag(arg, "-raw", &s.touchRaw)) {
+    return kConsumed;
+  }
+  return 0;
+}
+
+// The own options of find.
+int findOption(const char* arg, CommandSettings&, FrontChoices&) {
+  FindSettings& f = toolRun.find;
+  bool bad = false;
+  int64_t v = 0;
+  if (std::strncmp(arg, "-w=", 3) == 0 && arg[3]) {
+    // The find words are the engine's "grep" words, as "-pat" gives them in a folder set.
+    return folderParams.grepWords.addString(arg + 3) == 0 ? kConsumed : 9;
+  }
+  if (takeFlag(arg, "-lnum", &f.lineNumbers) || takeFlag(arg, "-all", &f.countAll) ||
+      takeFlag(arg, "-unique", &f.uniqueFiles) || takeFlag(arg, "-binary", &f.binary)) {
+    return kConsumed;
+  }
+  if (std::strcmp(arg, "-nobindetect") == 0) {
+    f.binaryDetect = false;
+    return kConsumed;
+  }
+  if (numberOption(arg, "-maxlines", &v, &bad)) {
+    f.maxLines = static_cast<int>(v);
+    return bad ? 9 : kConsumed;
+  }
+  return 0;
+}
+
+// The own options of refs.
+int refsOption(const char* arg, CommandSettings&, FrontChoices&) {
+  RefScanState& r = toolRun.refs;
+  if (takeFlag(arg, "-compact", &r.compact) || takeFlag(arg, "-basename", &r.baseName) ||
+      takeFlag(arg, "-record", &r.recordMode) || takeFlag(arg, "-tabtree", &r.tab)) {
+    return kConsumed;
+  }
+  if (std::strcmp(arg, "-fullname") == 0) {
+    r.nameOnly = false;
+    return kConsumed;
+  }
+  return 0;
+}
+
+// The own options of zipto.
+int zipToOption(const char* arg, CommandSettings& s, FrontChoices& c) {
+  bool bad = false;
+  int64_t v = 0;
+  if (std::strncmp(arg, "-out=", 5) == 0 && arg[5]) {
+    c.zipArchivePath = arg + 5;
+    return kConsumed;
+  }
+  if (takeFlag(arg, "-utfnames", &s.zipUtf8Names) || takeFlag(arg, "-zip64", &s.zipForce64) ||
+      takeFlag(arg, "-sortsize", &s.zipSortBySize) || takeFlag(arg, "-sorttime", &s.zipSortByTime) ||
+      takeFlag(arg, "-listonly", &s.zipListOnly) || takeFlag(arg, "-maxcomp", &s.zipMaxCompression))
+    return kConsumed;
+  if (numberOption(arg, "-adjust", &v, &bad)) {
+    s.zipTimeAdjust = static_cast<int32_t>(v & 7);
+    return bad ? 9 : kConsumed;
+  }
+  // Entry names matching a mask (a leading "!" excludes) are stored as executable.
+  if (std::strncmp(arg, "-exec=", 6) == 0 && arg[6]) {
+    return folderParams.grepWords.addString(arg + 6) == 0 ? kConsumed : 9;
+  }
+  return 0;
+}
+
+// The own options of pack.
+int packOption(const char* arg, CommandSettings& s, FrontChoices&) {
+  return takeFlag(arg, "-fast", &s.packFast) ? kConsumed : 0;
+}
+
+// The own options of md5gento.
+int md5GentoOption(const char* arg, CommandSettings& s, FrontChoices&) {
+  if (takeFlag(arg, "-short", &s.md5Short) || takeFlag(arg, "-tab", &s.md5Tab)) return kConsumed;
+  if (std::strncmp(arg, "-list=", 6) == 0 && arg[6]) {
+    return openOutputFile(arg + 6) == 0 ? kConsumed : 9;
+  }
+  return 0;
+}
+
+using OwnOptionScan = int (*)(const char* arg, CommandSettings& settings, FrontChoices& choices);
+struct OwnOptions {
+  int type;            // the command type
+  OwnOptionScan scan;  // its own options
+};
+constexpr OwnOptions kOwnOptions[] = {
+    {walkcmd::kDetab, tabOption},
+    {walkcmd::kEntab, tabOption},
+    {walkcmd::kDeblank, deblankOption},
+    {walkcmd::kScanTab, scanTabOption},
+    {walkcmd::kVersion, versionOption},
+    {walkcmd::kHexDump, hexDumpOption},
+    {walkcmd::kRun, runOption},
+    {walkcmd::kReplace, replaceOption},
+    {walkcmd::kList, listOption},
+    {walkcmd::kTouch, touchOption},
+    {walkcmd::kFind, findOption},
+    {walkcmd::kRefTarget, refsOption},
+    {kZipToType, zipToOption},
+    {kPackType, packOption},
+    {walkcmd::kMd5Gento, md5GentoOption},
+};
+
+// The command's own options: optionparse::kConsumed, kNoOption (not an own option) or 9.
+int ownOption(const char* arg, FrontChoices& choices) {
+  for (const OwnOptions& entry : kOwnOptions) {
+    if (entry.type == choices.type) return entry.scan(arg, toolRun.settings, choices);
+  }
+  return 0;
 }
 
 // "md5check [-step=N] [-short] [OPTION...] LISTFILE [BASEFOLDER]": checks the files of a digest
@@ -411,9 +512,9 @@ int runMd5Check(int count, char** args) {
   for (int i = 1; i < count; ++i) {
     const char* a = args[i];
     if (std::strncmp(a, "-step=", 6) == 0) {
-      commandSettings.md5SpotStep = std::atoi(a + 6);
+      toolRun.settings.md5SpotStep = std::atoi(a + 6);
     } else if (std::strcmp(a, "-short") == 0) {
-      commandSettings.md5Short = true;
+      toolRun.settings.md5Short = true;
     } else if (a[0] == '-' &&
                (answer = parseGeneralOption(args, count, &i, false, false)) != optionparse::kNoOption) {
       // The engine's general options, "-quiet" and "-quiet=2" among them.
@@ -492,44 +593,37 @@ void resetCommandOptions() {
   currentToolOptions.officeOnly = globalToolOptions.officeOnly;
 }
 
-// One command of the front over its own arguments: args[0] is its name. The chain's flags say
-// whether it receives file names or text and whether it passes its output on. With chainToken
-// (for the filter) the last argument is the token that starts the next command.
-int runOneCommand(int count, char** args, bool chainToken = false) {
-  if (std::strcmp(args[0], "join") == 0) {
-    resetCommandOptions();
-    const char* first = nullptr;
-    const char* output = nullptr;
-    const char* md5 = nullptr;
-    bool test = false;
-    for (int i = 1; i < count; ++i) {
-      const char* a = args[i];
-      if (std::strncmp(a, "-out=", 5) == 0) output = a + 5;
-      else if (std::strncmp(a, "-md5=", 5) == 0) md5 = a + 5;
-      else if (std::strcmp(a, "-test") == 0) test = true;
-      else if (std::strcmp(a, "-yes") == 0) currentToolOptions.yes = 1;
-      else if (std::strcmp(a, "-force") == 0) currentToolOptions.force = 1;
-      else if (!first) first = a;
-      else return printError("unexpected parameter: %s\n", a) + 9;
-    }
-    if (!first) return printError("missing first part\n") + 9;
-    return execJoinFiles(first, output, test, md5);
+// "join [-out=NAME] [-md5=HEX] [-test] [-yes] [-force] FIRSTPART".
+int runJoinCommand(int count, char** args) {
+  resetCommandOptions();
+  const char* first = nullptr;
+  const char* output = nullptr;
+  const char* md5 = nullptr;
+  bool test = false;
+  for (int i = 1; i < count; ++i) {
+    const char* a = args[i];
+    if (std::strncmp(a, "-out=", 5) == 0) output = a + 5;
+    else if (std::strncmp(a, "-md5=", 5) == 0) md5 = a + 5;
+    else if (std::strcmp(a, "-test") == 0) test = true;
+    else if (std::strcmp(a, "-yes") == 0) currentToolOptions.yes = 1;
+    else if (std::strcmp(a, "-force") == 0) currentToolOptions.force = 1;
+    else if (!first) first = a;
+    else return printError("unexpected parameter: %s\n", a) + 9;
   }
-  if (std::strcmp(args[0], "md5check") == 0) {
-    resetCommandState();
-    resetCommandOptions();
-    int rc = runMd5Check(count, args);
-    // A check the user stopped has not shown that the files are good: cancelled.
-    return rc == 0 && stopRequest.load() ? 1 : rc;
-  }
-  int type = commandTypeOfName(args[0]);
-  if (type < 0) return printError("unknown command: %s\n", args[0]) + 9;
+  if (!first) return printError("missing first part\n") + 9;
+  return execJoinFiles(first, output, test, md5);
+}
+
+// A walk command starts from its defaults: results, settings, the tool run's parts, the output
+// file, the options and the walk input (but the files a previous command of the chain handed
+// on).
+void resetForCommand() {
   walkState.walkRefused = 0;
   worstResult = 0;
   resetCommandState();
-  touchReference.clear();
+  toolRun.touchReference.clear();
   releaseListOutput();
-  replaceTable.clear();
+  toolRun.replace.clear();
   dropOutputFile();
   resetCommandOptions();
   // The files a previous command of the chain handed on stay this command's input.
@@ -537,100 +631,105 @@ int runOneCommand(int count, char** args, bool chainToken = false) {
   resetWalkInput();
   commandChain.hasFiles = chainedFiles;
   resetScanStat();
-  bool binaryPatterns = false, inMemory = false, maskTaken = false, selfTest = false;
-  bool streamed = false;
-  dumpResults = false;
-  zipArchivePath = nullptr;
   resetRefScan();
   resetFindSettings();
   folderParams.grepWords.resetRows();
-  std::string folderText;
-  const char* firstFolder = nullptr;
+}
+
+// The command's arguments: its own options (the filter's through its scan) go to the tool run
+// and the choices, every other argument into the folder text (*firstFolder: the first of them).
+// 0 or 9.
+int takeCommandArguments(int count, char** args, bool chainToken, FrontChoices& choices,
+                         std::string* folderText, const char** firstFolder) {
   int ownEnd = count;
-  if (type == walkcmd::kFilter) {
+  if (choices.type == walkcmd::kFilter) {
     // The filter scans its own arguments; the input name and what follows the first folder
     // keyword form the folder text.
-    resetFilterState();
+    toolRun.filter.reset();
     int filterCount = 0, folderIndex = count, chainPosition = -1;
     const char* input = nullptr;
-    if (scanFilterOptions(args, count, 1, &filterCount, filterSettings, &input, &folderIndex,
-                          &chainPosition) != 0) {
+    if (scanFilterOptions(args, count, 1, &filterCount, toolRun.filter.settings, &input,
+                          &folderIndex, &chainPosition) != 0) {
       return 9;
     }
-    if (input) appendFolderArgument(folderText, input);
+    if (input) appendFolderArgument(*folderText, input);
     // The token of the next command, which ended the scan, is no folder argument.
     const int folderEnd = chainToken ? count - 1 : count;
-    for (int i = folderIndex; i < folderEnd; ++i) appendFolderArgument(folderText, args[i]);
+    for (int i = folderIndex; i < folderEnd; ++i) appendFolderArgument(*folderText, args[i]);
     ownEnd = 1;
   }
   for (int i = 1; i < ownEnd; ++i) {
-    int answer = ownOption(type, args[i], &binaryPatterns, &inMemory, &maskTaken, &selfTest,
-                             &streamed);
+    int answer = ownOption(args[i], choices);
     if (answer == status::kFailed) return status::kFailed;
     if (answer == optionparse::kConsumed) continue;
-    if (!firstFolder) firstFolder = args[i];
-    appendFolderArgument(folderText, args[i]);
+    if (!*firstFolder) *firstFolder = args[i];
+    appendFolderArgument(*folderText, args[i]);
   }
-  if (dumpResults) {
-    for (ReplacePattern& p : replaceTable.patterns) p.flags |= patternflag::kShowResult;
+  if (choices.dumpResults) {
+    for (ReplacePattern& p : toolRun.replace.patterns) p.flags |= patternflag::kShowResult;
   }
-  if (type == walkcmd::kReplace && selfTest) return replaceSelfTest(firstFolder ? firstFolder : ".");
-  if (type == walkcmd::kReplace) {
-    if (replaceTable.count() == 0) return printError("no replacement patterns given\n") + 9;
+  return 0;
+}
+
+// Answer of a step of runOneCommand that lets the command go on.
+constexpr int kCommandGoesOn = -1;
+
+// What the command needs before its walk: replace's patterns (and its variant, *type), run's
+// mask, a tab size, an input. kCommandGoesOn, else the command's result.
+int checkCommandInput(int* type, const FrontChoices& choices, const std::string& folderText,
+                      const char* firstFolder) {
+  if (*type == walkcmd::kReplace && choices.selfTest) {
+    return replaceSelfTest(firstFolder ? firstFolder : ".");
+  }
+  if (*type == walkcmd::kReplace) {
+    if (toolRun.replace.count() == 0) return printError("no replacement patterns given\n") + 9;
     // Streamed unless asked otherwise or a pattern changes the length; "-stream" keeps the
     // streamed variant, which takes other lengths only in a simulation.
-    if (!streamed && (inMemory || !replaceTable.allEqualLengths())) type = walkcmd::kReplaceInMemory;
+    if (!choices.streamed && (choices.inMemory || !toolRun.replace.allEqualLengths())) {
+      *type = walkcmd::kReplaceInMemory;
+    }
   }
-  if (type == walkcmd::kRun && !commandSettings.runMask) {
+  if (*type == walkcmd::kRun && !toolRun.settings.runMask) {
     return printError("no valid token in run command. type \"zmt run\" for help.\n") + 9;
   }
-  if ((type == walkcmd::kDetab || type == walkcmd::kEntab) && commandSettings.tabSize <= 0) {
+  if ((*type == walkcmd::kDetab || *type == walkcmd::kEntab) && toolRun.settings.tabSize <= 0) {
     return printError("tab size must be above 0\n") + 9;
   }
   if (folderText.empty() && !commandChain.hasInput()) {
     return printError("missing folder or file parameters\n") + 9;
   }
-  int rc = processFlatDirParms(nullptr, folderText.c_str(), 1);
-  if (rc != 0) return rc;
-  if (type == walkcmd::kFilter && commandChain.hasText) {
-    // The text of the previous command is filtered as one input without a name.
-    rc = execFilter(nullptr, nullptr, commandChain.textIn, -1, nullptr);
-    std::fflush(stdout);
-    return rc;
+  return kCommandGoesOn;
+}
+
+// refs after its target walk: the same files are the sources; each is scanned, then the tree
+// is printed. 0 or the first failure.
+int scanAndPrintRefs(WalkRun& run) {
+  run.counters = WalkCounters{};
+  int rc = walkFileSet(run, walkcmd::kRefSource);
+  const RefScanState& refs = toolRun.refs;
+  int count = static_cast<int>(refs.sources.size());
+  for (int i = 0; rc == 0 && i < count; ++i) {
+    rc = scanRefSource(refs.sources[i].c_str(), "", i, count);
   }
-  // stat without an output choice shows the modification date and time with its label and the name.
-  if (type == walkcmd::kStat && currentToolOptions.statFlags == 0) currentToolOptions.statFlags = 0x119;
-  if (type == kZipToType) {
-    if (!zipArchivePath) return printError("zipto needs -out=ARCHIVE\n") + 9;
-    rc = openZipArchive(zipArchivePath);
-    if (rc != 0) return rc;
+  std::vector<std::string> printed;
+  bool separatorPending = false;
+  for (int i = 0; rc == 0 && i < count; ++i) {
+    std::string own = refs.sources[i];
+    // With "-rel" the tree holds the root-relative names.
+    const std::string& key = currentToolOptions.relNames &&
+                                     i < static_cast<int>(refs.relativeSources.size())
+                                 ? refs.relativeSources[static_cast<size_t>(i)]
+                                 : own;
+    if (!refsHasEntry(printed, key.c_str()))
+      rc = printRefTree(printed, own, 0, true, &separatorPending);
   }
-  {
-    WalkRun run(toolCommandSink(), fileSet, walkState, currentToolOptions, commandChain);
-    rc = walkFileSet(run, type);
-    if (type == walkcmd::kRefTarget && rc == 0) {
-      // refs: the same files are the sources; each is scanned, then the tree is printed.
-      run.counters = WalkCounters{};
-      rc = walkFileSet(run, walkcmd::kRefSource);
-      int count = static_cast<int>(refScan.sources.size());
-      for (int i = 0; rc == 0 && i < count; ++i) {
-        rc = scanRefSource(refScan.sources[i].c_str(), "", i, count);
-      }
-      std::vector<std::string> printed;
-      bool separatorPending = false;
-      for (int i = 0; rc == 0 && i < count; ++i) {
-        std::string own = refScan.sources[i];
-        // With "-rel" the tree holds the root-relative names.
-        const std::string& key = currentToolOptions.relNames &&
-                                         i < static_cast<int>(refScan.relativeSources.size())
-                                     ? refScan.relativeSources[static_cast<size_t>(i)]
-                                     : own;
-        if (!refsHasEntry(printed, key.c_str()))
-          rc = printRefTree(printed, own, 0, true, &separatorPending);
-      }
-    }
-  }
-  if (type == walkcmd::kList && commandSettings.listSortKey) {
+  return rc;
+}
+
+// After the walk: the sorted listing, the output file and the zip archive; then the command's
+// result from the walk's, the run's worst and the worst file result.
+int finishCommand(int type, int rc) {
+  if (type == walkcmd::kList && toolRun.settings.listSortKey) {
     if (rc == 0) (void)printListOutput();
     releaseListOutput();
   }
@@ -645,6 +744,53 @@ int runOneCommand(int count, char** args, bool chainToken = false) {
   const int32_t worst = walkState.worstFileResult;
   if (worst == 1 || worst == 2 || worst >= 9) return worst;
   return 0;
+}
+
+// One command of the front over its own arguments: args[0] is its name. The chain's flags say
+// whether it receives file names or text and whether it passes its output on. With chainToken
+// (for the filter) the last argument is the token that starts the next command.
+int runOneCommand(int count, char** args, bool chainToken = false) {
+  if (std::strcmp(args[0], "join") == 0) return runJoinCommand(count, args);
+  if (std::strcmp(args[0], "md5check") == 0) {
+    resetCommandState();
+    resetCommandOptions();
+    int rc = runMd5Check(count, args);
+    // A check the user stopped has not shown that the files are good: cancelled.
+    return rc == 0 && stopRequest.load() ? 1 : rc;
+  }
+  int type = commandTypeOfName(args[0]);
+  if (type < 0) return printError("unknown command: %s\n", args[0]) + 9;
+  resetForCommand();
+  FrontChoices choices;
+  choices.type = type;
+  std::string folderText;
+  const char* firstFolder = nullptr;
+  if (takeCommandArguments(count, args, chainToken, choices, &folderText, &firstFolder) != 0) {
+    return 9;
+  }
+  int rc = checkCommandInput(&type, choices, folderText, firstFolder);
+  if (rc != kCommandGoesOn) return rc;
+  rc = processFlatDirParms(nullptr, folderText.c_str(), 1);
+  if (rc != 0) return rc;
+  if (type == walkcmd::kFilter && commandChain.hasText) {
+    // The text of the previous command is filtered as one input without a name.
+    rc = execFilter(nullptr, nullptr, commandChain.textIn, -1, nullptr);
+    std::fflush(stdout);
+    return rc;
+  }
+  // stat without an output choice shows the modification date and time with its label and the name.
+  if (type == walkcmd::kStat && currentToolOptions.statFlags == 0) currentToolOptions.statFlags = 0x119;
+  if (type == kZipToType) {
+    if (!choices.zipArchivePath) return printError("zipto needs -out=ARCHIVE\n") + 9;
+    rc = openZipArchive(choices.zipArchivePath);
+    if (rc != 0) return rc;
+  }
+  {
+    WalkRun run(toolCommandSink(), fileSet, walkState, currentToolOptions, commandChain);
+    rc = walkFileSet(run, type);
+    if (type == walkcmd::kRefTarget && rc == 0) rc = scanAndPrintRefs(run);
+  }
+  return finishCommand(type, rc);
 }
 
 // The name and input type of the command that a chain token starts: "+name", or the token

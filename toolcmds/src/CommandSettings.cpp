@@ -1,10 +1,8 @@
 // toolcmds/src/CommandSettings.cpp - the per-command settings and counters.
 #include "toolcmds/CommandSettings.h"
-
-CommandSettings commandSettings;
-CommandCounters commandCounters;
+#include "toolcmds/ToolRun.h"
 
 void resetCommandState() {
-  commandSettings = CommandSettings();
-  commandCounters = CommandCounters();
+  toolRun.settings = CommandSettings();
+  toolRun.counters = CommandCounters();
 }

@@ -10,23 +10,23 @@
 #include "base/ToolOptions.h"
 #include "toolcmds/CommandSettings.h"
 #include "toolcmds/ToolOutput.h"
+#include "toolcmds/ToolRun.h"
 
 ContextRing contextRing;
 
-namespace {
-// The composition buffer of dumpcontext: text in the first half, attributes in the second, and
-// a guard byte of value 1 behind both. Made on first use, at the configured size.
-char* contextWorkBuffer = nullptr;
-int contextWorkHalf = 0;
-}  // namespace
+// The composition buffer of dumpcontext (toolOutput.contextWork): text in the first half,
+// attributes in the second, and a guard byte of value 1 behind both. Made on first use, at the
+// configured size.
 
 void releaseContextWorkBuffer() {
-  delete[] contextWorkBuffer;
-  contextWorkBuffer = nullptr;
-  contextWorkHalf = 0;
+  delete[] toolOutput.contextWork;
+  toolOutput.contextWork = nullptr;
+  toolOutput.contextWorkHalf = 0;
 }
 
-int contextWorkBufferSize() { return contextWorkBuffer ? 2 * contextWorkHalf : 0; }
+int contextWorkBufferSize() {
+  return toolOutput.contextWork ? 2 * toolOutput.contextWorkHalf : 0;
+}
 
 void ContextRing::release() {
   for (int i = 0; i < kSlots; ++i) {
@@ -69,7 +69,7 @@ constexpr int kBeforeMask = kBeforeBufferSize - 1;
 
 // A character as the dump shows it: 0 to drop it, else the character; letter may change to "t".
 char shownChar(char c, char* letter) {
-  const CommandSettings& s = commandSettings;
+  const CommandSettings& s = toolRun.settings;
   unsigned char u = static_cast<unsigned char>(c);
   bool control = u < 0x20 && c != '\t' && c != '\n' && c != 0x1B;
   if (c == '\0' || (control && !s.contextRaw)) {
@@ -101,7 +101,7 @@ int emitDumpLine(const std::string& text, const std::string& attr, bool endedByL
 int dumpcontext(const char* before, int hitPosition, int beforeLength, const char* hit,
                 int hitLength, const char* hitAttributes, const char* afterStart,
                 const char* afterEnd, bool toOutputFile, bool shortContext, bool skipFirstLine) {
-  const CommandSettings& s = commandSettings;
+  const CommandSettings& s = toolRun.settings;
   if (!before || beforeLength < 0 || hitPosition < 0) return -1;
   if (!hit || hitLength < 0) return -2;
   if ((afterStart && afterEnd && afterEnd < afterStart) || (!afterStart) != (!afterEnd)) {
@@ -118,15 +118,15 @@ int dumpcontext(const char* before, int hitPosition, int beforeLength, const cha
   int hitCap = workHalf / 2 - 2000;
   if (hitCap < 1) hitCap = 1;
 
-  if (!contextWorkBuffer || contextWorkHalf != workHalf) {
+  if (!toolOutput.contextWork || toolOutput.contextWorkHalf != workHalf) {
     releaseContextWorkBuffer();
-    contextWorkBuffer = new (std::nothrow) char[2 * static_cast<size_t>(workHalf) + 1];
-    if (!contextWorkBuffer) return printError("out of memory") - 1;
-    contextWorkHalf = workHalf;
-    contextWorkBuffer[2 * workHalf] = 1;
+    toolOutput.contextWork = new (std::nothrow) char[2 * static_cast<size_t>(workHalf) + 1];
+    if (!toolOutput.contextWork) return printError("out of memory") - 1;
+    toolOutput.contextWorkHalf = workHalf;
+    toolOutput.contextWork[2 * workHalf] = 1;
   }
-  char* text = contextWorkBuffer;
-  char* attr = contextWorkBuffer + workHalf;
+  char* text = toolOutput.contextWork;
+  char* attr = toolOutput.contextWork + workHalf;
   // Characters past the first half are counted but not stored; the count reports the overflow.
   int length = 0;
   auto put = [&](char c, char letter) {
@@ -166,9 +166,9 @@ int dumpcontext(const char* before, int hitPosition, int beforeLength, const cha
     }
   }
   if (length == 0 || length > workHalf || text[length - 1] != '\n') put('\n', ' ');
-  if (length > workHalf || contextWorkBuffer[2 * workHalf] != 1) {
+  if (length > workHalf || toolOutput.contextWork[2 * workHalf] != 1) {
     printError("buffer overflow in dumpcontext (%d,%d)\n", length, workHalf);
-    contextWorkBuffer[2 * workHalf] = 1;
+    toolOutput.contextWork[2 * workHalf] = 1;
     length = workHalf;
   }
   int indent = s.contextIndent >= 1 && s.contextIndent <= 19 ? s.contextIndent : 0;

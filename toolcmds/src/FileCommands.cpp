@@ -31,6 +31,7 @@
 #include "toolcmds/CommandSettings.h"
 #include "toolcmds/SafeRewrite.h"
 #include "toolcmds/ToolOutput.h"
+#include "toolcmds/ToolRun.h"
 #include "vfs/Coi.h"
 
 namespace {
@@ -100,7 +101,7 @@ char* readTabFile(const char* name, int64_t* size, int* result) {
   if (fileSize <= 0) return nullptr;
   if (fileSize > memoryLimit.bytes) {
     printWarning("[nopre] skip: %s - file too large\n", name);
-    commandCounters.skippedTooLarge = true;
+    toolRun.counters.skippedTooLarge = true;
     return nullptr;
   }
   char* content = loadFileData(name, size);
@@ -118,8 +119,8 @@ char* readTabFile(const char* name, int64_t* size, int* result) {
 }
 
 void listTabFile(const char* name) {
-  if (!commandCounters.tabListShown) {
-    commandCounters.tabListShown = true;
+  if (!toolRun.counters.tabListShown) {
+    toolRun.counters.tabListShown = true;
     if (!currentToolOptions.pure) printMessage("list of files containing tabs:\n");
   }
   printLettered('f', skipDotBackslash(name), true);
@@ -172,7 +173,7 @@ struct DumpSource {
 void emitPlain(const std::string& text, FILE* output) {
   if (chainOutput.nextGetsText) {
     std::string attributes(text.size(), ' ');
-    if (commandSettings.hexNoLineBreak && commandChain.binaryData) {
+    if (toolRun.settings.hexNoLineBreak && commandChain.binaryData) {
       (void)commandChain.addBinary(text.data(), static_cast<int>(text.size()));
     } else {
       (void)chainOutput.addLine(text.c_str(), attributes.c_str(), 2);
@@ -202,7 +203,7 @@ int execDeblank(const char* name) {
   char* last = std::strrchr(renamed, '\\');
   if (char* slash = std::strrchr(renamed, '/'); slash && (!last || slash > last)) last = slash;
   char* part = last ? last : renamed;
-  if (commandSettings.deblankLower) {
+  if (toolRun.settings.deblankLower) {
     char* out = part;
     for (char* p = part; *p; ++p) {
       char c = static_cast<char>(lowerChar(static_cast<unsigned char>(*p)));
@@ -237,8 +238,8 @@ int execDeblank(const char* name) {
 
 int execScanTab(const char* name) {
   ToolOptions& o = currentToolOptions;
-  CommandSettings& s = commandSettings;
-  ++commandCounters.filesChecked;
+  CommandSettings& s = toolRun.settings;
+  ++toolRun.counters.filesChecked;
   FILE* file = openFileByName(name, "rb");
   if (!file) return printError("cannot read: %s\n", name) + 9;
   resetLineReader();
@@ -273,16 +274,16 @@ int execScanTab(const char* name) {
     }
   }
   std::fclose(file);
-  if (leader >= 0 && leader < 10) ++commandCounters.indentHistogram[leader];
-  if (marked) ++commandCounters.filesWithTabs;
+  if (leader >= 0 && leader < 10) ++toolRun.counters.indentHistogram[leader];
+  if (marked) ++toolRun.counters.filesWithTabs;
   const char* shown = skipDotBackslash(name);
   if (s.indentFilter) {
     if (leader != 0 && leader == s.indentFilter) printMessage("%s\n", shown);
     return 0;
   }
   if (marked) {
-    if (!o.verbose && !o.quiet && !commandCounters.tabListShown) {
-      commandCounters.tabListShown = true;
+    if (!o.verbose && !o.quiet && !toolRun.counters.tabListShown) {
+      toolRun.counters.tabListShown = true;
       if (!o.pure) printMessage("list of files containing tabs:\n");
     }
     if (!o.verbose) printLettered('f', shown, true);
@@ -319,7 +320,7 @@ int removeEntry(const char* name, bool folder, bool* wasProtected) {
     }
   }
   printWarning("cannot delete: %s\n", name);
-  ++commandCounters.deleteFailures;
+  ++toolRun.counters.deleteFailures;
   return 1;
 }
 
@@ -339,24 +340,24 @@ void printDeleted(const char* name, bool wasProtected) {
 }  // namespace
 
 int execDeleteFile(const char* name) {
-  ++commandCounters.filesVisited;
+  ++toolRun.counters.filesVisited;
   if (const char* reason = deleteRefusal(name, false)) {
     return printError("refusing to delete %s: %s\n", name, reason) + 9;
   }
   bool wasProtected = false;
   if (!currentToolOptions.simulate) {
     if (removeEntry(name, false, &wasProtected) != 0) return 1;
-    if (wasProtected) ++commandCounters.writeProtected;
+    if (wasProtected) ++toolRun.counters.writeProtected;
   }
   printDeleted(name, wasProtected);
-  ++commandCounters.filesDeleted;
+  ++toolRun.counters.filesDeleted;
   return 0;
 }
 
 int execDeleteDir(const char* name, int, int32_t*, int32_t*, int64_t*, SortedFileList* list) {
   ToolOptions& o = currentToolOptions;
   if (!o.withDirs) return 0;
-  ++commandCounters.foldersVisited;
+  ++toolRun.counters.foldersVisited;
   const char* mask = fileSet.firstFileMask();
   const bool allFiles = !mask || std::strcmp(mask, "*") == 0;
   if (!allFiles && (!list || list->count() == 0)) return 0;
@@ -374,15 +375,15 @@ int execDeleteDir(const char* name, int, int32_t*, int32_t*, int64_t*, SortedFil
         // Only an empty folder can be removed; with "-force" the files went first.
         if (!isEmptyDir(name)) {
           printWarning("cannot delete: %s\n", name);
-          ++commandCounters.deleteFailures;
+          ++toolRun.counters.deleteFailures;
           return 1;
         }
       }
       if (removeEntry(name, true, &wasProtected) != 0) return 1;
-      if (wasProtected) ++commandCounters.writeProtected;
+      if (wasProtected) ++toolRun.counters.writeProtected;
     }
     printDeleted(name, wasProtected);
-    ++commandCounters.foldersDeleted;
+    ++toolRun.counters.foldersDeleted;
     return 0;
   }
   if (allFiles) {
@@ -396,7 +397,7 @@ int execDeleteDir(const char* name, int, int32_t*, int32_t*, int64_t*, SortedFil
 
 int execVersion(Coi* file) {
   ToolOptions& o = currentToolOptions;
-  const CommandSettings& s = commandSettings;
+  const CommandSettings& s = toolRun.settings;
   const char* name = skipDotBackslash(file->name());
   // Loaded whole through the file object, so that entries of archives and documents and
   // downloads are read as local files are; the object owns the content until it is released.
@@ -485,19 +486,19 @@ int execVersion(Coi* file) {
 
 int execDetab(const char* name, const char* target) {
   ToolOptions& o = currentToolOptions;
-  const int tab = commandSettings.tabSize;
+  const int tab = toolRun.settings.tabSize;
   if (tab <= 0) return printError("tab size must be above 0\n") + 9;
   int64_t size = 0;
   int result = 0;
   char* content = readTabFile(name, &size, &result);
   if (!content) return result;
-  ++commandCounters.filesChecked;
+  ++toolRun.counters.filesChecked;
   if (!std::memchr(content, '\t', static_cast<size_t>(size))) {
     std::free(content);
     return 0;
   }
-  ++commandCounters.filesWithTabs;
-  if (commandSettings.detabScanOnly) {
+  ++toolRun.counters.filesWithTabs;
+  if (toolRun.settings.detabScanOnly) {
     listTabFile(name);
     std::free(content);
     return 0;
@@ -534,7 +535,7 @@ int execDetab(const char* name, const char* target) {
     p = lf ? lf + 1 : end;
   }
   std::free(content);
-  commandCounters.tabsTotal += tabs;
+  toolRun.counters.tabsTotal += tabs;
   if (out.isOpen() && out.commit() != 0) {
     return printError("cannot %swrite %s\n", target ? "" : "over", target ? target : name) + 9;
   }
@@ -544,20 +545,20 @@ int execDetab(const char* name, const char* target) {
 
 int execEntab(const char* name, const char* target) {
   ToolOptions& o = currentToolOptions;
-  const int tab = commandSettings.tabSize;
+  const int tab = toolRun.settings.tabSize;
   if (tab <= 0) return printError("tab size must be above 0\n") + 9;
   int64_t size = 0;
   int result = 0;
   char* content = readTabFile(name, &size, &result);
   if (!content) return result;
-  ++commandCounters.filesChecked;
+  ++toolRun.counters.filesChecked;
   int64_t places = 0;
   SafeRewrite out;
   std::string line;
   for (int pass = 0; pass < 2; ++pass) {
     if (pass == 1) {
       if (places == 0) break;
-      ++commandCounters.filesWithTabs;
+      ++toolRun.counters.filesWithTabs;
       startTabStatus("entab", target ? target : name);
       if (!o.yes || o.simulate) break;
       if (openTabOutput(out, name, target, "cannot %swrite %s\n") != 0) {
@@ -599,7 +600,7 @@ int execEntab(const char* name, const char* target) {
     }
   }
   std::free(content);
-  commandCounters.tabsTotal += places;
+  toolRun.counters.tabsTotal += places;
   if (out.isOpen() && out.commit() != 0) {
     return printError("cannot overwrite %s\n", target ? target : name) + 9;
   }
@@ -609,11 +610,93 @@ int execEntab(const char* name, const char* target) {
 
 // ---- hexdump ---------------------------------------------------------------------------------
 
+namespace {
+// One row of the dump in the configured style: to output when given, else to the console or
+// the chain. lastRow: the row ends the "-len=" range.
+void dumpHexRow(const CommandSettings& s, const unsigned char* row, int n, int64_t rowStart,
+                bool lastRow, int64_t baseOffset, int32_t highlightStart, int32_t highlightLength,
+                FILE* output) {
+  char text[140], attr[140], marks[64];
+  std::string plain;
+  char piece[16];
+  switch (s.hexStyle) {
+    case 1:
+    case 2:
+    case 3:
+      for (int i = 0; i < n; ++i) {
+        if (s.hexStyle == 1) std::snprintf(piece, sizeof piece, "%02X", row[i]);
+        if (s.hexStyle == 2) std::snprintf(piece, sizeof piece, "0x%02X,", row[i]);
+        if (s.hexStyle == 3) std::snprintf(piece, sizeof piece, "%u,", row[i]);
+        plain += piece;
+      }
+      if (s.hexStyle != 1 && ((s.hexTrailingComma & 2) || ((s.hexTrailingComma & 1) && lastRow))) {
+        if (!plain.empty() && plain.back() == ',') plain.pop_back();
+      }
+      if (!s.hexNoLineBreak) plain += '\n';
+      emitPlain(plain, output);
+      break;
+    case 4: {
+      bool binary = false;
+      for (int i = 0; i < n; ++i) {
+        unsigned char c = row[i];
+        if (c == 0) {
+          char note[64];
+          std::snprintf(note, sizeof note, " [binary, skipping %u bytes]\n",
+                        static_cast<unsigned>(n - i));
+          plain += note;
+          binary = true;
+          break;
+        }
+        if (c >= 0x20 || c == '\r' || c == '\n' || c == '\t') plain += static_cast<char>(c);
+      }
+      (void)binary;
+      emitPlain(plain, output);
+      break;
+    }
+    case 5:
+    case 6: {
+      std::string line(75, ' ');
+      line[52] = '#';
+      for (int i = 0; i < n; ++i) {
+        std::snprintf(piece, sizeof piece, "%02X", row[i]);
+        line[4 + 3 * i] = piece[0];
+        line[5 + 3 * i] = piece[1];
+        bool shown = s.hexStyle == 5 ? isPrintableByte(row[i]) : isAlnumByte(row[i]);
+        line[54 + i] = shown ? static_cast<char>(row[i]) : '.';
+      }
+      std::snprintf(piece, sizeof piece, "%04X",
+                    static_cast<unsigned>((baseOffset + rowStart) & 0xFFFF));
+      line.replace(71, 4, piece);
+      line += '\n';
+      emitPlain(line, output);
+      break;
+    }
+    default: {
+      for (int i = 0; i < n && i < 64; ++i) {
+        int64_t at = rowStart + i;
+        marks[i] = highlightStart >= 0 && at >= highlightStart &&
+                           at < static_cast<int64_t>(highlightStart) + highlightLength
+                       ? 'i'
+                       : ' ';
+      }
+      int length = formatHexRow(row, n, baseOffset + rowStart, s.hexWide, marks, text, attr);
+      if (output) {
+        std::fwrite(text, 1, length, output);
+        std::fputc('\n', output);
+      } else {
+        printAttributed(text, attr, length, true);
+      }
+      break;
+    }
+  }
+}
+}  // namespace
+
 int execHexDump(Coi* file, const unsigned char* block, int64_t blockLength,
                 int32_t highlightStart, int32_t highlightLength, FILE* output,
                 int64_t baseOffset) {
   ToolOptions& o = currentToolOptions;
-  CommandSettings& s = commandSettings;
+  CommandSettings& s = toolRun.settings;
   DumpSource source;
   int64_t start = s.hexStart;
   char savedLetter = s.lineEndLetter;
@@ -667,7 +750,6 @@ int execHexDump(Coi* file, const unsigned char* block, int64_t blockLength,
     printMessage("\n");
   }
   unsigned char row[512];
-  char text[140], attr[140], marks[64];
   int rc = 0;
   for (;;) {
     if (userInterrupted(true, false)) {
@@ -681,78 +763,8 @@ int execHexDump(Coi* file, const unsigned char* block, int64_t blockLength,
     int n = source.read(row, want);
     if (n <= 0) break;
     const bool lastRow = endOffset >= 0 && rowStart + n >= endOffset;
-    std::string plain;
-    char piece[16];
-    switch (s.hexStyle) {
-      case 1:
-      case 2:
-      case 3:
-        for (int i = 0; i < n; ++i) {
-          if (s.hexStyle == 1) std::snprintf(piece, sizeof piece, "%02X", row[i]);
-          if (s.hexStyle == 2) std::snprintf(piece, sizeof piece, "0x%02X,", row[i]);
-          if (s.hexStyle == 3) std::snprintf(piece, sizeof piece, "%u,", row[i]);
-          plain += piece;
-        }
-        if (s.hexStyle != 1 && ((s.hexTrailingComma & 2) || ((s.hexTrailingComma & 1) && lastRow))) {
-          if (!plain.empty() && plain.back() == ',') plain.pop_back();
-        }
-        if (!s.hexNoLineBreak) plain += '\n';
-        emitPlain(plain, output);
-        break;
-      case 4: {
-        bool binary = false;
-        for (int i = 0; i < n; ++i) {
-          unsigned char c = row[i];
-          if (c == 0) {
-            char note[64];
-            std::snprintf(note, sizeof note, " [binary, skipping %u bytes]\n",
-                          static_cast<unsigned>(n - i));
-            plain += note;
-            binary = true;
-            break;
-          }
-          if (c >= 0x20 || c == '\r' || c == '\n' || c == '\t') plain += static_cast<char>(c);
-        }
-        (void)binary;
-        emitPlain(plain, output);
-        break;
-      }
-      case 5:
-      case 6: {
-        std::string line(75, ' ');
-        line[52] = '#';
-        for (int i = 0; i < n; ++i) {
-          std::snprintf(piece, sizeof piece, "%02X", row[i]);
-          line[4 + 3 * i] = piece[0];
-          line[5 + 3 * i] = piece[1];
-          bool shown = s.hexStyle == 5 ? isPrintableByte(row[i]) : isAlnumByte(row[i]);
-          line[54 + i] = shown ? static_cast<char>(row[i]) : '.';
-        }
-        std::snprintf(piece, sizeof piece, "%04X",
-                      static_cast<unsigned>((baseOffset + rowStart) & 0xFFFF));
-        line.replace(71, 4, piece);
-        line += '\n';
-        emitPlain(line, output);
-        break;
-      }
-      default: {
-        for (int i = 0; i < n && i < 64; ++i) {
-          int64_t at = rowStart + i;
-          marks[i] = highlightStart >= 0 && at >= highlightStart &&
-                             at < static_cast<int64_t>(highlightStart) + highlightLength
-                         ? 'i'
-                         : ' ';
-        }
-        int length = formatHexRow(row, n, baseOffset + rowStart, s.hexWide, marks, text, attr);
-        if (output) {
-          std::fwrite(text, 1, length, output);
-          std::fputc('\n', output);
-        } else {
-          printAttributed(text, attr, length, true);
-        }
-        break;
-      }
-    }
+    dumpHexRow(s, row, n, rowStart, lastRow, baseOffset, highlightStart, highlightLength,
+               output);
   }
   if (output) std::fflush(output);
   if (source.file) std::fclose(source.file);
@@ -778,13 +790,13 @@ void expandTabs(const char* text, char* destination, int capacity, int tabSize) 
 }
 
 void hexDumpBlock(const unsigned char* data, int64_t length) {
-  char saved = commandSettings.lineEndLetter;
-  commandSettings.lineEndLetter = 'e';
+  char saved = toolRun.settings.lineEndLetter;
+  toolRun.settings.lineEndLetter = 'e';
   char text[140], attr[140];
   for (int64_t at = 0; at < length; at += 16) {
     int n = static_cast<int>(length - at < 16 ? length - at : 16);
     int rowLength = formatHexRow(data + at, n, at, false, nullptr, text, attr);
     printAttributed(text, attr, rowLength, true);
   }
-  commandSettings.lineEndLetter = saved;
+  toolRun.settings.lineEndLetter = saved;
 }

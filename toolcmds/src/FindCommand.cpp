@@ -20,11 +20,11 @@
 #include "toolcmds/FindCommand.h"
 #include "toolcmds/ToolCommands.h"
 #include "toolcmds/ToolOutput.h"
+#include "toolcmds/ToolRun.h"
 #include "vfs/Coi.h"
 #include "vfs/CoiNames.h"
 #include "base/KeyMap.h"
 
-FindSettings findSettings;
 
 namespace {
 constexpr int kFindLineMax = 4096;
@@ -53,11 +53,11 @@ bool matchAllWords(const char* line, int length, std::string& attr) {
 }
 }  // namespace
 
-void resetFindSettings() { findSettings = FindSettings(); }
+void resetFindSettings() { toolRun.find = FindSettings(); }
 
 int execFind(Coi* file) {
   ToolOptions& o = currentToolOptions;
-  const FindSettings& s = findSettings;
+  const FindSettings& s = toolRun.find;
   const char* name = skipDotBackslash(file->name());
   {
     // The same counts as the walk's folder step shows.
@@ -69,7 +69,7 @@ int execFind(Coi* file) {
   if (s.binary || (s.binaryDetect && file->isBinaryFile())) {
     // The printable runs of a binary file are searched as text lines.
     if (file->open("rb") != 0) return 0;
-    ++commandCounters.filesChecked;
+    ++toolRun.counters.filesChecked;
     ++o.scanFiles;
     BinTextReader reader(file, nullptr);
     (void)reader.run(bintext::kPattern);
@@ -80,7 +80,7 @@ int execFind(Coi* file) {
     printError("cannot read: %s%s\n", name, file->lastErrorText());
     return 0;
   }
-  ++commandCounters.filesChecked;
+  ++toolRun.counters.filesChecked;
   ++o.scanFiles;
   static char line[kFindLineMax + 16];
   std::string attr;
@@ -92,7 +92,7 @@ int execFind(Coi* file) {
     if (length <= 0) break;
     ++lineNumber;
     if (s.maxLines > 0 && lineNumber > s.maxLines) break;
-    ++commandCounters.linesRead;
+    ++toolRun.counters.linesRead;
     if (length >= kFindLineMax && line[length - 1] != '\n' && !splitReported) {
       printMessage("max line length %d reached, splitting input line(s) in file %s\n",
                    kFindLineMax, name);
@@ -101,7 +101,7 @@ int execFind(Coi* file) {
     while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) --length;
     line[length] = '\0';
     if (!matchAllWords(line, length, attr)) continue;
-    commandCounters.anyHit = true;
+    toolRun.counters.anyHit = true;
     if (commandChain.nextGetsFiles) {
       // The file goes on to the next command once; its scan ends here.
       int rc = 0;

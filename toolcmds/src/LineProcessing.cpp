@@ -18,26 +18,23 @@
 #include "fileset/CommandMask.h"
 #include "toolcmds/ToolOutput.h"
 
-char separatorSet[kSeparatorMax + 1];
-char formResult[kFormResultSize + 1];
-bool formColumnMissing = false;
 
 namespace {
 int matchFlags(int extra) {
   return (currentToolOptions.caseSensitive ? matchflag::kCaseSensitive : 0) | extra;
 }
 
-int lineLength() { return static_cast<int>(std::strlen(outputLine)); }
+int lineLength() { return static_cast<int>(std::strlen(toolOutput.line)); }
 
 // Makes the attribute line as long as the text: cut, or padded with blanks.
 void fitAttributes() {
   int n = lineLength();
-  int a = static_cast<int>(strnlen(outputAttr, kOutputLineSize - 1));
-  for (int i = a; i < n; ++i) outputAttr[i] = ' ';
-  outputAttr[n] = '\0';
+  int a = static_cast<int>(strnlen(toolOutput.attr, kOutputLineSize - 1));
+  for (int i = a; i < n; ++i) toolOutput.attr[i] = ' ';
+  toolOutput.attr[n] = '\0';
 }
 
-// Finds the next hit of pattern in outputLine from position on; start and end receive the hit
+// Finds the next hit of pattern in toolOutput.line from position on; start and end receive the hit
 // extended by the wildcard edges (fromLeft reaches back to the search position). atStart and
 // atEnd restrict the hit to the line start / end.
 bool findHit(const char* pattern, int position, bool fromLeft, bool toRight, bool atStart,
@@ -46,7 +43,7 @@ bool findHit(const char* pattern, int position, bool fromLeft, bool toRight, boo
   if (position > n || (atStart && position > 0)) return false;
   int offset = 0, length = 0;
   int flags = matchFlags((atStart ? matchflag::kAtStart : 0) | (atEnd ? matchflag::kAtEnd : 0));
-  if (!matchstr(outputLine + position, pattern, flags, &offset, &length)) return false;
+  if (!matchstr(toolOutput.line + position, pattern, flags, &offset, &length)) return false;
   *start = fromLeft ? position : position + offset;
   *end = toRight ? n : position + offset + length;
   return true;
@@ -67,7 +64,7 @@ bool markHits(const char* rawPattern, bool atStart, bool atEnd, char letter, boo
   while (findHit(pattern, position, fromLeft, toRight, atStart, atEnd, &start, &end)) {
     found = true;
     if (mark) {
-      for (int i = start; i < end; ++i) outputAttr[i] = letter;
+      for (int i = start; i < end; ++i) toolOutput.attr[i] = letter;
     }
     position = end > position ? end : position + 1;
     if (atStart || atEnd || toRight) break;
@@ -76,7 +73,7 @@ bool markHits(const char* rawPattern, bool atStart, bool atEnd, char letter, boo
 }
 
 // "-sep" parameters with the slash escapes decoded.
-int setSeparators(const char* text) {
+int setSeparators(LineForms& forms, const char* text) {
   bool escapes = currentToolOptions.slashPatterns != 0;
   int n = 0;
   for (const char* p = text; *p; ++p) {
@@ -104,9 +101,9 @@ int setSeparators(const char* text) {
         p += 3;
       }
     }
-    if (n < kSeparatorMax) separatorSet[n++] = c;
+    if (n < kSeparatorMax) forms.separators[n++] = c;
   }
-  separatorSet[n] = '\0';
+  forms.separators[n] = '\0';
   return 0;
 }
 
@@ -125,26 +122,26 @@ int applyWithin(const char* option, const char* rawPattern, const char* replacem
   fitAttributes();
   int position = 0, start = 0, end = 0;
   while (findHit(pattern, position, fromLeft, toRight, atStart, atEnd, &start, &end)) {
-    std::string prefix(outputLine, start), prefixAttr(outputAttr, start);
-    std::string rest(outputLine + end), restAttr(outputAttr + end);
-    std::memmove(outputLine, outputLine + start, end - start);
-    outputLine[end - start] = '\0';
-    std::memset(outputAttr, 't', end - start);
-    outputAttr[end - start] = '\0';
+    std::string prefix(toolOutput.line, start), prefixAttr(toolOutput.attr, start);
+    std::string rest(toolOutput.line + end), restAttr(toolOutput.attr + end);
+    std::memmove(toolOutput.line, toolOutput.line + start, end - start);
+    toolOutput.line[end - start] = '\0';
+    std::memset(toolOutput.attr, 't', end - start);
+    toolOutput.attr[end - start] = '\0';
     int32_t replaced = 0;
     if (replaceInLine(replacement, &replaced, false, false) != 0) return 9;
     *changes += replaced;
-    std::string part(outputLine), partAttr(outputAttr);
+    std::string part(toolOutput.line), partAttr(toolOutput.attr);
     if (prefix.size() + part.size() + rest.size() > kLineMax - 10) {
       // Put the line back whole so that nothing past the buffer is ever written.
       std::string whole = prefix + part + rest;
-      copyString(outputLine, whole.c_str(), kLineMax + 1);
+      copyString(toolOutput.line, whole.c_str(), kLineMax + 1);
       fitAttributes();
       return printError("buffer overflow on %s ...\n", option) + 9;
     }
     std::string line = prefix + part + rest, attr = prefixAttr + partAttr + restAttr;
-    std::memcpy(outputLine, line.c_str(), line.size() + 1);
-    std::memcpy(outputAttr, attr.c_str(), attr.size() + 1);
+    std::memcpy(toolOutput.line, line.c_str(), line.size() + 1);
+    std::memcpy(toolOutput.attr, attr.c_str(), attr.size() + 1);
     position = static_cast<int>(prefix.size() + part.size());
     if (atStart || atEnd || toRight || end == start) break;
   }
@@ -167,7 +164,9 @@ int selectionParameters(const char* a) {
 bool spelled(const char* a, const char* name) { return isOption(a, name); }
 }  // namespace
 
-bool isFilterSeparator(char c) { return c != '\0' && std::strchr(separatorSet, c) != nullptr; }
+bool isFilterSeparator(const LineForms& forms, char c) {
+  return c != '\0' && std::strchr(forms.separators, c) != nullptr;
+}
 
 int copyPatternEscaped(char* destination, int capacity, const char* pattern, int* length,
                        bool* fromLeft, bool* toRight, bool* wildcard) {
@@ -251,16 +250,16 @@ int replaceInLine(const char* t, int32_t* replacements, bool lineStart, bool lin
       return 9;
     }
     if (currentToolOptions.debug) {
-      printMessage("rleft \"%.*s\" ifirst %d\n", start, outputLine, start);
-      printMessage("rmid  \"%.*s\"\n", end - start, outputLine + start);
-      printMessage("rrite \"%s\"\n", outputLine + end);
+      printMessage("rleft \"%.*s\" ifirst %d\n", start, toolOutput.line, start);
+      printMessage("rmid  \"%.*s\"\n", end - start, toolOutput.line + start);
+      printMessage("rrite \"%s\"\n", toolOutput.line + end);
     }
-    std::memmove(outputLine + start + destinationBytes, outputLine + end, n - end + 1);
-    std::memmove(outputAttr + start + destinationBytes, outputAttr + end, n - end + 1);
-    std::memcpy(outputLine + start, destination, destinationBytes);
-    std::memset(outputAttr + start, 'a', destinationBytes);
+    std::memmove(toolOutput.line + start + destinationBytes, toolOutput.line + end, n - end + 1);
+    std::memmove(toolOutput.attr + start + destinationBytes, toolOutput.attr + end, n - end + 1);
+    std::memcpy(toolOutput.line + start, destination, destinationBytes);
+    std::memset(toolOutput.attr + start, 'a', destinationBytes);
     ++*replacements;
-    if (currentToolOptions.debug) printMessage("rout: \"%s\"\n", outputLine);
+    if (currentToolOptions.debug) printMessage("rout: \"%s\"\n", toolOutput.line);
     if (lineStart || lineEnd || toRight) break;
     position = start + destinationBytes;
     if (end == start) ++position;  // never loop on an empty hit
@@ -268,8 +267,8 @@ int replaceInLine(const char* t, int32_t* replacements, bool lineStart, bool lin
   return 0;
 }
 
-int parseFormSpec(const char* start, const char* end, const StringTable& columns,
-                  int32_t lineNumber, int32_t hitCount) {
+int parseFormSpec(LineForms& forms, const char* start, const char* end,
+                  const StringTable& columns, int32_t lineNumber, int32_t hitCount) {
   const char* p = start;
   std::string width;
   bool quote = false;
@@ -314,7 +313,7 @@ int parseFormSpec(const char* start, const char* end, const StringTable& columns
         const char* value =
             index >= 1 && index <= columns.numberOfEntries() ? columns.getEntry(index - 1, 0) : "";
         if (!value) value = "";
-        if (index < 1 || index > columns.numberOfEntries()) formColumnMissing = true;
+        if (index < 1 || index > columns.numberOfEntries()) forms.columnMissing = true;
         if (numeric) {
           char* stop = nullptr;
           long long v = std::strtoll(value, &stop, 10);
@@ -359,27 +358,27 @@ int parseFormSpec(const char* start, const char* end, const StringTable& columns
   std::string value = numeric ? std::to_string(sum) : text;
   if (quote) value = "\"" + value + "\"";
   std::string format = "%" + width + "s";
-  std::snprintf(formResult, sizeof formResult, format.c_str(), value.c_str());
+  std::snprintf(forms.result, sizeof forms.result, format.c_str(), value.c_str());
   return 0;
 }
 
-int renderFormLine(const char* form, bool blockSeparators, int32_t lineNumber,
-                   int32_t hitCount) {
+int renderFormLine(LineForms& forms, const char* form, bool blockSeparators,
+                   int32_t lineNumber, int32_t hitCount) {
   StringTable columns;
   {
-    const char* p = outputLine;
+    const char* p = toolOutput.line;
     if (blockSeparators) {
-      while (*p && isFilterSeparator(*p)) ++p;
+      while (*p && isFilterSeparator(forms, *p)) ++p;
     }
     if (*p || !blockSeparators) {
       std::string column;
       for (;; ++p) {
-        if (*p == '\0' || isFilterSeparator(*p)) {
+        if (*p == '\0' || isFilterSeparator(forms, *p)) {
           if (columns.addEntry(column.c_str()) != 0) return 9;
           column.clear();
           if (*p == '\0') break;
           if (blockSeparators) {
-            while (p[1] && isFilterSeparator(p[1])) ++p;
+            while (p[1] && isFilterSeparator(forms, p[1])) ++p;
             if (p[1] == '\0') break;
           }
           continue;
@@ -410,9 +409,9 @@ int renderFormLine(const char* form, bool blockSeparators, int32_t lineNumber,
         if (isExpr) {
           const char* close = std::strchr(w, ')');
           if (!close) return printError("missing ')' on expression: %s\n", w) + 9;
-          int rc = parseFormSpec(w + 1, close, columns, lineNumber, hitCount);
+          int rc = parseFormSpec(forms, w + 1, close, columns, lineNumber, hitCount);
           if (rc != 0) return printError("cannot evaluate: %s (rc=%d)\n", w, rc) + 9;
-          value = formResult;
+          value = forms.result;
           next = close + 1;
         } else if (isLine || isCount) {
           value = std::to_string(isLine ? lineNumber : hitCount);
@@ -445,7 +444,7 @@ int renderFormLine(const char* form, bool blockSeparators, int32_t lineNumber,
             const char* column = columns.getEntry(index - 1, 0);
             value = column ? column : "";
           } else {
-            formColumnMissing = true;
+            forms.columnMissing = true;
           }
           next = stop;
         }
@@ -490,16 +489,16 @@ int renderFormLine(const char* form, bool blockSeparators, int32_t lineNumber,
                  kLineMax);
     out.resize(kLineMax);
   }
-  std::memcpy(outputLine, out.c_str(), out.size() + 1);
-  std::memset(outputAttr, ' ', out.size());
-  outputAttr[out.size()] = '\0';
+  std::memcpy(toolOutput.line, out.c_str(), out.size() + 1);
+  std::memset(toolOutput.attr, ' ', out.size());
+  toolOutput.attr[out.size()] = '\0';
   return 0;
 }
 
-int applyLineProcessing(char** args, int first, int count, int32_t* changes, bool* colour,
-                        int32_t lineNumber, int32_t hitCount) {
+int applyLineProcessing(LineForms& forms, char** args, int first, int count,
+                        int32_t* changes, bool* colour, int32_t lineNumber, int32_t hitCount) {
   ToolOptions& o = currentToolOptions;
-  separatorSet[0] = '\0';
+  forms.separators[0] = '\0';
   bool skip = false, blockSeparators = false;
   int converted = 0;
   fitAttributes();
@@ -555,7 +554,7 @@ int applyLineProcessing(char** args, int first, int count, int32_t* changes, boo
       if (remaining < 1) return printError("-sep must be followed by separators, e.g. -sep ;\n") + 9;
       const char* p = args[++i];
       if (!skip) {
-        if (setSeparators(p) != 0) return 9;
+        if (setSeparators(forms, p) != 0) return 9;
         blockSeparators = std::strncmp(a, "-blocksep", 9) == 0;
       }
     } else if (spelled(a, "-form") || spelled(a, "-tabform")) {
@@ -565,31 +564,32 @@ int applyLineProcessing(char** args, int first, int count, int32_t* changes, boo
       }
       const char* f = args[++i];
       if (std::strncmp(a, "-tabform", 8) == 0) {
-        separatorSet[0] = '\t';
-        separatorSet[1] = '\0';
+        forms.separators[0] = '\t';
+        forms.separators[1] = '\0';
       }
       if (!skip) {
-        if (renderFormLine(f, blockSeparators, lineNumber, hitCount) != 0) return 9;
+        if (renderFormLine(forms, f, blockSeparators, lineNumber, hitCount) != 0) return 9;
         ++*changes;
       }
     } else if (!std::strcmp(a, "-ansitodos") || !std::strcmp(a, "-todos")) {
-      codePageMaps.engineCodePageMap.ansiToOem(outputLine, &converted);
+      codePageMaps.engineCodePageMap.ansiToOem(toolOutput.line, &converted);
     } else if (!std::strcmp(a, "-dostoansi")) {
-      codePageMaps.engineCodePageMap.oemToAnsi(outputLine, &converted);
+      codePageMaps.engineCodePageMap.oemToAnsi(toolOutput.line, &converted);
     } else if (!std::strcmp(a, "-toupper") || !std::strcmp(a, "-tolower")) {
-      convertCaseInPlace(outputLine, a[3] == 'u' ? 1 : 2, &converted);
+      convertCaseInPlace(toolOutput.line, a[3] == 'u' ? 1 : 2, &converted);
     } else if (!std::strncmp(a, "-toiso=", 7) || !std::strcmp(a, "-toiso") ||
                !std::strcmp(a, "-iso")) {
       if (a[6] == '=' && a[7]) o.replaceChar = a[7];
       int before = lineLength();
-      utf8ToAnsiInPlace(outputLine, &converted);
+      utf8ToAnsiInPlace(toolOutput.line, &converted);
       if (lineLength() != before && converted == 0) converted = 1;
       fitAttributes();
     } else if (!std::strcmp(a, "-toutf") || !std::strcmp(a, "-utf") ||
                !std::strcmp(a, "-toutfsafe")) {
       char buffer[kLineMax * 3 + 16];
       int before = lineLength();
-      int n = bytesToUtf8(buffer, sizeof buffer, outputLine, std::strcmp(a, "-toutfsafe") == 0);
+      int n = bytesToUtf8(buffer, sizeof buffer, toolOutput.line,
+                          std::strcmp(a, "-toutfsafe") == 0);
       if (n < 0) n = 0;
       if (n > kLineMax) {
         printWarning("utf-8 form of line %d cut at %d characters\n", static_cast<int>(lineNumber),
@@ -599,7 +599,7 @@ int applyLineProcessing(char** args, int first, int count, int32_t* changes, boo
         while (n > 0 && (static_cast<unsigned char>(buffer[n]) & 0xC0) == 0x80) --n;
       }
       buffer[n] = '\0';
-      std::memcpy(outputLine, buffer, n + 1);
+      std::memcpy(toolOutput.line, buffer, n + 1);
       if (n != before) ++converted;
       fitAttributes();
     } else if (!std::strcmp(a, "-ltrim") || !std::strcmp(a, "-rtrim") ||
@@ -607,10 +607,13 @@ int applyLineProcessing(char** args, int first, int count, int32_t* changes, boo
       int mode = a[1] == 'l' ? 1 : a[1] == 'r' ? 2 : 3;
       int leading = 0;
       if (mode & 1) {
-        while (outputLine[leading] == ' ' || outputLine[leading] == '\t') ++leading;
+        while (toolOutput.line[leading] == ' ' || toolOutput.line[leading] == '\t') ++leading;
       }
-      trimBlanksInPlace(outputLine, mode, &converted);
-      if (leading) std::memmove(outputAttr, outputAttr + leading, std::strlen(outputAttr + leading) + 1);
+      trimBlanksInPlace(toolOutput.line, mode, &converted);
+      if (leading) {
+        std::memmove(toolOutput.attr, toolOutput.attr + leading,
+                     std::strlen(toolOutput.attr + leading) + 1);
+      }
       fitAttributes();
     }
   }

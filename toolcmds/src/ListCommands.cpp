@@ -25,6 +25,7 @@
 #include "toolcmds/ListCommands.h"
 #include "toolcmds/ToolCommands.h"
 #include "toolcmds/ToolOutput.h"
+#include "toolcmds/ToolRun.h"
 #include "vfs/Coi.h"
 #include "vfs/CoiNames.h"
 #include "vfs/CoiTable.h"
@@ -32,8 +33,6 @@
 
 #include <windows.h>
 
-CoiTable listOutput;
-uint32_t listedFiles = 0;
 
 namespace {
 constexpr uint32_t kEndSignature = 0x06054b50;
@@ -44,14 +43,14 @@ constexpr int64_t kEndSearchRoom = 22 + 65535;
 
 std::string indentOf(int depth) { return std::string(depth < 0 ? 0 : depth > 10 ? 10 : depth, ' '); }
 
-char separator() { return commandSettings.listTab ? '\t' : ' '; }
+char separator() { return toolRun.settings.listTab ? '\t' : ' '; }
 
 // The time text always carries its seconds; without the seconds setting they are cut off. (The
 // compact forms of the time text are not what a listing shows.)
 std::string timeColumn(int64_t time) {
-  int flags = commandSettings.listTab ? timetext::kTab : 0;
+  int flags = toolRun.settings.listTab ? timetext::kTab : 0;
   std::string text = timeAsText(time, flags, currentToolOptions.utcTimes != 0);
-  if (!commandSettings.listSeconds && text.size() >= 3) text.resize(text.size() - 3);
+  if (!toolRun.settings.listSeconds && text.size() >= 3) text.resize(text.size() - 3);
   return text;
 }
 
@@ -72,7 +71,7 @@ struct ListItem {
 // the console. file: the listed object, none for archive entries.
 int emitListEntry(const std::string& prefix, const std::string& columns, const ListItem& item,
              int lineFlags, Coi* file) {
-  const CommandSettings& s = commandSettings;
+  const CommandSettings& s = toolRun.settings;
   ToolOptions& o = currentToolOptions;
   const char* quote = s.listQuote ? "\"" : "";
   const std::string& name = item.name;
@@ -85,7 +84,7 @@ int emitListEntry(const std::string& prefix, const std::string& columns, const L
     entry.setSize(item.size);
     entry.setTimes(item.time, 0);
     if (entry.setInfoText(info) != 0 ||
-        listOutput.addSorted(entry, s.listSortKey, o.caseSensitive != 0) != 0)
+        toolRun.listOutput.addSorted(entry, s.listSortKey, o.caseSensitive != 0) != 0)
       return 9;
   } else if (s.listChainText) {
     (void)chainPrintf("%s%s%s%s%s", prefix.c_str(), columns.c_str(), quote, name.c_str(), quote);
@@ -115,10 +114,10 @@ int emitListEntry(const std::string& prefix, const std::string& columns, const L
     }
   }
   if (handedOn) {
-    ++listedFiles;
+    ++toolRun.listedFiles;
     if (!o.quiet && !o.noHead) {
       char count[40];
-      std::snprintf(count, sizeof count, "%u files", static_cast<unsigned>(listedFiles));
+      std::snprintf(count, sizeof count, "%u files", static_cast<unsigned>(toolRun.listedFiles));
       consoleStatus.setStatus("scan", count, "", 0);
     }
   }
@@ -148,7 +147,7 @@ int listNameOf(Coi* file, std::string* out) {
 }
 
 int printListEntry(int depth, const ListItem& item, int lineFlags, Coi* file = nullptr) {
-  const CommandSettings& s = commandSettings;
+  const CommandSettings& s = toolRun.settings;
   const ToolOptions& o = currentToolOptions;
   if (item.folder) lineFlags |= 0x20;
   if (item.hidden) lineFlags |= 0x40;
@@ -207,7 +206,7 @@ uint16_t readLe16(const unsigned char* bytes, int offset) {
 }
 
 std::string formatSizeColumn(int64_t size, int lineFlags) {
-  const CommandSettings& s = commandSettings;
+  const CommandSettings& s = toolRun.settings;
   int width = s.sizeWidth < 1 ? 1 : s.sizeWidth > 190 ? 190 : s.sizeWidth;
   char text[256];
   if (lineFlags & 0x20) {
@@ -319,8 +318,8 @@ int execList(Coi* file, int level, int32_t* files, int32_t*, int64_t* bytes, int
   item.time = file->getTime();
   item.hidden = file->isHidden();
   item.link = file->isLink();
-  if (item.hidden) ++commandCounters.hiddenFiles;
-  if (commandSettings.listFlagsColumn) {
+  if (item.hidden) ++toolRun.counters.hiddenFiles;
+  if (toolRun.settings.listFlagsColumn) {
     item.binary = file->isBinaryFile();
     item.writable = file->isWritableFile();
   }
@@ -331,7 +330,7 @@ int execList(Coi* file, int level, int32_t* files, int32_t*, int64_t* bytes, int
   if (newestTime && item.time > *newestTime) *newestTime = item.time;
   // Archive contents with the list's own "-zip" and with the engine's archive options ("-qarc",
   // "-arc", "-xarc", "-qxarc").
-  if ((commandSettings.listArchives || o.archives) && item.archive) {
+  if ((toolRun.settings.listArchives || o.archives) && item.archive) {
     SortedFileList entries;
     if (listZipDir(file->name(), entries) != 0) return 9;
     for (int i = 0; i < entries.count(); ++i) {
@@ -354,7 +353,7 @@ int execListSum(Coi* file, int, int32_t*, int32_t*, int64_t* bytes, int64_t* new
   if (bytes && size > 0) *bytes += size;
   currentToolOptions.totalBytes += size > 0 ? size : 0;
   ++currentToolOptions.totalFiles;
-  if (file->isHidden()) ++commandCounters.hiddenFiles;
+  if (file->isHidden()) ++toolRun.counters.hiddenFiles;
   int64_t time = file->getTime();
   if (time > currentToolOptions.newestTime) currentToolOptions.newestTime = time;
   if (newestTime && time > *newestTime) *newestTime = time;
@@ -363,10 +362,10 @@ int execListSum(Coi* file, int, int32_t*, int32_t*, int64_t* bytes, int64_t* new
 
 int execListDir(Coi* folder, int level, int32_t* files, int32_t* folders, int64_t* bytes,
                 int64_t*, int64_t*, SortedFileList*) {
-  const CommandSettings& s = commandSettings;
+  const CommandSettings& s = toolRun.settings;
   const ToolOptions& o = currentToolOptions;
   (void)folders;  // the walk counts the folder itself
-  if (folder->isHidden()) ++commandCounters.hiddenFolders;
+  if (folder->isHidden()) ++toolRun.counters.hiddenFolders;
   const char* name = skipDotBackslash(folder->name());
   if (s.listMode == 1) {
     if (s.listNoFolderLines) return 0;
@@ -425,7 +424,7 @@ int execStatDir(const char* name) {
 }
 
 int execTouch(const char* name, int folder) {
-  const CommandSettings& s = commandSettings;
+  const CommandSettings& s = toolRun.settings;
   const ToolOptions& o = currentToolOptions;
   FileStat st;
   if (st.readFrom(name, false, true) != 0) return printError("cannot read: %s\n", name) + 9;
@@ -434,7 +433,7 @@ int execTouch(const char* name, int folder) {
     return 0;
   }
   if (s.touchCopyFrom >= 1 && s.touchCopyFrom <= 3) {
-    const FileStat& reference = s.touchFromFile ? st : touchReference;
+    const FileStat& reference = s.touchFromFile ? st : toolRun.touchReference;
     int64_t seconds = s.touchCopyFrom == 1 ? reference.mtime
                       : s.touchCopyFrom == 2 ? reference.ctime : reference.atime;
     uint64_t raw = s.touchCopyFrom == 1 ? reference.writeTime
@@ -457,7 +456,7 @@ int execTouch(const char* name, int folder) {
   }
   int64_t time = s.touchTime > 0 ? s.touchTime : static_cast<int64_t>(std::time(nullptr));
   uint64_t fileTime = static_cast<uint64_t>(time) * 10000000ull + 116444736000000000ull;
-  if (s.touchRaw && touchReference.writeTime != 0) fileTime = touchReference.writeTime;
+  if (s.touchRaw && toolRun.touchReference.writeTime != 0) fileTime = toolRun.touchReference.writeTime;
   if (s.touchModification) {
     st.mtime = time;
     st.writeTime = fileTime;
@@ -477,8 +476,8 @@ int execTouch(const char* name, int folder) {
 
 int printListOutput() {
   int printed = 0;
-  for (int i = 0; i < listOutput.numberOfEntries(); ++i) {
-    Coi* entry = listOutput.getEntry(i, 0);
+  for (int i = 0; i < toolRun.listOutput.numberOfEntries(); ++i) {
+    Coi* entry = toolRun.listOutput.getEntry(i, 0);
     if (!entry) continue;
     const char* info = entry->infoText();
     const char* line = std::strlen(info) > 6 ? info + 6 : "";
@@ -494,13 +493,11 @@ int printListOutput() {
 }
 
 void releaseListOutput() {
-  listOutput.reset();
-  listedFiles = 0;
+  toolRun.listOutput.reset();
+  toolRun.listedFiles = 0;
 }
 
-FileStat touchReference;
-StringTable collectedLines;
-StringTable staleArchives;
+ArchiveFindings archiveFindings;
 
 void printAndCollect(const char* format, ...) {
   char line[4096];
@@ -509,12 +506,13 @@ void printAndCollect(const char* format, ...) {
   std::vsnprintf(line, sizeof line, format, args);
   va_end(args);
   printMessage("%s\n", line);
-  (void)collectedLines.addEntry(line);
+  (void)archiveFindings.lines.addEntry(line);
 }
 
 void addUniqueName(const char* name) {
   const char* plain = skipDotBackslash(name);
-  if (staleArchives.findEntry(plain) < 0) (void)staleArchives.addEntry(plain);
+  StringTable& stale = archiveFindings.staleArchives;
+  if (stale.findEntry(plain) < 0) (void)stale.addEntry(plain);
 }
 
 int zipScanWithDigest(const char* zipPath, ZMTMD5& digest, SortedFileList& list, bool addMode) {

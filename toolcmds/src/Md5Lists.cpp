@@ -20,6 +20,7 @@
 #include "toolcmds/CommandSettings.h"
 #include "toolcmds/ToolCommands.h"
 #include "toolcmds/ToolOutput.h"
+#include "toolcmds/ToolRun.h"
 #include "vfs/Coi.h"
 
 namespace {
@@ -27,7 +28,7 @@ constexpr int kBlockSize = 100090;
 
 // The digest as lower-case hexadecimal: 32 digits, or 8 with the short setting.
 std::string digestText(const unsigned char* digest) {
-  int bytes = commandSettings.md5Short ? 4 : 16;
+  int bytes = toolRun.settings.md5Short ? 4 : 16;
   std::string out;
   char pair[3];
   for (int i = 0; i < bytes; ++i) {
@@ -97,7 +98,7 @@ int execMd5Gento(Coi* file) {
                                                  : skipDotBackslash(file->name());
   std::string hex = digestText(digest.digest());
   if (toolOutput.file) {
-    std::string line = hex + (commandSettings.md5Tab ? "\t" : " *") + name + "\n";
+    std::string line = hex + (toolRun.settings.md5Tab ? "\t" : " *") + name + "\n";
     if (writeOutputFile(line.data(), static_cast<int64_t>(line.size())) != 0) return 9;
   } else {
     chainPrintf("%s\t%s\n", hex.c_str(), name);
@@ -115,7 +116,7 @@ int execMd5Gento(Coi* file) {
 }
 
 int execMd5Check(const char* listText, const char* baseFolder) {
-  const CommandSettings& s = commandSettings;
+  const CommandSettings& s = toolRun.settings;
   int quiet = getQuietLevel();
   int step = s.md5SpotStep;
   if (step > 0 && quiet == 0) {

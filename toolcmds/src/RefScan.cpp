@@ -18,9 +18,9 @@
 #include "fileset/CommandChain.h"
 #include "fileset/FileSet.h"
 #include "toolcmds/ToolCommands.h"
+#include "toolcmds/ToolRun.h"
 #include "vfs/Coi.h"
 
-RefScanState refScan;
 
 namespace {
 unsigned char lower(unsigned char c) {
@@ -47,30 +47,30 @@ bool isRefNameChar(unsigned char c) {
          (c != 0 && std::strchr("#-./:\\_", c) != nullptr);
 }
 
-void resetRefScan() { refScan = RefScanState(); }
+void resetRefScan() { toolRun.refs = RefScanState(); }
 
 int execRefTarget(Coi* file) {
   char info[40];
-  std::snprintf(info, sizeof info, "%u targets", static_cast<unsigned>(refScan.targets.names.size() + 1));
+  std::snprintf(info, sizeof info, "%u targets", static_cast<unsigned>(toolRun.refs.targets.names.size() + 1));
   consoleStatus.setStatus("scan", skipDotBackslash(file->name()), info, 0);
   const char* name = currentToolOptions.relNames ? file->rootrelname() : skipDotBackslash(file->name());
   std::string target = normalise(name);
-  for (unsigned char c : target) refScan.used[c] = true;
-  refScan.targets.names.push_back(target);
-  refScan.targets.counts.push_back(0);
-  refScan.targets.records.emplace_back();
+  for (unsigned char c : target) toolRun.refs.used[c] = true;
+  toolRun.refs.targets.names.push_back(target);
+  toolRun.refs.targets.counts.push_back(0);
+  toolRun.refs.targets.records.emplace_back();
   return 0;
 }
 
 int execRefSource(const char* name) {
-  refScan.sources.push_back(name);
+  toolRun.refs.sources.push_back(name);
   char info[40];
-  std::snprintf(info, sizeof info, "%u sources", static_cast<unsigned>(refScan.sources.size()));
+  std::snprintf(info, sizeof info, "%u sources", static_cast<unsigned>(toolRun.refs.sources.size()));
   consoleStatus.setStatus("scan", name, info, 0);
   if (currentToolOptions.relNames) {
     // The walk is still inside the root that holds the name.
     const char* relative = relativeToRoot(skipDotBackslash(name), nullptr);
-    refScan.relativeSources.push_back(relative ? relative : "");
+    toolRun.refs.relativeSources.push_back(relative ? relative : "");
   }
   return 0;
 }
@@ -81,10 +81,10 @@ namespace {
 // cannot be formed.
 const char* recordedSourceName(const char* source, const char* root, int index) {
   if (!currentToolOptions.relNames) return source;
-  if (index >= 0 && index < static_cast<int>(refScan.relativeSources.size()) &&
-      refScan.sources[static_cast<size_t>(index)] == source &&
-      !refScan.relativeSources[static_cast<size_t>(index)].empty())
-    return refScan.relativeSources[static_cast<size_t>(index)].c_str();
+  if (index >= 0 && index < static_cast<int>(toolRun.refs.relativeSources.size()) &&
+      toolRun.refs.sources[static_cast<size_t>(index)] == source &&
+      !toolRun.refs.relativeSources[static_cast<size_t>(index)].empty())
+    return toolRun.refs.relativeSources[static_cast<size_t>(index)].c_str();
   const char* relative = relativeToRoot(skipDotBackslash(source), root && *root ? root : nullptr);
   return relative && *relative ? relative : nullptr;
 }
@@ -126,13 +126,13 @@ int scanRefSource(const char* fullSource, const char* root, int index, int count
     return 0;
   }
   bool caseSensitive = currentToolOptions.caseSensitive != 0;
-  if (refScan.compact) {
+  if (toolRun.refs.compact) {
     std::string packed;
     bool inRun = false;
     for (char ch : content) {
       unsigned char c = static_cast<unsigned char>(ch == '/' ? '\\' : ch);
       unsigned char folded = caseSensitive ? c : lower(c);
-      if (refScan.used[folded]) {
+      if (toolRun.refs.used[folded]) {
         packed += static_cast<char>(folded);
         inRun = false;
       } else if (!inRun) {
@@ -149,17 +149,17 @@ int scanRefSource(const char* fullSource, const char* root, int index, int count
     }
   }
   std::string sourceName = normalise(source);
-  RefDst& t = refScan.targets;
+  RefDst& t = toolRun.refs.targets;
   for (size_t i = 0; i < t.names.size(); ++i) {
     const std::string& target = t.names[i];
     if (target == sourceName) continue;  // a file does not reference itself
     std::string search = target;
-    if (refScan.nameOnly) {
+    if (toolRun.refs.nameOnly) {
       size_t slash = search.rfind('\\');
       if (slash != std::string::npos) search.erase(0, slash + 1);
       if (currentToolOptions.debug) printMessage("REL *%s* ", search.c_str());
     }
-    if (refScan.baseName) {
+    if (toolRun.refs.baseName) {
       size_t dot = search.rfind('.');
       if (dot != std::string::npos && dot > 0) search.resize(dot);
       if (currentToolOptions.debug) printMessage("BAS *%s* ", search.c_str());
@@ -191,9 +191,9 @@ int scanRefSource(const char* fullSource, const char* root, int index, int count
                     static_cast<int>(std::min<size_t>(word.size(), 300)), word.c_str());
     }
     if (before < RefDst::kKeptRecords) {
-      t.records[i].push_back(refScan.recordMode ? std::string(record) : std::string(source) + "\t");
+      t.records[i].push_back(toolRun.refs.recordMode ? std::string(record) : std::string(source) + "\t");
     } else {
-      refScan.tooManyReferences = true;
+      toolRun.refs.tooManyReferences = true;
     }
   }
   return 0;
@@ -206,8 +206,8 @@ int printRefTree(std::vector<std::string>& printed, const std::string& entry, in
   if (tab != std::string::npos && tab > 196) return printError("buffer overflow #ld01 %d %d\n", static_cast<int>(tab), depth) + 9;
   if (depth == 0 && currentToolOptions.relNames) {
     int index = -1;
-    for (size_t k = 0; k < refScan.sources.size(); ++k)
-      if (refScan.sources[k] == name) index = static_cast<int>(k);
+    for (size_t k = 0; k < toolRun.refs.sources.size(); ++k)
+      if (toolRun.refs.sources[k] == name) index = static_cast<int>(k);
     const char* relative = recordedSourceName(name.c_str(), nullptr, index);
     if (!relative) return printError("cannot make a relative name: %s\n", name.c_str()) + 9;
     name = relative;
@@ -223,7 +223,7 @@ int printRefTree(std::vector<std::string>& printed, const std::string& entry, in
   }
   printed.push_back(normalise(name.c_str()));
   std::string own = normalise(name.c_str());
-  const RefDst& t = refScan.targets;
+  const RefDst& t = toolRun.refs.targets;
   for (size_t i = 0; i < t.names.size(); ++i) {
     if (t.counts[i] <= 0) continue;
     const int kept = t.counts[i] < RefDst::kKeptRecords ? t.counts[i] : RefDst::kKeptRecords;
@@ -241,7 +241,7 @@ int printRefTree(std::vector<std::string>& printed, const std::string& entry, in
       // One separator stands before the first name printed after a printed name: every file
       // below a top-level name is printed one separator in, whatever its depth.
       if (*separatorPending) {
-        printMessage("%s", refScan.tab ? "\t" : " ");
+        printMessage("%s", toolRun.refs.tab ? "\t" : " ");
         *separatorPending = false;
       }
       if (printRefTree(printed, t.names[i], depth + 1, false, separatorPending) != 0) return 9;

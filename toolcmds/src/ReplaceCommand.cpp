@@ -28,17 +28,16 @@
 #include "toolcmds/SafeRewrite.h"
 #include "toolcmds/ToolCommands.h"
 #include "toolcmds/ToolOutput.h"
+#include "toolcmds/ToolRun.h"
 #include "vfs/Coi.h"
 
 #include <windows.h>
 
-ReplaceTable replaceTable;
 
 namespace {
 constexpr int kBlockSize = 99100;
 constexpr int kNameWidth = 56;
 constexpr int64_t kGuard = 0xEE;
-bool memoryLimitNoted = false;
 
 bool isExact(const ReplacePattern& p) {
   const ToolOptions& o = currentToolOptions;
@@ -73,7 +72,7 @@ void endProgressLine(bool* pending) {
 
 void reportNotFound(const char* name) {
   if (!currentToolOptions.verbose) return;
-  for (const ReplacePattern& p : replaceTable.patterns) {
+  for (const ReplacePattern& p : toolRun.replace.patterns) {
     if (p.flags & patternflag::kFound) continue;
     std::string text = std::string(name) + " : pattern not found: ";
     if (p.flags & patternflag::kBinary) {
@@ -94,7 +93,7 @@ void reportStatistics(int64_t hits, const TransferInfo& progress, int64_t sizeCh
                       bool showSize) {
   const ToolOptions& o = currentToolOptions;
   int found = 0, missing = 0;
-  for (const ReplacePattern& p : replaceTable.patterns) {
+  for (const ReplacePattern& p : toolRun.replace.patterns) {
     if (p.flags & patternflag::kFound) {
       ++found;
     } else {
@@ -121,7 +120,7 @@ void reportStatistics(int64_t hits, const TransferInfo& progress, int64_t sizeCh
 int showHit(const char* name, const ReplacePattern& p, unsigned char* block, int blockLength,
             int hitOffset, int64_t blockPosition, int64_t* lastShown, bool* pending) {
   const ToolOptions& o = currentToolOptions;
-  const CommandSettings& s = commandSettings;
+  const CommandSettings& s = toolRun.settings;
   clearProgress(pending);
   const int c = s.contextWidth;
   const int beforeCount = c + (s.hexWide ? 32 : 16);
@@ -146,7 +145,7 @@ int showHit(const char* name, const ReplacePattern& p, unsigned char* block, int
     if (sameLength) std::memcpy(block + hitOffset, p.destination.data(), p.destination.size());
     return 0;
   }
-  std::memcpy(compareLine, block + windowStart, windowLength);
+  std::memcpy(toolOutput.compare, block + windowStart, windowLength);
   int64_t hitPosition = blockPosition + hitOffset;
   char offsetText[64];
   if (s.decimalOffsets) {
@@ -169,16 +168,17 @@ int showHit(const char* name, const ReplacePattern& p, unsigned char* block, int
   const int64_t windowPosition = blockPosition + windowStart;
   if (sameLength) {
     std::memcpy(block + hitOffset, p.destination.data(), p.destination.size());
-    showChangesSideBySide(compareLine, block + windowStart, windowLength, windowPosition, -1, 0);
+    showChangesSideBySide(toolOutput.compare, block + windowStart, windowLength, windowPosition,
+                          -1, 0);
   } else {
     const bool resultDump = (p.flags & patternflag::kShowResult) && !s.noResultDump;
     if (s.changesHeader || !resultDump) {
-      (void)execHexDump(nullptr, compareLine, windowLength, hitOffset - windowStart, patternLength,
-                        nullptr, windowPosition);
+      (void)execHexDump(nullptr, toolOutput.compare, windowLength, hitOffset - windowStart,
+                        patternLength, nullptr, windowPosition);
     }
     if (s.changesHeader) printChangesHeader();
     if (resultDump) {
-      hexDumpChanges(compareLine, windowLength, hitOffset - windowStart, patternLength,
+      hexDumpChanges(toolOutput.compare, windowLength, hitOffset - windowStart, patternLength,
                      p.destination.data(), static_cast<int>(p.destination.size()),
                      windowPosition);
     }
@@ -255,7 +255,7 @@ int64_t prepareFile(Coi* file, bool streamed, int* rc) {
     *rc = 0;
     return -1;
   }
-  for (ReplacePattern& p : replaceTable.patterns) {
+  for (ReplacePattern& p : toolRun.replace.patterns) {
     p.flags &= ~patternflag::kFound;
     p.lastHitEnd = 0;
   }
@@ -366,11 +366,11 @@ int parseReplacePattern(const char* text, bool binary, const char* patternFile, 
     destinationLength = lb;
   }
   if (sourceLength == 0) return printPatternSyntaxHelp("empty search pattern", text, patternFile, lineNumber);
-  if (replaceTable.add(source.data(), sourceLength, destination.data(), destinationLength,
+  if (toolRun.replace.add(source.data(), sourceLength, destination.data(), destinationLength,
                        binary ? patternflag::kBinary : 0) != 0) {
     return 9;
   }
-  replaceTable.patterns.back().caseBits = caseBits;
+  toolRun.replace.patterns.back().caseBits = caseBits;
   return 0;
 }
 
@@ -402,377 +402,496 @@ int loadReplacePatternFile(const char* path) {
 }
 
 void noteMemoryLimit() {
-  if (memoryLimitNoted) return;
-  memoryLimitNoted = true;
+  if (toolRun.replace.memoryLimitNoted) return;
+  toolRun.replace.memoryLimitNoted = true;
   printNote("some file(s) are larger than the memory limit. see option -memlimit under \"zmt help opt\"\n");
 }
 
-int execReplaceFix(Coi* file) {
-  ToolOptions& o = currentToolOptions;
-  const CommandSettings& s = commandSettings;
+namespace {
+// The start both variants share: the trace, the size checks, the patterns' found flags and the
+// progress record. The size, or -1 with the file's result in *rc.
+int64_t startReplaceFile(Coi* file, const char* variant, bool streamed, TransferInfo& progress,
+                         int* rc) {
   const char* name = file->name();
-  if (o.debug) printMessage("execReplaceFix: %s\n", name);
-  int rc = 0;
-  const int64_t size = prepareFile(file, true, &rc);
-  if (size < 0) return rc;
-  TransferInfo progress(0);
+  if (currentToolOptions.debug) printMessage("%s: %s\n", variant, name);
+  *rc = 0;
+  const int64_t size = prepareFile(file, streamed, rc);
+  if (size < 0) return -1;
   static const int kWidth = kNameWidth;
-  if (progress.start(name, &kWidth, size) != 0) return 9;
+  if (progress.start(name, &kWidth, size) != 0) {
+    *rc = 9;
+    return -1;
+  }
+  return size;
+}
 
-  SourceReader source(file);
-  if (!source.open()) {
+// A file with hits joins the chain when the chain collects file names.
+void handOnChangedFile(Coi* file) {
+  const char* name = file->name();
+  if (commandChain.nextGetsFiles && !commandChain.hasFile(name)) (void)commandChain.addFile(*file);
+}
+
+// The end both variants share: the walk's counters, the patterns not found and the statistics.
+void finishReplaceFile(const char* name, int64_t hits, bool changed, const TransferInfo& progress,
+                       int64_t sizeChange, bool showSize) {
+  toolRun.counters.hitsTotal += hits;
+  if (changed) ++toolRun.counters.filesChanged;
+  reportNotFound(name);
+  reportStatistics(hits, progress, sizeChange, showSize);
+}
+
+// The state of the streamed variant over one file.
+struct StreamedReplace {
+  StreamedReplace(Coi* f, int64_t fileSize, const TransferInfo& info)
+      : file(f), name(f->name()), size(fileSize), progress(info), source(f) {}
+  Coi* file;                     // the file being replaced
+  const char* name;              // its name
+  int64_t size;                  // its size
+  const TransferInfo& progress;  // the name parts of the progress lines
+  SourceReader source;           // the original's bytes
+  SafeRewrite out;               // the new file, not open when simulating
+  std::unique_ptr<unsigned char[]> buffer;  // the block
+  int64_t position = 0;          // file offset of the block start
+  int carry = 0;                 // bytes at the block start taken over from the previous block
+  int64_t hits = 0;              // hits in the file
+  int lastPercent = -1;          // of the last progress line
+  bool pending = false;          // a progress line stands on the console
+  bool changedAny = false;       // a block had a hit
+  bool endedEarly = false;       // the scan stopped before the file's end
+  int64_t lastShown = -1;        // offset of the last shown hit, -1 none
+  IntervalTimer simPace{1000};   // a simulation's progress lines, once a second
+};
+
+// Opens the source and, unless simulating, the new file; takes the block. 0, else the result.
+int openStreamedReplace(StreamedReplace& r) {
+  const ToolOptions& o = currentToolOptions;
+  if (!r.source.open()) {
     printError(o.simulate ? "failed to read: %s - skipping%s\n" : "failed to read+write: %s - skipping%s\n",
-               name, "");
+               r.name, "");
     return 1;
   }
-  SafeRewrite out;
-  if (!o.simulate && out.open(name, o.keepTime != 0) != 0) {
-    return printError("failed to read+write: %s - skipping\n", name) + 1;
+  if (!o.simulate && r.out.open(r.name, o.keepTime != 0) != 0) {
+    return printError("failed to read+write: %s - skipping\n", r.name) + 1;
   }
-  ++commandCounters.filesChecked;
-  std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[kBlockSize]);
-  if (!buffer) {
-    return printError("out of memory: %s\n", name) + 9;
+  ++toolRun.counters.filesChecked;
+  r.buffer.reset(new (std::nothrow) unsigned char[kBlockSize]);
+  if (!r.buffer) return printError("out of memory: %s\n", r.name) + 9;
+  return 0;
+}
+
+// Writes bytes of the block to the new file (when open). false after the report.
+bool writeBlockBytes(StreamedReplace& r, int count) {
+  if (!r.out.isOpen() || r.out.write(r.buffer.get(), count)) return true;
+  endProgressLine(&r.pending);
+  printError("failed to write to %s - stopping write.\n", r.name);
+  return false;
+}
+
+// Fills the block behind the carried bytes. The block length; 0 when the file ended (with
+// *rc 1 when it ended short).
+int readReplaceBlock(StreamedReplace& r, int* rc) {
+  size_t got = r.source.read(r.buffer.get() + r.carry, kBlockSize - r.carry);
+  if (got == 0 && (r.carry == 0 || r.source.done() != r.size)) {
+    if (r.source.done() != r.size || r.position + r.carry != r.size) {
+      endProgressLine(&r.pending);
+      printError("failed to fully read %s\n", r.name);
+      *rc = 1;
+    }
+    if (*rc == 0 && r.carry > 0 && r.out.isOpen() && !r.out.write(r.buffer.get(), r.carry)) *rc = 1;
+    return 0;
   }
-  int64_t position = 0;  // file offset of the block start
-  int carry = 0;         // bytes at the block start taken over from the previous block
-  int64_t hits = 0;
-  int lastPercent = -1;
-  bool pending = false;
-  bool changedAny = false;
-  bool endedEarly = false;
-  int64_t lastShown = -1;
-  IntervalTimer simPace(1000);
-  rc = 0;
+  if (got == 0) {
+    // Only the carried-over bytes remain: they were scanned already and are final.
+    if (!writeBlockBytes(r, r.carry)) *rc = 1;
+    return 0;
+  }
+  return r.carry + static_cast<int>(got);
+}
+
+// Every pattern over the block, from its last hit on. 0 (*changed, *stopFile set), or 9.
+int replaceInBlock(StreamedReplace& r, int blockLength, bool* changed, bool* stopFile) {
+  const ToolOptions& o = currentToolOptions;
+  const CommandSettings& s = toolRun.settings;
+  unsigned char* block = r.buffer.get();
+  for (ReplacePattern& p : toolRun.replace.patterns) {
+    const int patternLength = static_cast<int>(p.source.size());
+    int64_t from = p.lastHitEnd > r.position ? p.lastHitEnd - r.position : 0;
+    while (from + patternLength <= blockLength) {
+      const unsigned char* hit = findPattern(p, block + from, blockLength - from);
+      if (!hit) break;
+      int at = static_cast<int>(hit - block);
+      int64_t hitPosition = r.position + at;
+      if (o.verbose >= 2 && !(p.flags & patternflag::kBinary)) {
+        clearProgress(&r.pending);
+        printMessage("replace @%010" PRIX64 ": %.*s -> %.*s\n", hitPosition, patternLength,
+                     reinterpret_cast<const char*>(p.source.data()),
+                     static_cast<int>(p.destination.size()),
+                     reinterpret_cast<const char*>(p.destination.data()));
+      }
+      if (s.showAllHits || (p.flags & patternflag::kShowContext)) {
+        if (showHit(skipDotBackslash(r.name), p, block, blockLength, at, r.position,
+                    &r.lastShown, &r.pending) != 0) {
+          return 9;
+        }
+      } else if (p.source.size() == p.destination.size()) {
+        std::memcpy(block + at, p.destination.data(), p.destination.size());
+      } else if (!o.simulate) {
+        endProgressLine(&r.pending);
+        return printError("int. #58281821\n") + 9;
+      }
+      *changed = true;
+      ++r.hits;
+      p.flags |= patternflag::kFound;
+      p.lastHitEnd = hitPosition + patternLength;
+      if (o.firstHit) {
+        *stopFile = true;
+        return 0;
+      }
+      from = at + patternLength;
+    }
+  }
+  return 0;
+}
+
+// The progress line of a block with hits.
+void showBlockChanges(StreamedReplace& r, int percent) {
+  const ToolOptions& o = currentToolOptions;
+  r.changedAny = true;
+  handOnChangedFile(r.file);
+  if (!o.simulate) {
+    if (!o.quiet) {
+      printMessage("%02d%% %s%s : %s changes \r", percent, r.progress.namePrefix(),
+                   r.progress.nameTail(), countText(r.hits).c_str());
+      std::fflush(stdout);
+      r.pending = true;
+    }
+  } else if (!o.quiet && r.simPace.isDue()) {
+    printMessage("%02d%% %s%s : %s hits \r", percent, r.progress.namePrefix(),
+                 r.progress.nameTail(), countText(r.hits).c_str());
+    r.pending = true;
+  }
+}
+
+// Writes the part of the block that is final and carries the rest into the next block.
+// kBlocksGoOn, else the loop ends (with *rc 1 after a failed write).
+constexpr int kBlocksGoOn = -1;
+int advanceBlock(StreamedReplace& r, int blockLength, bool stopFile, int percent, int* rc) {
+  const ToolOptions& o = currentToolOptions;
+  const bool fileGoesOn = r.position + blockLength < r.size && !stopFile;
+  if (!fileGoesOn) {
+    if (!writeBlockBytes(r, blockLength)) *rc = 1;
+    r.endedEarly = r.position + blockLength < r.size;
+    return 0;
+  }
+  // Consecutive blocks overlap by a quarter block: a pattern of up to a quarter block that
+  // straddles the border is found in the next block.
+  int back = blockLength / 4;
+  int keep = blockLength - back;
+  if (!writeBlockBytes(r, keep)) {
+    *rc = 1;
+    return 0;
+  }
+  std::memmove(r.buffer.get(), r.buffer.get() + keep, back);
+  r.carry = back;
+  r.position += keep;
+  // The end offset is compared with the start of the next block, after the step back: the
+  // block that reaches past the end offset is still changed in full.
+  const int64_t end = toolRun.settings.replaceEnd;
+  if (end > 0 && r.position >= end) {
+    if (!writeBlockBytes(r, r.carry)) {
+      *rc = 1;
+      return 0;
+    }
+    r.endedEarly = true;
+    return 0;
+  }
+  if (!o.quiet && percent != r.lastPercent) {
+    r.lastPercent = percent;
+    printMessage("%02d%% %s%s : %s %s \r", percent, r.progress.namePrefix(), r.progress.nameTail(),
+                 countText(r.hits).c_str(), o.simulate ? "hits" : "changes");
+    r.pending = true;
+  }
+  return kBlocksGoOn;
+}
+
+// The block loop: 0, 1 (a read or write failed), 2 (stopped) or 9.
+int replaceBlocks(StreamedReplace& r) {
+  int rc = 0;
   for (;;) {
-    if (userInterrupted(false, true)) {
-      rc = 2;
-      break;
-    }
-    int percent = static_cast<int>(position * 100 / size);
-    size_t got = source.read(buffer.get() + carry, kBlockSize - carry);
-    int blockLength = carry + static_cast<int>(got);
-    if (got == 0 && (carry == 0 || source.done() != size)) {
-      if (source.done() != size || position + carry != size) {
-        endProgressLine(&pending);
-        printError("failed to fully read %s\n", name);
-        rc = 1;
-      }
-      if (rc == 0 && carry > 0 && out.isOpen() && !out.write(buffer.get(), carry)) rc = 1;
-      break;
-    }
-    if (got == 0) {
-      // Only the carried-over bytes remain: they were scanned already and are final.
-      if (out.isOpen() && !out.write(buffer.get(), carry)) {
-        endProgressLine(&pending);
-        printError("failed to write to %s - stopping write.\n", name);
-        rc = 1;
-      }
-      break;
-    }
+    if (userInterrupted(false, true)) return 2;
+    int percent = static_cast<int>(r.position * 100 / r.size);
+    int blockLength = readReplaceBlock(r, &rc);
+    if (blockLength == 0) return rc;
     bool changed = false;
     bool stopFile = false;
-    for (ReplacePattern& p : replaceTable.patterns) {
-      const int patternLength = static_cast<int>(p.source.size());
-      int64_t from = p.lastHitEnd > position ? p.lastHitEnd - position : 0;
-      while (from + patternLength <= blockLength) {
-        const unsigned char* hit = findPattern(p, buffer.get() + from, blockLength - from);
-        if (!hit) break;
-        int at = static_cast<int>(hit - buffer.get());
-        int64_t hitPosition = position + at;
-        if (o.verbose >= 2 && !(p.flags & patternflag::kBinary)) {
-          clearProgress(&pending);
-          printMessage("replace @%010" PRIX64 ": %.*s -> %.*s\n", hitPosition, patternLength,
-                       reinterpret_cast<const char*>(p.source.data()),
-                       static_cast<int>(p.destination.size()),
-                       reinterpret_cast<const char*>(p.destination.data()));
-        }
-        if (s.showAllHits || (p.flags & patternflag::kShowContext)) {
-          if (showHit(skipDotBackslash(name), p, buffer.get(), blockLength, at, position,
-                      &lastShown, &pending) != 0) {
-            return 9;
-          }
-        } else if (p.source.size() == p.destination.size()) {
-          std::memcpy(buffer.get() + at, p.destination.data(), p.destination.size());
-        } else if (!o.simulate) {
-          endProgressLine(&pending);
-          return printError("int. #58281821\n") + 9;
-        }
-        changed = true;
-        ++hits;
-        p.flags |= patternflag::kFound;
-        p.lastHitEnd = hitPosition + patternLength;
-        if (o.firstHit) {
-          stopFile = true;
-          break;
-        }
-        from = at + patternLength;
-      }
-      if (stopFile) break;
-    }
-    if (changed) {
-      changedAny = true;
-      if (commandChain.nextGetsFiles && !commandChain.hasFile(name)) (void)commandChain.addFile(*file);
-      if (!o.simulate) {
-        if (!o.quiet) {
-          printMessage("%02d%% %s%s : %s changes \r", percent, progress.namePrefix(),
-                       progress.nameTail(), countText(hits).c_str());
-          std::fflush(stdout);
-          pending = true;
-        }
-      } else if (!o.quiet && simPace.isDue()) {
-        printMessage("%02d%% %s%s : %s hits \r", percent, progress.namePrefix(), progress.nameTail(),
-                     countText(hits).c_str());
-        pending = true;
-      }
-    }
-    const bool fileGoesOn = position + blockLength < size && !stopFile;
-    if (!fileGoesOn) {
-      if (out.isOpen() && !out.write(buffer.get(), blockLength)) {
-        endProgressLine(&pending);
-        printError("failed to write to %s - stopping write.\n", name);
-        rc = 1;
-      }
-      endedEarly = position + blockLength < size;
-      break;
-    }
-    // Consecutive blocks overlap by a quarter block: a pattern of up to a quarter block that
-    // straddles the border is found in the next block.
-    int back = blockLength / 4;
-    int keep = blockLength - back;
-    if (out.isOpen() && !out.write(buffer.get(), keep)) {
-      endProgressLine(&pending);
-      printError("failed to write to %s - stopping write.\n", name);
-      rc = 1;
-      break;
-    }
-    std::memmove(buffer.get(), buffer.get() + keep, back);
-    carry = back;
-    position += keep;
-    // The end offset is compared with the start of the next block, after the step back: the
-    // block that reaches past the end offset is still changed in full.
-    if (s.replaceEnd > 0 && position >= s.replaceEnd) {
-      if (out.isOpen() && !out.write(buffer.get(), carry)) {
-        endProgressLine(&pending);
-        printError("failed to write to %s - stopping write.\n", name);
-        rc = 1;
-        break;
-      }
-      endedEarly = true;
-      break;
-    }
-    if (!o.quiet && percent != lastPercent) {
-      lastPercent = percent;
-      printMessage("%02d%% %s%s : %s %s \r", percent, progress.namePrefix(), progress.nameTail(),
-                   countText(hits).c_str(), o.simulate ? "hits" : "changes");
-      pending = true;
-    }
+    if (replaceInBlock(r, blockLength, &changed, &stopFile) != 0) return 9;
+    if (changed) showBlockChanges(r, percent);
+    if (advanceBlock(r, blockLength, stopFile, percent, &rc) != kBlocksGoOn) return rc;
   }
-  if (rc == 0 && endedEarly && out.isOpen()) rc = copyRest(source, size, out, buffer.get(), name, &pending);
-  // Before the rewrite takes the original's place.
-  source.close();
-  commandCounters.hitsTotal += hits;
-  if (rc == 0 && changedAny) ++commandCounters.filesChanged;
-  if (rc == 0 && out.isOpen()) {
-    if (!changedAny) {
-      out.abandon();  // nothing changed: the original keeps its bytes and times
-    } else if (out.commit() != 0) {
-      endProgressLine(&pending);
-      printError("failed to write to %s - stopping write.\n", name);
+}
+
+// Puts the new file in the original's place, or drops it when nothing changed or something
+// failed. The file's result.
+int commitStreamedReplace(StreamedReplace& r, int rc) {
+  if (rc == 0 && r.out.isOpen()) {
+    if (!r.changedAny) {
+      r.out.abandon();  // nothing changed: the original keeps its bytes and times
+    } else if (r.out.commit() != 0) {
+      endProgressLine(&r.pending);
+      printError("failed to write to %s - stopping write.\n", r.name);
       rc = 1;
     }
   } else {
-    out.abandon();
+    r.out.abandon();
   }
-  clearProgress(&pending);
-  reportNotFound(name);
-  reportStatistics(hits, progress, 0, false);
   return rc;
 }
+}  // namespace
+namespace {
+// Frees a block of loadFileData.
+struct FreeBlock {
+  void operator()(char* block) const { std::free(block); }
+};
 
-int execReplaceVar(Coi* file) {
-  ToolOptions& o = currentToolOptions;
-  const char* name = file->name();
-  if (o.debug) printMessage("execReplaceVar: %s\n", name);
-  int rc = 0;
-  const int64_t size = prepareFile(file, false, &rc);
-  if (size < 0) return rc;
-  TransferInfo progress(0);
-  static const int kWidth = kNameWidth;
-  if (progress.start(name, &kWidth, size) != 0) return 9;
-  if (size > memoryLimit.bytes) {
-    printError("file too large to load: %s, %s mbytes\n", name, countText(size / 1000000).c_str());
+// The state of the in-memory variant over one file.
+struct MemoryReplace {
+  MemoryReplace(Coi* f, int64_t fileSize, const TransferInfo& info)
+      : file(f), name(f->name()), size(fileSize), progress(info) {}
+  Coi* file;                     // the file being replaced
+  const char* name;              // its name
+  int64_t size;                  // its size
+  const TransferInfo& progress;  // the name parts of the progress lines
+  std::unique_ptr<char, FreeBlock> content;  // the loaded file, until the work moves on
+  unsigned char* work = nullptr;             // the working content
+  std::unique_ptr<unsigned char[]> owned;    // the working buffer once it is not the loaded one
+  int64_t capacity = 0;          // the largest size the working buffer may reach
+  int64_t length = 0;            // the working content's length
+  int64_t running = 0;           // pass 0: the size after the hits so far
+  int64_t peak = 0;              // pass 0: the largest size reached
+  int64_t hits = 0;              // hits of the file
+  IntervalTimer pace{1000};      // progress lines, once a second
+  int lastPercent = -1;          // of the last progress line
+};
+
+// Loads the whole file within the memory limit. 0, else the file's result.
+int loadReplaceFile(MemoryReplace& m) {
+  const char* name = m.name;
+  if (m.size > memoryLimit.bytes) {
+    printError("file too large to load: %s, %s mbytes\n", name, countText(m.size / 1000000).c_str());
     noteMemoryLimit();
     return 9;
   }
   int64_t loaded = 0;
-  char* content = loadFileData(name, &loaded);
-  if (!content) return warnFileName(name, "cannot load: %s\n", name) + 9;
-  if (loaded != size) {
-    std::free(content);
-    return warnFileName(name, "cannot load (2): %s\n", name) + 9;
-  }
-  ++commandCounters.filesChecked;
-  unsigned char* data = reinterpret_cast<unsigned char*>(content);
+  m.content.reset(loadFileData(name, &loaded));
+  if (!m.content) return warnFileName(name, "cannot load: %s\n", name) + 9;
+  if (loaded != m.size) return warnFileName(name, "cannot load (2): %s\n", name) + 9;
+  ++toolRun.counters.filesChecked;
+  m.work = reinterpret_cast<unsigned char*>(m.content.get());
+  m.capacity = m.length = m.running = m.peak = m.size;
+  return 0;
+}
 
-  // Pass 0: the hits of each pattern over the loaded content and the largest size reached.
-  IntervalTimer pace(1000);
-  int lastPercent = -1;
-  int64_t running = size, peak = size, hits = 0;
+// Pass 0: the hits of each pattern over the loaded content and the largest size reached
+// (counted as hits when simulating). 0, or 2 when stopped.
+int measureReplacePeak(MemoryReplace& m) {
+  const ToolOptions& o = currentToolOptions;
+  const unsigned char* data = m.work;
   int64_t seen = 0;  // the hits of pass 0 over all patterns
-  if (userInterrupted(false, true)) {
-    std::free(content);
-    return 2;
-  }
-  for (ReplacePattern& p : replaceTable.patterns) {
-    if (userInterrupted(false, true)) {
-      std::free(content);
-      return 2;
-    }
+  if (userInterrupted(false, true)) return 2;
+  for (ReplacePattern& p : toolRun.replace.patterns) {
+    if (userInterrupted(false, true)) return 2;
     const int64_t diff = static_cast<int64_t>(p.destination.size()) - static_cast<int64_t>(p.source.size());
     int64_t at = 0;
-    while (at < size) {
-      const unsigned char* hit = findPattern(p, data + at, size - at);
+    while (at < m.size) {
+      const unsigned char* hit = findPattern(p, data + at, m.size - at);
       if (!hit) break;
       // The stop flag at every hit; the console key, a system call, at every 256th.
-      if (stopRequest.load() || ((seen++ & 255) == 0 && userInterrupted(false, false))) {
-        std::free(content);
-        return 2;
-      }
-      running += diff;
-      if (running > peak) peak = running;
+      if (stopRequest.load() || ((seen++ & 255) == 0 && userInterrupted(false, false))) return 2;
+      m.running += diff;
+      if (m.running > m.peak) m.peak = m.running;
       if (o.simulate) {
-        ++hits;
+        ++m.hits;
         p.flags |= patternflag::kFound;
       }
       at = (hit - data) + static_cast<int64_t>(p.source.size());
       if (!o.quiet) {
-        int percent = static_cast<int>(at * 100 / size);
-        if (percent != lastPercent && pace.isDue()) {
-          lastPercent = percent;
-          printMessage("%02d%% %s%s : %s %s \r", percent, progress.namePrefix(), progress.nameTail(),
-                       countText(seen).c_str(), o.simulate ? "hits" : "changes");
+        int percent = static_cast<int>(at * 100 / m.size);
+        if (percent != m.lastPercent && m.pace.isDue()) {
+          m.lastPercent = percent;
+          printMessage("%02d%% %s%s : %s %s \r", percent, m.progress.namePrefix(),
+                       m.progress.nameTail(), countText(seen).c_str(),
+                       o.simulate ? "hits" : "changes");
         }
       }
       if (o.firstHit) break;
     }
-    if (o.simulate && o.firstHit && hits) break;
+    if (o.simulate && o.firstHit && m.hits) break;
   }
-  unsigned char* work = data;
-  std::unique_ptr<unsigned char[]> owned;  // the working buffer once it is not the loaded one
-  int64_t capacity = size;
-  int64_t length = size;
-  auto dropLoaded = [&]() {
-    std::free(content);
-    content = nullptr;
-  };
-  // The content would need more than the memory limit: nothing is written.
-  auto overLimit = [&](int64_t bytes) {
-    dropLoaded();
-    printError("memory limit exceeded: %s requires %s mbytes for processing\n", name,
-               countText(bytes / 1000000).c_str());
-    printNote("say \"zmt -memlimit=500m replace ...\" to change the limit to 500 mbytes.\n");
-    return 9;
-  };
-  if (!o.simulate) {
-    if (peak > size) {
-      if (peak > memoryLimit.bytes) return overLimit(peak);
-      capacity = peak;
-      owned.reset(new (std::nothrow) unsigned char[peak + 1024]());
-      if (!owned) {
-        dropLoaded();
-        return printError("out of memory: %s\n", name) + 9;
-      }
-      std::memcpy(owned.get(), data, size);
-      dropLoaded();
-      work = owned.get();
+  return 0;
+}
+
+// The content would need more than the memory limit: nothing is written. 9.
+int refuseOverLimit(MemoryReplace& m, int64_t bytes) {
+  m.content.reset();
+  printError("memory limit exceeded: %s requires %s mbytes for processing\n", m.name,
+             countText(bytes / 1000000).c_str());
+  printNote("say \"zmt -memlimit=500m replace ...\" to change the limit to 500 mbytes.\n");
+  return 9;
+}
+
+// Between the passes: the loaded buffer when the content never grows past its size, else a
+// copy in a buffer of the peak; the guard byte behind the largest size. 0 or 9.
+int prepareWorkBuffer(MemoryReplace& m) {
+  if (m.peak > m.size) {
+    if (m.peak > memoryLimit.bytes) return refuseOverLimit(m, m.peak);
+    m.capacity = m.peak;
+    m.owned.reset(new (std::nothrow) unsigned char[m.peak + 1024]());
+    if (!m.owned) {
+      m.content.reset();
+      return printError("out of memory: %s\n", m.name) + 9;
     }
-    work[capacity] = static_cast<unsigned char>(kGuard);
-    // Pass 1: the patterns in table order over the working content.
-    for (ReplacePattern& p : replaceTable.patterns) {
-      if (userInterrupted(false, true)) {
-        dropLoaded();
-        return 2;
-      }
-      const int64_t diff = static_cast<int64_t>(p.destination.size()) - static_cast<int64_t>(p.source.size());
-      std::unique_ptr<unsigned char[]> next;
-      unsigned char* target = work;
-      if (diff > 0) {
-        // Replacements of earlier patterns may have made new hits: the room is checked first.
-        int64_t count = 0;
-        for (int64_t at = 0; at < length;) {
-          const unsigned char* hit = findPattern(p, work + at, length - at);
-          if (!hit) break;
-          ++count;
-          at = (hit - work) + static_cast<int64_t>(p.source.size());
-          if (o.firstHit) break;
-        }
-        if (count == 0) continue;
-        // Chained patterns can grow the content past the peak of the loaded text alone: the
-        // second buffer then gets the room this pattern needs, within the memory limit.
-        const int64_t needed = length + count * diff;
-        if (needed > capacity) {
-          if (needed > memoryLimit.bytes) return overLimit(needed);
-          capacity = needed;
-        }
-        // A longer replacement copies forward into a second buffer.
-        next.reset(new (std::nothrow) unsigned char[capacity + 1024]);
-        if (!next) {
-          dropLoaded();
-          return printError("out of memory: %s\n", name) + 9;
-        }
-        target = next.get();
-      }
-      int64_t n = length;
-      int64_t found = replaceThrough(work, &n, target, p, o.firstHit != 0, pace, progress, &lastPercent);
-      if (found == kReplaceStopped) {
-        dropLoaded();
-        return 2;
-      }
-      if (found > 0) p.flags |= patternflag::kFound;
-      hits += found;
-      length = n;
-      if (next) {
-        next[capacity] = static_cast<unsigned char>(kGuard);
-        dropLoaded();
-        owned = std::move(next);
-        work = owned.get();
-      }
-      if (o.firstHit && found) break;
+    std::memcpy(m.owned.get(), m.work, m.size);
+    m.content.reset();
+    m.work = m.owned.get();
+  }
+  m.work[m.capacity] = static_cast<unsigned char>(kGuard);
+  return 0;
+}
+
+// Where a pattern that lengthens the content copies to: a second buffer with room for all its
+// hits (none needed: *target stays). 0; kNoHits when the pattern has none; 9.
+constexpr int kNoHits = -1;
+int growTarget(MemoryReplace& m, const ReplacePattern& p, int64_t diff,
+               std::unique_ptr<unsigned char[]>* next) {
+  // Replacements of earlier patterns may have made new hits: the room is checked first.
+  int64_t count = 0;
+  for (int64_t at = 0; at < m.length;) {
+    const unsigned char* hit = findPattern(p, m.work + at, m.length - at);
+    if (!hit) break;
+    ++count;
+    at = (hit - m.work) + static_cast<int64_t>(p.source.size());
+    if (currentToolOptions.firstHit) break;
+  }
+  if (count == 0) return kNoHits;
+  // Chained patterns can grow the content past the peak of the loaded text alone: the second
+  // buffer then gets the room this pattern needs, within the memory limit.
+  const int64_t needed = m.length + count * diff;
+  if (needed > m.capacity) {
+    if (needed > memoryLimit.bytes) return refuseOverLimit(m, needed);
+    m.capacity = needed;
+  }
+  // A longer replacement copies forward into a second buffer.
+  next->reset(new (std::nothrow) unsigned char[m.capacity + 1024]);
+  if (!*next) {
+    m.content.reset();
+    return printError("out of memory: %s\n", m.name) + 9;
+  }
+  return 0;
+}
+
+// Pass 1: the patterns in table order over the working content. 0, 2 when stopped, or 9.
+int applyPatternsInMemory(MemoryReplace& m) {
+  const ToolOptions& o = currentToolOptions;
+  for (ReplacePattern& p : toolRun.replace.patterns) {
+    if (userInterrupted(false, true)) return 2;
+    const int64_t diff = static_cast<int64_t>(p.destination.size()) - static_cast<int64_t>(p.source.size());
+    std::unique_ptr<unsigned char[]> next;
+    unsigned char* target = m.work;
+    if (diff > 0) {
+      int rc = growTarget(m, p, diff, &next);
+      if (rc == kNoHits) continue;
+      if (rc != 0) return rc;
+      target = next.get();
     }
-  }
-  if (hits > 0) {
-    if (commandChain.nextGetsFiles && !commandChain.hasFile(name)) (void)commandChain.addFile(*file);
-    if (!o.simulate) {
-      SafeRewrite out;
-      if (out.open(name, o.keepTime != 0) != 0) {
-        std::free(content);
-        return printError("cannot rewrite file: %s%s\n", name, "") + 9;
-      }
-      if (!out.write(work, static_cast<size_t>(length)) || out.commit() != 0) {
-        std::free(content);
-        printError("failed to write to %s - stopping write.\n", name);
-        return 1;
-      }
-      if (!o.quiet) {
-        printMessage("%02d%% %s%s : %s changes \r", 100, progress.namePrefix(), progress.nameTail(),
-                     countText(hits).c_str());
-      }
-    } else if (!o.quiet && pace.isDue()) {
-      printMessage("%02d%% %s%s : %s hits \r", 100, progress.namePrefix(), progress.nameTail(),
-                   countText(hits).c_str());
+    int64_t n = m.length;
+    int64_t found = replaceThrough(m.work, &n, target, p, o.firstHit != 0, m.pace, m.progress,
+                                   &m.lastPercent);
+    if (found == kReplaceStopped) return 2;
+    if (found > 0) p.flags |= patternflag::kFound;
+    m.hits += found;
+    m.length = n;
+    if (next) {
+      next[m.capacity] = static_cast<unsigned char>(kGuard);
+      m.content.reset();
+      m.owned = std::move(next);
+      m.work = m.owned.get();
     }
+    if (o.firstHit && found) break;
   }
-  if (!o.simulate && work[capacity] != static_cast<unsigned char>(kGuard)) {
-    printError(capacity > size ? "internal: memory overwrite past target block, on expand\n"
-                               : "internal: memory overwrite past target block, on shrink\n");
+  return 0;
+}
+
+// A file with hits: the chain hears of it and, unless simulating, the new content takes the
+// original's place. 0, 1 (a write failed) or 9.
+int writeReplacedContent(MemoryReplace& m) {
+  const ToolOptions& o = currentToolOptions;
+  handOnChangedFile(m.file);
+  if (o.simulate) {
+    if (!o.quiet && m.pace.isDue()) {
+      printMessage("%02d%% %s%s : %s hits \r", 100, m.progress.namePrefix(), m.progress.nameTail(),
+                   countText(m.hits).c_str());
+    }
+    return 0;
   }
-  std::free(content);
-  commandCounters.hitsTotal += hits;
-  if (hits > 0) ++commandCounters.filesChanged;
-  if (!o.quiet && hits > 0) printMessage("%78s\r", "");
-  reportNotFound(name);
-  reportStatistics(hits, progress, o.simulate ? running - size : length - size, true);
+  SafeRewrite out;
+  if (out.open(m.name, o.keepTime != 0) != 0) {
+    return printError("cannot rewrite file: %s%s\n", m.name, "") + 9;
+  }
+  if (!out.write(m.work, static_cast<size_t>(m.length)) || out.commit() != 0) {
+    printError("failed to write to %s - stopping write.\n", m.name);
+    return 1;
+  }
+  if (!o.quiet) {
+    printMessage("%02d%% %s%s : %s changes \r", 100, m.progress.namePrefix(), m.progress.nameTail(),
+                 countText(m.hits).c_str());
+  }
+  return 0;
+}
+}  // namespace
+
+int execReplaceFix(Coi* file) {
+  TransferInfo progress(0);
+  int rc = 0;
+  const int64_t size = startReplaceFile(file, "execReplaceFix", true, progress, &rc);
+  if (size < 0) return rc;
+  StreamedReplace r(file, size, progress);
+  rc = openStreamedReplace(r);
+  if (rc != 0) return rc;
+  rc = replaceBlocks(r);
+  if (rc == 9) return rc;
+  if (rc == 0 && r.endedEarly && r.out.isOpen()) {
+    rc = copyRest(r.source, size, r.out, r.buffer.get(), r.name, &r.pending);
+  }
+  // Before the rewrite takes the original's place.
+  r.source.close();
+  const bool changed = rc == 0 && r.changedAny;
+  rc = commitStreamedReplace(r, rc);
+  clearProgress(&r.pending);
+  finishReplaceFile(r.name, r.hits, changed, progress, 0, false);
+  return rc;
+}
+
+int execReplaceVar(Coi* file) {
+  const ToolOptions& o = currentToolOptions;
+  TransferInfo progress(0);
+  int rc = 0;
+  const int64_t size = startReplaceFile(file, "execReplaceVar", false, progress, &rc);
+  if (size < 0) return rc;
+  MemoryReplace m(file, size, progress);
+  rc = loadReplaceFile(m);
+  if (rc == 0) rc = measureReplacePeak(m);
+  if (rc == 0 && !o.simulate) rc = prepareWorkBuffer(m);
+  if (rc == 0 && !o.simulate) rc = applyPatternsInMemory(m);
+  if (rc == 0 && m.hits > 0) rc = writeReplacedContent(m);
+  if (rc != 0) return rc;
+  if (!o.simulate && m.work[m.capacity] != static_cast<unsigned char>(kGuard)) {
+    printError(m.capacity > size ? "internal: memory overwrite past target block, on expand\n"
+                                 : "internal: memory overwrite past target block, on shrink\n");
+  }
+  m.content.reset();
+  if (!o.quiet && m.hits > 0) printMessage("%78s\r", "");
+  finishReplaceFile(m.name, m.hits, m.hits > 0, progress,
+                    o.simulate ? m.running - size : m.length - size, true);
   return 0;
 }
 

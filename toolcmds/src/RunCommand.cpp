@@ -26,6 +26,7 @@
 #include "toolcmds/CommandSettings.h"
 #include "toolcmds/ExtProg.h"
 #include "toolcmds/ToolCommands.h"
+#include "toolcmds/ToolRun.h"
 #include "vfs/Coi.h"
 
 namespace {
@@ -165,7 +166,7 @@ int runAndWait(const char* command, HANDLE output, HANDLE error, int* exitCode) 
 
 // Runs the command by the settings: 0 with its return code, or 9.
 int runCommandLine(const char* command, HANDLE output, int* exitCode) {
-  const CommandSettings& s = commandSettings;
+  const CommandSettings& s = toolRun.settings;
   *exitCode = 0;
   if (s.openWithShell) {
     if (!platformSeams.shellOpen(command))
@@ -226,7 +227,7 @@ const char* skipLeadingBackslash(const char* text) { return *text == '\\' ? text
 
 int execRun(Coi* file, const char* target, int, int32_t*, int32_t*, int64_t*) {
   ToolOptions& o = currentToolOptions;
-  const CommandSettings& s = commandSettings;
+  const CommandSettings& s = toolRun.settings;
   if (!s.runMask || !*s.runMask) {
     return printError("no valid token in run command. type \"zmt run\" for help.\n") + 9;
   }
@@ -346,7 +347,7 @@ int execRun(Coi* file, const char* target, int, int32_t*, int32_t*, int64_t*) {
 
 int execRunDir(Coi* folder, int, int32_t*, int32_t*, int64_t*) {
   ToolOptions& o = currentToolOptions;
-  const CommandSettings& s = commandSettings;
+  const CommandSettings& s = toolRun.settings;
   const char* name = skipDotBackslash(folder->name());
   if (std::strcmp(name, ".") == 0) return 0;
   if (!s.runMask) return printError("no valid token in run command. type \"zmt run\" for help.\n") + 9;

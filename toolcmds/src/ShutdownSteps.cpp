@@ -31,7 +31,7 @@ void shutdownEngine() {
   traceStep(1, "lists");
   freeEngineLists();
   releaseListOutput();
-  collectedLines.resetEntries();
+  archiveFindings.lines.resetEntries();
   traceStep(2, "contextdump");
   releaseContextWorkBuffer();
   traceStep(3, "fileset");
@@ -52,7 +52,7 @@ void shutdownEngine() {
   traceStep(10, "contextring");
   contextRing.release();
   traceStep(11, "strings");
-  staleArchives.resetEntries();
+  archiveFindings.staleArchives.resetEntries();
   traceStep(12, "vars");
   freeAllVars();
   traceStep(13, "createddirs");

@@ -17,11 +17,9 @@
 #include "base/ToolOptions.h"
 #include "fileset/SnapProducer.h"
 #include "toolcmds/CommandSettings.h"
+#include "toolcmds/ToolRun.h"
 #include "vfs/Coi.h"
 
-char outputLine[kOutputLineSize];
-char outputAttr[kOutputLineSize];
-unsigned char compareLine[kOutputLineSize];
 ToolOutputState toolOutput;
 
 namespace {
@@ -208,7 +206,7 @@ int formatHexRow(const unsigned char* bytes, int count, int64_t offset, bool wid
   std::memset(attr, ' ', width);
   text[1] = '>';
   attr[1] = 'h';
-  const char lineEnd = commandSettings.lineEndLetter;
+  const char lineEnd = toolRun.settings.lineEndLetter;
   int column = 2;
   for (int i = 0; i < count; ++i) {
     unsigned char b = bytes[i];
@@ -245,13 +243,13 @@ void hexDumpChanges(const unsigned char* window, int windowLength, int hitOffset
                  windowLength - hitOffset - patternLength);
     marks.append(windowLength - hitOffset - patternLength, ' ');
   }
-  const int perRow = commandSettings.hexWide ? 32 : 16;
+  const int perRow = toolRun.settings.hexWide ? 32 : 16;
   char text[140], attr[140];
   for (int at = 0; at < static_cast<int>(bytes.size()); at += perRow) {
     int n = static_cast<int>(bytes.size()) - at;
     if (n > perRow) n = perRow;
     int length = formatHexRow(reinterpret_cast<const unsigned char*>(bytes.data()) + at, n,
-                              baseOffset + at, commandSettings.hexWide, marks.data() + at, text,
+                              baseOffset + at, toolRun.settings.hexWide, marks.data() + at, text,
                               attr);
     printAttributed(text, attr, length, true);
   }
@@ -260,7 +258,7 @@ void hexDumpChanges(const unsigned char* window, int windowLength, int hitOffset
 void showChangesSideBySide(const unsigned char* before, const unsigned char* after,
                            int64_t length, int64_t baseOffset, int64_t markStart,
                            int64_t markLength) {
-  const bool wide = commandSettings.hexWide;
+  const bool wide = toolRun.settings.hexWide;
   const int perRow = wide ? 16 : 8;
   const int beforeHex = 1, beforeChars = wide ? 38 : 20, afterChars = wide ? 55 : 29;
   const int afterHex = wide ? 73 : 39, offsetColumn = wide ? 110 : 58;
@@ -293,7 +291,7 @@ void showChangesSideBySide(const unsigned char* before, const unsigned char* aft
     std::snprintf(number, sizeof number, "%08llX",
                   static_cast<unsigned long long>(baseOffset + at));
     int end;
-    if (commandSettings.compactRows) {
+    if (toolRun.settings.compactRows) {
       putText(text, attr, afterChars, number, 'h');
       end = afterChars + static_cast<int>(std::strlen(number));
     } else {

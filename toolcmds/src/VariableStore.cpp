@@ -16,7 +16,7 @@
 #include "base/ToolOptions.h"
 #include "toolcmds/ToolCommands.h"
 
-KeyMap variableStore;
+VariableStore variableStore;
 
 namespace {
 constexpr int kHeader = 8;
@@ -51,8 +51,6 @@ void traceData(const char* format, int used, const char* name, int add, int leng
   printMessage(format, static_cast<unsigned>(used), name, add, length, shown);
 }
 
-char pseudoValue[64];     // the "sys." and "opt." values
-char expressionValue[128]; // the result of evalVarExpression
 }  // namespace
 
 int setVar(const char* name, const char* data, int length, int flags) {
@@ -65,7 +63,7 @@ int setVar(const char* name, const char* data, int length, int flags) {
   }
   const bool append = (flags & varflag::kAppend) != 0;
   const bool lineEnds = (flags & varflag::kNoLineEnds) == 0;
-  void* old = variableStore.get(name);
+  void* old = variableStore.values.get(name);
   if (old) {
     BlockHeader* h = headerOf(old);
     if (dataOf(old)[h->used] != '\0') return printError("zmtvar mem overwrite.1: %s\n", name) + 9;
@@ -107,7 +105,7 @@ int setVar(const char* name, const char* data, int length, int flags) {
   d[used] = '\0';
   headerOf(block)->used = used;
   headerOf(block)->size = static_cast<int32_t>(size);
-  if (variableStore.put(name, block) != 0) {
+  if (variableStore.values.put(name, block) != 0) {
     std::free(block);
     return printError("outofmem\n") + 9;
   }
@@ -134,18 +132,18 @@ const char* getVar(const char* name, int* length) {
                     ? info.srWindow.Right - info.srWindow.Left + 1
                     : 80;
     }
-    std::snprintf(pseudoValue, sizeof pseudoValue, "%d", columns);
-    return answer(pseudoValue);
+    std::snprintf(variableStore.pseudoValue, sizeof variableStore.pseudoValue, "%d", columns);
+    return answer(variableStore.pseudoValue);
   }
   int option = -1;
   if (std::strcmp(name, "opt.quiet") == 0) option = currentToolOptions.quiet;
   if (std::strcmp(name, "opt.verbose") == 0) option = currentToolOptions.verbose;
   if (std::strcmp(name, "opt.upat") == 0) option = specialChars.linuxSyntax;
   if (option >= 0) {
-    std::snprintf(pseudoValue, sizeof pseudoValue, "%d", option);
-    return answer(pseudoValue);
+    std::snprintf(variableStore.pseudoValue, sizeof variableStore.pseudoValue, "%d", option);
+    return answer(variableStore.pseudoValue);
   }
-  void* block = variableStore.get(name);
+  void* block = variableStore.values.get(name);
   if (!block) {
     if (currentToolOptions.debug) printMessage("[getvar %s finds nothing]\n", name);
     return nullptr;
@@ -191,19 +189,19 @@ const char* evalVarExpression(const char* text, int* length) {
     printError("invalid: %s\n", end);
     return nullptr;
   }
-  formatCalculatorValue(result, expressionValue, sizeof expressionValue);
-  if (length) *length = static_cast<int>(std::strlen(expressionValue));
-  return expressionValue;
+  formatCalculatorValue(result, variableStore.expressionValue, sizeof variableStore.expressionValue);
+  if (length) *length = static_cast<int>(std::strlen(variableStore.expressionValue));
+  return variableStore.expressionValue;
 }
 
 const char* varByIndex(int index, const char** name, int* length) {
-  void* block = variableStore.iget(index, name);
+  void* block = variableStore.values.iget(index, name);
   if (!block) return nullptr;
   if (length) *length = headerOf(block)->used;
   return dataOf(block);
 }
 
 void freeAllVars() {
-  for (int i = 0; i < variableStore.size(); ++i) std::free(variableStore.iget(i));
-  variableStore.reset();
+  for (int i = 0; i < variableStore.values.size(); ++i) std::free(variableStore.values.iget(i));
+  variableStore.values.reset();
 }

@@ -32,6 +32,7 @@
 #include "toolcmds/CommandSettings.h"
 #include "toolcmds/SafeRewrite.h"
 #include "toolcmds/ToolCommands.h"
+#include "toolcmds/ToolRun.h"
 #include "vfs/Coi.h"
 #include "vfs/CoiTable.h"
 #include "vfs/ZipReader.h"
@@ -45,22 +46,6 @@ int traceIndent(int depth) {
   return width < 0 ? 0 : (width > static_cast<int>(sizeof kTraceIndent) - 1 ? static_cast<int>(sizeof kTraceIndent) - 1 : width);
 }
 
-// The archive that zipto writes into.
-struct ZipArchiveState {
-  zipFile handle = nullptr;        // open archive, none when closed
-  std::set<std::string> names;     // entry names the archive holds, UTF-8 form
-  std::set<std::string> oemNames;  // the same names, OEM form
-  std::set<std::string> folders;   // folder entries added in this run (UTF-8 form)
-  int64_t compressedTotal = 0;     // compressed bytes of the added files
-  int32_t filesAdded = 0;          // files added
-  int32_t existingRefused = 0;     // names refused as already in the archive
-  int32_t unicodeNames = 0;        // names that needed a Unicode form
-  int64_t bytesWritten = 0;        // bytes minizip has written into the archive file
-  int64_t entryBytes = 0;          // compressed bytes of the open entry
-  bool seekSinceEntry = true;      // minizip moved in the file since the entry was opened
-  std::vector<bool> zip64Entries;  // per entry in writing order: written with the 64-bit extensions
-  std::string path;                // the archive file
-};
 
 // How an entry name goes into the archive: the stored name, the flag base and the Unicode path
 // field when the stored name is the OEM form of a name the OEM code page cannot hold.
@@ -70,24 +55,22 @@ struct StoredName {
   std::string unicodeField;  // extra field 0x7075 with the UTF-8 name, or empty
   bool executable = false;   // a mask of the "grep" list marks the entry executable
 };
-ZipArchiveState zipState;
 
 // The archive and the packed files are written only with "-yes" and never under "-sim".
 bool writesFiles() { return currentToolOptions.yes && !currentToolOptions.simulate; }
 
 // minizip's own file functions, with the write counted for the progress of an entry.
-zlib_filefunc64_def baseIo;
 uLong ZCALLBACK countingWrite(voidpf opaque, voidpf stream, const void* buffer, uLong size) {
-  uLong written = baseIo.zwrite_file(opaque, stream, buffer, size);
-  zipState.bytesWritten += static_cast<int64_t>(written);
+  uLong written = toolRun.zip.archive.baseIo.zwrite_file(opaque, stream, buffer, size);
+  toolRun.zip.archive.bytesWritten += static_cast<int64_t>(written);
   // An entry's data follows its local header without a seek; closing the entry seeks back to
   // the header to fill in its sizes, which are no data.
-  if (!zipState.seekSinceEntry) zipState.entryBytes += static_cast<int64_t>(written);
+  if (!toolRun.zip.archive.seekSinceEntry) toolRun.zip.archive.entryBytes += static_cast<int64_t>(written);
   return written;
 }
 long ZCALLBACK countingSeek(voidpf opaque, voidpf stream, ZPOS64_T offset, int origin) {
-  zipState.seekSinceEntry = true;
-  return baseIo.zseek64_file(opaque, stream, offset, origin);
+  toolRun.zip.archive.seekSinceEntry = true;
+  return toolRun.zip.archive.baseIo.zseek64_file(opaque, stream, offset, origin);
 }
 // The archive opened as the engine opens files (its name in the file-name mode); the FILE
 // that minizip's other file functions take.
@@ -127,9 +110,6 @@ void showPackProgress(const std::string& entry, int64_t size, int64_t read, int6
     consoleStatus.setInfo("=> %02d%% %s %1.0fmin", ratio, estimate, left / 60.0);
 }
 
-// Bytes pack and unpak have read in this run: the console status names them as its action.
-int64_t packBytesRead = 0;
-
 struct PackStatus {
   const char* source;
   int64_t size;        // of the source
@@ -143,7 +123,7 @@ struct PackStatus {
 // time left.
 void showPackFileProgress(PackStatus& status, int64_t bytesIn, int64_t bytesOut) {
   char action[16];
-  std::snprintf(action, sizeof action, "%04dm", static_cast<int>(packBytesRead / 1000000));
+  std::snprintf(action, sizeof action, "%04dm", static_cast<int>(toolRun.zip.packBytesRead / 1000000));
   consoleStatus.setStatusParts(action, status.source, status.size, bytesIn, "bytes");
   int64_t now = getTickMs();
   if (bytesIn > 0 && now - status.lastInfo >= 5000) {
@@ -259,7 +239,7 @@ std::string oemFormOf(const std::string& utf8) {
 
 // The archive already holds the name in one of its two forms.
 bool archiveHolds(const std::string& utf8, const std::string& oem) {
-  return zipState.names.count(utf8) != 0 || (!oem.empty() && zipState.oemNames.count(oem) != 0);
+  return toolRun.zip.archive.names.count(utf8) != 0 || (!oem.empty() && toolRun.zip.archive.oemNames.count(oem) != 0);
 }
 
 // True when a mask of the "grep" list matches "/" entry "/" and no "!" mask before it excludes it.
@@ -287,8 +267,8 @@ int storedNameOf(const std::string& utf8, bool folder, int depth, StoredName* ou
   out->unicodeField.clear();
   out->executable = !folder && isExecutableEntry(utf8);
   if (utf8 != oem) {
-    ++zipState.unicodeNames;
-    if (commandSettings.zipUtf8Names) {
+    ++toolRun.zip.archive.unicodeNames;
+    if (toolRun.settings.zipUtf8Names) {
       out->name = utf8;
       out->flagBase = 0x0800;
     } else {
@@ -311,7 +291,7 @@ int storedNameOf(const std::string& utf8, bool folder, int depth, StoredName* ou
 // (bit of the time-adjust setting). 0; 9 when the current local time is unknown.
 int adjustedTime(int64_t time, int bit, int64_t* out) {
   *out = time;
-  if (!(commandSettings.zipTimeAdjust & bit)) return 0;
+  if (!(toolRun.settings.zipTimeAdjust & bit)) return 0;
   std::time_t now = std::time(nullptr);
   std::tm* nowLocal = std::localtime(&now);
   if (!nowLocal) return printError("cannot get time\n") + 9;
@@ -347,12 +327,12 @@ int writeEntry(const std::string& entry, int64_t time, bool folder, FILE* data, 
     versionMadeBy |= 3ul << 8;         // made by Unix, so that readers take those bits
   }
   std::string extra = timeExtraField(ntfsTime, unixTime) + stored.unicodeField;
-  int zip64 = size >= 2000000000LL || commandSettings.zipForce64 ? 1 : 0;
+  int zip64 = size >= 2000000000LL || toolRun.settings.zipForce64 ? 1 : 0;
   // Maximum compression asks for method 12, which zipOpenNewEntry refuses: such an entry fails.
   // Folder entries hold no data and are always stored: with method 12 even they would fail, and
   // an archive under -maxcomp would not get its folders either.
-  const bool best = commandSettings.zipMaxCompression;
-  int rc = zipOpenNewEntry(zipState.handle, stored.name.c_str(), &info, extra.data(),
+  const bool best = toolRun.settings.zipMaxCompression;
+  int rc = zipOpenNewEntry(toolRun.zip.archive.handle, stored.name.c_str(), &info, extra.data(),
                            static_cast<unsigned>(extra.size()), extra.data(),
                            static_cast<unsigned>(extra.size()), nullptr,
                            folder ? 0 : best ? 12 : Z_DEFLATED, best ? 9 : Z_DEFAULT_COMPRESSION, 0,
@@ -362,41 +342,41 @@ int writeEntry(const std::string& entry, int64_t time, bool folder, FILE* data, 
     printError("cannot init compression (%d): %s\n", rc, entry.c_str());
     return 19;
   }
-  zipState.entryBytes = 0;
-  zipState.seekSinceEntry = false;
-  zipState.zip64Entries.push_back(zip64 != 0);
+  toolRun.zip.archive.entryBytes = 0;
+  toolRun.zip.archive.seekSinceEntry = false;
+  toolRun.zip.archive.zip64Entries.push_back(zip64 != 0);
   if (data) {
     std::unique_ptr<char[]> block(new (std::nothrow) char[kCopyBlock]);
     if (!block) {
-      zipCloseFileInZip(zipState.handle);
+      zipCloseFileInZip(toolRun.zip.archive.handle);
       printError("outofmem\n");
       return 19;
     }
     int64_t startTick = getTickMs(), lastInfo = 0, read = 0;
-    const int64_t writtenBefore = zipState.bytesWritten;
+    const int64_t writtenBefore = toolRun.zip.archive.bytesWritten;
     for (;;) {
       size_t got = std::fread(block.get(), 1, kCopyBlock, data);
       if (got == 0 && std::ferror(data)) {
         // An entry cut short by a read error is no copy of the file.
-        zipCloseFileInZip(zipState.handle);
+        zipCloseFileInZip(toolRun.zip.archive.handle);
         printError("cannot read: %s\n", entry.c_str());
         return 9;
       }
       if (got == 0) break;
       read += static_cast<int64_t>(got);
-      showPackProgress(entry, size, read, zipState.bytesWritten - writtenBefore, startTick, &lastInfo);
-      if (zipWriteInFileInZip(zipState.handle, block.get(), static_cast<unsigned>(got)) != ZIP_OK) {
-        zipCloseFileInZip(zipState.handle);
+      showPackProgress(entry, size, read, toolRun.zip.archive.bytesWritten - writtenBefore, startTick, &lastInfo);
+      if (zipWriteInFileInZip(toolRun.zip.archive.handle, block.get(), static_cast<unsigned>(got)) != ZIP_OK) {
+        zipCloseFileInZip(toolRun.zip.archive.handle);
         printError("cannot write to zip: %s\n", entry.c_str());
         return 20;
       }
       if (userInterrupted(false, true)) {
-        zipCloseFileInZip(zipState.handle);
+        zipCloseFileInZip(toolRun.zip.archive.handle);
         return 19;
       }
     }
   }
-  if (zipCloseFileInZip(zipState.handle) != ZIP_OK) {
+  if (zipCloseFileInZip(toolRun.zip.archive.handle) != ZIP_OK) {
     printError("cannot close zip entry: %s\n", entry.c_str());
     return 21;
   }
@@ -408,7 +388,7 @@ int writeEntry(const std::string& entry, int64_t time, bool folder, FILE* data, 
 int listFlagsOf(const std::string& entry, bool folder) {
   int flags = folder ? 72 : 8;
   if (!folder && isExecutableEntry(entry)) flags |= ziplist::kExecutable;
-  if (commandSettings.zipUtf8Names) {
+  if (toolRun.settings.zipUtf8Names) {
     char oem[512];
     if (utf8ToOemName(oem, sizeof oem, entry.c_str()) == 0 && entry != oem) flags |= ziplist::kUtf8Flag;
   }
@@ -432,28 +412,25 @@ int zipOpenNewEntry(zipFile archive, const char* name, const zip_fileinfo* info,
 
 int zipEntryCompressedTotal(zipFile archive, int64_t* count) {
   if (!count) return 9;
-  *count = archive && archive == zipState.handle ? zipState.entryBytes : 0;
+  *count = archive && archive == toolRun.zip.archive.handle ? toolRun.zip.archive.entryBytes : 0;
   return 0;
 }
 
-CoiTable zipBySize;
-CoiTable zipByTime;
-
 int openZipArchive(const char* path) {
-  if (zipState.handle) return 0;
-  zipState = ZipArchiveState();
-  zipBySize.reset();
-  zipByTime.reset();
+  if (toolRun.zip.archive.handle) return 0;
+  toolRun.zip.archive = ZipArchiveState();
+  toolRun.zip.bySize.reset();
+  toolRun.zip.byTime.reset();
   if (!writesFiles()) return 0;  // a listing writes nothing
-  zipState.path = path;
+  toolRun.zip.archive.path = path;
   if (createOutDirTree(path, nullptr, false) != 0) return 9;
-  fill_fopen64_filefunc(&baseIo);
-  zlib_filefunc64_def io = baseIo;
+  fill_fopen64_filefunc(&toolRun.zip.archive.baseIo);
+  zlib_filefunc64_def io = toolRun.zip.archive.baseIo;
   io.zopen64_file = openArchiveFile;
   io.zwrite_file = countingWrite;
   io.zseek64_file = countingSeek;
-  zipState.handle = zipOpen2_64(path, APPEND_STATUS_CREATE, nullptr, &io);
-  if (!zipState.handle) return printError("cannot write zip: %s\n", path) + 9;
+  toolRun.zip.archive.handle = zipOpen2_64(path, APPEND_STATUS_CREATE, nullptr, &io);
+  if (!toolRun.zip.archive.handle) return printError("cannot write zip: %s\n", path) + 9;
   return 0;
 }
 
@@ -508,17 +485,17 @@ int markZip64CentralHeaders(const std::string& path, const std::vector<bool>& zi
 }  // namespace
 
 int closeZipArchive() {
-  if (!zipState.handle) return 0;
-  int rc = zipClose(zipState.handle, nullptr);
-  zipState.handle = nullptr;
+  if (!toolRun.zip.archive.handle) return 0;
+  int rc = zipClose(toolRun.zip.archive.handle, nullptr);
+  toolRun.zip.archive.handle = nullptr;
   if (rc != ZIP_OK) {
     // An archive without its directory is no archive: what the command made goes again (it
     // created the archive afresh, so nothing else is lost).
-    Coi archive(zipState.path.c_str());
+    Coi archive(toolRun.zip.archive.path.c_str());
     (void)archive.remove();
     return printError("cannot close zip (%d)\n", rc) + 9;
   }
-  return markZip64CentralHeaders(zipState.path, zipState.zip64Entries);
+  return markZip64CentralHeaders(toolRun.zip.archive.path, toolRun.zip.archive.zip64Entries);
 }
 
 int utf8ToOemName(char* destination, int capacity, const char* utf8) {
@@ -658,7 +635,7 @@ int addParentFolders(const std::string& name, Coi* disk, int64_t time, int kind,
   }
   if (archiveHolds(relUtf, relOem)) return 0;
   if (kind == 0) {
-    if (zipState.folders.count(relUtf)) return 0;
+    if (toolRun.zip.archive.folders.count(relUtf)) return 0;
     return addFolderEntry(folder, disk, time, depth + 1, rendered);
   }
   const std::string parent = folderPartOf(folder);
@@ -669,7 +646,7 @@ int addParentFolders(const std::string& name, Coi* disk, int64_t time, int kind,
     printMessage("%.*s  ParPathUTF: %s\n", indent, kTraceIndent, parUtf.c_str());
     printMessage("%.*s  ParPathOEM: %s\n", indent, kTraceIndent, parOem.c_str());
   }
-  if (archiveHolds(parUtf, parOem) || zipState.folders.count(parUtf)) return 0;
+  if (archiveHolds(parUtf, parOem) || toolRun.zip.archive.folders.count(parUtf)) return 0;
   return addFolderEntry(parent, disk, time, depth + 1, rendered);
 }
 
@@ -680,7 +657,7 @@ int addParentFolders(const std::string& name, Coi* disk, int64_t time, int kind,
 int zipEntry(const std::string& name, Coi* disk, int64_t fallbackTime, int kind, int depth,
              bool rendered) {
   const ToolOptions& o = currentToolOptions;
-  const CommandSettings& s = commandSettings;
+  const CommandSettings& s = toolRun.settings;
   const int indent = traceIndent(depth);
   if (o.debug) printMessage("%.*sAbsNameUTF: %s\n", indent, kTraceIndent, name.c_str());
   std::string entry = archiveForm(name);
@@ -705,24 +682,24 @@ int zipEntry(const std::string& name, Coi* disk, int64_t fallbackTime, int kind,
   }
   if (archiveHolds(entry, oem)) {
     if (kind >= 1) return 0;
-    ++zipState.existingRefused;
+    ++toolRun.zip.archive.existingRefused;
     return printError("already exists in zip: %s\n", entry.c_str()) + 9;
   }
-  if (zipState.folders.count(entry)) return 0;
-  zipState.names.insert(entry);
-  if (!oem.empty()) zipState.oemNames.insert(oem);
-  if (kind >= 1) zipState.folders.insert(entry);
+  if (toolRun.zip.archive.folders.count(entry)) return 0;
+  toolRun.zip.archive.names.insert(entry);
+  if (!oem.empty()) toolRun.zip.archive.oemNames.insert(oem);
+  if (kind >= 1) toolRun.zip.archive.folders.insert(entry);
   int64_t size = kind >= 1 || !disk ? 0 : disk->getSize();
   if (!writesFiles()) {
     if (!s.zipListOnly) printZipListLine("add", entry.c_str(), size, -1, listFlagsOf(entry, kind >= 1));
-    zipState.compressedTotal += size;
+    toolRun.zip.archive.compressedTotal += size;
     if (kind == 0) {
       if (disk->setInfoText(entry.c_str()) != 0) return 9;
       if (s.zipSortBySize || s.zipSortByTime) {
-        if (s.zipSortBySize && zipBySize.addSorted(*disk, 's', false) != 0) return 9;
-        if (s.zipSortByTime && zipByTime.addSorted(*disk, 't', false) != 0) return 9;
+        if (s.zipSortBySize && toolRun.zip.bySize.addSorted(*disk, 's', false) != 0) return 9;
+        if (s.zipSortByTime && toolRun.zip.byTime.addSorted(*disk, 't', false) != 0) return 9;
       }
-      ++zipState.filesAdded;
+      ++toolRun.zip.archive.filesAdded;
     }
     return 0;
   }
@@ -736,14 +713,14 @@ int zipEntry(const std::string& name, Coi* disk, int64_t fallbackTime, int kind,
   if (rc != 0) return rc;
   int flags = listFlagsOf(entry, kind >= 1);
   int64_t compressed = 0;
-  (void)zipEntryCompressedTotal(zipState.handle, &compressed);
+  (void)zipEntryCompressedTotal(toolRun.zip.archive.handle, &compressed);
   if (kind >= 1) {
     printZipListLine("added", entry.c_str(), 0, -1, flags + 2);
   } else {
     printZipListLine("added", entry.c_str(), size, compressed, flags);
   }
-  zipState.compressedTotal += compressed;
-  if (kind == 0) ++zipState.filesAdded;
+  toolRun.zip.archive.compressedTotal += compressed;
+  if (kind == 0) ++toolRun.zip.archive.filesAdded;
   return 0;
 }
 }  // namespace
@@ -751,7 +728,7 @@ int zipEntry(const std::string& name, Coi* disk, int64_t fallbackTime, int kind,
 int execZipFile(Coi* file, int kind, int depth) {
   const ToolOptions& o = currentToolOptions;
   if (o.debug) printMessage("----- execZipFile -----\n");
-  if (!zipState.handle && writesFiles()) return printError("int. error #218411\n") + 9;
+  if (!toolRun.zip.archive.handle && writesFiles()) return printError("int. error #218411\n") + 9;
   if (file->isNet()) {
     printError("cannot use for zip: %s\n", file->name());
     printNote("download files before zipping.\n");
@@ -834,7 +811,7 @@ int execPackFile(const char* source, const char* target, bool compress) {
   }
   PackStream stream;
   stream.compress = compress;
-  stream.fast = commandSettings.packFast;
+  stream.fast = toolRun.settings.packFast;
   int64_t startTick = getTickMs();
   int rc = stream.init();
   int64_t bytesIn = 0, bytesOut = 0;
@@ -850,7 +827,7 @@ int execPackFile(const char* source, const char* target, bool compress) {
       if (stream.inputCount == 0 && !finish) {
         size_t got = std::fread(inBuffer.get(), 1, kCopyBlock, in);
         bytesIn += static_cast<int64_t>(got);
-        packBytesRead += static_cast<int64_t>(got);
+        toolRun.zip.packBytesRead += static_cast<int64_t>(got);
         if (got < static_cast<size_t>(kCopyBlock)) finish = true;
         stream.input = inBuffer.get();
         stream.inputCount = static_cast<unsigned>(got);

@@ -13,6 +13,7 @@
 #include "fileset/FolderParams.h"
 #include "toolcmds/CommandSettings.h"
 #include "toolcmds/ToolCommands.h"
+#include "toolcmds/ToolRun.h"
 
 namespace {
 
@@ -73,14 +74,14 @@ TEST_F(DeleteRefusal, PathsOutsideTheRootDrivesAndParentsStay) {
   }
   EXPECT_TRUE(exists("outside\\b.txt"));
   EXPECT_TRUE(exists("delroot"));
-  EXPECT_EQ(commandCounters.filesDeleted + commandCounters.foldersDeleted, 0);
+  EXPECT_EQ(toolRun.counters.filesDeleted + toolRun.counters.foldersDeleted, 0);
 }
 
 TEST_F(DeleteRefusal, FilesInsideTheRootGoAndSimulationOnlyCounts) {
   currentToolOptions.simulate = 1;
   EXPECT_EQ(execDeleteFile("delroot\\inner\\a.txt"), 0);
   EXPECT_TRUE(exists("delroot\\inner\\a.txt"));
-  EXPECT_EQ(commandCounters.filesDeleted, 1);
+  EXPECT_EQ(toolRun.counters.filesDeleted, 1);
   currentToolOptions.simulate = 0;
   EXPECT_EQ(execDeleteFile("delroot\\inner\\a.txt"), 0);
   EXPECT_FALSE(exists("delroot\\inner\\a.txt"));

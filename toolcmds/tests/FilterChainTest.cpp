@@ -13,6 +13,7 @@
 #include "fileset/CommandChain.h"
 #include "toolcmds/FilterCommand.h"
 #include "toolcmds/ToolCommands.h"
+#include "toolcmds/ToolRun.h"
 #include "vfs/Coi.h"
 #include "vfs/CoiTable.h"
 
@@ -23,7 +24,7 @@ protected:
   void SetUp() override {
     currentToolOptions.reset();
     currentToolOptions.quiet = 1;
-    resetFilterState();
+    toolRun.filter.reset();
     write("hit.txt", "alpha\r\nbeta\r\ngamma alpha\r\n");
     write("miss.txt", "nothing\r\nhere\r\n");
   }
@@ -32,7 +33,7 @@ protected:
     DeleteFileA("miss.txt");
     commandChain.reset();
     commandChain.freeAll();
-    resetFilterState();
+    toolRun.filter.reset();
     currentToolOptions.reset();
   }
   static void write(const char* name, const char* text) {
@@ -49,7 +50,7 @@ protected:
     int filterCount = 0, folderIndex = 0, chainPosition = -1;
     const char* input = nullptr;
     ASSERT_EQ(scanFilterOptions(pointers_.data(), static_cast<int>(pointers_.size()), 0,
-                                &filterCount, filterSettings, &input, &folderIndex,
+                                &filterCount, toolRun.filter.settings, &input, &folderIndex,
                                 &chainPosition),
               0);
   }
@@ -69,7 +70,7 @@ TEST_F(FilterChain, HitFilesGoToTheChainInsteadOfTheirLines) {
   EXPECT_EQ(filter("miss.txt"), 0);
   ASSERT_EQ(commandChain.filesOut->numberOfEntries(), 1);  // once, at the first hit
   EXPECT_STREQ(commandChain.filesOut->getEntry(0, 0)->name(), "hit.txt");
-  EXPECT_TRUE(filterSettings.outputSeen);
+  EXPECT_TRUE(toolRun.filter.settings.outputSeen);
 }
 
 TEST_F(FilterChain, VerboseRunsNameTheScannedFileInTheStatus) {
@@ -108,13 +109,13 @@ TEST_F(FilterChain, TestModeRecordsConditionsAndTheirMatches) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    resetFilterState();
+    toolRun.filter.reset();
     currentToolOptions.testMode = c.testMode ? 1 : 0;
     scan({"-+alpha", "-!beta", "-+gamma"});
     currentToolOptions.justResultCode = 1;
     EXPECT_EQ(filter("hit.txt"), 0);
     currentToolOptions.justResultCode = 0;
-    const FilterTestTables& t = filterTestTables;
+    const FilterTestTables& t = toolRun.filter.tests;
     EXPECT_EQ(t.count, c.count);
     EXPECT_EQ(t.plusMatches[0], c.plusAlpha);
     EXPECT_EQ(t.notMatches[1], c.notBeta);

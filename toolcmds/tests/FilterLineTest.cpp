@@ -12,13 +12,14 @@
 #include "toolcmds/ContextRing.h"
 #include "toolcmds/LineProcessing.h"
 #include "toolcmds/ToolOutput.h"
+#include "toolcmds/ToolRun.h"
 
 namespace {
 
 void setLine(const char* text) {
-  std::strcpy(outputLine, text);
-  std::memset(outputAttr, ' ', std::strlen(text));
-  outputAttr[std::strlen(text)] = '\0';
+  std::strcpy(toolOutput.line, text);
+  std::memset(toolOutput.attr, ' ', std::strlen(text));
+  toolOutput.attr[std::strlen(text)] = '\0';
 }
 
 TEST(ContextRing, StepsBackThroughUsedSlots) {
@@ -63,6 +64,7 @@ class LineProcessing : public ::testing::Test {
 protected:
   void SetUp() override { currentToolOptions.reset(); currentToolOptions.muteErrors = 1; }
   void TearDown() override { currentToolOptions.reset(); }
+  LineForms forms_;  // the forms' working state, as a filter run holds it
 };
 
 TEST_F(LineProcessing, OptionTable) {
@@ -97,12 +99,12 @@ TEST_F(LineProcessing, OptionTable) {
     for (const char* a : c.args) args.push_back(const_cast<char*>(a));
     int32_t changes = 0;
     bool colour = false;
-    EXPECT_EQ(applyLineProcessing(args.data(), 0, static_cast<int>(args.size()), &changes, &colour,
+    EXPECT_EQ(applyLineProcessing(forms_, args.data(), 0, static_cast<int>(args.size()), &changes, &colour,
                                   10, 5),
               c.result);
-    EXPECT_STREQ(outputLine, c.text);
-    if (c.attr) { EXPECT_STREQ(outputAttr, c.attr); }
-    EXPECT_EQ(std::strlen(outputAttr), std::strlen(outputLine));
+    EXPECT_STREQ(toolOutput.line, c.text);
+    if (c.attr) { EXPECT_STREQ(toolOutput.attr, c.attr); }
+    EXPECT_EQ(std::strlen(toolOutput.attr), std::strlen(toolOutput.line));
   }
 }
 
@@ -111,12 +113,12 @@ TEST_F(LineProcessing, ResultsNeverPassTheOutputLine) {
   setLine(line.c_str());
   int32_t count = 0;
   EXPECT_EQ(replaceInLine("/a/aa/", &count, false, false), 9);
-  EXPECT_LT(std::strlen(outputLine), static_cast<size_t>(kLineMax));
+  EXPECT_LT(std::strlen(toolOutput.line), static_cast<size_t>(kLineMax));
 
   setLine(line.c_str());
-  EXPECT_EQ(renderFormLine("$col1$col1$col1", false, 1, 1), 0);
-  EXPECT_EQ(std::strlen(outputLine), static_cast<size_t>(kLineMax));
-  EXPECT_EQ(std::strlen(outputAttr), static_cast<size_t>(kLineMax));
+  EXPECT_EQ(renderFormLine(forms_, "$col1$col1$col1", false, 1, 1), 0);
+  EXPECT_EQ(std::strlen(toolOutput.line), static_cast<size_t>(kLineMax));
+  EXPECT_EQ(std::strlen(toolOutput.attr), static_cast<size_t>(kLineMax));
 }
 
 TEST_F(LineProcessing, PatternEdges) {
@@ -182,13 +184,13 @@ TEST(ContextDump, LinesAroundTheHit) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.lines);
-    commandSettings.contextLines = r.lines;
+    toolRun.settings.contextLines = r.lines;
     int used = -99;
     EXPECT_EQ(dumpToFile(before, 9, 9, "HIT", "a1\na2\na3\n", r.skipFirst, &used), r.expected);
     EXPECT_EQ(used, r.used);
   }
-  commandSettings.contextLines = 1;
-  commandSettings.contextReplaceChar = '#';
+  toolRun.settings.contextLines = 1;
+  toolRun.settings.contextReplaceChar = '#';
   int used = 0;
   EXPECT_EQ(dumpToFile(before, 0, 0, std::string("a\x01" "b").c_str(), "", false, &used), "a#b\r\n");
   resetCommandState();

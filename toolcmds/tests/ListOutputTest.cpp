@@ -19,6 +19,7 @@
 #include "toolcmds/CommandSettings.h"
 #include "toolcmds/ListCommands.h"
 #include "toolcmds/ToolCommands.h"
+#include "toolcmds/ToolRun.h"
 #include "vfs/Coi.h"
 #include "vfs/CoiTable.h"
 
@@ -36,8 +37,8 @@ protected:
     currentToolOptions.reset();
     resetCommandState();
     releaseListOutput();
-    commandSettings.listColumns = 1;  // size and name
-    commandSettings.sizeWidth = 3;
+    toolRun.settings.listColumns = 1;  // size and name
+    toolRun.settings.sizeWidth = 3;
     for (const Fixture& f : kFiles) {
       FILE* out = std::fopen(f.name, "wb");
       ASSERT_NE(out, nullptr);
@@ -77,13 +78,13 @@ TEST_F(ListOutput, SortedTableKeepsColumnsAndNameInOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     releaseListOutput();
-    commandSettings.listSortKey = c.key;
-    commandSettings.listQuote = c.quote;
+    toolRun.settings.listSortKey = c.key;
+    toolRun.settings.listQuote = c.quote;
     currentToolOptions.quiet = 1;
     listAll();
-    ASSERT_EQ(listOutput.numberOfEntries(), 3);
-    EXPECT_EQ(listedFiles, 3u);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(listOutput.getEntry(i, 0)->infoText(), c.infos[static_cast<size_t>(i)]);
+    ASSERT_EQ(toolRun.listOutput.numberOfEntries(), 3);
+    EXPECT_EQ(toolRun.listedFiles, 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(toolRun.listOutput.getEntry(i, 0)->infoText(), c.infos[static_cast<size_t>(i)]);
   }
 }
 
@@ -94,12 +95,12 @@ TEST_F(ListOutput, AChainTakesTheFilesOrTheLines) {
   ASSERT_EQ(commandChain.filesOut->numberOfEntries(), 3);
   EXPECT_STREQ(commandChain.filesOut->getEntry(1, 0)->name(), "lo-a.txt");
   EXPECT_EQ(commandChain.filesOut->getEntry(1, 0)->getSize(), 10);
-  EXPECT_EQ(listedFiles, 3u);
+  EXPECT_EQ(toolRun.listedFiles, 3u);
 
   // The sorted table, printed as text into a chain that takes text.
   commandChain.nextGetsFiles = 0;
   chainOutput.nextGetsText = 1;
-  commandSettings.listSortKey = 's';
+  toolRun.settings.listSortKey = 's';
   releaseListOutput();
   listAll();
   EXPECT_EQ(printListOutput(), 3);

@@ -7,6 +7,7 @@
 #include "base/ToolOptions.h"
 #include "toolcmds/RefScan.h"
 #include "toolcmds/ToolCommands.h"
+#include "toolcmds/ToolRun.h"
 
 namespace {
 
@@ -18,22 +19,22 @@ void writeFile(const char* name, const char* text) {
 }
 
 void addTarget(const char* name) {
-  refScan.targets.names.push_back(name);
-  refScan.targets.counts.push_back(0);
-  refScan.targets.records.emplace_back();
-  for (const char* p = name; *p; ++p) refScan.used[static_cast<unsigned char>(*p)] = true;
+  toolRun.refs.targets.names.push_back(name);
+  toolRun.refs.targets.counts.push_back(0);
+  toolRun.refs.targets.records.emplace_back();
+  for (const char* p = name; *p; ++p) toolRun.refs.used[static_cast<unsigned char>(*p)] = true;
 }
 
 TEST(RefScan, NameOnlyMatchRecordsTheWordAround) {
   currentToolOptions.reset();
   resetRefScan();
-  refScan.recordMode = true;
+  toolRun.refs.recordMode = true;
   addTarget("src\\lib\\util.h");
   writeFile("refsource.txt", "#include <lib/util.h>\n");
   ASSERT_EQ(scanRefSource("refsource.txt", "", 0, 1), 0);
-  ASSERT_EQ(refScan.targets.counts[0], 1);
-  ASSERT_EQ(refScan.targets.records[0].size(), 1u);
-  EXPECT_EQ(refScan.targets.records[0][0],
+  ASSERT_EQ(toolRun.refs.targets.counts[0], 1);
+  ASSERT_EQ(toolRun.refs.targets.records[0].size(), 1u);
+  EXPECT_EQ(toolRun.refs.targets.records[0][0],
             "refsource.txt\tsrc\\lib\\util.h\t[by text \"util.h\" within \"lib\\util.h\"]");
   std::remove("refsource.txt");
 }
@@ -44,9 +45,9 @@ TEST(RefScan, AnEleventhSourceIsCountedNotStored) {
   addTarget("x.h");
   writeFile("refsource.txt", "x.h\n");
   for (int i = 0; i < 11; ++i) ASSERT_EQ(scanRefSource("refsource.txt", "", i, 11), 0);
-  EXPECT_EQ(refScan.targets.counts[0], 11);
-  EXPECT_EQ(refScan.targets.records[0].size(), 10u);
-  EXPECT_TRUE(refScan.tooManyReferences);
+  EXPECT_EQ(toolRun.refs.targets.counts[0], 11);
+  EXPECT_EQ(toolRun.refs.targets.records[0].size(), 10u);
+  EXPECT_TRUE(toolRun.refs.tooManyReferences);
   std::remove("refsource.txt");
 }
 
@@ -56,7 +57,7 @@ TEST(RefScan, ATargetDoesNotReferenceItself) {
   addTarget("self.txt");
   writeFile("self.txt", "self.txt\n");
   ASSERT_EQ(scanRefSource("self.txt", "", 0, 1), 0);
-  EXPECT_EQ(refScan.targets.counts[0], 0);
+  EXPECT_EQ(toolRun.refs.targets.counts[0], 0);
   std::remove("self.txt");
 }
 

@@ -16,6 +16,7 @@
 #include "toolcmds/EngineShutdown.h"
 #include "toolcmds/ListCommands.h"
 #include "toolcmds/ToolCommands.h"
+#include "toolcmds/ToolRun.h"
 #include "vfs/Coi.h"
 #include "vfs/CoiTable.h"
 
@@ -60,14 +61,14 @@ TEST_F(EngineShutdown, ReleasesEveryLibrarysStateAndRunsTwiceWithoutHarm) {
   currentToolOptions.justResultCode = 0;
   EXPECT_GT(contextWorkBufferSize(), 0);
   Coi listed("listed.txt");
-  ASSERT_EQ(listOutput.addSorted(listed, 'N', false), 0);
-  ASSERT_EQ(collectedLines.addEntry("a collected line"), 0);
-  ASSERT_EQ(staleArchives.addEntry("stale.zip"), 0);
+  ASSERT_EQ(toolRun.listOutput.addSorted(listed, 'N', false), 0);
+  ASSERT_EQ(archiveFindings.lines.addEntry("a collected line"), 0);
+  ASSERT_EQ(archiveFindings.staleArchives.addEntry("stale.zip"), 0);
   shutdownEngine();
   EXPECT_EQ(contextWorkBufferSize(), 0);
-  EXPECT_EQ(listOutput.numberOfEntries(), 0);
-  EXPECT_EQ(collectedLines.numberOfEntries(), 0);
-  EXPECT_EQ(staleArchives.numberOfEntries(), 0);
+  EXPECT_EQ(toolRun.listOutput.numberOfEntries(), 0);
+  EXPECT_EQ(archiveFindings.lines.numberOfEntries(), 0);
+  EXPECT_EQ(archiveFindings.staleArchives.numberOfEntries(), 0);
   EXPECT_EQ(contextRing.slots[3], nullptr);
   EXPECT_FALSE(contextRing.used[3]);
   EXPECT_EQ(contextRing.writeIndex, 0);

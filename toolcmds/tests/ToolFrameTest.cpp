@@ -24,6 +24,7 @@
 #include "toolcmds/ToolCommands.h"
 #include "toolcmds/ToolOutput.h"
 #include "toolcmds/VariableStore.h"
+#include "toolcmds/ToolRun.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST_F(ToolFrame, SideBySideMarksTheRangeOverTwoRows) {
 
 TEST_F(ToolFrame, SideBySideMarksDifferingBytesAndCompactRows) {
   const unsigned char before[] = "abcd", after[] = "abXd";
-  commandSettings.compactRows = true;
+  toolRun.settings.compactRows = true;
   testing::internal::CaptureStdout();
   showChangesSideBySide(before, after, 4, 0, -1, 0);
   EXPECT_EQ(captured(),
@@ -105,7 +106,7 @@ TEST_F(ToolFrame, HexRowLayout) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    commandSettings.lineEndLetter = c.lineEnd;
+    toolRun.settings.lineEndLetter = c.lineEnd;
     int n = formatHexRow(bytes, 16, 0x10, c.wide, nullptr, text, attr);
     EXPECT_EQ(std::string(text, n), c.expected);
     EXPECT_EQ(text[39], 'A');   // the characters begin at column 39
@@ -272,7 +273,7 @@ TEST_F(ToolFrame, VariablesAppendReuseAndExpressions) {
   EXPECT_STREQ(varByIndex(0, &name, &length), "7");
   EXPECT_STREQ(name, "n");
   freeAllVars();
-  EXPECT_EQ(variableStore.size(), 0);
+  EXPECT_EQ(variableStore.values.size(), 0);
   freeAllVars();  // twice does no harm
 }
 

@@ -15,6 +15,7 @@
 #include "toolcmds/CommandFront.h"
 #include "toolcmds/CommandSettings.h"
 #include "toolcmds/ToolCommands.h"
+#include "toolcmds/ToolRun.h"
 #include "vfs/Coi.h"
 
 namespace {
@@ -61,7 +62,7 @@ TEST_F(ToolStatus, DigestsAndFindNameTheFileAndTheirCounts) {
   (void)execMd5Check(list.c_str(), nullptr);
   EXPECT_STREQ(consoleStatus.name(), "status.txt");
   EXPECT_EQ(std::string(consoleStatus.info()).substr(0, 13), "1 files 0 mb ");
-  commandSettings.md5SpotStep = 1;
+  toolRun.settings.md5SpotStep = 1;
   (void)execMd5Check((list + list).c_str(), nullptr);
   EXPECT_TRUE(endsWith(consoleStatus.info(), " skip 1")) << consoleStatus.info();
 
@@ -179,7 +180,7 @@ TEST_F(ToolStatus, DetabWarnsOfAFileItCannotRead) {
   ASSERT_NE(locked, INVALID_HANDLE_VALUE);
   warnings.clear();
   MessageCallback = collectWarnings;
-  commandSettings.tabSize = 4;
+  toolRun.settings.tabSize = 4;
   int rc = execDetab("status.txt", nullptr);
   MessageCallback = nullptr;
   CloseHandle(locked);

@@ -10,6 +10,7 @@
 #include "base/ToolOptions.h"
 #include "toolcmds/CommandSettings.h"
 #include "toolcmds/ToolCommands.h"
+#include "toolcmds/ToolRun.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ protected:
     currentToolOptions.reset();
     currentToolOptions.quiet = 1;
     resetCommandState();
-    touchReference.clear();
+    toolRun.touchReference.clear();
     FILE* f = std::fopen(kFile, "wb");
     ASSERT_NE(f, nullptr);
     std::fputs("text\r\n", f);
@@ -45,7 +46,7 @@ protected:
     DeleteFileA(kFile);
     currentToolOptions.reset();
     resetCommandState();
-    touchReference.clear();
+    toolRun.touchReference.clear();
   }
   static FILETIME asFileTime(int64_t seconds) {
     uint64_t v = fileTimeOf(seconds);
@@ -87,17 +88,17 @@ TEST_F(Touch, CopyAndSetModes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    touchReference.mtime = kReference;
-    touchReference.writeTime = fileTimeOf(kReference);
-    touchReference.ctime = kReference - kDay;
-    touchReference.creationTime = fileTimeOf(kReference - kDay);
-    touchReference.atime = 0;  // only the raw value holds the access time
-    touchReference.accessTime = fileTimeOf(kReference + kDay);
-    commandSettings.touchCopyFrom = c.copyFrom;
-    commandSettings.touchCopyTo = c.copyTo;
-    commandSettings.touchFromFile = c.fromFile;
-    commandSettings.touchRaw = c.raw;
-    commandSettings.touchTime = kReference + 7;
+    toolRun.touchReference.mtime = kReference;
+    toolRun.touchReference.writeTime = fileTimeOf(kReference);
+    toolRun.touchReference.ctime = kReference - kDay;
+    toolRun.touchReference.creationTime = fileTimeOf(kReference - kDay);
+    toolRun.touchReference.atime = 0;  // only the raw value holds the access time
+    toolRun.touchReference.accessTime = fileTimeOf(kReference + kDay);
+    toolRun.settings.touchCopyFrom = c.copyFrom;
+    toolRun.settings.touchCopyTo = c.copyTo;
+    toolRun.settings.touchFromFile = c.fromFile;
+    toolRun.settings.touchRaw = c.raw;
+    toolRun.settings.touchTime = kReference + 7;
     ASSERT_EQ(execTouch(kFile, 0), 0);
     int64_t m = 0, cr = 0, a = 0;
     timesOf(&m, &cr, &a);
@@ -108,8 +109,8 @@ TEST_F(Touch, CopyAndSetModes) {
 }
 
 TEST_F(Touch, SimulationAndMissingFilesChangeNothing) {
-  commandSettings.touchCopyFrom = 2;
-  commandSettings.touchFromFile = true;
+  toolRun.settings.touchCopyFrom = 2;
+  toolRun.settings.touchFromFile = true;
   currentToolOptions.simulate = 1;
   EXPECT_EQ(execTouch(kFile, 0), 0);
   int64_t m = 0, c = 0, a = 0;

@@ -15,6 +15,7 @@
 #include "base/ToolOptions.h"
 #include "toolcmds/CommandFront.h"
 #include "toolcmds/ZipCommands.h"
+#include "toolcmds/ToolRun.h"
 #include "vfs/Coi.h"
 #include "vfs/CoiTable.h"
 
@@ -166,8 +167,8 @@ TEST(ZipListing, SortedListsBySizeAndTime) {
       text += std::string(i ? " " : "") + table.getEntry(i, 0)->infoText();
     return text;
   };
-  EXPECT_EQ(order(zipBySize), "b.txt c.txt a.txt");
-  EXPECT_EQ(order(zipByTime), "c.txt a.txt b.txt");
+  EXPECT_EQ(order(toolRun.zip.bySize), "b.txt c.txt a.txt");
+  EXPECT_EQ(order(toolRun.zip.byTime), "c.txt a.txt b.txt");
   EXPECT_EQ(GetFileAttributesA("zsort.zip"), INVALID_FILE_ATTRIBUTES);  // a listing writes nothing
   for (const File& f : files) DeleteFileA(f.name);
   RemoveDirectoryA("zsort");

@@ -115,8 +115,5 @@ struct CommandCounters {
   int32_t hiddenFolders = 0;      // list: hidden folders walked by the size listing
 };
 
-extern CommandSettings commandSettings;
-extern CommandCounters commandCounters;
-
-// Puts both records back to their defaults.
+// Puts both records of toolRun (settings and counters) back to their defaults.
 void resetCommandState();

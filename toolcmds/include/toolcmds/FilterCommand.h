@@ -3,9 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
+#include "base/KeyMap.h"
+#include "toolcmds/LineProcessing.h"
+
 class Coi;
+class StringPipe;
 class StringTable;
 class ZMTMD5;
 
@@ -39,7 +44,6 @@ struct FilterSettings {
   bool skipFirstWindow = false;   // the window came from "-skipfirst="
   bool starBlockUsed = false;     // an -inc or -cut with "*" was given
 };
-extern FilterSettings filterSettings;
 
 // The block state of matchFilterLine for one file.
 struct FilterBlockState {
@@ -54,7 +58,7 @@ struct FilterBlockState {
 };
 
 // With "-test": the texts of the first 50 conditions of the evaluated lines and, per condition,
-// how many lines "-+" found and "-!" excluded. Emptied by resetFilterState.
+// how many lines "-+" found and "-!" excluded. Emptied with its run.
 struct FilterTestTables {
   static constexpr int kConditions = 50;
   char texts[kConditions][260] = {};     // the condition as written, cut to 259 characters
@@ -62,7 +66,18 @@ struct FilterTestTables {
   int32_t notMatches[kConditions] = {};  // lines an "-!" condition excluded
   int count = 0;                         // conditions recorded
 };
-extern FilterTestTables filterTestTables;
+
+// What one filter command keeps from its option scan to its last file: the settings, the lines
+// met before, the "-test" tables and the column forms' working state. Owned by the tool run.
+struct FilterRun {
+  FilterSettings settings;        // filled by scanFilterOptions
+  KeyMap seenLines;               // "-unique": lines met before (in the file, or the run with
+                                  // "-global-unique"); case sensitivity follows "-case"
+  FilterTestTables tests;         // "-test": the conditions and their hits
+  LineForms forms;                // the separators and form results of the line in work
+  // Back to a fresh command: default settings, no lines seen, empty tables.
+  void reset();
+};
 
 // Scans args[first..count) as the filter's options: counts them into settings (see the table of
 // options), takes the first plain argument as the input name (*inputName, none when not given)
@@ -75,22 +90,24 @@ extern FilterTestTables filterTestTables;
 
 // Answer of matchFilterLine: the line is not selected.
 constexpr int kFilterLineDropped = 1;
-// Evaluates the current line (outputLine, marks hits into outputAttr) against the selection
-// conditions. 0 select, kFilterLineDropped, 9 error (reported).
-[[nodiscard]] int matchFilterLine(char** args, int first, int count, bool dump,
+// Evaluates the current line (toolOutput.line, marks hits into toolOutput.attr) against the
+// selection conditions. 0 select, kFilterLineDropped, 9 error (reported).
+// The run gives the window, the seen lines and the "-test" tables.
+[[nodiscard]] int matchFilterLine(FilterRun& run, char** args, int first, int count, bool dump,
                                   FilterBlockState& blocks, const char* fileName,
                                   int32_t lineNumber);
 
 // Outputs the current line with its attributes (see the filter's output rules); in write mode
 // it goes into lines and digest instead. extraText, when given, follows as its own line.
 // *outputCount rises per output piece. 0 or 9.
-[[nodiscard]] int emitFilterHit(bool writeMode, ZMTMD5* digest, StringTable* lines,
-                                int32_t lineNumber, int32_t* outputCount, const char* extraText,
-                                bool headerPrinted);
+[[nodiscard]] int emitFilterHit(const FilterSettings& settings, bool writeMode, ZMTMD5* digest,
+                                StringTable* lines, int32_t lineNumber, int32_t* outputCount,
+                                const char* extraText, bool headerPrinted);
 
 // Positions the open file at the start of the n-th line from its end (reading at most the last
 // 100,000 bytes). 0; 9 the seek failed; 10 a short read.
 [[nodiscard]] int seekLineFromEnd(Coi* file, int n);
 
-// Resets the filter's settings and its seen-lines set for a new command.
-void resetFilterState();
+// The filter of the current tool run over one input (see execFilter in ToolCommands.h).
+[[nodiscard]] int filterInput(FilterRun& run, Coi* file, FILE* input, StringPipe* inputLines,
+                              int64_t maxLine, const char* target);

@@ -13,6 +13,6 @@ struct FindSettings {
   bool binary = false;             // every file is searched as binary (its printable runs)
   bool binaryDetect = true;        // a file that tests binary is searched as binary
 };
-extern FindSettings findSettings;
 
+// Puts toolRun.find back to its defaults.
 void resetFindSettings();

@@ -5,15 +5,11 @@
 #include <cstdint>
 #include <string>
 
-class CoiTable;
+#include "base/StringTable.h"
+
 class SortedFileList;
 
-// The list lines of a sorted listing (commandSettings.listSortKey): each entry's info text is
-// "%05u " with the length of the columns, then the columns and the (quoted) name. Emptied by
-// releaseListOutput and the engine shutdown.
-extern CoiTable listOutput;
-// List lines handed to the sorted table or a chain since the last releaseListOutput.
-extern uint32_t listedFiles;
+// The sorted listing's table and count are toolRun.listOutput and toolRun.listedFiles.
 // Prints the sorted table's lines (columns and name) in order to the chain's text or the
 // console; returns the number printed.
 int printListOutput();
@@ -33,7 +29,6 @@ std::string formatSizeColumn(int64_t size, int lineFlags);
 // before it. 0; 9 when the archive cannot be opened ("unable to open: %s") or memory runs out.
 [[nodiscard]] int listZipDir(const char* path, SortedFileList& list);
 
-class StringTable;
 class ZMTMD5;
 
 // Walks the local headers of the zip file from its start, feeding every byte to digest. In add
@@ -43,9 +38,14 @@ class ZMTMD5;
 // bytes that are no header (not a zip file as expected); 9 a short header or a too long name.
 [[nodiscard]] int zipScanWithDigest(const char* zipPath, ZMTMD5& digest, SortedFileList& list,
                                     bool addMode);
-// Prints the line and keeps it in collectedLines.
+// Prints the line and keeps it in archiveFindings.lines.
 void printAndCollect(const char* format, ...);
-// Adds the name (without a leading ".\") to staleArchives unless it is there.
+// Adds the name (without a leading ".\") to archiveFindings.staleArchives unless it is there.
 void addUniqueName(const char* name);
-extern StringTable collectedLines;  // the lines of printAndCollect
-extern StringTable staleArchives;   // archives holding outdated entries
+// What the archive checks of the listings found, kept for the process (the engine shutdown
+// empties it).
+struct ArchiveFindings {
+  StringTable lines;          // the lines of printAndCollect
+  StringTable staleArchives;  // archives holding outdated entries
+};
+extern ArchiveFindings archiveFindings;

@@ -29,9 +29,8 @@ struct RefScanState {
   bool tooManyReferences = false;    // a target had more than ten sources
   bool tab = false;                  // TAB as the tree separator
 };
-extern RefScanState refScan;
 
-// Empties the state and restores the default settings.
+// Empties the state (toolRun.refs) and restores the default settings.
 void resetRefScan();
 // Scans one source for every target. 0; 9 after a user stop.
 [[nodiscard]] int scanRefSource(const char* source, const char* root, int index, int count);

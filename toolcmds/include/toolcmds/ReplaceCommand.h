@@ -21,17 +21,18 @@ struct ReplacePattern {
   std::vector<unsigned char> caseBits;     // bit n set: byte n matches with case; empty: none
 };
 
-// The process-wide pattern table, filled before the walk.
+// The pattern table of a replace command (toolRun.replace), filled before the walk.
 struct ReplaceTable {
-  std::vector<ReplacePattern> patterns;
+  std::vector<ReplacePattern> patterns;  // in the order given
+  bool memoryLimitNoted = false;         // the memory limit's note was given; clear() keeps it,
+                                         // the note comes once per process
   // Adds a pattern; an empty source is refused ("empty search pattern", 9). 0 or 9.
   [[nodiscard]] int add(const unsigned char* source, int sourceLength,
                         const unsigned char* destination, int destinationLength, int flags);
-  void clear() { patterns.clear(); }
+  void clear() { patterns.clear(); }  // the patterns only
   int count() const { return static_cast<int>(patterns.size()); }
   bool allEqualLengths() const;
 };
-extern ReplaceTable replaceTable;
 
 // One slash pattern: the first character is the delimiter, which must occur three times
 // ("/from/to/", "_from_to_"). Text sides decode the slash escapes when they are on; binary

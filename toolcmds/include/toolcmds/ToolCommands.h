@@ -27,11 +27,9 @@ int execStat(const char* name);
 int execStatDir(const char* name);                                    // type 9, folder step
 // Type 10: rewrites the chosen times of the file; "cannot read: %s" when it cannot be read. Set
 // mode: the switched-on times become the reference time (now when none). Copy mode
-// (commandSettings.touchCopyFrom): one time of the reference record (touchReference, or the
-// file's own with touchFromFile) goes into the chosen time of the file.
+// (toolRun.settings.touchCopyFrom): one time of the reference record (toolRun.touchReference,
+// or the file's own with touchFromFile) goes into the chosen time of the file.
 int execTouch(const char* name, int folder);
-// The reference record of touch's copy mode, filled by the command's option scan.
-extern FileStat touchReference;
 int execFind(Coi* file);                                              // type 11: 0; 9 when the chain's list fails
 // Type 13: renders the run command mask for the file and runs it.
 int execRun(Coi* file, const char* target, int level, int32_t* files, int32_t* folders,

@@ -9,20 +9,23 @@
 
 constexpr int kOutputLineSize = 4106;  // 4096 characters and 10 bytes of room
 
-// The shared output line and its parallel attribute line (one letter per character: blank
-// default, "i" hit, "a" replacement, "h" head, "e" line-end bytes, "f" file name, "w" warning,
-// "t" a substituted control character, "p" prefix), and the before copy of a change display.
-extern char outputLine[kOutputLineSize];
-extern char outputAttr[kOutputLineSize];
-extern unsigned char compareLine[kOutputLineSize];
-
-// Output state of the commands.
+// Output state of the commands: the output file and the buffers the commands compose their
+// output in. One for the process (toolOutput): the commands print to one console and one
+// output file.
 struct ToolOutputState {
   FILE* file = nullptr;          // the output file, none when closed
   std::string path;              // its name while open
   bool onDisk = false;           // it is a file on a disk (not a device), removed when it fails
   bool singleFile = false;       // the file was given with "-tofile": it stays open per walk
   bool attributeLetters = false; // attributed output shows its letters: "{x:text}" per run
+  // The shared output line and its parallel attribute line (one letter per character: blank
+  // default, "i" hit, "a" replacement, "h" head, "e" line-end bytes, "f" file name, "w"
+  // warning, "t" a substituted control character, "p" prefix).
+  char line[kOutputLineSize] = {};
+  char attr[kOutputLineSize] = {};
+  unsigned char compare[kOutputLineSize] = {};  // the before copy of a change display
+  char* contextWork = nullptr;   // dumpcontext's composition buffer: text, then attributes
+  int contextWorkHalf = 0;       // bytes of each half of it, 0 while none is made
 };
 extern ToolOutputState toolOutput;
 

@@ -4,9 +4,15 @@
 
 #include "base/KeyMap.h"
 
-// The one process-wide map from a variable name to its heap block: two 32-bit integers (the
-// used data length and the block size, header included), the data and a NUL behind them.
-extern KeyMap variableStore;
+// The engine's variables, one store for the process.
+struct VariableStore {
+  // From a variable name to its heap block: two 32-bit integers (the used data length and the
+  // block size, header included), the data and a NUL behind them.
+  KeyMap values;
+  char pseudoValue[64] = {};      // the last "sys." or "opt." value getVar gave
+  char expressionValue[128] = {}; // the last result of evalVarExpression
+};
+extern VariableStore variableStore;
 
 // Flags of setVar.
 namespace varflag {

@@ -3,13 +3,47 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <minizip/zip.h>
 #include <zlib.h>
 
+#include "vfs/CoiTable.h"
+
 class Coi;
-class CoiTable;
+
+// The archive that zipto writes into.
+struct ZipArchiveState {
+  zipFile handle = nullptr;        // open archive, none when closed
+  std::set<std::string> names;     // entry names the archive holds, UTF-8 form
+  std::set<std::string> oemNames;  // the same names, OEM form
+  std::set<std::string> folders;   // folder entries added in this run (UTF-8 form)
+  int64_t compressedTotal = 0;     // compressed bytes of the added files
+  int32_t filesAdded = 0;          // files added
+  int32_t existingRefused = 0;     // names refused as already in the archive
+  int32_t unicodeNames = 0;        // names that needed a Unicode form
+  int64_t bytesWritten = 0;        // bytes minizip has written into the archive file
+  int64_t entryBytes = 0;          // compressed bytes of the open entry
+  bool seekSinceEntry = true;      // minizip moved in the file since the entry was opened
+  std::vector<bool> zip64Entries;  // per entry in writing order: written with the 64-bit extensions
+  std::string path;                // the archive file
+  zlib_filefunc64_def baseIo = {}; // minizip's own file functions, which the counting ones call
+};
+
+// What zipto and pack keep over a command: the archive with its sorted listing tables, and the
+// bytes pack has read.
+struct ZipRun {
+  ZipArchiveState archive;  // opened by openZipArchive, closed by closeZipArchive
+  // A listing zipto run (without "-yes") with a sort setting keeps its files here, each with
+  // its entry name as info text: by size, largest first, and by time, newest first. Emptied
+  // when the next archive is opened.
+  CoiTable bySize;
+  CoiTable byTime;
+  int64_t packBytesRead = 0;  // bytes pack and unpak have read in this process: the console
+                              // status names them as its action
+};
 
 // The gzip stream over zlib (window bits 31).
 class PackStream {
@@ -66,14 +100,8 @@ void toForwardSlashes(std::string& text);
 // The size of the file, -1 when it does not exist.
 int64_t fileSize64(const char* path);
 
-// The zip archive that zipto writes into, opened by openZipArchive and closed by
-// closeZipArchive. 0; 9 reported.
-// A listing zipto run (without "-yes") with a sort setting keeps its files here, each with its
-// entry name as info text: by size, largest first, and by time, newest first. Emptied when the
-// next archive is opened.
-extern CoiTable zipBySize;
-extern CoiTable zipByTime;
-
+// Opens the zip archive that zipto writes into (toolRun.zip.archive) and empties the sorted
+// tables of a listing run. 0; 9 reported.
 [[nodiscard]] int openZipArchive(const char* path);
 // Closes the archive: 0; 9 reported when it cannot be closed (it is then removed, as it has no
 // directory) or its directory cannot be updated.

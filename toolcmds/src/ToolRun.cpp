@@ -1,0 +1,4 @@
+// toolcmds/src/ToolRun.cpp - the tool command in work.
+#include "toolcmds/ToolRun.h"
+
+ToolRun toolRun;
