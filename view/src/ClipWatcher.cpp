@@ -75,7 +75,7 @@ void View::onClipboardChange() {
     logMessage("can't handle clip change while loading");
     return;
   }
-  if (clipBusyCount > 0) return;
+  if (clip.busyCount > 0) return;
   if (viewCount < 1 || viewList[0] != this) return;
   if (!clip.hasContent()) return;
   // Counted as an own clipboard operation, so that the loads below cannot start another round.

@@ -53,10 +53,10 @@ unsigned long handleNumber(HWND window) {
   return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(window));
 }
 
-bool clipboardBusy() { return clipBusyCount > 0; }
+bool clipboardBusy() { return clip.busyCount > 0; }
 
 // The notice stems from the program's own write.
-bool ownClipboardWrite() { return clipOwnWriteUntil > getTickMs(); }
+bool ownClipboardWrite() { return clip.ownWriteUntil > getTickMs(); }
 
 // The guards of a clipboard change: start-up done, the first view, no own clipboard operation
 // running, something on the clipboard.
@@ -394,7 +394,7 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 void View::onDrawClipboard() {
   if (traceMode)
     logMessage("received drawclip, phase=%ld",
-               static_cast<long>(clipBusyCount));
+               static_cast<long>(clip.busyCount));
   if (clipChangeGuard) {
     logError(0, "too many clip messages, skipping");
     return;
