@@ -2,6 +2,8 @@
 // the chrome's overlays do with the mouse.
 #include "controls/ChromeOverlays.h"
 
+#include <cstdio>
+
 #include "controls/Balloon.h"
 #include "controls/ClipUrlMenu.h"
 #include "controls/HoverBar.h"
@@ -80,14 +82,18 @@ bool ViewChrome::openHoverBar(int32_t x, int32_t y, int32_t secondY, bool keep, 
   return true;
 }
 
-bool ViewChrome::leftPressOnOverlays(View& view, int32_t x, int32_t y) {
+bool ViewChrome::pressOnOpenPopups(View& view, int32_t x, int32_t y) {
   if (switchPanel && switchPanel->open) {
     if (switchPanel->closeIfLeft(x, y, searchSettingsButton.top, searchSettingsButton.bottom))
       view.repaint(0);
     return true;
   }
   // The load menu takes its click on button-up.
-  if (loadMenu && loadMenu->visible) return true;
+  return loadMenu && loadMenu->visible;
+}
+
+bool ViewChrome::leftPressOnOverlays(View& view, int32_t x, int32_t y) {
+  if (pressOnOpenPopups(view, x, y)) return true;
   // So does an entry of the clipboard's URL offer: what lies under it never sees the press.
   if (clipUrlMenu && clipUrlMenu->visible && clipUrlMenu->hitTest(x, y, false) > 0) return true;
   if (hoverBarOpen()) {
@@ -98,6 +104,25 @@ bool ViewChrome::leftPressOnOverlays(View& view, int32_t x, int32_t y) {
     return true;
   }
   return view.buttonHit(infoRect, x, y, true);
+}
+
+int32_t ViewChrome::hoverBarCode() const { return hoverBar ? hoverBar->code() : -1; }
+
+void ViewChrome::hoverBarFollows(int32_t x, int32_t y) {
+  if (hoverBarOpen()) hoverBar->onMouseMove(x, y);
+}
+
+void ViewChrome::clearBalloon() {
+  if (balloon) balloon->clear();
+}
+
+bool ViewChrome::offerClipUrls(long count) {
+  if (!clipUrlMenu) return false;
+  std::snprintf(clipUrlMenu->texts[0], ClipUrlMenu::kTextChars + 1, "open %ld clip URLs", count);
+  std::snprintf(clipUrlMenu->texts[1], ClipUrlMenu::kTextChars + 1, "append %ld clip URLs",
+                count);
+  clipUrlMenu->visible = true;
+  return true;
 }
 
 bool ViewChrome::balloonHit(int32_t x, int32_t y) const {

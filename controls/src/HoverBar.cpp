@@ -340,9 +340,7 @@ int HoverBar::hitTest(int32_t x, int32_t y, bool keep) {
   return result;
 }
 
-bool hoverBarOpen(const View* view) {
-  return view->chrome.hoverBar && view->chrome.hoverBar->mode != 0;
-}
+bool hoverBarOpen(const View* view) { return view->chrome.hoverBarOpen(); }
 
 void View::closeHoverBar(int traceNumber, bool onlyMode3) {
   (void)traceNumber;

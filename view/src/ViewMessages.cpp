@@ -139,13 +139,7 @@ bool editorLeftButton(View& v, const Message& m, int* flags) {
   int32_t py = static_cast<int16_t>(HIWORD(m.lParam));
   if (v.isOnBarButton(px, py)) return false;
   // The open load menu lies over the text: its entries take the click, not the editor.
-  if (v.chrome.loadMenu && v.chrome.loadMenu->visible) return false;
-  if (v.chrome.switchPanel && v.chrome.switchPanel->open) {
-    if (v.chrome.switchPanel->closeIfLeft(px, py, v.chrome.searchSettingsButton.top,
-                                   v.chrome.searchSettingsButton.bottom))
-      v.repaint(0);
-    return false;
-  }
+  if (v.chrome.pressOnOpenPopups(v, px, py)) return false;
   (void)v.editSession.editor->onMessage(m.window, m.message, m.wParam, m.lParam, flags);
   if (*flags & 2) {
     // The editor placed its cursor; the press still counts for the click and the double

@@ -74,6 +74,9 @@ struct ViewChrome {
   // A mouse move: off the end-of-file button its alternation starts over; an open hover bar
   // follows the mouse.
   void followMouse(View& view, int32_t x, int32_t y);
+  // A press while the switch panel or the load menu is open: the switch panel closes when the
+  // press lies outside it (repainted); true when one of them was open and takes the press.
+  bool pressOnOpenPopups(View& view, int32_t x, int32_t y);
   // A left press the overlays take: the switch panel (closing when the press is outside it),
   // an open load menu, an entry of the clip URL menu, the hover bar (a press beside its
   // buttons closes it, resets the selection and refreshes) and the info box.
@@ -88,11 +91,31 @@ struct ViewChrome {
   bool onHoverBarButton(int32_t x, int32_t y);  // the open hover bar has a button there
   // Opens the hover bar at the point (HoverBar::open); false when the view has none.
   bool openHoverBar(int32_t x, int32_t y, int32_t secondY, bool keep, int32_t flags);
+  // The hover bar's code (HoverBar::code, as the bar last stood); -1 while the view has none.
+  int32_t hoverBarCode() const;
+  // The open hover bar follows the mouse (HoverBar::onMouseMove); nothing while it is closed.
+  void hoverBarFollows(int32_t x, int32_t y);
+  void clearBalloon();  // the balloon goes (Balloon::clear)
+  // Offers the clipboard's names in the clip URL menu ("open %ld clip URLs", "append %ld clip
+  // URLs") and shows it; false while the view has no such menu.
+  bool offerClipUrls(long count);
+  // The info box holds a text, and the help topic of its last line ("" none).
+  bool infoBoxShown() const { return infoBox.text[0] != 0; }
+  const char* infoBoxTopic() const { return infoBox.topic; }
   // A release that was no click lets go of a held hover bar.
   void releaseHeldHoverBar();
   // A click on the open hover bar: a held bar only lets go when the click is beside its
   // buttons; else the button hit runs, and the bar closes unless the button keeps it; repaints.
   void clickHoverBar(View& view, int32_t x, int32_t y);
+  // The point lies on a placed button of the bar group (edit, side and stepping buttons, the
+  // user controls and the two panel rectangles), or of the panel group beside the status lines.
+  bool isOnBarButton(int32_t x, int32_t y) const;
+  bool isOnPanelButton(int32_t x, int32_t y) const;
+  // The text (a leading '!' dropped) in the balloon at the point; none clears the balloon.
+  void showAssistText(const char* text, int32_t x, int32_t y);
+  // The info box takes the text (at most 789 characters) of the kind, set at the tick; a
+  // "\n@(topic)" line becomes its help topic with "[more]" in its place; none clears the box.
+  void setInfoBox(const char* text, int kind, int64_t now);
   // The last placed user-control button, or none.
   const ButtonRect* lastControlButton() const;
 
