@@ -1,6 +1,7 @@
-// controls/ViewChrome.h - what a view keeps of its controls: the hit rectangles of its buttons as
-// painting placed them, the info box, and the popup menus, switch panel, hover bar and balloon
-// it has open.
+// controls/ViewChrome.h - a view's controls: the hit rectangles of its buttons as painting
+// placed them, the info box, and the popup menus, switch panel, hover bar and balloon it has
+// open; the chrome paints them, tests the mouse against them and writes them to the test
+// screen.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,7 @@
 #undef LoadMenu
 #endif
 
-class View;
+class View;         // the view the chrome belongs to
 struct LoadMenu;    // popup of the open button
 struct ClipUrlMenu; // popup offered for clipboard file names and URLs
 struct SwitchPanel; // panel of the search switches
