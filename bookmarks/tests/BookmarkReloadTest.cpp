@@ -160,7 +160,9 @@ TEST_F(BookmarkReload, BookmarksKeepTheirLinesThroughAWriteBack) {
     ViewState& bookmark = bookmarkTable.entries[0];
     EXPECT_EQ(bookmark.spotline, at("zed-18"));
     EXPECT_FALSE(bookmark.lost);
-    if (c.edited == 1) EXPECT_EQ(bookmark.spotline - bookmark.topline, topDistance) << "the view of it moved along";
+    if (c.edited == 1) {
+      EXPECT_EQ(bookmark.spotline - bookmark.topline, topDistance) << "the view of it moved along";
+    }
 
     // The edit is saved and ended; a changed a.txt is read again by the reload.
     view->editSession.paused()->buffer()->setModified(false);

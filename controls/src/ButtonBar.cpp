@@ -1186,71 +1186,75 @@ int View::onButtonClick(int32_t x, int32_t y, bool right) {
   return 0;
 }
 
-bool View::isOnBarButton(int32_t x, int32_t y) {
-  ButtonRect* const group[] = {
-      &chrome.saveButton,        &chrome.revertButton,      &chrome.saveAllButton,
-      &chrome.dropAllButton,     &chrome.reeditFirstButton, &chrome.reeditNextButton,
-      &chrome.stopEditButton,    &chrome.stopShiftButton,   &chrome.stopMonitorButton,
-      &chrome.netTextButton,     &chrome.filterButton,      &chrome.prevButton,
-      &chrome.nextButton,        &chrome.backButton,        &chrome.forwardButton,
-      &chrome.fileListButton,    &chrome.narrowButton,      &chrome.upButton,
-      &chrome.everywhereButton,  &chrome.fileTopButton,     &chrome.fileEndButton,
-      &chrome.editHotkeysButton, &chrome.addHotkeyButton,   &chrome.importOnKeyButton,
-      &chrome.addActionButton,   &chrome.addScopeButton,    &chrome.panelRects[0],
-      &chrome.panelRects[1]};
-  for (ButtonRect* button : group)
+bool ViewChrome::isOnBarButton(int32_t x, int32_t y) const {
+  const ButtonRect* const group[] = {
+      &saveButton,        &revertButton,      &saveAllButton,     &dropAllButton,
+      &reeditFirstButton, &reeditNextButton,  &stopEditButton,    &stopShiftButton,
+      &stopMonitorButton, &netTextButton,     &filterButton,      &prevButton,
+      &nextButton,        &backButton,        &forwardButton,     &fileListButton,
+      &narrowButton,      &upButton,          &everywhereButton,  &fileTopButton,
+      &fileEndButton,     &editHotkeysButton, &addHotkeyButton,   &importOnKeyButton,
+      &addActionButton,   &addScopeButton,    &panelRects[0],     &panelRects[1]};
+  for (const ButtonRect* button : group)
     if (inside(*button, x, y)) return true;
   for (int i = 0; i < 50; ++i)
-    if (inside(chrome.controlButtons[i], x, y)) return true;
+    if (inside(controlButtons[i], x, y)) return true;
   return false;
 }
 
-bool View::isOnPanelButton(int32_t x, int32_t y) {
-  ButtonRect* const group[] = {
-      &chrome.operatorsButton, &chrome.sequenceButton,     &chrome.searchSettingsButton,
-      &chrome.caseButton,      &chrome.autoResetButton,    &chrome.tabsButton,
-      &chrome.copyHelpButton,  &chrome.resultLineButton,   &chrome.userKeysButton,
-      &chrome.setPathButton,   &chrome.findDialogButton,   &chrome.bookmarkHelpButton,
-      &chrome.focusButton,     &chrome.statsButton,        &chrome.nextButton2,
-      &chrome.prevButton2,     &chrome.filterToggleButton, &chrome.fileListButton2};
-  for (ButtonRect* button : group)
+bool ViewChrome::isOnPanelButton(int32_t x, int32_t y) const {
+  const ButtonRect* const group[] = {
+      &operatorsButton, &sequenceButton,     &searchSettingsButton, &caseButton,
+      &autoResetButton, &tabsButton,         &copyHelpButton,       &resultLineButton,
+      &userKeysButton,  &setPathButton,      &findDialogButton,     &bookmarkHelpButton,
+      &focusButton,     &statsButton,        &nextButton2,          &prevButton2,
+      &filterToggleButton, &fileListButton2};
+  for (const ButtonRect* button : group)
     if (inside(*button, x, y)) return true;
   return false;
 }
 
-void View::setAssistText(const char* text) {
-  if (!chrome.balloon) return;
+void ViewChrome::showAssistText(const char* text, int32_t x, int32_t y) {
+  if (!balloon) return;
   if (!text) {
-    chrome.balloon->clear();
+    balloon->clear();
     return;
   }
-  chrome.balloon->show(text[0] == '!' ? text + 1 : text, mouseX, mouseY);
+  balloon->show(text[0] == '!' ? text + 1 : text, x, y);
 }
 
-void View::setHoverInfo(const char* text, int kind) {
+void ViewChrome::setInfoBox(const char* text, int kind, int64_t now) {
   if (!text) {
-    chrome.infoBox = ViewChrome::InfoBox{};
-    chrome.infoRect.hide();
-    repaint(0);
+    infoBox = InfoBox{};
+    infoRect.hide();
     return;
   }
-  copyString(chrome.infoBox.text, text, kInfoTextChars);
-  chrome.infoBox.setAt = platformSeams.now();
-  chrome.infoBox.kind = kind;
-  chrome.infoBox.topic[0] = 0;
-  if (char* link = std::strstr(chrome.infoBox.text, "\n@(")) {
+  copyString(infoBox.text, text, kInfoTextChars);
+  infoBox.setAt = now;
+  infoBox.kind = kind;
+  infoBox.topic[0] = 0;
+  if (char* link = std::strstr(infoBox.text, "\n@(")) {
     const char* start = link + 3;
     if (const char* end = std::strchr(start, ')')) {
       int length = static_cast<int>(end - start);
       if (length > 49) length = 49;
-      std::memcpy(chrome.infoBox.topic, start, static_cast<size_t>(length));
-      chrome.infoBox.topic[length] = 0;
+      std::memcpy(infoBox.topic, start, static_cast<size_t>(length));
+      infoBox.topic[length] = 0;
       link[1] = 0;
-      if (std::strlen(chrome.infoBox.text) < 750)
-        copyString(link + 1, "[more]",
-                   kInfoTextChars - static_cast<int>(link + 1 - chrome.infoBox.text));
+      if (std::strlen(infoBox.text) < 750)
+        copyString(link + 1, "[more]", kInfoTextChars - static_cast<int>(link + 1 - infoBox.text));
     }
   }
+}
+
+bool View::isOnBarButton(int32_t x, int32_t y) { return chrome.isOnBarButton(x, y); }
+
+bool View::isOnPanelButton(int32_t x, int32_t y) { return chrome.isOnPanelButton(x, y); }
+
+void View::setAssistText(const char* text) { chrome.showAssistText(text, mouseX, mouseY); }
+
+void View::setHoverInfo(const char* text, int kind) {
+  chrome.setInfoBox(text, kind, platformSeams.now());
   repaint(0);
 }
 

@@ -20,9 +20,6 @@
 
 Clipboard clip;
 
-int32_t clipBusyCount = 0;
-int64_t clipOwnWriteUntil = 0;
-
 namespace {
 
 constexpr int kDropNameChars = 511;
@@ -288,7 +285,7 @@ int Clipboard::setText(const char* text, int mode) {
   lastNote[0] = 0;
   forgetClipDigests();
   clipBusyEnter();
-  clipOwnWriteUntil = getTickMs() + serviceSettings.clipWriteDelay;
+  ownWriteUntil = getTickMs() + serviceSettings.clipWriteDelay;
   if (!OpenClipboard(owner)) {
     logError(0, "clipboard #1");
     clipBusyLeave();
@@ -326,7 +323,7 @@ int Clipboard::setText(const char* text, int mode) {
     std::snprintf(lastNote, sizeof lastNote, "copied %d lines", static_cast<int>(copyLines));
   else
     std::snprintf(lastNote, sizeof lastNote, "copied %d chars", static_cast<int>(copyBytes));
-  clipOwnWriteUntil = getTickMs() + serviceSettings.clipWriteDelay;
+  ownWriteUntil = getTickMs() + serviceSettings.clipWriteDelay;
   clipBusyLeave();
   return 0;
 }
@@ -357,11 +354,11 @@ void Clipboard::reset() {
   std::memset(head, 0, sizeof head);
 }
 
-void clipBusyEnter() { ++clipBusyCount; }
+void clipBusyEnter() { ++clip.busyCount; }
 
 void clipBusyLeave() {
-  if (--clipBusyCount < 0) {
+  if (--clip.busyCount < 0) {
     logError(0, "int. #81292");
-    clipBusyCount = 0;
+    clip.busyCount = 0;
   }
 }

@@ -13,8 +13,7 @@
 #include "view/View.h"
 #include "view/ViewList.h"
 
-StringTable droppedFiles;
-bool dropAppends = false;
+DropState dropState;
 
 namespace {
 
@@ -37,7 +36,7 @@ void addName(const char* text) {
   char name[kNameChars + 1];
   std::strncpy(name, text, kNameChars);
   name[kNameChars] = 0;
-  (void)droppedFiles.addEntry(name);
+  (void)dropState.droppedFiles.addEntry(name);
 }
 
 // Fetches the data object's global block in the format and locks it: the block, with the
@@ -160,20 +159,20 @@ HRESULT STDMETHODCALLTYPE DropTarget::DragLeave() {
 
 HRESULT STDMETHODCALLTYPE DropTarget::Drop(IDataObject* data, DWORD keys, POINTL, DWORD* effect) {
   if (traceMode) logMessage("[blue] dd::drop keys=%lxh", static_cast<unsigned long>(keys));
-  droppedFiles.resetEntries();
-  dropAppends = (keys & (MK_SHIFT | MK_CONTROL)) != 0;
-  logMessage("[blue] dragdrop-%s", dropAppends ? "append" : "open");
-  if (!dropAppends) logMessage("Press SHIFT or CTRL to append.");
+  dropState.droppedFiles.resetEntries();
+  dropState.append = (keys & (MK_SHIFT | MK_CONTROL)) != 0;
+  logMessage("[blue] dragdrop-%s", dropState.append ? "append" : "open");
+  if (!dropState.append) logMessage("Press SHIFT or CTRL to append.");
   if (data) {
     if (traceMode) logFormats(data);
     collectFiles(data);
-    if (droppedFiles.numberOfEntries() == 0) collectText(data);
+    if (dropState.droppedFiles.numberOfEntries() == 0) collectText(data);
   }
-  if (droppedFiles.numberOfEntries() > 0) {
+  if (dropState.droppedFiles.numberOfEntries() > 0) {
     if (viewCount > 0 && viewList[0])
       viewList[0]->armDropTimer();
     else
-      droppedFiles.resetEntries();
+      dropState.droppedFiles.resetEntries();
   }
   if (effect) *effect = DROPEFFECT_COPY;
   return S_OK;

@@ -14,8 +14,8 @@ constexpr int32_t kDropDelayMs = 200;
 void View::armDropTimer() { armTimer(kDroppedFilesTimer, kDropDelayMs); }
 
 void View::loadDroppedFiles() {
-  if (droppedFiles.numberOfEntries() == 0) return;
-  bool append = KNConfig::getBool(ConfId::kAppendDragDrop) || dropAppends;
-  (void)loadPath(nullptr, append ? loadflag::kAppend : 0, &droppedFiles);
-  droppedFiles.resetEntries();
+  if (dropState.droppedFiles.numberOfEntries() == 0) return;
+  bool append = KNConfig::getBool(ConfId::kAppendDragDrop) || dropState.append;
+  (void)loadPath(nullptr, append ? loadflag::kAppend : 0, &dropState.droppedFiles);
+  dropState.droppedFiles.resetEntries();
 }

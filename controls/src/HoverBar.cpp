@@ -16,8 +16,7 @@
 #include "view/ViewList.h"
 #include "base/StringTable.h"
 
-int32_t hoverBarJumpTipCount = 0;
-int32_t hoverBarNoResultTipCount = 0;
+HoverBar::TipsShown HoverBar::tipsShown;
 
 const char* const skinIconTooltips[kSkinIconCount] = {
     "search now\n(SHIFT+left button) @(shiftsearch)",
@@ -132,13 +131,13 @@ void HoverBar::open(int32_t x, int32_t y, int32_t secondAnchorY, bool keep, int3
   if (owner) {
     FilterView* filter = owner->filter;
     if ((flags & 4) && filter && filter->mode != 0 && filter->rowCount > 0) {
-      if (hoverBarJumpTipCount < 3) {
-        ++hoverBarJumpTipCount;
+      if (tipsShown.jump < 3) {
+        ++tipsShown.jump;
         showTip(owner, "!click into a line to jump.\nright click nearby text for more.\n", anchorX,
                 anchorY + 30);
       }
-    } else if (code() == 303 && hoverBarNoResultTipCount < 3) {
-      ++hoverBarNoResultTipCount;
+    } else if (code() == 303 && tipsShown.noResult < 3) {
+      ++tipsShown.noResult;
       showTip(owner,
               owner->state.pathMask[0]
                   ? "!no results found\nwithin current search path.\n"
@@ -341,9 +340,7 @@ int HoverBar::hitTest(int32_t x, int32_t y, bool keep) {
   return result;
 }
 
-bool hoverBarOpen(const View* view) {
-  return view->chrome.hoverBar && view->chrome.hoverBar->mode != 0;
-}
+bool hoverBarOpen(const View* view) { return view->chrome.hoverBarOpen(); }
 
 void View::closeHoverBar(int traceNumber, bool onlyMode3) {
   (void)traceNumber;

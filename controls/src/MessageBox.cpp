@@ -13,16 +13,20 @@ MessageBoxSettings messageBoxSettings;
 
 namespace {
 
-// What the own dialog shows; it is modal and only the user-interface thread shows boxes.
+// What the own dialog shows; it travels with the dialog as its user data for the length of
+// the modal call.
 struct OwnDialog {
   const char* text = "";
   const char* caption = "";
   unsigned type = 0;
   bool initialising = false;
 };
-OwnDialog ownDialog;
 
-void layOutDialog(HWND dialog) {
+OwnDialog* ownDialogOf(HWND dialog) {
+  return reinterpret_cast<OwnDialog*>(GetWindowLongPtrA(dialog, DWLP_USER));
+}
+
+void layOutDialog(HWND dialog, const OwnDialog& ownDialog) {
   MessageDialogLayout layout = messageDialogLayout(ownDialog.text, ownDialog.type);
   if (layout.extraWidth > 0 || layout.extraHeight > 0) {
     RECT rect;
@@ -49,15 +53,19 @@ void layOutDialog(HWND dialog) {
 }
 
 INT_PTR CALLBACK messageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  (void)lParam;
   switch (message) {
-    case WM_INITDIALOG:
-      ownDialog.initialising = true;
-      layOutDialog(dialog);
-      ownDialog.initialising = false;
+    case WM_INITDIALOG: {
+      OwnDialog* own = reinterpret_cast<OwnDialog*>(lParam);
+      SetWindowLongPtrA(dialog, DWLP_USER, static_cast<LONG_PTR>(lParam));
+      if (!own) return TRUE;
+      own->initialising = true;
+      layOutDialog(dialog, *own);
+      own->initialising = false;
       return TRUE;
+    }
     case WM_COMMAND: {
-      if (ownDialog.initialising) return TRUE;
+      const OwnDialog* own = ownDialogOf(dialog);
+      if (own && own->initialising) return TRUE;
       int result;
       switch (LOWORD(wParam)) {
         case MESSAGE_OK: result = IDOK; break;
@@ -76,9 +84,9 @@ INT_PTR CALLBACK messageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
 }
 
 int showOwnDialog(HWND owner, const char* text, const char* caption, unsigned type) {
-  ownDialog = OwnDialog{text, caption, type, false};
+  OwnDialog own{text, caption, type, false};
   INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(MESSAGE_DIALOG),
-                                   owner, messageDialogProc, 0);
+                                   owner, messageDialogProc, reinterpret_cast<LPARAM>(&own));
   // A dialog that cannot be created answers like a cancelled one.
   return result > 0 ? static_cast<int>(result) : IDCANCEL;
 }

@@ -40,13 +40,11 @@
 #include "view/View.h"
 #include "view/ViewList.h"
 
-int32_t setupLastPage = 1;
-int setupHistorySizeAtOpen = 0;
+SetupSession setupSession;
+
+void clearSetupPending() { setupSession.shell.pending = 0; }
 
 namespace {
-
-SetupDialog* runningDialog = nullptr;
-std::string resultPath;  // the path buffer of the last dialog, for its result action
 
 constexpr const char* kCloseNote = "\nIf you close Setup now, default values will be set.";
 constexpr const char* kAdminMessage =
@@ -67,7 +65,7 @@ bool isFontRadio(int id) {
 int32_t leadingNumber(int id) { return std::atoi(KNConfig::getString(id)); }
 
 void sayPendingError() {
-  if (const char* error = shellIntegration.takeError()) logError(0, "%s", error);
+  if (const char* error = setupSession.shell.takeError()) logError(0, "%s", error);
 }
 
 void renewAllFonts() {
@@ -111,8 +109,8 @@ INT_PTR CALLBACK setupDialogProc(HWND window, UINT message, WPARAM wParam, LPARA
 
 // ---- process-wide -----------------------------------------------------------------------
 
-bool isSetupDialogOpen() { return runningDialog != nullptr; }
-bool setupDialogRunning() { return runningDialog != nullptr; }
+bool isSetupDialogOpen() { return setupSession.running != nullptr; }
+bool setupDialogRunning() { return setupSession.running != nullptr; }
 
 void enableDlgItem(HWND dialog, int controlId, bool enable) {
   if (HWND control = GetDlgItem(dialog, controlId)) EnableWindow(control, enable ? TRUE : FALSE);
@@ -158,7 +156,7 @@ void setupReport(const char* extra, SetupDialog* dialog, const char* format, ...
 // ---- opening ----------------------------------------------------------------------------
 
 void View::openSetup() {
-  if (runningDialog) {
+  if (setupSession.running) {
     msg("Setup dialog is already open.", true, false);
     return;
   }
@@ -166,7 +164,7 @@ void View::openSetup() {
 }
 
 void View::openLoadingSetup() {
-  if (runningDialog) {
+  if (setupSession.running) {
     msg("Setup dialog is already open.", true, false);
     return;
   }
@@ -174,13 +172,13 @@ void View::openLoadingSetup() {
 }
 
 void View::openSetupPage(int page) {
-  if (runningDialog) {
+  if (setupSession.running) {
     logError(0, "Dialog already open, please close first");
     return;
   }
-  setupHistorySizeAtOpen = KNConfig::historyMaxSteps();
+  setupSession.historySizeAtOpen = KNConfig::historyMaxSteps();
   SetupDialog* setup = new SetupDialog;
-  if (page != -1 && page >= 1 && page <= 9) setupLastPage = page;
+  if (page != -1 && page >= 1 && page <= 9) setupSession.lastPage = page;
   netTextReceiver.snapshotConfig();
   (void)setup->run(this);
   int action = setup->resultAction;
@@ -200,7 +198,7 @@ void View::runSetupResult(int action) {
       break;
     case 2:
     case 3: {
-      std::string target = resultPath;
+      std::string target = setupSession.resultPath;
       if (writeDefaultConfig(target.c_str()) != 0 && action == 2) config.setConfigPath("");
       break;
     }
@@ -217,16 +215,16 @@ void View::runSetupResult(int action) {
 void View::reloadNetText() { (void)reloadTexts(0x10, nullptr, nullptr, 0, false); }
 
 int SetupDialog::run(View* owner) {
-  if (runningDialog) {
+  if (setupSession.running) {
     logError(0, "Dialog already open, please close first");
     return 9;
   }
   view = owner;
-  runningDialog = this;
+  setupSession.running = this;
   HWND parent = owner ? owner->windowHandle() : nullptr;
   (void)DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(templateId), parent,
                         setupDialogProc, reinterpret_cast<LPARAM>(this));
-  runningDialog = nullptr;
+  setupSession.running = nullptr;
   dialog = nullptr;
   return 0;
 }
@@ -251,7 +249,7 @@ void SetupDialog::showPage(int page) {
   PostMessageA(dialog, WM_NEXTDLGCTL,
                reinterpret_cast<WPARAM>(GetDlgItem(dialog, ConfId::kFirstPageButton + page - 1)),
                TRUE);
-  setupLastPage = page;
+  setupSession.lastPage = page;
 }
 
 void SetupDialog::fillControls() {
@@ -342,7 +340,7 @@ INT_PTR SetupDialog::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG:
       fillControls();
-      showPage(setupLastPage);
+      showPage(setupSession.lastPage);
       centerDialogInArea(dialog);
       initialised = true;
       return TRUE;
@@ -424,8 +422,8 @@ INT_PTR SetupDialog::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   }
   if (onItemChanged(view, dialog, id, checked)) {
     if (resultAction != 0) {
-      if (KNConfig::historyMaxSteps() != setupHistorySizeAtOpen)
-        clearHistoryOnResize(setupHistorySizeAtOpen);
+      if (KNConfig::historyMaxSteps() != setupSession.historySizeAtOpen)
+        clearHistoryOnResize(setupSession.historySizeAtOpen);
       KillTimer(dialog, kKeyProbeTimer);
       EndDialog(dialog, IDOK);
     } else {
@@ -511,7 +509,7 @@ bool editOrPlaceConfigFile(SetupDialog& d) {
     if ((inputState.shiftHeld || inputState.ctrlHeld || (GetKeyState(VK_SHIFT) & 0x8000) ||
          (GetKeyState(VK_CONTROL) & 0x8000))) {
       char documents[MAX_PATH + 1] = {};
-      if (shellIntegration.specialFolder(CSIDL_PERSONAL, documents, sizeof documents) == 0) {
+      if (setupSession.shell.specialFolder(CSIDL_PERSONAL, documents, sizeof documents) == 0) {
         static std::string alternative;
         alternative = std::string(documents) + "\\kavrin-config.txt";
         target = alternative.c_str();
@@ -520,7 +518,7 @@ bool editOrPlaceConfigFile(SetupDialog& d) {
     std::snprintf(d.path, sizeof d.path, "%s", target ? target : "");
     d.resultAction = 2;
   }
-  resultPath = d.path;
+  setupSession.resultPath = d.path;
   return true;
 }
 
@@ -539,7 +537,7 @@ bool chooseConfigTarget(SetupDialog& d, View* owner) {
   const char* chosen = owner->chooseSaveFile("select config target filename", "kavrin-config.txt");
   if (!chosen || !chosen[0]) return false;
   std::snprintf(d.path, sizeof d.path, "%s", chosen);
-  resultPath = d.path;
+  setupSession.resultPath = d.path;
   d.resultAction = 3;
   return true;
 }
@@ -558,21 +556,21 @@ bool switchExplorerCommand(SetupDialog& d, bool checked) {
       (void)KNConfig::setInt(ConfId::kRegisterExplorer, 0);
       return true;
     }
-    if (shellIntegration.registerFolderCommand(exe) != 0) {
+    if (setupSession.shell.registerFolderCommand(exe) != 0) {
       (void)d.showInfo(5000, "%s", kAdminMessage);
       (void)KNConfig::setInt(ConfId::kRegisterExplorer, 0);
     } else {
       for (int box = ConfId::kRegisterAll; box <= ConfId::kRegisterXpi; ++box)
         KNConfig::enableItem(box);
-      (void)shellIntegration.registerArchiveType();
+      (void)setupSession.shell.registerArchiveType();
     }
   } else {
-    if (shellIntegration.unregisterFolderCommand() != 0) {
+    if (setupSession.shell.unregisterFolderCommand() != 0) {
       (void)d.showInfo(5000, "%s", kAdminMessage);
     } else {
       for (int box = ConfId::kRegisterAll; box <= ConfId::kRegisterXpi; ++box)
         KNConfig::disableItem(box);
-      (void)shellIntegration.unregisterArchiveType();
+      (void)setupSession.shell.unregisterArchiveType();
     }
   }
   sayPendingError();
@@ -586,14 +584,14 @@ bool switchExtensionGroups(SetupDialog& d, int id, bool checked) {
   if (id == ConfId::kRegisterAll) {
     if (checked) {
       for (int group = 1; group <= 4 && !failed; ++group) {
-        (void)shellIntegration.setExtensionGroup(group, false);
-        if (shellIntegration.setExtensionGroup(group, true) != 0) failed = true;
+        (void)setupSession.shell.setExtensionGroup(group, false);
+        if (setupSession.shell.setExtensionGroup(group, true) != 0) failed = true;
         else (void)KNConfig::setInt(ConfId::kRegisterAll + group, 1);
       }
     }
   } else {
     (void)KNConfig::setInt(ConfId::kRegisterAll, 0);
-    failed = shellIntegration.setExtensionGroup(id - ConfId::kRegisterAll, checked) != 0;
+    failed = setupSession.shell.setExtensionGroup(id - ConfId::kRegisterAll, checked) != 0;
   }
   if (failed) {
     sayPendingError();

@@ -20,8 +20,6 @@
 #include "controls/MessageBox.h"
 #include "view/View.h"
 
-ShellIntegration shellIntegration;
-
 namespace {
 
 constexpr const char* kArchiveType = "KavrinArchive";
@@ -254,8 +252,6 @@ const char* ShellIntegration::takeError() {
   pending = 0;
   return lastError;
 }
-
-void clearSetupPending() { shellIntegration.pending = 0; }
 
 int createDesktopShortcut(HWND owner, const char* target, const char* name,
                           const char* workingFolder, const char* arguments) {

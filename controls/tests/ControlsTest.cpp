@@ -108,16 +108,16 @@ TEST(Clipboard, SnapshotAnswersFromTheCapture) {
 
 TEST(Clipboard, BusyCountNeverGoesBelowZero) {
   clearMessageLog();
-  clipBusyCount = 0;
+  clip.busyCount = 0;
   clipBusyEnter();
   clipBusyEnter();
   clipBusyLeave();
-  EXPECT_EQ(clipBusyCount, 1);
+  EXPECT_EQ(clip.busyCount, 1);
   clipBusyLeave();
-  EXPECT_EQ(clipBusyCount, 0);
+  EXPECT_EQ(clip.busyCount, 0);
   EXPECT_STREQ(messageLogLine(0), "");
   clipBusyLeave();
-  EXPECT_EQ(clipBusyCount, 0);
+  EXPECT_EQ(clip.busyCount, 0);
   EXPECT_STREQ(messageLogLine(0), "[error] error: int. #81292");
   EXPECT_EQ(serviceSettings.clipWriteDelay, 750);
 }

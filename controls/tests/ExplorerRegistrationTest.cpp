@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include "controls/SetupDialog.h"
 #include "controls/ShellIntegration.h"
 
 namespace {
@@ -46,16 +47,16 @@ protected:
       RegDeleteKeyA(HKEY_CLASSES_ROOT, (std::string(extension) + "\\ShellNew").c_str());
       RegDeleteKeyA(HKEY_CLASSES_ROOT, extension);
     }
-    (void)shellIntegration.unregisterArchiveType();
-    (void)shellIntegration.unregisterFolderCommand();
+    (void)setupSession.shell.unregisterArchiveType();
+    (void)setupSession.shell.unregisterFolderCommand();
     clearSetupPending();
   }
 };
 
 TEST_F(ExplorerRegistration, ArchiveTypeAndFolderCommandAreWrittenAndRemoved) {
-  EXPECT_FALSE(shellIntegration.isArchiveTypeRegistered());
-  EXPECT_EQ(shellIntegration.registerArchiveType(), 0);
-  EXPECT_TRUE(shellIntegration.isArchiveTypeRegistered());
+  EXPECT_FALSE(setupSession.shell.isArchiveTypeRegistered());
+  EXPECT_EQ(setupSession.shell.registerArchiveType(), 0);
+  EXPECT_TRUE(setupSession.shell.isArchiveTypeRegistered());
   char exe[MAX_PATH] = {};
   ASSERT_GT(GetModuleFileNameA(nullptr, exe, MAX_PATH), 0u);
   std::string value;
@@ -66,18 +67,18 @@ TEST_F(ExplorerRegistration, ArchiveTypeAndFolderCommandAreWrittenAndRemoved) {
   ASSERT_TRUE(readValue("KavrinArchive\\shell\\open\\command", nullptr, &value));
   EXPECT_EQ(value, std::string("\"") + exe + "\" \"%1\"");
 
-  EXPECT_EQ(shellIntegration.registerFolderCommand("C:\\tools\\kavrin.exe"), 0);
+  EXPECT_EQ(setupSession.shell.registerFolderCommand("C:\\tools\\kavrin.exe"), 0);
   ASSERT_TRUE(readValue("Folder\\shell\\Kavrin", nullptr, &value));
   EXPECT_EQ(value, "Browse with Kavrin");
   ASSERT_TRUE(readValue("Folder\\shell\\Kavrin\\command", nullptr, &value));
   EXPECT_EQ(value, "\"C:\\tools\\kavrin.exe\" \"%L\"");
 
-  EXPECT_EQ(shellIntegration.unregisterFolderCommand(), 0);
+  EXPECT_EQ(setupSession.shell.unregisterFolderCommand(), 0);
   EXPECT_FALSE(keyExists("Folder\\shell\\Kavrin"));
   EXPECT_TRUE(keyExists("Folder\\shell"));  // the system's own key stays
-  EXPECT_EQ(shellIntegration.unregisterArchiveType(), 0);
+  EXPECT_EQ(setupSession.shell.unregisterArchiveType(), 0);
   EXPECT_FALSE(keyExists("KavrinArchive"));
-  EXPECT_FALSE(shellIntegration.isArchiveTypeRegistered());
+  EXPECT_FALSE(setupSession.shell.isArchiveTypeRegistered());
 }
 
 TEST_F(ExplorerRegistration, BindingKeepsTheUsersAssociationAndReleaseRestoresIt) {
@@ -100,11 +101,11 @@ TEST_F(ExplorerRegistration, BindingKeepsTheUsersAssociationAndReleaseRestoresIt
     clean();
     if (c.before) writeValue(c.extension, nullptr, c.before);
     if (c.extraValue) writeValue(c.extension, "Content Type", "application/x-test");
-    for (int i = 0; i < c.bindings; ++i) EXPECT_EQ(shellIntegration.associateExtension(c.extension), 0);
+    for (int i = 0; i < c.bindings; ++i) EXPECT_EQ(setupSession.shell.associateExtension(c.extension), 0);
     std::string value;
     ASSERT_TRUE(readValue(c.extension, nullptr, &value));
     EXPECT_EQ(value, "KavrinArchive");
-    EXPECT_TRUE(shellIntegration.isExtensionAssociated(c.extension));
+    EXPECT_TRUE(setupSession.shell.isExtensionAssociated(c.extension));
     if (c.before) {
       ASSERT_TRUE(readValue(c.extension, "KavrinBackupEntry", &value));
       EXPECT_EQ(value, c.before);
@@ -112,12 +113,12 @@ TEST_F(ExplorerRegistration, BindingKeepsTheUsersAssociationAndReleaseRestoresIt
       EXPECT_FALSE(readValue(c.extension, "KavrinBackupEntry", &value));
     }
 
-    EXPECT_EQ(shellIntegration.unassociateExtension(c.extension), 0);
+    EXPECT_EQ(setupSession.shell.unassociateExtension(c.extension), 0);
     if (c.before) {
       ASSERT_TRUE(readValue(c.extension, nullptr, &value));
       EXPECT_EQ(value, c.before);
       EXPECT_FALSE(readValue(c.extension, "KavrinBackupEntry", &value));
-      EXPECT_FALSE(shellIntegration.isExtensionAssociated(c.extension));
+      EXPECT_FALSE(setupSession.shell.isExtensionAssociated(c.extension));
     } else {
       EXPECT_FALSE(keyExists(c.extension));
     }
@@ -131,7 +132,7 @@ TEST_F(ExplorerRegistration, BindingKeepsTheUsersAssociationAndReleaseRestoresIt
 TEST_F(ExplorerRegistration, ReleaseLeavesAnotherTypesOnlyValueAndDropsOwnDefaultWithoutBackup) {
   // a key that names another type alone was never bound here: it stays as it is
   writeValue(".kvtzip", nullptr, "WinZip.Archive");
-  EXPECT_EQ(shellIntegration.unassociateExtension(".kvtzip"), 0);
+  EXPECT_EQ(setupSession.shell.unassociateExtension(".kvtzip"), 0);
   std::string value;
   ASSERT_TRUE(readValue(".kvtzip", nullptr, &value));
   EXPECT_EQ(value, "WinZip.Archive");
@@ -139,7 +140,7 @@ TEST_F(ExplorerRegistration, ReleaseLeavesAnotherTypesOnlyValueAndDropsOwnDefaul
   clean();
   writeValue(".kvtzip", nullptr, "KavrinArchive");
   writeValue(".kvtzip\\ShellNew", "NullFile", "");
-  EXPECT_EQ(shellIntegration.unassociateExtension(".kvtzip"), 0);
+  EXPECT_EQ(setupSession.shell.unassociateExtension(".kvtzip"), 0);
   EXPECT_TRUE(keyExists(".kvtzip\\ShellNew"));
   EXPECT_FALSE(readValue(".kvtzip", nullptr, &value));
 }
@@ -149,35 +150,35 @@ TEST_F(ExplorerRegistration, GroupResultIsThatOfItsLastExtension) {
   for (const char* extension : {".tar", ".gz", ".tgz", ".tbz2", ".bz2"})
     RegDeleteKeyA(HKEY_CLASSES_ROOT, extension);
   writeValue(".bz2", nullptr, "KavrinArchive");
-  EXPECT_EQ(shellIntegration.setExtensionGroup(3, false), 0);
+  EXPECT_EQ(setupSession.shell.setExtensionGroup(3, false), 0);
   EXPECT_FALSE(keyExists(".bz2"));
-  const char* error = shellIntegration.takeError();
+  const char* error = setupSession.shell.takeError();
   ASSERT_NE(error, nullptr);
   EXPECT_STREQ(error, "cannot change registry");
   // binding creates every key of the group, releasing deletes them again
-  EXPECT_EQ(shellIntegration.setExtensionGroup(3, true), 0);
+  EXPECT_EQ(setupSession.shell.setExtensionGroup(3, true), 0);
   for (const char* extension : {".tar", ".gz", ".tgz", ".tbz2", ".bz2"}) {
     SCOPED_TRACE(extension);
-    EXPECT_TRUE(shellIntegration.isExtensionAssociated(extension));
+    EXPECT_TRUE(setupSession.shell.isExtensionAssociated(extension));
   }
-  EXPECT_EQ(shellIntegration.setExtensionGroup(3, false), 0);
+  EXPECT_EQ(setupSession.shell.setExtensionGroup(3, false), 0);
   for (const char* extension : {".tar", ".gz", ".tgz", ".tbz2", ".bz2"}) EXPECT_FALSE(keyExists(extension));
 }
 
 TEST_F(ExplorerRegistration, FailuresLeaveTheirTextOnceAndBadGroupsTouchNothing) {
-  EXPECT_EQ(shellIntegration.unassociateExtension(".kvtnew"), 9);
-  const char* error = shellIntegration.takeError();
+  EXPECT_EQ(setupSession.shell.unassociateExtension(".kvtnew"), 9);
+  const char* error = setupSession.shell.takeError();
   ASSERT_NE(error, nullptr);
   EXPECT_STREQ(error, "cannot change registry");
-  EXPECT_EQ(shellIntegration.takeError(), nullptr);
-  EXPECT_EQ(shellIntegration.setExtensionGroup(0, true), 9);
-  EXPECT_EQ(shellIntegration.setExtensionGroup(5, true), 9);
-  EXPECT_EQ(shellIntegration.takeError(), nullptr);
-  shellIntegration.setError("%s", std::string(300, 'x').c_str());
-  EXPECT_EQ(std::strlen(shellIntegration.takeError()), 190u);
-  shellIntegration.setError("pending");
+  EXPECT_EQ(setupSession.shell.takeError(), nullptr);
+  EXPECT_EQ(setupSession.shell.setExtensionGroup(0, true), 9);
+  EXPECT_EQ(setupSession.shell.setExtensionGroup(5, true), 9);
+  EXPECT_EQ(setupSession.shell.takeError(), nullptr);
+  setupSession.shell.setError("%s", std::string(300, 'x').c_str());
+  EXPECT_EQ(std::strlen(setupSession.shell.takeError()), 190u);
+  setupSession.shell.setError("pending");
   clearSetupPending();
-  EXPECT_EQ(shellIntegration.takeError(), nullptr);
+  EXPECT_EQ(setupSession.shell.takeError(), nullptr);
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ protected:
     clearMessageLog();
     codePage.select(1252);
     clip.reset();
-    clipBusyCount = 0;
+    clip.busyCount = 0;
     view = std::make_unique<View>();
     viewList[0] = view.get();
     viewCount = 1;
@@ -104,8 +104,8 @@ TEST_F(SystemClipboard, TextRoundTripWithItsNote) {
     std::free(back);
     EXPECT_GE(clip.contentSize(0), static_cast<int64_t>(std::strlen(c.text)) + 1);  // the block
   }
-  EXPECT_EQ(clipBusyCount, 0);
-  EXPECT_GT(clipOwnWriteUntil, 0);
+  EXPECT_EQ(clip.busyCount, 0);
+  EXPECT_GT(clip.ownWriteUntil, 0);
 }
 
 TEST_F(SystemClipboard, TextFromAnotherProgramAndItsLines) {

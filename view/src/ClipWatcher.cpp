@@ -75,7 +75,7 @@ void View::onClipboardChange() {
     logMessage("can't handle clip change while loading");
     return;
   }
-  if (clipBusyCount > 0) return;
+  if (clip.busyCount > 0) return;
   if (viewCount < 1 || viewList[0] != this) return;
   if (!clip.hasContent()) return;
   // Counted as an own clipboard operation, so that the loads below cannot start another round.
@@ -120,15 +120,8 @@ void View::onClipboardChange() {
     if (traceMode) logMessage("[blue] clipboard %s", c.autoAppend ? "appended" : "reloaded");
     repaint(0);
   }
-  if (c.fileNameMonitoring && chrome.clipUrlMenu && looksLikeNames(text)) {
-    long lines = countLines(text);
-    std::snprintf(chrome.clipUrlMenu->texts[0], ClipUrlMenu::kTextChars + 1, "open %ld clip URLs",
-                  lines);
-    std::snprintf(chrome.clipUrlMenu->texts[1], ClipUrlMenu::kTextChars + 1, "append %ld clip URLs",
-                  lines);
-    chrome.clipUrlMenu->visible = true;
+  if (c.fileNameMonitoring && looksLikeNames(text) && chrome.offerClipUrls(countLines(text)))
     repaint(0);
-  }
   for (int i = 0; i < 3; ++i) {
     if (!c.searchInView[i]) continue;
     View* target = viewByNumber(i + 1);

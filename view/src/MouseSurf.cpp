@@ -183,7 +183,7 @@ void holdPointerWhileSurfing(const MouseSurf& surf, View* v, int32_t x, int32_t 
     press.leftTime = -1;
     press.leftTopLine = -1;
   }
-  if (v->chrome.hoverBar) v->closeHoverBar(0, false);
+  v->closeHoverBar(0, false);
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ void writeCommandLines(FILE* file, View* view) {
   std::fprintf(file, "text\t%ld %ld %d %d\n", static_cast<long>(origin.x),
                static_cast<long>(origin.y), view->charWidth, view->lineHeight);
   std::fprintf(file, "marked\t%ld\n", static_cast<long>(view->markedLine));
-  std::fprintf(file, "info\t%s\n", view->chrome.infoBox.topic);
+  std::fprintf(file, "info\t%s\n", view->chrome.infoBoxTopic());
   // The text under the pointer, the focus row, and how often each view was composed: a check
   // sees which views a step recomposed.
   std::fprintf(file, "current\t%s\n", view->currentFileName);

@@ -274,8 +274,8 @@ int fvupdate(View* view, bool quiet, bool reuse, int tag) {
     view->resetSelection(0);
     int32_t x = view->width / 2;
     int32_t y = view->height / 2 - 20;
-    if (view->chrome.hoverBar) view->chrome.hoverBar->open(x, y, y, false, kThreeButtonForm);
-  } else if (view->chrome.hoverBar && view->chrome.hoverBar->code() == kLocationActionsCode) {
+    (void)view->chrome.openHoverBar(x, y, y, false, kThreeButtonForm);
+  } else if (view->chrome.hoverBarCode() == kLocationActionsCode) {
     view->closeHoverBar(0, true);
   }
   if (!quiet) {

@@ -45,7 +45,7 @@ int View::closeOrExit(bool force) {
   if (!inputState.shiftHeld) {
     if (closeFindDialog()) return 0;
     if (closeScriptDialog()) return 0;
-    if (chrome.infoBox.text[0]) {
+    if (chrome.infoBoxShown()) {
       setHoverInfo(nullptr, 0);
       return 0;
     }

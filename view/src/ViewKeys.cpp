@@ -415,7 +415,7 @@ LRESULT View::onKeyUp(HWND window, WPARAM key, LPARAM lParam) {
   (void)lParam;
   if (offerKeyHotkey(this, window, key, false)) return 1;
   // The location actions in their three-button form keep their tip.
-  if (!(chrome.hoverBar && chrome.hoverBar->code() == 303)) setAssistText(nullptr);
+  if (chrome.hoverBarCode() != 303) setAssistText(nullptr);
   if (key == VK_SHIFT) onShiftUp();
   if (key == VK_CONTROL) onControlUp();
   if (key == VK_MENU) onAltUp();

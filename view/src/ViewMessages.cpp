@@ -53,10 +53,10 @@ unsigned long handleNumber(HWND window) {
   return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(window));
 }
 
-bool clipboardBusy() { return clipBusyCount > 0; }
+bool clipboardBusy() { return clip.busyCount > 0; }
 
 // The notice stems from the program's own write.
-bool ownClipboardWrite() { return clipOwnWriteUntil > getTickMs(); }
+bool ownClipboardWrite() { return clip.ownWriteUntil > getTickMs(); }
 
 // The guards of a clipboard change: start-up done, the first view, no own clipboard operation
 // running, something on the clipboard.
@@ -139,13 +139,7 @@ bool editorLeftButton(View& v, const Message& m, int* flags) {
   int32_t py = static_cast<int16_t>(HIWORD(m.lParam));
   if (v.isOnBarButton(px, py)) return false;
   // The open load menu lies over the text: its entries take the click, not the editor.
-  if (v.chrome.loadMenu && v.chrome.loadMenu->visible) return false;
-  if (v.chrome.switchPanel && v.chrome.switchPanel->open) {
-    if (v.chrome.switchPanel->closeIfLeft(px, py, v.chrome.searchSettingsButton.top,
-                                   v.chrome.searchSettingsButton.bottom))
-      v.repaint(0);
-    return false;
-  }
+  if (v.chrome.pressOnOpenPopups(v, px, py)) return false;
   (void)v.editSession.offerMessage(m.window, m.message, m.wParam, m.lParam, flags);
   if (*flags & 2) {
     // The editor placed its cursor; the press still counts for the click and the double
@@ -394,7 +388,7 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 void View::onDrawClipboard() {
   if (traceMode)
     logMessage("received drawclip, phase=%ld",
-               static_cast<long>(clipBusyCount));
+               static_cast<long>(clip.busyCount));
   if (inputState.clipChangeGuard) {
     logError(0, "too many clip messages, skipping");
     return;

@@ -193,26 +193,7 @@ bool leftPressTakenByChrome(View& v, const Click& c, const Spot& s) {
     v.closeHoverBar(0, false);
     return true;
   }
-  if (v.chrome.switchPanel && v.chrome.switchPanel->open) {
-    if (v.chrome.switchPanel->closeIfLeft(s.x, s.y, v.chrome.searchSettingsButton.top,
-                                   v.chrome.searchSettingsButton.bottom))
-      v.repaint(0);
-    return true;
-  }
-  // The load menu takes its click on button-up.
-  if (v.chrome.loadMenu && v.chrome.loadMenu->visible) return true;
-  // So does an entry of the clipboard's URL offer: what lies under it never sees the press.
-  if (v.chrome.clipUrlMenu && v.chrome.clipUrlMenu->visible &&
-      v.chrome.clipUrlMenu->hitTest(s.x, s.y, false) > 0)
-    return true;
-  if (v.chrome.hoverBar && v.chrome.hoverBar->mode != 0) {
-    if (v.chrome.hoverBar->hitTest(s.x, s.y, true) != 0) return true;
-    v.closeHoverBar(0, false);
-    v.resetSelection(0);
-    v.refresh(0);
-    return true;
-  }
-  if (v.buttonHit(v.chrome.infoRect, s.x, s.y, true)) return true;
+  if (v.chrome.leftPressOnOverlays(v, s.x, s.y)) return true;
   if (v.inScrollbar(point)) {
     leftPressOnScrollbar(v, s, point);
     return true;
@@ -288,10 +269,9 @@ LRESULT leftPressOnTextRow(View& v, const Click& c, const Spot& s, int64_t line)
     int anchorY = s.row * v.lineHeight + v.textTop - v.lineHeight / 2;
     if (v.pickMouseText(false, false) != 0) {
       if (c.filtered) {
-        if (s.row < View::kScreenRows && v.chrome.hoverBar) {
+        if (s.row < View::kScreenRows) {
           bool empty = v.screenRows[s.row][1] == 0;
-          v.chrome.hoverBar->open(s.x, anchorY, s.y, false, empty ? 5 : 0);
-          v.repaint(0);
+          if (v.chrome.openHoverBar(s.x, anchorY, s.y, false, empty ? 5 : 0)) v.repaint(0);
         }
         return 0;
       }
@@ -300,7 +280,7 @@ LRESULT leftPressOnTextRow(View& v, const Click& c, const Spot& s, int64_t line)
       if (c.filtered || s.x > v.clientWidth - 25) return 0;
       v.trackSelection(line, s.column, 1, 0);
       // Kept open: the held button drags the word bar along and it stays after the click.
-      if (v.chrome.hoverBar) v.chrome.hoverBar->open(s.x, anchorY, s.y, true, 0);
+      (void)v.chrome.openHoverBar(s.x, anchorY, s.y, true, 0);
       v.repaint(0);
       return 0;
     }
@@ -341,7 +321,7 @@ LRESULT leftButtonDown(View& v, const Click& c) {
   Spot s = spotOf(v, c.lParam, false);
   v.flyOver.speed = 0;
   v.stopTimer(kFlyTimer);
-  if (v.chrome.balloon && v.chrome.balloon->hitTest(s.x, s.y)) {
+  if (v.chrome.balloonHit(s.x, s.y)) {
     v.recordLeftPress(c.wParam, c.lParam, false);
     return 1;
   }
@@ -372,8 +352,7 @@ struct Release {
 // Tells a click and a double click from a drag and notes the release as the last one.
 Release noteLeftRelease(View& v, const Click& c, const Spot& s) {
   Release r;
-  r.onBarButton = v.chrome.hoverBar && v.chrome.hoverBar->mode != 0 &&
-                  v.chrome.hoverBar->hitTest(s.x, s.y, true) != 0;
+  r.onBarButton = v.chrome.onHoverBarButton(s.x, s.y);
   r.click = within(v.press.left, s.x, s.y, kTolerance) && v.press.leftTime > 0 &&
             v.press.leftTopLine >= 0 && std::abs(v.state.topline - v.press.leftTopLine) < 2 &&
             c.now - v.press.leftTime < kClickMs;
@@ -408,22 +387,10 @@ bool leftReleaseOnHoverBar(View& v, const Spot& s, const Release& r) {
   }
   if (!r.click) {
     v.press.leftTime = -1;
-    v.chrome.hoverBar->keepOpen = 0;
+    v.chrome.releaseHeldHoverBar();
     return true;
   }
-  int barCode = v.chrome.hoverBar->code();
-  // The bar closes below unless it is kept or the hit keeps it, so that the release of
-  // the press that opened a kept bar leaves it open.
-  int hit = v.chrome.hoverBar->hitTest(s.x, s.y, true);
-  if (v.chrome.hoverBar->keepOpen && (hit == 0 || hit == 300)) {
-    v.chrome.hoverBar->keepOpen = 0;
-    return true;
-  }
-  if (hit != 0) v.onHoverBarClick(hit, barCode);
-  bool stays = hit == 101 || hit == 102 || hit == 103 || hit == 106 || hit == 107 ||
-               hit == 300;
-  if (!stays) v.closeHoverBar(0, false);
-  v.repaint(0);
+  v.chrome.clickHoverBar(v, s.x, s.y);
   return true;
 }
 
@@ -523,9 +490,7 @@ LRESULT leftButtonUp(View& v, const Click& c) {
   }
   inputState.leftButtonHeld = false;
   v.press.leftDownHere = 0;
-  if (v.chrome.balloon && v.chrome.balloon->hitTest(s.x, s.y)) {
-    if (v.chrome.balloon->topic[0]) v.showHelp(v.chrome.balloon->topic);
-    v.chrome.balloon->clear();
+  if (v.chrome.leftReleaseOnBalloon(v, s.x, s.y)) {
     v.mouseSurf.reset();
     return 1;
   }
@@ -535,7 +500,7 @@ LRESULT leftButtonUp(View& v, const Click& c) {
   v.mouseSurf.reset();
   if (!inputState.rightButtonHeld && !r.click && surfed) return passOn(c);
 
-  if (v.chrome.hoverBar && v.chrome.hoverBar->mode != 0 && leftReleaseOnHoverBar(v, s, r)) return 1;
+  if (v.chrome.hoverBarOpen() && leftReleaseOnHoverBar(v, s, r)) return 1;
   if (r.doubleClick && v.isTextRow(s.row, false) && !r.onBarButton && doubleClickOnTextRow(v))
     return 1;
   if (v.onButtonClick(s.x, s.y, false) != 0) return 1;
@@ -625,11 +590,11 @@ bool rightPressOnTextRow(View& v, const Click& c, const Spot& s, int64_t line) {
         int64_t from = v.selection.startLine >= 0 ? v.selection.startLine : line;
         v.trackSelection(from, s.column, 1, 0);
       }
-    } else if (v.chrome.hoverBar) {
+    } else {
       bool empty = s.row < View::kScreenRows && v.screenRows[s.row][1] == 0;
-      v.chrome.hoverBar->open(s.x, s.row * v.lineHeight + v.textTop - v.lineHeight / 2, s.y, false,
-                       c.filtered && empty ? 5 : 0);
-      v.repaint(0);
+      if (v.chrome.openHoverBar(s.x, s.row * v.lineHeight + v.textTop - v.lineHeight / 2, s.y,
+                                false, c.filtered && empty ? 5 : 0))
+        v.repaint(0);
     }
   } else if (!c.filtered && !v.inScrollbar(point)) {
     v.trackSelection(line, s.column, 1, 0);
@@ -645,7 +610,7 @@ LRESULT rightButtonDown(View& v, const Click& c) {
   Spot s = spotOf(v, c.lParam, false);
   v.press.right = POINT{s.x, s.y};
   const int64_t line = static_cast<int64_t>(v.state.topline) + s.row;
-  if (v.chrome.hoverBar && v.chrome.hoverBar->mode != 0) {
+  if (v.chrome.hoverBarOpen()) {
     v.closeHoverBar(0, false);
     v.resetSelection(0);
     v.refresh(0);
@@ -729,7 +694,7 @@ LRESULT rightButtonUp(View& v, const Click& c) {
   inputState.viewUnderMouse = &v;
   v.press.rightUpTime = c.now;
   v.handCursor = 0;
-  if (v.chrome.hoverBar && v.chrome.hoverBar->mode != 0) {
+  if (v.chrome.hoverBarOpen()) {
     if (!doubleRight) return 1;
     v.closeHoverBar(0, false);
     v.refresh(0);
@@ -751,7 +716,7 @@ LRESULT middleButtonDown(View& v, const Click& c) {
   inputState.middleButtonHeld = true;
   Spot s = spotOf(v, c.lParam, false);
   v.press.middle = POINT{s.x, s.y};
-  if (v.chrome.hoverBar && v.chrome.hoverBar->mode != 0) {
+  if (v.chrome.hoverBarOpen()) {
     v.closeHoverBar(0, false);
     v.resetSelection(0);
     v.refresh(0);
@@ -825,9 +790,7 @@ bool dragSelection(View& v, int32_t x, int32_t y, int column) {
   bool surfInstead = inputState.leftButtonHeld && !inputState.rightButtonHeld && !inputState.middleButtonHeld &&
                      std::abs(x - v.press.left.x) <= kTolerance &&
                      std::abs(y - v.press.left.y) > kTolerance + 1;
-  if (surfInstead ||
-      (v.chrome.hoverBar && v.chrome.hoverBar->mode != 0 && !v.chrome.hoverBar->keepOpen))
-    return false;
+  if (surfInstead || v.chrome.hoverBarOpenNotKept()) return false;
   v.trackSelection(v.selection.startLine, column, v.selection.mode, 4);
   return v.selection.nonBlanks > 0;
 }
@@ -888,9 +851,7 @@ bool repaintAwayFromButtons(View& v, int32_t x, int32_t y) {
   // The button bar appears and goes as the pointer nears it: away from the last button the
   // last paint placed (or with none placed) the view is painted anew, also while a fly step
   // holds back the paint below.
-  const ButtonRect* last = nullptr;
-  for (int i = 0; i < 50; ++i)
-    if (v.chrome.controlButtons[i].left >= 0) last = &v.chrome.controlButtons[i];
+  const ButtonRect* last = v.chrome.lastControlButton();
   if (!last || y < last->top - 85 || x < last->left - 55) {
     v.repaint(0);
     return true;
@@ -955,10 +916,7 @@ LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
     int64_t line = state.topline + static_cast<int64_t>(row);
     mouseLine = x >= textLeft && y >= textTop && isTextRow(row, false) && line < lineCount(2) ? line : -1;
   }
-  // Off the end-of-file button its alternation starts over: the next click goes to an end again.
-  if (chrome.fileEndMarked && !buttonHit(chrome.fileEndButton, x, y, true))
-    chrome.fileEndMarked = 0;
-  if (chrome.hoverBar && chrome.hoverBar->mode != 0) chrome.hoverBar->onMouseMove(x, y);
+  chrome.followMouse(*this, x, y);
   if (press.editorMove) {
     press.editorMove = 0;
     (void)pickHoverHelp(x, y);
@@ -966,7 +924,7 @@ LRESULT View::onMouseMove(HWND window, WPARAM wParam, LPARAM lParam) {
   }
   if (bookmarkSession.followDragToView(*this, x)) return 1;
   // The load menu and the switch panel close when the pointer leaves them.
-  if (closeChromeOverlaysIfLeft(this, x, y)) return 1;
+  if (chrome.closeOverlaysIfLeft(*this, x, y)) return 1;
 
   if (selection.startLine >= 0 && (inputState.leftButtonHeld || inputState.rightButtonHeld || inputState.middleButtonHeld) &&
       dragSelection(*this, x, y, column))

@@ -136,7 +136,6 @@ void drawSkinFrame(View& view, HDC dc, int w, int h) {
 
 // The header band (and its icons with "assist").
 void drawHeaderBand(View& view, HDC dc, int w, bool findActive) {
-  int x0 = view.textLeft;
   int y0 = view.textTop;
   int lineH = view.lineHeight;
   if (!KNConfig::getBool(ConfId::kAssist)) {
@@ -159,25 +158,7 @@ void drawHeaderBand(View& view, HDC dc, int w, bool findActive) {
     view.fillRect(dc, 0, y0, w, bottom, kBand);
     drawPenLine(dc, 0, bottom, w, bottom, kBandLine);
   }
-  bool canGoBack = historyCanGoBack(&view);
-  bool canGoForward = historyCanGoForward(&view);
-  int filterIcon = 62 + (view.filterMode(true) == 1 ? 1 : 0) + (view.autoFilter ? 2 : 0);
-  int x = x0;
-  if (KNConfig::historyEnabled()) {
-    if (drawIcon(dc, x, y0, canGoBack ? 50 : 44, &view.chrome.backButton, iconHeight))
-      x = view.chrome.backButton.right + 2 + gap;
-    if (drawIcon(dc, x, y0, canGoForward ? 51 : 45, &view.chrome.forwardButton, iconHeight))
-      x = view.chrome.forwardButton.right + gap;
-  }
-  if (drawIcon(dc, x + 1, y0, filterIcon, &view.chrome.filterButton, iconHeight))
-    x = view.chrome.filterButton.right + gap;
-  if (drawIcon(dc, x, y0, findActive ? 58 : 46, &view.chrome.nextButton, iconHeight))
-    x = view.chrome.nextButton.right;
-  if (drawIcon(dc, x, y0, findActive ? 59 : 47, &view.chrome.prevButton, iconHeight))
-    x = view.chrome.prevButton.right + 1 + gap;
-  if (view.hasFilePrefix())
-    drawIcon(dc, x + gap + 1, y0, view.isFileList() ? 68 : 67, &view.chrome.fileListButton,
-             iconHeight);
+  view.chrome.paintHeaderIcons(view, dc, findActive, iconHeight, gap);
 }
 
 // The newest log lines at the bottom right, fading by age.
@@ -190,7 +171,7 @@ void drawMessageLines(View& view, HDC dc, int w) {
   bool eventLogShown = eventLogDisplay.shown;
   int defaultLeft = eventLogShown ? (a <= 50 ? a / 2 : 50) : (a <= 400 ? a / 2 : w - 440);
   int y1 = y0 + (view.rows - 3) * view.lineHeight - 15;
-  view.chrome.eventLogButton.set(w - 46, y0 + (view.rows - 3) * view.lineHeight, 17, 17);
+  view.chrome.placeEventLogButton(w - 46, y0 + (view.rows - 3) * view.lineHeight);
   HGDIOBJ previous = SelectObject(dc, font);
   SetBkMode(dc, TRANSPARENT);
   SetBkColor(dc, kWhite);
@@ -358,101 +339,6 @@ void drawLoadingBox(View& view, HDC dc, int w, int h) {
   SelectObject(dc, previous);
 }
 
-// The stop button while a text operation runs.
-void drawStopButton(View& view, HDC dc, int w, int h, int64_t now) {
-  int64_t busyMs = busyElapsedMs(now);  // also forgets an operation that has ended
-  if (busyKind == 0 || stopRequest.load() || busyMs <= 500) return;
-  int bw = 2 * w / 3;
-  if (bw > kSkinStop.width) bw = kSkinStop.width;
-  if (bw < 100 || w - bw < 30) return;
-  int x = (w - bw) / 2 + view.textLeft;
-  int y = h - 140;
-  drawSpriteStretched(dc, kSkinStop, x, y, bw, kSkinStop.height);
-  view.chrome.stopButton.set(x, y, bw, kSkinStop.height);
-  HFONT font = activeMainFont();
-  if (!font) return;
-  HGDIOBJ previous = SelectObject(dc, font);
-  SetBkMode(dc, OPAQUE);
-  SetBkColor(dc, kWhite);
-  SetTextColor(dc, KNConfig::getBool(ConfId::kLoadShow) ? RGB(0x77, 0x77, 0x77) : RGB(0xA0, 0xA0, 0xA0));
-  RECT r = {x, y + 45, x + bw, y + 80};
-  DrawTextA(dc, "Click button or press Escape to stop", -1, &r,
-            DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
-  SelectObject(dc, previous);
-}
-
-// The info box of the button bar.
-void drawInfoBox(View& view, HDC dc, int w) {
-  HFONT font = activeBookFont();
-  if (!view.chrome.infoBox.text[0] || !font || view.bookFontMetrics[0].height <= 0) return;
-  int x = w - 17;
-  int y = view.textTop + (view.rows - 3) * view.lineHeight - 1;
-  if (view.chrome.eventLogButton.left >= 0) {
-    x = view.chrome.eventLogButton.right - 7;
-    y = view.chrome.eventLogButton.top - 2;
-  }
-  HGDIOBJ previous = SelectObject(dc, font);
-  SIZE one;
-  GetTextExtentPoint32A(dc, "X", 1, &one);
-  int topSpace = view.chrome.infoBox.kind == 2 ? 5 : 2 * one.cy;
-  // Two passes: measure, then draw with the same layout.
-  int width = 0;
-  int height = topSpace;
-  RECT box = {};
-  for (int pass = 0; pass < 2; ++pass) {
-    int indent = 0;
-    int step = one.cy + 2;
-    int lineY = box.top + 5 + topSpace;
-    const char* line = view.chrome.infoBox.text;
-    while (*line) {
-      const char* end = std::strchr(line, '\n');
-      int length = end ? static_cast<int>(end - line) : static_cast<int>(std::strlen(line));
-      const char* shown = line;
-      int shownLength = length;
-      int shift = 0;
-      if (length > 1 && line[0] >= '0' && line[0] <= '9' && line[1] == '.') {
-        SIZE s;
-        GetTextExtentPoint32A(dc, line, 2, &s);
-        SIZE blank;
-        GetTextExtentPoint32A(dc, " ", 1, &blank);
-        indent = s.cx + blank.cx;
-      } else if (length > 1 && line[0] == '-' && line[1] == ' ') {
-        SIZE s;
-        GetTextExtentPoint32A(dc, "- ", 2, &s);
-        indent = s.cx;
-      } else if (length > 0 && line[0] == ' ') {
-        shift = indent;
-        while (shownLength > 0 && *shown == ' ') ++shown, --shownLength;
-      }
-      SIZE extent = {0, 0};
-      if (shownLength > 0) GetTextExtentPoint32A(dc, shown, shownLength, &extent);
-      if (extent.cy > 0) step = extent.cy + 2;
-      if (pass == 0) {
-        if (extent.cx + 10 + shift > width) width = extent.cx + 10 + shift;
-        height += step;
-      } else {
-        RECT r = {box.left + 10 + shift, lineY, box.right, lineY + step};
-        DrawTextA(dc, shown, shownLength, &r, DT_SINGLELINE | DT_NOPREFIX);
-        lineY += step;
-      }
-      line = end ? end + 1 : line + length;
-    }
-    if (pass == 0) {
-      int left = x - width - 10;
-      int top = y - height - 5;
-      if (left < 10) left = 10;
-      if (top < 10) top = 10;
-      box = {left, top, left + 10 + width, top + 10 + height};
-      framedBox(view, dc, box, RGB(0, 0, 0), RGB(0xFF, 0xFF, 0xC8));
-      view.chrome.infoRect.fromRect(box);
-      drawSprite(dc, kSkinWindowClose, box.right - 16, box.top + 4);
-      SetBkMode(dc, TRANSPARENT);
-      SetTextColor(dc, RGB(0, 0, 0));
-    }
-  }
-  SelectObject(dc, previous);
-}
-
 // The excerpt of the loaded text behind the progress rows, brightest in the middle, fading in
 // during the first three seconds of a load.
 void drawLoadShow(View& view, HDC dc, int w, int h) {
@@ -554,41 +440,32 @@ int View::paint(HWND window, int originX, int originY) {
   bookmarkSession.paintPanel(*this, dc, w, h);
   // The scrollbar is drawn before the rows unless it is dragged.
   if (lineHeight > 0 && hasScrollbar() && !press.scrollbarDrag) drawScrollbar(dc, h);
-  if (isWide() && introOnly()) drawIntroPanel(this, dc, w, h);
+  if (isWide() && introOnly()) chrome.paintIntroPanel(dc, w, h);
   if (lineHeight > 0 && twoThirdsWide(*this)) drawMessageLines(*this, dc, w);
-  drawButtonBars(this, dc, w, h);
+  chrome.paintButtonBars(*this, dc, w);
   layoutTextArea(w);
   drawTextRows(*this, dc, w, activeMainFont());
   if (drawCache && cacheDC) drawCache->flushDeferred(dc, cacheDC);
   POINT lineEnd;
   if (editSession.lineEndButtonAt(headerRows(*this), kScreenRows,
                                   POINT{textLeft, textTop}, charWidth, lineHeight, &lineEnd)) {
-    const int ex = lineEnd.x, ey = lineEnd.y;
-    drawSprite(dc, kSkinLineEnd, ex, ey);
-    chrome.lineEndButton.set(ex, ey, 14, 12);
-    chrome.panelRects[0] = chrome.lineEndButton;
+    chrome.paintLineEndButton(dc, lineEnd.x, lineEnd.y);
   }
   bookmarkSession.paintDeferredToggle(*this, dc);
-  if (chrome.eventLogButton.left >= 0) {
-    const SkinRect& icon = hasMessageLogSnapshot()    ? kSkinEventLogSnapshot
-                           : eventLogDisplay.mode != 0 ? kSkinEventLogShown
-                                                       : kSkinEventLog;
-    drawSprite(dc, icon, chrome.eventLogButton.left, chrome.eventLogButton.top);
-  }
+  chrome.paintEventLogIcon(dc);
   if (lineHeight > 0 && press.scrollbarDrag) drawScrollbar(dc, h);
-  drawSideBar(this, dc, w, h);
-  drawUserControlButtons(this, dc, w);
-  drawInfoBox(*this, dc, w);
-  drawOverlays(this, dc, w, h);
+  chrome.paintSideBar(*this, dc, w);
+  chrome.paintUserControls(*this, dc, w);
+  chrome.paintInfoBox(*this, dc, w);
+  chrome.paintOverlays(*this, dc, w, h);
   // The line and column box would come here; no setting switches its display on.
   drawLoadingBox(*this, dc, w, h);
   int64_t now = getTickMs();
-  drawStopButton(*this, dc, w, h, now);
+  chrome.paintStopButton(*this, dc, w, h, now);
   if (allBlankRowsShown && state.horizontalOffset > 0) {
     int mx = textLeft + w / 2 - 22;
     int my = textTop + h / 4 - 25;
-    drawSprite(dc, kSkinEmptyScreen, mx, my);
-    chrome.stopShiftButton.set(mx, my, kSkinEmptyScreen.width, kSkinEmptyScreen.height);
+    chrome.paintStopShiftButton(dc, mx, my);
   }
 
   BitBlt(windowDc, 0, 0, w, h, dc, 0, 0, SRCCOPY);

@@ -75,11 +75,10 @@ void View::onTimer(UINT_PTR id) {
         if (hwnd && !cursorInWindow(hwnd)) {
           mouseX = mouseY = 0;
           // No mouse move comes any more to take a balloon away: it goes with the pointer.
-          if (chrome.balloon) chrome.balloon->clear();
+          chrome.clearBalloon();
         }
       }
-      if (hoverBarOpen(this) && mouseX != 0 && mouseY != 0)
-        chrome.hoverBar->onMouseMove(mouseX, mouseY);
+      if (mouseX != 0 && mouseY != 0) chrome.hoverBarFollows(mouseX, mouseY);
       // A message whose time is over leaves the status line now, not at the next key. The
       // first composition at or after the expiry still shows it (a search that ends then shows
       // it too); the next one, once a paint showed the message for its least time, shows the

@@ -141,9 +141,9 @@ protected:
     view->onMouseMove(nullptr, 0, MAKELPARAM(w - 100, 100));
     HDC dc = CreateCompatibleDC(nullptr);
     view->drawScrollbar(dc, h);
-    drawButtonBars(view.get(), dc, w, h);
-    drawSideBar(view.get(), dc, w, h);
-    drawUserControlButtons(view.get(), dc, w);
+    view->chrome.paintButtonBars(*view, dc, w);
+    view->chrome.paintSideBar(*view, dc, w);
+    view->chrome.paintUserControls(*view, dc, w);
     DeleteDC(dc);
     return placedButtons(view.get());
   }
@@ -229,7 +229,7 @@ TEST_F(ChromeLayout, ActionButtonsShowInTheViewsTheyName) {
 TEST_F(ChromeLayout, IntroPanelAndItsThreeBoxes) {
   HDC dc = CreateCompatibleDC(nullptr);
   view->resetButtonRects();
-  drawIntroPanel(view.get(), dc, 1000, 700);
+  view->chrome.paintIntroPanel(dc, 1000, 700);
   DeleteDC(dc);
   struct Case {
     const char* name;
@@ -271,7 +271,7 @@ TEST_F(ChromeLayout, BookmarkPanelListsTheOpenSet) {
   view->onMouseMove(nullptr, 0, MAKELPARAM(1000 - 100, 200));  // near the side bar below the list
   HDC dc = CreateCompatibleDC(nullptr);
   view->bookmarkSession.paintPanel(*view, dc, 1000, 700);
-  drawSideBar(view.get(), dc, 1000, 700);
+  view->chrome.paintSideBar(*view, dc, 1000);
   DeleteDC(dc);
   EXPECT_EQ(view->bookmarkSession.sidebarBesideList(), true)
       << "fewer than four entries: the side bar moves below";
@@ -353,8 +353,8 @@ TEST_F(ChromeLayout, HotkeyButtonsOnlyWhileTheScriptDialogSwitchIsOn) {
     // The buttons stand beside the file-list icon of a store of several texts.
     view->setStoreInfo(true, false);
     HDC dc = CreateCompatibleDC(nullptr);
-    drawButtonBars(view.get(), dc, 1000, 700);
-    drawUserControlButtons(view.get(), dc, 1000);
+    view->chrome.paintButtonBars(*view, dc, 1000);
+    view->chrome.paintUserControls(*view, dc, 1000);
     DeleteDC(dc);
     ASSERT_GE(view->chrome.editHotkeysButton.left, 0);
     int x = view->chrome.editHotkeysButton.left;
@@ -561,7 +561,7 @@ TEST_F(ChromeLayout, SideBarKeepsLeftOfALongListOnlyWhenItDrewRows) {
     HDC dc = CreateCompatibleDC(nullptr);
     view->bookmarkSession.paintPanel(*view, dc, 1000, c.h);
     view->drawScrollbar(dc, c.h);
-    drawSideBar(view.get(), dc, 1000, c.h);
+    view->chrome.paintSideBar(*view, dc, 1000);
     DeleteDC(dc);
     ASSERT_GE(view->chrome.everywhereButton.left, 0);
     EXPECT_EQ(view->bookmarkSession.sidebarBesideList(), false);

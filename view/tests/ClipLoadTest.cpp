@@ -163,7 +163,7 @@ TEST_F(ClipLoadTest, OwnWriteForgetsTheLastDigest) {
   view(0).onClipboardChange();
   EXPECT_EQ(clipLoadCount, 1) << "a second notice of the same copy";
   ASSERT_EQ(clip.setText("ours", 0), 0);
-  clipOwnWriteUntil = 0;  // the delay after our own write has passed
+  clip.ownWriteUntil = 0;  // the delay after our own write has passed
   offerText("same text");
   view(0).onClipboardChange();
   EXPECT_EQ(clipLoadCount, 2);

@@ -97,11 +97,11 @@ protected:
     store.clear();
     makeViews(1);
     view(0).store = &store;
-    droppedFiles.resetEntries();
+    dropState.droppedFiles.resetEntries();
   }
   void TearDown() override {
-    droppedFiles.resetEntries();
-    dropAppends = false;
+    dropState.droppedFiles.resetEntries();
+    dropState.append = false;
     store.clear();
     ViewListFixture::TearDown();
   }
@@ -127,15 +127,15 @@ TEST_F(DropTargetTest, DroppedFilesArmTheTimerAndLoadInPlaceOfTheTexts) {
   auto* target = new DropTarget(nullptr, 0);
   HandMadeData data({a.path, b.path}, "");
   EXPECT_EQ(drop(target, &data, 0), S_OK);
-  ASSERT_EQ(droppedFiles.numberOfEntries(), 2);
-  EXPECT_EQ(std::string(droppedFiles.getEntry(1, 0)), b.path);
-  EXPECT_FALSE(dropAppends);
+  ASSERT_EQ(dropState.droppedFiles.numberOfEntries(), 2);
+  EXPECT_EQ(std::string(dropState.droppedFiles.getEntry(1, 0)), b.path);
+  EXPECT_FALSE(dropState.append);
   EXPECT_EQ(logCount("[blue] dragdrop-open"), 1);
   EXPECT_EQ(logCount("Press SHIFT or CTRL to append."), 1);
   EXPECT_EQ(view(0).armedTimers[13], 200);
 
   view(0).loadDroppedFiles();
-  EXPECT_EQ(droppedFiles.numberOfEntries(), 0);
+  EXPECT_EQ(dropState.droppedFiles.numberOfEntries(), 0);
   ASSERT_NE(store.blockByName(a.path.c_str()), nullptr);
   ASSERT_NE(store.blockByName(b.path.c_str()), nullptr);
   int blocks = store.blockCount();
@@ -144,8 +144,8 @@ TEST_F(DropTargetTest, DroppedFilesArmTheTimerAndLoadInPlaceOfTheTexts) {
   ScratchFile c("gamma\n", "kv-drop-c.txt");
   HandMadeData more({c.path}, "");
   EXPECT_EQ(drop(target, &more, MK_CONTROL), S_OK);
-  EXPECT_TRUE(dropAppends);
-  ASSERT_EQ(droppedFiles.numberOfEntries(), 1);
+  EXPECT_TRUE(dropState.append);
+  ASSERT_EQ(dropState.droppedFiles.numberOfEntries(), 1);
   view(0).loadDroppedFiles();
   EXPECT_EQ(store.blockCount(), blocks + 1);
   EXPECT_NE(store.blockByName(a.path.c_str()), nullptr);
@@ -156,16 +156,16 @@ TEST_F(DropTargetTest, ADroppedTextIsOneNameAndNothingDroppedArmsNothing) {
   auto* target = new DropTarget(nullptr, 0);
   HandMadeData text({}, "http://127.0.0.1:1/x.txt");
   EXPECT_EQ(drop(target, &text, MK_SHIFT), S_OK);
-  ASSERT_EQ(droppedFiles.numberOfEntries(), 1);
-  EXPECT_STREQ(droppedFiles.getEntry(0, 0), "http://127.0.0.1:1/x.txt");
+  ASSERT_EQ(dropState.droppedFiles.numberOfEntries(), 1);
+  EXPECT_STREQ(dropState.droppedFiles.getEntry(0, 0), "http://127.0.0.1:1/x.txt");
   EXPECT_EQ(logCount("[blue] dragdrop-append"), 1);
   EXPECT_EQ(text.asked_, 2);  // files first, then the text
 
-  droppedFiles.resetEntries();
+  dropState.droppedFiles.resetEntries();
   view(0).armedTimers[13] = 0;
   HandMadeData nothing({}, "");
   EXPECT_EQ(drop(target, &nothing, 0), S_OK);
-  EXPECT_EQ(droppedFiles.numberOfEntries(), 0);
+  EXPECT_EQ(dropState.droppedFiles.numberOfEntries(), 0);
   EXPECT_EQ(view(0).armedTimers[13], 0);
   target->Release();
 }

@@ -60,7 +60,7 @@ protected:
     View& v = view(0);
     v.resetButtonRects();
     HDC dc = CreateCompatibleDC(nullptr);
-    drawSideBar(&v, dc, 1000, 700);
+    v.chrome.paintSideBar(v, dc, 1000);
     DeleteDC(dc);
     std::string out;
     struct Named {

@@ -63,8 +63,8 @@ protected:
     }
     resetInputState();
     clip.endSnapshot();
-    clipBusyCount = 0;
-    clipOwnWriteUntil = 0;
+    clip.busyCount = 0;
+    clip.ownWriteUntil = 0;
     stopRequest = 0;
     startupComplete = false;
     nextClipViewer = nullptr;
@@ -350,8 +350,8 @@ TEST_F(ViewInput, ClipboardChangePassesTheGuards) {
     clip.snapshotFormats();  // the clipboard offers what the case says
     clip.textAvailable = c.hasContent;
     clip.dropAvailable = false;
-    clipBusyCount = c.busyCount;
-    clipOwnWriteUntil = getTickMs() + c.ownWriteIn;
+    clip.busyCount = c.busyCount;
+    clip.ownWriteUntil = getTickMs() + c.ownWriteIn;
     view(0).armedTimers[12] = 0;
     send(WM_DRAWCLIPBOARD, 0, 0);
     EXPECT_EQ(view(0).armedTimers[12], c.handled ? 200 : 0);

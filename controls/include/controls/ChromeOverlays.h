@@ -12,7 +12,3 @@ void freeOverlays(View* view);
 // Hides the popup menus, closes the switch panel and the hover bar and clears the balloon,
 // without repainting (the window goes away).
 void closeOverlays(View* view);
-// A mouse move over the view: the load menu and the switch panel close when the mouse left
-// them (repaint), the hover bar follows the mouse.
-bool closeChromeOverlaysIfLeft(View* view, int32_t x,
-                               int32_t y);  // true: a popup was open, the move ends

@@ -76,6 +76,8 @@ public:
   char shortened[100] = {};        // work area of a shortened text
   char lastNote[200] = {};         // "copied %d lines" or "copied %d chars"
   char head[1024] = {};            // first characters of the last copy
+  int32_t busyCount = 0;           // own clipboard operations in progress
+  int64_t ownWriteUntil = 0;       // tick until which change notices came from an own write
 };
 
 extern Clipboard clip;
@@ -89,9 +91,7 @@ public:
   ClipboardSnapshot& operator=(const ClipboardSnapshot&) = delete;
 };
 
-extern int32_t clipBusyCount;     // own clipboard operations in progress
-extern int64_t clipOwnWriteUntil; // tick until which change notices came from an own write
-
+// An own clipboard operation begins (clip.busyCount).
 void clipBusyEnter();
 // Leaving below 0 logs "int. #81292" and sets the count to 0.
 void clipBusyLeave();

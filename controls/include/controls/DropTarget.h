@@ -6,7 +6,7 @@
 
 #include <ole2.h>
 
-class StringTable;
+#include "base/StringTable.h"
 
 // An IDropTarget whose function table is this object's slots in the interface's order. A drop
 // only collects the names (or one dropped text) and arms timer 13 of the first view.
@@ -34,9 +34,14 @@ private:
   char* buffer = nullptr;       // owned; freed by the destructor
 };
 
-// The names of the last drop and whether it asked to append (SHIFT or CTRL held).
-extern StringTable droppedFiles;
-extern bool dropAppends;
+// What the drop target hands to timer 13 of the first view: the names of the last drop and
+// whether it asked to append (SHIFT or CTRL held). Filled by DropTarget::Drop, emptied by
+// View::loadDroppedFiles.
+struct DropState {
+  StringTable droppedFiles;  // the dropped names (or the one dropped text)
+  bool append = false;       // the last drop had SHIFT or CTRL held
+};
+extern DropState dropState;
 
 namespace dragdrop {
 // Creates the drop target and registers it for the window; a refusal is logged as

@@ -14,6 +14,13 @@ class View;
 struct HoverBar {
   static constexpr int kButtons = 10;
 
+  // The opening tips shown so far this run, by every view's bar; each at most three times.
+  struct TipsShown {
+    int32_t jump = 0;       // "click into a line to jump."
+    int32_t noResult = 0;   // "no results found"
+  };
+  static TipsShown tipsShown;
+
   View* owner = nullptr;
   int32_t mode = 0;           // 0 closed, 1 find-mask bar, 2 word actions, 3 location actions
   int32_t subFlags = 0;       // the open flags without bit 2
@@ -53,9 +60,6 @@ struct HoverBar {
 
 // Tooltip of each skin icon (index 35 unused, empty).
 extern const char* const skinIconTooltips[kSkinIconCount];
-// Openings that showed a tip so far; each tip is shown at most three times a run.
-extern int32_t hoverBarJumpTipCount;
-extern int32_t hoverBarNoResultTipCount;
 
 // The view's hover bar is open (mode not 0); false while the view has none.
 bool hoverBarOpen(const View* view);

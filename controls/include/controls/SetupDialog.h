@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include "controls/ShellIntegration.h"
+
 class View;
 
 struct SetupDialog {
@@ -62,6 +64,15 @@ void enableDlgItem(HWND dialog, int controlId, bool enable);
 // with the values as they stand, followed by the closing note; "" when the values are fine.
 std::string netTextSettingProblem(int id);
 
-// The last page shown (1..9) and the history size noted when the dialog opened.
-extern int32_t setupLastPage;
-extern int setupHistorySizeAtOpen;
+// What the setup dialog keeps between and across its runs; at most one dialog runs at a time.
+struct SetupSession {
+  SetupDialog* running = nullptr;  // the dialog while it runs; none otherwise
+  int32_t lastPage = 1;            // the last page shown (1..9), the page the next one opens on
+  int historySizeAtOpen = 0;       // history size noted when the dialog opened
+  std::string resultPath;          // the path buffer of the last dialog, for its result action
+  ShellIntegration shell;          // the Explorer registration the setup items change
+};
+extern SetupSession setupSession;
+
+// The pending error text of the shell registration is dropped.
+void clearSetupPending();

@@ -1,21 +1,27 @@
-// view/src/ViewPaintOverlays.cpp - the overlays a paint draws last: the two popup menus, the
-// switch panel, the hover bar and the balloon; and the user-control adders.
-#include "ViewPaintChrome.h"
+// controls/ChromeOverlayPaint.cpp - what a view's chrome paints over the text rows: the
+// user-control buttons with their adders, the info box, the stop button, and last the two
+// popup menus, the switch panel, the hover bar and the balloon.
+#include "controls/ViewChrome.h"
 
 #include <cstring>
 
 #include "base/Clock.h"
+#include "base/EngineGlobals.h"
 #include "base/StringTable.h"
 #include "bookmarks/ControlScripts.h"
 #include "config/Config.h"
+#include "config/KNConfig.h"
 #include "config/HotkeyNames.h"
 #include "config/UserControl.h"
 #include "controls/Balloon.h"
+#include "controls/ChromePaint.h"
 #include "controls/ClipUrlMenu.h"
 #include "controls/HoverBar.h"
 #include "controls/LoadMenu.h"
 #include "controls/SwitchPanel.h"
 #include "scripts/UserControls.h"
+#include "textstore/BusyState.h"
+#include "textstore/LoadHooks.h"
 #include "view/FontSet.h"
 #include "view/PaintHelpers.h"
 #include "view/View.h"
@@ -23,11 +29,26 @@
 namespace {
 
 constexpr COLORREF kBalloonFill = RGB(0xFF, 0xFF, 0xA0);
+
+// A rectangle with a 1-pixel frame around a box: 4 pixels wider on each side, 3 higher and 1
+// lower than the box.
+void framedBox(View& view, HDC dc, const RECT& box, COLORREF frame, COLORREF fill) {
+  view.fillRect(dc, box.left - 4, box.top - 3, box.right + 4, box.bottom + 1, frame);
+  view.fillRect(dc, box.left - 3, box.top - 2, box.right + 3, box.bottom, fill);
+}
+
+// Milliseconds since the load counters were last reset (the load start); 0 while no text
+// operation runs.
+int64_t busyElapsedMs(int64_t now) {
+  if (busyKind == 0) return 0;
+  int64_t start = static_cast<int64_t>(loadStartTick());
+  return start > 0 && now > start ? now - start : 0;
+}
+
 // The labels of the user-control buttons stand on white cells.
 constexpr COLORREF kLabelBack = RGB(0xFF, 0xFF, 0xFF);
 
-void drawBalloon(View* view, HDC dc, int width, int height) {
-  Balloon* balloon = view->chrome.balloon;
+void drawBalloon(View* view, Balloon* balloon, HDC dc, int width, int height) {
   if (!balloon || balloon->expire() || !balloon->requestedOrShown()) return;
   HFONT font = activeBookFont();
   int lineH = view->bookFontMetrics[0].height;
@@ -95,6 +116,7 @@ bool controlShownIn(const char* views, int viewNumber) {
 // Action and scope buttons of the user controls, from the last control slot to the first,
 // right to left from x, until they would leave the view.
 void drawActionButtons(View* view, HDC dc, int x, int y) {
+  ViewChrome& chrome = view->chrome;
   HFONT font = fontSet.buttonfont ? fontSet.buttonfont : activeBookFont();
   HGDIOBJ previous = font ? SelectObject(dc, font) : nullptr;
   SetBkMode(dc, OPAQUE);
@@ -108,8 +130,8 @@ void drawActionButtons(View* view, HDC dc, int x, int y) {
       continue;
     const SkinRect& sprite = controlRanRecently(slot) ? kSkinActionRecent : kSkinAction;
     drawSprite(dc, sprite, x, y);
-    view->chrome.controlButtons[slot].set(x, y, kSkinAction.width, kSkinAction.height);
-    view->chrome.controlButtons[slot].setSprite(sprite.x, sprite.y);
+    chrome.controlButtons[slot].set(x, y, kSkinAction.width, kSkinAction.height);
+    chrome.controlButtons[slot].setSprite(sprite.x, sprite.y);
     char label[90];
     size_t length = actionButtonLabel(slot, label, sizeof label);
     SetTextColor(dc, config.isDuplicateControl(slot) ? RGB(0xFF, 0, 0) : RGB(0x55, 0x55, 0x55));
@@ -124,6 +146,7 @@ void drawActionButtons(View* view, HDC dc, int x, int y) {
 // The hotkey controls (type "3" with a title), from the last control slot to the first, right
 // to left from x in rows growing upwards from y.
 void drawHotkeyButtons(View* view, HDC dc, int x, int y) {
+  ViewChrome& chrome = view->chrome;
   int count = 0;
   for (int slot = UserControl::kSlots - 1; slot >= 0; --slot)
     if (std::strcmp(config.getvar(UserControl::varId(slot, UserControl::kType)), "3") == 0 &&
@@ -152,7 +175,7 @@ void drawHotkeyButtons(View* view, HDC dc, int x, int y) {
                              : last.used && std::strcmp(last.title, title) == 0 ? kSkinHotkeyLast
                                                                                : kSkinHotkey;
     drawSprite(dc, sprite, bx, by);
-    view->chrome.controlButtons[slot].set(bx, by, sprite.width, sprite.height);
+    chrome.controlButtons[slot].set(bx, by, sprite.width, sprite.height);
     char label[64];
     int modifiers = 0;
     hotkeyLabel(title, label, sizeof label, &modifiers);
@@ -189,57 +212,154 @@ size_t actionButtonLabel(int slot, char* label, size_t size) {
   return length;
 }
 
-void drawUserControlButtons(View* view, HDC dc, int width) {
+void ViewChrome::paintUserControls(View& viewRef, HDC dc, int width) {
+  View* view = &viewRef;
   // They stand beside the file-list icon, which only texts of file records have.
-  if (view->lineHeight <= 0 || view->chrome.fileListButton2.left < 0) return;
+  if (view->lineHeight <= 0 || fileListButton2.left < 0) return;
   int x = view->isTwoThirdsWide() ? width - 11 - 300 : width - 51;
-  if (view->isWide()) x = view->chrome.fileListButton2.left - 4;
+  if (view->isWide()) x = fileListButton2.left - 4;
   int y = view->textTop - 22 + (view->rows - 2) * view->lineHeight;
   drawSprite(dc, kSkinEditHotkeys, x, y - 2);
-  view->chrome.editHotkeysButton.set(x, y - 2, kSkinEditHotkeys.width, kSkinEditHotkeys.height);
+  editHotkeysButton.set(x, y - 2, kSkinEditHotkeys.width, kSkinEditHotkeys.height);
   int ax = x - 25;
   drawSprite(dc, kSkinAddAction, ax, y);
-  view->chrome.addActionButton.set(ax, y, kSkinAddAction.width, kSkinAddAction.height);
+  addActionButton.set(ax, y, kSkinAddAction.width, kSkinAddAction.height);
   ax -= 28;
   drawSprite(dc, kSkinAddScope, ax, y);
-  view->chrome.addScopeButton.set(ax, y, kSkinAddScope.width, kSkinAddScope.height);
+  addScopeButton.set(ax, y, kSkinAddScope.width, kSkinAddScope.height);
   if (view->scriptDialogFlag) {
     int hy = y - 21;
     drawSprite(dc, kSkinAddHotkey, x, hy);
-    view->chrome.addHotkeyButton.set(x, hy, kSkinAddHotkey.width, kSkinAddHotkey.height);
+    addHotkeyButton.set(x, hy, kSkinAddHotkey.width, kSkinAddHotkey.height);
     if (config.onStatements && config.onStatements->numberOfEntries() > 0) {
       drawSprite(dc, kSkinImportOnKey, x, hy - 19);
-      view->chrome.importOnKeyButton.set(x, hy - 19, kSkinImportOnKey.width, 21);
+      importOnKeyButton.set(x, hy - 19, kSkinImportOnKey.width, 21);
     }
     drawHotkeyButtons(view, dc, x - 25, hy);
   }
   drawActionButtons(view, dc, ax - kSkinAction.width - 1, y);
 }
 
-void drawOverlays(View* view, HDC dc, int width, int height) {
+void ViewChrome::paintOverlays(View& viewRef, HDC dc, int width, int height) {
+  View* view = &viewRef;
   HFONT menuFont = fontSet.menufont;
   auto middle = [](const ButtonRect& r) { return (r.left + r.right) / 2; };
-  if (menuFont && view->chrome.loadMenu && view->chrome.loadMenu->visible &&
-      view->chrome.openButton.left >= 0) {
+  if (menuFont && loadMenu && loadMenu->visible &&
+      openButton.left >= 0) {
     bool longTexts = view->isWide();
-    view->chrome.loadMenu->layout(middle(view->chrome.openButton),
-                                  view->chrome.openButton.bottom + 4, longTexts, dc, menuFont);
-    view->chrome.loadMenu->draw(dc, menuFont, longTexts);
+    loadMenu->layout(middle(openButton),
+                                  openButton.bottom + 4, longTexts, dc, menuFont);
+    loadMenu->draw(dc, menuFont, longTexts);
   }
   const ButtonRect& clipAnchor =
-      view->chrome.clipButton.left >= 0 ? view->chrome.clipButton : view->chrome.clipButton2;
-  if (menuFont && view->chrome.clipUrlMenu && view->chrome.clipUrlMenu->visible &&
+      clipButton.left >= 0 ? clipButton : clipButton2;
+  if (menuFont && clipUrlMenu && clipUrlMenu->visible &&
       clipAnchor.left >= 0) {
-    view->chrome.clipUrlMenu->layout(middle(clipAnchor), clipAnchor.bottom + 4, dc, menuFont);
-    view->chrome.clipUrlMenu->draw(dc, menuFont);
+    clipUrlMenu->layout(middle(clipAnchor), clipAnchor.bottom + 4, dc, menuFont);
+    clipUrlMenu->draw(dc, menuFont);
   }
-  const ButtonRect& settings = view->chrome.searchSettingsButton;
-  if (menuFont && view->chrome.switchPanel && view->chrome.switchPanel->open &&
+  const ButtonRect& settings = searchSettingsButton;
+  if (menuFont && switchPanel && switchPanel->open &&
       settings.left >= 0) {
-    view->chrome.switchPanel->layout(middle(settings), settings.top - 4,
+    switchPanel->layout(middle(settings), settings.top - 4,
                                      width - 2 * view->textLeft - 4, view->isWide(), dc, menuFont);
-    view->chrome.switchPanel->draw(dc, menuFont);
+    switchPanel->draw(dc, menuFont);
   }
-  if (view->chrome.hoverBar && view->chrome.hoverBar->mode != 0) view->chrome.hoverBar->draw(dc);
-  drawBalloon(view, dc, width, height);
+  if (hoverBar && hoverBar->mode != 0) hoverBar->draw(dc);
+  drawBalloon(view, balloon, dc, width, height);
+}
+
+// The stop button while a text operation runs.
+void ViewChrome::paintStopButton(View& view, HDC dc, int w, int h, int64_t now) {
+  int64_t busyMs = busyElapsedMs(now);  // also forgets an operation that has ended
+  if (busyKind == 0 || stopRequest.load() || busyMs <= 500) return;
+  int bw = 2 * w / 3;
+  if (bw > kSkinStop.width) bw = kSkinStop.width;
+  if (bw < 100 || w - bw < 30) return;
+  int x = (w - bw) / 2 + view.textLeft;
+  int y = h - 140;
+  drawSpriteStretched(dc, kSkinStop, x, y, bw, kSkinStop.height);
+  stopButton.set(x, y, bw, kSkinStop.height);
+  HFONT font = activeMainFont();
+  if (!font) return;
+  HGDIOBJ previous = SelectObject(dc, font);
+  SetBkMode(dc, OPAQUE);
+  SetBkColor(dc, kWhite);
+  SetTextColor(dc, KNConfig::getBool(ConfId::kLoadShow) ? RGB(0x77, 0x77, 0x77) : RGB(0xA0, 0xA0, 0xA0));
+  RECT r = {x, y + 45, x + bw, y + 80};
+  DrawTextA(dc, "Click button or press Escape to stop", -1, &r,
+            DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc, previous);
+}
+
+// The info box of the button bar.
+void ViewChrome::paintInfoBox(View& view, HDC dc, int w) {
+  HFONT font = activeBookFont();
+  if (!infoBox.text[0] || !font || view.bookFontMetrics[0].height <= 0) return;
+  int x = w - 17;
+  int y = view.textTop + (view.rows - 3) * view.lineHeight - 1;
+  if (eventLogButton.left >= 0) {
+    x = eventLogButton.right - 7;
+    y = eventLogButton.top - 2;
+  }
+  HGDIOBJ previous = SelectObject(dc, font);
+  SIZE one;
+  GetTextExtentPoint32A(dc, "X", 1, &one);
+  int topSpace = infoBox.kind == 2 ? 5 : 2 * one.cy;
+  // Two passes: measure, then draw with the same layout.
+  int width = 0;
+  int height = topSpace;
+  RECT box = {};
+  for (int pass = 0; pass < 2; ++pass) {
+    int indent = 0;
+    int step = one.cy + 2;
+    int lineY = box.top + 5 + topSpace;
+    const char* line = infoBox.text;
+    while (*line) {
+      const char* end = std::strchr(line, '\n');
+      int length = end ? static_cast<int>(end - line) : static_cast<int>(std::strlen(line));
+      const char* shown = line;
+      int shownLength = length;
+      int shift = 0;
+      if (length > 1 && line[0] >= '0' && line[0] <= '9' && line[1] == '.') {
+        SIZE s;
+        GetTextExtentPoint32A(dc, line, 2, &s);
+        SIZE blank;
+        GetTextExtentPoint32A(dc, " ", 1, &blank);
+        indent = s.cx + blank.cx;
+      } else if (length > 1 && line[0] == '-' && line[1] == ' ') {
+        SIZE s;
+        GetTextExtentPoint32A(dc, "- ", 2, &s);
+        indent = s.cx;
+      } else if (length > 0 && line[0] == ' ') {
+        shift = indent;
+        while (shownLength > 0 && *shown == ' ') ++shown, --shownLength;
+      }
+      SIZE extent = {0, 0};
+      if (shownLength > 0) GetTextExtentPoint32A(dc, shown, shownLength, &extent);
+      if (extent.cy > 0) step = extent.cy + 2;
+      if (pass == 0) {
+        if (extent.cx + 10 + shift > width) width = extent.cx + 10 + shift;
+        height += step;
+      } else {
+        RECT r = {box.left + 10 + shift, lineY, box.right, lineY + step};
+        DrawTextA(dc, shown, shownLength, &r, DT_SINGLELINE | DT_NOPREFIX);
+        lineY += step;
+      }
+      line = end ? end + 1 : line + length;
+    }
+    if (pass == 0) {
+      int left = x - width - 10;
+      int top = y - height - 5;
+      if (left < 10) left = 10;
+      if (top < 10) top = 10;
+      box = {left, top, left + 10 + width, top + 10 + height};
+      framedBox(view, dc, box, RGB(0, 0, 0), RGB(0xFF, 0xFF, 0xC8));
+      infoRect.fromRect(box);
+      drawSprite(dc, kSkinWindowClose, box.right - 16, box.top + 4);
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, RGB(0, 0, 0));
+    }
+  }
+  SelectObject(dc, previous);
 }
