@@ -50,14 +50,6 @@ void framedBox(View& view, HDC dc, const RECT& box, COLORREF frame, COLORREF fil
   view.fillRect(dc, box.left - 3, box.top - 2, box.right + 3, box.bottom, fill);
 }
 
-// Milliseconds since the load counters were last reset (the load start); 0 while no text
-// operation runs.
-int64_t busyElapsedMs(int64_t now) {
-  if (busyKind == 0) return 0;
-  int64_t start = static_cast<int64_t>(loadStartTick());
-  return start > 0 && now > start ? now - start : 0;
-}
-
 }  // namespace
 
 void View::recalcGeometry() {
