@@ -1,7 +1,7 @@
 // controls/Clipboard.cpp - the clipboard object: CF_TEXT read and written, a single dropped
 // file name read, snapshot mode and the figures of the last copy.
-#include "view/ClipWatcher.h"
 #include "controls/Clipboard.h"
+#include "view/ClipWatcher.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,7 @@
 // scripts/ClipDialog.cpp - the modal "Clipboard Control" dialog over the clipboard automation
 // settings.
+#include "scripts/ClipDialog.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +15,6 @@
 #include "config/Config.h"
 #include "controls/Clipboard.h"
 #include "resources/ResourceIds.h"
-#include "scripts/ClipDialog.h"
 #include "view/ClipWatcher.h"
 #include "view/MasterFrame.h"
 #include "view/View.h"

@@ -1,4 +1,6 @@
 // toolcmds/src/FindCommand.cpp - the find command and the alias listing.
+#include "toolcmds/FindCommand.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,7 +19,6 @@
 #include "fileset/CommandChain.h"
 #include "fileset/FolderParams.h"
 #include "toolcmds/CommandSettings.h"
-#include "toolcmds/FindCommand.h"
 #include "toolcmds/ToolCommands.h"
 #include "toolcmds/ToolOutput.h"
 #include "toolcmds/ToolRun.h"

@@ -1,5 +1,7 @@
 // toolcmds/src/ListCommands.cpp - the list, list sum, folder size, stat and touch commands, and
 // the zip central directory reader of the listings.
+#include "toolcmds/ListCommands.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -22,7 +24,6 @@
 #include "fileset/CommandChain.h"
 #include "fileset/SortedFileList.h"
 #include "toolcmds/CommandSettings.h"
-#include "toolcmds/ListCommands.h"
 #include "toolcmds/ToolCommands.h"
 #include "toolcmds/ToolOutput.h"
 #include "toolcmds/ToolRun.h"
