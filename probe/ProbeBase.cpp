@@ -44,7 +44,7 @@ int runMatch(int argc, char** argv) {
 // The decoded bytes (strict mode) as lower-case hex; 9 with the message on stderr.
 int runSlash(int argc, char** argv) {
   if (!hasArguments(argc, 1, "slash TEXT")) return 1;
-  MessageCallback = messagesToStderr;
+  engine.MessageCallback = messagesToStderr;
   std::string buffer = argv[1];
   int length = static_cast<int>(buffer.size());
   int rc = decodeSlashPatterns(&buffer[0], &length, true, true, nullptr);
@@ -62,7 +62,7 @@ int runSlash(int argc, char** argv) {
 // The part of PATH below ROOT; warnings on stderr.
 int runRelpath(int argc, char** argv) {
   if (!hasArguments(argc, 2, "relpath ROOT PATH")) return 1;
-  MessageCallback = messagesToStderr;
+  engine.MessageCallback = messagesToStderr;
   std::printf("%s\n", relativePath(argv[1], argv[2]));
   return 0;
 }

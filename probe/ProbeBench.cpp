@@ -78,7 +78,7 @@ int runBenchLoad(int argc, char** argv) {
   if (words == 0) return loadUsage();
   if (setUpProbeStore() != 0) return 9;
   engineNotifications.messageBox = answerYes;
-  MessageCallback = onEngineMessage;
+  engine.MessageCallback = onEngineMessage;
   setSnapHeaderFlags(0xFFFF);
   config.safeLoadLimitMb = 1 << 30;  // no load-limit question in the middle of a run
 

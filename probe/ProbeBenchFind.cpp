@@ -106,7 +106,7 @@ int runBenchFind(int argc, char** argv) {
 
   if (setUpProbeStore() != 0) return 9;
   engineNotifications.messageBox = answerNo;
-  MessageCallback = onEngineMessage;
+  engine.MessageCallback = onEngineMessage;
   setSnapHeaderFlags(0xFFFF);
   config.safeLoadLimitMb = 1 << 20;  // no load-limit question
   DWORD attributes = GetFileAttributesA(lastLoadWord);

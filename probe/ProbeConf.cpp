@@ -47,7 +47,7 @@ std::vector<Field> fields() {
   Config& c = config;
   return {
       {"linuxMode", [&] { return number(c.linuxMode); }},
-      {"trace", [] { return number(traceMode ? 1 : 0); }},
+      {"trace", [] { return number(engine.traceMode ? 1 : 0); }},
       {"configVersion", [&] { return number(c.configVersion); }},
       {"safeLoadLimitMb", [&] { return number(c.safeLoadLimitMb); }},
       {"loadLimitGiven", [&] { return number(c.loadLimitGiven); }},

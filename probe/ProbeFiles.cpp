@@ -61,7 +61,7 @@ int runSizeValue(int argc, char** argv) {
     std::fprintf(stderr, "usage: kvprobe sizevalue TEXT\n");
     return 1;
   }
-  MessageCallback = printEngineMessage;
+  engine.MessageCallback = printEngineMessage;
   int64_t size = parseSizeValue(argv[1], "-minsize=", false);
   if (size < 0) return 9;
   std::printf("%" PRId64 "\n", size);

@@ -195,7 +195,7 @@ bool resetConfiguration() {
   resetEngineNotifications();
   engineNotifications.messageBox = answerNo;
   platformSeams.specialFolder = noSpecialFolder;
-  MessageCallback = quietMessages;
+  engine.MessageCallback = quietMessages;
   return KNConfig::init() == 0 && KNConfig::resetToDefaults() == 0 && config.replaceLists() == 0;
 }
 
@@ -283,7 +283,7 @@ std::string runSlash(const std::string& input, const FuzzOptions&) {
 // A snap stream, line by line into the store as single-text mode reads it; the store's own
 // check, and every line readable.
 std::string runSnap(const std::string& input, const FuzzOptions&) {
-  MessageCallback = quietMessages;
+  engine.MessageCallback = quietMessages;
   clearMessageLog();
   textStore.clear();
   textStore.loadBegin();
@@ -309,7 +309,7 @@ std::string runSnap(const std::string& input, const FuzzOptions&) {
 
 // A folder text parsed into the file set.
 std::string runFolder(const std::string& input, const FuzzOptions&) {
-  MessageCallback = quietMessages;
+  engine.MessageCallback = quietMessages;
   resetWalkInput();
   std::string text(input.c_str());  // the parser takes a terminated text
   int rc = processFlatDirParms(nullptr, text.c_str(), 1);
@@ -395,7 +395,7 @@ std::string runLanguage(const std::string& input, const FuzzOptions&) {
 
 // A zip listed, then each entry read to its end; names that climb out never come through.
 std::string runZip(const std::string& input, const FuzzOptions&) {
-  MessageCallback = quietMessages;
+  engine.MessageCallback = quietMessages;
   setArchiveLevel(1);
   if (!writeCaseFile("case.zip", input)) return "cannot write the case file";
   std::string path = caseFile("case.zip");
@@ -450,7 +450,7 @@ std::string runZip(const std::string& input, const FuzzOptions&) {
 
 // Office XML converted to text: the length given is the text's, the text is terminated.
 std::string runOffice(const std::string& input, const FuzzOptions&) {
-  MessageCallback = quietMessages;
+  engine.MessageCallback = quietMessages;
   // The first byte picks the part: a document, a sheet with shared strings, or a sheet alone.
   std::string xml = input.empty() ? std::string() : input.substr(1);
   int kind = input.empty() ? 0 : static_cast<unsigned char>(input[0]) % 3;
@@ -541,7 +541,7 @@ int64_t expectedSize(const std::string& text) {
 
 // Size texts: a well-formed one reads as its value; with --strict anything else is refused.
 std::string runSize(const std::string& input, const FuzzOptions& options) {
-  MessageCallback = quietMessages;
+  engine.MessageCallback = quietMessages;
   std::string text(input.c_str());
   for (int lenient = 0; lenient < 2; ++lenient) {
     int64_t size = parseSizeValue(text.c_str(), lenient ? nullptr : "-minsize=", lenient != 0);
@@ -571,7 +571,7 @@ bool plausibleTimeText(int64_t time, const char* text) {
 // Date texts and times: parsed texts print back to the same time; printed times stay within
 // their buffer, with --strict also a plausible calendar.
 std::string runDate(const std::string& input, const FuzzOptions& options) {
-  MessageCallback = quietMessages;
+  engine.MessageCallback = quietMessages;
   std::string text(input.c_str());
   int64_t relative = 0;
   (void)parseRelativeTime(text.c_str(), &relative);
@@ -843,7 +843,7 @@ std::string runLoadTree(const std::string& input, const FuzzOptions&) {
   const int32_t loadLimitMb = config.safeLoadLimitMb;
   if (c.maxLoadMb > 0) config.safeLoadLimitMb = c.maxLoadMb;
   if (c.segmentBytes >= 1000) setFillSegments(c.segmentBytes, c.segmentBytes);
-  stopRequest.store(0);
+  engine.stopRequest.store(0);
   textStore.clear();
   LoadViewSink sink = probeLoadSink();
   std::string problem;
@@ -855,7 +855,7 @@ std::string runLoadTree(const std::string& input, const FuzzOptions&) {
     int appended = runProbeAppend(sink, c.appends[i].c_str(), observer, &topLine);
     if (appended != 0 && appended != status::kNothing && appended != status::kFailed) problem = fault("append %d returned %d", static_cast<int>(i), appended);
   }
-  stopRequest.store(0);
+  engine.stopRequest.store(0);
   if (problem.empty() && plainFillsPending()) problem = "a fill is pending after the load";
   if (problem.empty()) {
     if (int broken = textStore.check()) problem = fault("TextStore::check broke rule %d", broken);

@@ -86,7 +86,7 @@ struct RecordStop {
 
 void countRecords(const char* text) {
   if (std::strncmp(text, ":file:", 6) != 0) return;
-  if (++recordStop.seen > recordStop.before) stopRequest.store(1);
+  if (++recordStop.seen > recordStop.before) engine.stopRequest.store(1);
 }
 
 }  // namespace

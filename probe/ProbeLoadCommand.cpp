@@ -104,7 +104,7 @@ int runLoad(int argc, char** argv) {
 
   if (setUpProbeStore() != 0) return 9;
   engineNotifications.messageBox = answerBox;
-  MessageCallback = onEngineMessage;
+  engine.MessageCallback = onEngineMessage;
   setSnapHeaderFlags(0xFFFF);
   if (maxLoad > 0) config.safeLoadLimitMb = maxLoad;
   if (fastLoad) config.fastLoad = 1;

@@ -50,7 +50,7 @@ int runFetch(int argc, char** argv) {
     }
   }
   if (!url) return usage();
-  MessageCallback = printMessageToStderr;
+  engine.MessageCallback = printMessageToStderr;
   int rc;
   {
     Coi coi(url);

@@ -117,7 +117,7 @@ int runReload(int argc, char** argv) {
   }
   if (setUpProbeStore() != 0) return 9;
   engineNotifications.messageBox = answerNo;
-  MessageCallback = onEngineMessage;
+  engine.MessageCallback = onEngineMessage;
   setSnapHeaderFlags(0xFFFF);
   DWORD attributes = GetFileAttributesA(argv[1]);
   bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);

@@ -47,7 +47,7 @@ int runTool(int argc, char** argv) {
   }
   // The viewer's settings from KAVRIN_CONFIG (office documents read as text: "loadoffice:yes").
   applyProbeConfig();
-  MessageCallback = nullptr;
+  engine.MessageCallback = nullptr;
   int rc = runToolCommand(argc - first, argv + first);
   std::fflush(stdout);
   std::fprintf(stderr, "worst file result: %d\n", static_cast<int>(walkState.worstFileResult));
@@ -60,7 +60,7 @@ int runCalc(int argc, char** argv) {
     std::fprintf(stderr, "usage: kvprobe calc EXPR\n");
     return 1;
   }
-  MessageCallback = nullptr;
+  engine.MessageCallback = nullptr;
   double value = 0;
   const char* end = nullptr;
   if (evalExpression(&value, argv[1], &end, 0, false) != 0) return 9;

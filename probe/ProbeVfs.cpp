@@ -22,7 +22,7 @@ int printToStderr(int kind, const char* text) {
 
 // The viewer's load settings: office documents as text, UTF-16 recognised.
 void setUpEngine() {
-  MessageCallback = printToStderr;
+  engine.MessageCallback = printToStderr;
   applyProbeConfig();
   setArchiveLevel(1);
   setUtf16Detection(true);

@@ -32,8 +32,8 @@ std::string folderText(int argc, char** argv) {
 
 // As the viewer prepares a folder load; engine messages go to stderr.
 int parseFolderText(int argc, char** argv) {
-  MessageCallback = nullptr;
-  stopRequest.store(0);
+  engine.MessageCallback = nullptr;
+  engine.stopRequest.store(0);
   walkState.walkRefused = 0;
   resetWalkInput();
   resetScanStat();

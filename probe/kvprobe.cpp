@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   initCharsetTables();
   charTables.separatorChars.init();
   charTables.wordChars.init();
-  MessageCallback = onEngineMessage;
+  engine.MessageCallback = onEngineMessage;
   if (argc < 2) return usage();
   for (const ProbeCommand& c : commands()) {
     if (std::strcmp(c.name, argv[1]) == 0) {

@@ -290,7 +290,7 @@ int64_t transferChunks(void* buffer, int64_t count, FILE* file, int64_t total, i
                        ZMTMD5* digest, bool writing) {
   char* bytes = static_cast<char*>(buffer);
   int64_t done = 0;
-  while (done < count && !stopRequest.load()) {
+  while (done < count && !engine.stopRequest.load()) {
     int64_t piece = count - done < kChunk ? count - done : kChunk;
     size_t moved = writing ? std::fwrite(bytes + done, 1, static_cast<size_t>(piece), file)
                            : std::fread(bytes + done, 1, static_cast<size_t>(piece), file);
@@ -355,7 +355,7 @@ void morePrompt() {
   if (c == 'c') {
     currentToolOptions.pageLines = 0;
   } else if (c == 'x' || c == 'q') {
-    stopRequest.store(1);
+    engine.stopRequest.store(1);
   }
 }
 

@@ -9,10 +9,6 @@
 #include "base/SpecialChars.h"
 #include "base/Strings.h"
 
-MessageCallbackFn MessageCallback = nullptr;
-std::atomic<uint8_t> stopRequest{0};
-std::atomic<bool> traceMode{false};
-std::atomic<bool> startupComplete{false};
 EngineGlobals engine;
 
 void setUserAgent(const char* text) { engine.userAgentOverride = text; }

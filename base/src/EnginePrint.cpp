@@ -87,9 +87,9 @@ int printError(const char* format, ...) {
     return 0;
   }
 
-  if (MessageCallback) {
+  if (engine.MessageCallback) {
     removeLineEnd(state.errorBuffer);
-    MessageCallback(1, state.errorBuffer);
+    engine.MessageCallback(1, state.errorBuffer);
   } else {
     appendNewLineIfNone(state.errorBuffer);
     printToStderr(colorSettings.error, "error: %s", state.errorBuffer);
@@ -108,9 +108,9 @@ int printWarning(const char* format, ...) {
   va_end(args);
   bool noPrefix = strBegins(state.errorBuffer, "[nopre] ");
   char* text = noPrefix ? state.errorBuffer + 8 : state.errorBuffer;
-  if (MessageCallback) {
+  if (engine.MessageCallback) {
     removeLineEnd(text);
-    MessageCallback(2, text);
+    engine.MessageCallback(2, text);
   } else {
     appendNewLineIfNone(state.errorBuffer);
     printToStderr(colorSettings.warning, noPrefix ? "%s" : "warn : %s", text);
@@ -125,9 +125,9 @@ int printNote(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(state.noteBuffer, sizeof state.noteBuffer, format, args);
   va_end(args);
-  if (MessageCallback) {
+  if (engine.MessageCallback) {
     removeLineEnd(state.noteBuffer);
-    MessageCallback(3, state.noteBuffer);
+    engine.MessageCallback(3, state.noteBuffer);
   } else {
     bool noPrefix = strBegins(state.noteBuffer, "[nopre] ");
     printToStderr(colorSettings.time, noPrefix ? "%s" : "note : %s",

@@ -389,7 +389,7 @@ BreakExitScope::~BreakExitScope() { writeRegistry.exitOnBreak = true; }
 
 BOOL WINAPI onConsoleBreak(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  stopRequest.store(1);
+  engine.stopRequest.store(1);
   setTextColor(-1);
   if (writeRegistry.exitOnBreak) {
     removeOpenWriteFile();

@@ -158,7 +158,7 @@ int onEngineMessage(int kind, const char* text) {
       break;
     case 3:
       if (strBegins(text, "cache cleared")) {
-        if (traceMode) logMessage("%s", text);
+        if (engine.traceMode) logMessage("%s", text);
       } else {
         logMessage("[blue] %s", text);
       }

@@ -194,7 +194,7 @@ constexpr int kEnter = 13;
 }  // namespace
 
 bool userInterrupted(bool quiet, bool wait) {
-  if (stopRequest.load()) return true;
+  if (engine.stopRequest.load()) return true;
   int key = platformSeams.consoleKey(1);
   if (key == kEscape && !engine.noEscKey) {
     if (!quiet && !engine.stopShown) {
@@ -206,7 +206,7 @@ bool userInterrupted(bool quiet, bool wait) {
       // Key repeat keeps sending Escape while it is held; the stop waits for the release.
       while (platformSeams.consoleKey(0) == kEscape) sleepMs(200);
     }
-    stopRequest.store(1);
+    engine.stopRequest.store(1);
     return true;
   }
   if (key == kEnter) {

@@ -141,7 +141,7 @@ int copyFile(const char* source, const char* target, int quiet) {
     std::remove(target);
     return 9;
   }
-  if (traceMode) {
+  if (engine.traceMode) {
     logMessage("[blue] copied %" PRId64 " bytes:", copied);
     logMessage("[blue] %s", target);
   }

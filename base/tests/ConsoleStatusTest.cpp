@@ -130,11 +130,11 @@ TEST(ChunkedTransfer, ReadsWholeBufferAndFeedsDigest) {
   std::fclose(f);
 
   // A pending stop request moves nothing.
-  stopRequest = 1;
+  engine.stopRequest = 1;
   f = std::fopen("chunks.bin", "rb");
   EXPECT_EQ(freadAll(back.data(), size, f), 0);
   std::fclose(f);
-  stopRequest = 0;
+  engine.stopRequest = 0;
   // A short file ends the read with what it had.
   f = std::fopen("chunks.bin", "rb");
   EXPECT_EQ(freadAll(back.data(), size + 100, f), size);

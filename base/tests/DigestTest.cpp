@@ -50,7 +50,7 @@ protected:
   void TearDown() override {
     md5Modes.md5CrcMode = 0;
     md5Modes.md5ByteWise = 0;
-    stopRequest = 0;
+    engine.stopRequest = 0;
   }
 };
 
@@ -161,11 +161,11 @@ TEST_F(DigestTest, UnreadableFilesGiveNoDigest) {
   unsigned char out[16];
   EXPECT_EQ(md5OfFile("digest_missing.bin", out), 9);
   // A read cut short by a stop request must not pass for the digest of the file.
-  stopRequest = 1;
+  engine.stopRequest = 1;
   EXPECT_EQ(md5OfFile("digest_a.bin", out), 9);
   EXPECT_FALSE(sameFileContent("digest_a.bin", "digest_b.bin", nullptr, nullptr))
       << "two files read to no content are not equal";
-  stopRequest = 0;
+  engine.stopRequest = 0;
   std::remove("digest_a.bin");
   std::remove("digest_b.bin");
 }

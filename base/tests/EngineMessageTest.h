@@ -21,12 +21,12 @@ protected:
     catchMessages();
   }
   void TearDown() override {
-    MessageCallback = nullptr;
+    engine.MessageCallback = nullptr;
     currentToolOptions.reset();
     tableAllocFailCountdown = 0;
   }
   // Engine messages from here on as "error: text", "warn: text" or "note: text".
-  static void catchMessages() { MessageCallback = record; }
+  static void catchMessages() { engine.MessageCallback = record; }
   // The messages since the last call as "error: text" or "warn: text", joined by "|".
   static std::string takeMessages() {
     std::string all = caught();

@@ -32,10 +32,10 @@ protected:
     currentToolOptions.reset();
     globalToolOptions.reset();
     colorSettings = ColorSettings{};
-    MessageCallback = recordMessage;
+    engine.MessageCallback = recordMessage;
   }
   void TearDown() override {
-    MessageCallback = nullptr;
+    engine.MessageCallback = nullptr;
     currentToolOptions.reset();
     globalToolOptions.reset();
     colorSettings = ColorSettings{};

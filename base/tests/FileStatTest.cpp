@@ -40,12 +40,12 @@ protected:
     currentToolOptions.reset();
     fileStatSwitches = FileStatSwitches{};
     simulateDirChecks = false;
-    MessageCallback = recordMessage;
+    engine.MessageCallback = recordMessage;
     writeTestFile(kFile, "0123456789");
     CreateDirectoryA(kFolder, nullptr);
   }
   void TearDown() override {
-    MessageCallback = nullptr;
+    engine.MessageCallback = nullptr;
     currentToolOptions.reset();
     fileStatSwitches = FileStatSwitches{};
     simulateDirChecks = false;

@@ -19,10 +19,10 @@ protected:
   void SetUp() override {
     clearMessageLog();
     resetEnginePrintState();
-    MessageCallback = onEngineMessage;
-    traceMode = false;
+    engine.MessageCallback = onEngineMessage;
+    engine.traceMode = false;
   }
-  void TearDown() override { MessageCallback = nullptr; }
+  void TearDown() override { engine.MessageCallback = nullptr; }
 
   static std::string line(int slot) { return messageLogLine(slot); }
   // Stamp of a slot relative to now, rounded to seconds.
@@ -143,7 +143,7 @@ TEST_F(MessageLogTest, EngineMessages) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     clearMessageLog();
-    traceMode = c.trace;
+    engine.traceMode = c.trace;
     EXPECT_EQ(onEngineMessage(c.kind, c.text), 0);
     if (c.logged) {
       EXPECT_EQ(line(0), c.logged);
@@ -151,7 +151,7 @@ TEST_F(MessageLogTest, EngineMessages) {
       EXPECT_EQ(count(), 0);
     }
   }
-  traceMode = false;
+  engine.traceMode = false;
 }
 
 TEST_F(MessageLogTest, SnapshotOldestFirstWithCrLf) {

@@ -216,7 +216,7 @@ class UserInterrupted : public ::testing::Test {
 protected:
   void SetUp() override {
     platformSeams.consoleKey = fakeKeys;
-    stopRequest = 0;
+    engine.stopRequest = 0;
     engine.stopShown = false;
     engine.enterPressed = false;
     engine.noEscKey = false;
@@ -224,7 +224,7 @@ protected:
   void TearDown() override {
     resetPlatformSeams();
     pendingKeys.clear();
-    stopRequest = 0;
+    engine.stopRequest = 0;
     engine.noEscKey = false;
   }
 };
@@ -251,9 +251,9 @@ TEST_F(UserInterrupted, StopRequestEscapeAndEnter) {
     SetUp();
     pendingKeys = c.keys;
     engine.noEscKey = c.noEscKey;
-    stopRequest = c.stopBefore ? 1 : 0;
+    engine.stopRequest = c.stopBefore ? 1 : 0;
     EXPECT_EQ(userInterrupted(true, false), c.result);
-    EXPECT_EQ(stopRequest.load() != 0, c.stopAfter);
+    EXPECT_EQ(engine.stopRequest.load() != 0, c.stopAfter);
     EXPECT_EQ(engine.enterPressed, c.enter);
   }
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-// Engine messages as "kind:text", recorded through the MessageCallback.
+// Engine messages as "kind:text", recorded through the engine.MessageCallback.
 inline std::vector<std::string>& recordedMessages() {
   static std::vector<std::string> messages;
   return messages;

@@ -37,10 +37,10 @@ protected:
   void SetUp() override {
     recordedMessages().clear();
     currentToolOptions.reset();
-    MessageCallback = recordMessage;
+    engine.MessageCallback = recordMessage;
   }
   void TearDown() override {
-    MessageCallback = nullptr;
+    engine.MessageCallback = nullptr;
     currentToolOptions.reset();
   }
 };

@@ -137,7 +137,7 @@ bool BookmarkSession::hitSetTab(View& view, int32_t x, int32_t y, int* setOut) c
     if (k == slot) break;
   }
   if (slot > 8 || k > 8) {
-    if (traceMode) logMessage("beyond rightmost, %ld", static_cast<long>(slot));
+    if (engine.traceMode) logMessage("beyond rightmost, %ld", static_cast<long>(slot));
     return false;
   }
   if (setOut) {

@@ -178,7 +178,7 @@ int View::importBookmarks(const char* text) {
     p = end + 1;
     ViewState& e = bookmarkTable.entries[filled];
     int rc = parseBookmarkLine(line.c_str(), &e);
-    if (traceMode) {
+    if (engine.traceMode) {
       logMessage("imported bookmark #%ld:", static_cast<long>(filled));
       logMessage("\"%s\"", e.clipText);
     }

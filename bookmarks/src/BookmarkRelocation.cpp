@@ -115,7 +115,7 @@ int View::relocateBookmark(ViewState* entry, int32_t r, const char* textName) {
         bool match = pass == 1 ? equalsTrimmed(b->name, textName, false) == 0 : tailMatches(b->name, textName);
         if (match) {
           found = b;
-          if (pass == 2 && traceMode) {
+          if (pass == 2 && engine.traceMode) {
             size_t n = std::strlen(b->name);
             if (n > 40) logMessage("found \"...%s\"", b->name + n - 40);
             else logMessage("found \"%s\"", b->name);
@@ -135,7 +135,7 @@ int View::relocateBookmark(ViewState* entry, int32_t r, const char* textName) {
     int32_t count = static_cast<int32_t>(found->lineCount);
     if (r >= count) {
       r = count < 2 ? 0 : count - 2;
-      if (traceMode) logMessage("bookmark outside text, readjusting");
+      if (engine.traceMode) logMessage("bookmark outside text, readjusting");
     }
     spot = found->headerLine() + r;
   }
@@ -252,7 +252,7 @@ int View::readjustBookmark(const char* occasion, ViewState* entry, bool byLineTe
   if (newText != own) {
     logMessage(goingUp ? "[note] bookmark moved across files:" : "[note] :bookmark moved across files:");
     logMessage("[note] %s", wantedText);
-  } else if (traceMode) {
+  } else if (engine.traceMode) {
     logMessage(goingUp ? "[blue] :bookmark readjusted (up,%s):" : "[blue] :bookmark readjusted (down,%s):",
                byLineText ? "by line" : "by title");
     logMessage("[blue] %s", wantedText);

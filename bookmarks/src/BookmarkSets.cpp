@@ -225,7 +225,7 @@ int View::readBookmark(const uint8_t* data, size_t size, size_t* pos, ViewState*
       *line = *line < 0 || lines <= 0 ? 0 : (*line >= lines ? lines - 1 : *line);
     return 0;
   }
-  if (!place.textName[0] && !e.rem && traceMode) logMessage("loading BM without subfile name: \"%s\"", e.clipText);
+  if (!place.textName[0] && !e.rem && engine.traceMode) logMessage("loading BM without subfile name: \"%s\"", e.clipText);
   if (e.rem) {
     e.valid = 1;
     return 0;

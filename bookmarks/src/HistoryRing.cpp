@@ -100,7 +100,7 @@ void undoSet(View* view, const char* reason) {
   view->state.contextOff = 0;
   // The view's spot line follows its top line; the slot keeps the spot's text and offset.
   view->rememberSpot(&slot);
-  if (traceMode) logMessage("undo.set %d %s", i, reason);
+  if (engine.traceMode) logMessage("undo.set %d %s", i, reason);
   ring->current = view->historyNext(i);
   ring->slots[ring->current].valid = 0;
 }
@@ -125,7 +125,7 @@ int undoUse(View* view, bool probe) {
     return 0;
   }
   ring->current = b;
-  if (traceMode) logMessage("undo.use %d", b);
+  if (engine.traceMode) logMessage("undo.use %d", b);
   return view->applyState(-1, false, false) == 0 ? 1 : 0;
 }
 

@@ -192,9 +192,9 @@ TEST_F(BookmarkList, ExportThenImportGivesTheSameList) {
             "Chapter [2] [ remark ]\r\n");
   bookmarkTable.selected = 2;
   clearMessageLog();
-  traceMode = true;
+  engine.traceMode = true;
   EXPECT_EQ(view->importBookmarks(text.c_str()), 0);
-  traceMode = false;
+  engine.traceMode = false;
   EXPECT_EQ(bookmarkTable.selected, -1);  // the table was cleared, its selection too
   // The trace names each bookmark on a line and its title in quotes on the next.
   std::string trace;

@@ -196,7 +196,7 @@ const char* takeEarlyOptions(Config& c, const char* p) {
     } else if (strBegins(p, "-nolinux")) {
       c.linuxMode = 0;
     } else if (strBegins(p, "-trace")) {
-      traceMode = true;
+      engine.traceMode = true;
     } else if (strBegins(p, "-vdesk")) {
       c.virtualDesktop = 1;
     } else if (strBegins(p, "-safe")) {

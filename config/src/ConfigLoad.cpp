@@ -203,7 +203,7 @@ private:
       reportOutOfMemory(2103, static_cast<int32_t>(statement.size()), 0);
       return kGoOn;
     }
-    if (traceMode) logCollapsed(statement.c_str(), "[blue] on ");
+    if (engine.traceMode) logCollapsed(statement.c_str(), "[blue] on ");
     if (flags & 1) noteKeypad(c_, "command", statement.c_str());
     return kGoOn;
   }
@@ -500,7 +500,7 @@ const char* Config::locateFile(bool force, int* exists) {
   auto found = [&](const char* path, const char* trace) {
     setConfigPath(path);
     if (exists) *exists = 1;
-    if (traceMode && trace) logMessage("%s", trace);
+    if (engine.traceMode && trace) logMessage("%s", trace);
     return configPath;
   };
 
@@ -522,7 +522,7 @@ const char* Config::locateFile(bool force, int* exists) {
       setConfigPath(path.c_str());
       bool there = fileExists(configPath, false);
       if (exists) *exists = there ? 1 : 0;
-      if (traceMode) logMessage(there ? "using config: %s" : "suggest config: %s", configPath);
+      if (engine.traceMode) logMessage(there ? "using config: %s" : "suggest config: %s", configPath);
       return configPath;
     }
   }
@@ -536,13 +536,13 @@ const char* Config::locateFile(bool force, int* exists) {
   if (!linuxMode) {
     const char* hit = findInPath(kFileName, false);
     if (hit && !underProgramFiles(hit)) return found(hit, "config: using folder from PATH");
-    if (traceMode) logMessage("no config: in PATH folders");
+    if (engine.traceMode) logMessage("no config: in PATH folders");
     if (exe) {
       std::string candidate = exeFolder + "\\" + kFileName;
       if (!underProgramFiles(candidate.c_str())) {
         if (fileExists(candidate.c_str(), false))
           return found(candidate.c_str(), "config: using exe parallel path");
-        if (traceMode) logMessage("no config: %s", candidate.c_str());
+        if (engine.traceMode) logMessage("no config: %s", candidate.c_str());
         exeCandidate = candidate;
       }
     }
@@ -570,7 +570,7 @@ const char* Config::locateFile(bool force, int* exists) {
   else if (!documentsCandidate.empty())
     suggestion = documentsCandidate.c_str();
   setConfigPath(suggestion);
-  if (traceMode) logMessage("suggest: %s", configPath);
+  if (engine.traceMode) logMessage("suggest: %s", configPath);
   return configPath;
 }
 
@@ -619,7 +619,7 @@ int Config::load(bool useDefaults) {
       logMessage("%s", path);
       return 1;
     }
-    if (traceMode) logMessage("no config file, using defaults.");
+    if (engine.traceMode) logMessage("no config file, using defaults.");
     text = dupBytes(defaultConfigText(), static_cast<int>(std::strlen(defaultConfigText())));
     if (!text) {
       reportOutOfMemory(2103, static_cast<int32_t>(std::strlen(defaultConfigText())), 0);

@@ -336,7 +336,7 @@ int Config::save() {
     return 10;
   }
   const std::string path = located;
-  if (traceMode) {
+  if (engine.traceMode) {
     logMessage("[blue] saving config file changes to:");
     logMessage("[blue] %s", path.c_str());
   }
@@ -382,7 +382,7 @@ int Config::save() {
     if (placed == filerewrite::kIncomplete) logMessage("[error] the new settings are kept in: %s", fresh.c_str());
     return result;
   }
-  if (traceMode) logMessage("[blue] %ld lines written.", writer.lines());
+  if (engine.traceMode) logMessage("[blue] %ld lines written.", writer.lines());
   fileStamp = static_cast<uint64_t>(getFileTime(path.c_str()));
   if (lost) {
     // Regenerating such a section would drop it as it stands in the file, with everything the

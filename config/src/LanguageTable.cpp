@@ -427,7 +427,7 @@ int LanguageTable::parseLanguage(const char** cursor, const char** errorAt) {
     p = skipWhite(end + std::strlen("</Keywords>"));
   }
 
-  if (traceMode)
+  if (engine.traceMode)
     logMessage("[blue] lang=%s nkeys=%ld", language->name,
                static_cast<long>(language->keywordCount()));
   *cursor = p;
@@ -451,13 +451,13 @@ const Language* LanguageTable::forText(const char* textName, int32_t* remembered
   if (rememberedIndex && *rememberedIndex >= 0) {
     const Language* remembered = at(*rememberedIndex);
     if (remembered && std::strstr(remembered->extensions, pattern)) return remembered;
-    if (traceMode) logMessage("tlre %ld %s", static_cast<long>(*rememberedIndex), pattern);
+    if (engine.traceMode) logMessage("tlre %ld %s", static_cast<long>(*rememberedIndex), pattern);
     *rememberedIndex = -1;
   }
   for (int i = 0; i < count_; ++i) {
     if (!std::strstr(languages_[i]->extensions, pattern)) continue;
     if (rememberedIndex) *rememberedIndex = i;
-    if (traceMode) logMessage("ext%slang %s", pattern, languages_[i]->name);
+    if (engine.traceMode) logMessage("ext%slang %s", pattern, languages_[i]->name);
     return languages_[i];
   }
   return nullptr;

@@ -249,7 +249,7 @@ const Keyword kKeywords[] = {
        recordSpecial(c, kSpecialSpace, v.key);
        if (v.isDefault) return;
        copyString(c.space, v.text, kShortText);
-       if (traceMode) logMessage("space = %s", c.space);
+       if (engine.traceMode) logMessage("space = %s", c.space);
        c.touch(kSpecialSpace);
      }},
     {"framemode", false,

@@ -142,7 +142,7 @@ int setBookmarkBaseFor(const char* path) {
     for (char& c : mapped) c = fileNameChar(c);
     base = std::string(config.centralBookDir).substr(0, kCentralFolderLimit) + "\\zz-" + mapped;
     if (base.size() > kBookmarkBaseLimit) base.resize(kBookmarkBaseLimit);
-    if (traceMode) {
+    if (engine.traceMode) {
       logMessage("[blue] using bookmark base name:");
       logMessage("[blue] %s", base.c_str());
     }

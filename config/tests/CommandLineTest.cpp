@@ -57,7 +57,7 @@ TEST_F(CommandLineTest, EarlyOptionsMustComeFirst) {
   EXPECT_EQ(parse("-trace -conf " + other + "  -lean -linux x", &rest), 9);
   EXPECT_STREQ(config.configPath, other.c_str());
   EXPECT_FALSE(KNConfig::getBool(ConfId::kAssist));
-  EXPECT_TRUE(traceMode);
+  EXPECT_TRUE(engine.traceMode);
 }
 
 TEST_F(CommandLineTest, Options) {

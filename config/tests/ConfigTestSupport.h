@@ -38,7 +38,7 @@ protected:
     resetPlatformSeams();
     platformSeams.specialFolder = noSpecialFolder;
     resetStartSwitches();
-    traceMode = false;
+    engine.traceMode = false;
     SetEnvironmentVariableA("KAVRIN_CONFIG", nullptr);
     config.~Config();
     new (&config) Config();
@@ -54,7 +54,7 @@ protected:
     resetEngineNotifications();
     resetPlatformSeams();
     resetStartSwitches();
-    traceMode = false;
+    engine.traceMode = false;
   }
 
   // The log lines, oldest first.

@@ -524,7 +524,7 @@ void pressBookmarkScroll(View& v, int32_t, int32_t, bool) {
 
 // The stop button asks a running job to stop.
 void pressStop(View&, int32_t, int32_t, bool) {
-  if (busyKind != 0) stopRequest = 1;
+  if (busyKind != 0) engine.stopRequest = 1;
 }
 
 // The bookmarks button hides or shows the bookmarks.
@@ -598,11 +598,11 @@ void pressEventLog(View& v, int32_t, int32_t, bool right) {
     return;
   }
   if (inputState.ctrlHeld) {
-    traceMode = !traceMode;
+    engine.traceMode = !engine.traceMode;
     // In trace mode the engine's trace texts go to the message log line by line.
-    engine.traceCallback = traceMode ? logLineCallback : nullptr;
-    if (traceMode) (v.store ? v.store : &textStore)->refreshHook();
-    v.msg(traceMode ? "Trace mode on" : "Trace mode off", true, false);
+    engine.traceCallback = engine.traceMode ? logLineCallback : nullptr;
+    if (engine.traceMode) (v.store ? v.store : &textStore)->refreshHook();
+    v.msg(engine.traceMode ? "Trace mode on" : "Trace mode off", true, false);
     return;
   }
   if (eventLogDisplay.mode == 2 && inputState.shiftHeld) {

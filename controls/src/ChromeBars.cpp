@@ -389,7 +389,7 @@ void editButtonsCaption(View* view, char* caption, size_t size) {
   }
   int edited = view->store ? view->store->countEdited() : 0;
   if (edited > 0 && view->active) {
-    if (traceMode)
+    if (engine.traceMode)
       std::snprintf(caption, size, "%ld chg, %ld edit", static_cast<long>(edited),
                     static_cast<long>(editBufferCount()));
     else

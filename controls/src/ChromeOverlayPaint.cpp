@@ -272,7 +272,7 @@ void ViewChrome::paintOverlays(View& viewRef, HDC dc, int width, int height) {
 // The stop button while a text operation runs.
 void ViewChrome::paintStopButton(View& view, HDC dc, int w, int h, int64_t now) {
   int64_t busyMs = busyElapsedMs(now);  // also forgets an operation that has ended
-  if (busyKind == 0 || stopRequest.load() || busyMs <= 500) return;
+  if (busyKind == 0 || engine.stopRequest.load() || busyMs <= 500) return;
   int bw = 2 * w / 3;
   if (bw > kSkinStop.width) bw = kSkinStop.width;
   if (bw < 100 || w - bw < 30) return;

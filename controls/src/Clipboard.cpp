@@ -87,7 +87,7 @@ char* Clipboard::readSystem(int* status, bool fresh, int64_t* size, bool sizeOnl
     } else if (void* locked = GlobalLock(data)) {
       HDROP drop = static_cast<HDROP>(locked);
       UINT files = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
-      if (traceMode)
+      if (engine.traceMode)
         logMessage("hdrop %lxh nfiles %ld", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(data)),
                    static_cast<long>(files));
       if (files == 1) {
@@ -107,7 +107,7 @@ char* Clipboard::readSystem(int* status, bool fresh, int64_t* size, bool sizeOnl
       std::free(rememberedText);
       rememberedText = result ? copyOf(result, nullptr) : nullptr;
     }
-    if (traceMode) logMessage("clip.getdrop");
+    if (engine.traceMode) logMessage("clip.getdrop");
     return result;
   }
   if (!OpenClipboard(owner)) {
@@ -142,7 +142,7 @@ char* Clipboard::readSystem(int* status, bool fresh, int64_t* size, bool sizeOnl
     std::free(rememberedText);
     rememberedText = result ? copyOf(result, nullptr) : nullptr;
   }
-  if (traceMode) logMessage("clip.gettext");
+  if (engine.traceMode) logMessage("clip.gettext");
   return result;
 }
 
@@ -220,7 +220,7 @@ char* Clipboard::expandUmlauts(const char* text) {
     const char* spelling = umlautSpelling(static_cast<unsigned char>(*p));
     expanded += spelling ? std::strlen(spelling) : 1;
   }
-  if (traceMode) logMessage("clip expand %ld / %ld", static_cast<long>(length), static_cast<long>(expanded));
+  if (engine.traceMode) logMessage("clip expand %ld / %ld", static_cast<long>(length), static_cast<long>(expanded));
   char* result = static_cast<char*>(std::malloc(expanded + 1));
   if (!result) {
     reportOutOfMemory(kOutOfMemorySite, static_cast<int32_t>(expanded + 1), 0);

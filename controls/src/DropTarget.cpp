@@ -46,7 +46,7 @@ void* lockDropData(IDataObject* data, CLIPFORMAT kind, const char* traceName,
   FORMATETC format = {kind, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
   *medium = {};
   HRESULT rc = data->GetData(&format, medium);
-  if (traceMode)
+  if (engine.traceMode)
     logMessage("[note] %s rc %ld %lxh ok=%d", traceName, static_cast<long>(rc),
                static_cast<unsigned long>(medium->tymed), SUCCEEDED(rc) ? 1 : 0);
   if (FAILED(rc)) return nullptr;
@@ -74,7 +74,7 @@ void collectFiles(IDataObject* data) {
       lockDropData(data, CF_HDROP, "gethdrop", "cannot lock hdrop", &medium));
   if (!drop) return;
   UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
-  if (traceMode) {
+  if (engine.traceMode) {
     logMessage("[info] got handle %lxh", static_cast<unsigned long>(
                                              reinterpret_cast<uintptr_t>(medium.hGlobal)));
     logMessage("[info] nfiles = %ld", static_cast<long>(count));
@@ -83,7 +83,7 @@ void collectFiles(IDataObject* data) {
     char name[kNameChars + 1] = {};
     DragQueryFileA(drop, i, name, sizeof name);
     addName(name);
-    if (traceMode) logMessage("[note] got \"%s\"", name);
+    if (engine.traceMode) logMessage("[note] got \"%s\"", name);
   }
   unlockDropData(&medium);
 }
@@ -102,7 +102,7 @@ void collectText(IDataObject* data) {
     ++n;
   }
   addName(name);
-  if (traceMode) logMessage("[info] got \"%s\"", name);
+  if (engine.traceMode) logMessage("[info] got \"%s\"", name);
   unlockDropData(&medium);
 }
 
@@ -114,7 +114,7 @@ DropTarget::DropTarget(HWND targetWindow, int32_t callerValue)
 DropTarget::~DropTarget() { std::free(buffer); }
 
 HRESULT STDMETHODCALLTYPE DropTarget::QueryInterface(REFIID interfaceId, void** object) {
-  if (traceMode) logMessage("[blue] dd::query");
+  if (engine.traceMode) logMessage("[blue] dd::query");
   if (!object) return E_POINTER;
   if (std::memcmp(&interfaceId, &IID_IDropTarget, sizeof(IID)) == 0 ||
       std::memcmp(&interfaceId, &IID_IUnknown, sizeof(IID)) == 0) {
@@ -138,7 +138,7 @@ ULONG STDMETHODCALLTYPE DropTarget::Release() {
 
 HRESULT STDMETHODCALLTYPE DropTarget::DragEnter(IDataObject* data, DWORD keys, POINTL,
                                                 DWORD* effect) {
-  if (!traceMode) return S_OK;
+  if (!engine.traceMode) return S_OK;
   logMessage("[blue] dd::denter keys=%lxh", static_cast<unsigned long>(keys));
   logFormats(data);
   DWORD offered = effect ? *effect : 0;
@@ -153,18 +153,18 @@ HRESULT STDMETHODCALLTYPE DropTarget::DragEnter(IDataObject* data, DWORD keys, P
 HRESULT STDMETHODCALLTYPE DropTarget::DragOver(DWORD, POINTL, DWORD*) { return S_OK; }
 
 HRESULT STDMETHODCALLTYPE DropTarget::DragLeave() {
-  if (traceMode) logMessage("[blue] dd::dleave");
+  if (engine.traceMode) logMessage("[blue] dd::dleave");
   return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE DropTarget::Drop(IDataObject* data, DWORD keys, POINTL, DWORD* effect) {
-  if (traceMode) logMessage("[blue] dd::drop keys=%lxh", static_cast<unsigned long>(keys));
+  if (engine.traceMode) logMessage("[blue] dd::drop keys=%lxh", static_cast<unsigned long>(keys));
   dropState.droppedFiles.resetEntries();
   dropState.append = (keys & (MK_SHIFT | MK_CONTROL)) != 0;
   logMessage("[blue] dragdrop-%s", dropState.append ? "append" : "open");
   if (!dropState.append) logMessage("Press SHIFT or CTRL to append.");
   if (data) {
-    if (traceMode) logFormats(data);
+    if (engine.traceMode) logFormats(data);
     collectFiles(data);
     if (dropState.droppedFiles.numberOfEntries() == 0) collectText(data);
   }

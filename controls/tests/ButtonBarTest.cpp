@@ -102,13 +102,13 @@ TEST_F(EventLogIcon, CtrlClickSwitchesTraceModeAndTheEngineTraceLines) {
     const char* message;
     bool traceLogged;
   } cases[] = {{true, "Trace mode on", true}, {false, "Trace mode off", false}};
-  traceMode = false;
+  engine.traceMode = false;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     clearMessageLog();
     view->onMessage(nullptr, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, MAKELPARAM(105, 205));
     view->onMessage(nullptr, WM_LBUTTONUP, MK_CONTROL, MAKELPARAM(105, 205));
-    EXPECT_EQ(traceMode.load(), c.traceAfter);
+    EXPECT_EQ(engine.traceMode.load(), c.traceAfter);
     EXPECT_STREQ(view->messageLine, c.message);
     notifyTraceCallback("walk step %d of %s", 3, "tree");
     bool logged = false;
@@ -116,7 +116,7 @@ TEST_F(EventLogIcon, CtrlClickSwitchesTraceModeAndTheEngineTraceLines) {
     EXPECT_EQ(logged, c.traceLogged);
     EXPECT_EQ(display(), "0/hidden") << "Ctrl leaves the display alone";
   }
-  traceMode = false;
+  engine.traceMode = false;
   engine.traceCallback = nullptr;
 }
 

@@ -145,9 +145,9 @@ TEST(Clipboard, ExpandUmlautsWritesThemOut) {
   Clipboard board;
   EXPECT_EQ(board.expandUmlauts(nullptr), nullptr);
   clearMessageLog();
-  traceMode = true;
+  engine.traceMode = true;
   std::free(board.expandUmlauts("gr\xFC\xDF"));
-  traceMode = false;
+  engine.traceMode = false;
   EXPECT_STREQ(messageLogLine(0), "clip expand 4 / 6");
 }
 

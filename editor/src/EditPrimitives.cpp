@@ -91,7 +91,7 @@ int TextEditor::recordUndo(char kind, int32_t col, int32_t rowValue, const char*
   // A step behind an undo past the saved text, or one more than the ring keeps, leaves the
   // saved text out of undo's reach.
   if (b->stepsFromSaved < 0 || ++b->stepsFromSaved > EditBuffer::kUndoSlots) b->savedStepLost = 1;
-  if (traceMode) logMessage("undo.set %c len=%ld off=%ld", kind, static_cast<long>(length),
+  if (engine.traceMode) logMessage("undo.set %c len=%ld off=%ld", kind, static_cast<long>(length),
                             static_cast<long>(offset));
   return 0;
 }

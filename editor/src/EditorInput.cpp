@@ -50,7 +50,7 @@ int efc(View* view, bool largerMargins) {
   if (topMargin < 4) topMargin = 4;
   if (target < 4) target = 4;
   int64_t top = view->state.topline;
-  if (traceMode) logMessage("efc.1: top=%ld yabs=%ld", static_cast<long>(top), static_cast<long>(y));
+  if (engine.traceMode) logMessage("efc.1: top=%ld yabs=%ld", static_cast<long>(top), static_cast<long>(y));
   if (y < top + topMargin) {
     top = y - target;
     if (top < 0) top = 0;
@@ -62,7 +62,7 @@ int efc(View* view, bool largerMargins) {
   }
   view->state.topline = static_cast<int32_t>(top);
   view->followColumn(e->cursorScreenColumn(true), y);
-  if (traceMode) logMessage("efc.2: top=%ld yabs=%ld", static_cast<long>(top), static_cast<long>(y));
+  if (engine.traceMode) logMessage("efc.2: top=%ld yabs=%ld", static_cast<long>(top), static_cast<long>(y));
   return 0;
 }
 
@@ -412,7 +412,7 @@ StepResult onLeftButtonDown(TextEditor& e, LPARAM lParam, bool ctrl, bool shift,
   if (!v.isTextRow(screenRow, false)) return done(0);
   const int64_t line = v.state.topline + screenRow;
   const int32_t screenColumn = (x - v.textLeft) / charWidth;
-  if (traceMode)
+  if (engine.traceMode)
     logMessage("elbtn: rrow=%lu arow=%lu col=%lu", static_cast<unsigned long>(screenRow),
                static_cast<unsigned long>(line), static_cast<unsigned long>(screenColumn));
   if (ctrl || shift || inputState.altHeld) {
@@ -448,7 +448,7 @@ StepResult onMouseMove(TextEditor& e, LPARAM lParam, int* flags) {
   const bool nearText = screenCol < e.columnOfIndexRel(r, len) + 3;
   const bool otherLine = v.selection.startLine == -1 || e.firstLine() + r != v.selection.startLine;
   if (nearText || otherLine) {
-    if (traceMode)
+    if (engine.traceMode)
       logMessage("[blue] edit.move use %ld %ld", static_cast<long>(r), static_cast<long>(c));
     trackShiftSelection(e, 3);
     e.row = r;
@@ -456,7 +456,7 @@ StepResult onMouseMove(TextEditor& e, LPARAM lParam, int* flags) {
     trackShiftSelection(e, 3);
     return finished(0, 2);
   }
-  if (traceMode)
+  if (engine.traceMode)
     logMessage("[blue] edit.move1 ignore %ld %ld", static_cast<long>(r), static_cast<long>(c));
   *flags = 1;
   return done(0);

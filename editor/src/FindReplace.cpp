@@ -78,7 +78,7 @@ void TextEditor::endOver(bool learnSource) {
   if (!f.rowCopy[0]) return;
   if (row != f.trackedRow) {
     f.rowCopy[0] = 0;
-    if (traceMode && view) {
+    if (engine.traceMode && view) {
       view->setMessageExpiry(2000);
       char note[1100];
       std::snprintf(note, sizeof note, "%s -> %s", f.searchText, f.replaceText);
@@ -107,9 +107,9 @@ void TextEditor::endOver(bool learnSource) {
     f.setSearch(old + i, j - i);
     f.changeStart = i;
     f.changeEnd = j;
-    if (traceMode) logMessage("[blue] over: \"%s\" -> \"%s\"", f.searchText, f.replaceText);
+    if (engine.traceMode) logMessage("[blue] over: \"%s\" -> \"%s\"", f.searchText, f.replaceText);
   }
-  if (traceMode && view) {
+  if (engine.traceMode && view) {
     view->setMessageExpiry(2000);
     char note[1100];
     std::snprintf(note, sizeof note, "'%s' -> '%s'", f.searchText, f.replaceText);
@@ -158,7 +158,7 @@ bool TextEditor::nextFindHit(bool backward, int mode) {
                         &hitLength, startColumn)) {
       if (hitStart >= 0) {
         selectSpan(r, hitStart, hitStart + hitLength, true);
-        if (traceMode) logMessage("[blue] skipped to row %ld (%ld %ld)", static_cast<long>(r),
+        if (engine.traceMode) logMessage("[blue] skipped to row %ld (%ld %ld)", static_cast<long>(r),
                                   static_cast<long>(hitStart), static_cast<long>(hitLength));
         if (mode == 2) view->msg("found by find mask.", true, false);
         return true;
@@ -366,7 +366,7 @@ int TextEditor::repeatEdit(bool backward, bool oneStep, bool adaptCase) {
   // 6. Replace the selected occurrence.
   if (hasSelection() && f.hasSearch()) {
     if (!selectionText(selected, sizeof selected) || !isSameNocase(selected, f.searchText)) {
-      if (traceMode) logMessage("[blue] nomatch /%s/%s/", selected, f.searchText);
+      if (engine.traceMode) logMessage("[blue] nomatch /%s/%s/", selected, f.searchText);
       return 0;
     }
     view->blueMsg("replaced by recent edit.", true, false);

@@ -50,7 +50,7 @@ TextEditor* TextEditor::init(TextBlock* textBlock, View* owningView, int64_t top
     editBuffer = textBlock->editBuffer;
     editBuffer->lock();
     editBuffer->addEditor(this);
-    if (traceMode) status("reuse editor, locks=%ld", static_cast<long>(editBuffer->lockCount));
+    if (engine.traceMode) status("reuse editor, locks=%ld", static_cast<long>(editBuffer->lockCount));
     if ((flags & 1) && editBuffer->savedRow > 1 && editBuffer->savedRow < editBuffer->lineCount) {
       row = editBuffer->savedRow;
       int32_t shown = static_cast<int32_t>(std::strlen(displayLine(firstLine() + row)));
@@ -81,7 +81,7 @@ TextEditor* TextEditor::init(TextBlock* textBlock, View* owningView, int64_t top
     } else if (!error) {
       reload();
     }
-    if (traceMode) status("initial edit, locks=%ld", static_cast<long>(fresh->lockCount));
+    if (engine.traceMode) status("initial edit, locks=%ld", static_cast<long>(fresh->lockCount));
   }
   ++liveCounts.editors;
   return this;

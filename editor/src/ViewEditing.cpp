@@ -121,9 +121,9 @@ int View::toggleEdit(int flags, TextBlock* given, int callerNumber) {
     if (block && block->editBuffer && block->editBuffer->lockCount == 1 && !keepBuffer)
       block->detachEditBuffer(block->editBuffer);
     if (everModified && block && !block->editBuffer) {
-      if (traceMode) logMessage("[blue] end edit with reload");
+      if (engine.traceMode) logMessage("[blue] end edit with reload");
       reloadText(block);
-    } else if (traceMode) {
+    } else if (engine.traceMode) {
       logMessage("[blue] end edit without reload");
     }
     undoSet(this, "edit close");
@@ -163,7 +163,7 @@ int View::toggleEdit(int flags, TextBlock* given, int callerNumber) {
   editSession.setActive(e);
   if (flags & 2) {
     state.topline = static_cast<int32_t>(clampLine(e->cursorLine() - focusOffset()));
-    if (traceMode) logMessage("[blue] edit.settop %d cury=%d", state.topline, e->cursorRow());
+    if (engine.traceMode) logMessage("[blue] edit.settop %d cury=%d", state.topline, e->cursorRow());
   } else if (mouseY >= 0 && hwnd) {
     int clickFlags = 0;
     e->onMessage(hwnd, WM_LBUTTONDOWN, 0, MAKELPARAM(mouseX, mouseY), &clickFlags);
@@ -417,7 +417,7 @@ int View::saveOrRevertEdits(int mode, bool closeEditors, TextBlock* only) {
       reattachBookmarks(false);
       followRebuiltTexts(*this, rebuilt);
       tops.restore();
-    } else if (traceMode) {
+    } else if (engine.traceMode) {
       msgf("[info] no files to revert.");
     }
   }

@@ -33,7 +33,7 @@ class FilesetTest : public ::testing::Test {
 protected:
   void SetUp() override {
     resetEngineState();
-    MessageCallback = record;
+    engine.MessageCallback = record;
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     previousFolder_ = std::filesystem::current_path();
     folder_ = previousFolder_ / "fileset-test-files" /
@@ -46,7 +46,7 @@ protected:
   void TearDown() override {
     std::filesystem::current_path(previousFolder_);
     resetEngineState();
-    MessageCallback = nullptr;
+    engine.MessageCallback = nullptr;
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
   }
@@ -56,7 +56,7 @@ protected:
     currentToolOptions.reset();
     globalToolOptions.reset();
     localToolOptions.reset();
-    stopRequest = 0;
+    engine.stopRequest = 0;
     walkState.walkRefused = 0;
     worstResult = 0;
     walkState.selectionTrace = 0;

@@ -188,7 +188,7 @@ TEST_F(TreeWalk, CountersAndTheStopRequest) {
     return 0;
   };
   snap().clear();
-  stopRequest = 1;
+  engine.stopRequest = 1;
   EXPECT_EQ(walk(walkcmd::kSnapshot), 0);
   EXPECT_EQ(snap(), "");
   EXPECT_EQ(reports, 1);

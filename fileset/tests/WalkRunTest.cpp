@@ -33,7 +33,7 @@ TEST_F(WalkRunTest, AWalkPollsTheStopRequestOfItsRun) {
   EXPECT_EQ(walkFileSet(stopped, walkcmd::kSnapshot), 0);
   EXPECT_EQ(snap(), "");
   EXPECT_EQ(stopped.counters.files, 0);
-  EXPECT_EQ(stopRequest.load(), 0);
+  EXPECT_EQ(engine.stopRequest.load(), 0);
   // The same walk with its flag clear reads both files; the counters add up over walks.
   ownStop = 0;
   EXPECT_EQ(walkFileSet(stopped, walkcmd::kSnapshot), 0);

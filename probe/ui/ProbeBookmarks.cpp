@@ -179,7 +179,7 @@ int runBm(int argc, char** argv) {
   if (setUpProbeStore() != 0) return 9;
   engineNotifications.messageBox = answerYes;
   messageBoxSettings.answer = IDYES;
-  MessageCallback = onEngineMessage;
+  engine.MessageCallback = onEngineMessage;
   if (folderText && loadFolderText(folderText) != 0) return 9;
   auto view = makeView();
   bookmarkListVisibility.hidden = 0;

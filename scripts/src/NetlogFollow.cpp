@@ -108,7 +108,7 @@ void View::armNetlogTimer() {
 int View::stopNetTextFollow(const char* reason) {
   if (index != 0 || !netlogFollow.following) return 0;
   netlogFollow.following = 0;
-  if (traceMode) logMessage("netlog follow stopped by %s", reason ? reason : "");
+  if (engine.traceMode) logMessage("netlog follow stopped by %s", reason ? reason : "");
   repaint(0);
   return 0;
 }

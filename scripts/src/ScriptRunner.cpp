@@ -197,7 +197,7 @@ Outcome Statement::sleep(const char* p) {
   for (;;) {
     int64_t left = end - platformSeams.now();
     if (left <= 0) break;
-    if (keys.escapeTyped() || stopRequest) {
+    if (keys.escapeTyped() || engine.stopRequest) {
       extra_ = "sleep stopped by Escape";
       return Outcome::kFailed;
     }
@@ -372,7 +372,7 @@ bool joinContinuations(char* statement, int indent, bool tab, char** endOut) {
         return false;
       }
       continuation = nextIndent;
-      if (traceMode)
+      if (engine.traceMode)
         logMessage("cind %ld nind %ld, join", static_cast<long>(indent),
                    static_cast<long>(nextIndent));
       // The line end and the continuation's indentation become one blank.
@@ -391,7 +391,7 @@ bool joinContinuations(char* statement, int indent, bool tab, char** endOut) {
       indentationHint();
       return false;
     }
-    if (traceMode)
+    if (engine.traceMode)
       logMessage("cind %ld nind %ld, stop", static_cast<long>(indent),
                  static_cast<long>(nextIndent));
     break;
@@ -402,7 +402,7 @@ bool joinContinuations(char* statement, int indent, bool tab, char** endOut) {
 
 // Runs one statement; false (reported) when it stopped the script.
 bool runStatement(View* view, const char* statement, bool* otherSelector, bool* delayed) {
-  if (traceMode) {
+  if (engine.traceMode) {
     std::string box = "\"" + std::string(statement) + "\"";
     messageBox(view->hwnd, box.c_str(), "exec script block", MB_OK);
   }

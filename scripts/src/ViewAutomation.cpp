@@ -56,7 +56,7 @@ bool View::runCommandLine(const char* commandLine, int* exitCode, bool wait, boo
   int64_t start = getTickMs();
   bool noticeShown = false;
   bool ended = false;
-  while (!stopRequest) {
+  while (!engine.stopRequest) {
     if (WaitForSingleObject(process, kWaitStepMs) == WAIT_OBJECT_0) {
       ended = true;
       break;

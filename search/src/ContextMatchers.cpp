@@ -117,7 +117,7 @@ int compileContextPatterns() {
       continue;
     if (compileContextPattern(slot, nullptr) == 0) ++compiled;
   }
-  if (traceMode) logMessage("%d context lines init'ed", compiled);
+  if (engine.traceMode) logMessage("%d context lines init'ed", compiled);
   return compiled;
 }
 

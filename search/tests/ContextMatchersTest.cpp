@@ -19,13 +19,13 @@ std::string lastLogLine() {
 class ContextMatchersTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    traceMode = false;
+    engine.traceMode = false;
     ASSERT_EQ(KNConfig::init(), 0);
     ASSERT_EQ(KNConfig::resetToDefaults(), 0);
     clearMessageLog();
   }
   void TearDown() override {
-    traceMode = false;
+    engine.traceMode = false;
     resetContextMatchers();
   }
   // Compiles text as slot 0's pattern with a report target; "result|report".
@@ -95,7 +95,7 @@ TEST_F(ContextMatchersTest, OnlyPatternSlotsCompile) {
 // Every default pattern compiles; the defaults hold the pattern language's escapes ("\r" as a
 // backslash and r), which the matcher reads as control bytes.
 TEST_F(ContextMatchersTest, DefaultPatternsCompile) {
-  traceMode = true;
+  engine.traceMode = true;
   EXPECT_EQ(compileContextPatterns(), 9);
   EXPECT_EQ(lastLogLine(), "9 context lines init'ed");
   for (int slot : {0, 1, 2, 3, 4, 5, 6, 7, 14}) {

@@ -132,9 +132,9 @@ TEST(CodePageUnselected, WesternGroupsAndReportAfterStartup) {
   clearMessageLog();
   EXPECT_EQ(fresh.groupTable(), kWesternGroups);
   EXPECT_STREQ(messageLogLine(0), "");
-  startupComplete = true;
+  engine.startupComplete = true;
   EXPECT_EQ(fresh.groupTable(), kWesternGroups);
   EXPECT_STREQ(messageLogLine(0), "[error] error: internal #2183101");
-  startupComplete = false;
+  engine.startupComplete = false;
 }
 }  // namespace

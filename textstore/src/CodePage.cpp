@@ -143,7 +143,7 @@ void CodePage::select(int pageNumber) {
 
 const unsigned char* CodePage::groupTable() const {
   if (groups) return groups;
-  if (startupComplete) logError(0, "internal #2183101");
+  if (engine.startupComplete) logError(0, "internal #2183101");
   return kWesternGroups;
 }
 

@@ -128,7 +128,7 @@ void waitWhileHeld() {
 // Asked before every read of a fill: waits while the fills are held, then whether to stop.
 bool fillStopped() {
   if (fillsHeld.load(std::memory_order_relaxed)) waitWhileHeld();
-  return stopRequest.load() && !fillsGoOn.load();
+  return engine.stopRequest.load() && !fillsGoOn.load();
 }
 
 int workerCount() {

@@ -208,7 +208,7 @@ int intakeAnswer(StoreLoad& load) {
       counters.files = intake.takenFiles.load();
       counters.lines = intake.takenLines.load();
       stopWalkKeepFills();
-      stopRequest.store(1);
+      engine.stopRequest.store(1);
     }
     return kLoadStopped;
   }
@@ -470,7 +470,7 @@ void loadSpeedRow(char* out, int size, int indent, uint32_t lines, int64_t elaps
 int onSnapLine(void* context, const char* text, int length, bool addLineEnd) {
   StoreLoad* load = static_cast<StoreLoad*>(context);
   if (load->observer) load->observer(text);
-  if (stopRequest.load()) return kLoadStopped;
+  if (engine.stopRequest.load()) return kLoadStopped;
   if (length <= 0) length = static_cast<int>(std::strlen(text));
   if (fixedTabSize() == 0) load->tabGuess->addLine(text);
 
@@ -512,7 +512,7 @@ int onSnapLine(void* context, const char* text, int length, bool addLineEnd) {
       // A full store ends the load like a stop: what was stored stays.
       load->counters.loadStopped = true;
       load->counters.stopTick = static_cast<uint64_t>(getTickMs());
-      stopRequest.store(1);
+      engine.stopRequest.store(1);
     }
   } else if (load->reloadTarget) {
     char* m = load->counters.messageText;
@@ -588,7 +588,7 @@ int onLoadProgress(void* context, Coi* file, uint32_t files, uint32_t lines, uin
   counters.files = files;
   counters.lines = lines;
   if (load->quietProgress) return 0;
-  if (stopRequest.load()) return kLoadStopped;
+  if (engine.stopRequest.load()) return kLoadStopped;
   uint32_t shownFiles = files;
   uint32_t shownLines = lines;
   uint32_t shownMegabytes = megabytes;
@@ -650,7 +650,7 @@ int onLoadProgress(void* context, Coi* file, uint32_t files, uint32_t lines, uin
 
 int onLoadLine(void* context, const char* text, int length) {
   StoreLoad* load = static_cast<StoreLoad*>(context);
-  if (stopRequest.load()) return kLoadStopped;
+  if (engine.stopRequest.load()) return kLoadStopped;
   LoadDisplay& display = *load->display;
   if (display.showOn && display.show.hasRoom()) {
     std::lock_guard<std::mutex> hold(display.lock);
@@ -668,7 +668,7 @@ int onLoadFile(void* context, Coi* file, const char* header, const char* path, i
   StoreLoad* load = static_cast<StoreLoad*>(context);
   TextStore* loadTarget = load->loadTarget;
   TextBlock* reloadTarget = load->reloadTarget;
-  if (stopRequest.load()) return kLoadStopped;
+  if (engine.stopRequest.load()) return kLoadStopped;
   if (load->snapHeaderState != 0) {
     // Through the header rules: a new load gets the default header, an append drops it.
     int rc = onSnapLine(context, kDefaultSnapHeader, 0, true);
@@ -877,7 +877,7 @@ int checkLoadLimit(StoreLoad* load, uint32_t megabytes) {
   c.stopTick = static_cast<uint64_t>(getTickMs());
   c.loadStopped = true;
   // The stop ends every fill where it was held, the files counted in full by the question too.
-  stopRequest.store(1);
+  engine.stopRequest.store(1);
   holdFills(false);
   return kLoadStopped;
 }
@@ -917,7 +917,7 @@ void installLoadHooks(StoreLoad* load, TextStore* store, bool append) {
   sink.progress = onLoadProgress;
   sink.content = fastLoadOn() ? onLoadFile : onPlainText;
   sink.copySnapfiles = false;
-  stopRequest.store(0);
+  engine.stopRequest.store(0);
   walkState.walkRefused = 0;
   resetLoadTimers(load->timers);
   resetLoadCounters(load->counters, 0);

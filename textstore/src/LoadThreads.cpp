@@ -105,7 +105,7 @@ int loadFolder(StoreLoad& load, const char* path, bool fresh) {
       rc = 1;
     }
   }
-  stopRequest.store(0);
+  engine.stopRequest.store(0);
   walkState.walkRefused = 0;
   load.counters.loadStopped = false;
   return rc;
@@ -236,10 +236,10 @@ int fileLoaderWork(StoreLoad& load) {
     bool folder = coi->isDirectory(true);
     releaseCoi(coi);
     rc = folder ? loadFolder(load, path, fresh) : loadFile(load, path, fresh, i == 0, single);
-    if (stopRequest.load()) {
+    if (engine.stopRequest.load()) {
       // The load limit and a full store end the load quietly; other stops are said.
       if (!load.counters.loadStopped) logMessage("[note] file collection aborted");
-      stopRequest.store(0);
+      engine.stopRequest.store(0);
       load.counters.loadStopped = false;
       rc = 1;
     }
@@ -355,7 +355,7 @@ int checkLoadSources(const LoadViewSink& view, const char* path, StringTable* li
 int runFileLoaderThreaded(StoreLoad& load, const char* path, StringTable* list, bool append) {
   LoaderJob& w = load.job;
   const LoadViewSink& view = load.view;
-  if (traceMode) logMessage("[blue] threaded file core begin");
+  if (engine.traceMode) logMessage("[blue] threaded file core begin");
   copyString(w.fileLoaderPath, path ? path : "", sizeof w.fileLoaderPath);
   w.fileLoaderList = list;
   w.fileLoaderAppend = append;
@@ -364,20 +364,20 @@ int runFileLoaderThreaded(StoreLoad& load, const char* path, StringTable* list, 
   runWorker(fileLoaderThreadProc, &load, loaderWorker.fileLoaderRunning, view, load.timers, &load.question,
             [&] { w.fileLoaderResult = fileLoaderWork(load); });
   if (view.workerEnded) view.workerEnded(view.context);
-  if (traceMode) logMessage("[blue] threaded file core done, rc=%ld", static_cast<long>(w.fileLoaderResult));
+  if (engine.traceMode) logMessage("[blue] threaded file core done, rc=%ld", static_cast<long>(w.fileLoaderResult));
   w.fileLoaderList = nullptr;
   return w.fileLoaderResult;
 }
 
 int runDirWalkThreaded(StoreLoad& load, int32_t type, WalkCounters* counters) {
   LoaderJob& w = load.job;
-  if (traceMode) logMessage("threaded dir load begin");
+  if (engine.traceMode) logMessage("threaded dir load begin");
   w.dirWalkType = type;
   w.dirWalkResult = 0;
   w.dirWalkCounters = WalkCounters{};
   runWorker(dirWalkThreadProc, &load, loaderWorker.dirWalkRunning, load.view, load.timers, &load.question,
             [&] { w.dirWalkResult = runDirWalk(load, type); });
-  if (traceMode) logMessage("threaded dir load done, rc=%ld", static_cast<long>(w.dirWalkResult));
+  if (engine.traceMode) logMessage("threaded dir load done, rc=%ld", static_cast<long>(w.dirWalkResult));
   if (counters) *counters = w.dirWalkCounters;
   return w.dirWalkResult;
 }
@@ -455,7 +455,7 @@ int toEngineDirMask(const char* mask, char* out, int outSize) {
     out[used] = 0;
     p = end;
   }
-  if (traceMode) {
+  if (engine.traceMode) {
     logMessage("dirmask-raw: \"%.80s\"", mask);
     logMessage("dirmask-zmt: \"%.80s\"", out);
   }

@@ -202,7 +202,7 @@ int NetTextReceiver::start(const NetTextViewSink* view) {
 
 bool NetTextReceiver::stopThread() {
   if (!threadRunning) return true;
-  if (traceMode) logMessage("[blue] net text thread stop");
+  if (engine.traceMode) logMessage("[blue] net text thread stop");
   stopRequested = true;
   // The thread sees the flag within one wait slice and closes its socket itself.
   for (int waited = 0; !threadStopped && waited < kStopWaitMs; waited += 20) pauseMs(20);

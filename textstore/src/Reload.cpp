@@ -120,7 +120,7 @@ int reloadTextBlock(TextBlock* block, int32_t tabSize) {
   if (coi->decRef() <= 0 && !coi->isCached()) delete coi;
   if (rc != 0) return rc;
   if (block->data && block->wrapColumn > 0) {
-    if (traceMode) logMessage("rewrap after reload: %d", static_cast<int>(block->wrapColumn));
+    if (engine.traceMode) logMessage("rewrap after reload: %d", static_cast<int>(block->wrapColumn));
     (void)block->wrap(tabSize);
   }
   if (block->store) {
@@ -175,7 +175,7 @@ bool isCandidate(ReloadScan& scan, TextBlock* b) {
   if (request.name) {
     if (!b->name || equalsTrimmed(b->name, request.name, true) != 0) return false;
     scan.nameMatched = true;
-    if (traceMode) logMessage("check %s", b->name);
+    if (engine.traceMode) logMessage("check %s", b->name);
     return true;
   }
   if (!b->name || (b->isClip && scan.wrapColumn <= 0) || isWebName(b->name)) return false;
@@ -259,7 +259,7 @@ void scanCandidate(ReloadScan& scan, TextBlock* b) {
   bool due = scan.wrapColumn > 0 || (scan.request.flags & reloadflag::kUnchangedToo) ||
              b->fileChanged(&reason) != 0;
   if (!due) {
-    if (traceMode) logMessage("no change: %s (%d)", b->name, reason);
+    if (engine.traceMode) logMessage("no change: %s (%d)", b->name, reason);
     return;
   }
   if (!scan.changesBegun) {
@@ -285,8 +285,8 @@ bool scanEnds(ReloadScan& scan) {
   }
   if (scan.request.name) return false;
   if (scan.sink && scan.sink->between) scan.sink->between(scan.sink->context, out.candidates - 1);
-  if (stopRequest.load()) {
-    stopRequest.store(0);
+  if (engine.stopRequest.load()) {
+    engine.stopRequest.store(0);
     logMessage("reload scan stopped.");
     out.stopped = true;
     return true;

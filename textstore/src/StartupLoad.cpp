@@ -142,7 +142,7 @@ int readStartupText(const LoadViewSink& view, Coi* coi, const char* name, bool* 
         if (view.showFigures) reportTextProgress(view, counters, bytes, &secondShown);
       }
     }
-    if (stopRequest.load()) break;
+    if (engine.stopRequest.load()) break;
   }
   coi->close();
   bool snapfile = textStore.isSnapfile;
@@ -190,7 +190,7 @@ int loadStartupFolderText(const LoadViewSink& view, const char* folderText, bool
       return kStartupExit + 0;
     }
   }
-  if (traceMode || startSwitches.verbose) {
+  if (engine.traceMode || startSwitches.verbose) {
     logMessage(" ");
     logMessage("![blue] ===== using file set: =====");
     fileSet.info(fileSetTraceCallback);
@@ -214,14 +214,14 @@ int loadStartupFolderText(const LoadViewSink& view, const char* folderText, bool
     int rc = runDirWalkThreaded(load, 2, nullptr);
     walkState.allowNewFiles = false;
     removeLoadHooks(&load);
-    if (rc != 0 && !stopRequest.load()) {
+    if (rc != 0 && !engine.stopRequest.load()) {
       engineNotifications.messageBox(lastErrorText(), "error while loading", MB_OK);
       return kStartupExit + 0;
     }
     // A stop can end the walk without a failure of its own: a folder whose listing the stop
     // cut is one more folder that could not be read.
-    if (stopRequest.load() && load.counters.files == 0 && load.counters.lines == 0) return startupLoadStopped();
-    stopRequest.store(0);
+    if (engine.stopRequest.load() && load.counters.files == 0 && load.counters.lines == 0) return startupLoadStopped();
+    engine.stopRequest.store(0);
     walkState.walkRefused = 0;
     load.counters.loadStopped = false;
     countStoredTexts(load.counters, textStore);

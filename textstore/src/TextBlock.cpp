@@ -504,7 +504,7 @@ int TextBlock::close() {
   int given = 0;
   if (buildLineIndex(&given) != 0) return 9;
   if (!given && !isClip) statFile();
-  if (traceMode && name && std::strstr(name, "\\\\"))
+  if (engine.traceMode && name && std::strstr(name, "\\\\"))
     logMessage("[note] readfs: %s", lastChars(name, kNameTailChars));
   return 0;
 }
@@ -1260,7 +1260,7 @@ int32_t TextBlock::globalLineOf(const char* lineStart) const {
       hi = mid - 1;
     }
   }
-  if (traceMode) logMessage("[blue] optim.2 tmis");
+  if (engine.traceMode) logMessage("[blue] optim.2 tmis");
   return -1;
 }
 

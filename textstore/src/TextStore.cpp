@@ -172,7 +172,7 @@ int TextStore::addSnapLine(const char* text, bool blankEnd, int64_t length) {
       expectedBytes = 0;
       if (expected > 0 && expected < (int64_t{1} << 40) && block->reserve(expected + expected / 40 + 4096, true) != 0)
         return 9;
-    } else if (traceMode) {
+    } else if (engine.traceMode) {
       logMessage("[blue] reuse otx %ld", static_cast<long>(count - 1));
     }
   }
@@ -238,7 +238,7 @@ int TextStore::addFile(const char* path, int64_t* lines, int64_t* bytes) {
   TextBlock* last = count > 0 ? blocks[count - 1] : nullptr;
   TextBlock* target = nullptr;
   if (last && last->isOpen() && last->lineCount == 0) {
-    if (traceMode) logMessage("[blue] reuse otx %ld, reset", static_cast<long>(count - 1));
+    if (engine.traceMode) logMessage("[blue] reuse otx %ld, reset", static_cast<long>(count - 1));
     last->reset(0);
     target = last;
   } else {

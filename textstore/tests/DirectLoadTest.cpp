@@ -120,7 +120,7 @@ protected:
     setFillWorkerCount(0);
     setFillSegments(0, 0);
     KNConfig::setInt(ConfId::kUtf8Decode, 1);
-    stopRequest.store(0);
+    engine.stopRequest.store(0);
     resetEngineNotifications();
     config.safeLoadLimitMb = 500;
     std::error_code ignored;
@@ -375,7 +375,7 @@ TEST_F(DirectLoadTest, LoadLimitStopLeavesClosedTexts) {
       EXPECT_EQ(block->check(), 0) << b;
       EXPECT_FALSE(block->fillPending.load()) << b;
     }
-    stopRequest.store(0);
+    engine.stopRequest.store(0);
   }
 }
 

@@ -44,7 +44,7 @@ protected:
   }
   void TearDown() override {
     removeLoadHooks(&load);
-    stopRequest.store(0);
+    engine.stopRequest.store(0);
     resetEngineNotifications();
     store.clear();
   }
@@ -117,7 +117,7 @@ TEST_F(LoadHooksTest, HookWithoutTargetReportsAndStops) {
 }
 
 TEST_F(LoadHooksTest, StopRequestStopsEveryHook) {
-  stopRequest.store(1);
+  engine.stopRequest.store(1);
   EXPECT_EQ(onSnapLine(&load, "text", 0, true), kLoadStopped);
   EXPECT_EQ(onLoadLine(&load, "text", 4), kLoadStopped);
   EXPECT_EQ(onLoadProgress(&load, nullptr, 1, 1, 0, 0, ""), kLoadStopped);
@@ -137,14 +137,14 @@ TEST_F(LoadHooksTest, LoadLimitAsksOnceAndYesGoesOn) {
   EXPECT_EQ(checkLoadLimit(&load, 128), 0);
   EXPECT_EQ(checkLoadLimit(&load, 300), 0);
   EXPECT_EQ(boxes, 1);
-  EXPECT_FALSE(stopRequest.load());
+  EXPECT_FALSE(engine.stopRequest.load());
 }
 
 TEST_F(LoadHooksTest, LoadLimitNoStopsAndTimesTheSummaryToTheStop) {
   config.safeLoadLimitMb = 128;
   EXPECT_EQ(checkLoadLimit(&load, 130), kLoadStopped);
   EXPECT_EQ(boxes, 1);
-  EXPECT_TRUE(stopRequest.load());
+  EXPECT_TRUE(engine.stopRequest.load());
   EXPECT_TRUE(load.counters.loadStopped);
   EXPECT_NE(load.counters.stopTick, 0u);
 }

@@ -49,7 +49,7 @@ protected:
   }
   void TearDown() override {
     resetEngineNotifications();
-    stopRequest.store(0);
+    engine.stopRequest.store(0);
     config.safeLoadLimitMb = 500;
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
@@ -183,7 +183,7 @@ TEST_F(LoaderWorkerTest, LoadLimitQuestionOfTheWorkerIsAskedOnTheWaitingThread) 
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(boxThread, GetCurrentThreadId());
     EXPECT_EQ(names(), c.texts);
-    EXPECT_EQ(stopRequest.load(), 0);
+    EXPECT_EQ(engine.stopRequest.load(), 0);
   }
 }
 

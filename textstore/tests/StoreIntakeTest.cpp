@@ -31,7 +31,7 @@ protected:
     (void)stopStoreIntake(&load);
     setStoreIntakeBlockBytes(&load, 0);
     removeLoadHooks(&load);
-    stopRequest.store(0);
+    engine.stopRequest.store(0);
     currentToolOptions.snapLines = 0;
     store.clear();
   }
@@ -112,13 +112,13 @@ TEST_F(StoreIntakeTest, FullStoreEndsTheLoadWithinOneBlockAndSaysItOnce) {
   // of records of 4 lines and at least 70 bytes) later.
   EXPECT_LE(given, 251 + 4 * kSmallBlock / 70 + 1);
   EXPECT_TRUE(load.counters.loadStopped);
-  EXPECT_EQ(stopRequest.load(), 1);
+  EXPECT_EQ(engine.stopRequest.load(), 1);
   EXPECT_EQ(onSnapLine(&load, "more", 0, true), kLoadStopped);
   EXPECT_EQ(stopStoreIntake(&load), kLoadStopped);
   // The counts are those of the record that found the store full, whatever the walk reports.
   EXPECT_EQ(load.counters.lines, 251u);
   EXPECT_EQ(onLoadProgress(&load, nullptr, 900, 900, 0, 0, ""), kLoadStopped);
-  EXPECT_EQ(stopRequest.load(), 1);
+  EXPECT_EQ(engine.stopRequest.load(), 1);
   ASSERT_EQ(store.finishLoad(), 0);
   std::vector<std::string> kept = names();
   ASSERT_EQ(kept.size(), 251u);
@@ -131,7 +131,7 @@ TEST_F(StoreIntakeTest, StopKeepsEveryLineGivenBeforeIt) {
   setStoreIntakeBlockBytes(&load, kSmallBlock);
   ASSERT_TRUE(startStoreIntake(&load));
   for (int i = 0; i < 40; ++i) ASSERT_EQ(record("s" + std::to_string(i), contentOf(i)), 0);
-  stopRequest.store(1);
+  engine.stopRequest.store(1);
   EXPECT_EQ(record("late", {"never"}), kLoadStopped);
   EXPECT_EQ(stopStoreIntake(&load), 0);
   ASSERT_EQ(store.finishLoad(), 0);

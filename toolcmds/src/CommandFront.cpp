@@ -756,7 +756,7 @@ int runOneCommand(int count, char** args, bool chainToken = false) {
     resetCommandOptions();
     int rc = runMd5Check(count, args);
     // A check the user stopped has not shown that the files are good: cancelled.
-    return rc == 0 && stopRequest.load() ? 1 : rc;
+    return rc == 0 && engine.stopRequest.load() ? 1 : rc;
   }
   int type = commandTypeOfName(args[0]);
   if (type < 0) return printError("unknown command: %s\n", args[0]) + 9;
@@ -836,7 +836,7 @@ int runToolCommand(int count, char** args) {
   } commandLine(count, args);
   if (count < 1) return printError("missing command\n") + 9;
   // A fresh run, as the viewer prepares a walk.
-  stopRequest.store(0);
+  engine.stopRequest.store(0);
   walkState.worstFileResult = 0;
   // The chain tokens cut the arguments into commands, each passing its output to the next.
   std::vector<int> starts{0};

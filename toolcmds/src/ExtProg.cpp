@@ -167,7 +167,7 @@ int ExtProg::read(char* buffer, int n) {
 const char* ExtProg::readLine() {
   int length = 0;
   while (length < kCommandSize - 10) {
-    if (stopRequest.load()) {
+    if (engine.stopRequest.load()) {
       printMessage("!Curl: Canceling connect due to stop request (2)\n");
       return nullptr;
     }

@@ -281,7 +281,7 @@ int64_t replaceThrough(const unsigned char* source, int64_t* length, unsigned ch
     const unsigned char* hit = findPattern(p, source + read, sourceLength - read);
     if (!hit) break;
     // The stop flag at every hit; the console key, a system call, at every 256th.
-    if (stopRequest.load() || ((hits & 255) == 0 && userInterrupted(false, false))) return kReplaceStopped;
+    if (engine.stopRequest.load() || ((hits & 255) == 0 && userInterrupted(false, false))) return kReplaceStopped;
     int64_t at = hit - source;
     int64_t piece = at - read;
     if (piece > 0 && target + written != source + read) std::memmove(target + written, source + read, piece);
@@ -706,7 +706,7 @@ int measureReplacePeak(MemoryReplace& m) {
       const unsigned char* hit = findPattern(p, data + at, m.size - at);
       if (!hit) break;
       // The stop flag at every hit; the console key, a system call, at every 256th.
-      if (stopRequest.load() || ((seen++ & 255) == 0 && userInterrupted(false, false))) return 2;
+      if (engine.stopRequest.load() || ((seen++ & 255) == 0 && userInterrupted(false, false))) return 2;
       m.running += diff;
       if (m.running > m.peak) m.peak = m.running;
       if (o.simulate) {

@@ -20,7 +20,7 @@
 
 namespace {
 void traceStep(int number, const char* name) {
-  if (traceMode) logMessage("[blue] shutdown.%d %s", number, name);
+  if (engine.traceMode) logMessage("[blue] shutdown.%d %s", number, name);
 }
 }  // namespace
 

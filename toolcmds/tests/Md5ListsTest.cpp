@@ -73,11 +73,11 @@ int collectNotes(int kind, const char* text) {
 // hint for names that carry line ends.
 TEST(VirtualFileDigest, AnUnreadableNameWithALineEndGetsTheHint) {
   notes.clear();
-  MessageCallback = collectNotes;
+  engine.MessageCallback = collectNotes;
   Coi file("no such\nfile.txt");
   ZMTMD5 digest;
   EXPECT_EQ(md5OfVirtualFile(&file, digest, false, false), 9);
-  MessageCallback = nullptr;
+  engine.MessageCallback = nullptr;
   ASSERT_FALSE(notes.empty());
   EXPECT_NE(notes[0].find("filename contains CR or LF line end characters:"), std::string::npos) << notes[0];
 }

@@ -27,13 +27,13 @@ class EngineShutdown : public EngineMessageTest {
 protected:
   void SetUp() override {
     EngineMessageTest::SetUp();
-    MessageCallback = nullptr;
-    traceMode = false;
+    engine.MessageCallback = nullptr;
+    engine.traceMode = false;
     clearMessageLog();
   }
   void TearDown() override {
     EngineMessageTest::TearDown();
-    traceMode = false;
+    engine.traceMode = false;
     createdDirs.resetEntries();
   }
   static std::string loggedLines() {
@@ -80,7 +80,7 @@ TEST_F(EngineShutdown, ReleasesEveryLibrarysStateAndRunsTwiceWithoutHarm) {
 }
 
 TEST_F(EngineShutdown, TraceModeLogsEachStep) {
-  traceMode = true;
+  engine.traceMode = true;
   shutdownEngine();
   EXPECT_EQ(loggedLines(),
             "[blue] shutdown.1 lists|[blue] shutdown.2 contextdump|[blue] shutdown.3 fileset|"

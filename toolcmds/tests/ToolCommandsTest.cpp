@@ -43,10 +43,10 @@ TEST(Md5OfFileUnbuffered, FailuresAndStop) {
   unsigned char out[16];
   EXPECT_EQ(md5OfFileUnbuffered("unbuffered_missing.bin", out, false), 9);
   writeFile("unbuffered.bin", 1000);
-  stopRequest = 1;
+  engine.stopRequest = 1;
   EXPECT_EQ(md5OfFileUnbuffered("unbuffered.bin", out, true), 8);
   EXPECT_EQ(md5OfFileUnbuffered("unbuffered.bin", out, false), 0) << "no stop test asked for";
-  stopRequest = 0;
+  engine.stopRequest = 0;
   // The shutdown decommits the block; a later digest commits it again.
   releaseUnbufferedBlock();
   releaseUnbufferedBlock();
@@ -62,7 +62,7 @@ TEST(Md5OfFileUnbuffered, EscapeStopsIt) {
   EXPECT_EQ(md5OfFileUnbuffered("unbuffered.bin", out, true), 8);
   EXPECT_EQ(md5OfFileUnbuffered("unbuffered.bin", out, false), 0) << "no stop test asked for";
   resetPlatformSeams();
-  stopRequest = 0;  // the Escape raised it
+  engine.stopRequest = 0;  // the Escape raised it
   engine.stopShown = false;
   std::remove("unbuffered.bin");
 }

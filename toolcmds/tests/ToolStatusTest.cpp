@@ -179,10 +179,10 @@ TEST_F(ToolStatus, DetabWarnsOfAFileItCannotRead) {
   HANDLE locked = CreateFileA("status.txt", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(locked, INVALID_HANDLE_VALUE);
   warnings.clear();
-  MessageCallback = collectWarnings;
+  engine.MessageCallback = collectWarnings;
   toolRun.settings.tabSize = 4;
   int rc = execDetab("status.txt", nullptr);
-  MessageCallback = nullptr;
+  engine.MessageCallback = nullptr;
   CloseHandle(locked);
   EXPECT_EQ(rc, 5);
   ASSERT_EQ(warnings.size(), 1u);

@@ -159,7 +159,7 @@ TEST(ZipListing, SortedListsBySizeAndTime) {
                                     "-quiet", "zsort"};
   std::vector<char*> args;
   for (std::string& w : words) args.push_back(&w[0]);
-  MessageCallback = nullptr;
+  engine.MessageCallback = nullptr;
   ASSERT_EQ(runToolCommand(static_cast<int>(args.size()), args.data()), 0);
   auto order = [](CoiTable& table) {
     std::string text;
@@ -214,7 +214,7 @@ TEST(ZipWriter, TimeAdjustShiftsAcrossDaylightSaving) {
   }
   std::time_t now = std::time(nullptr);
   const bool nowDst = std::localtime(&now)->tm_isdst > 0;
-  MessageCallback = nullptr;
+  engine.MessageCallback = nullptr;
   for (const char* adjust : {"-adjust=2", "-adjust=1"}) {
     SCOPED_TRACE(adjust);
     std::vector<std::string> words = {"zipto", "-out=zadj.zip", "-rel", "-yes", "-quiet", adjust, "zadj"};

@@ -32,7 +32,7 @@ constexpr int kRedirectTargetMax = 511;
 char* loadCacheFile(const char* lookupName, const char* path, bool redirectTarget, int64_t* size) {
   int64_t fileSize = getFileSize(path);
   if (fileSize < 0 && !redirectTarget) {
-    if (traceMode.load()) {
+    if (engine.traceMode.load()) {
       printNote("file content not in disk cache:");
       printNote("lookup name: %s", lookupName);
       printNote("cache file name: %s", path);
@@ -145,7 +145,7 @@ int FileCache::drop(const char* name) {
   std::free(entry->key);
   delete entry;
   int references = coi->refCount();
-  if (!release(coi) && !stopRequest.load()) {
+  if (!release(coi) && !engine.stopRequest.load()) {
     printNote("cannot drop cache entry with %d refs: %s", references, coi->name());
   }
   return rc;
@@ -157,7 +157,7 @@ void FileCache::releaseAll(bool withMessages) {
     Entry* entry = entryOf(node);
     Coi* coi = entry->coi;
     int references = coi->refCount();
-    if (!release(coi) && withMessages && !stopRequest.load()) {
+    if (!release(coi) && withMessages && !engine.stopRequest.load()) {
       printNote("cannot drop cache entry with %d refs: %s (%p)", references, coi->name(),
                 static_cast<void*>(coi));
     }
@@ -171,7 +171,7 @@ void FileCache::releaseAll(bool withMessages) {
 
 void FileCache::clear(const char*) {
   releaseAll(true);
-  if (MessageCallback) {
+  if (engine.MessageCallback) {
     if (chargedBytes_ != 0) {
       printNote("cache cleared (%s)", int64ToDec(chargedBytes_, 0));
     } else {

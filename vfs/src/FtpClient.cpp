@@ -324,7 +324,7 @@ int FtpClient::list(const char* path, CoiTable** table, const char* baseName) {
     } else {
       // The server may confirm on the control connection before the last data lines were read:
       // the listing ends when the data connection closes.
-      if (stopRequest.load()) return finish(printError("ftp list failed: %s", path) + 9);
+      if (engine.stopRequest.load()) return finish(printError("ftp list failed: %s", path) + 9);
       TCPCon* ready = nullptr;
       int rc = doneSeen ? 0 : selectInput(&ready, nullptr, 0);
       if (doneSeen) ready = data;
@@ -506,7 +506,7 @@ int64_t FtpClient::read(void* buffer, int64_t count) {
   if (!zkx_) {
     if (!data_) return printError("ftp: cannot read, no download open");
     int64_t got = data_->read(buffer, count);
-    if (got < count && !stopRequest.load()) dataEnded_ = true;
+    if (got < count && !engine.stopRequest.load()) dataEnded_ = true;
     return got;
   }
   if (!control_) return 0;

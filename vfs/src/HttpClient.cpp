@@ -426,7 +426,7 @@ int HttpClient::followRedirect(int status, int redirects, const char* url, std::
 }
 
 int64_t HttpClient::readRaw(void* buffer, int64_t count) {
-  if (stopRequest.load()) return 0;
+  if (engine.stopRequest.load()) return 0;
   if (!connection_) return printError("int. #175294 missing connection");
   return connection_->read(buffer, count);
 }

@@ -203,7 +203,7 @@ int64_t OfficeXmlState::run() {
   reader.decodeEntities = true;
   reader.rawBytes = false;
   reader.init(xml_, static_cast<int>(length_));
-  while (reader.hasMore() && !overflow_ && !stopRequest.load()) {
+  while (reader.hasMore() && !overflow_ && !engine.stopRequest.load()) {
     int64_t start = reader.pos;
     uint32_t code = reader.nextChar();
     if (code == 0) break;

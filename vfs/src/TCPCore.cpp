@@ -272,7 +272,7 @@ bool TCPCon::peerName(sockaddr_in* address) const {
 
 int64_t TCPCon::receiveSome(char* target, int64_t count, int64_t* lastArrival) {
   for (;;) {
-    if (stopRequest.load()) return 0;
+    if (engine.stopRequest.load()) return 0;
     // Wait for input first: with a time-out in 20 ms slices, without one in slices that let the
     // stop request end the wait. A non-blocking socket thus never gives up on a plain pause.
     int slice = timeoutMs_ > 0 ? 20 : kUnlimitedWaitSliceMs;
@@ -308,7 +308,7 @@ int64_t TCPCon::takeBuffered(char* target, int64_t count) {
 
 int64_t TCPCon::read(void* buffer, int64_t count, bool firstChunk) {
   timedOut_ = false;
-  if (stopRequest.load()) return 0;
+  if (engine.stopRequest.load()) return 0;
   TransferScope scope("read tcp");
   char* target = static_cast<char*>(buffer);
   // What a line read took in beyond its line comes first.
@@ -337,7 +337,7 @@ int TCPCon::send(const void* bytes, int count) {
       sent += n;
       continue;
     }
-    if (n < 0 && lastSocketError() == WSAEWOULDBLOCK && !stopRequest.load()) {
+    if (n < 0 && lastSocketError() == WSAEWOULDBLOCK && !engine.stopRequest.load()) {
       sleepMs(5);
       continue;
     }
@@ -506,7 +506,7 @@ int TCPCore::connect(const char* host, int port, TCPCon** out, int traceNumber) 
       closeSocket(handle, true, true);
       return 9;
     }
-    if (stopRequest.load()) {
+    if (engine.stopRequest.load()) {
       printError("cannot connect to %s:%u (stopped)\n", hideUrlSecrets(host), static_cast<unsigned>(port));
       closeSocket(handle, true, true);
       return 9;
@@ -586,7 +586,7 @@ int TCPCore::selectInput(TCPCon** out, TCPCon* wanted, int timeoutMs) {
     int ready = ::select(static_cast<int>(maxSocket_ + 1), &sets_->working, nullptr, nullptr, &wait);
     if (ready < 0) return printError("select() failed, %d", lastSocketError()) + 9;
     if (ready > 0) break;
-    if (stopRequest.load()) return kNoneReady;
+    if (engine.stopRequest.load()) return kNoneReady;
     if (timeoutMs > 0 && elapsedSince(start) >= timeoutMs) return kNoneReady;
   }
   for (int i = 0; i < count_; ++i) {

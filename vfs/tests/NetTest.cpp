@@ -509,13 +509,13 @@ TEST_F(Net, UnlimitedWaitEndsOnStop) {
   FtpClient client("ftp://127.0.0.1");
   std::thread stopper([] {
     sleepMs(300);
-    stopRequest = 1;
+    engine.stopRequest = 1;
   });
   int64_t start = getTickMs();
   EXPECT_EQ(client.login("127.0.0.1", peer.port()), 9);
   int64_t elapsed = getTickMs() - start;
   stopper.join();
-  stopRequest = 0;
+  engine.stopRequest = 0;
   EXPECT_LT(elapsed, 5000);  // the stop ended it: without one it would wait for ever
   EXPECT_EQ(takeMessages(), "error: ftp: wrong server hello: ");
 }
@@ -557,9 +557,9 @@ TEST_F(Tcp, LinesAndTimeOutKeepWhatArrived) {
   EXPECT_EQ(std::string(part, 5), "abcde");
   EXPECT_EQ(takeMessages().rfind("note: read timeout (", 0), 0u);
   // A stop request ends a read at once.
-  stopRequest = 1;
+  engine.stopRequest = 1;
   EXPECT_EQ(out->read(part, 10), 0);
-  stopRequest = 0;
+  engine.stopRequest = 0;
   client.shutdown();
   server.shutdown();
 }

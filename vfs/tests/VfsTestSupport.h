@@ -43,8 +43,8 @@ protected:
     globalToolOptions.reset();
     // A proxy set by an earlier test would send every request to a host that is not there.
     clearProxy();
-    stopRequest = 0;
-    MessageCallback = record;
+    engine.stopRequest = 0;
+    engine.MessageCallback = record;
     fileCache.clear("test");
     messages().clear();
     setFileCacheLimit(314572800);
@@ -57,7 +57,7 @@ protected:
   }
   void TearDown() override {
     fileCache.clear("test");
-    MessageCallback = nullptr;
+    engine.MessageCallback = nullptr;
     currentToolOptions.reset();
     globalToolOptions.reset();
     clearProxy();

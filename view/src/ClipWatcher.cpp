@@ -27,7 +27,7 @@ int installClipWatcher() {
   if (!first->hwnd) return logError(0, "int. #161293") + 9;
   clipViewerWindow = first->hwnd;
   nextClipViewer = SetClipboardViewer(first->hwnd);
-  if (traceMode)
+  if (engine.traceMode)
     logMessage("[blue] clipviewer set, next=%lxh, own=%lxh",
                static_cast<unsigned long>(reinterpret_cast<uintptr_t>(nextClipViewer)),
                static_cast<unsigned long>(reinterpret_cast<uintptr_t>(first->hwnd)));
@@ -106,18 +106,18 @@ void View::onClipboardChange() {
     std::memcpy(lastClipDigest, digest, sizeof digest);
     clipDigestKept = true;
     if (same) {
-      if (traceMode) logMessage("skipping dup clip");
+      if (engine.traceMode) logMessage("skipping dup clip");
       std::free(text);
       clipBusyLeave();
       return;
     }
   }
-  if (traceMode) logMessage("[blue] %.*s", kTraceHeadChars, text);
+  if (engine.traceMode) logMessage("[blue] %.*s", kTraceHeadChars, text);
   const ClipControl& c = config.clip;
   if (c.autoReload || c.autoAppend) {
     int rc = loadClipboard(c.autoAppend ? 1 : 0, 1);
     if (rc != 0 && rc != kClipLoadRefused) logMessage("[note] failed to reload clipboard, rc %ld", static_cast<long>(rc));
-    if (traceMode) logMessage("[blue] clipboard %s", c.autoAppend ? "appended" : "reloaded");
+    if (engine.traceMode) logMessage("[blue] clipboard %s", c.autoAppend ? "appended" : "reloaded");
     repaint(0);
   }
   if (c.fileNameMonitoring && looksLikeNames(text) && chrome.offerClipUrls(countLines(text)))

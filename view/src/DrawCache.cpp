@@ -148,7 +148,7 @@ void DrawCache::flushDeferred(HDC dc, HDC cacheDc) {
 void blitWithDebugFrame(HDC dc, int x, int y, int width, int height, HDC sourceDc, int sourceX,
                         int sourceY, DWORD operation) {
   BitBlt(dc, x, y, width, height, sourceDc, sourceX, sourceY, operation);
-  if (!traceMode) return;
+  if (!engine.traceMode) return;
   const COLORREF red = RGB(0xFF, 0, 0);
   int right = x + width - 1;
   int bottom = y + height - 1;

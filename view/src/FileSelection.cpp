@@ -14,7 +14,7 @@
 namespace {
 
 void trace(const char* what) {
-  if (traceMode) logMessage("[blue] %s", what);
+  if (engine.traceMode) logMessage("[blue] %s", what);
 }
 
 // The view's map when it can be stepped at index, else the negative answer. prefix names the
@@ -63,7 +63,7 @@ int View::fsmBuild(bool reparse, int unused) {
   TextStore& texts = store ? *store : textStore;
   if (record->selectionMapMatches(state.pathMask)) {
     if (record->selectionMapTexts == texts.blockCount()) return 0;
-    if (traceMode) logMessage("[blue] fnum diff");
+    if (engine.traceMode) logMessage("[blue] fnum diff");
   }
   record->selectionMapValid = 0;
   if (reparse) prepareQueries(false);
@@ -73,7 +73,7 @@ int View::fsmBuild(bool reparse, int unused) {
   state.matchedFileCount = static_cast<uint8_t>(stats.count < 255 ? stats.count : 254);
   state.firstMatchedLine = stats.firstLine;
   state.matchedLineTotal = stats.lineTotal;
-  if (traceMode)
+  if (engine.traceMode)
     logMessage("[blue] %ld file matches, fline %ld", static_cast<long>(stats.count),
                static_cast<long>(stats.firstLine));
   return 0;
@@ -81,11 +81,11 @@ int View::fsmBuild(bool reparse, int unused) {
 
 bool View::fsmSelected(int textIndex) {
   if (!filter || !filter->selectionMap || !filter->selectionMapValid) {
-    if (traceMode) logMessage("[blue] fsi-1");
+    if (engine.traceMode) logMessage("[blue] fsi-1");
     return true;
   }
   if (textIndex < 0 || textIndex >= filter->selectionMapTexts) {
-    if (traceMode) logMessage("[blue] fsi-2");
+    if (engine.traceMode) logMessage("[blue] fsi-2");
     return true;
   }
   return filter->selectionMap[textIndex] != 0;

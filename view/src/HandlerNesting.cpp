@@ -71,7 +71,7 @@ void dispatchPendingMessages() {
     if (message.message == WM_QUIT) {
       // The main loop must still end, and the operation that pumps must stop: the quit is
       // posted again and the stop request set.
-      stopRequest = 1;
+      engine.stopRequest = 1;
       PostQuitMessage(static_cast<int>(message.wParam));
       return;
     }

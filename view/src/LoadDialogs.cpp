@@ -59,7 +59,7 @@ public:
   ~KeepWorkingFolder() {
     if (!ok_) return;
     BOOL done = SetCurrentDirectoryA(folder_);
-    if (traceMode) {
+    if (engine.traceMode) {
       logMessage("%ld = chdir(%s)", static_cast<long>(done ? 0 : -1), folder_);
       char now[MAX_PATH + 1] = {};
       GetCurrentDirectoryA(sizeof now, now);
@@ -293,7 +293,7 @@ int View::loadDialog(int flags, const char* path) {
     dialogResult[0] = 0;
     INT_PTR button = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(dialogId), hwnd,
                                      append ? appendUrlDialogProc : openUrlDialogProc, 0);
-    if (traceMode) logMessage("[blue] dialog button %ld text \"%s\"", static_cast<long>(button), dialogResult);
+    if (engine.traceMode) logMessage("[blue] dialog button %ld text \"%s\"", static_cast<long>(button), dialogResult);
     if (button != kUrlButtonGo) return 1;
     urlDialogPath(dialogResult, target, sizeof target);
     picked = true;

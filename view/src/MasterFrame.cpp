@@ -168,7 +168,7 @@ int MasterFrame::setArea(int32_t newX, int32_t newY, int32_t newW, int32_t newH,
   w = newW;
   h = newH;
   areaExtra = extra;
-  if (!traceMode) {
+  if (!engine.traceMode) {
     w = atLeast(w, 450);
     if (areaWidth > 0) w = atMost(w, areaWidth);
     h = atLeast(h, 200);
@@ -442,7 +442,7 @@ void MasterFrame::storeLocation() {
     logMessage("[note] cannot store a location outside desktop.");
     return;
   }
-  if (traceMode)
+  if (engine.traceMode)
     logMessage("[blue] space %d:%d:%d:%d@%d", static_cast<int>(top), static_cast<int>(right),
                static_cast<int>(bottom), static_cast<int>(left), monitor + 1);
   char text[40];
@@ -628,7 +628,7 @@ void MasterFrame::switchFrameMode(bool overscan) {
     y = clipped.top;
     w = clipped.right - clipped.left;
     h = clipped.bottom - clipped.top;
-    if (traceMode)
+    if (engine.traceMode)
       logMessage("area %d %d %d %d", static_cast<int>(x), static_cast<int>(y),
                  static_cast<int>(w), static_cast<int>(h));
     setWidth(w);
@@ -649,7 +649,7 @@ void MasterFrame::switchFrameMode(bool overscan) {
     createWindow();
     placeViews(false);
     createViewWindows(hwnd, target);
-    if (traceMode)
+    if (engine.traceMode)
       logMessage("area %d %d %d %d", static_cast<int>(x), static_cast<int>(y),
                  static_cast<int>(w), static_cast<int>(h));
   }

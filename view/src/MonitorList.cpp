@@ -67,7 +67,7 @@ bool MonitorList::workAreaOfRect(const RECT& rect, RECT* area) const {
 }
 
 void MonitorList::logMonitors() const {
-  if (!traceMode) return;
+  if (!engine.traceMode) return;
   for (int i = 0; i < count; ++i)
     logMessage("[blue] monitor %d: %d %d %dx%d", i + 1, static_cast<int>(x[i]),
                static_cast<int>(y[i]), static_cast<int>(width[i]), static_cast<int>(height[i]));

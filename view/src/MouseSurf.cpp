@@ -235,7 +235,7 @@ int MouseSurf::onMouseMove(int32_t x, int32_t y, int32_t previousX, int32_t prev
     result = redraw::kRecompose;
   }
 
-  if (traceMode && (static_cast<long>(verticalSpeed) != wholeVertical ||
+  if (engine.traceMode && (static_cast<long>(verticalSpeed) != wholeVertical ||
                     static_cast<long>(horizontalSpeed) != wholeHorizontal))
     logMessage("speed %ld", static_cast<long>(state == 2 ? horizontalSpeed : verticalSpeed));
 

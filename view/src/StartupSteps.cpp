@@ -315,7 +315,7 @@ int openNetArgument(View* view, char* rest, int restCapacity, LoadChoice* choice
     runStartupProbeThreaded(viewLoadSink(view), probeArgument, &probe);
   }
   // The load that follows would clear the stop and take the cut answer as the text.
-  if (stopRequest.load()) return startupLoadStopped();
+  if (engine.stopRequest.load()) return startupLoadStopped();
   if (probe.result != 0) return 9;
   takeFileArgument(*choice, choice->netArgument);
   choice->load = chooseStartLoad(rest, probe.countsAsName, 1);

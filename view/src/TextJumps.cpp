@@ -103,7 +103,7 @@ void sourceOf(TextStore* store, View* target, int64_t sourceLine, int* index, bo
 }
 
 void traceJump(View* view, const char* first, const char* second, const char* message) {
-  if (!traceMode) return;
+  if (!engine.traceMode) return;
   logMessage("%s", first);
   if (second) logMessage("%s", second);
   if (message) view->msg(message, false, false);
@@ -304,7 +304,7 @@ int View::gotoLineInText(TextBlock* text, uint32_t n) {
     return 9;
   }
   if (filterMode(false) != 0) closeFilter(true);
-  if (traceMode)
+  if (engine.traceMode)
     logMessage("%.80s has %lu lines", text->name ? text->name : "",
                static_cast<unsigned long>(text->lineCount));
   // Beyond the text's lines shows its last line (its line count less the separator).

@@ -34,13 +34,13 @@ void View::onActivate(bool isActive, bool forced) {
   bool wasActive = active != 0;
   if (!isActive) {
     setActive(false);
-    if (traceMode) logMessage("[blue] view %lu inactive", static_cast<unsigned long>(index + 1));
+    if (engine.traceMode) logMessage("[blue] view %lu inactive", static_cast<unsigned long>(index + 1));
     setAssistText(nullptr);
     if (wasActive) repaint(0);
     return;
   }
   setActive(true);
-  if (traceMode) logMessage("[blue] view %lu active", static_cast<unsigned long>(index + 1));
+  if (engine.traceMode) logMessage("[blue] view %lu active", static_cast<unsigned long>(index + 1));
   masterFrame.setActiveView(index);
   takeFindDialog();
   if (viewsMinimized) {

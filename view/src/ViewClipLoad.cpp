@@ -73,7 +73,7 @@ int View::loadClipboard(int kind, int automatic) {
       return kClipLoadRefused;
     }
     if (count < static_cast<int64_t>(config.clip.minLines)) {
-      if (traceMode) logMessage("ignoring %ld lines in clip", static_cast<long>(count));
+      if (engine.traceMode) logMessage("ignoring %ld lines in clip", static_cast<long>(count));
       return kClipLoadRefused;
     }
   }

@@ -281,7 +281,7 @@ void markWord(const char* text, const char* word, bool exact, int offset, char* 
   int position = 0;
   for (int searches = 0;; ++searches) {
     if (searches >= kMaxSearches) {
-      if (traceMode) logError(2, "%s", bail);
+      if (engine.traceMode) logError(2, "%s", bail);
       return;
     }
     int found = -1;
@@ -307,7 +307,7 @@ void forEachHit(View& v, const char* text, int length, const char* bail, Mark ma
   int32_t from = 0;
   for (int searches = 0;; ++searches) {
     if (searches >= kMaxSearches) {
-      if (traceMode) logError(2, "%s", bail);
+      if (engine.traceMode) logError(2, "%s", bail);
       return;
     }
     int32_t hitStart = 0, hitLength = 0;

@@ -403,7 +403,7 @@ int View::openFilteredRow(int row, int column, bool anyPosition) {
     blueMsg("no selectable line.", true, false);
     return kNoLineForRow;
   }
-  if (traceMode) logMessage("%ld msec", static_cast<long>(getTickMs() - lookupStart));
+  if (engine.traceMode) logMessage("%ld msec", static_cast<long>(getTickMs() - lookupStart));
   closeFilter(false);
   if (line >= lineCount(0)) {
     msg("invalid line.", true, false);

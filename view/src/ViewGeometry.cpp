@@ -145,7 +145,7 @@ void View::followColumn(int column, int64_t line) {
   } else if (column > usable - kFollowMargin) {
     offset = absolute + kFollowMargin - usable;
   }
-  if (traceMode && offset != old)
+  if (engine.traceMode && offset != old)
     logMessage("[blue] off.old=%ld off.new=%ld curu=%ld rmax=%ld", static_cast<long>(old),
                static_cast<long>(offset), static_cast<long>(absolute), static_cast<long>(usable));
 }

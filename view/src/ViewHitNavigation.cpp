@@ -281,6 +281,6 @@ void View::toFileEnd() {
   int64_t f = store->blockAt(target)->endLine - ahead + 2;
   if (f > 2 && f < count) {
     state.topline = static_cast<int32_t>(f - 2);
-    if (traceMode) logMessage("topline %ld", static_cast<long>(state.topline));
+    if (engine.traceMode) logMessage("topline %ld", static_cast<long>(state.topline));
   }
 }

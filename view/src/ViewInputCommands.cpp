@@ -39,7 +39,7 @@ void toggleAutoReload(View* view) {
 
 int View::closeOrExit(bool force) {
   if (busyKind != 0) {
-    stopRequest = 1;
+    engine.stopRequest = 1;
     return 1;
   }
   if (!inputState.shiftHeld) {
@@ -56,7 +56,7 @@ int View::closeOrExit(bool force) {
     return 0;
   }
   if (userCommandRuns.running > 0) {
-    stopRequest = 1;
+    engine.stopRequest = 1;
     msg("#a user command is still running", false, false);
     logMessage("[note] trying to stop wait for user command ...");
     return 0;
@@ -72,7 +72,7 @@ int View::closeOrExit(bool force) {
       return 0;
     if (askSaveOnExit() == status::kNothing) return 0;
     if (KNConfig::getBool(ConfId::kSaveConfigOnExit)) config.saveIfTouched();
-    stopRequest = 1;
+    engine.stopRequest = 1;
     closeDialogs(this);
     (void)waitNotBusy("exit");
     PostQuitMessage(0);

@@ -160,7 +160,7 @@ void tabKey(View& v, const KeyDown&) {
 void pageUpKey(View& v, const KeyDown& k) {
   if (inputState.ctrlHeld && !k.selecting) {
     if (v.hasFilePrefix()) {
-      if (traceMode) logMessage("to file start");
+      if (engine.traceMode) logMessage("to file start");
       v.toPreviousFile();
     } else {
       v.state.topline = 0;
@@ -176,7 +176,7 @@ void pageUpKey(View& v, const KeyDown& k) {
 void pageDownKey(View& v, const KeyDown& k) {
   if (inputState.ctrlHeld && !k.selecting) {
     if (v.hasFilePrefix()) {
-      if (traceMode) logMessage("to next file");
+      if (engine.traceMode) logMessage("to next file");
       v.toNextFile();
     } else {
       int64_t end = v.lineCount(2) + v.bottomRows;
@@ -198,10 +198,10 @@ void homeEndKey(View& v, const KeyDown& k) {
       else
         v.scrollToEnd(false);
     } else if (k.key == VK_HOME) {
-      if (traceMode) logMessage("to local file start");
+      if (engine.traceMode) logMessage("to local file start");
       v.toPreviousFile();
     } else {
-      if (traceMode) logMessage("to next file end");
+      if (engine.traceMode) logMessage("to next file end");
       v.toFileEnd();
     }
     v.recompose(0);
@@ -561,7 +561,7 @@ void positionHighlightOrIndent(View& v, bool shift) {
 void switchFont(View& v, bool shift) {
   // Ctrl+Enter produces the same character.
   if (inputState.lastKeyDown == VK_RETURN) {
-    if (traceMode) logMessage("skip ctrl+enter");
+    if (engine.traceMode) logMessage("skip ctrl+enter");
   } else if (shift) {
     toggleBookFont(&v);
   } else {

@@ -61,7 +61,7 @@ bool ownClipboardWrite() { return clip.ownWriteUntil > getTickMs(); }
 // The guards of a clipboard change: start-up done, the first view, no own clipboard operation
 // running, something on the clipboard.
 bool clipboardChangeApplies(const View& view) {
-  return startupComplete && view.index == 0 && !clipboardBusy() && clip.hasContent();
+  return engine.startupComplete && view.index == 0 && !clipboardBusy() && clip.hasContent();
 }
 
 bool isControlCharacterForEditor(WPARAM c) {
@@ -100,14 +100,14 @@ LRESULT onBusyMessage(View& v, const Message& m) {
     case WM_LBUTTONDOWN: {
       int32_t px = static_cast<int16_t>(LOWORD(m.lParam));
       int32_t py = static_cast<int16_t>(HIWORD(m.lParam));
-      if (v.buttonHit(v.chrome.stopButton, px, py, false)) stopRequest = 1;
+      if (v.buttonHit(v.chrome.stopButton, px, py, false)) engine.stopRequest = 1;
       break;
     }
     case WM_ACTIVATE: {
       bool now = LOWORD(m.wParam) != 0;
       bool changed = now != (v.active != 0);
       v.setActive(now);
-      if (traceMode)
+      if (engine.traceMode)
         logMessage(now ? "[blue] view %lu active (lp)" : "[blue] view %lu inactive (lp)",
                    static_cast<unsigned long>(v.index + 1));
       if (changed) v.repaint(0);
@@ -214,7 +214,7 @@ LRESULT onCancelMode(View& v) {
   if (config.linuxMode) {
     bool wasActive = v.active != 0;
     v.active = 0;
-    if (traceMode)
+    if (engine.traceMode)
       logMessage("[blue] view %lu inactive (wcm)", static_cast<unsigned long>(v.index + 1));
     v.setAssistText(nullptr);
     if (wasActive) v.repaint(0);
@@ -254,7 +254,7 @@ LRESULT onExtraButton(View& v, const Message& m) {
   wsprintfA(name, m.message == WM_XBUTTONDOWN ? "xbutton%ludown" : "xbutton%luup",
             static_cast<unsigned long>(HIWORD(m.wParam)));
   if (offerHotkey(&v, name)) return 1;
-  if (traceMode)
+  if (engine.traceMode)
     logMessage(m.message == WM_XBUTTONDOWN ? "[blue] xbutton%ludown" : "[blue] xbutton%luup",
                static_cast<unsigned long>(HIWORD(m.wParam)));
   return 1;
@@ -263,7 +263,7 @@ LRESULT onExtraButton(View& v, const Message& m) {
 // The end of a move or a resize by the user stores the window area.
 LRESULT onExitSizeMove(View& v) {
   v.sizing = 0;
-  if (traceMode)
+  if (engine.traceMode)
     logMessage("[blue] area %ld:%ld:%ld:%ld:%ld", static_cast<long>(masterFrame.x),
                static_cast<long>(masterFrame.y), static_cast<long>(masterFrame.w),
                static_cast<long>(masterFrame.h), static_cast<long>(masterFrame.areaExtra));
@@ -386,7 +386,7 @@ LRESULT View::onMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 void View::onDrawClipboard() {
-  if (traceMode)
+  if (engine.traceMode)
     logMessage("received drawclip, phase=%ld",
                static_cast<long>(clip.busyCount));
   if (inputState.clipChangeGuard) {
@@ -395,7 +395,7 @@ void View::onDrawClipboard() {
   }
   inputState.clipChangeGuard = true;
   if (ownClipboardWrite()) {
-    if (traceMode) logMessage("ignoring clip event after own write");
+    if (engine.traceMode) logMessage("ignoring clip event after own write");
   } else if (clipboardChangeApplies(*this)) {
     uint32_t delay = config.clip.readDelay;
     stopTimer(kClipboardTimer);
@@ -406,13 +406,13 @@ void View::onDrawClipboard() {
   }
   if (nextClipViewer && nextClipViewer != hwnd) {
     if (IsWindow(nextClipViewer)) {
-      if (traceMode) logMessage("[blue] forwarding clip change to %lxh", handleNumber(nextClipViewer));
+      if (engine.traceMode) logMessage("[blue] forwarding clip change to %lxh", handleNumber(nextClipViewer));
       // A hung viewer further down the chain must not freeze this program.
       DWORD_PTR ignored = 0;
       SendMessageTimeoutA(nextClipViewer, WM_DRAWCLIPBOARD, 0, 0, SMTO_ABORTIFHUNG | SMTO_NORMAL,
                           kClipForwardTimeoutMs, &ignored);
     } else {
-      if (traceMode) logMessage("[blue] next clipviewer window was closed");
+      if (engine.traceMode) logMessage("[blue] next clipviewer window was closed");
       nextClipViewer = nullptr;
     }
   }

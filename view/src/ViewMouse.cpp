@@ -107,7 +107,7 @@ void View::recordLeftPress(WPARAM wParam, LPARAM lParam, bool timed) {
   inputState.ctrlHeld = (wParam & MK_CONTROL) != 0;
   inputState.shiftHeld = (wParam & MK_SHIFT) != 0;
   const int32_t x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
-  if (traceMode)
+  if (engine.traceMode)
     logMessage("lbtd x=%d y=%d k=%x r=%d", x, y, static_cast<unsigned>(wParam),
                inputState.rightButtonHeld ? 1 : 0);
   if (!timed) return;
@@ -143,7 +143,7 @@ LRESULT passOn(const Click& c) { return DefWindowProcA(c.window, c.message, c.wP
 
 // The view a press activates under Linux desktops; views minimised together come back.
 void activateOnPress(View& v) {
-  if (traceMode)
+  if (engine.traceMode)
     logMessage("[blue] view %lu active (lbd)", static_cast<unsigned long>(v.index + 1));
   masterFrame.setActiveView(v.index);
   v.activateOnly();
@@ -361,7 +361,7 @@ Release noteLeftRelease(View& v, const Click& c, const Spot& s) {
                   !r.onBarButton;
   if (r.doubleClick) {
     r.click = false;
-    if (traceMode)
+    if (engine.traceMode)
       logMessage("ldub x=%d y=%d k=%x r=%d", s.x, s.y, static_cast<unsigned>(c.wParam),
                  inputState.rightButtonHeld ? 1 : 0);
   }
@@ -370,7 +370,7 @@ Release noteLeftRelease(View& v, const Click& c, const Spot& s) {
   inputState.viewUnderMouse = &v;
   v.press.leftUpTime = c.now;
   v.handCursor = 0;
-  if (traceMode)
+  if (engine.traceMode)
     logMessage("lbtu x=%d y=%d k=%x r=%d", s.x, s.y, static_cast<unsigned>(c.wParam),
                inputState.rightButtonHeld ? 1 : 0);
   v.setBarCursor(0);
@@ -641,7 +641,7 @@ LRESULT rightButtonDown(View& v, const Click& c) {
 bool plainRightRelease(View& v, const Click& c, const Spot& s) {
   if (v.selection.startLine >= 0) {
     if (!c.assist && !KNConfig::getBool(ConfId::kNoAssistUserBlank)) {
-      if (traceMode) logMessage("ignoring rbutton");
+      if (engine.traceMode) logMessage("ignoring rbutton");
       v.resetSelection(0);
       return true;
     }
@@ -688,7 +688,7 @@ LRESULT rightButtonUp(View& v, const Click& c) {
   }
   bool doubleRight = within(POINT{v.mouseX, v.mouseY}, s.x, s.y, kTolerance) &&
                      v.press.rightUpTime >= 0 && c.now - v.press.rightUpTime < kDoubleClickMs;
-  if (doubleRight && traceMode) logMessage("rdub x=%d y=%d", s.x, s.y);
+  if (doubleRight && engine.traceMode) logMessage("rdub x=%d y=%d", s.x, s.y);
   v.mouseX = s.x;
   v.mouseY = s.y;
   inputState.viewUnderMouse = &v;

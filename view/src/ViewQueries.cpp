@@ -40,7 +40,7 @@ void View::prepareQueries(bool trace) {
   prepareSearchQueries(switchesOf(*this), state.findQuery.maskText, &state.findQuery, state.pathMask,
                        &pathQuery, &foldTables[0], &foldTables[1], parseBuffer, reportMaskError,
                        this);
-  if (!trace || !traceMode) return;
+  if (!trace || !engine.traceMode) return;
   char line[501] = {};
   size_t used = 0;
   const SearchQuery& q = state.findQuery;

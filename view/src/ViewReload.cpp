@@ -249,7 +249,7 @@ void View::fileMonitorTick() {
       fileMonitor.interval = static_cast<int32_t>(2 * took);
       logMessage("filemon: %ld reloaded in %ld, forcing %ld delay", static_cast<long>(done),
                  static_cast<long>(took), static_cast<long>(fileMonitor.interval));
-    } else if (traceMode) {
+    } else if (engine.traceMode) {
       logMessage("file monitor: %ld reloaded in %ld msec", static_cast<long>(done), static_cast<long>(took));
     }
   }

@@ -270,7 +270,7 @@ void View::onSearchTimer() {
     } else {
       fsmBuild(true, 0);
       if (state.matchedFileCount == 1) {
-        if (traceMode) logMessage("[blue] single file match.");
+        if (engine.traceMode) logMessage("[blue] single file match.");
         jumpToSingleFile(true);
         return;
       }

@@ -707,7 +707,7 @@ int pickFrom(View& view, int64_t line, int column, bool wholeLine, bool raw, cha
       RingReadScope ringRead(netTextReceiver.block());
       copyString(text, view.lineText(line, 4), sizeof text);
     }
-    if (traceMode) logMessage("use raw line: \"%.50s\"", text);
+    if (engine.traceMode) logMessage("use raw line: \"%.50s\"", text);
     length = static_cast<int>(std::strlen(text));
     if (length == 1 && text[0] == ' ') {
       text[0] = 0;

@@ -417,7 +417,7 @@ void appendTimings(StatusPass& s) {
   int timingsFrom = lineLength(line);
   if (timingsFrom < 924 && s.areaKnown) {
     if (lineLength(line) + 12 <= statusWidth && v.state.findQuery.maskText[0]) {
-      if (traceMode)
+      if (engine.traceMode)
         appendStatusText(line, kLineChars + 1, " %lu/%lu msec",
                          static_cast<unsigned long>(v.state.searchClockMs),
                          static_cast<unsigned long>(v.state.searchTimeMs));
@@ -431,7 +431,7 @@ void appendTimings(StatusPass& s) {
       loadSpeedStats(v.state.linesSearched, v.state.searchTimeMs, &km, &kmh, &miles, &mph, &mach);
       appendStatusText(line, kLineChars + 1, mach >= 1 ? ", mach %.0f" : ", mach %.1f", mach);
     }
-    if (traceMode) {
+    if (engine.traceMode) {
       if (lineLength(line) + 8 < statusWidth)
         appendStatusText(line, kLineChars + 1, ", %ld upd", static_cast<long>(v.composeMs));
       bool shift = inputState.shiftHeld, ctrl = inputState.ctrlHeld, alt = inputState.altHeld;

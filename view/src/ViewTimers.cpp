@@ -150,7 +150,7 @@ void View::onTimer(UINT_PTR id) {
       int64_t took = getTickMs() - start;
       if (worked && took > period) {
         period = static_cast<int32_t>(took);
-        if (traceMode) logMessage("netlog update %d msec", static_cast<int>(period));
+        if (engine.traceMode) logMessage("netlog update %d msec", static_cast<int>(period));
       }
       armTimer(kNetlogTimer, period);
       break;

@@ -410,7 +410,7 @@ void View::resetViewLayout(bool noRaise) {
   }
   if (!expand) return;
   if (covered) {
-    if (traceMode)
+    if (engine.traceMode)
       logMessage("[blue] view %d is covered by: %.20s", frameLayout.coveringWindow.viewIndex + 1,
                  frameLayout.coveringWindow.title);
     return;

@@ -91,11 +91,11 @@ void applyStartMasks(View* view) {
   bool path = config.startPathMask[0] != 0;
   bool find = config.startFindMask[0] != 0;
   if (path) {
-    if (traceMode) logMessage("[blue] using -path argument");
+    if (engine.traceMode) logMessage("[blue] using -path argument");
     view->setPathMask(config.startPathMask, true);
   }
   if (find) {
-    if (traceMode) logMessage("[blue] using -find argument");
+    if (engine.traceMode) logMessage("[blue] using -find argument");
     view->setFindMask(config.startFindMask, true);
   }
   if (path || find) view->startSearch(0);
@@ -211,7 +211,7 @@ void startPlatform() {
   initCharsetTables();
   charTables.separatorChars.init();
   charTables.wordChars.init();
-  MessageCallback = onEngineMessage;
+  engine.MessageCallback = onEngineMessage;
   // The boxes the engine asks for are the program's own.
   engineNotifications.messageBox = [](const char* text, const char* caption, unsigned type) {
     return messageBox(nullptr, text, caption, type);
@@ -247,7 +247,7 @@ void prepareTablesAndFrame() {
   // 6. The bookmark table, the syntax keyword sets, then the shell versions in trace mode.
   clearBookmarks();
   initSyntaxKeywords();
-  if (traceMode) {
+  if (engine.traceMode) {
     recordShellDllVersions();
     logMessage("comctl32 = %u.%u", startSwitches.comctl32Version >> 16,
                startSwitches.comctl32Version & 0xffff);
@@ -362,7 +362,7 @@ void finishStartup(View* view) {
   }
   // 21. Start-up done.
   programStart.startupDone = true;
-  startupComplete = true;
+  engine.startupComplete = true;
   if (view->introOnly()) {
     view->recompose(0);
     view->repaint(0);

@@ -53,13 +53,13 @@ void leaveClipChain(HWND window) {
 void onClipChainChange(HWND removed, HWND next, UINT message, WPARAM wParam, LPARAM lParam) {
   if (removed == nextClipViewer) {
     nextClipViewer = next;
-    if (traceMode) logMessage("[blue] clip chain changed, next=%lxh", handleValue(next));
+    if (engine.traceMode) logMessage("[blue] clip chain changed, next=%lxh", handleValue(next));
   } else if (nextClipViewer && IsWindow(nextClipViewer)) {
-    if (traceMode) logMessage("[blue] clip chain changed, forwarding message");
+    if (engine.traceMode) logMessage("[blue] clip chain changed, forwarding message");
     SendMessageA(nextClipViewer, message, wParam, lParam);
   } else if (nextClipViewer) {
     nextClipViewer = nullptr;
-    if (traceMode) logMessage("[blue] clip chain changed, next window was closed");
+    if (engine.traceMode) logMessage("[blue] clip chain changed, next window was closed");
   }
 }
 
@@ -127,7 +127,7 @@ void requestCloseOrExit(View* view) {
   }
   // Without a view nothing can be asked: while a text operation runs only the stop request is
   // set; otherwise the loop ends.
-  stopRequest = 1;
+  engine.stopRequest = 1;
   if (busyKind != 0) return;
   PostQuitMessage(0);
 }

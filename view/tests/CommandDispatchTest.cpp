@@ -58,14 +58,14 @@ protected:
     (void)netTextReceiver.shutdown();  // the whole receiver back to its start
     lineMatch.lineMatchOn = false;
     bookmarkListVisibility.hidden = 0;
-    stopRequest = 0;
+    engine.stopRequest = 0;
   }
   void TearDown() override {
     for (auto& v : views) {
       std::free(v->clipWordGroup);
       v->clipWordGroup = nullptr;
     }
-    stopRequest = 0;
+    engine.stopRequest = 0;
     programStart.startupDone = false;
     applicationActive = false;
     SearchViewFixture::TearDown();
@@ -203,7 +203,7 @@ TEST_F(CommandDispatch, CommandsWhileALoadRunsAreRefusedExceptClosing) {
   EXPECT_STREQ(view(0).chrome.infoBox.text, "");
   EXPECT_EQ(view(0).showTabs, 0);
   view(0).onCommand(CMD_CLOSE, 0, 0);
-  EXPECT_EQ(stopRequest.load(), 1);
+  EXPECT_EQ(engine.stopRequest.load(), 1);
   busyKind = 0;
 }
 

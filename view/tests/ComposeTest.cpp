@@ -480,9 +480,9 @@ TEST_F(Compose, MarkingStopsAtItsThousandthSearch) {
   std::strcpy(inputState.altOverWord, "b");
   inputState.wordDisplayActive = true;
   config.wordShowDelay = 100;
-  traceMode = true;
+  engine.traceMode = true;
   v.recompose(17);
-  traceMode = false;
+  engine.traceMode = false;
   EXPECT_EQ(logCount("[error] bail (2)"), 1);
   EXPECT_EQ(logCount("[error] bail (3)"), 1);
   // Hits far beyond the row are found but not marked; the row's last hit ends in cell 799.

@@ -37,7 +37,7 @@ protected:
     ViewListFixture::SetUp();
     savedMonitors = monitorList;
     savedBox = engineNotifications.messageBox;
-    traceMode = false;
+    engine.traceMode = false;
   }
   void TearDown() override {
     monitorList = savedMonitors;

@@ -32,7 +32,7 @@ protected:
   }
   void TearDown() override {
     removeLoadHooks(&load);
-    stopRequest.store(0);
+    engine.stopRequest.store(0);
     store.clear();
     ViewListFixture::TearDown();
   }

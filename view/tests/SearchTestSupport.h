@@ -91,7 +91,7 @@ protected:
     findMaskReset.findMaskResetInterval = 0;
     busyKind = 0;
     viewBusy.busyView = nullptr;
-    traceMode = false;
+    engine.traceMode = false;
     KNConfig::setInt(ConfId::kEnableMouseBookDelay, 0);
     KNConfig::setInt(ConfId::kAssist, 0);
     config.mouseBookDelay = 5000;

@@ -422,7 +422,7 @@ TEST_F(Selecting, PickingUnderTheMouseReadsTheShownOrTheRawLine) {
       {"shown: the word behind the TAB", false, 9, 0, "line"},
       {"raw: the word right after the TAB", true, 6, 0, "line"},
   };
-  traceMode = true;
+  engine.traceMode = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     View& v = fresh();
@@ -437,5 +437,5 @@ TEST_F(Selecting, PickingUnderTheMouseReadsTheShownOrTheRawLine) {
     EXPECT_STREQ(v.reselection.text, c.word);
     EXPECT_EQ(logCount("use raw line: \"third line"), before + (c.raw ? 1 : 0));
   }
-  traceMode = false;
+  engine.traceMode = false;
 }

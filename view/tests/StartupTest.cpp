@@ -145,15 +145,15 @@ TEST(HandlerNesting, CountsPerViewAndRefusesAStrayLeave) {
 }
 
 TEST(PumpMessages, AQuitMetWhilePumpingIsKeptAndStops) {
-  stopRequest = 0;
+  engine.stopRequest = 0;
   PostQuitMessage(7);
   pumpMessages();
-  EXPECT_EQ(stopRequest, 1);
+  EXPECT_EQ(engine.stopRequest, 1);
   MSG message;
   ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
   EXPECT_EQ(message.wParam, 7u);
-  stopRequest = 0;
+  engine.stopRequest = 0;
 }
 
 TEST(PumpMessages, NothingIsDispatchedWhileALoaderWorkerRuns) {
@@ -288,19 +288,19 @@ TEST(CloseOrExit, WhileBusyOnlyTheStopRequestIsSet) {
   MSG message;
   while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
   }
-  stopRequest = 0;
+  engine.stopRequest = 0;
   {
     BusyScope load(1, nullptr, 0);
     requestCloseOrExit(nullptr);
   }
-  EXPECT_EQ(stopRequest, 1);
+  EXPECT_EQ(engine.stopRequest, 1);
   EXPECT_FALSE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
-  stopRequest = 0;
+  engine.stopRequest = 0;
   requestCloseOrExit(nullptr);
-  EXPECT_EQ(stopRequest, 1);
+  EXPECT_EQ(engine.stopRequest, 1);
   ASSERT_TRUE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(message.wParam, 0u);
-  stopRequest = 0;
+  engine.stopRequest = 0;
 }
 
 TEST(StartupChoice, FileSetTraceKinds) {

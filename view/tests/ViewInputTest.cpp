@@ -47,8 +47,8 @@ protected:
     resetInputState();
     platformSeams.keyDown = HeldKeys::down;
     HeldKeys::keys.clear();
-    stopRequest = 0;
-    startupComplete = false;
+    engine.stopRequest = 0;
+    engine.startupComplete = false;
     KNConfig::setInt(ConfId::kSaveConfigOnExit, 0);
     KNConfig::setInt(ConfId::kAppExitAsk, 0);
     KNConfig::setInt(ConfId::kEscCloseApp, 1);
@@ -65,8 +65,8 @@ protected:
     clip.endSnapshot();
     clip.busyCount = 0;
     clip.ownWriteUntil = 0;
-    stopRequest = 0;
-    startupComplete = false;
+    engine.stopRequest = 0;
+    engine.startupComplete = false;
     nextClipViewer = nullptr;
     SearchViewFixture::TearDown();
   }
@@ -216,7 +216,7 @@ TEST_F(ViewInput, EscapeDuringALoadStopsItOnly) {
   type("x");  // ignored while busy
   EXPECT_STREQ(v.state.findQuery.maskText, "");
   send(WM_KEYUP, VK_ESCAPE);
-  EXPECT_EQ(stopRequest.load(), 1);
+  EXPECT_EQ(engine.stopRequest.load(), 1);
   int code;
   EXPECT_FALSE(quitPosted(&code));
   busyKind = 0;
@@ -270,7 +270,7 @@ TEST_F(ViewInput, BusyStateRefusesOtherViews) {
   EXPECT_EQ(view(0).state.topline, 0);
   view(0).chrome.stopButton.set(10, 10, 20, 20);
   view(0).onMessage(nullptr, WM_LBUTTONDOWN, 0, MAKELPARAM(15, 15));
-  EXPECT_EQ(stopRequest.load(), 1);
+  EXPECT_EQ(engine.stopRequest.load(), 1);
   view(0).onMessage(nullptr, WM_ACTIVATE, WA_ACTIVE, 0);
   EXPECT_EQ(view(0).active, 1);
   busyKind = 0;
@@ -345,7 +345,7 @@ TEST_F(ViewInput, ClipboardChangePassesTheGuards) {
   config.clip.readDelay = 200;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    startupComplete = c.startup;
+    engine.startupComplete = c.startup;
     view(0).index = c.viewIndex;
     clip.snapshotFormats();  // the clipboard offers what the case says
     clip.textAvailable = c.hasContent;
@@ -362,7 +362,7 @@ TEST_F(ViewInput, ClipboardChangePassesTheGuards) {
 }
 
 TEST_F(ViewInput, DrawClipboardDelaysTheReadAndRefusesReentry) {
-  startupComplete = true;
+  engine.startupComplete = true;
   clip.snapshotFormats();
   clip.textAvailable = true;
   config.clip.readDelay = 200;

@@ -20,14 +20,14 @@ struct ViewQueriesTest : ::testing::Test {
     view->allowOps = 1;
     view->searchSeq = 1;
   }
-  void TearDown() override { traceMode = false; }
+  void TearDown() override { engine.traceMode = false; }
   std::unique_ptr<View> view;
 };
 
 TEST_F(ViewQueriesTest, PrepareQueriesUsesTheViewSwitches) {
   copyString(view->state.findQuery.maskText, "Foo OR bar", SearchQuery::kMaskChars);
   copyString(view->state.pathMask, "SRC", ViewState::kPathMaskChars);
-  traceMode = true;
+  engine.traceMode = true;
   view->prepareQueries(true);
   EXPECT_STREQ(messageLogLine(0), "[blue] using: AND \"foo\" OR \"bar\" ");
   EXPECT_EQ(view->state.findQuery.termCount, 2u);

@@ -11,19 +11,16 @@
 
 // The engine's message hook: kind 1 error, 2 warning, 3 note. Its result is ignored.
 using MessageCallbackFn = int (*)(int kind, const char* text);
-// Set once by start-up (the viewer installs onEngineMessage); none on a console host.
-extern MessageCallbackFn MessageCallback;
-
-// 1 asks every running engine operation to stop at its next poll.
-extern std::atomic<uint8_t> stopRequest;
-
-// The viewer's trace mode ("-trace"): diagnostic "[blue] " lines and engine notes reach the log.
-extern std::atomic<bool> traceMode;
-
-// Set once the viewer's start-up has completed; some internal checks report only afterwards.
-extern std::atomic<bool> startupComplete;
 
 struct EngineGlobals {
+  // Set once by start-up (the viewer installs onEngineMessage); none on a console host.
+  MessageCallbackFn MessageCallback = nullptr;
+  // 1 asks every running engine operation to stop at its next poll.
+  std::atomic<uint8_t> stopRequest{0};
+  // The viewer's trace mode ("-trace"): diagnostic "[blue] " lines and engine notes reach the log.
+  std::atomic<bool> traceMode{false};
+  // Set once the viewer's start-up has completed; some internal checks report only afterwards.
+  std::atomic<bool> startupComplete{false};
   void (*traceCallback)(const char*) = nullptr; // receives engine trace texts
 
   // Console state; the viewer never sets up a console, so all of it stays off there.

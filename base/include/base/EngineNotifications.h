@@ -4,7 +4,7 @@
 
 // Every pointer starts at a default that needs no user interface (the engine runs and is tested
 // alone); the program installs the real ones once, before the configuration is read. The
-// engine's message hook (MessageCallback) is the other way the engine reaches the viewer.
+// engine's message hook (engine.MessageCallback) is the other way the engine reaches the viewer.
 struct EngineNotifications {
   // Shows a modal box and returns the button pressed: 1 OK, 2 CANCEL, 6 YES, 7 NO. Default:
   // logs caption and text and answers 2 (no box could be shown).

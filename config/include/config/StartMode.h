@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-// Process-wide start switches; the trace switch is the base library's traceMode.
+// Process-wide start switches; the trace switch is the base library's engine.traceMode.
 struct StartSwitches {
   static constexpr int kExePathSize = 262;
   static constexpr int kWindowIdSize = 101;

@@ -68,7 +68,7 @@ struct WalkRun {
   WalkState& state;                  // command type, refusal, reference folder, traces, single files
   ToolOptions& options;              // the options the walk selects, counts and snaps by
   CommandChain& chain;               // the file names a chained command hands the walk
-  const std::atomic<uint8_t>* stopRequest = &::stopRequest; // polled between files and folders
+  const std::atomic<uint8_t>* stopRequest = &::engine.stopRequest; // polled between files and folders
   WalkCounters counters;             // files, folders and bytes walked, added up
   std::vector<WalkPathFolder> path;  // the folders from the root down to the one being listed
   const SnapSettings* snapSettings = nullptr;  // the caller's; none: the run's tool options

@@ -23,7 +23,7 @@ bool collectPlainFills(int waitMs = 0);
 // Lines of the fills not taken over yet, as far as they have got, and their bytes (at least the
 // file's size seen at the start, so that the load limit counts a file as soon as it is taken).
 void pendingFillCounts(int64_t* lines, int64_t* bytes);
-// The walk stops (stopRequest), but the fills handed over before go on to their end: when the
+// The walk stops (engine.stopRequest), but the fills handed over before go on to their end: when the
 // store is full (the stream would have stored those texts whole).
 void stopWalkKeepFills();
 // While held, every fill (whole or in segments, on a worker or on the walk thread) waits at its

@@ -57,7 +57,7 @@ struct LoadCounters {
   uint32_t files = 0;             // files reported by the last progress step (32 bits wide)
   uint32_t lines = 0;             // lines reported by the last progress step
   bool limitConfirmed = false;    // YES to the load-limit question in this load
-  bool loadStopped = false;       // the load ended by a stop (set with stopRequest)
+  bool loadStopped = false;       // the load ended by a stop (set with engine.stopRequest)
   uint64_t startTick = 0;         // tick of the load start
   uint64_t stopTick = 0;          // tick of the stop; 0 not stopped
   int32_t secondsShown = -1;      // elapsed second of the walk's last speed figures
@@ -336,7 +336,7 @@ int onPlainText(void* context, Coi* file, const char* header, const char* name, 
 bool startStoreIntake(StoreLoad* load);
 // Hands over the waiting lines and waits until the store has taken them and the load's fills
 // have ended: 0; 19 when the store became full (the load is stopped as by a full store:
-// stopRequest and loadStopped set); 9 when a line could not be stored. 0 when the intake does
+// engine.stopRequest and loadStopped set); 9 when a line could not be stored. 0 when the intake does
 // not run.
 int drainStoreIntake(StoreLoad* load);
 // Drains and ends the intake; its result is drainStoreIntake's.
@@ -361,7 +361,7 @@ void logLoadSummary(const LoadCounters& counters);
 // The files of the summary are at least the texts the load added to the store: after a stop the
 // texts of the files handed to the fills are kept whole, and a snapfile holds many texts.
 void countStoredTexts(LoadCounters& counters, const TextStore& store);
-// The safe load limit: 0 to go on; 19 after NO (stopRequest set). Asks at most once a load, on
+// The safe load limit: 0 to go on; 19 after NO (engine.stopRequest set). Asks at most once a load, on
 // the user-interface thread (a worker posts the question and waits for the answer).
 int checkLoadLimit(StoreLoad* load, uint32_t megabytes);
 // Counts one loaded file in a counter of its own (loadRunState.loadedFileCount).

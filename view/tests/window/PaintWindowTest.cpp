@@ -551,7 +551,7 @@ TEST_F(PaintWindow, MessageLinesAreColouredByPrefixAndFade) {
 }
 
 TEST_F(PaintWindow, StopButtonAppearsAfterHalfASecondOfBusyness) {
-  stopRequest = 0;
+  engine.stopRequest = 0;
   {
     BusyScope busy(1, view.get(), 0);
     startLoadClock(0);  // the load start the 500 ms count from
@@ -561,10 +561,10 @@ TEST_F(PaintWindow, StopButtonAppearsAfterHalfASecondOfBusyness) {
     repaint();
     EXPECT_GE(view->chrome.stopButton.left, 0);
     EXPECT_EQ(rectHeight(view->chrome.stopButton), 35);
-    stopRequest = 1;
+    engine.stopRequest = 1;
     repaint();
     EXPECT_EQ(view->chrome.stopButton.left, -1) << "not once a stop was requested";
-    stopRequest = 0;
+    engine.stopRequest = 0;
   }
   repaint();
   EXPECT_EQ(view->chrome.stopButton.left, -1);
