@@ -91,6 +91,8 @@ click_button() {
 
 # 1. The scope button: its plain picture first; the click shows its "ran" picture, the plain one
 # comes back by itself, and the path mask is "alpha".
+# The user controls are painted after the text rows: a screen may show the texts before them.
+gui_wait_for 'awk -F"\t" "\$1 == \"label\" && \$3 == \"only alpha\" { f = 1 } END { exit !f }" "$SCREEN" 2>/dev/null' "$WAIT" || true
 scope=$(awk -F'\t' '$1 == "label" && $3 == "only alpha" { print $2; exit }' "$SCREEN")
 [ -n "$scope" ] || fail "no scope button on the screen: $(grep -E '^(button|label)' "$SCREEN" | tail -n 8)"
 # sprite_of NAME: "x y" of the skin picture the button shows.
