@@ -22,12 +22,17 @@ Fails (exit 1, one line per fault) on:
   The engine reports through the message log and return codes, asks the user interface through
   base/EngineNotifications.h and reaches these services through base/PlatformSeams.h, whose
   defaults (base/src/PlatformSeams.cpp) are the one engine file that makes such calls.
+- an include of view/View.h (the whole view) from a non-test file that is not on
+  tools/view-includes.txt: the other folders of the user interface are to reach the view through
+  their own records and narrower headers, so the list only shrinks (an entry whose file no longer
+  includes View.h fails too; `--write-view-includes` rewrites it from the tree).
 Before it looks at the tree it checks itself on a few fixture files (SELF_TEST) and fails when
 it misjudges one.
 """
 import os
 import re
 import sys
+import tempfile
 
 ENGINE = ["base", "config", "vfs", "fileset", "textstore", "search", "toolcmds"]
 UI = ["view", "controls", "editor", "bookmarks", "scripts"]
@@ -265,10 +270,71 @@ def self_test():
     return wrong
 
 
+VIEW_INCLUDES = os.path.join("tools", "view-includes.txt")
+VIEW_HEADER = re.compile(r'^\s*#\s*include\s*"view/View\.h"')
+
+
+def view_includers(root):
+    """Non-test files that include view/View.h, relative and sorted."""
+    found = []
+    for top in sorted(os.listdir(root)):
+        if top in ("build", "tests") or top.startswith(".") or not os.path.isdir(os.path.join(root, top)):
+            continue
+        for folder, dirs, files in os.walk(os.path.join(root, top)):
+            dirs[:] = sorted(d for d in dirs if d not in ("tests", "build", "deps"))
+            for name in files:
+                if not name.endswith((".cpp", ".h")):
+                    continue
+                path = os.path.join(folder, name)
+                with open(path, encoding="utf-8", errors="replace") as handle:
+                    if any(VIEW_HEADER.match(line) for line in handle):
+                        found.append(os.path.relpath(path, root).replace(os.sep, "/"))
+    return sorted(found)
+
+
+def check_view_includes(root, faults, allowed=None):
+    if allowed is None:
+        allowed = []
+        path = os.path.join(root, VIEW_INCLUDES)
+        if os.path.exists(path):
+            with open(path, encoding="utf-8") as handle:
+                allowed = [l.strip() for l in handle if l.strip() and not l.startswith("#")]
+    found = view_includers(root)
+    for rel in found:
+        if rel not in allowed:
+            faults.append(f"{rel}: includes view/View.h and is not on {VIEW_INCLUDES}: reach the "
+                          "view through the subsystem's own record or a narrower header")
+    for rel in sorted(set(allowed) - set(found)):
+        faults.append(f"{VIEW_INCLUDES}: {rel} no longer includes view/View.h: drop it from the list")
+
+
+def view_includes_self_test():
+    with tempfile.TemporaryDirectory() as root:
+        for rel, text in [("scripts/src/A.cpp", '#include "view/View.h"\n'),
+                          ("scripts/src/B.cpp", '#include "view/ViewList.h"\n'),
+                          ("scripts/tests/T.cpp", '#include "view/View.h"\n')]:
+            os.makedirs(os.path.dirname(os.path.join(root, rel)), exist_ok=True)
+            with open(os.path.join(root, rel), "w", encoding="utf-8") as handle:
+                handle.write(text)
+        faults = []
+        check_view_includes(root, faults, ["scripts/src/B.cpp"])
+    expected = [f"scripts/src/A.cpp: includes view/View.h and is not on {VIEW_INCLUDES}: reach the "
+                "view through the subsystem's own record or a narrower header",
+                f"{VIEW_INCLUDES}: scripts/src/B.cpp no longer includes view/View.h: drop it from the list"]
+    return [] if faults == expected else ["view includes: " + " | ".join(faults)]
+
+
 def main():
-    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
-                           os.path.join(os.path.dirname(__file__), ".."))
-    misjudged = self_test()
+    args = [a for a in sys.argv[1:] if not a.startswith("--")]
+    root = os.path.abspath(args[0] if args else os.path.join(os.path.dirname(__file__), ".."))
+    if "--write-view-includes" in sys.argv:
+        with open(os.path.join(root, VIEW_INCLUDES), "w", encoding="utf-8") as handle:
+            handle.write("# Non-test files that include view/View.h, as tools/check-layers.py finds them.\n"
+                         "# This list only shrinks. Rewrite it with check-layers.py --write-view-includes.\n")
+            for rel in view_includers(root):
+                handle.write(rel + "\n")
+        return 0
+    misjudged = self_test() + view_includes_self_test()
     if misjudged:
         for line in misjudged:
             print("check-layers misjudges its own fixture: " + line)
@@ -276,6 +342,7 @@ def main():
     faults = []
     check_includes(root, faults)
     check_links(root, faults)
+    check_view_includes(root, faults)
     for fault in faults:
         print(fault)
     if faults:

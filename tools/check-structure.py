@@ -13,6 +13,9 @@ per fault) on:
 - a raw command number where a CMD_ constant of resources/CommandIds.h names it, given to a
   function whose name ends in "ommand" (command(&v, 2001) instead of command(&v, CMD_OPEN)).
 
+- a commit subject longer than 72 characters among the commits after SUBJECTS_FROM (when the
+  tree is a git checkout that holds that commit); the rest of a message goes in its body.
+
 Objects and function ends come from universal-ctags (tools/setup.sh installs it).
 --write-list rewrites the list from the tree (only ever to drop entries: review the diff).
 --figures prints the counts by folder instead of checking.
@@ -29,6 +32,8 @@ FOLDERS = ["base", "config", "vfs", "fileset", "textstore", "search", "toolcmds"
            "view", "controls", "editor", "bookmarks", "scripts", "probe"]
 LIST_NAME = os.path.join("tools", "namespace-objects.txt")
 MAX_FUNCTION_LINES = 150
+MAX_SUBJECT = 72
+SUBJECTS_FROM = "d27d3e6"  # the commits before it are as they were written
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
 CONSTANT = re.compile(r"\b(const|constexpr|constinit)\b")
 INSTANTIATION = re.compile(r"^\s*(extern\s+)?template\s+(class|struct)\b")
@@ -179,6 +184,24 @@ def raw_command_faults(root, rels, values):
     return faults
 
 
+def subject_faults(root):
+    """Commit subjects over MAX_SUBJECT after SUBJECTS_FROM; none without git or that commit."""
+    try:
+        out = subprocess.run(["git", "-C", root, "log", "--format=%h %s", SUBJECTS_FROM + "..HEAD"],
+                             capture_output=True, text=True, errors="replace")
+    except FileNotFoundError:
+        return []
+    if out.returncode != 0:
+        return []
+    faults = []
+    for line in out.stdout.splitlines():
+        sha, _, subject = line.partition(" ")
+        if len(subject) > MAX_SUBJECT:
+            faults.append("commit %s: subject of %d characters (at most %d): %s"
+                          % (sha, len(subject), MAX_SUBJECT, subject))
+    return faults
+
+
 def read_list(root):
     path = os.path.join(root, LIST_NAME)
     entries = []
@@ -280,7 +303,7 @@ def main(argv):
         return 0
     if not self_test():
         return 1
-    faults = check(root)
+    faults = check(root) + subject_faults(root)
     for line in faults:
         print(line)
     return 1 if faults else 0
