@@ -26,15 +26,6 @@ constexpr int64_t kBookmarkFlashMs = 800;
 
 bool assistMode() { return KNConfig::getBool(ConfId::kAssist); }
 
-// Draws the sprite at (x, y) and records it in the button slot.
-void drawRecorded(HDC dc, const SkinRect& sprite, int x, int y, ButtonRect* slot) {
-  drawSprite(dc, sprite, x, y);
-  if (slot) {
-    slot->set(x, y, sprite.width, sprite.height);
-    slot->setSprite(sprite.x, sprite.y);
-  }
-}
-
 }  // namespace
 
 // The bookmark panel while it is drawn: its columns, the next top and the list toggle.

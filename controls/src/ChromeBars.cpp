@@ -62,14 +62,6 @@ int scaledIconHeight(int icon, int numerator, int denominator) {
   return sprite ? sprite->height * numerator / denominator : 0;
 }
 
-void drawRecorded(HDC dc, const SkinRect& sprite, int x, int y, ButtonRect* slot) {
-  drawSprite(dc, sprite, x, y);
-  if (slot) {
-    slot->set(x, y, sprite.width, sprite.height);
-    slot->setSprite(sprite.x, sprite.y);
-  }
-}
-
 // The forward and back history icons from right to left, 5 pixels apart, ending at x: the new
 // left end. They keep their own width and are drawn at 115/200 of their height.
 int drawHistoryIcons(View* view, HDC dc, int x, int y) {

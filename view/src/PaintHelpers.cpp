@@ -7,6 +7,7 @@
 #include "base/MessageLog.h"
 #include "base/Strings.h"
 #include "config/Config.h"
+#include "view/ButtonRect.h"
 #include "view/PixelBitmap.h"
 #include "view/View.h"
 #include "view/ViewList.h"
@@ -173,6 +174,14 @@ void drawSprite(HDC dc, int srcX, int srcY, int width, int height, int x, int y)
 
 void drawSprite(HDC dc, const SkinRect& sprite, int x, int y) {
   drawSprite(dc, sprite.x, sprite.y, sprite.width, sprite.height, x, y);
+}
+
+void drawRecorded(HDC dc, const SkinRect& sprite, int x, int y, ButtonRect* slot) {
+  drawSprite(dc, sprite, x, y);
+  if (slot) {
+    slot->set(x, y, sprite.width, sprite.height);
+    slot->setSprite(sprite.x, sprite.y);
+  }
 }
 
 void drawSpriteStretched(HDC dc, const SkinRect& sprite, int x, int y, int width, int height) {

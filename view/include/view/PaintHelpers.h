@@ -49,6 +49,8 @@ void drawPenLine(HDC dc, int x1, int y1, int x2, int y2, COLORREF colour);
 // Copies a sheet rectangle unscaled to (x, y) with per-pixel alpha (transparency 0).
 void drawSprite(HDC dc, int srcX, int srcY, int width, int height, int x, int y);
 void drawSprite(HDC dc, const SkinRect& sprite, int x, int y);
+// The sprite at (x, y), its place and sheet position recorded in the slot when one is given.
+void drawRecorded(HDC dc, const SkinRect& sprite, int x, int y, struct ButtonRect* slot);
 // The sheet rectangle stretched to width x height.
 void drawSpriteStretched(HDC dc, const SkinRect& sprite, int x, int y, int width, int height);
 // Plain copy of a sheet rectangle (no blending).
